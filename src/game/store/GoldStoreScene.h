@@ -14,6 +14,8 @@ public:
     static constexpr std::string_view kNotificationStoreShow = "GoldStoreShow";
     static constexpr std::string_view kPageDocument = "gold_store_page.rml";
     static constexpr std::string_view kPageView = "gold_store_page";
+    /// A parameter of the page: the ids of the only sales to show, until the player asks for all of them.
+    static constexpr std::string_view kFilteredSales = "filtered_sales";
 
     /// What every opening of the store shares with the next.
     struct Shared {

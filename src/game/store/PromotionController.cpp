@@ -151,10 +151,17 @@ std::vector<Ref<EmpireInAppSale>> PromotionController::SalesForPage(std::string_
     return found;
 }
 
-void PromotionController::showSale(const Ref<EmpireInAppSale>& sale, int referrer, bool isLoginSale) {
+void PromotionController::showSale(const Ref<EmpireInAppSale>& sale, int referrer, bool isLoginSale,
+                                   const std::vector<Ref<EmpireInAppSale>>& only) {
     Value params = {{"referrer", referrer}};
     if (sale)
         params.set("scroll_to_sale"_k, sale->fp_id());
+    if (!only.empty()) {
+        Value ids = Value::list();
+        for (const Ref<EmpireInAppSale>& shown : only)
+            ids.push(shown->fp_id());
+        params.set(Key(GoldStoreScene::kFilteredSales), ids);
+    }
     ItemShop::OpenGoldStore(params);
     _loginSaleShown = isLoginSale && SceneManager::GetInstance().getActiveSceneName() == GoldStoreScene::kName;
 }
@@ -198,7 +205,7 @@ void PromotionController::ShowSalesByUid(std::string_view itemUid, int referrer)
         if (sells(*sale, itemUid))
             found.push_back(sale);
     stableSort(found, EmpireInAppSale::ComesFirst);
-    GetInstance().showSale(found.empty() ? nullptr : found.front(), referrer, false);
+    GetInstance().showSale(found.empty() ? nullptr : found.front(), referrer, false, found);
 }
 
 void PromotionController::showSubscriptionSale(int referrer) {

@@ -79,7 +79,9 @@ public:
 private:
     void sync(bool resume);
     void synced(bool resume);
-    void showSale(const Ref<EmpireInAppSale>& sale, int referrer, bool isLoginSale);
+    /// Opens the store at the sale; with `only`, the store shows those sales alone until the player asks for all.
+    void showSale(const Ref<EmpireInAppSale>& sale, int referrer, bool isLoginSale,
+                  const std::vector<Ref<EmpireInAppSale>>& only = {});
     void armTimer(double serverTime);
     void retryLater();
 

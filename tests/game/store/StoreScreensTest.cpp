@@ -415,6 +415,39 @@ TEST_F(StoreScreensTest, TheStoreOpensScrolledToTheSaleItWasOpenedFor) {
     EXPECT_FALSE(screen.isUncovered("sale_1"));
 }
 
+/// The store opened for an item shows the offers that hold it, in their own tabs, until the player asks for all.
+TEST_F(StoreScreensTest, TheStoreOpenedForAnItemShowsTheOffersThatHoldItUntilThePlayerAsksForAll) {
+    setFeature("GoldStoreTabFeature");
+    syncSale(1, {{"view_order", 1}, {"contents", contents("pi_speedup_5m")}});
+    syncSale(
+        2,
+        {{"view_order", 2}, {"contents", contents("pi_food_50k")}, {"gold_store_tabs", R"(["storefronttab_deals"])"}});
+    syncSale(3, {{"view_order", 3}, {"contents", contents("pi_food_50k")}});
+    SceneManager::GetInstance().addScene(make<SceneBase>("Plain"));
+    SceneManager::GetInstance().setActiveScene("Plain");
+    PromotionController::ShowSalesByUid("pi_food_50k", 2);
+    client.frames(5);
+    EXPECT_TRUE(screen.isVisible("store_filter"));
+    EXPECT_EQ(screen.text("store_filter_text"), "2 offers hold what you need");
+    EXPECT_FALSE(screen.find("sale_1"));
+    EXPECT_TRUE(screen.find("sale_2")) << "the first tab of the offers found, chosen";
+    EXPECT_TRUE(screen.find("tab_2")) << "each offer found stands in its own tab";
+
+    screen.tap("store_filter_clear");
+    client.frames(5);
+    EXPECT_FALSE(screen.isVisible("store_filter"));
+    EXPECT_TRUE(screen.find("sale_1")) << "the tab chosen before, with every sale of it";
+    EXPECT_TRUE(screen.find("sale_3"));
+    EXPECT_TRUE(screen.find("tab_2"));
+
+    // An item that no offer holds opens the whole store.
+    GoldStoreScene::hide();
+    PromotionController::ShowSalesByUid("pi_wood_1k", 2);
+    client.frames(5);
+    EXPECT_FALSE(screen.isVisible("store_filter"));
+    EXPECT_TRUE(screen.find("sale_1"));
+}
+
 TEST_F(StoreScreensTest, TheTitleBarsSearchListsTheOffersThatHoldAnItemAsSalesAndItsBackButtonBringsTheTabsBack) {
     syncSale(1, {{"contents", contents("pi_speedup_5m")}});
     syncSale(2, {{"gold_store_tabs", R"(["storefronttab_gemstore"])"},

@@ -63,6 +63,7 @@ class Page final : public DocumentController {
                                            _data->w()->set("tab_id"_k, change.value);
                                        }
                                    })));
+        narrowToGivenSales();
         publish("onHide", [this] { shutdown(); });
         publish("scrollTo", [this](const Value& fpId) { scrollTo(fpId.integer64()); });
         _banner = make<FavorBanner>(BIClientController::kReferrerGoldStore, find("store_banner"));
@@ -94,6 +95,23 @@ class Page final : public DocumentController {
             _data->shutdown();
         if (_search.shutdown)
             std::exchange(_search.shutdown, nullptr)();
+    }
+
+    /// A store opened for the sales that sell one item shows those alone, until the player asks for every sale.
+    void narrowToGivenSales() {
+        GoldStoreSalesData::Sales given;
+        for (const Value& id : param(Key(GoldStoreScene::kFilteredSales)).items())
+            if (const Ref<EmpireInAppSale> sale = EmpireInAppSale::Get(id.integer64()))
+                given.push_back(sale);
+        setVisible("store_filter", !given.empty());
+        if (given.empty())
+            return;
+        _data->setFilteredData(given);
+        setLocalizedText("store_filter_text", "store_filtered_hint", {{"count", static_cast<double>(given.size())}});
+        onClick("store_filter_clear", [this] {
+            _data->setFilteredData(std::nullopt);
+            setVisible("store_filter", false);
+        });
     }
 
     bool searching() const { return _search.record && _search.record->get("search_mode"_k).truthy(); }

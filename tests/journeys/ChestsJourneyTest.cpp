@@ -253,6 +253,9 @@ TEST(ChestsJourney, TheClubSaleStartsASubscriptionWhoseDaysAreCollectedAndAnItem
 
     client.advance(6);
     EXPECT_TRUE(journey.screen.isVisible("subs_button")) << "the HUD's icon of the subscription";
+    EXPECT_TRUE(journey.screen.isVisible("subs_timer"));
+    EXPECT_TRUE(journey.screen.text("subs_timer").starts_with("23:5"))
+        << "the next day's payout is a day after the club began: " << journey.screen.text("subs_timer");
     shoot("city_with_icons");
     journey.screen.tap("subs_button");
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("daily_login_active_popup.rml"); }, kPatience));

@@ -1,5 +1,6 @@
 #include "game/store/chests/screens/DailyLoginScreens.h"
 
+#include "framework/core/format/NumberFormatter.h"
 #include "framework/engine/Localizator.h"
 #include "framework/ui/documents/DocumentController.h"
 #include "framework/ui/documents/Documents.h"
@@ -8,6 +9,7 @@
 #include "game/store/chests/EmpireSubscription.h"
 #include "game/store/chests/SubscriptionViewController.h"
 #include "game/store/formatter/BonusIconVariant.h"
+#include "platform/app/ServerTime.h"
 #include "platform/rml/Document.h"
 
 namespace veldrane {
@@ -48,6 +50,7 @@ class DailyLoginIcon final : public DocumentController {
         _gift =
             view().registerNpu(guard([this](EmpireNpuSubscriptionGift&) { refresh(view().heldSubscription().get()); }));
         refresh(view().heldSubscription().get());
+        every(1, [this] { showTimeToNextAction(); });
     }
 
     void onUnload() override {
@@ -66,10 +69,21 @@ class DailyLoginIcon final : public DocumentController {
             return;
         DailyLoginFormatter::format_active_icon(&document(), record);
         setText("subs_index", SubscriptionViewController::CurrentIndexText(record));
+        _nextAction = SubscriptionViewController::NextActionTs(record, EmpireNpuSubscriptionGift::current().get());
+        showTimeToNextAction();
+    }
+
+    /// Until the next payout of a running subscription, or until the gift can be taken again without one.
+    void showTimeToNextAction() {
+        const double remaining = _nextAction - serverTime();
+        setVisible("subs_timer", remaining > 0);
+        if (remaining > 0)
+            setText("subs_timer", NumberFormatter::formatTimer(remaining));
     }
 
     SubscriptionViewController::Token _registration = 0;
     SubscriptionViewController::Token _gift = 0;
+    double _nextAction = 0;
 };
 
 /// The benefit rows of a reward; those that changed stand out, and count as seen once shown.

@@ -365,6 +365,8 @@ TEST(ChestsJourney, TheSpeedupTreasurySplitsAnHourIntoFiveMinuteSpeedups) {
     EXPECT_LT(User::current()->favor(), gold);
     ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("build_treasury_upgrade.rml"); }, kPatience));
 
+    // The page draws its cells again for the running deposit.
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("cell_3"); }, kPatience));
     screen.tap("cell_3");
     ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("cancel_button"); }, kPatience));
     screen.tap("cancel_button");

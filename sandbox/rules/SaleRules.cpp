@@ -5,6 +5,7 @@
 #include "sandbox/game/Player.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/BuildingRules.h"
+#include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/Spender.h"
 #include "sandbox/rules/Subscriptions.h"
@@ -16,6 +17,7 @@ namespace {
 
 constexpr const char* kSaleClass = "empireinappsale";
 constexpr const char* kShopSaleClass = "dvcshopusersale";
+constexpr const char* kShopOwnerClass = "UserDvcShopSaleOwner";
 constexpr int kStatusActive = 1;
 constexpr int kFreeStoreId = 1;
 constexpr int kProgressionLocked = 1;
@@ -158,6 +160,22 @@ void offerShopSales(Call& call) {
             call.player.set(kShopSaleClass, uid,
                             {{"uid", uid}, {"visible_code_pass", true}, {"purchasable_code_pass", true}});
     }
+}
+
+/// Buys a sale of the shop for its price, once, while the player's record of it says that it shows and may be bought.
+Value buyShopSale(Call& call) {
+    const std::string uid = call.text("sale_uid");
+    const Value sale = call.findRow("DvcShopSale", "uid", uid);
+    require(sale.isPresent(), "dvc_shop_sale_unknown");
+    const Value offered = call.player.record(kShopSaleClass, uid);
+    require(offered["visible_code_pass"].truthy() && offered["purchasable_code_pass"].truthy(),
+            "dvc_shop_sale_unavailable");
+    require(!call.player.record(kShopOwnerClass, uid).isPresent(), "dvc_shop_sale_bought");
+    charge(call, sale["cost"]);
+    for (const Value& item : sale["items"].items())
+        giveItems(call, item["uid"].text(), item["amount"].number(1));
+    call.player.set(kShopOwnerClass, uid, {{"sale_uid", uid}, {"purchased_ts", call.now}});
+    return {};
 }
 
 void addFavor(Call& call, double amount) {
@@ -422,6 +440,7 @@ void addSaleRules(Rules& rules) {
             offerShopSales(call);
         return sendClasses(call);
     };
+    rules.actions["dvc_shop/buy_sale"] = buyShopSale;
 }
 
 void addPurchaseRules(Rules& rules, const TestStore& store) {

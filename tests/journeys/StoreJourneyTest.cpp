@@ -2,6 +2,7 @@
 #include "framework/engine/Localizator.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/widgets/Toasts.h"
+#include "game/items/EmpireInventory.h"
 #include "game/store/EmpireInAppSale.h"
 #include "game/store/GoldStoreScene.h"
 #include "game/store/PurchasingController.h"
@@ -434,6 +435,56 @@ TEST(StoreJourney, TheGemsTabOpenedFromTheFirstTabShowsItsCards) {
         [&] { return journey.screen.text("search_hint") == localize("sales_search_no_result"); }, kPatience));
     journey.screen.tap("search_back");
     EXPECT_TRUE(client.runUntil([&] { return journey.screen.isVisible("store_tabs"); }, kPatience));
+}
+
+/// The position of the shop's tab of that text, from 1; 0 when the row has none.
+int shopTab(Journey& journey, std::string_view text) {
+    for (int position = 1; journey.screen.find("shop_tab_" + std::to_string(position)); ++position)
+        if (journey.screen.text("shop_tab_" + std::to_string(position)).find(text) != std::string::npos)
+            return position;
+    return 0;
+}
+
+/// The shop of the "more" menu sells items for gems once each, and shows the in-app offers on the tabs beside them.
+TEST(StoreJourney, TheMoreMenusShopSellsAnItemForGemsOnceAndShowsTheOffersBesideIt) {
+    Journey journey;
+    TestClient& client = journey.client;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(client.runUntil([] { return bool(EmpireInAppSale::Get(kGiveaway)); }, kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("nav_more"); }, kPatience));
+    journey.screen.tap("nav_more");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("more_shop"); }, kPatience));
+    journey.screen.tap("more_shop");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dvc_shop.rml"); }, kPatience));
+
+    // The in-app offers lead the row, with the store's own cards.
+    ASSERT_TRUE(client.runUntil([&] { return shopTab(journey, "Items") > 0; }, kPatience));
+    EXPECT_TRUE(journey.screen.isVisible("shop_iap"));
+    ASSERT_TRUE(client.runUntil([&] { return bool(inSale(journey, kGiveaway, "buy_button")); }, kPatience))
+        << "the first tab holds the day's gift";
+    shoot("shop_offers");
+
+    journey.screen.tap("shop_tab_" + std::to_string(shopTab(journey, "Items")));
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("dvc_buy_dvc_sale_speedups"); }, kPatience));
+    EXPECT_FALSE(journey.screen.isVisible("shop_iap"));
+    EXPECT_EQ(journey.screen.text("shop_description"), "Speed-ups and boosts.");
+    EXPECT_TRUE(journey.screen.isVisible("shop_subtab_2")) << "boosts and resources";
+    shoot("shop_items");
+
+    const double favorBefore = User::current()->favor();
+    const double speedupsBefore = EmpireInventory::CountItem("pi_speedup_60m");
+    journey.screen.tap("dvc_buy_dvc_sale_speedups");
+    ASSERT_TRUE(
+        client.runUntil([&] { return journey.screen.text("dvc_buy_dvc_sale_speedups") == "Bought"; }, kPatience));
+    EXPECT_EQ(User::current()->favor(), favorBefore - 150);
+    EXPECT_EQ(EmpireInventory::CountItem("pi_speedup_60m"), speedupsBefore + 3);
+    EXPECT_TRUE(journey.screen.hasClass("dvc_buy_dvc_sale_speedups", "disabled")) << "each sale is bought once";
+
+    // The food sale stands under both subtabs.
+    journey.screen.tap("shop_subtab_2");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("dvc_buy_dvc_sale_food"); }, kPatience));
+    EXPECT_FALSE(journey.screen.find("dvc_buy_dvc_sale_speedups"));
+    EXPECT_EQ(journey.screen.text("shop_description"), "Resources in bulk.");
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "game/store/StoreFrontTab.h"
 #include "game/store/banners/BannerController.h"
 #include "game/store/banners/FavorBanner.h"
+#include "game/store/screens/DvcShopPage.h"
 #include "game/store/screens/GoldStorePage.h"
 #include "game/store/screens/SaleViews.h"
 #include "game/store/shop/DvcShop.h"
@@ -36,6 +37,7 @@ void Register() {
 
     GotoManager::Register<SalesGotoDestination>();
     GoldStorePage::Register();
+    DvcShopPage::Register();
     SaleViews::Register();
 }
 

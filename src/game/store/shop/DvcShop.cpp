@@ -28,6 +28,14 @@ std::string DvcShopSale::getPrimaryItem() const {
     return {};
 }
 
+double DvcShopSale::getPrimaryAmount() const {
+    const std::string primary = getPrimaryItem();
+    for (const Value& entry : field("items"_k).items())
+        if (entry["uid"_k].text() == primary)
+            return entry["amount"_k].number(1);
+    return 0;
+}
+
 bool DvcShopSale::isVisible(const Value& userSale) const {
     return userSale["visible_code_pass"_k].truthy();
 }

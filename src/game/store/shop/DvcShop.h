@@ -2,6 +2,7 @@
 
 #include "base/Runtime.h"
 #include "base/Signal.h"
+#include "framework/core/containers/Counts.h"
 #include "framework/data/StaticData.h"
 #include "framework/data/SyncedData.h"
 
@@ -42,6 +43,10 @@ public:
     std::vector<std::string> tabs() const { return texts("tabs"_k); }
     /// The first item that it sells; empty when it sells none the sheets know.
     std::string getPrimaryItem() const;
+    /// How many of the first item it sells.
+    double getPrimaryAmount() const;
+    /// Its price, by currency uid.
+    CountMap cost() const { return Counts::fromValue(field("cost"_k)); }
     /// Whether the player's record of it says that it shows.
     bool isVisible(const Value& userSale) const;
     /// Whether the player may buy it now; `ownedCounts` says that one already bought stops it.

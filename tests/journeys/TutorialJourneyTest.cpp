@@ -817,6 +817,8 @@ TEST(TutorialJourney, TheFirstVisitToTheDungeonShowsItsFilmItsMovesAndItsMapBefo
     const Ref<DungeonScene> scene = DungeonScene::GetActiveDungeonScene();
     ASSERT_TRUE(scene);
     EXPECT_FALSE(scene->isInCombat()) << "a fight began under the lesson";
+    EXPECT_FALSE(journey.screen.isVisible("timers")) << "the city's timers stand over the dungeon";
+    EXPECT_FALSE(journey.screen.isVisible("city_resource_bar")) << "the city's resources stand over the dungeon";
 
     // Last the floor's map, which the player opens from its button.
     ASSERT_TRUE(journey.client.runUntil([&] {

@@ -6,6 +6,7 @@
 #include "framework/engine/DeviceConfig.h"
 #include "framework/engine/audio/SoundsMapping.h"
 #include "framework/net/NetController.h"
+#include "framework/scene/SceneManager.h"
 #include "framework/ui/views/PageView.h"
 #include "game/boot/AppStartupManager.h"
 #include "game/buildings/model/BuildingSlot.h"
@@ -18,6 +19,7 @@
 #include "game/cityscene/map/MapScene.h"
 #include "game/diagnostics/BIClientController.h"
 #include "game/hud/GameAppDelegate.h"
+#include "game/scene/HudScene.h"
 #include "game/store/PromotionController.h"
 #include "game/tutorial/ITargetControl.h"
 #include "game/tutorial/NarrativeEpisode.h"
@@ -54,6 +56,16 @@ double number(const std::vector<std::string>& parts, std::size_t index, double f
 
 void tutorialError(std::string_view message) {
     manager().showError(message, ErrorCode::TUTORIAL_SLICE_ERROR);
+}
+
+/// The timer bar and the resource bar, so that a step can point into them; a scene that keeps a heads-up display of
+/// its own without them, such as the dungeon, gets neither over it.
+void showAuxiliaryDocuments() {
+    const auto* flags = dynamic_cast<const HudFlags*>(SceneManager::GetInstance().getActiveScene().get());
+    if (!flags || flags->showTimers)
+        g_appDelegate().setVisible(HudPiece::Timers, true);
+    if (!flags || flags->showResBar)
+        g_appDelegate().setVisible(HudPiece::ResBar, true);
 }
 
 void elementWait(const std::string& id, const std::string& location, bool hideSpinner = false) {
@@ -120,7 +132,7 @@ void highlightUnlockablePlotAuto(const std::string& params) {
 
 void highlightItem(const std::string& params) {
     const std::vector<std::string> parts = TutorialUtils::SplitParams(params, 1);
-    g_appDelegate().showAuxillaryDocuments();
+    showAuxiliaryDocuments();
     manager().setLock(true);
     manager().setMessageTimer(number(parts, 1));
     manager().pushMessageRML();
@@ -169,7 +181,7 @@ void waitForTimerUIClick(const std::string& params) {
     const std::string id(strings::trim(params));
     UserActions::GetInstance().action_log("Executing waitForTimerBarClick: %s", id);
     TutorialManager::NotifyScenes(true);
-    g_appDelegate().showAuxillaryDocuments();
+    showAuxiliaryDocuments();
     manager().setLock(true);
     manager().linkCallbackChainToElement(id, "", true);
     manager().setOnSpeedUpComplete(true);

@@ -1,3 +1,4 @@
+#include "base/Strings.h"
 #include "framework/core/format/NumberFormatter.h"
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
@@ -10,6 +11,7 @@
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/city/City.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/military/troops/SyncedCityUnit.h"
 #include "game/military/troops/TroopOrders.h"
 #include "game/military/troops/Unit.h"
@@ -289,7 +291,22 @@ TEST(TroopJourney, TroopsTrainAndCancelAgainstTheSandbox) {
     closeAllNavDocuments();
     ASSERT_TRUE(client.runUntil([&] { return bool(barCancel(screen)); })) << screen.text("timers");
     const Ref<SyncedHealing> salvage = City::current()->getHealInProgress(kWallLocation);
-    journey.sandbox.advanceClock(*salvage->ends() - serverTime() + 1);
+    // Its row offers the speed-ups, and a minute's one hurries the salvage.
+    const double endsBefore = *salvage->ends();
+    const double minutes = FavorItem::GetByUID("pi_speedup_1m")->getCount();
+    screen.tap(barCancel(screen)->GetParentNode()->GetElementById("timer_label"));
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("use_btn_pi_speedup_1m"); }))
+        << strings::join(screen.documents(), ", ");
+    EXPECT_FALSE(screen.find("use_btn_pi_heal_speedup_10m")) << "the hospital's speed-ups are not for the wall";
+    screen.tap("use_btn_pi_speedup_1m");
+    ASSERT_TRUE(client.runUntil([&] { return FavorItem::GetByUID("pi_speedup_1m")->getCount() == minutes - 1; }));
+    ASSERT_TRUE(client.runUntil([&] {
+        const Ref<SyncedHealing> hurried = City::current()->getHealInProgress(kWallLocation);
+        return !hurried || *hurried->ends() <= endsBefore - 60;
+    }));
+    Popup::CloseAll();
+    if (const Ref<SyncedHealing> left = City::current()->getHealInProgress(kWallLocation))
+        journey.sandbox.advanceClock(*left->ends() - serverTime() + 1);
     ASSERT_TRUE(client.runUntil([&] { return City::current()->countForInjuredUnit(kSpikePit) == damaged - 3; }));
     ASSERT_TRUE(client.settle());
     EXPECT_FALSE(City::current()->getHealInProgress(kWallLocation));

@@ -15,6 +15,8 @@ void addChatRules(Rules& rules, ChatServer& chat);
 void addPurchaseRules(Rules& rules, const TestStore& store);
 void addSaleRules(Rules& rules);
 void addAllianceRules(Rules& rules);
+/// The alliance's public profile, statistics, renaming and hand-over.
+void addAllianceProfileRules(Rules& rules);
 void addAllianceCaveRules(Rules& rules);
 void addAllianceWarRules(Rules& rules);
 void addAllianceGiftRules(Rules& rules);
@@ -137,6 +139,7 @@ inline Rules allRules() {
     addWatchtowerRules(rules);
     addTutorialRules(rules);
     addAllianceRules(rules);
+    addAllianceProfileRules(rules);
     addAllianceWarRules(rules);
     addAllianceGroupRules(rules);
     addAllianceGiftRules(rules);

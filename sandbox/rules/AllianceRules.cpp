@@ -75,6 +75,7 @@ constexpr std::size_t kShortestTag = 3;
 constexpr std::size_t kLongestTag = 4;
 constexpr int kDefaultHelpMax = 5;
 constexpr double kDefaultHelpSeconds = 60;
+constexpr double kDefaultHelpLoyalty = 10;
 constexpr double kHelpCurrencyTimeSpan = 86400;
 constexpr int kBuildingHelp = 1;
 constexpr int kResearchHelp = 2;
@@ -438,6 +439,8 @@ Value members(Call& call) {
         list.push({{"user_id", userId},
                    {"name", empire["name"]},
                    {"avatar_id", empire["avatar_id"]},
+                   {"image_index", empire["profile_image_idx"].integer(1)},
+                   {"adornment_index", empire["adornment_index"].integer(0)},
                    {"power", empire["power"]},
                    {"rank", member["rank"]},
                    {"joined_ts", member["joined_ts"]}});
@@ -525,6 +528,9 @@ Value helpAll(Call& call) {
         if (count >= help["help_max"].integer())
             finishHelp(call, help);
     }
+    // Each help earns the helper loyalty, which the alliance's store takes.
+    if (const double loyalty = constant(call, "HELP_LOYALTY").number(kDefaultHelpLoyalty); helped > 0 && loyalty > 0)
+        credit(call, {{"cur_loyalty", helped * loyalty}});
     return {{"helped", helped}};
 }
 
@@ -544,6 +550,10 @@ void startHelpCurrencyPeriod(Call& call) {
 /// The player's session hears the alliance's events, and the client gets its record with the login.
 void logIn(Call& call, Value&) {
     startHelpCurrencyPeriod(call);
+    // The alliance's store sells for loyalty from the item store's own tab.
+    constexpr const char* kStoreFeature = "LoyaltyStoreFeature";
+    if (!call.player.isBot() && !call.player.record("GameFeatureCohort", "Global")[kStoreFeature].truthy())
+        call.player.set("GameFeatureCohort", "Global", {{kStoreFeature, call.now}});
     const Value alliance = allianceOf(call, call.player.id());
     if (alliance)
         call.kingdom.watch(call.player.id(), topicOf(alliance["id"]), true);

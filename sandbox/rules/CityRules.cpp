@@ -19,6 +19,7 @@ constexpr double kAmountScale = 3600;
 constexpr double kStartingResources = 5000;
 constexpr int kHomeProvince = 1;
 constexpr std::string_view kFavorUid = "cur_favor";
+constexpr std::string_view kLoyaltyUid = "cur_loyalty";
 
 std::string inCity(const Value& row) {
     return kCityKey + "." + row["id"].text();
@@ -109,10 +110,17 @@ void catchUp(Call& call) {
 double storedBalance(const Call& call, const std::string& uid) {
     if (uid == kFavorUid)
         return userOf(call)["favor"].number();
+    if (uid == kLoyaltyUid)
+        return call.player.record("empire", "1")["loyalty"].number();
     return std::floor(resourceOf(call, uid)["amount"].number() / kAmountScale);
 }
 
 void addToBalance(const Call& call, const std::string& uid, double amount) {
+    // The empire keeps the loyalty that its alliance store takes, as the client reads it.
+    if (uid == kLoyaltyUid) {
+        call.player.set("empire", "1", {{"loyalty", storedBalance(call, uid) + amount}});
+        return;
+    }
     Value record = uid == kFavorUid ? userOf(call) : resourceOf(call, uid);
     if (uid == kFavorUid)
         record.set("favor", record["favor"].number() + amount);

@@ -15,6 +15,7 @@
 #include "game/app/Globals.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
+#include "game/city/Empire.h"
 #include "game/cityscene/CityScene.h"
 #include "game/hud/UINavMenu.h"
 #include "game/items/catalogue/FavorItem.h"
@@ -29,6 +30,7 @@
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/device/ExternalServices.h"
 #include "platform/gfx/Window.h"
+#include "platform/input/Input.h"
 #include "platform/rml/Document.h"
 #include "support/CityTaps.h"
 #include "support/Journey.h"
@@ -165,6 +167,27 @@ TEST(AllianceJourney, OnePlayerFoundsAnAllianceAnotherJoinsByTagAndTheFirstHelps
         },
         kPatience));
     ASSERT_TRUE(first.settle());
+
+    // The help earned the founder loyalty, which buys from the alliance's store.
+    ASSERT_TRUE(first.runUntil([] { return Empire::current() && Empire::current()->loyalty() >= 10; }, kPatience));
+    const double loyalty = Empire::current()->loyalty();
+    journey.screen.tap("tab_overview");
+    ASSERT_TRUE(showsSoon(first, journey.screen, "store_button"));
+    journey.screen.tap("store_button");
+    ASSERT_TRUE(showsSoon(first, journey.screen, "resources_tab"));
+    journey.screen.tap("resources_tab");
+    ASSERT_TRUE(showsSoon(first, journey.screen, "button_pi_alliance_food_5k"));
+    shoot(first, "alliance_store");
+    journey.screen.tap("button_pi_alliance_food_5k");
+    const auto bought = [] { return FavorItem::GetByUID("pi_alliance_food_5k")->getCount() >= 1; };
+    ASSERT_TRUE(first.runUntil([&] { return bought() || journey.screen.isVisible("ok"); }, kPatience));
+    if (!bought())
+        journey.screen.tap("ok");
+    ASSERT_TRUE(first.runUntil(bought, kPatience));
+    EXPECT_TRUE(first.runUntil([&] { return Empire::current()->loyalty() == loyalty - 10; }, kPatience))
+        << Empire::current()->loyalty();
+    journey.screen.pressBack();
+    ASSERT_TRUE(showsSoon(first, journey.screen, "tab_gifts"));
     for (const char* tab : {"gifts", "wars"}) {
         journey.screen.tap(std::string("tab_") + tab);
         ASSERT_TRUE(first.settle());
@@ -239,6 +262,106 @@ TEST(AllianceJourney, OnePlayerFoundsAnAllianceAnotherJoinsByTagAndTheFirstHelps
         },
         kPatience));
     shoot(first, "alliance_kicked");
+}
+
+TEST(AllianceJourney, TheLeaderRenamesCountsAndHandsOverTheAllianceThatANewcomerFoundOnItsProfile) {
+    Journey journey;
+    TestClient& first = journey.client;
+    Screen& leaderScreen = journey.screen;
+    ASSERT_TRUE(journey.reachGame());
+    const std::int64_t firstId = NetSession::GetCurrent().getUserId();
+    NetController::GetInstance().netRequest(
+        {.controller = "alliance", .action = "create_alliance", .params = {{"name", "Night Herons"}, {"tag", "HRN"}}});
+    ASSERT_TRUE(first.runUntil([] { return AllianceController::GetInstance().hasAlliance(); }, kPatience));
+    const int allianceId = AllianceController::GetInstance().getAllianceId();
+
+    // The statistics count the founder alone.
+    Popup::CloseAll();
+    UINavMenu::GetInstance().loadAllianceUI();
+    ASSERT_TRUE(showsSoon(first, leaderScreen, "stats_button"));
+    leaderScreen.tap("stats_button");
+    ASSERT_TRUE(showsSoon(first, leaderScreen, "alliance_stats_member_count"));
+    EXPECT_EQ(leaderScreen.text("alliance_stats_member_count"), "1");
+    EXPECT_EQ(leaderScreen.text("alliance_stats_territory_donation_count"), "0");
+    shoot(first, "alliance_stats");
+    leaderScreen.pressBack();
+
+    // The leader writes a description and takes a new name and tag, buying the charter that renaming takes.
+    ASSERT_TRUE(showsSoon(first, leaderScreen, "edit_button"));
+    leaderScreen.tap("edit_button");
+    ASSERT_TRUE(showsSoon(first, leaderScreen, "description_field"));
+    leaderScreen.type("description_field", "We fish at dawn.");
+    leaderScreen.tap("description_button");
+    ASSERT_TRUE(first.runUntil(
+        [] { return AllianceController::GetInstance().record()["description"_k].text() == "We fish at dawn."; },
+        kPatience));
+    ASSERT_TRUE(showsSoon(first, leaderScreen, "alliance_name"));
+    EXPECT_TRUE(leaderScreen.hasClass("rename_button", "disabled")) << "nothing to rename yet";
+    // The leader writes over the current name and tag.
+    for (const auto& [field, text] : {std::pair("alliance_name", "Grey Herons"), std::pair("alliance_tag", "GRH")}) {
+        leaderScreen.tap(field);
+        input::Input::GetInstance().pressKey(input::Key::SelectAll);
+        leaderScreen.type(field, text);
+    }
+    ASSERT_TRUE(first.runUntil([&] { return !leaderScreen.hasClass("rename_button", "disabled"); }, kPatience));
+    EXPECT_EQ(leaderScreen.text("tag_counter"), "1");
+    shoot(first, "alliance_edit");
+    leaderScreen.tap("rename_button");
+    ASSERT_TRUE(first.runUntil([] { return AllianceController::GetInstance().getTag() == "GRH"; }, kPatience));
+    EXPECT_EQ(AllianceController::GetInstance().record()["name"_k].text(), "Grey Herons");
+    EXPECT_TRUE(showsSoon(first, leaderScreen, "edit_result"));
+
+    // A newcomer finds the alliance in the list, of one member, and joins from its profile.
+    Journey other(journey.sandbox);
+    TestClient& second = other.client;
+    Screen& screen = other.screen;
+    ASSERT_TRUE(other.reachGame());
+    const std::int64_t secondId = NetSession::GetCurrent().getUserId();
+    UINavMenu::GetInstance().loadAllianceUI();
+    const std::string row = "alliance_" + std::to_string(allianceId);
+    ASSERT_TRUE(showsSoon(second, screen, row + "/profile"));
+    EXPECT_EQ(screen.text(row + "/detail"), "1 member");
+    screen.tap(row + "/profile");
+    ASSERT_TRUE(showsSoon(second, screen, "profile_join"));
+    EXPECT_EQ(screen.text("profile_name"), "(GRH) Grey Herons");
+    EXPECT_EQ(screen.text("profile_description"), "We fish at dawn.");
+    const std::string leaderRow = "member_" + std::to_string(firstId);
+    ASSERT_TRUE(showsSoon(second, screen, leaderRow));
+    EXPECT_EQ(screen.text("profile_leader"),
+              localize("alliance_leader", {{"name", screen.text(leaderRow + "/player_name")}}));
+    shoot(second, "alliance_public_profile");
+    screen.tap("profile_join");
+    ASSERT_TRUE(second.runUntil([] { return AllianceController::GetInstance().getTag() == "GRH"; }, kPatience));
+    ASSERT_TRUE(second.runUntil([&] { return screen.isOpen("joined_alliance_popup.rml"); }, kPatience));
+    screen.tap("ok");
+
+    // The leader hands the alliance to the newcomer from the hand-over page.
+    first.activate();
+    ASSERT_TRUE(first.settle());
+    Popup::CloseAll();
+    closeAllNavDocuments();
+    UINavMenu::GetInstance().loadAllianceUI();
+    ASSERT_TRUE(showsSoon(first, leaderScreen, "transfer_button"));
+    leaderScreen.tap("transfer_button");
+    const std::string heirRow = "transfer_" + std::to_string(secondId);
+    ASSERT_TRUE(showsSoon(first, leaderScreen, heirRow));
+    shoot(first, "alliance_transfer");
+    leaderScreen.tap(heirRow);
+    ASSERT_TRUE(first.runUntil([&] { return leaderScreen.isOpen("confirm_popup.rml"); }, kPatience));
+    ASSERT_TRUE(showsSoon(first, leaderScreen, "ok"));
+    leaderScreen.tap("ok");
+    ASSERT_TRUE(first.runUntil(
+        [] { return AllianceController::GetInstance().getMemberRank() < AllianceRank::getMaxRank(); }, kPatience));
+    ASSERT_TRUE(first.runUntil([&] { return !leaderScreen.isVisible("transfer_button"); }, kPatience));
+    second.activate();
+    ASSERT_TRUE(second.runUntil(
+        [] {
+            return AllianceController::GetInstance().getMemberRank() == AllianceRank::getMaxRank() &&
+                   std::ranges::any_of(Toasts::getToasts(), [](const Toast& toast) {
+                       return toast.unlocalized_title == "alliancecontroller_received_leadership_title";
+                   });
+        },
+        kPatience));
 }
 
 /// A place of the province as the sandbox lays it out: chunks of 16 by 16 tiles, three chunks to a row.

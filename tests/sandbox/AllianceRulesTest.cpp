@@ -227,6 +227,81 @@ TEST_F(AllianceRulesTest, AMemberOfALowerRankIsKickedOnlyByARankThatMayKick) {
     EXPECT_EQ(errorOf(call("two", "alliance/kick_member", {{"member_id", 3}})), "alliance_error_no_permission");
 }
 
+TEST_F(AllianceRulesTest, TheLeaderRenamesForACharterDescribesAndHandsOverWhileOthersSeeTheProfile) {
+    const Value founded = call("one", "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "OWL"}});
+    ASSERT_EQ(errorOf(founded), "");
+    const Value allianceId = dataOf(founded)["alliance_id"];
+    sessions["three"] = server->startSession("three")["session"]["key"].text();
+    ASSERT_EQ(errorOf(call("three", "alliance/create_alliance", {{"name", "Red Fangs"}, {"tag", "RED"}})), "");
+    ASSERT_EQ(errorOf(call("two", "alliance/join_or_apply_alliance_by_tag", {{"tag", "OWL"}})), "");
+    // The charter's id, from the item sheet, as the client sends it.
+    const Value itemId = 4152;
+    const double favor = records(1, "user")["1"]["favor"].number();
+
+    struct Refused {
+        const char* who;
+        Value params;
+        const char* error;
+    };
+    const Refused refusals[] = {
+        {"two",
+         {{"item_id", itemId}, {"buy", "true"}, {"name", "Grey Owls"}, {"tag", "GRY"}},
+         "alliance_error_no_permission"},
+        {"one",
+         {{"item_id", itemId}, {"name", "Grey Owls"}, {"tag", "GRY"}},
+         "userinventorycontroller_not_enough_items"},
+        {"one", {{"item_id", itemId}, {"buy", "true"}, {"name", "Grey Owls"}, {"tag", "RED"}}, "alliance_error_tag_taken"},
+        {"one", {{"item_id", itemId}, {"buy", "true"}, {"name", "Grey Owls"}, {"tag", "G!"}}, "alliance_error_tag_invalid"},
+        {"one",
+         {{"item_id", itemId}, {"buy", "true"}, {"name", "Night Owls"}, {"tag", "OWL"}},
+         "alliance_error_name_unchanged"},
+        {"one", {{"item_id", 4150}, {"buy", "true"}, {"name", "Grey Owls"}, {"tag", "GRY"}}, "store_invalid_item"},
+    };
+    for (const Refused& refused : refusals)
+        EXPECT_EQ(errorOf(call(refused.who, "alliance/rename_alliance", refused.params)), refused.error)
+            << refused.params["tag"].text();
+    EXPECT_EQ(records(1, "user")["1"]["favor"].number(), favor) << "a refused renaming costs nothing";
+
+    ASSERT_EQ(errorOf(call("one", "alliance/rename_alliance",
+                           {{"item_id", itemId}, {"buy", "true"}, {"name", "Grey Owls"}, {"tag", "gry"}})),
+              "");
+    EXPECT_EQ(records(1, "user")["1"]["favor"].number(), favor - 500);
+    const std::vector<Value> renamed = events("two", "EVENT_ALLIANCE_UPDATE");
+    ASSERT_FALSE(renamed.empty());
+    EXPECT_EQ(renamed.back()["tag"], "GRY");
+    EXPECT_EQ(renamed.back()["name"], "Grey Owls");
+    EXPECT_EQ(errorOf(call("two", "alliance/edit_description", {{"description", "We hunt at night."}})),
+              "alliance_error_no_permission");
+    ASSERT_EQ(errorOf(call("one", "alliance/edit_description", {{"description", "We hunt at night."}})), "");
+    EXPECT_EQ(events("two", "EVENT_ALLIANCE_UPDATE").back()["description"], "We hunt at night.");
+
+    // Anyone sees the profile, with its members; an unknown alliance has none.
+    sessions["four"] = server->startSession("four")["session"]["key"].text();
+    const Value profile = dataOf(call("four", "alliance/get_alliance_profile", {{"alliance_id", allianceId}}));
+    EXPECT_EQ(profile["alliance"]["tag"], "GRY");
+    EXPECT_EQ(profile["alliance"]["member_count"], 2);
+    EXPECT_EQ(profile["alliance"]["description"], "We hunt at night.");
+    EXPECT_EQ(profile["members"].size(), 2u);
+    EXPECT_EQ(errorOf(call("four", "alliance/get_alliance_profile", {{"alliance_id", 99}})),
+              "alliance_error_not_found");
+    EXPECT_EQ(errorOf(call("four", "alliance/get_alliance_stats")), "alliance_error_not_member");
+    EXPECT_EQ(dataOf(call("two", "alliance/get_alliance_stats"))["stats"]["alliance_stats_member_count"], 2);
+
+    // Only the leader hands over, and only to a member; the heir leads, and the old leader takes the heir's rank.
+    EXPECT_EQ(errorOf(call("two", "alliance/transfer_leadership", {{"member_id", 1}})), "alliance_error_no_permission");
+    EXPECT_EQ(errorOf(call("one", "alliance/transfer_leadership", {{"member_id", 3}})),
+              "alliance_error_member_not_found");
+    EXPECT_EQ(errorOf(call("one", "alliance/transfer_leadership", {{"member_id", 1}})),
+              "alliance_error_member_not_found");
+    ASSERT_EQ(errorOf(call("one", "alliance/transfer_leadership", {{"member_id", 2}})), "");
+    EXPECT_EQ(events("two", "EVENT_ALLIANCE_RECEIVED_OWNERSHIP").size(), 1u);
+    std::map<int, int> ranks;
+    for (const Value& member : dataOf(call("two", "alliance/get_members"))["members"].items())
+        ranks[member["user_id"].integer()] = member["rank"].integer();
+    EXPECT_EQ(ranks, (std::map<int, int>{{1, 1}, {2, 5}}));
+    EXPECT_EQ(errorOf(call("one", "alliance/transfer_leadership", {{"member_id", 2}})), "alliance_error_no_permission");
+}
+
 /// A city's tile names its lord's alliance: a map that shows it hears when the lord joins one and when he leaves it.
 TEST_F(AllianceRulesTest, TheMapsThatShowACityHearWhenItsLordJoinsOrLeavesAnAlliance) {
     const Value home = records(2, "city")["1"]["map"];
@@ -281,6 +356,15 @@ TEST_F(AllianceRulesTest, AHelpIsAskedOnceForARunningJobAndMembersShortenIt) {
     ASSERT_EQ(helped.size(), 1u);
     EXPECT_EQ(helped[0]["help_data"][Key(asked[0]["help_id"].text())]["helper_user_id"], 2);
     EXPECT_EQ(dataOf(call("two", "alliance/help_all"))["helped"], 0);
+
+    // The help earned the helper loyalty, which the alliance's store takes and no more.
+    const auto loyalty = [this] { return records(2, "empire")["1"]["loyalty"].number(); };
+    ASSERT_EQ(loyalty(), 10);
+    const Value storeItem = 4160;
+    EXPECT_EQ(errorOf(call("two", "inventory/purchase_item", {{"item_id", storeItem}, {"item_count", 2}})),
+              "not_enough_resources");
+    ASSERT_EQ(errorOf(call("two", "inventory/purchase_item", {{"item_id", storeItem}})), "");
+    EXPECT_EQ(loyalty(), 0);
 }
 
 TEST_F(AllianceRulesTest, MembersHelpingOnTheirTurnShortenAResearchAndHealingUntilTheirHelpIsUsedUp) {
@@ -523,7 +607,7 @@ TEST_F(AllianceRulesTest, AReinforcementMarchesToAnAllysCityStandsThereAndIsCall
     sessions["three"] = server->startSession("three")["session"]["key"].text();
     EXPECT_EQ(errorOf(standing("three")), "marchcontroller_invalid_target");
 
-    ASSERT_EQ(errorOf(call("one", "inventory/use_march_recall", {{"army_id", key}, {"item_id", 902}, {"buy", 1}})), "");
+    ASSERT_EQ(errorOf(call("one", "inventory/use_march_recall", {{"army_id", key}, {"item_id", 902}, {"buy", "true"}})), "");
     EXPECT_EQ(records(1, "army")[key]["state"], "returning");
     EXPECT_TRUE(dataOf(standing("two"))["troops"].empty()) << "the troops called home stand there no longer";
     clock = records(1, "army")[key]["dest_time"].number() + 1;
@@ -594,7 +678,7 @@ TEST_F(AllianceRulesTest, ARallyFormsAtTheLeadersCityWaitsForItsMembersAndFights
     clock += 2;
     const std::string armyKey = "1." + joined[0]["army_id"].text();
     ASSERT_EQ(errorOf(call("three", "speedup_inventory/use_march_speedup",
-                           {{"army_id", armyKey}, {"item_id", 901}, {"buy", 1}})),
+                           {{"army_id", armyKey}, {"item_id", 901}, {"buy", "true"}})),
               "");
     const Value sooner = records(3, "army")[Key(armyKey)];
     EXPECT_LT(sooner["dest_time"].number(), toPoint["dest_time"].number());

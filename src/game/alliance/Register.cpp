@@ -54,14 +54,13 @@ void Register() {
     Controllers::Register<AllianceController, AllianceWarController>();
     AllianceScreens::RegisterPopups();
     AllianceScreens::RegisterPages();
+    AllianceScreens::RegisterManagementPages();
     AllianceScreens::RegisterWarPages();
     AllianceScreens::RegisterBattleMarkPages();
     AllianceScreens::RegisterTerritoryPages();
     AllianceScreens::RegisterGroupPages();
     GotoManager::Register<AllianceGotoDestination>();
-    Documents::RegisterPlaceholder("alliance_public_profile.rml");
     Documents::RegisterPlaceholder("alliance_store_root.rml");
-    Documents::RegisterPlaceholder("v_alliance_public_profile.rml");
     // The login's answer brings the record before the controllers are made.
     Net::setMessageHandler("alliance", [](const Net::Message& message) {
         AllianceController::GetInstance().handleAllianceMessage(message.data);

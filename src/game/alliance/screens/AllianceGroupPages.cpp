@@ -49,6 +49,7 @@ class AllianceGroupPage final : public DocumentController {
         onClick("disband_button", [this] { disband(); });
         onClick("mail_button", [this] { sendMail(); });
         onClick("block_button", [this] { blockByName(); });
+        onClick("group_profile_button", [] { AllianceGroupRoutes::OpenPublicProfile(); });
         // Each field of the founding form says, once left, whether the name or tag may still be had.
         on("group_name_field", "blur", [this] { checkName(getValue("group_name_field")); });
         on("group_tag_field", "blur", [this] { checkTag(getValue("group_tag_field")); });
@@ -153,6 +154,9 @@ class AllianceGroupPage final : public DocumentController {
                 const int size = member->getSize().value_or(0);
                 row.setLocalizedText("detail", size == 1 ? "alliancegroup_member_row_one" : "alliancegroup_member_row",
                                      {{"count", size}});
+                row.setMarkup("action", markup("<div id='profile' class='button compact quiet'>{}</div>",
+                                               localize("alliance_profile_button")));
+                row.onClick("profile", [id] { AllianceGroupController::ShowIndividualProfile(id); });
                 ids.push_back(id);
             }
             askForMemberStrength(ids);

@@ -72,6 +72,11 @@ class AlliancePage final : public DocumentController {
         onClick("store_button", [] { AllianceVariant::openAllianceStore(); });
         onClick("marks_button", [] { pushDocument(kBattleMarksPage); });
         onClick("group_button", [] { pushDocument(kGroupPage); });
+        onClick("profile_button",
+                [] { pushDocument(kPublicProfilePage, {{"alliance_id", alliance().getAllianceId()}}); });
+        onClick("stats_button", [] { pushDocument(kStatisticsPage); });
+        onClick("edit_button", [] { pushDocument(kEditPage); });
+        onClick("transfer_button", [] { pushDocument(kTransferPage); });
         // The alliance's research trees, where members donate toward the levels that the alliance shares.
         onClick("research_button", [] { openResearch(kResearchCategory); });
         onClick("territory_button", [] { openResearch(kTerritoryCategory); });
@@ -150,10 +155,22 @@ class AlliancePage final : public DocumentController {
         else
             setText("alliance_description", description);
         fillCapitals();
+        showManagement();
         refreshMarksBadge();
         refreshResearchBadges();
         refreshHelps();
     }
+
+    /// The pages of the ranks that may edit the alliance or hand it over.
+    void showManagement() {
+        setVisible("edit_button", AllianceRank::hasPermission(AllianceRank::ALLIANCERANK_EDIT_NAME_TAG) ||
+                                      AllianceRank::hasPermission(AllianceRank::ALLIANCERANK_EDIT_DESCRIPTION));
+        setVisible("transfer_button",
+                   AllianceRank::hasPermission(AllianceRank::ALLIANCERANK_TRANSFER) &&
+                       record()["owner_member_id"_k].integer64() == NetSession::GetCurrent().getUserId());
+    }
+
+    static const Value& record() { return alliance().record(); }
 
     static void openResearch(std::string_view category) {
         Research::LinkToResearchPage(HeroesSourceContext({Hero::current()}, City::current()), category);
@@ -389,9 +406,16 @@ class NoAlliancePage final : public DocumentController {
                 "join_list", markup("<component src='row' id='alliance_{}'/>", entry["alliance_id"_k].integer()));
             row.setImage("icon", "icon_banner.svg");
             row.setText("name", AllianceController::genDisplayName(entry["name"_k].text(), tag));
-            row.setLocalizedText("detail", "alliance_join_list_row", {{"count", entry["size"_k].integer()}});
-            row.setMarkup("action", markup("<div class='button compact'>{}</div>", localize("alliance_join_button")));
-            row.onClick("action", [this, tag] { join(tag); });
+            const int size = entry["size"_k].integer();
+            row.setLocalizedText("detail", size == 1 ? "alliance_join_list_row_one" : "alliance_join_list_row",
+                                 {{"count", size}});
+            row.setMarkup("action", markup("<div id='profile' class='button compact quiet'>{}</div><div id='join' "
+                                           "class='button compact'>{}</div>",
+                                           localize("alliance_profile_button"), localize("alliance_join_button")));
+            row.onClick("join", [this, tag] { join(tag); });
+            row.onClick("profile", [id = entry["alliance_id"_k].integer64()] {
+                pushDocument(kPublicProfilePage, {{"alliance_id", id}, {"context", "join"}});
+            });
         }
     }
 

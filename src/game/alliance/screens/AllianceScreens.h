@@ -29,6 +29,13 @@ inline constexpr std::string_view kBattleMarkPopup = "battle_mark_popup.rml";
 inline constexpr std::string_view kBattleMarkCommentPopup = "battle_mark_comment_popup.rml";
 inline constexpr std::string_view kGroupPage = "alliance_group.rml";
 inline constexpr std::string_view kTerritoryBuildPopup = "territory_build_popup.rml";
+inline constexpr std::string_view kPublicProfilePage = "alliance_public_profile.rml";
+/// The same profile, opened as the page view of an alliance group's member.
+inline constexpr std::string_view kProfileViewPage = "v_alliance_public_profile.rml";
+inline constexpr std::string_view kStatisticsPage = "alliance_stats.rml";
+inline constexpr std::string_view kEditPage = "alliance_edit_alliance.rml";
+inline constexpr std::string_view kTransferPage = "alliance_transfer_leadership.rml";
+inline constexpr std::string_view kDetailPopup = "alliance_detail_popup.rml";
 
 /// The alliance's page for a member, the page that finds one for everyone else.
 std::string_view AlliancePageName();
@@ -54,6 +61,7 @@ void OpenTerritoryBuild(const TileLocation& tile, const std::string& coordinates
 
 void RegisterPopups();
 void RegisterPages();
+void RegisterManagementPages();
 void RegisterWarPages();
 void RegisterBattleMarkPages();
 void RegisterGroupPages();

@@ -22,8 +22,6 @@ namespace {
 
 /// Where items lead that the sample content has no page for, each with its title's key.
 constexpr std::pair<std::string_view, std::string_view> kPlaceholders[] = {
-    {"alliance_detail_popup.rml", "item_page_alliance"},
-    {"alliance_edit_alliance.rml", "item_page_alliance"},
     {"bestiary_crate_popup.rml", "item_page_bestiary"},
     {"crafting_cores_pieces.rml", "item_page_crafting"},
     {"gift_mode_popup.rml", "item_page_gifts"},

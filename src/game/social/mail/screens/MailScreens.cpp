@@ -448,7 +448,6 @@ constexpr std::string_view kMissingReports[] = {
     "v_help_default.rml",
     "blog.rml",
     "alliance_helps.rml",
-    "alliance_detail_popup.rml",
 };
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "framework/core/format/TimeFormatter.h"
+#include "framework/data/GameFeatureProvince.h"
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
@@ -8,6 +9,7 @@
 #include "game/city/production/CityInvestment.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/store/EmpireInAppSale.h"
+#include "game/store/GoldStoreScene.h"
 #include "game/store/PurchasingController.h"
 #include "game/store/chests/CertificateDeposit.h"
 #include "game/store/chests/DailyLoginFormatter.h"
@@ -32,6 +34,8 @@ namespace {
 constexpr double kPatience = 60;
 /// The paid sale of 300 of the premium currency.
 constexpr std::int64_t kFavorSale = 9006;
+/// The seer's bundle, which the store offers before the spender chests too.
+constexpr std::int64_t kSeersBundle = 9015;
 /// The paid sale of the Daily Bonus Club, which starts an item subscription as well.
 constexpr std::int64_t kClubSale = 9009;
 /// The paid sale of the Elite Club, to which the Daily Bonus Club upgrades.
@@ -140,6 +144,30 @@ std::optional<std::string> call(TestClient& client, const std::string& action, c
 
 Ref<Investment> treasuryDeposit() {
     return CityInvestmentHelper::GetActiveInvestmentOnDepositId(City::current(), CertificateDeposit::kTreasury, 1);
+}
+
+/// Where the server offers a sale before the chests, the hub opens under the store, at the seer's bundle whose gems
+/// fill the chain; back returns to the hub.
+TEST(ChestsJourney, WithTheSaleBeforeTheChestsTheHubOpensUnderTheStoreAtTheBundleWhoseGemsFillTheChain) {
+    Journey journey;
+    TestClient& client = journey.client;
+    ASSERT_TRUE(journey.reachGame());
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"GameFeatureCohort", {{"Global", {{"SpenderChestSaleFeature", serverTime() - 1}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return GameFeatureProvince::isActive("SpenderChestSaleFeature"); }, kPatience));
+    ASSERT_TRUE(client.runUntil(
+        [] { return SpenderRewardHotkey::getInstance().isShown() && EmpireInAppSale::Get(kSeersBundle); }, kPatience));
+    journey.screen.tap(SpenderRewardHotkey::getInstance().document()->GetElementById("hotkey_container"));
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("gold_store_page.rml"); }, kPatience));
+    EXPECT_EQ(GoldStoreScene::getParams()["scroll_to_sale"_k].integer64(), kSeersBundle);
+    EXPECT_TRUE(
+        client.runUntil([&] { return journey.screen.isVisible("sale_" + std::to_string(kSeersBundle)); }, kPatience));
+    for (int back = 0; back < 4 && journey.screen.isOpen("gold_store_page.rml"); ++back) {
+        journey.screen.pressBack();
+        (void)client.runUntil([&] { return !journey.screen.isOpen("gold_store_page.rml"); }, kPatience / 4);
+    }
+    EXPECT_TRUE(client.runUntil([&] { return journey.screen.isVisible("chest_list"); }, kPatience))
+        << "the hub waits under the store";
 }
 
 TEST(ChestsJourney, ADepositOf500At10PercentComesBackAs550AndTheServerChecksBoundsBalanceAndPrice) {

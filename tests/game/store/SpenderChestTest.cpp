@@ -141,6 +141,9 @@ TEST_F(SpenderChestTest, RedeemSendsTheScheduleAndTheChainMovesOnWithTheAnswer) 
     screen.open("spender_hub.rml");
     EXPECT_EQ(screen.text("chest_status_1"), "Unlocked");
     EXPECT_EQ(screen.text("chest_progress_3"), "50 / 300 Gold");
+    const Ref<rml::Element> currency = screen.find("chest_progress_3")->GetFirstChild();
+    ASSERT_TRUE(currency);
+    EXPECT_EQ(currency->GetAttribute("src"), "icon_gold.svg") << "the picture of the currency that unlocks the chest";
     ASSERT_TRUE(screen.isVisible("redeem_btn"));
     screen.tap("redeem_btn");
     ScriptedRequest& redeem = client.server().next("spender_chest/redeem_rewards");

@@ -89,7 +89,8 @@ class SpenderHub final : public DocumentController {
                 EmpireSpenderChestHelper::GetSpenderChestStatus(shown.chest_id(), n, running, scheduleId);
             const std::string currency = EmpireSpenderChest::GetCurrencyUid(scheduleId, n);
             const Markup progress =
-                markup("{} / {} {}", numberToText(EmpireSpenderChest::GetAmountSpent(scheduleId, n).value_or(0)),
+                markup("<img class='icon tiny' src='{}'/>{} / {} {}", EmpireSpenderChest::GetUnlockImage(currency),
+                       numberToText(EmpireSpenderChest::GetAmountSpent(scheduleId, n).value_or(0)),
                        numberToText(EmpireSpenderChest::GetUnlockValue(scheduleId, n)),
                        EmpireSpenderChest::GetCurrencyName(currency));
             Markup bonus;

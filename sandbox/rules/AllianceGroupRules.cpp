@@ -1,5 +1,6 @@
 #include "base/Json.h"
 #include "base/Strings.h"
+#include "base/Utf8.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/MailRules.h"
@@ -37,6 +38,10 @@ constexpr int kMaxMembers = 2;
 constexpr std::string_view kOwnerRank = "alliancegroup_rank_owner";
 constexpr std::string_view kMemberRank = "alliancegroup_rank_member";
 constexpr int kActiveStatus = 1;
+constexpr std::size_t kLongestMotto = 60;
+constexpr std::size_t kLongestDescription = 300;
+/// The languages that an alliance may name as its own.
+constexpr std::string_view kLanguages[] = {"en", "de", "fr", "es"};
 
 /// The caller's alliance, which the caller leads.
 Value ledAlliance(Call& call) {
@@ -67,6 +72,10 @@ Value groupEntry(Call& call, const Value& group) {
             {"tag", group["tag"]},
             {"owner_member_id", group["owner_alliance_id"]},
             {"primary_language", group["lang"]},
+            {"motto", group["motto"].text()},
+            {"description", group["description"].text()},
+            {"emblem_id", group["emblem_id"].integer(1)},
+            {"open_recruitment", group["open_recruitment"].truthy()},
             {"members", members}};
 }
 
@@ -86,7 +95,12 @@ void shareGroup(Call& call, const Value& group, const Value& gone = {}) {
                        {{"group_id", group["id"]},
                         {"name", group["name"]},
                         {"tag", group["tag"]},
-                        {"owner_member_id", group["owner_alliance_id"]}});
+                        {"owner_member_id", group["owner_alliance_id"]},
+                        {"motto", group["motto"].text()},
+                        {"description", group["description"].text()},
+                        {"primary_language", group["lang"]},
+                        {"emblem_id", group["emblem_id"].integer(1)},
+                        {"open_recruitment", group["open_recruitment"].truthy()}});
             for (const Value& other : alliances)
                 player.set("AllianceGroupMember", groupKey + "." + other["id"].text(),
                            {{"group_id", group["id"]},
@@ -225,6 +239,13 @@ Value ownedGroup(Call& call) {
     return group;
 }
 
+/// The caller's group, for the leader of any of its alliances.
+Value ledGroup(Call& call) {
+    const Value group = groupOf(call, ledAlliance(call));
+    require(group.isPresent() && group["id"].text() == call.text("group_id"), "alliancegroup_error_not_member");
+    return group;
+}
+
 /// The caller's group, of which the caller is a member of any rank.
 Value ownGroup(Call& call) {
     const Value alliance = allianceOf(call, call.player.id());
@@ -277,10 +298,63 @@ Value setIdentity(Call& call) {
 }
 
 Value setMotto(Call& call) {
-    Value group = ownedGroup(call);
-    group.set("motto", call.params["motto"].text().substr(0, 60));
+    Value group = ledGroup(call);
+    group.set("motto", utf8::substr(call.params["motto"].text(), 0, kLongestMotto));
     call.kingdom.set("alliance_group", group["id"].text(), group);
-    return Value::map();
+    shareGroup(call, group);
+    return groupEntry(call, group);
+}
+
+Value setDescription(Call& call) {
+    Value group = ledGroup(call);
+    const std::string description = call.params["description"].text();
+    require(utf8::isValid(description) && utf8::length(description) <= kLongestDescription,
+            "alliancegroup_error_description_too_long");
+    group.set("description", description);
+    call.kingdom.set("alliance_group", group["id"].text(), group);
+    shareGroup(call, group);
+    return groupEntry(call, group);
+}
+
+Value setPrimaryLanguage(Call& call) {
+    Value group = ledGroup(call);
+    const std::string language = call.text("lang_code");
+    require(std::ranges::find(kLanguages, language) != std::end(kLanguages), "alliancegroup_error_bad_language");
+    group.set("lang", language);
+    call.kingdom.set("alliance_group", group["id"].text(), group);
+    shareGroup(call, group);
+    return groupEntry(call, group);
+}
+
+/// One of the built-in emblems of the content's sheet.
+Value setEmblemId(Call& call) {
+    Value group = ledGroup(call);
+    const int emblem = call.integer("emblem_id");
+    require(call.findRow("AllianceGroupStaticEmblem", "id"_k, emblem).isPresent(), "alliancegroup_error_bad_emblem");
+    group.set("emblem_id", emblem);
+    call.kingdom.set("alliance_group", group["id"].text(), group);
+    shareGroup(call, group);
+    return groupEntry(call, group);
+}
+
+/// An open group takes in, without asking its founder, an alliance that asks to join.
+Value setOpenRecruitment(Call& call) {
+    Value group = ledGroup(call);
+    group.set("open_recruitment", call.flag("enabled"));
+    call.kingdom.set("alliance_group", group["id"].text(), group);
+    shareGroup(call, group);
+    return groupEntry(call, group);
+}
+
+/// The groups whose name or tag holds the term, none of them the caller's.
+Value search(Call& call) {
+    const std::string term = call.text("search_term");
+    const Value own = groupOf(call, allianceOf(call, call.player.id()));
+    Value list = Value::list();
+    for (const Value& group : call.kingdom.records("alliance_group"))
+        if (group["id"] != own["id"] && (matches(group["name"].text(), term) || matches(group["tag"].text(), term)))
+            list.push(groupEntry(call, group));
+    return list;
 }
 
 Value stats(Call& call) {
@@ -451,10 +525,15 @@ Value requestToJoin(Call& call) {
     const Value group = groupById(call, call.text("group_id"));
     require(std::ssize(groupAlliancesOf(call, group)) < kMaxMembers, "alliancegroup_error_full");
     require(!isBlocked(call, group, "alliance", alliance["id"].text()), "alliancegroup_error_blocked");
+    if (group["open_recruitment"].truthy()) {
+        addMember(call, group, alliance);
+        shareGroup(call, group);
+        return {{"joined", true}};
+    }
     call.kingdom.set("alliance_group_request", group["id"].text() + "." + alliance["id"].text(),
                      {{"group_id", group["id"]}, {"alliance_id", alliance["id"]}});
     shareRequest(call, group, alliance, true);
-    return Value::map();
+    return {{"joined", false}};
 }
 
 Value answerRequest(Call& call, bool accept) {
@@ -512,6 +591,11 @@ void addAllianceGroupRules(Rules& rules) {
     rules.actions["alliancegroup/check_tag_availability"] = checkTag;
     rules.actions["alliancegroup/set_identity"] = setIdentity;
     rules.actions["alliancegroup/set_motto"] = setMotto;
+    rules.actions["alliancegroup/set_description"] = setDescription;
+    rules.actions["alliancegroup/set_primary_language"] = setPrimaryLanguage;
+    rules.actions["alliancegroup/set_group_emblem_id"] = setEmblemId;
+    rules.actions["alliancegroup/set_open_recruitment"] = setOpenRecruitment;
+    rules.actions["alliancegroup/search"] = search;
     rules.actions["alliancegroup/get_alliance_group_stats"] = stats;
     rules.actions["alliancegroup/email_all"] = emailAll;
     rules.actions["alliancegroup/search_alliance_block"] = searchAllianceBlock;

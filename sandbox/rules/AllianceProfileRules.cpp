@@ -109,7 +109,8 @@ Value profile(Call& call) {
               {"owner_name", nameOf(call, alliance["leader_id"].integer())},
               {"member_count", static_cast<int>(members.size())},
               {"power", powerOf(call, members)},
-              {"is_own", own.isPresent() && own["id"] == alliance["id"]}}},
+              {"is_own", own.isPresent() && own["id"] == alliance["id"]},
+              {"in_group", groupOf(call, alliance).isPresent()}}},
             {"members", list}};
 }
 

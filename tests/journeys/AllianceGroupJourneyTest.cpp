@@ -1,5 +1,6 @@
 #include "framework/engine/Localizator.h"
 #include "framework/ui/widgets/Toasts.h"
+#include "game/alliance/AllianceController.h"
 #include "game/alliance/AllianceGroup.h"
 #include "game/alliance/EmpireAllianceGift.h"
 #include "game/alliance/groups/AllianceGroupModels.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace veldrane {
 namespace {
@@ -229,6 +231,147 @@ TEST(AllianceGroupJourney, AGroupFormedFromTheAlliancePageTakesInAnAllianceThatA
     owner.tap("disband_button");
     ASSERT_TRUE(first.client.runUntil([] { return !AllianceGroup::Current(); }, kPatience));
     ASSERT_TRUE(first.client.runUntil([&] { return owner.isOpen("alliance.rml"); }, kPatience));
+}
+
+/// The founding alliance gives its group a motto, a description, a language and an emblem from the group's settings,
+/// renames it and opens it to all. Another alliance finds it by its new tag, comes in at once without asking, sees
+/// what the group says of itself, may change only what a member alliance may, and finds the group and its motto on
+/// the founder's public profile.
+TEST(AllianceGroupJourney, AGroupSetUpFromItsSettingsIsFoundBySearchAndTakesInAnAllianceAtOnce) {
+    Journey first;
+    ASSERT_TRUE(first.reachGame());
+    first.sandbox.kingdom({{"paused", true}});
+    Screen& owner = first.screen;
+    ASSERT_TRUE(foundAlliance(first.client, owner, "Night Owls", "OWL"));
+    ASSERT_TRUE(showsSoon(first.client, owner, "group_button"));
+    owner.tap("group_button");
+    ASSERT_TRUE(showsSoon(first.client, owner, "create_button"));
+    owner.type("group_name_field", "Moonwatch");
+    owner.type("group_tag_field", "MNW");
+    owner.tap("create_button");
+    ASSERT_TRUE(first.client.runUntil([] { return bool(AllianceGroup::Current()); }, kPatience));
+    ASSERT_TRUE(showsSoon(first.client, owner, "group_settings_button"));
+    EXPECT_EQ(owner.text("group_motto"), localize("alliancegroup_no_motto"));
+    owner.tap("group_settings_button");
+    ASSERT_TRUE(showsSoon(first.client, owner, "settings_motto_button"));
+    for (const char* section :
+         {"settings_identity", "settings_description", "settings_language", "settings_emblem", "settings_recruitment"})
+        EXPECT_TRUE(owner.isVisible(section)) << section;
+    EXPECT_EQ(owner.text("settings_emblem_instructions"), localize("alliancesymbols_instructions"));
+    EXPECT_EQ(owner.text("settings_emblem_button"), localize("alliancesymbols_accept_button"));
+
+    const auto group = [] { return AllianceGroup::Current(); };
+    const auto saidSoon = [&](std::string_view key, const std::function<bool()>& recorded) {
+        return first.client.runUntil(
+            [&] { return group() && recorded() && owner.text("settings_result") == localize(key); }, kPatience);
+    };
+    owner.type("settings_motto_field", "Watch the moon");
+    owner.tap("settings_motto_button");
+    ASSERT_TRUE(saidSoon("alliancegroup_motto_saved", [&] { return group()->motto() == "Watch the moon"; }));
+    owner.type("settings_description_field", "Two alliances keep the eastern pass.");
+    owner.tap("settings_description_button");
+    ASSERT_TRUE(saidSoon("alliancegroup_description_saved",
+                         [&] { return group()->description() == "Two alliances keep the eastern pass."; }));
+    owner.tap("language_de");
+    ASSERT_TRUE(saidSoon("alliancegroup_language_saved", [&] { return group()->primaryLanguage() == "de"; }));
+    EXPECT_TRUE(owner.hasClass("language_de", "primary"));
+    EXPECT_FALSE(owner.hasClass("language_en", "primary"));
+
+    // The emblem changes only once the player confirms it.
+    const int emblem = group()->emblemId() == 1 ? 2 : 1;
+    const std::string cell = fmt::format("emblem_{}", emblem);
+    owner.tap(cell);
+    ASSERT_TRUE(first.client.runUntil([&] { return owner.hasClass(cell, "selected"); }, kPatience));
+    EXPECT_FALSE(owner.hasClass("settings_emblem_button", "disabled"));
+    owner.tap("settings_emblem_button");
+    ASSERT_TRUE(first.client.runUntil([&] { return owner.isOpen("confirm_popup.rml"); }, kPatience));
+    EXPECT_EQ(owner.text("title"), localize("alliancechangesymbolpreview_confirm_change_title"));
+    EXPECT_EQ(owner.text("description"), localize("alliancechangesymbolpreview_confirm_change"));
+    EXPECT_NE(group()->emblemId(), emblem);
+    owner.tap("ok");
+    ASSERT_TRUE(saidSoon("alliancegroup_emblem_saved", [&] { return group()->emblemId() == emblem; }));
+
+    EXPECT_EQ(owner.text("settings_recruitment_state"), localize("alliancegroup_recruitment_closed"));
+    owner.tap("settings_recruitment_button");
+    ASSERT_TRUE(saidSoon("alliancegroup_recruitment_saved", [&] { return group()->openRecruitment(); }));
+    EXPECT_EQ(owner.text("settings_recruitment_state"), localize("alliancegroup_recruitment_open"));
+
+    owner.find("settings_name_field")->SetValue("");
+    owner.type("settings_name_field", "Moonguard");
+    owner.find("settings_tag_field")->SetValue("");
+    owner.type("settings_tag_field", "MNG");
+    owner.tap("settings_rename_button");
+    ASSERT_TRUE(saidSoon("alliancegroup_renamed", [&] { return group()->name() == "Moonguard"; }));
+    EXPECT_EQ(group()->tag(), "MNG");
+    first.client.frames(3);
+    owner.shoot("alliance_group_settings");
+
+    owner.pressBack();
+    ASSERT_TRUE(first.client.runUntil([&] { return owner.text("group_motto") == "Watch the moon"; }, kPatience));
+    EXPECT_EQ(owner.text("group_description"), "Two alliances keep the eastern pass.");
+    EXPECT_EQ(owner.text("group_language"), localize("alliancegroup_language_row", {{"language", "German"}}));
+    EXPECT_EQ(owner.text("group_name"), AllianceController::genDisplayName("Moonguard", "MNG"));
+
+    Journey second(first.sandbox);
+    ASSERT_TRUE(second.reachGame());
+    Screen& joiner = second.screen;
+    ASSERT_TRUE(foundAlliance(second.client, joiner, "Larks", "LRK"));
+    ASSERT_TRUE(showsSoon(second.client, joiner, "group_button"));
+    joiner.tap("group_button");
+    ASSERT_TRUE(showsSoon(second.client, joiner, "group_search_button"));
+    joiner.type("group_search_field", "nothing like it");
+    joiner.tap("group_search_button");
+    ASSERT_TRUE(second.client.runUntil([&] { return joiner.isVisible("search_empty"); }, kPatience));
+    joiner.find("group_search_field")->SetValue("");
+    joiner.type("group_search_field", "mng");
+    joiner.tap("group_search_button");
+    ASSERT_TRUE(second.client.runUntil([&] { return joiner.find("search_list/action") != nullptr; }, kPatience));
+    EXPECT_FALSE(joiner.isVisible("search_empty"));
+    EXPECT_NE(joiner.text("search_list").find("Moonguard"), std::string::npos) << joiner.text("search_list");
+    EXPECT_NE(joiner.text("search_list").find("open to all"), std::string::npos) << joiner.text("search_list");
+    EXPECT_EQ(joiner.text("search_list/action"), localize("alliancegroup_join_open"));
+    second.client.frames(3);
+    joiner.shoot("alliance_group_search");
+    Toasts::clearToastTable();
+    joiner.tap("search_list/action");
+    ASSERT_TRUE(second.client.runUntil([] { return toastSays("has joined the group"); }, kPatience));
+    ASSERT_TRUE(second.client.runUntil([] { return bool(AllianceGroup::Current()); }, kPatience));
+    EXPECT_TRUE(AllianceGroupRequest::GetAll().empty()) << "an open group keeps no request";
+    ASSERT_TRUE(second.client.runUntil(
+        [&] { return joiner.isVisible("in_group") && joiner.childTexts("member_list").size() == 2; }, kPatience));
+    EXPECT_EQ(joiner.text("group_motto"), "Watch the moon");
+
+    // A member alliance changes what the group says of itself, but neither its name nor its tag.
+    ASSERT_TRUE(showsSoon(second.client, joiner, "group_settings_button"));
+    joiner.tap("group_settings_button");
+    ASSERT_TRUE(showsSoon(second.client, joiner, "settings_motto_button"));
+    EXPECT_FALSE(joiner.isVisible("settings_identity"));
+    joiner.pressBack();
+
+    // The founder's row comes first; its profile names the group and its motto.
+    ASSERT_TRUE(showsSoon(second.client, joiner, "member_list/profile"));
+    joiner.tap("member_list/profile");
+    ASSERT_TRUE(second.client.runUntil(
+        [&] {
+            return joiner.isOpen("alliance_public_profile.rml") &&
+                   joiner.text("profile_group_motto") == "Watch the moon";
+        },
+        kPatience));
+    EXPECT_EQ(joiner.text("profile_group"),
+              localize("alliance_profile_group", {{"name", AllianceController::genDisplayName("Moonguard", "MNG")}}));
+    Toasts::clearToastTable();
+    second.client.frames(3);
+    joiner.shoot("alliance_profile_with_group");
+
+    // An alliance outside any group says so on its profile.
+    first.client.activate();
+    Journey third(first.sandbox);
+    ASSERT_TRUE(third.reachGame());
+    ASSERT_TRUE(foundAlliance(third.client, third.screen, "Herons", "HRN"));
+    ASSERT_TRUE(showsSoon(third.client, third.screen, "profile_button"));
+    third.screen.tap("profile_button");
+    ASSERT_TRUE(third.client.runUntil(
+        [&] { return third.screen.text("profile_group") == localize("alliance_profile_no_group"); }, kPatience));
 }
 
 } // namespace

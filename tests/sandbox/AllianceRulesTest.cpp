@@ -250,8 +250,12 @@ TEST_F(AllianceRulesTest, TheLeaderRenamesForACharterDescribesAndHandsOverWhileO
         {"one",
          {{"item_id", itemId}, {"name", "Grey Owls"}, {"tag", "GRY"}},
          "userinventorycontroller_not_enough_items"},
-        {"one", {{"item_id", itemId}, {"buy", "true"}, {"name", "Grey Owls"}, {"tag", "RED"}}, "alliance_error_tag_taken"},
-        {"one", {{"item_id", itemId}, {"buy", "true"}, {"name", "Grey Owls"}, {"tag", "G!"}}, "alliance_error_tag_invalid"},
+        {"one",
+         {{"item_id", itemId}, {"buy", "true"}, {"name", "Grey Owls"}, {"tag", "RED"}},
+         "alliance_error_tag_taken"},
+        {"one",
+         {{"item_id", itemId}, {"buy", "true"}, {"name", "Grey Owls"}, {"tag", "G!"}},
+         "alliance_error_tag_invalid"},
         {"one",
          {{"item_id", itemId}, {"buy", "true"}, {"name", "Night Owls"}, {"tag", "OWL"}},
          "alliance_error_name_unchanged"},
@@ -607,7 +611,8 @@ TEST_F(AllianceRulesTest, AReinforcementMarchesToAnAllysCityStandsThereAndIsCall
     sessions["three"] = server->startSession("three")["session"]["key"].text();
     EXPECT_EQ(errorOf(standing("three")), "marchcontroller_invalid_target");
 
-    ASSERT_EQ(errorOf(call("one", "inventory/use_march_recall", {{"army_id", key}, {"item_id", 902}, {"buy", "true"}})), "");
+    ASSERT_EQ(errorOf(call("one", "inventory/use_march_recall", {{"army_id", key}, {"item_id", 902}, {"buy", "true"}})),
+              "");
     EXPECT_EQ(records(1, "army")[key]["state"], "returning");
     EXPECT_TRUE(dataOf(standing("two"))["troops"].empty()) << "the troops called home stand there no longer";
     clock = records(1, "army")[key]["dest_time"].number() + 1;
@@ -1074,6 +1079,64 @@ TEST_F(AllianceRulesTest, AGroupOfTwoAlliancesSharesItsRecordsAndItsMembersGifts
     EXPECT_FALSE(records(1, "AllianceGroupMember")[Key(group + "." + looked["members"].at(0)["alliance_id"].text())]
                      .isPresent());
     EXPECT_EQ(errorOf(call("one", "alliancegroup/lookup", {{"group_id", group}})), "alliancegroup_error_not_found");
+}
+
+TEST_F(AllianceRulesTest, AGroupsSettingsReachEveryMemberWithinTheirBoundsAndAnOpenGroupTakesAnAskerAtOnce) {
+    ASSERT_EQ(errorOf(call("one", "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "owl"}})), "");
+    const std::string group =
+        dataOf(call("one", "alliancegroup/create", {{"name", "Sky Pact"}, {"tag", "sky"}, {"lang", "en"}}))["group_id"]
+            .text();
+    ASSERT_FALSE(group.empty());
+    const auto set = [&](const std::string& who, const char* action, Value params) {
+        params.set("group_id", group);
+        return errorOf(call(who, std::string("alliancegroup/") + action, std::move(params)));
+    };
+    const struct {
+        const char* action;
+        Value params;
+        const char* error;
+    } refusals[] = {
+        {"set_primary_language", {{"lang_code", "xx"}}, "alliancegroup_error_bad_language"},
+        {"set_group_emblem_id", {{"emblem_id", 99}}, "alliancegroup_error_bad_emblem"},
+        {"set_description", {{"description", std::string(301, 'a')}}, "alliancegroup_error_description_too_long"},
+    };
+    for (const auto& refusal : refusals)
+        EXPECT_EQ(set("one", refusal.action, refusal.params), refusal.error) << refusal.action;
+    // A motto of many-byte letters is cut at a letter, never inside one.
+    std::string motto;
+    for (int letter = 0; letter < 70; ++letter)
+        motto += "é";
+    ASSERT_EQ(set("one", "set_motto", {{"motto", motto}}), "");
+    const std::string kept = records(1, "AllianceGroup")[Key(group)]["motto"].text();
+    EXPECT_EQ(kept.size(), 120u);
+    EXPECT_EQ(kept, motto.substr(0, 120));
+    ASSERT_EQ(set("one", "set_description", {{"description", "Keep the pass."}}), "");
+    ASSERT_EQ(set("one", "set_primary_language", {{"lang_code", "fr"}}), "");
+    ASSERT_EQ(set("one", "set_group_emblem_id", {{"emblem_id", 4}}), "");
+    const Value record = records(1, "AllianceGroup")[Key(group)];
+    EXPECT_EQ(record["description"], "Keep the pass.");
+    EXPECT_EQ(record["primary_language"], "fr");
+    EXPECT_EQ(record["emblem_id"], 4);
+
+    // Outside the group nothing may be changed; once the group is open, an alliance that asks is in at once.
+    ASSERT_EQ(errorOf(call("two", "alliance/create_alliance", {{"name", "Day Hawks"}, {"tag", "hwk"}})), "");
+    EXPECT_EQ(set("two", "set_motto", {{"motto", "Ours now"}}), "alliancegroup_error_not_member");
+    const Value found = dataOf(call("two", "alliancegroup/search", {{"search_term", "pact"}}));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_FALSE(found.at(0)["open_recruitment"].truthy());
+    ASSERT_EQ(set("one", "set_open_recruitment", {{"enabled", "true"}}), "");
+    EXPECT_TRUE(
+        dataOf(call("two", "alliancegroup/search", {{"search_term", "SKY"}})).at(0)["open_recruitment"].truthy());
+    const Value asked = dataOf(call("two", "alliancegroup/request", {{"group_id", group}}));
+    EXPECT_TRUE(asked["joined"].truthy());
+    EXPECT_TRUE(records(2, "AllianceGroup")[Key(group)].isPresent());
+    EXPECT_TRUE(records(1, "AllianceGroupRequest").empty());
+    EXPECT_TRUE(dataOf(call("two", "alliancegroup/search", {{"search_term", "sky"}})).empty())
+        << "not the caller's own";
+    // A member alliance may change the motto, but only the founder the name.
+    EXPECT_EQ(set("two", "set_motto", {{"motto", "Ours too"}}), "");
+    EXPECT_EQ(set("two", "set_identity", {{"name", "Hawk Pact"}, {"tag", "HWP"}}), "alliancegroup_error_not_owner");
+    EXPECT_EQ(records(1, "AllianceGroup")[Key(group)]["motto"], "Ours too");
 }
 
 TEST_F(AllianceRulesTest, RaidsWearABuildingDownARepairFillsItAndANewcomerHoldsItTooUntilLeaving) {

@@ -58,6 +58,11 @@ public:
     std::string name() const { return text("name"_k); }
     std::string tag() const { return text("tag"_k); }
     std::int64_t getOwnerMemberId() const { return integer64("owner_member_id"_k); }
+    std::string motto() const { return text("motto"_k); }
+    std::string description() const { return text("description"_k); }
+    std::string primaryLanguage() const { return text("primary_language"_k); }
+    int emblemId() const { return integer("emblem_id"_k, 1); }
+    bool openRecruitment() const { return field("open_recruitment"_k).truthy(); }
     /// On groups made from lookups: their member alliances.
     Value members() const { return field("members"_k); }
 

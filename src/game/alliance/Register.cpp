@@ -59,6 +59,7 @@ void Register() {
     AllianceScreens::RegisterBattleMarkPages();
     AllianceScreens::RegisterTerritoryPages();
     AllianceScreens::RegisterGroupPages();
+    AllianceScreens::RegisterGroupSettingsPage();
     GotoManager::Register<AllianceGotoDestination>();
     Documents::RegisterPlaceholder("alliance_store_root.rml");
     // The login's answer brings the record before the controllers are made.

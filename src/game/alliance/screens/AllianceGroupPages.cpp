@@ -2,11 +2,13 @@
 
 #include "base/Json.h"
 #include "base/Numbers.h"
+#include "base/Strings.h"
 #include "framework/core/format/NumberFormatter.h"
 #include "framework/engine/LanguageMapping.h"
 #include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
 #include "framework/net/RTE.h"
+#include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/documents/DocumentController.h"
 #include "framework/ui/documents/Documents.h"
 #include "framework/ui/widgets/Toasts.h"
@@ -31,6 +33,10 @@ namespace {
 using Permission = std::string_view;
 namespace Can = AllianceGroupPermission;
 
+/// What the settings page lets a group's members change, any of which opens it.
+constexpr Permission kSettings[] = {Can::SET_NAME_TAG,         Can::SET_MOTTO,  Can::SET_DESCRIPTION,
+                                    Can::SET_PRIMARY_LANGUAGE, Can::SET_EMBLEM, Can::OPEN_RECRUITMENT};
+
 /// The player's alliance group: who is in it, how it stands, the gifts it gave the player, its mail, its blocks and the
 /// alliances asking to join; outside a group, founding one or asking to join one nearby.
 class AllianceGroupPage final : public DocumentController {
@@ -50,6 +56,8 @@ class AllianceGroupPage final : public DocumentController {
         onClick("mail_button", [this] { sendMail(); });
         onClick("block_button", [this] { blockByName(); });
         onClick("group_profile_button", [] { AllianceGroupRoutes::OpenPublicProfile(); });
+        onClick("group_settings_button", [] { pushDocument(kGroupSettingsPage); });
+        onClick("group_search_button", [this] { search(); });
         // Each field of the founding form says, once left, whether the name or tag may still be had.
         on("group_name_field", "blur", [this] { checkName(getValue("group_name_field")); });
         on("group_tag_field", "blur", [this] { checkTag(getValue("group_tag_field")); });
@@ -94,11 +102,31 @@ class AllianceGroupPage final : public DocumentController {
         setVisible("disband_button", owner && AclBase::HasPermission(Can::DISBAND));
         setVisible("mail_section", AclBase::HasPermission(Can::MAIL));
         setVisible("blocks_section", AclBase::HasPermission(Can::MANAGE_ALLIANCE_BLOCKS));
+        setVisible("group_settings_button", std::ranges::any_of(kSettings, AclBase::HasPermission));
+        fillIdentity(*group);
         askForMembers();
         askForStats();
         askForGifts();
         askForBlocks();
         fillRequests();
+    }
+
+    /// What the group says of itself, as its record holds it.
+    void fillIdentity(const AllianceGroup& group) {
+        const AllianceGroupStaticEmblem* emblem = AllianceGroupStaticEmblem::Get(group.emblemId());
+        setImage("group_emblem", emblem ? emblem->text("image"_k) : std::string("alliance_group_icon.svg"));
+        // A motto and a description show as their members wrote them.
+        if (group.motto().empty())
+            setLocalizedText("group_motto", "alliancegroup_no_motto");
+        else
+            setText("group_motto", group.motto());
+        setText("group_description", group.description());
+        setVisible("group_description", !group.description().empty());
+        const std::string language = group.primaryLanguage();
+        setVisible("group_language", !language.empty());
+        if (!language.empty())
+            setLocalizedText("group_language", "alliancegroup_language_row",
+                             {{"language", localize("alliance_language_" + language)}});
     }
 
     void askForGifts() {
@@ -288,30 +316,52 @@ class AllianceGroupPage final : public DocumentController {
 
     void askForJoinList() {
         AllianceGroupController::ListInSameProvince(0, this).next(guard([this](const Value& answer) {
-            removeChildren("join_list");
-            const bool mayAsk = AclBase::HasPermission(Can::REQUEST);
             setVisible("join_empty", answer["list"_k].empty());
-            for (const Value& entry : answer["list"_k].items()) {
-                const Ref<AllianceGroup> group = entry.as<AllianceGroup>();
-                if (!group)
-                    continue;
-                const Subtree row = append("join_list", markup("<component src='row'/>"));
-                row.setImage("icon", "alliance_group_icon.svg");
-                row.setText("name", AllianceController::genDisplayName(group->name(), group->tag()));
-                row.setLocalizedText(
-                    "detail", "alliancegroup_join_row",
-                    {{"count", static_cast<int>(group->members().size())}, {"max", AllianceGroup::MAX_MEMBERS}});
-                if (!mayAsk || static_cast<int>(group->members().size()) >= AllianceGroup::MAX_MEMBERS)
-                    continue;
-                row.setMarkup("action",
-                              markup("<div class='button compact'>{}</div>", localize("alliancegroup_request")));
-                row.onClick("action", [this, id = group->group_id()](rml::Event&) {
-                    AllianceGroupController::RequestToJoin(id, this).next(guard([](const Value&) {
-                        Toasts::pushToast("alliancegroup_menu_title", localize("alliancegroup_request_sent"));
-                    }));
-                });
-            }
+            fillGroupList("join_list", answer["list"_k]);
         }));
+    }
+
+    /// The groups whose name or tag holds the searched words.
+    void search() {
+        const std::string term(strings::trim(getValue("group_search_field")));
+        if (term.empty())
+            return;
+        AllianceGroupController::Search(term, this).next(guard([this](const Value& found) {
+            show("search_section");
+            setVisible("search_empty", found.empty());
+            fillGroupList("search_list", found);
+        }));
+    }
+
+    /// Groups that the player's alliance might join, each with its size, and a button to ask where it has room. An
+    /// open group takes the alliance in at once.
+    void fillGroupList(std::string_view list, const Value& groups) {
+        removeChildren(list);
+        const bool mayAsk = AclBase::HasPermission(Can::REQUEST);
+        for (const Value& entry : groups.items()) {
+            const Ref<AllianceGroup> group = entry.as<AllianceGroup>();
+            if (!group)
+                continue;
+            const Subtree row = append(list, markup("<component src='row' id='group_{}'/>", group->group_id()));
+            const AllianceGroupStaticEmblem* emblem = AllianceGroupStaticEmblem::Get(group->emblemId());
+            row.setImage("icon", emblem ? emblem->text("image"_k) : std::string("alliance_group_icon.svg"));
+            row.setText("name", AllianceController::genDisplayName(group->name(), group->tag()));
+            const bool open = group->openRecruitment();
+            row.setLocalizedText(
+                "detail", open ? "alliancegroup_open_row" : "alliancegroup_join_row",
+                {{"count", static_cast<int>(group->members().size())}, {"max", AllianceGroup::MAX_MEMBERS}});
+            if (!mayAsk || static_cast<int>(group->members().size()) >= AllianceGroup::MAX_MEMBERS)
+                continue;
+            row.setMarkup("action", markup("<div class='button compact'>{}</div>",
+                                           localize(open ? "alliancegroup_join_open" : "alliancegroup_request")));
+            row.onClick("action", [this, id = group->group_id()](rml::Event&) {
+                AllianceGroupController::RequestToJoin(id, this).next(guard([](const Value& answer) {
+                    Toasts::pushToast("alliancegroup_menu_title",
+                                      localize(answer["joined"_k].truthy() ? "alliancegroup_joined_open"
+                                                                           : "alliancegroup_request_sent"));
+                }));
+            });
+        }
     }
 
     /// Founds the group once the server has said that its name and its tag are both free.

@@ -11,7 +11,9 @@
 #include "framework/ui/views/MVCView.h"
 #include "framework/ui/widgets/CommonPopups.h"
 #include "game/alliance/AllianceController.h"
+#include "game/alliance/AllianceGroup.h"
 #include "game/alliance/AllianceRank.h"
+#include "game/alliance/groups/AllianceGroupController.h"
 #include "game/alliance/screens/AllianceHomeVariants.h"
 #include "game/alliance/screens/AllianceManagementVariants.h"
 #include "game/items/catalogue/FavorItem.h"
@@ -79,7 +81,23 @@ class PublicProfilePage final : public DocumentController {
         else
             setText("profile_description", description);
         setVisible("profile_join", !alliance().hasAlliance() && !_tag.empty());
+        fillGroup(shown);
         fillMembers(reply["members"_k]);
+    }
+
+    /// The group that the alliance belongs to, with its motto, from the group's own record.
+    void fillGroup(const Value& shown) {
+        if (!shown["in_group"_k].truthy())
+            return setLocalizedText("profile_group", "alliance_profile_no_group");
+        AllianceGroupController::LookupByAlliance(shown["alliance_id"_k].integer64(), this)
+            .next(guard([this](const Value& found) {
+                const Ref<AllianceGroup> group = found.as<AllianceGroup>();
+                if (!group)
+                    return;
+                setLocalizedText("profile_group", "alliance_profile_group",
+                                 {{"name", AllianceController::genDisplayName(group->name(), group->tag())}});
+                setText("profile_group_motto", group->motto());
+            }));
     }
 
     void fillMembers(const Value& members) {

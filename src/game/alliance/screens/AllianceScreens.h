@@ -28,6 +28,7 @@ inline constexpr std::string_view kBattleMarksPage = "alliance_battle_marks.rml"
 inline constexpr std::string_view kBattleMarkPopup = "battle_mark_popup.rml";
 inline constexpr std::string_view kBattleMarkCommentPopup = "battle_mark_comment_popup.rml";
 inline constexpr std::string_view kGroupPage = "alliance_group.rml";
+inline constexpr std::string_view kGroupSettingsPage = "alliance_group_settings.rml";
 inline constexpr std::string_view kTerritoryBuildPopup = "territory_build_popup.rml";
 inline constexpr std::string_view kPublicProfilePage = "alliance_public_profile.rml";
 /// The same profile, opened as the page view of an alliance group's member.
@@ -65,6 +66,7 @@ void RegisterManagementPages();
 void RegisterWarPages();
 void RegisterBattleMarkPages();
 void RegisterGroupPages();
+void RegisterGroupSettingsPage();
 void RegisterTerritoryPages();
 
 } // namespace veldrane::AllianceScreens

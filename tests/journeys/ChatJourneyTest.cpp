@@ -1,5 +1,8 @@
+#include "base/Strings.h"
 #include "framework/chat/ChatConnection.h"
 #include "framework/chat/ChatRoom.h"
+#include "framework/data/User.h"
+#include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
 #include "framework/net/NetSession.h"
 #include "framework/scene/SceneManager.h"
@@ -16,9 +19,14 @@
 #include "game/social/chat/ChatRMLInterface.h"
 #include "game/social/chat/rows/UlvMsgCellData.h"
 #include "game/social/chat/screens/ChatScene.h"
+#include "game/social/mail/MailMessage.h"
+#include "game/social/mail/compose/MailCompose.h"
 #include "game/world/WorldCoordinates.h"
 #include "game/world/WorldMapTile.h"
+#include "game/world/WorldMapTileData.h"
 #include "game/world/WorldScene.h"
+#include "game/world/WorldUtils.h"
+#include "game/world/controllers/WorldController.h"
 #include "platform/app/Process.h"
 #include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
@@ -28,6 +36,7 @@
 #include "support/Journey.h"
 #include "support/Meetings.h"
 #include "support/TemporaryDirectory.h"
+#include "support/WorldTaps.h"
 
 #include <gtest/gtest.h>
 
@@ -459,6 +468,164 @@ TEST(ChatJourney, AReportSharedFromMailOpensFromTheMenuWhichAlsoReportsTranslate
     ASSERT_TRUE(first.runUntil([&] { return !firstScreen.isVisible("chat_bar_empty"); }, kPatience));
     firstScreen.tap("chat_bar");
     EXPECT_TRUE(first.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "Chat"; }, kPatience));
+}
+
+/// The empty tile nearest the middle of the map that takes buildings: one whose tap opens the empty land's popup.
+Ref<WorldMapTile> openLandNearTheMiddle() {
+    const Ref<WorldScene> world = WorldScene::GetInstance();
+    if (!world)
+        return {};
+    const Vector3f middle = world->getCameraPosition();
+    Ref<WorldMapTile> nearest;
+    double best = 0;
+    for (const auto& [id, tile] : world->getWorldTiles()) {
+        if (WorldMapTileData::GetTileType(tile->data) != WorldMapTileData::Type::None ||
+            tile->data.overlay() != WorldMapTileObject::kObjectNone || !takesBuildings(*tile))
+            continue;
+        const Vector3f place = tile->getWorldPosition();
+        const double distance =
+            (place.x - middle.x) * (place.x - middle.x) + (place.y - middle.y) * (place.y - middle.y);
+        if (!nearest || distance < best) {
+            nearest = tile;
+            best = distance;
+        }
+    }
+    return nearest;
+}
+
+/// Taps the tile on the map and its popup's share button, and waits for the ways to share it.
+bool openShareOfTile(TestClient& client, Screen& screen, const Ref<WorldMapTile>& tile) {
+    const TileLocation place = tile->data.location();
+    WorldScene::GetInstance()->moveMapToTile(place.province_id, place.chunk_id, place.tile_id);
+    client.advance(0.5);
+    tapTile(client, *tile);
+    if (!client.runUntil([&] { return screen.isOpen("v_world_tile_popup.rml"); }, kPatience)) {
+        ADD_FAILURE() << "no tile popup over " << strings::join(screen.documents(), ", ");
+        return false;
+    }
+    screen.shoot("share_tile_popup");
+    screen.tap("share_btn");
+    const bool shown = client.runUntil([&] { return screen.isOpen("msg_popup.rml"); }, kPatience);
+    EXPECT_TRUE(shown) << "no way to share over " << strings::join(screen.documents(), ", ");
+    return shown;
+}
+
+TEST(ChatJourney, APlaceSharedFromTheMapIsCopiedPostedAndMailedAndItsLineIsCopiedAndAnsweredByMail) {
+    Journey journey;
+    TestClient& first = journey.client;
+    Screen& firstScreen = journey.screen;
+    ASSERT_TRUE(journey.reachGame());
+    const std::string firstName = Empire::current()->getName();
+    ASSERT_TRUE(first.runUntil([] { return !chat().baseTabJid().empty(); }, kPatience));
+    firstScreen.tap("nav_scene");
+    // The map's ground shows before what stands on it: the land is looked for once the other cities are there.
+    const auto othersShown = [] {
+        for (const auto& [id, tile] : WorldScene::GetInstance()->getWorldTiles())
+            if (WorldMapTileData::GetTileType(tile->data) == WorldMapTileData::Type::City &&
+                tile->data.user_id() != User::current()->id())
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(first.runUntil(
+        [&] {
+            return SceneManager::GetInstance().getActiveSceneName() == "Field" && WorldScene::GetInstance() &&
+                   othersShown() && openLandNearTheMiddle();
+        },
+        kPatience));
+    first.advance(1);
+    const Ref<WorldMapTile> land = openLandNearTheMiddle();
+    ASSERT_TRUE(land);
+
+    // The empty land's popup shares the place: its line names the land and where it lies.
+    ASSERT_TRUE(openShareOfTile(first, firstScreen, land));
+    EXPECT_FALSE(firstScreen.isOpen("v_world_tile_popup.rml")) << "the tile's popup made way for the sharing";
+    EXPECT_EQ(firstScreen.text("title"), "Share location");
+    EXPECT_EQ(firstScreen.text("button_0"), "Copy");
+    EXPECT_EQ(firstScreen.text("button_1"), "Post in chat");
+    EXPECT_EQ(firstScreen.text("button_2"), "Put in a mail");
+    firstScreen.shoot("share_location");
+    const std::string where = WorldUtils::getCoordinateStringByTile(land->data);
+    const std::string line =
+        localize("terrain_kind_" + std::to_string(land->getDataSource()->getTileTerrain(land->locationId).kind)) +
+        " Location - " + where;
+    Toasts::clearToastTable();
+    firstScreen.tap("button_0");
+    ASSERT_TRUE(first.runUntil([&] { return !firstScreen.isOpen("msg_popup.rml"); }, kPatience));
+    EXPECT_EQ(gfx::Window::GetInstance().getClipboardText(), line);
+    EXPECT_TRUE(std::ranges::any_of(Toasts::getToasts(), [](const Toast& toast) {
+        return toast.content.toMarkup().str() == "<val>The location is copied.</val>";
+    }));
+
+    // Into a mail: a new letter opens with the line as its text.
+    ASSERT_TRUE(openShareOfTile(first, firstScreen, land));
+    firstScreen.tap("button_2");
+    ASSERT_TRUE(first.runUntil([&] { return firstScreen.isOpen("mail_compose.rml"); }, kPatience));
+    EXPECT_EQ(firstScreen.find("body_field")->GetValue(), line);
+    // A letter with words in it is given up only once the player says so.
+    firstScreen.tap("cancel_button");
+    ASSERT_TRUE(showsSoon(first, firstScreen, "ok"));
+    firstScreen.tap("ok");
+    ASSERT_TRUE(first.runUntil([&] { return !firstScreen.isOpen("mail_compose.rml"); }, kPatience));
+    ASSERT_TRUE(first.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "Field"; }, kPatience));
+
+    // Into the chat: the current room's tab opens with the line in its input, and it goes out as it stands.
+    ASSERT_TRUE(openShareOfTile(first, firstScreen, land));
+    firstScreen.tap("button_1");
+    ASSERT_TRUE(first.runUntil(
+        [&] {
+            return SceneManager::GetInstance().getActiveSceneName() == "Chat" && firstScreen.isOpen("chat_room.rml");
+        },
+        kPatience));
+    EXPECT_EQ(ChatScene::GetChatScene()->getText(), line);
+    firstScreen.tap("send_button");
+    ASSERT_TRUE(first.runUntil(
+        [&] {
+            const Ref<UlvMsgCellData> row = chatRowSaying("kingdom", line);
+            return row && !row->show_loading;
+        },
+        kPatience));
+    firstScreen.shoot("share_posted");
+
+    // A swipe to the left shows the next tab, one to the right the tab before.
+    firstScreen.drag("chat_msgs", {-200, 0});
+    ASSERT_TRUE(first.runUntil(
+        [&] {
+            return ChatScene::GetChatScene()->current_tab == "alliance" && firstScreen.isOpen("chat_noalliance.rml");
+        },
+        kPatience));
+    firstScreen.drag("no_room", {200, 0});
+    ASSERT_TRUE(first.runUntil(
+        [&] { return ChatScene::GetChatScene()->current_tab == "kingdom" && firstScreen.isOpen("chat_room.rml"); },
+        kPatience));
+    firstScreen.drag("chat_msgs", {0, -200});
+    first.frames(3);
+    EXPECT_EQ(ChatScene::GetChatScene()->current_tab, "kingdom") << "a drag up or down scrolls and stays";
+
+    // Another player copies the line from its menu, and answers it by mail from the same menu.
+    Journey other(journey.sandbox);
+    TestClient& second = other.client;
+    Screen& screen = other.screen;
+    ASSERT_TRUE(other.reachGame());
+    ASSERT_TRUE(openChatTab(second, screen, "kingdom"));
+    ASSERT_TRUE(second.runUntil([&] { return chatRowSaying("kingdom", line) != nullptr; }, kPatience));
+    ASSERT_TRUE(chooseOption(second, screen, chatRowSaying("kingdom", line), "Copy"));
+    ASSERT_TRUE(second.runUntil([&] { return !screen.isOpen("chat_admin_menu.rml"); }, kPatience));
+    EXPECT_EQ(gfx::Window::GetInstance().getClipboardText(), line);
+    ASSERT_TRUE(chooseOption(second, screen, chatRowSaying("kingdom", line), "Send mail"));
+    ASSERT_TRUE(second.runUntil([&] { return screen.isOpen("mail_compose.rml"); }, kPatience));
+    EXPECT_NE(SceneManager::GetInstance().getActiveSceneName(), "Chat") << "the chat made way for the letter";
+    second.advance(0.3);
+    EXPECT_EQ(screen.find("to_field")->GetValue(), firstName);
+    screen.type("subject_field", "Your land");
+    screen.type("body_field", "I will settle beside you.");
+    EXPECT_TRUE(screen.find("to_field")->HasAttribute("disabled")) << "the name comes from the message";
+    ASSERT_TRUE(second.runUntil([] { return MailCompose::GetInstance().block_checked(); }, kPatience));
+    screen.tap("send_button");
+    ASSERT_TRUE(second.runUntil([&] { return !screen.isOpen("mail_compose.rml"); }, kPatience));
+
+    first.activate();
+    ASSERT_TRUE(openInbox(first));
+    ASSERT_TRUE(first.runUntil([] { return newestMail() && newestMail()->subject == "Your land"; }, kPatience));
 }
 
 /// Debian's XMPP library for Python, run as a separate program with its output in a file.

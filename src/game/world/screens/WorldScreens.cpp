@@ -17,6 +17,7 @@
 #include "game/military/marches/WorldMapArmy.h"
 #include "game/military/marches/WorldMapArmyGlobals.h"
 #include "game/military/marches/views/ArmyTroopViews.h"
+#include "game/social/share/ShareCoords.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldUtils.h"
 #include "game/world/bookmarks/Bookmark.h"
@@ -50,14 +51,15 @@ bool explainTeleportRefusal(const TileLocation& place) {
     return true;
 }
 
-/// What an empty tile shows: its place and terrain, and the ways to bookmark it, to camp an army on it and to move the
-/// city there.
+/// What an empty tile shows: its place and terrain, and the ways to bookmark it, to share it, to camp an army on it and
+/// to move the city there.
 class WorldTilePopup final : public View {
 public:
     static ViewDeclaration Elements() {
         return {{"coordinates", MVC::TEXT},
                 {"terrain", MVC::TEXT},
                 {"bookmark_btn", MVC::TEXT},
+                {"share_btn", MVC::TEXT},
                 {"teleport_btn", MVC::TEXT, MVC::VISIBLE},
                 {"encamp_btn", MVC::TEXT, MVC::VISIBLE},
                 {"close_btn", MVC::TEXT},
@@ -76,6 +78,14 @@ private:
         child("bookmark_btn").onClick([this, tile] {
             PveDocCommands::CreateBookmark(tile, WorldUtils::getCoordinateStringByTile(tile));
             close();
+        });
+        // The place may be told to others: copied, posted in the chat or put in a mail.
+        child("share_btn").setText(Value("btn_share"));
+        child("share_btn").onClick([this] {
+            const Ref<WorldMapTile> shown = WorldPopupCommands::tile();
+            close();
+            if (shown)
+                ShareCoords::shareCoords(*shown);
         });
         // Water, mountains, impassable ground and the wonder's area take neither the city nor a building, so the
         // tile offers neither.

@@ -103,7 +103,7 @@ void UlvMsgCellData::InitMessageData(ChatRoom* room, const chat::ChatMessage& me
 
     std::string body;
     if (UlvChatUtils::IsSystem(msg_id, resource)) {
-        override_avatar = Advisor::GetImage("chat_avatar_sys");
+        override_avatar = UlvChatUtils::GetDefaultSystemImage();
         taggedName = std::string(kSystem);
         nickname = std::string(kSystem);
         body = UlvChatUtils::LocalizeSystemMsg(message.body);

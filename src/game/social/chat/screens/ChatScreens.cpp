@@ -19,6 +19,11 @@
 #include "platform/rml/Element.h"
 #include "platform/rml/Event.h"
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <utility>
+
 namespace veldrane::ChatScreens {
 
 namespace {
@@ -53,12 +58,45 @@ protected:
         setLocalizedText("not_connected", waiting ? "chat_room_not_joined" : chat::kNotConnectedText);
     }
 
+    /// A sideways swipe over the page moves to the tab beside its own, the next one for a swipe to the left, unless a
+    /// lesson leads the player.
+    void swipeBetweenTabs() {
+        own(document().AddEventListener("dragstart", [this](rml::Event& event) {
+            _swipeStart = PointF(event.GetParameter("mouse_x"_k).number(), event.GetParameter("mouse_y"_k).number());
+        }));
+        own(document().AddEventListener("dragend", [this](rml::Event& event) {
+            const std::optional<PointF> start = std::exchange(_swipeStart, std::nullopt);
+            if (!start || !UlvChatUtils::CanChatSceneSwipe())
+                return;
+            const double dx = event.GetParameter("mouse_x"_k).number() - start->x;
+            const double dy = event.GetParameter("mouse_y"_k).number() - start->y;
+            if (std::abs(dx) < kSwipeDistance || std::abs(dx) < 2 * std::abs(dy))
+                return;
+            const Ref<ChatScene> scene = ChatScene::GetChatScene();
+            if (!scene)
+                return;
+            const std::vector<UlvChatUtils::Tab> tabs = UlvChatUtils::GetTabList();
+            const auto shown = std::ranges::find(tabs, scene->current_tab, &UlvChatUtils::Tab::tab_name);
+            if (shown == tabs.end())
+                return;
+            const auto next = dx < 0 ? std::next(shown) : shown == tabs.begin() ? tabs.end() : std::prev(shown);
+            if (next != tabs.end())
+                // The page that the swipe began on goes as the other tab's page comes.
+                after(0, [scene, tab = next->tab_name] { scene->selectTab(tab); });
+        }));
+    }
+
     void raiseBarsOnShow() {
         own(document().AddEventListener("show", [](rml::Event&) {
             if (const Ref<ChatScene> scene = ChatScene::GetChatScene())
                 scene->raiseBars();
         }));
     }
+
+private:
+    /// How far a finger goes sideways, in the window's points, for a swipe.
+    static constexpr double kSwipeDistance = 60;
+    std::optional<PointF> _swipeStart;
 };
 
 /// The tab bar over the chat's pages, and its way back.
@@ -131,6 +169,7 @@ class ChatRoomPage final : public ChatTabPage {
         });
         onClick("chat_msgs", [this](rml::Event& event) { tapped(event); });
         raiseBarsOnShow();
+        swipeBetweenTabs();
         onClick("chat_bg", [] { input::SoftKeyboard::GetInstance().hide(); });
     }
 
@@ -195,6 +234,7 @@ class NoRoomPage final : public ChatTabPage {
         publish("getTopTitle", [] { return localize("chat_title"); });
         showState();
         raiseBarsOnShow();
+        swipeBetweenTabs();
         // The room may come a moment later, once the chat server has taken the player in.
         observe(ChatController::kRoomsChangedNotification, [this](const Notification&) {
             showState();
@@ -228,7 +268,8 @@ class HudChatBar final : public DocumentController {
             else
                 document().Hide();
         }));
-        onClick("chat_bar", [] { ChatScene::Open(); });
+        // The chat opens on the current room's tab, over any mail message that the bar was tapped under.
+        onClick("chat_bar", [] { UlvChatUtils::ShowChatUsingCurrentTab(); });
         observe(ChatController::kMessageNotification, [this](const Notification&) { refresh(); });
         observe(ChatController::kRoomsChangedNotification, [this](const Notification&) { refresh(); });
         observe(ChatController::kBlocksChangedNotification, [this](const Notification&) { refresh(); });

@@ -511,6 +511,41 @@ TEST_F(ItemUseJourney, LockedChestsTakeTheirKeysWhenTheyOpen) {
     EXPECT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("random_chest_popup.rml"); }));
 }
 
+/// Short of gold, the shop says so and leads to the gold store; with enough, the same tap buys.
+TEST_F(ItemUseJourney, ShortOfGoldTheShopLeadsToTheGoldStore) {
+    const auto userId = User::current()->id();
+    const auto setFavor = [&](double favor) {
+        journey.sandbox.setRecords(userId, {{"user", {{std::to_string(userId), {{"favor", favor}}}}}});
+        return journey.client.runUntil([&] { return User::current()->favor() == favor; });
+    };
+    ASSERT_TRUE(setFavor(5));
+    const double hours = owned("pi_speedup_60m");
+    press("nav_items");
+    press("shop_tab");
+    press("speed_up_tab");
+    for (int drag = 0; drag < 20 && !journey.screen.isVisible("button_pi_speedup_60m"); ++drag) {
+        journey.screen.drag("store_table", {0, drag < 5 ? 300.0f : -300.0f});
+        journey.client.advance(0.5);
+    }
+    press("button_pi_speedup_60m");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("confirm_popup.rml"); }));
+    EXPECT_EQ(journey.screen.text("title"), "Not Enough Gold");
+    journey.screen.shoot("not_enough_gold");
+    press("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("gold_store_page.rml"); }));
+    for (int back = 0; back < 4 && journey.screen.isOpen("gold_store_page.rml"); ++back) {
+        journey.screen.pressBack();
+        journey.client.advance(0.5);
+    }
+    ASSERT_FALSE(journey.screen.isOpen("gold_store_page.rml"));
+    EXPECT_EQ(owned("pi_speedup_60m"), hours);
+
+    ASSERT_TRUE(setFavor(1000));
+    press("button_pi_speedup_60m");
+    EXPECT_TRUE(journey.client.runUntil([&] { return owned("pi_speedup_60m") == hours + 1; }));
+    EXPECT_LT(User::current()->favor(), 1000);
+}
+
 /// The things that a sale holds open their own pages from the gold store: a random chest its odds, a chest of
 /// choices what it offers, any other item its details.
 TEST_F(ItemUseJourney, ASalesContentsOpenTheirOddsChoicesAndDetails) {

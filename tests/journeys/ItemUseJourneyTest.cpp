@@ -33,6 +33,7 @@
 #include "game/world/commands/WorldRadialMenu.h"
 #include "game/world/model/UserAttackDataLimit.h"
 #include "platform/app/ServerTime.h"
+#include "platform/gfx/Alert.h"
 #include "platform/rml/Document.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
 #include "sandbox/game/GameServer.h"
@@ -586,7 +587,39 @@ TEST_F(ItemUseJourney, ASalesContentsOpenTheirOddsChoicesAndDetails) {
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("v_item_details_popup.rml"); }));
     EXPECT_EQ(journey.screen.text("description"), "Holds resources and speed-ups for a young city.");
     press("ok");
-    EXPECT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("v_item_details_popup.rml"); }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("v_item_details_popup.rml"); }));
+
+    // The card lists three of the sale's four things; "See all" lists them all, with the sale's buy button.
+    const auto inSale = [&](std::string_view id) -> Ref<rml::Element> {
+        const Ref<rml::Element> sale = journey.screen.find("sale_" + std::to_string(kChestSale));
+        for (const Ref<rml::Element>& frame : sale->GetElementsByTagName("iframe"))
+            if (const Ref<rml::Document> page = frame->GetContentDocument())
+                if (const Ref<rml::Element> found = page->GetElementById(id))
+                    return found;
+        return nullptr;
+    };
+    ASSERT_TRUE(inSale("see_all_btn"));
+    ASSERT_TRUE(inSale("see_all_btn")->IsElementReallyVisible());
+    // The store's list is scrolled to bring the sale's foot into view, as a player's thumb would.
+    journey.screen.drag("store_list", {0, -300.0f});
+    journey.client.advance(0.5);
+    journey.screen.shoot("sale_see_all_button");
+    journey.screen.tap(inSale("see_all_btn"));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("promo_see_all_popup.rml"); }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.childTexts("contents").size() == 4; }));
+    EXPECT_EQ(journey.screen.text("title"), "A second builder");
+    EXPECT_NE(journey.screen.childTexts("contents").back().find("8 Hour Peace Shield"), std::string::npos);
+    journey.client.frames(3);
+    journey.screen.shoot("sale_see_all");
+    // A row of the list opens its page as the card's rows do.
+    journey.screen.tap(journey.screen.find("contents")->GetChild(1));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("v_drop_rate_popup.rml"); }));
+    press("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("v_drop_rate_popup.rml"); }));
+    press("buy_button");
+    ASSERT_TRUE(journey.client.runUntil([] { return bool(gfx::Alert::Top()); })) << "the test store's question";
+    EXPECT_FALSE(journey.screen.isOpen("promo_see_all_popup.rml"));
+    gfx::Alert::Top()->dismiss(gfx::AlertResult::Cancel);
 }
 
 /// Under a quartermaster's writ a resource pack opens several of its kind at once, after a question that also offers

@@ -13,6 +13,7 @@
 #include "game/items/catalogue/screens/ItemPopups.h"
 #include "game/items/catalogue/screens/ProfileImagePage.h"
 #include "game/items/catalogue/screens/RenamePage.h"
+#include "game/items/catalogue/screens/SaleContentsPopup.h"
 #include "game/items/catalogue/screens/SelectChestPopup.h"
 #include "game/rules/requirements/Checkers.h"
 
@@ -29,7 +30,6 @@ constexpr std::pair<std::string_view, std::string_view> kPlaceholders[] = {
     {"goldstore_loading_popup.rml", "store_btn"},
     {"invite_realm.rml", "item_page_realms"},
     {"profile_change_image_sets.rml", "item_page_portraits"},
-    {"promo_see_all_popup.rml", "store_btn"},
     {"quest_vip_popup.rml", "vip_vip_text"},
     {"summer_games_selector.rml", "item_page_teams"},
 };
@@ -59,6 +59,7 @@ void Register() {
     Documents::Register<HeroSelectionPage>("hero_selection.rml");
     Documents::Register<ProfileImagePage>("profile_changeimage_popup.rml");
     Documents::Register<RenamePage>("changing_name.rml");
+    Documents::Register<SaleContentsPopup>("promo_see_all_popup.rml");
     for (const auto& [document, title] : kPlaceholders)
         Documents::RegisterPlaceholder(document, std::string(title));
 }

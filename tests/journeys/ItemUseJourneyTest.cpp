@@ -38,6 +38,7 @@
 #include "platform/scenegraph/graph/SpriteNode.h"
 #include "sandbox/game/GameServer.h"
 #include "support/Journey.h"
+#include "support/Meetings.h"
 #include "support/WorldTaps.h"
 
 #include <algorithm>
@@ -359,6 +360,17 @@ TEST_F(ItemUseJourney, ARefillAndARandomTeleportWorkFromTheCombatItems) {
     journey.screen.shoot("ancient_bind_refused");
     press("ok");
     EXPECT_EQ(owned("pi_ancient_kingdom_bind"), 1);
+
+    // A ward for a resource tile is placed from the map, never from the bag, which says so and keeps it.
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"EmpireInventory", {{"4137", {{"item_id", 4137}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_grove_shield_8h") == 1; }));
+    tapUse("pi_grove_shield_8h");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }));
+    EXPECT_EQ(journey.screen.text("description"), "Use this item on a tile of the world map.");
+    press("ok");
+    EXPECT_FALSE(std::ranges::count(journey.sandbox.requests(), "inventory/use_resource_shield_item"));
+    EXPECT_EQ(owned("pi_grove_shield_8h"), 1);
 
     // A bot's prison holds the hero: its page tells who holds it and for what bounty, and the hemlock sent from the bag
     // lets it die there. Its page then offers to bring it back, and the resurrection bought there does. The kingdom's
@@ -799,6 +811,121 @@ TEST_F(ItemUseJourney, ARealmThatHoldsTheCityRefusesATeleportOutOfIt) {
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("ok_popup.rml"); }));
     EXPECT_EQ(journey.screen.text("description"), "Your city cannot leave this realm now.");
     EXPECT_FALSE(WorldRadialMenu::current()) << "no placement menu";
+}
+
+/// Horns that bring new VIP quests, a portrait that unlocks a look for the hero and a seal that lifts a rival's lock on
+/// the hero's name, each used from the player's own items.
+TEST_F(ItemUseJourney, QuestHornsAPortraitAndASealWorkFromTheItemPage) {
+    const auto userId = User::current()->id();
+    journey.sandbox.setRecords(userId, {{"EmpireInventory",
+                                         {{"4134", {{"item_id", 4134}, {"item_count", 1}}},
+                                          {"4135", {{"item_id", 4135}, {"item_count", 2}}},
+                                          {"4123", {{"item_id", 4123}, {"item_count", 1}}},
+                                          {"4124", {{"item_id", 4124}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_refresh_vip") == 2 && owned("pi_unlock_hero_rename"); }));
+    openMyItems("misc_tab");
+
+    // Without an active VIP the horn is kept, and the player hears what VIP quests need.
+    ASSERT_FALSE(SyncedUserVip::isActive());
+    tapUse("pi_refresh_vip");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("quest_vip_popup.rml"); }));
+    journey.client.frames(3);
+    journey.screen.shoot("quest_vip_popup");
+    press("close");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("quest_vip_popup.rml"); }));
+    EXPECT_EQ(owned("pi_refresh_vip"), 2);
+    EXPECT_FALSE(std::ranges::count(journey.sandbox.requests(), "inventory/use_quest_refresh_item"));
+
+    // With one, it brings a full set of VIP quests in place of none.
+    journey.sandbox.setRecords(userId,
+                               {{"UserVip", {{"1", {{"vip_level", 1}, {"vip_subscription_expires", 4294967295.0}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return SyncedUserVip::isActive(); }));
+    ASSERT_TRUE(VipQuest::GetAll().empty());
+    ASSERT_TRUE(useFromPage("pi_refresh_vip"));
+    EXPECT_TRUE(journey.client.runUntil(
+        [] { return static_cast<int>(VipQuest::GetAll().size()) == QuestLimits::GetInstance().g_kVipQuestLimit; }));
+    EXPECT_GT(QuestLimits::GetInstance().g_kVipQuestLimit, 0);
+
+    // The portrait unlocks a look that the mirror then offers beside those given to all.
+    ASSERT_TRUE(useFromPage("pi_hero_portrait_orin"));
+    EXPECT_EQ(journey.sandbox.savedPlayer(userId)["notes"]["unlocked_objects"]["hero_image"]["4"], 1);
+    tapUse("pi_hero_select");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("portrait_4"); })) << "Orin's look";
+    press("portrait_4");
+    EXPECT_TRUE(journey.screen.hasClass("portrait_4", "selected"));
+    journey.screen.shoot("hero_selection_unlocked_look");
+    press("choose_btn");
+    EXPECT_TRUE(journey.client.runUntil([] { return Hero::current()->getPortraitId() == 4; }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("hero_selection.rml"); }));
+
+    // A rival's lock on the hero's name is lifted by the seal; without a lock the seal is kept.
+    const std::string lock = std::to_string(City::current()->id()) + ".11";
+    journey.sandbox.setRecords(
+        userId,
+        {{"citybuff",
+          {{lock,
+            {{"buff_id", 11}, {"status", 1}, {"start_time", serverTime()}, {"end_time", serverTime() + 3600}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return Buff::GetBuffRemainingTime("buff_lock_hero_name") > 0; }));
+    ASSERT_TRUE(useFromPage("pi_unlock_hero_rename"));
+    EXPECT_TRUE(journey.client.runUntil([] { return Buff::GetBuffRemainingTime("buff_lock_hero_name") <= 0; }));
+    EXPECT_FALSE(journey.sandbox.savedPlayer(userId)["records"]["citybuff"][Key(lock)].isPresent());
+}
+
+/// A member's speed-up page asks the alliance for help on the stronghold's upgrade, and the alliance's horn brings its
+/// quests, where a player outside an alliance is only told to find one.
+TEST_F(ItemUseJourney, AnAllianceIsAskedForHelpFromTheSpeedUpsAndItsHornBringsItsQuests) {
+    ASSERT_TRUE(foundAlliance(journey.client, journey.screen, "Ash Wardens", "ASH"));
+    for (int back = 0; back < 4 && journey.screen.isOpen("alliance.rml"); ++back) {
+        journey.screen.pressBack();
+        journey.client.advance(0.5);
+    }
+    ASSERT_FALSE(journey.screen.isOpen("alliance.rml"));
+
+    const auto stronghold = [] { return City::current()->getBuildingAtSlot(1); };
+    const BuildingContext upgrade = BuildingUtils::GetCityBuildingContext(
+        {.uid = stronghold()->uid(), .slot_id = 1, .building = stronghold()}, BuildingUtils::kUpgrade);
+    BuildingUtils::Upgrade(upgrade, {}, BuildingUtils::GetDefaultUpgradeCallbacks(upgrade));
+    ASSERT_TRUE(journey.client.runUntil([&] { return stronghold()->isInProgress() && !stronghold()->_expected(); }));
+    const double ends = journey.sandbox.advanceClock(0) + 3600;
+    journey.sandbox.setRecords(User::current()->id(), {{"building", {{SyncedData::MakeKey(1, 1), {{"ends", ends}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([&] { return stronghold()->ends() == ends; }));
+    journey.client.advance(1.5);
+    Popup::CloseAll();
+    CityScene::GetInstance()->clickTarget(1);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("speedup_btn"); }));
+    press("speedup_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("use_btn_help"); }));
+    Toasts::clearToastTable();
+    press("use_btn_help");
+    const auto asked = [&] { return std::ranges::count(journey.sandbox.requests(), "alliance/help_request"); };
+    ASSERT_TRUE(journey.client.runUntil([&] { return asked() == 1; }));
+    EXPECT_TRUE(journey.client.runUntil([] {
+        return std::ranges::any_of(Toasts::getToasts(), [](const Toast& toast) {
+            return toast.unlocalized_title == "favor_popup_help_request_title";
+        });
+    })) << "the toast that tells the help is asked";
+    EXPECT_FALSE(journey.screen.isOpen("alliance_timerhelp_popup.rml"));
+    journey.client.advance(0.5);
+    journey.screen.shoot("speedup_alliance_help_asked");
+    // Asked once, the help is not asked again for the same work.
+    press("use_btn_help");
+    journey.client.advance(1);
+    EXPECT_EQ(asked(), 1);
+    Popup::CloseAll();
+    for (int back = 0; back < 4 && journey.screen.isOpen("favor_tableview_popup.rml"); ++back) {
+        journey.screen.pressBack();
+        journey.client.advance(0.5);
+    }
+
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"EmpireInventory", {{"4136", {{"item_id", 4136}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_refresh_alliance") == 1; }));
+    ASSERT_TRUE(AllianceQuest::GetAll().empty());
+    openMyItems("misc_tab");
+    ASSERT_TRUE(useFromPage("pi_refresh_alliance"));
+    EXPECT_TRUE(journey.client.runUntil([] {
+        return static_cast<int>(AllianceQuest::GetAll().size()) == QuestLimits::GetInstance().g_kAllianceQuestLimit;
+    }));
 }
 
 } // namespace

@@ -51,8 +51,10 @@ TEST(PushJourney, TheTokenAndANoteReachTheServerAndTheNoteOpensItsPage) {
     ASSERT_TRUE(journey.client.runUntil([&] { return sent(journey, "push/set_token"); }));
 
     // The first connection of the real-time channel makes the game ready for notes; a return from the background makes
-    // it wait again, for the sync that the return starts.
+    // it wait again, for the sync that the return starts. That sync's answer is held back a while, so that a busy
+    // machine, which can leave the answer waiting before the next frame, cannot end the wait early.
     ASSERT_TRUE(journey.client.runUntil(Net::isConnected));
+    journey.sandbox.fail({.match = "sync/get", .mode = SandboxFault::Mode::Delay, .seconds = 3});
     ZRNotificationCenter& center = ZRNotificationCenter::GetInstance();
     center.post(platform::notifications::kApplicationBackground);
     center.post(platform::notifications::kApplicationForeground);
@@ -66,6 +68,7 @@ TEST(PushJourney, TheTokenAndANoteReachTheServerAndTheNoteOpensItsPage) {
         return UINavScene::GetInstance()->getCurrentDocumentName() == std::optional<std::string>("buff_popup.rml");
     }));
     EXPECT_TRUE(PushNotificationHandler::GetInstance().syncedCalled);
+    journey.sandbox.reset();
 
     // Notes that name a building open its page; the watch tower's names the city whose tower saw the army.
     int delivered = 1700000000;

@@ -134,7 +134,10 @@ std::vector<std::string> differencesFrom(const Value& saved, const std::vector<s
     for (const auto& [serverKey, records] : saved["records"].fields()) {
         if (serverKeys && std::ranges::find(*serverKeys, serverKey) == serverKeys->end())
             continue;
-        if (const SyncedClass* synced = SyncedRegistry::GetInstance().findByServerKey(serverKey))
+        const SyncedClass* synced = SyncedRegistry::GetInstance().findByServerKey(serverKey);
+        // A class that the client fetches only when a page asks for it is the server's alone until then, as after a
+        // restart before the page opens again.
+        if (synced && !(synced->mode() == SyncMode::SyncManual && synced->count() == 0))
             compareClass(*synced, records, balances, differences);
     }
     return differences;

@@ -397,11 +397,12 @@ struct QuestScore {
     int questId;
 };
 constexpr QuestScore kQuestScores[] = {
-    {kBuildRule, 1}, {kBuildRule, 4}, {kTrainRule, 2}, {kTrainRule, 5}, {kCreatureRule, 3},
+    {kBuildRule, 1},    {kBuildRule, 4},    {kTrainRule, 2},    {kTrainRule, 5},
+    {kCreatureRule, 3}, {kCreatureRule, 6}, {kCreatureRule, 7},
 };
 
-int questCounter(Call& call, const Value& quest) {
-    const Value category = call.findRow("EventQuestCategory", "uid", quest["category_uid"]);
+/// The repetition of the category's schedule now.
+int scheduleCounter(Call& call, const Value& category) {
     const Value schedule = call.findRow("RepeatingSchedule", "uid", category["schedule_uid"]);
     const double interval = schedule["repeat_interval"].number();
     if (schedule["duration"].number() == 0 || interval <= 0)
@@ -409,22 +410,56 @@ int questCounter(Call& call, const Value& quest) {
     return std::max(0, static_cast<int>(std::floor((call.now - schedule["start_time"].number()) / interval)));
 }
 
+/// A quest repeats with its category's schedule, even where a gate repeats the category.
+int questCounter(Call& call, const Value& quest) {
+    return scheduleCounter(call, call.findRow("EventQuestCategory", "uid", quest["category_uid"]));
+}
+
+/// The repetition of a category now. A category that its gate repeats stays in its first repetition, as the sandbox
+/// sends no gates.
+int categoryCounter(Call& call, const Value& category) {
+    return category["admin_schedule"].truthy() ? 0 : scheduleCounter(call, category);
+}
+
+bool isMapEvent(const Value& category) {
+    const std::string uid = category["map_uid"].text();
+    return uid.find_first_not_of(" \t") != std::string::npos;
+}
+
+bool isGuildEvent(const Value& category) {
+    return category["guild_event"].truthy();
+}
+
+/// The quests that the content defines, in the sheet's order.
+std::vector<Value> questsOf(Call& call) {
+    std::vector<Value> quests;
+    for (const Value& quest : call.content.sheet("EventQuest").items())
+        quests.push_back(quest);
+    return quests;
+}
+
+/// Keeps a record of each quest and category in its running repetition. A guild event's category names the
+/// player's alliance, which may change from one tick to the next.
 void keepQuests(Call& call) {
     if (call.kingdom.isBot(call.player.id()))
         return;
-    for (int questId = 1; questId <= 5; ++questId) {
-        const Value quest = call.findRow("EventQuest", "id", questId);
-        if (!quest)
-            continue;
-        const int counter = questCounter(call, quest);
-        const std::string key = std::to_string(questId) + "." + std::to_string(counter);
+    const int guild = allianceOf(call.kingdom, call.player.id());
+    for (const Value& quest : questsOf(call)) {
+        const std::string key = quest["id"].toString() + "." + std::to_string(questCounter(call, quest));
         if (!call.player.record("UserEventQuest", key).isPresent())
             call.player.set("UserEventQuest", key, {{"score", 0}, {"milestone_points_earned", 0}});
         const Value category = call.findRow("EventQuestCategory", "uid", quest["category_uid"]);
-        const std::string categoryKey = category["id"].toString() + "." + std::to_string(counter);
-        if (category && !call.player.record("UserEventQuestCategory", categoryKey).isPresent())
+        if (!category)
+            continue;
+        const std::string categoryKey =
+            category["id"].toString() + "." + std::to_string(categoryCounter(call, category));
+        const int guildId = isGuildEvent(category) ? guild : 0;
+        const Value held = call.player.record("UserEventQuestCategory", categoryKey);
+        if (!held.isPresent())
             call.player.set("UserEventQuestCategory", categoryKey,
-                            {{"guild_id", 0}, {"obsolete", false}, {"claimed_milestones", 0}});
+                            {{"guild_id", guildId}, {"obsolete", false}, {"claimed_milestones", 0}});
+        else if (held["guild_id"].integer() != guildId)
+            call.player.set("UserEventQuestCategory", categoryKey, {{"guild_id", guildId}});
     }
 }
 
@@ -483,11 +518,10 @@ Value claimMilestone(Call& call) {
     const Value userCategory = call.player.record("UserEventQuestCategory", key);
     require(userCategory.isPresent(), "event_quest_error_not_claimable");
     double points = 0;
-    for (int questId = 1; questId <= 5; ++questId) {
-        const Value quest = call.findRow("EventQuest", "id", questId);
-        if (!quest || quest["category_uid"] != category["uid"])
+    for (const Value& quest : questsOf(call)) {
+        if (quest["category_uid"] != category["uid"])
             continue;
-        const std::string prefix = std::to_string(questId) + "." + std::to_string(counter) + ".";
+        const std::string prefix = quest["id"].toString() + "." + std::to_string(counter) + ".";
         for (std::size_t level = 1; level <= quest["levels"].size(); ++level) {
             const Value completion = call.player.record("UserEventQuestCompletion", prefix + std::to_string(level));
             if (completion["claimed"].truthy())
@@ -515,6 +549,118 @@ Value claimMilestone(Call& call) {
     call.player.set("UserEventQuestCategory", key,
                     {{"claimed_milestones", upTo}, {"obsolete", done && category["tab"] == "Story"}});
     return {{"rewards", rewards}};
+}
+
+// Guild and map events: the milestone points that an alliance's members earn in a guild event's category add up to
+// the alliance's progress and tier, and a player whose own points reach the category's participation mark claims its
+// payout once, as a player does a map event's.
+
+/// The points that the alliance's total must reach for each tier, by the tier's order.
+constexpr double kGuildTierPoints[] = {0, 100, 300};
+
+/// The milestone points that the player's claims earned in the running repetition of the category's quests.
+double earnedIn(Call& call, const Player& player, const Value& category) {
+    double points = 0;
+    for (const Value& quest : questsOf(call))
+        if (quest["category_uid"] == category["uid"])
+            points +=
+                player
+                    .record("UserEventQuest", quest["id"].toString() + "." +
+                                                  std::to_string(questCounter(call, quest)))["milestone_points_earned"]
+                    .number();
+    return points;
+}
+
+Value guildProgress(Call& call, int guild, const Value& category, int counter) {
+    double points = 0;
+    for (const Value& member : call.kingdom.records("alliance_member", std::to_string(guild) + ".")) {
+        const int userId = member["user_id"].integer();
+        if (userId == call.player.id())
+            points += earnedIn(call, call.player, category);
+        else if (const Player* player = call.kingdom.player(userId))
+            points += earnedIn(call, *player, category);
+    }
+    int order = 1;
+    for (std::size_t index = 0; index < std::size(kGuildTierPoints); ++index)
+        if (points >= kGuildTierPoints[index])
+            order = static_cast<int>(index) + 1;
+    return {{"guild_id", guild},
+            {"category_id", category["id"]},
+            {"repeat_counter", counter},
+            {"points", points},
+            {"tier_id", call.findRow("GuildEventTier", "tier_order", order)["id"].integer(order)}};
+}
+
+std::string userCategoryKey(const Value& category, int counter) {
+    return category["id"].toString() + "." + std::to_string(counter);
+}
+
+bool mayClaimPayout(Call& call, const Value& category, int counter) {
+    const Value userCategory = call.player.record("UserEventQuestCategory", userCategoryKey(category, counter));
+    const Value payout = call.findRow("GuildEventBonusPayout", "uid", category["guild_rewards_uid"]);
+    return userCategory.isPresent() && payout && !userCategory["event_claimed"].truthy() &&
+           earnedIn(call, call.player, category) >= payout["participation_points"].number();
+}
+
+/// A guild event is the caller's alliance's, named as the client knows it.
+int requireOwnGuild(Call& call) {
+    const int guild = allianceOf(call.kingdom, call.player.id());
+    require(guild > 0 && call.integer("guild_id") == guild, "event_quest_error_not_in_guild");
+    return guild;
+}
+
+Value payOut(Call& call, const Value& category, int counter) {
+    require(counter == categoryCounter(call, category) && mayClaimPayout(call, category, counter),
+            "event_quest_error_not_claimable");
+    const Value rewards = call.findRow("GuildEventBonusPayout", "uid", category["guild_rewards_uid"])["rewards"];
+    for (const auto& [item, count] : rewards.fields())
+        giveItems(call, item, count.number());
+    call.player.set("UserEventQuestCategory", userCategoryKey(category, counter), {{"event_claimed", true}});
+    return {{"rewards", rewards}};
+}
+
+Value claimGuildEvent(Call& call) {
+    const Value category = call.row("EventQuestCategory", "id", call.integer("category_id"));
+    require(isGuildEvent(category) && !isMapEvent(category), "event_quest_error_not_claimable");
+    requireOwnGuild(call);
+    return payOut(call, category, call.integer("category_counter"));
+}
+
+Value claimMapEvent(Call& call) {
+    const Value category = call.row("EventQuestCategory", "id", call.integer("category_id"));
+    require(isMapEvent(category), "event_quest_error_not_claimable");
+    if (isGuildEvent(category))
+        requireOwnGuild(call);
+    return payOut(call, category, call.integer("repeat_counter"));
+}
+
+Value guildEventProgress(Call& call) {
+    const int guild = requireOwnGuild(call);
+    const Value category = call.row("EventQuestCategory", "id", call.integer("category_id"));
+    require(isGuildEvent(category), "event_quest_error_not_claimable");
+    return Value::list({guildProgress(call, guild, category, call.integer("category_counter"))});
+}
+
+/// The guild events whose payout the caller may claim now, and its alliance's progress in the first of them; a
+/// player without an alliance has neither.
+Value claimableGuildEvents(Call& call) {
+    Value claimable = Value::list();
+    Value reply = Value::list();
+    const int guild = allianceOf(call.kingdom, call.player.id());
+    Value progress;
+    for (const Value& category : call.content.sheet("EventQuestCategory").items()) {
+        if (guild <= 0 || !isGuildEvent(category) || isMapEvent(category))
+            continue;
+        const int counter = categoryCounter(call, category);
+        if (mayClaimPayout(call, category, counter))
+            claimable.push({{"category_id", category["id"]}, {"repeat_counter", counter}});
+        if (!progress.isPresent())
+            progress = guildProgress(call, guild, category, counter);
+    }
+    reply.push(claimable);
+    if (progress.isPresent())
+        reply.push(progress);
+    return reply;
 }
 
 Value syncQuests(Call& call) {
@@ -748,14 +894,10 @@ void addEventRules(Rules& rules) {
         call.player.sendClass("UserEventQuest");
         return Value::map();
     };
-    rules.actions["event_quest/get_guild_event_progress"] = [](Call&) {
-        return Value::list({{{"points", 0}, {"tier_id", 1}}});
-    };
-    rules.actions["event_quest/check_and_get_claimable_guild_event"] = [](Call&) {
-        return Value::list({Value::list(), {{"points", 0}, {"tier_id", 1}}});
-    };
-    rules.actions["event_quest/claim_guild_event"] = [](Call&) { return false; };
-    rules.actions["event_quest/claim_map_event"] = [](Call&) { return false; };
+    rules.actions["event_quest/get_guild_event_progress"] = guildEventProgress;
+    rules.actions["event_quest/check_and_get_claimable_guild_event"] = claimableGuildEvents;
+    rules.actions["event_quest/claim_guild_event"] = claimGuildEvent;
+    rules.actions["event_quest/claim_map_event"] = claimMapEvent;
 
     rules.actions["leaderboard/get_leaderboard"] = leaderboard;
 

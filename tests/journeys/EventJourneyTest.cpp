@@ -12,7 +12,9 @@
 #include "game/events/GameEvents.h"
 #include "game/events/GameEventsDetailsController.h"
 #include "game/events/LeaderboardCategory.h"
+#include "game/events/quests/UserEventQuest.h"
 #include "game/events/screens/EventScreens.h"
+#include "game/items/EmpireInventory.h"
 #include "game/social/mail/MailData.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
@@ -140,6 +142,86 @@ void leaveTheEventPages(Journey& journey) {
         journey.client.frames(3);
     }
     EXPECT_FALSE(journey.screen.isVisible("nav_back_btn")) << strings::join(journey.screen.documents(), ", ");
+}
+
+/// A founder's hunt counts in its alliance's guild event and in the map's event. The quest page's guild tab shows the
+/// alliance's points and tier as the server adds them up, and the founder claims there the bonus that its own part
+/// earned; the map's tab pays its prize once the founder's points reach its mark. Each is paid once.
+TEST(EventJourney, AFounderClaimsTheGuildHuntsBonusAndTheMapEventsPrize) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(foundAlliance(journey.client, journey.screen, "Hunters Lodge", "HNT"));
+    for (int i = 0; i < 4 && journey.screen.isOpen("alliance.rml"); ++i) {
+        journey.screen.pressBack();
+        journey.client.advance(0.5);
+    }
+    const std::optional<Value> creature = findCreature(journey);
+    ASSERT_TRUE(creature);
+    ASSERT_TRUE(strike(journey, *creature));
+
+    GameEvents::openEventListPage({{"province_id", 1}});
+    ASSERT_TRUE(showsSoon(journey.client, journey.screen, "quests_btn"));
+    journey.screen.tap("quests_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen(EventScreens::kEventQuests); }));
+    ASSERT_TRUE(showsSoon(journey.client, journey.screen, "quest_tab_Guild"));
+    journey.screen.tap("quest_tab_Guild");
+    const auto standing = [&](std::string_view points) {
+        return localize("guild_event_progress",
+                        {{"points", std::string(points)}, {"tier", localize("guild_tier_bronze")}});
+    };
+    ASSERT_TRUE(showsSoon(journey.client, journey.screen, "quest_claim_6_1")) << "the hunt did the guild's quest";
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.text("guild_standing_4") == standing("0"); }))
+        << journey.screen.text("guild_standing_4");
+    EXPECT_FALSE(journey.screen.isVisible("guild_claim_4")) << "no points of the founder's own yet";
+    EXPECT_NE(journey.screen.text("guild_event_4").find(localize("event_participation_mark", {{"points", "50"}})),
+              std::string::npos)
+        << journey.screen.text("guild_event_4");
+    journey.screen.tap("quest_claim_6_1");
+    ASSERT_TRUE(showsSoon(journey.client, journey.screen, "quest_claimed_6_1"));
+    ASSERT_TRUE(showsSoon(journey.client, journey.screen, "guild_claim_4")) << "the level's 50 points reach the mark";
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.text("guild_standing_4") == standing("50"); }))
+        << journey.screen.text("guild_standing_4");
+    journey.client.frames(3);
+    shoot("event_quests_guild");
+    const double speedups = EmpireInventory::CountItem("pi_speedup_15m");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("guild_claim_4"); }));
+    journey.screen.tap("guild_claim_4");
+    ASSERT_TRUE(showsSoon(journey.client, journey.screen, "guild_claimed_4"));
+    EXPECT_FALSE(journey.screen.isVisible("guild_claim_4"));
+    EXPECT_TRUE(journey.client.runUntil([&] { return EmpireInventory::CountItem("pi_speedup_15m") == speedups + 1; }))
+        << "the bonus pays one speed-up";
+
+    // The map's event pays its prize to the founder alone, once.
+    journey.screen.tap("quest_tab_Map");
+    ASSERT_TRUE(showsSoon(journey.client, journey.screen, "quest_claim_7_1"));
+    EXPECT_FALSE(journey.screen.isVisible("map_claim_5"));
+    const double wood = EmpireInventory::CountItem("pi_wood_1k");
+    journey.screen.tap("quest_claim_7_1");
+    ASSERT_TRUE(showsSoon(journey.client, journey.screen, "map_claim_5")) << "the level's 40 points reach the mark";
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("map_claim_5"); }));
+    journey.screen.tap("map_claim_5");
+    ASSERT_TRUE(showsSoon(journey.client, journey.screen, "map_claimed_5"));
+    EXPECT_TRUE(journey.client.runUntil([&] { return EmpireInventory::CountItem("pi_wood_1k") == wood + 3; }))
+        << "one from the level, two from the prize";
+    journey.client.frames(3);
+    shoot("event_quests_map");
+
+    // A second claim, or one in the name of another alliance, is refused.
+    const int mapCounter = UserEventQuestCategory::TabToSortedUserCategory("Map").front()->repeat_counter();
+    for (const auto& [action, params] : std::vector<std::pair<std::string, Value>>{
+             {"claim_map_event", {{"guild_id", 0}, {"category_id", 5}, {"repeat_counter", mapCounter}}},
+             {"claim_guild_event", {{"guild_id", 0}, {"category_id", 4}, {"category_counter", 0}}}}) {
+        std::optional<bool> refused;
+        NetController::GetInstance().netRequest({.controller = "event_quest",
+                                                 .action = action,
+                                                 .params = params,
+                                                 .callback = [&](const Value&) { refused = false; },
+                                                 ._onError = [&](const NetError&) { refused = true; },
+                                                 ._silent = true});
+        ASSERT_TRUE(journey.client.runUntil([&] { return refused.has_value(); })) << action;
+        EXPECT_TRUE(*refused) << action;
+    }
+    EXPECT_EQ(EmpireInventory::CountItem("pi_wood_1k"), wood + 3);
 }
 
 /// The sandbox's solo event matches the player, who gains its points by defeating a creature, and the leaderboard,

@@ -64,6 +64,8 @@ public:
     bool obsolete() const { return flag("obsolete"_k); }
     /// Milestones already paid out, counted from the first.
     int claimed_milestones() const { return integer("claimed_milestones"_k); }
+    /// Whether the payout of a guild or map event has been claimed in this repetition.
+    bool event_claimed() const { return flag("event_claimed"_k); }
     /// The user quests of the category's quests in this repetition.
     std::vector<Ref<UserEventQuest>> userQuests() const;
     CompletionInfo getCompletionInfo() const;

@@ -9,6 +9,8 @@
 #include "game/events/screens/EventScreens.h"
 #include "game/items/icons/ItemDenom.h"
 
+#include <algorithm>
+
 // The event quests of a tab: each category with its milestones, and the levels of its quests in their order.
 
 namespace veldrane {
@@ -36,6 +38,8 @@ class EventQuestPage final : public DocumentController {
         listenTo<UserEventQuest>([this] { refresh(); });
         listenTo<UserEventQuestCompletion>([this] { refresh(); });
         listenTo<UserEventQuestCategory>([this] { refresh(); });
+        observe(UserEventQuestCategory::kGuildProgressNotification, [this](const Notification&) { refresh(); });
+        observe(UserEventQuestCategory::kClaimableGuildNotification, [this](const Notification&) { refresh(); });
         choose(std::string(EventQuestCategory::DAILY));
         EventQuestManager::GetInstance().syncWithServer("sync_quests_status",
                                                         guard([this](const Value&) { refresh(); }));
@@ -46,6 +50,14 @@ class EventQuestPage final : public DocumentController {
         for (const auto& [value, name] : EventQuestCategory::TAB_NAME)
             setClass("quest_tab_" + std::string(value), "selected", value == _tab);
         refresh();
+        askGuild();
+    }
+
+    /// The guild's progress and the payouts that the player may claim are the server's to tell, anew whenever a claim
+    /// on the guild's tab may have changed them.
+    void askGuild() {
+        if (_tab == EventQuestCategory::GUILD)
+            EventQuestManager::GetInstance().checkAndGetClaimableGuildEvent({}, guard([this] { refresh(); }));
     }
 
     void refresh() {
@@ -78,8 +90,86 @@ class EventQuestPage final : public DocumentController {
             EventQuestManager::GetInstance().claimMilestone(userCategory, false,
                                                             guard([this](const Value&) { refresh(); }));
         });
+        if (category->guild_event() && !category->isMapEvent())
+            showGuildEvent(userCategory);
+        else if (category->isMapEvent())
+            showMapEvent(userCategory);
         for (const Ref<EventQuestLevel>& level : EventQuestLevel::GetSortedLevelsByCategoryUid(category->uid()))
             showLevel(level);
+    }
+
+    /// The alliance's points and tier in a guild event, and the bonus that the player's own part in it earns.
+    void showGuildEvent(const Ref<UserEventQuestCategory>& userCategory) {
+        const std::string id = std::to_string(userCategory->id());
+        const Value progress = UserEventQuestCategory::currentGuildProgress();
+        std::string standing;
+        if (userCategory->guild_id() <= 0) {
+            standing = localize("guild_event_no_alliance");
+        } else if (progress.isTable() && progress["category_id"_k].integer() == userCategory->id()) {
+            const GuildEventTier* tier = GuildEventTier::Get(progress["tier_id"_k].integer());
+            standing = Localizator::Localize(
+                "guild_event_progress",
+                {{"points", GameEventsV2EventDetailsVariant::formatValue(progress["points"_k].number())},
+                 {"tier", tier ? localize(tier->text("name"_k)) : std::string()}});
+        }
+        const auto& claimable = UserEventQuestCategory::claimableGuildEvents();
+        const bool canClaim = std::ranges::find(claimable, userCategory) != claimable.end();
+        showPayout("guild", id, standing, userCategory, canClaim);
+        onClick("guild_claim_" + id, [this, userCategory] {
+            EventQuestManager::GetInstance().claimGuildEvent({}, userCategory,
+                                                             guard([this](const Value&) { refresh(); }));
+        });
+    }
+
+    /// A map event's prize, which the player claims once its own points reach the event's mark.
+    void showMapEvent(const Ref<UserEventQuestCategory>& userCategory) {
+        const std::string id = std::to_string(userCategory->id());
+        const GuildEventBonusPayout* payout = payoutOf(userCategory);
+        const bool canClaim = payout && !userCategory->event_claimed() &&
+                              claimedPoints(*userCategory->category()) >= payout->number("participation_points"_k);
+        showPayout("map", id, {}, userCategory, canClaim);
+        onClick("map_claim_" + id, [this, userCategory] {
+            EventQuestManager::GetInstance().claimMapEvent({}, userCategory,
+                                                           guard([this](const Value&) { refresh(); }));
+        });
+    }
+
+    /// The milestone points that the player's claimed levels earned in the category's running quests: what its part
+    /// in a guild or map event counts.
+    static double claimedPoints(const EventQuestCategory& category) {
+        double points = 0;
+        for (const Ref<EventQuestLevel>& level : EventQuestLevel::GetAllByCategoryUid(category.uid()))
+            if (level->userQuest() && !level->userQuest()->isExpired() && level->isClaimed())
+                points += level->gainedMilestonePoints();
+        return points;
+    }
+
+    static const GuildEventBonusPayout* payoutOf(const Ref<UserEventQuestCategory>& userCategory) {
+        const EventQuestCategory* category = userCategory->category();
+        return category ? GuildEventBonusPayout::GetByUID(category->guild_rewards_uid()) : nullptr;
+    }
+
+    /// The payout's row: what it gives, the mark the player's points must reach, and its claim.
+    void showPayout(std::string_view kind, const std::string& id, const std::string& standing,
+                    const Ref<UserEventQuestCategory>& userCategory, bool canClaim) {
+        const GuildEventBonusPayout* payout = payoutOf(userCategory);
+        if (!payout)
+            return;
+        const bool claimed = userCategory->event_claimed();
+        const double mark = payout->number("participation_points"_k);
+        const std::string detail =
+            claimed || claimedPoints(*userCategory->category()) >= mark
+                ? std::string()
+                : Localizator::Localize("event_participation_mark",
+                                        {{"points", GameEventsV2EventDetailsVariant::formatValue(mark)}});
+        append("quest_list", markup("<div id='{}_event_{}' class='row quest_row'><div class='grow vbox'>"
+                                    "<p id='{}_standing_{}' class='small{}'><val>{}</val></p>"
+                                    "<p class='small muted'><val>{}</val></p><div class='prize_row'>{}</div></div>"
+                                    "<div id='{}_claim_{}' class='button compact primary{}'>{}_event_claim</div>"
+                                    "<div id='{}_claimed_{}' class='quest_claimed{}'>{}_event_claimed</div></div>",
+                                    kind, id, kind, id, standing.empty() ? " hide" : "", standing, detail,
+                                    rewardIcons(payout->field("rewards"_k)), kind, id, canClaim ? "" : " hide", kind,
+                                    kind, id, claimed ? "" : " hide", kind));
     }
 
     void showLevel(const Ref<EventQuestLevel>& level) {
@@ -106,7 +196,10 @@ class EventQuestPage final : public DocumentController {
                       rewardIcons(data.field("rewards"_k)), id, claimable ? "" : " hide", id, claimed ? "" : " hide"));
         onClick("quest_claim_" + id, [this, level, id] {
             // Shown claimed at once; a refusal takes the expectation back and the next refresh shows it again.
-            EventQuestManager::GetInstance().claimQuest(level, guard([this](const Value&) { refresh(); }));
+            EventQuestManager::GetInstance().claimQuest(level, guard([this](const Value&) {
+                                                            refresh();
+                                                            askGuild();
+                                                        }));
             refresh();
         });
     }

@@ -114,8 +114,9 @@ Value defendersOf(Call& call, const Value& tile, const std::vector<Value>& guard
 /// The ruin stands empty: no holder, and no army of one. The caller tells the map once the tile is as it stays: a
 /// map takes one change of a tile at a time.
 void clearHolder(Kingdom& kingdom, const Place& place) {
-    kingdom.set("tile", tileKey(place),
-                {{"user_id", false}, {"empire_id", false}, {"city_id", false}, {"army_id", false}});
+    kingdom.set(
+        "tile", tileKey(place),
+        {{"user_id", false}, {"empire_id", false}, {"city_id", false}, {"army_id", false}, {"custom_name", ""}});
 }
 
 /// Sends the guard home from the ruin, as its owner's march.
@@ -349,6 +350,26 @@ void release(Call& call, const Place& place, const std::string& except) {
             sendGuardHome(call, guard);
     clearHolder(call.kingdom, place);
     publishTile(call.kingdom, place, call.now);
+}
+
+Value standingAt(Call& call, const Value& tile) {
+    const int holder = holderOf(tile);
+    require(holder > 0 && (holder == call.player.id() || heldByAlly(call, tile)), "ruin_reinforcements_not_allowed");
+    Value rows = Value::list();
+    // The holder's own army first, then the guards in the order in which they set out.
+    for (const bool holding : {true, false}) {
+        for (const Value& march : guardsAt(call.kingdom, placeOf(tile))) {
+            if ((march["type"] != kReinforce) != holding)
+                continue;
+            const int owner = march["user_id"].integer();
+            rows.push({{"user_id", owner},
+                       {"name", Alliances::nameOf(call, owner)},
+                       {"holder", holding},
+                       {"troops", march["troops"]},
+                       {"total", troopCount(march["troops"])}});
+        }
+    }
+    return rows;
 }
 
 double guardRoom(Call& call, const Value& tile) {

@@ -35,6 +35,9 @@ void holdWith(Call& call, Player& owner, Value march, const WorldLayout::Place& 
 void leave(Call& call, const Value& march);
 /// Every guard of the ruin goes home, but the march of that key, and the ruin stands empty.
 void release(Call& call, const WorldLayout::Place& place, const std::string& except = {});
+/// The armies that stand at the ruin, the holder's first, for its holder and the holder's allies to see; refuses
+/// anyone else.
+Value standingAt(Call& call, const Value& tile);
 /// How many more troops the ruin takes as guards from the call's player: room at its own ruin or at an ally's that
 /// takes allies, none at any other.
 double guardRoom(Call& call, const Value& tile);

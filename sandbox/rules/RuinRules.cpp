@@ -5,6 +5,7 @@
 #include "sandbox/rules/RuinMarches.h"
 #include "sandbox/rules/WorldLayout.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -44,6 +45,21 @@ Value definitionOf(Call& call, const Value& tile) {
         if (row["id"].integer() == tile["ruin_data_id"].integer())
             return row;
     return {};
+}
+
+/// The buffs that a ruin of that level lays on its tile, by uid and separated by commas, as the map's tile record
+/// carries them; empty when the level lays none.
+std::string tileBuffsOf(const Value& definition, int level) {
+    const Value levels = definition["levels"];
+    if (level < 1 || !levels.isTable() || level > static_cast<int>(levels.size()))
+        return {};
+    std::string uids;
+    for (const Value& effect : levels.at(static_cast<std::size_t>(level - 1))["tile_effects"].items()) {
+        if (effect["UID"].text().empty())
+            continue;
+        uids += (uids.empty() ? "" : ",") + effect["UID"].text();
+    }
+    return uids;
 }
 
 /// The free tile nearest to the wanted one, within a few tiles of it.
@@ -87,6 +103,7 @@ void placeRuins(Call& call) {
                      {"ruin_type", spot.type},
                      {"ruin_level", spot.level},
                      {"ruin_control_point_state", kStateIdle},
+                     {"tile_buffs", tileBuffsOf(definition, spot.level)},
                      {"visible", true},
                      {"last_updated", call.now}};
         if (spot.held) {
@@ -125,9 +142,35 @@ Value upgrade(Call& call) {
     const Value levels = definitionOf(call, tile)["levels"];
     require(levels.isTable() && next <= static_cast<int>(levels.size()), "ruin_max_level");
     payCosts(call, levels.at(static_cast<std::size_t>(next - 1))["costs"]);
-    call.kingdom.set("tile", tileKey(place), {{"ruin_level", next}});
+    call.kingdom.set("tile", tileKey(place),
+                     {{"ruin_level", next}, {"tile_buffs", tileBuffsOf(definitionOf(call, tile), next)}});
     publishTile(call.kingdom, place, call.now);
     return {{"ruin_level", next}};
+}
+
+/// A name that the holder may give its ruin: up to 20 bytes of text without control characters and without a space at
+/// either end. An empty name gives the ruin back its own.
+bool isFitRuinName(std::string_view name) {
+    constexpr std::size_t kLongest = 20;
+    if (name.empty())
+        return true;
+    if (name.size() > kLongest || name.front() == ' ' || name.back() == ' ')
+        return false;
+    return std::ranges::none_of(name, [](char letter) {
+        const auto byte = static_cast<unsigned char>(letter);
+        return byte < 0x20 || byte == 0x7f;
+    });
+}
+
+/// The holder names its ruin, for every player who looks at it, until the ruin changes hands.
+Value rename(Call& call) {
+    const auto [place, tile] = requestedRuin(call);
+    require(holds(call, tile), "upgrade_not_owner_desc");
+    const std::string name = call.text("name");
+    require(isFitRuinName(name), "ruin_rename_invalid");
+    call.kingdom.set("tile", tileKey(place), {{"custom_name", name}});
+    publishTile(call.kingdom, place, call.now);
+    return {{"custom_name", name}};
 }
 
 /// The player's ruin stands empty again, and the troops that held and guarded it go home.
@@ -138,21 +181,31 @@ Value abandon(Call& call) {
     return {};
 }
 
-/// The ruin that `province_id` and `control_point_id` name, and how many more troops of each group may reinforce it:
-/// room at the player's own ruin or at an ally's that takes allies, none at any other.
-Value displayInfo(Call& call) {
+/// The ruin that `province_id` and `control_point_id` name; refuses the call when there is none.
+Value ruinAtPoint(Call& call) {
     const int province = call.integer("province_id");
     const int point = call.integer("control_point_id");
-    Value counts = Value::map();
-    for (const Value& tile : call.kingdom.records("tile", std::to_string(province) + ".")) {
-        if (tile["overlay"].integer() != static_cast<int>(Overlay::RuinControlPoint) ||
-            tile["object_id"].integer() != point)
-            continue;
-        for (const Value& group : call.content.sheet("DeploymentGroup").items())
-            counts.set(group["uid"].text(), RuinMarches::guardRoom(call, tile));
-        return {{"remaining_count", counts}, {"province_buff", Value::map()}};
-    }
+    for (const Value& tile : call.kingdom.records("tile", std::to_string(province) + "."))
+        if (tile["overlay"].integer() == static_cast<int>(Overlay::RuinControlPoint) &&
+            tile["object_id"].integer() == point)
+            return tile;
     throw Refusal("error_invalid_tile");
+}
+
+/// How many more troops of each group may reinforce the ruin: room at the player's own ruin or at an ally's that
+/// takes allies, none at any other.
+Value displayInfo(Call& call) {
+    const Value tile = ruinAtPoint(call);
+    Value counts = Value::map();
+    for (const Value& group : call.content.sheet("DeploymentGroup").items())
+        counts.set(group["uid"].text(), RuinMarches::guardRoom(call, tile));
+    return {{"remaining_count", counts}, {"province_buff", Value::map()}};
+}
+
+/// The armies that hold and guard the ruin, and the room left for more.
+Value reinforcements(Call& call) {
+    const Value tile = ruinAtPoint(call);
+    return {{"reinforcements", RuinMarches::standingAt(call, tile)}, {"room", RuinMarches::guardRoom(call, tile)}};
 }
 
 } // namespace
@@ -161,9 +214,11 @@ void addRuinRules(Rules& rules) {
     rules.onSettle.push_back(placeRuins);
     rules.actions["ruin/upgrade"] = upgrade;
     rules.actions["ruin/abandon"] = abandon;
+    rules.actions["ruin/rename"] = rename;
     rules.actions["ruin/get_remaining_reinforcement_count_and_province_buff"] = displayInfo;
     rules.actions["ruin/get_ruin_vassal_display_info"] = displayInfo;
     rules.actions["ruin/get_ruin_shrine_display_info"] = displayInfo;
+    rules.actions["ruin/get_reinforcements"] = reinforcements;
 }
 
 } // namespace veldrane::sandbox

@@ -1,6 +1,7 @@
 #include "base/Strings.h"
 #include "framework/engine/Localizator.h"
 #include "framework/engine/ZRGraphics.h"
+#include "framework/net/NetController.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/documents/DocumentController.h"
 #include "framework/ui/lists/ListItem.h"
@@ -289,6 +290,7 @@ TEST(RuinJourneyTest, ATapOnTheCitysRuinOpensItsPopupAndItsUpgradeRaisesItOnTheM
     EXPECT_EQ(journey.screen.text("ruin_level"), "Level 1/3");
     EXPECT_TRUE(journey.screen.isVisible("ruin_btn_8")) << "the holder may upgrade it";
     EXPECT_FALSE(journey.screen.isVisible("ruin_btn_1")) << "nor attack its own ruin";
+    EXPECT_FALSE(journey.screen.isVisible("ruin_btn_effects")) << "the first level lays nothing on its tile";
     journey.screen.shoot("ruin_popup");
 
     // What the ruin is opens over its popup.
@@ -314,10 +316,53 @@ TEST(RuinJourneyTest, ATapOnTheCitysRuinOpensItsPopupAndItsUpgradeRaisesItOnTheM
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("ruin_popup.rml"); }, kPatience));
     EXPECT_EQ(journey.screen.text("ruin_level"), "Level 2/3");
 
-    // Its holder may give it a new name, from a page that the sample does not have.
+    // The second level lays a buff on the ruin's tile, which its effects page tells.
+    ASSERT_TRUE(journey.screen.isVisible("ruin_btn_effects"));
+    journey.screen.tap("ruin_btn_effects");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("tile_effects_popup.rml"); }, kPatience));
+    const std::string effects = journey.screen.text("effects_list");
+    EXPECT_NE(effects.find(localize("buff_ruin_stronghold_name")), std::string::npos) << effects;
+    EXPECT_NE(effects.find(localize("bonus_troop_defense")), std::string::npos) << effects;
+    EXPECT_NE(effects.find("+5%"), std::string::npos) << effects;
+    EXPECT_FALSE(journey.screen.isVisible("effects_none"));
+    journey.screen.shoot("tile_effects_popup");
+    journey.screen.tap("ok_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("tile_effects_popup.rml"); }, kPatience));
+    EXPECT_TRUE(journey.screen.isOpen("ruin_popup.rml"));
+
+    // Its holder gives it a name of its own, which the map's tile and the next popup carry.
     ASSERT_TRUE(journey.screen.isVisible("ruin_btn_rename"));
     journey.screen.tap("ruin_btn_rename");
-    EXPECT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("ruin_popup_rename.rml"); }, kPatience));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("ruin_popup_rename.rml"); }, kPatience));
+    journey.screen.type("ruin_name", "Miller's <b>Rest</b>");
+    journey.screen.shoot("ruin_rename");
+    journey.screen.tap("save");
+    const auto nameOnMap = [&] {
+        return WorldScene::GetInstance()->controller->getTileData(ruin.locationId()).text("custom_name"_k);
+    };
+    ASSERT_TRUE(journey.client.runUntil([&] { return nameOnMap() == "Miller's <b>Rest</b>"; }, kPatience));
+    EXPECT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("ruin_popup_rename.rml"); }, kPatience));
+    journey.client.frames(5);
+    tapTile(at);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("ruin_popup.rml"); }, kPatience));
+    EXPECT_EQ(journey.screen.text("ruin_title"), "Miller's <b>Rest</b>") << "the holder's name is shown as written";
+
+    // A name past its length, or with a line break in it, is refused and the ruin keeps its name.
+    for (const std::string& unfit : {std::string(21, 'a'), std::string("Mill\nRest")}) {
+        std::optional<bool> refused;
+        NetController::GetInstance().netRequest(
+            {.controller = "ruin",
+             .action = "rename",
+             .params = {{"tile_key", fmt::format("{}.{}.{}", at.province_id, at.chunk_id, at.tile_id)},
+                        {"name", unfit}},
+             .callback = [&](const Value&) { refused = false; },
+             ._onError = [&](const NetError&) { refused = true; },
+             ._noqueue = true,
+             ._silent = true});
+        ASSERT_TRUE(journey.client.runUntil([&] { return refused.has_value(); }, kPatience));
+        EXPECT_TRUE(*refused) << unfit;
+    }
+    EXPECT_EQ(nameOnMap(), "Miller's <b>Rest</b>");
 }
 
 /// From the ruins' own popups a new player takes the empty shrine with an attack, sends troops to guard it, scouts the
@@ -363,6 +408,30 @@ TEST(RuinJourneyTest, ThePlayerTakesGuardsAndGivesUpAShrineAndScoutsAVassal) {
     reachEndOfLeg(journey, armyOfType("reinforce"));
     ASSERT_TRUE(journey.client.runUntil([] { return armyOfType("reinforce")->isBusy(); }, kPatience))
         << "the guard stands at the shrine";
+
+    // The shrine's troops page lists the holder's army and then its guard of five, by the holder's name.
+    ASSERT_TRUE(openRuin(journey, 1));
+    ASSERT_TRUE(offers(journey, 5));
+    journey.screen.tap("ruin_btn_5");
+    const auto listed = [&](const std::string& what) {
+        return journey.screen.find("reinforcements") &&
+               journey.screen.text("reinforcements").find(what) != std::string::npos;
+    };
+    const std::string guard = localize("ruin_reinforcements_troops", {{"count", "5"}});
+    ASSERT_TRUE(journey.client.runUntil([&] { return listed(guard); }, kPatience))
+        << strings::join(journey.screen.documents(), ", ");
+    const std::string troops = journey.screen.text("reinforcements");
+    const std::size_t holder = troops.find(localize("ruin_reinforcements_holder"));
+    ASSERT_NE(holder, std::string::npos) << troops;
+    EXPECT_LT(holder, troops.find(localize("ruin_reinforcements_guard")))
+        << "the holder's army comes first: " << troops;
+    EXPECT_NE(troops.find(Empire::current()->getName()), std::string::npos) << troops;
+    EXPECT_TRUE(journey.screen.isVisible("room"));
+    EXPECT_FALSE(journey.screen.isVisible("none"));
+    journey.screen.shoot("ruin_reinforcements");
+    journey.screen.tap("close_btn");
+    ASSERT_TRUE(
+        journey.client.runUntil([&] { return !journey.screen.isOpen("v_wonders_reinforcements.rml"); }, kPatience));
 
     ASSERT_TRUE(openRuin(journey, 3));
     ASSERT_TRUE(offers(journey, 2));

@@ -1,3 +1,5 @@
+#include "framework/core/format/NumberFormatter.h"
+#include "framework/engine/Localizator.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/UINavScene.h"
 #include "framework/ui/widgets/Popup.h"
@@ -156,15 +158,34 @@ TEST_F(RuinTest, UpgradesNeedEveryCostAndTellWhatIsShort) {
     EXPECT_EQ(request.params["tile_key"].text(), "1.2.30");
 }
 
-/// The sample has no reinforcement or reserve lists for ruins: their pages open the stand-in page, logging no error.
-TEST_F(RuinTest, TheReinforcementAndReservePagesOpenTheStandIn) {
+/// The reinforcements page asks the server for the ruin's troops and lists them; the sample has no reserve list for
+/// ruins, whose page opens the stand-in page, logging no error.
+TEST_F(RuinTest, TheReinforcementsPageListsTheRuinsTroopsAndTheReservePageIsTheStandIn) {
     SceneManager::GetInstance().initializeManagedScenes();
     const Ref<UINavScene> pages = UINavScene::GetInstance();
     ASSERT_TRUE(pages);
     RuinPopupManager::LoadViewReinforcementPopup(manager({})->getTile(), true);
     client.frames(2);
     EXPECT_EQ(pages->getCurrentDocumentName(), "v_wonders_reinforcements.rml");
-    EXPECT_TRUE(pages->topDocument()->GetElementById("message")) << "the stand-in page's message";
+    ScriptedRequest& request = client.server().next("ruin/get_reinforcements");
+    EXPECT_EQ(request.params["province_id"].integer(), 1);
+    EXPECT_EQ(request.params["control_point_id"].integer(), 99);
+    Screen screen(client);
+    EXPECT_TRUE(screen.isVisible("loading"));
+    request.answer({{"reinforcements", Value::list({{{"name", "guard_title"}, {"holder", true}, {"total", 120}},
+                                                    {{"name", "<b>Ally</b>"}, {"holder", false}, {"total", 5}}})},
+                    {"room", 4995}});
+    client.frames(2);
+    const std::string rows = screen.text("reinforcements");
+    // Players' names are their own text, never a key to translate nor markup.
+    EXPECT_NE(rows.find("guard_title"), std::string::npos) << rows;
+    EXPECT_NE(rows.find("<b>Ally</b>"), std::string::npos) << rows;
+    EXPECT_NE(rows.find(localize("ruin_reinforcements_troops", {{"count", NumberFormatter::localize(120)}})),
+              std::string::npos)
+        << rows;
+    EXPECT_FALSE(screen.isVisible("loading"));
+    EXPECT_FALSE(screen.isVisible("none"));
+    EXPECT_EQ(screen.text("room"), localize("ruin_reinforcements_room", {{"count", NumberFormatter::localize(4995)}}));
     manager({})->hireReserve();
     client.frames(2);
     EXPECT_EQ(pages->getCurrentDocumentName(), "v_troop_reserve_select.rml");

@@ -209,7 +209,7 @@ Markup GetBenefitRmlFromBuff(const Fields& buff) {
             unit == "none" || unit == "bool" ? std::string() : localizeBonusByUID(value.number(), uid, true);
         rows += markup("<component src='stat_progressbar'><data name='prog_bar' class='{}'/><data name='left'>{}</data>"
                        "<data name='right'>{}</data></component>",
-                       background, bonus->getName(), right);
+                       background, localize(bonus->getName()), right);
         ++row;
     }
     return rows;

@@ -1,5 +1,6 @@
 #include "game/world/screens/WorldScreens.h"
 
+#include "base/Strings.h"
 #include "framework/core/format/NumberFormatter.h"
 #include "framework/engine/Localizator.h"
 #include "framework/ui/documents/Documents.h"
@@ -11,6 +12,7 @@
 #include "game/alliance/screens/AllianceScreens.h"
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/city/City.h"
+#include "game/city/buffs/Buff.h"
 #include "game/military/marches/Army.h"
 #include "game/military/marches/EmpireMissile.h"
 #include "game/military/marches/FormationScreen.h"
@@ -169,6 +171,28 @@ class NeedEmbassyPopup final : public DocumentController {
     }
 };
 
+/// What the effects laid on a tile give the armies that stand on it, buff by buff. The tile names its buffs by uid,
+/// separated by commas; a uid that the content does not know is passed over.
+class TileEffectsPopup final : public DocumentController {
+    void onLoad() override {
+        const WorldMapTileData tile(param("tile"_k));
+        setText("effects_coordinates", WorldUtils::getCoordinateStringByTile(tile));
+        removeChildren("effects_list");
+        bool shown = false;
+        for (const std::string& uid : strings::split(tile.text("tile_buffs"_k), ",")) {
+            const Buff* buff = Buff::GetByUID(strings::trim(uid));
+            if (!buff)
+                continue;
+            shown = true;
+            append("effects_list", markup("<div class='heading'>{}</div>", localize(buff->buff_name())));
+            append("effects_list", TileEffectsHelper::GetBenefitRmlFromBuff(*buff));
+        }
+        setVisible("effects_none", !shown);
+        closeOnClick("close_btn");
+        closeOnClick("ok_btn");
+    }
+};
+
 /// The line-up overview page has no content in this deployment: its document is the placeholder page, which binds
 /// nothing of its own.
 class LineupOverviewPlaceholder final : public View {
@@ -241,7 +265,7 @@ void Register() {
     Documents::Register<MarchingTroopPopup>("marchingtroop_popup.rml");
     Documents::Register<CreatureAttackPopup>(CreatureAttackPopup::kDocument);
     Documents::Register<ScoutConfirmPopup>(ScoutConfirmPopup::kDocument);
-    Documents::RegisterPlaceholder("tile_effects_popup.rml", "tile_effects_title");
+    Documents::Register<TileEffectsPopup>("tile_effects_popup.rml");
     Documents::Register<NeedEmbassyPopup>(kNeedEmbassyPopup);
     // Line-up combat is off in this deployment: its overview page stays a placeholder.
     Documents::RegisterPlaceholder("v_lineup_overview.rml", "lineup_overview_title");

@@ -207,11 +207,14 @@ public:
     static void LoadBookmarkPopup(const Fields& tile, std::string_view name);
 
     const Fields& getTile() const { return tile; }
+    const Ref<WorldMapTile>& worldTile() const { return world_tile; }
     const std::map<std::string, double, std::less<>>& remainingCounts() const { return remaining_counts; }
     void applyRemainingCounts(const Value& response);
 
-private:
+    /// The tile's place as the ruin requests name it: province, chunk and tile joined by dots.
     static std::string tileKey(const Fields& tile);
+
+private:
     BenefitMap benefitOf(int level, Key kind) const;
     bool provinceRuleHolds() const;
     static void warnOfCapital(const Fields& tile, std::function<void()> next);

@@ -1,19 +1,24 @@
 #include "game/world/provinces/ruins/RuinScreens.h"
 
 #include "base/Log.h"
+#include "base/Strings.h"
 #include "framework/core/format/NumberFormatter.h"
 #include "framework/engine/Localizator.h"
+#include "framework/net/NetController.h"
 #include "framework/ui/documents/DocumentController.h"
 #include "framework/ui/documents/Documents.h"
 #include "framework/ui/views/MVCView.h"
+#include "framework/ui/views/View.h"
 #include "game/military/heroes/HeroesSourceContext.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldUtils.h"
+#include "game/world/commands/PveDocCommands.h"
 #include "game/world/provinces/ruins/RuinPopupManager.h"
 #include "game/world/tiles/delegates/RuinControlPointDelegate.h"
 #include "game/world/tiles/delegates/WorldTileDelegate.h"
 #include "platform/rml/Element.h"
 
+#include <algorithm>
 #include <string>
 
 namespace veldrane::RuinScreens {
@@ -53,6 +58,10 @@ class RuinPopup final : public DocumentController {
         onClick(buttonId(Actions::SHOW_INFO), [this](rml::Event&) { act(Actions::SHOW_INFO); });
         // What the ruin is opens over the popup; a new name is the holder's to give.
         onClick("ruin_btn_about", [this](rml::Event&) { _ruin->loadRuinDescriptionPopup(); });
+        // The effects that the ruin lays on its tile, when its level has any.
+        TileEffectsHelper::CheckForTileEffects(find("ruin_btn_effects"), _ruin->worldTile());
+        onClick("ruin_btn_effects",
+                [this](rml::Event&) { TileEffectsHelper::OpenTileEffectsPopup(_ruin->worldTile()); });
         onClick("ruin_btn_rename", [this](rml::Event&) {
             const Ref<RuinPopupManager> ruin = _ruin;
             close();
@@ -64,7 +73,8 @@ class RuinPopup final : public DocumentController {
 
     void showFacts() const {
         const RuinPopupManager& ruin = *_ruin;
-        setText("ruin_title", ruin.getRuinName());
+        // A name that the holder gave the ruin is the holder's own text, shown in place of the ruin's.
+        setText("ruin_title", ruin.getTile().nonEmptyText("custom_name"_k).value_or(ruin.getRuinName()));
         setImage("ruin_image", WorldTileDelegate::ServerArtName(ruin.getRuinBannerImageName()));
         setText("ruin_level", localize("ruin_level_of", {{"level", ruin.getRuinLevelDescription()}}));
         setText("ruin_tier", ruin.getRuinTierName());
@@ -213,6 +223,67 @@ class RuinAboutPopup final : public DocumentController {
     }
 };
 
+/// The holder gives its ruin a name of its own, or, with an empty one, gives it back the ruin's.
+class RuinRenamePopup final : public DocumentController {
+    void onLoad() override {
+        const Fields tile(param("tile"_k));
+        setValue("ruin_name", Value(tile.text("custom_name"_k)));
+        onClick("save", [this, tile] {
+            netRequest({.controller = "ruin",
+                        .action = "rename",
+                        .params = {{"tile_key", RuinPopupManager::tileKey(tile)},
+                                   {"name", std::string(strings::trim(getValue("ruin_name")))}},
+                        .callback = [this](const Value&) { close(); }});
+        });
+        closeOnClick("close_btn");
+    }
+};
+
+/// "wonders_reinforcements": the armies that hold and guard a ruin, as the server lists them for its holder and the
+/// holder's allies, and the room left for more. Their owners' names are the players' own text.
+class RuinReinforcements final : public View {
+public:
+    static ViewDeclaration Elements() {
+        return {{"reinforcements", MVC::TABLE({{"name", MVC::TEXT}, {"role", MVC::TEXT}, {"troops", MVC::TEXT}})},
+                {"room", MVC::TEXT, MVC::VISIBLE},
+                {"none", MVC::VISIBLE},
+                {"loading", MVC::VISIBLE},
+                {"close_btn"}};
+    }
+
+private:
+    void onLoad(const Value& params) override {
+        child("close_btn").onClick([this] { close(); });
+        child("none").setVisible(false);
+        child("room").setVisible(false);
+        NetController::GetInstance().netRequest(
+            {.controller = "ruin",
+             .action = "get_reinforcements",
+             .params = {{"province_id", params["province_id"_k]}, {"control_point_id", params["control_point_id"_k]}},
+             .callback = guard([this](const Value& reply) { show(reply); }),
+             ._owner = RequestOwner(&model())});
+    }
+
+    void show(const Value& reply) {
+        child("loading").setVisible(false);
+        const Value rows = reply["reinforcements"_k];
+        for (const Value row : rows.items()) {
+            const Ref<ViewModel> cell = child("reinforcements").insert();
+            cell->child("name").setText(Value(row["name"_k].text()));
+            cell->child("role").setText(
+                Value(row["holder"_k].truthy() ? "ruin_reinforcements_holder" : "ruin_reinforcements_guard"));
+            cell->child("troops").setText("ruin_reinforcements_troops",
+                                          {{"count", NumberFormatter::localize(row["total"_k].number())}});
+        }
+        child("none").setVisible(rows.size() == 0);
+        // Room is worth telling only where the player may still send troops.
+        const bool mayJoin = params()["canAllyReinforce"_k].truthy() || rows.size() > 0;
+        child("room").setVisible(mayJoin);
+        child("room").setText("ruin_reinforcements_room",
+                              {{"count", NumberFormatter::localize(std::max(0.0, reply["room"_k].number()))}});
+    }
+};
+
 } // namespace
 
 bool IsRuin(const WorldMapTile& tile) {
@@ -224,13 +295,12 @@ void Register() {
     Documents::Register<RuinPopup>(kPopup);
     Documents::Register<RuinInfoPopup>(kInfoPopup);
     Documents::Register<RuinAboutPopup>("ruin_tile_info_popup.rml");
-    Documents::RegisterPlaceholder("ruin_popup_rename.rml", "ruin_rename_title");
+    Documents::Register<RuinRenamePopup>("ruin_popup_rename.rml");
     Documents::RegisterPlaceholder("ruin_despawn_confirm_popup.rml", "ruin_despawn_title");
     Documents::RegisterPlaceholder("ruin_transfer_popup.rml", "ruin_transfer_title");
-    Documents::RegisterPlaceholder("v_wonders_reinforcements.rml", "ruin_reinforcements_header");
     Documents::RegisterPlaceholder("v_troop_reserve_select.rml", "hire_reserves_btn_label");
-    // These two open as pages of their own views; until the sample has them, the views bind nothing.
-    MVCView::Register("wonders_reinforcements", [] { return ViewDeclaration(); });
+    MVCView::Register<RuinReinforcements>("wonders_reinforcements");
+    // The reserves' page opens as a page of its own view; until the sample has it, the view binds nothing.
     MVCView::Register("troop_reserve_select", [] { return ViewDeclaration(); });
 }
 

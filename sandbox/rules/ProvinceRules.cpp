@@ -23,6 +23,10 @@ constexpr int kRealmOrigin = 32767;
 constexpr int kHomeGroup = 1;
 /// How many tiles a random teleport tries before it gives up on a full province.
 constexpr int kRandomTeleportDraws = 500;
+/// The kingdom whose lands a guest city may cross only into its wonder's forest; a city at home there goes anywhere.
+constexpr int kForestBoundProvince = 2;
+constexpr std::string_view kForestBound = "kvk_wonder_forest_teleport";
+constexpr std::string_view kRestricted = "restricted_teleport";
 
 enum Status {
     Open = 0,
@@ -181,6 +185,13 @@ void showRealm(Call& call) {
         call.player.set("Province", std::to_string(province.id), recordOf(call, province, rulers));
 }
 
+/// The kingdoms' own bonuses, as every player sees them.
+void showProvinceBonuses(Call& call) {
+    const std::string key = std::to_string(kForestBoundProvince);
+    if (call.player.record("provincebonus", key)[kForestBound].number(0) == 0)
+        call.player.set("provincebonus", key, {{kForestBound, 1}});
+}
+
 Value requestProvinceData(Call& call) {
     showRealm(call);
     call.player.sendClass("Province");
@@ -259,11 +270,39 @@ bool hasArmiesOut(const Player& player) {
     return false;
 }
 
-/// Whether the province where the city stands holds it there, so that it may move only within it.
+/// A bonus of the province where the city stands, or the empire's own in its place when that is larger, as the
+/// client weighs them.
+double provinceBonus(const Call& call, int province, std::string_view uid) {
+    const double ofProvince = call.player.record("provincebonus", std::to_string(province))[uid].number(0);
+    const Value ofEmpire = call.player.record("empireprovincebonus", "1");
+    return ofEmpire ? std::max(ofProvince, ofEmpire[uid].number(0)) : ofProvince;
+}
+
+/// Whether the province where the city stands, or the empire's own bonus, holds it there, so that it may move only
+/// within it.
 bool isKeptIn(const Call& call, int targetProvince) {
     const std::optional<Place> from = cityPlace(call);
-    return from && from->province != targetProvince &&
-           call.player.record("provincebonus", std::to_string(from->province))["restricted_teleport"].number(0) != 0;
+    return from && from->province != targetProvince && provinceBonus(call, from->province, kRestricted) != 0;
+}
+
+int homeOf(const Call& call) {
+    return call.player.record("empire", "1")["home_province_id"].integer();
+}
+
+/// Whether the city stands as a guest in a kingdom that lets guests go only into its wonder's forest.
+bool isForestBoundGuest(const Call& call) {
+    const std::optional<Place> from = cityPlace(call);
+    return from && from->province != homeOf(call) &&
+           call.player.record("provincebonus", std::to_string(from->province))[kForestBound].number(0) > 0;
+}
+
+/// Whether the move leaves the forest of a kingdom that binds its guests to it: any place outside the home province
+/// and outside the destination's wonder's forest.
+bool leavesTheForest(Call& call, const Place& target) {
+    const std::optional<Place> from = cityPlace(call);
+    return from && target.province != homeOf(call) &&
+           call.player.record("provincebonus", std::to_string(from->province))[kForestBound].number(0) > 0 &&
+           !inWonderArea(call.kingdom, target);
 }
 
 /// Takes the teleport item and moves the city there, keeping the player's home.
@@ -292,6 +331,7 @@ Value teleport(Call& call, std::initializer_list<std::string_view> types) {
             "error_invalid_teleport_destination");
     require(isFreeForCity(call.kingdom, target), "error_tile_occupied");
     require(!isKeptIn(call, target.province), "cannot_teleport_out");
+    require(!leavesTheForest(call, target), "cannot_teleport_outside_wonder_forest");
     settleAt(call, target, types);
     return {};
 }
@@ -299,6 +339,8 @@ Value teleport(Call& call, std::initializer_list<std::string_view> types) {
 /// A random teleport lands the city on a free tile of the province where it stands, drawn by the kingdom's dice.
 Value randomTeleport(Call& call) {
     require(!hasArmiesOut(call.player), "teleport_march_out_error_toast");
+    // A random tile would most likely lie outside the forest that binds a guest.
+    require(!isForestBoundGuest(call), "cannot_use_random_teleport_when_invading_wonder_area_only");
     const std::optional<Place> from = cityPlace(call);
     const int province = from ? from->province : 1;
     Dice& dice = call.kingdom.dice("teleport");
@@ -363,6 +405,7 @@ Value closestTileFromLeader(Call& call) {
 
 void addProvinceRules(Rules& rules) {
     rules.onTick.push_back(showRealm);
+    rules.onTick.push_back(showProvinceBonuses);
     rules.onKingdomTick.push_back(
         [](Kingdom& kingdom, ContentServer&, const Rules&, double now) { crownRulers(kingdom, now); });
     rules.actions["province/request_province_data"] = requestProvinceData;

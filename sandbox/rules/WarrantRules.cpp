@@ -5,13 +5,24 @@
 #include "sandbox/rules/WorldLayout.h"
 
 // Crossings during the kingdom event: a city that moves into the other team's kingdom while the event runs stays
-// there on a warrant that lasts until the run ends; a city still there then is sent home and told why.
+// there on a warrant that lasts until the run ends, and may not leave that kingdom before; a city still there then is
+// sent home and told why.
 
 namespace veldrane::sandbox {
 
 namespace {
 
 using namespace WorldLayout;
+
+/// The empire's own province bonus that holds its city in the kingdom it crossed into.
+constexpr std::string_view kHeld = "restricted_teleport";
+
+void hold(Call& call, bool held) {
+    if (held)
+        call.player.set("empireprovincebonus", "1", {{kHeld, 1}});
+    else if (call.player.record("empireprovincebonus", "1"))
+        call.player.remove("empireprovincebonus", "1");
+}
 
 int homeOf(const Player& player) {
     return player.record("empire", "1")["home_province_id"].integer();
@@ -32,8 +43,10 @@ Value teleportOnWarrant(Call& call, const Rules::Action& teleport, bool invasion
     if (invasion)
         require(run && crossesTeams(home, call.integer("province_id")), "error_invalid_teleport_destination");
     Value answer = teleport(call);
-    if (const std::optional<Place> at = cityPlace(call); run && at && crossesTeams(home, at->province))
+    if (const std::optional<Place> at = cityPlace(call); run && at && crossesTeams(home, at->province)) {
         call.player.notes().set("warrant", {{"ends", run->ends}});
+        hold(call, true);
+    }
     return answer;
 }
 
@@ -48,12 +61,14 @@ void endWarrant(Call& call) {
     const std::optional<Place> away = cityPlace(call);
     if (!away || away->province == home) {
         notes.set("warrant", Value());
+        hold(call, false);
         return;
     }
     const std::optional<Place> back = nearestFreeTile(call.kingdom, home);
     if (!back)
         return;
     notes.set("warrant", Value());
+    hold(call, false);
     moveCity(call, *back);
     publishTile(call.kingdom, *away, call.now);
     publishTile(call.kingdom, *back, call.now);

@@ -65,9 +65,13 @@ bool isFreeForCity(Kingdom& kingdom, const Place& place) {
     const Value tile = kingdom.record("tile", tileKey(place));
     if (tile["overlay"].integer() != static_cast<int>(Overlay::None) || tile["r_level"].integer() > 0)
         return false;
+    return !inWonderArea(kingdom, place);
+}
+
+bool inWonderArea(Kingdom& kingdom, const Place& place) {
     const Value wonder = kingdom.record("wonder", std::to_string(place.province));
     const Place wonderPlace{place.province, wonder["chunk_id"].integer(), wonder["tile_id"].integer()};
-    return !wonder || distance(pointOf(place), pointOf(wonderPlace)) > wonder["area"].integer(kDefaultWonderArea);
+    return wonder && distance(pointOf(place), pointOf(wonderPlace)) <= wonder["area"].integer(kDefaultWonderArea);
 }
 
 std::optional<Place> cityPlace(const Call& call) {

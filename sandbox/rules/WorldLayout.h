@@ -73,6 +73,8 @@ Terrain terrainAt(Kingdom& kingdom, const Place& place);
 /// Whether a city may be placed there: land that is neither water, mountain nor blocked, with nothing on it, and
 /// outside the wonder's area (its record's `area`, in tiles either way).
 bool isFreeForCity(Kingdom& kingdom, const Place& place);
+/// Whether the tile lies within the reach of its province's wonder, the wonder's forest.
+bool inWonderArea(Kingdom& kingdom, const Place& place);
 
 /// The free tile nearest to the centre of a province, ring by ring; absent when the province is full.
 std::optional<Place> nearestFreeTile(Kingdom& kingdom, int province);

@@ -4,6 +4,7 @@
 #include "framework/net/NetController.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/widgets/CommonPopups.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/city/City.h"
@@ -97,23 +98,26 @@ std::pair<std::string, std::string> myPlace(Journey& journey, int eventId) {
     return place;
 }
 
-/// Back from the event pages to the city by the top bar's arrow, as a player goes.
-/// Opens the world map over the other team's kingdom and taps the free tile of plain land nearest the middle of the
+/// Opens the world map over a kingdom, by that tile, and taps the free tile of plain land nearest the middle of the
 /// view, which opens its popup. Answers the tile, or an empty place when none showed.
-TileLocation freeLandInTheRivalKingdom(Journey& journey) {
-    journey.screen.tap("nav_scene");
-    if (!journey.client.runUntil(
-            [] { return WorldScene::GetInstance() && SceneManager::GetInstance().getActiveSceneName() == "Field"; }))
+TileLocation freeLandNear(Journey& journey, const TileLocation& around) {
+    const auto onTheMap = [] {
+        return WorldScene::GetInstance() && SceneManager::GetInstance().getActiveSceneName() == "Field";
+    };
+    if (!onTheMap())
+        journey.screen.tap("nav_scene");
+    if (!journey.client.runUntil(onTheMap))
         return {};
-    WorldScene::OpenTo({2, 1, 120});
-    const auto nearest = [] {
+    WorldScene::OpenTo(around);
+    const auto nearest = [&around] {
         const Ref<WorldScene> world = WorldScene::GetInstance();
         const Vector3f middle = world->getCameraPosition();
         Ref<WorldMapTile> found;
         double best = 0;
         for (const auto& [id, tile] : world->getWorldTiles()) {
             const TileLocation place = tile->data.location();
-            if (place.province_id != 2 || WorldMapTileData::GetTileType(tile->data) != WorldMapTileData::Type::None ||
+            if (place.province_id != around.province_id ||
+                WorldMapTileData::GetTileType(tile->data) != WorldMapTileData::Type::None ||
                 world->controller->getTileTerrain(id).kind != WorldMapTile::kPlain)
                 continue;
             const Vector3f at = tile->getWorldPosition();
@@ -135,6 +139,13 @@ TileLocation freeLandInTheRivalKingdom(Journey& journey) {
     journey.client.advance(1);
     return place;
 }
+
+/// The same in the other team's kingdom.
+TileLocation freeLandInTheRivalKingdom(Journey& journey) {
+    return freeLandNear(journey, {2, 1, 120});
+}
+
+/// Back from the event pages to the city by the top bar's arrow, as a player goes.
 
 void leaveTheEventPages(Journey& journey) {
     for (int press = 0; press < 6 && journey.screen.isVisible("nav_back_btn"); ++press) {
@@ -492,6 +503,40 @@ TEST(EventJourney, ABattleRaisesThePlayersPointsAndPlaceInASoloEvent) {
         ZRGraphics::windowToDevice(confirm()->getScreenPosition(*WorldScene::GetInstance()->getCamera())));
     ASSERT_TRUE(journey.client.runUntil([&] { return City::current()->map() == target; }));
     EXPECT_EQ(Empire::current()->home_province_id(), 1) << "the city is a guest there";
+
+    // On its warrant the city is held in that kingdom, whose lands a guest crosses only into the wonder's forest: the
+    // teleport of another free tile there, and that of one at home, tell the player so, and the city stays.
+    TileLocation atHome;
+    for (const auto& [around, refusal] :
+         {std::pair<TileLocation, std::string>{{2, 1, 120}, "cannot_teleport_outside_wonder_forest"},
+          {{1, 1, 120}, "cannot_teleport_out"}}) {
+        const TileLocation elsewhere = freeLandNear(journey, around);
+        ASSERT_EQ(elsewhere.province_id, around.province_id) << refusal;
+        ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("v_world_tile_popup.rml"); }));
+        journey.screen.tap("teleport_btn");
+        ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen(CommonPopups::kOkPopup); })) << refusal;
+        EXPECT_EQ(journey.screen.text("description"), localize(refusal));
+        journey.client.frames(3);
+        shoot("event_held_" + refusal);
+        journey.screen.tap("ok");
+        ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen(CommonPopups::kOkPopup); }));
+        EXPECT_EQ(City::current()->map(), target) << refusal;
+        atHome = elsewhere;
+    }
+    // Nor does the kingdom take the city there when asked all the same.
+    std::optional<std::string> refused;
+    NetController::GetInstance().netRequest({.controller = "inventory",
+                                             .action = "use_target_teleport",
+                                             .params = {{"province_id", atHome.province_id},
+                                                        {"chunk_id", atHome.chunk_id},
+                                                        {"tile_id", atHome.tile_id},
+                                                        {"item_uid", "pi_advanced_teleport"}},
+                                             .callback = [&](const Value&) { refused = ""; },
+                                             ._onError = [&](const NetError& error) { refused = error.error; },
+                                             ._silent = true});
+    ASSERT_TRUE(journey.client.runUntil([&] { return refused.has_value(); }));
+    EXPECT_EQ(*refused, "cannot_teleport_out");
+    EXPECT_EQ(City::current()->map(), target);
 
     journey.sandbox.advanceClock(kKingdomEnd - std::fmod(journey.sandbox.advanceClock(0), kDay) + 1);
     ASSERT_TRUE(journey.client.runUntil([] {

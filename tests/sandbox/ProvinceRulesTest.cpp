@@ -196,6 +196,17 @@ TEST_F(ProvinceRulesTest, ACrossingDuringTheKingdomEventLastsUntilTheRunEnds) {
     ASSERT_TRUE(teleportInto(2, 1)) << lastError;
     EXPECT_EQ(records("empire")["1"]["home_province_id"].integer(), 1);
 
+    // Meanwhile it may not leave that kingdom, nor move within it but into the wonder's forest, which takes no city.
+    const std::string there = json::encode(records("city")["1"]["map"]);
+    EXPECT_EQ(records("empireprovincebonus")["1"]["restricted_teleport"].number(), 1);
+    EXPECT_FALSE(teleportInto(1, 1));
+    EXPECT_EQ(lastError, "cannot_teleport_out");
+    EXPECT_FALSE(teleportInto(2, 9));
+    EXPECT_EQ(lastError, "cannot_teleport_outside_wonder_forest");
+    EXPECT_EQ(errorOf(call("teleport_inventory/use_random_teleport", {{"item_id", 4106}, {"buy", "true"}})),
+              "cannot_use_random_teleport_when_invading_wonder_area_only");
+    EXPECT_EQ(json::encode(records("city")["1"]["map"]), there);
+
     // Until the run ends the city stays; then the kingdom's tick sends it home with no call of its player's.
     now = day + 7 * 3600 - 1;
     server->tick();
@@ -204,6 +215,7 @@ TEST_F(ProvinceRulesTest, ACrossingDuringTheKingdomEventLastsUntilTheRunEnds) {
     server->tick();
     EXPECT_EQ(records("city")["1"]["map"]["province_id"].integer(), 1);
     EXPECT_EQ(records("empire")["1"]["home_province_id"].integer(), 1);
+    EXPECT_FALSE(records("empireprovincebonus")["1"].isPresent()) << "home, the city is free to go";
     EXPECT_TRUE(dataOf(call("login/login"))["missed_events"]["2"].truthy()) << "the notice waits for the login";
 }
 

@@ -180,7 +180,11 @@ Value categoryPerExpertEvent(Call& call) {
     if (eventId == kMarketEventId)
         return "city_market";
     const Value event = call.kingdom.record("solo_event", std::to_string(eventId));
-    return event.isPresent() ? event["category"] : Value(kCategoryNotFound);
+    if (event.isPresent())
+        return event["category"];
+    // An event of the player's own, such as a multiplier chest's, names its category in its record.
+    const Value own = call.player.record("GameEventSolo", std::to_string(eventId));
+    return own["category"].isPresent() ? own["category"] : Value(kCategoryNotFound);
 }
 
 Value soloDetails(Call& call) {

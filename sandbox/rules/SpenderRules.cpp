@@ -235,6 +235,7 @@ void showMultiplierChest(Call& call) {
     call.player.set("GameEventSolo", eventKey,
                     {{"event_id", 900000 + day},
                      {"event_type", kMultiplierEventType},
+                     {"category", "multiplier_chest"},
                      {"visible_ts", start},
                      {"start_ts", start},
                      {"end_ts", end},

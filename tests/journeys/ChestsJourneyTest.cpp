@@ -7,6 +7,7 @@
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/city/City.h"
 #include "game/city/production/CityInvestment.h"
+#include "game/hud/HudIcon.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/store/EmpireInAppSale.h"
 #include "game/store/GoldStoreScene.h"
@@ -16,8 +17,10 @@
 #include "game/store/chests/EmpireSpenderChest.h"
 #include "game/store/chests/EmpireSubscription.h"
 #include "game/store/chests/ItemSubscription.h"
+#include "game/store/chests/MultiplierChest.h"
 #include "game/store/chests/SpenderRewardHotkey.h"
 #include "game/store/chests/SpenderStreak.h"
+#include "game/store/chests/screens/SpenderScreens.h"
 #include "platform/app/NotificationNames.h"
 #include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
@@ -27,6 +30,8 @@
 #include "support/Meetings.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace veldrane {
 namespace {
@@ -168,6 +173,80 @@ TEST(ChestsJourney, WithTheSaleBeforeTheChestsTheHubOpensUnderTheStoreAtTheBundl
     }
     EXPECT_TRUE(client.runUntil([&] { return journey.screen.isVisible("chest_list"); }, kPatience))
         << "the hub waits under the store";
+}
+
+/// The label on the HUD's multiplier chest icon, or empty while it shows none.
+std::string multiplierIconLabel() {
+    const Ref<rml::Document> icon = MultiplierChestHelper::GetCurrentVisibleEventIcon();
+    const Ref<rml::Element> label = icon ? icon->GetElementById("icon_label") : nullptr;
+    return label ? label->GetInnerText() : std::string();
+}
+
+/// The multiplier event runs the first half of the kingdom's day and its chest can be claimed for a day after: the
+/// HUD's icon names the event while it runs, then the chest, and the chest's page claims its tiers one by one.
+TEST(ChestsJourney, TheMultiplierChestsIconLeadsToItsTiersWhichAreClaimedInTurnAndNamesTheChestOnceTheEventEnds) {
+    constexpr double kDay = 86400;
+    constexpr double kEventLength = kDay / 2;
+    Journey journey;
+    TestClient& client = journey.client;
+    ASSERT_TRUE(journey.reachGame());
+    // Well inside the day's event, so that it neither ends nor begins while the page is looked at.
+    const double intoDay = std::fmod(journey.sandbox.advanceClock(0), kDay);
+    if (intoDay > kEventLength - 1800)
+        journey.sandbox.advanceClock(kDay - intoDay + 120);
+    ASSERT_TRUE(client.runUntil([] { return multiplierIconLabel() == "Event"; }, kPatience))
+        << "the icon names the running event once its category is known: " << multiplierIconLabel();
+    const Ref<MultiplierChest> chest = MultiplierChestHelper::GetCurrentVisibleChest();
+    ASSERT_TRUE(chest);
+    EXPECT_TRUE(chest->isScorable());
+    EXPECT_EQ(MultiplierChestHelper::GetChestNextTier(*chest), 1);
+
+    journey.screen.tap(MultiplierChestHelper::GetCurrentVisibleEventIcon()->GetElementById("icon_button"));
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen(SpenderScreens::kMultiplierPage); }, kPatience));
+    client.frames(3);
+    EXPECT_EQ(journey.screen.text("chest_state"), "Scoring now");
+    EXPECT_EQ(journey.screen.text("chest_scaler"), "x2");
+    EXPECT_EQ(journey.screen.childTexts("tiers").size(), 3u);
+    EXPECT_TRUE(journey.screen.find("tiers")->GetChild(0)->IsClassSet("unlocked")) << "tier 1 is next";
+    shoot("multiplier_chest");
+
+    for (const int tier : {1, 2}) {
+        const double favorBefore = User::current()->favor();
+        ASSERT_TRUE(journey.screen.isVisible("claim_btn")) << "tier " << tier;
+        journey.screen.tap("claim_btn");
+        ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen(SpenderScreens::kContentsPopup); }, kPatience));
+        ASSERT_TRUE(client.settle());
+        EXPECT_EQ(User::current()->favor(), favorBefore + 10 * tier) << "tier " << tier << " holds " << 10 * tier;
+        EXPECT_EQ(MultiplierChestHelper::GetChestNextTier(*chest), tier + 1);
+        journey.screen.tap("ok_button");
+        ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen(SpenderScreens::kContentsPopup); }, kPatience));
+    }
+    EXPECT_TRUE(journey.screen.find("tiers")->GetChild(2)->IsClassSet("unlocked")) << "tier 3 is next";
+
+    // The page's refresh asks the server for the chest again; the state it brings is the same.
+    journey.screen.tap("sync_btn");
+    ASSERT_TRUE(client.settle());
+    EXPECT_EQ(MultiplierChestHelper::GetChestNextTier(*chest), 3);
+    journey.screen.tap("close");
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen(SpenderScreens::kMultiplierPage); }, kPatience));
+
+    // Once the event is over the icon names the chest, whose last tier can still be claimed.
+    const double now = journey.sandbox.advanceClock(0);
+    journey.sandbox.advanceClock(kEventLength - std::fmod(now, kDay) + 60);
+    ASSERT_TRUE(client.runUntil([] { return multiplierIconLabel() == "Chest"; }, kPatience))
+        << "the icon after the event: " << multiplierIconLabel();
+    journey.screen.tap(MultiplierChestHelper::GetCurrentVisibleEventIcon()->GetElementById("icon_button"));
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen(SpenderScreens::kMultiplierPage); }, kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.text("chest_state") == "Claim your tiers"; }, kPatience));
+    const double favorBefore = User::current()->favor();
+    journey.screen.tap("claim_btn");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen(SpenderScreens::kContentsPopup); }, kPatience));
+    ASSERT_TRUE(client.settle());
+    EXPECT_EQ(User::current()->favor(), favorBefore + 30);
+    EXPECT_FALSE(MultiplierChestHelper::GetChestNextTier(*chest)) << "no tier is left";
+    journey.screen.tap("ok_button");
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen(SpenderScreens::kContentsPopup); }, kPatience));
+    EXPECT_FALSE(journey.screen.isVisible("claim_btn"));
 }
 
 TEST(ChestsJourney, ADepositOf500At10PercentComesBackAs550AndTheServerChecksBoundsBalanceAndPrice) {

@@ -19,6 +19,7 @@ namespace {
 struct IconState {
     Connection statusObserver;
     Connection chests;
+    Connection events;
     /// What the shown icon was loaded with: the event's id, or the chest's.
     std::string shownChoice;
 };
@@ -148,10 +149,15 @@ void ShowIcons() {
 
 void Follow() {
     // Chests that arrive after the HUD showed its icons are shown as they come, where the HUD allows event icons.
-    iconState().chests = MultiplierChest::_addClassListener([] {
+    const auto showWhereAllowed = [] {
         if (g_appDelegate().isAllowed(HudPiece::GameEventButtons))
             ShowIcons();
-    });
+    };
+    iconState().chests = MultiplierChest::_addClassListener(showWhereAllowed);
+    // An event is found only once the server has named its category, which may come after the chest: the icon then
+    // names the event in the chest's place.
+    iconState().events = ZRNotificationCenter::GetInstance().addObserver(GameEvents::kGameEventsUpdatedNotification,
+                                                                         std::function<void()>(showWhereAllowed));
 }
 
 void HideIcons() {

@@ -161,6 +161,49 @@ TEST_F(ItemUseJourney, HeroAndVipItemsWorkFromTheItemPage) {
     ASSERT_TRUE(useFromPage("pi_vip_1d"));
     EXPECT_TRUE(journey.client.runUntil([] { return SyncedUserVip::isActive(); }));
 
+    // The VIP page, from the More menu, shows the level that the points reached and what it and the next give, and
+    // leads to the points items, whose use raises the level that it shows.
+    press("nav_more");
+    press("more_vip");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("vip_level"); }));
+    EXPECT_EQ(journey.screen.text("vip_level"), "VIP level 1");
+    EXPECT_EQ(journey.screen.text("vip_active_text"), localize("vip_activate_text"));
+    EXPECT_EQ(journey.screen.text("bar_label"), "100 / 300 VIP points");
+    EXPECT_TRUE(journey.screen.isVisible("benefit_benefits_now_instant_construction_speedup"));
+    EXPECT_FALSE(journey.screen.isVisible("benefits_now_empty"));
+    EXPECT_TRUE(journey.screen.isVisible("benefit_benefits_next_open_multi_chests"));
+    journey.screen.shoot("vip_page");
+    press("vip_add_points");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("favor_tableview_popup.rml"); }));
+    ASSERT_TRUE(useFromPage("pi_vip_points_100"));
+    ASSERT_TRUE(useFromPage("pi_vip_points_100"));
+    EXPECT_TRUE(journey.client.runUntil([] { return SyncedUserVip::current()->vip_level() == 2; }));
+    for (int back = 0; back < 4 && journey.screen.isOpen("favor_tableview_popup.rml"); ++back) {
+        journey.screen.pressBack();
+        journey.client.advance(0.5);
+    }
+    ASSERT_TRUE(journey.client.runUntil(
+        [&] { return !journey.screen.isOpen("favor_tableview_popup.rml") && journey.screen.isVisible("vip_level"); }));
+    EXPECT_EQ(journey.screen.text("vip_level"), "VIP level 2");
+    EXPECT_EQ(journey.screen.text("bar_label"), "300 / 600 VIP points");
+    EXPECT_TRUE(journey.screen.isVisible("benefit_benefits_next_open_all_chests"));
+
+    // The page's gift package opens once, shows what it gave, and counts down to its next opening.
+    const double speedups = owned("pi_speedup_5m");
+    ASSERT_TRUE(journey.screen.isVisible("vip_gift_pi_speedup_5m"));
+    ASSERT_TRUE(journey.screen.isVisible("vip_gift_open"));
+    press("vip_gift_open");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("v_vip_reward_popup.rml"); }));
+    EXPECT_TRUE(journey.client.runUntil([&] { return owned("pi_speedup_5m") == speedups + 1; }));
+    press("ok_button");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("vip_gift_timer"); }));
+    EXPECT_FALSE(journey.screen.isVisible("vip_gift_open"));
+    for (int back = 0; back < 4 && journey.screen.isOpen("vip.rml"); ++back) {
+        journey.screen.pressBack();
+        journey.client.advance(0.5);
+    }
+    openMyItems("misc_tab");
+
     // The stronghold lets the player open every resource pack of the bag at once, after a question.
     const double food = City::current()->getResourceByUID("cur_food");
     press("resources_tab");

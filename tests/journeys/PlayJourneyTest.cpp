@@ -747,6 +747,22 @@ TEST_F(PlayJourney, EveryButtonOfTheCityLeadsToItsFeature) {
     EXPECT_NE(screen.text("stat_heroes_owned"), "0");
     screen.shoot("play_profile");
     leave("profile.rml");
+
+    // A friend's referral code pays once for joining and again as the friend's stronghold grows, each stage on a card.
+    press("nav_more");
+    press("more_referral");
+    ASSERT_TRUE(reaches("referral_code_home.rml"));
+    ASSERT_TRUE(client.runUntil([&] { return screen.visibleWithClass("card_title").size() >= 2; }));
+    const std::vector<Ref<rml::Element>> stages = screen.visibleWithClass("card_title");
+    EXPECT_EQ(stages[0]->GetInnerText(), localize("referral_code_joining_rewards"));
+    EXPECT_EQ(stages[1]->GetInnerText(), localize("referral_code_level_up_rewards"));
+    const std::vector<Ref<rml::Element>> levels = screen.visibleWithClass("lvl_bar");
+    ASSERT_FALSE(levels.empty()) << "the joining card has no stronghold level, the others have";
+    EXPECT_EQ(levels[0]->GetInnerText(), localize("referral_code_stronghold", {{"level", 5}}));
+    EXPECT_TRUE(screen.isVisible("bonus_title")) << "the joining rewards carry a bonus";
+    EXPECT_GE(screen.visibleWithClass("card_container").size(), 4u);
+    screen.shoot("play_referral");
+    leave("referral_code_home.rml");
     Value board;
     NetController::GetInstance().netRequest({.controller = "leaderboard",
                                              .action = "get_leaderboard",

@@ -1,7 +1,6 @@
 #include "game/city/Register.h"
 
 #include "framework/scene/SceneManager.h"
-#include "framework/ui/documents/Documents.h"
 #include "game/app/push/PushNotificationHandler.h"
 #include "game/city/City.h"
 #include "game/city/CityRequirementChecks.h"
@@ -122,7 +121,6 @@ void Register() {
     DefensePopups::Register();
     BuffMainPage::Register();
     Timer::Register();
-    Documents::RegisterPlaceholder(SyncedUserVip::kPage, "vip_title");
     GotoManager::Register<CityViewGotoDestination>();
     GotoManager::Register<CityWallFireGotoDestination>();
 }

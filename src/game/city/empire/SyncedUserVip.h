@@ -48,6 +48,8 @@ public:
     static void attachAndUpdateVIPComponent(rml::Element& element, int level, bool isOtherUser = false);
 
     int vip_level() const { return integer("vip_level"_k); }
+    /// All the points gathered, those that reached the current level included.
+    double vip_points() const { return number("vip_points"_k); }
     /// With the extension of the current city's province.
     double vip_subscription_expires() const { return number("vip_subscription_expires"_k); }
     bool isPermanentVipUnlocked() const;

@@ -17,6 +17,7 @@
 #include "game/diagnostics/BIClientController.h"
 #include "game/quests/QuestQueue.h"
 #include "game/quests/UlvQuestController.h"
+#include "game/quests/gifts/ReferCommons.h"
 #include "game/quests/model/EmpireQuest.h"
 #include "game/quests/model/Quest.h"
 #include "game/quests/model/QuestHooks.h"
@@ -278,6 +279,19 @@ private:
     ScopedTimer _timer;
 };
 
+/// The rewards that a friend's referral code pays, as one card for joining and one for each stronghold level.
+class ReferralCodePage final : public DocumentController {
+    void onLoad() override {
+        publish("getTopTitle", [] { return localize("referral_code_title"); });
+        const std::vector<ReferralRewardCard> cards = ReferCommons::GenerateRewards();
+        setVisible("empty_note", cards.empty());
+        _rewards = make<ReferCommons>(ReferralCodeHomeVariant::rewardsRml(), find("rewards_list"));
+        _rewards->appendRewards(cards);
+    }
+
+    Ref<ReferCommons> _rewards;
+};
+
 } // namespace
 
 void Register() {
@@ -285,7 +299,7 @@ void Register() {
     Documents::Register<EmpireQuestPage>(kStoryPage);
     Documents::Register<DailyQuestPage>(kTimedPage);
     Documents::RegisterStandIn("quests_root.rml", kStoryPage);
-    Documents::RegisterPlaceholder("referral_code_home.rml", "referral_home_rewards");
+    Documents::Register<ReferralCodePage>("referral_code_home.rml");
     MVCView::Register<CollectAnimation>("collect_animation");
 }
 

@@ -9,6 +9,7 @@
 #include "game/social/chat/screens/ChatScreens.h"
 #include "game/social/chat/screens/LoyaltyChatViews.h"
 #include "game/social/profile/screens/ProfileScreens.h"
+#include "game/social/vip/VipPage.h"
 
 namespace veldrane::ChatFeature {
 
@@ -20,6 +21,7 @@ void Register() {
     ChatScreens::Register();
     LoyaltyChatViews::Register();
     ProfileScreens::Register();
+    VipPage::Register();
     MiniBlogPopup::Register();
 }
 

@@ -298,6 +298,40 @@ TEST_F(ItemUseJourney, TheCavesTheGearTheQuestsAndTheBookmarksTakeTheirItemsFrom
     })) << "the new period handed out no VIP quests";
     EXPECT_GT(QuestLimits::GetInstance().g_kVipQuestLimit, 0);
     EXPECT_TRUE(AllianceQuest::GetAll().empty());
+
+    // The quest page shows them on a tab of their own, whose refresh takes the VIP quest horn and hands out new ones;
+    // the alliance's tab stays away outside an alliance.
+    const auto vipKeys = [] {
+        std::vector<std::string> keys;
+        for (const Ref<VipQuest>& quest : VipQuest::GetAll())
+            keys.push_back(quest->key());
+        return keys;
+    };
+    const std::vector<std::string> vipQuests = vipKeys();
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"EmpireInventory", {{"4135", {{"item_id", 4135}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_refresh_vip") == 1; }));
+    press("nav_quests");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("daily_tab"); }));
+    press("daily_tab");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("vip_tab"); }));
+    EXPECT_FALSE(journey.screen.isVisible("alliance_tab"));
+    press("vip_tab");
+    EXPECT_TRUE(journey.screen.hasClass("vip_tab", "selected"));
+    EXPECT_FALSE(journey.screen.hasClass("daily_tab", "selected"));
+    EXPECT_EQ(journey.screen.visibleWithClass("content_table_cell").size(), vipQuests.size());
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("refresh"); }));
+    journey.screen.shoot("vip_quests");
+    press("refresh");
+    EXPECT_TRUE(journey.client.runUntil([&] { return owned("pi_refresh_vip") == 0 && vipKeys() != vipQuests; }))
+        << "the refresh handed out no new VIP quests";
+    EXPECT_EQ(vipKeys().size(), vipQuests.size());
+    for (int back = 0;
+         back < 6 && (journey.screen.isOpen("daily_quest.rml") || journey.screen.isOpen("quests_root.rml")); ++back) {
+        journey.screen.pressBack();
+        journey.client.advance(0.5);
+    }
+    openMyItems("misc_tab");
     ASSERT_TRUE(DailyQuest::Get(earned)) << "the new period took away a quest completed and not yet claimed";
     EXPECT_EQ(DailyQuest::Get(earned)->status(), 2);
     EXPECT_EQ(DailyQuest::Get(earned)->claimed(), 0);

@@ -161,6 +161,14 @@ class EmpireQuestPage final : public DocumentController {
     }
 };
 
+/// The tabs of the timed-quest page, one for each kind of timed quest.
+struct KindTab {
+    std::string_view id;
+    std::string_view kind;
+};
+constexpr KindTab kKindTabs[] = {
+    {"daily_tab", g_kDailyQuest}, {"alliance_tab", g_kAllianceQuest}, {"vip_tab", g_kVipQuest}};
+
 /// The timed quests of one kind: start one, watch it run, claim it; new ones at the period's end.
 class DailyQuestPage final : public DocumentController {
     void onLoad() override {
@@ -170,17 +178,35 @@ class DailyQuestPage final : public DocumentController {
         publish("onDirectClaim", [this](int id) { claim(id); });
         publish("onStart", [this](int id) { start(id); });
         tabs(*this, kTimedPage);
+        for (const KindTab& tab : kKindTabs) {
+            onClick(tab.id, [this, &tab] {
+                _kind = tab.kind;
+                show();
+            });
+        }
         onClick("refresh", [this] {
             netWaitRequest(
                 {.controller = "timed_quest", .action = "refresh_quests", .params = {{"quest_type", _kind}}});
         });
         listenTo<DailyQuest>(guard([this] { show(); }));
+        listenTo<AllianceQuest>(guard([this] { show(); }));
+        listenTo<VipQuest>(guard([this] { show(); }));
         listenTo<DailyQuestTime>(guard([this] { show(); }));
         every(1, [this] { tick(); });
         show();
     }
 
+    /// A kind's tab shows while the player holds quests of it, which the server hands only to those who may do
+    /// them: the members of an alliance, the players whose VIP holds.
+    void showKindTabs() const {
+        setVisible("alliance_tab", !AllianceQuest::GetAll().empty() || _kind == g_kAllianceQuest);
+        setVisible("vip_tab", !VipQuest::GetAll().empty() || _kind == g_kVipQuest);
+        for (const KindTab& tab : kKindTabs)
+            setClass(tab.id, "selected", tab.kind == _kind);
+    }
+
     void show() {
+        showKindTabs();
         const TimedQuestList list = UlvQuestController::GetInstance().getTimedQuestsByType(_kind);
         removeChildren("quest_list");
         _running.clear();

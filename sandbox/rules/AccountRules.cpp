@@ -1,6 +1,9 @@
 #include "platform/device/Digest.h"
 #include "sandbox/rules/AllRules.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace veldrane::sandbox {
 namespace {
 
@@ -53,10 +56,38 @@ Value linkedAccounts(Call& call) {
     return {{"user_data", accounts}};
 }
 
-/// Seconds; -1 when the trial never ends. A test sets the note `trial_remaining`.
+/// The account of the first city: the caller's own, or for a second city the account that it is linked to.
+const Player* firstCityOf(Call& call) {
+    const Value user = call.player.record("user", std::to_string(call.player.id()));
+    if (user["account_tier"].number(1) <= 1)
+        return &call.player;
+    const Value linked = call.player.notes()["linked"];
+    return linked.size() > 0 ? call.kingdom.player(linked.at(0).integer()) : nullptr;
+}
+
+double ownBonus(const Player& player, std::string_view uid) {
+    double total = 0;
+    for (const char* model : {"empirebonus", "citybonus"})
+        for (const auto& [key, record] : player.records(model).fields())
+            total += record[uid].number();
+    return total;
+}
+
+/// How long the first city's trial of the second city still runs, in whole seconds: -1 when its portal is unlocked
+/// for good, so that the trial never ends, and 0 when no trial runs.
 Value remainingTrial(Call& call) {
-    const Value remaining = call.player.notes()["trial_remaining"];
-    return remaining.isPresent() ? remaining : Value(-1);
+    const Player* first = firstCityOf(call);
+    if (!first)
+        return 0;
+    if (ownBonus(*first, "unlock_portal") > 0)
+        return -1;
+    double ends = 0;
+    for (const auto& [key, buff] : first->records("citybuff").fields()) {
+        const Value definition = call.findRow("Buff", "id", buff["buff_id"]);
+        if (definition["benefit"]["preview_2nd_city"].number() > 0)
+            ends = std::max(ends, buff["end_time"].number());
+    }
+    return std::max(0.0, std::ceil(ends - call.now));
 }
 
 Value sendClasses(Call& call) {

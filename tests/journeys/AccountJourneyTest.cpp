@@ -1,3 +1,5 @@
+#include "base/Json.h"
+#include "base/Strings.h"
 #include "framework/data/User.h"
 #include "framework/net/NetSession.h"
 #include "framework/settings/DataCache.h"
@@ -14,6 +16,7 @@
 #include "platform/storage/SecureStores.h"
 #include "support/Journey.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace veldrane {
@@ -111,21 +114,70 @@ TEST(AccountJourney, RegisteringAndSwitchingCitiesComeBackAsTheRightPlayer) {
     journey.sandbox.advanceClock(61);
     ASSERT_TRUE(journey.client.runUntil([&] { return errorTitle() == "trial_inactive_in_1st_city_title"; }));
     Popup::CloseAll();
-    journey.sandbox.holdClock(false);
 
-    journey.sandbox.setRecords(firstId, {{"empirebonus", {{std::to_string(firstId), {{"unlock_portal", 1}}}}}});
+    // A new trial opens the portal while it runs. The second city learns how long from the server, and sends the
+    // player home when the time is up; its greeting shows on the first visit.
+    constexpr double kTrial = 3600;
+    const double again = journey.sandbox.advanceClock(0);
+    journey.sandbox.setRecords(
+        firstId, {{"citybuff",
+                   {{trial, {{"buff_id", 14}, {"status", 1}, {"start_time", again}, {"end_time", again + kTrial}}}}}});
+    journey.sandbox.advanceClock(0);
+    ASSERT_TRUE(journey.client.runUntil([&] { return errorTitle() == "trial_active_in_1st_city_title"; }));
+    Popup::CloseAll();
     ASSERT_TRUE(journey.client.runUntil([] { return City::current()->canPortLinkedCity(); }));
     ASSERT_EQ(portAndRestart(journey), "");
     const std::int64_t secondId = User::current()->id();
     EXPECT_NE(secondId, firstId);
     EXPECT_TRUE(User::current()->isPrestigeAccount());
     EXPECT_EQ(platform::CredentialStore::GetInstance().get()->emailAddress, "player@example.org");
-
-    // The greeting shows once, and its close is remembered.
-    ASSERT_TRUE(journey.client.runUntil([&] { return screen.isOpen("portal_greeting_popup"); }));
-    screen.tap("ok_button");
-    ASSERT_TRUE(journey.client.runUntil([&] { return !screen.isOpen("portal_greeting_popup"); }));
+    // The greeting and the trial's notice come in either order, the one waiting for the other to close.
+    bool told = false;
+    bool greeted = false;
+    for (int step = 0; step < 4 && !(told && greeted); ++step) {
+        ASSERT_TRUE(journey.client.runUntil([&] {
+            return (!told && errorTitle() == "trial_active_in_2nd_city_title") ||
+                   (!greeted && screen.isOpen("portal_greeting_popup"));
+        })) << "told "
+            << told << ", greeted " << greeted << ", asked "
+            << std::ranges::count(journey.sandbox.requests(), "user/get_remaining_trial_duration") << ", trial "
+            << json::encode(journey.sandbox.savedPlayer(firstId)["records"]["citybuff"]) << ":"
+            << strings::join(screen.documents(), ", ");
+        if (!told && errorTitle() == "trial_active_in_2nd_city_title") {
+            Popup::Close("error_popup.rml");
+            told = true;
+        } else {
+            screen.tap("ok_button");
+            ASSERT_TRUE(journey.client.runUntil([&] { return !screen.isOpen("portal_greeting_popup"); }));
+            greeted = true;
+        }
+    }
     EXPECT_TRUE(DataCache::GetInstance().get("ascend_congratulation")[std::to_string(secondId)].truthy());
+
+    // The trial's buff runs out in the kingdom while its clock stands; the second city's own count then runs out,
+    // and the city asks again and hears that no trial runs.
+    journey.sandbox.setRecords(firstId, {{"citybuff", {{trial, {{"end_time", again - 1}}}}}});
+    journey.client.skip(kTrial + 1);
+    ASSERT_TRUE(journey.client.runUntil([&] { return screen.isOpen("exit_game_popup"); }));
+    EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "user/get_remaining_trial_duration"), 2);
+    screen.tap("ok_button");
+    ASSERT_TRUE(journey.client.runUntil([&] { return screen.isOpen("portal_splash_popup"); }));
+    ASSERT_TRUE(
+        journey.client.runUntil([] { return platform::Application::GetInstance().getRestartRequest().has_value(); }));
+    journey.client.restart();
+    ASSERT_TRUE(journey.reachGame());
+    EXPECT_EQ(User::current()->id(), firstId);
+    EXPECT_FALSE(User::current()->isPrestigeAccount());
+    journey.sandbox.holdClock(false);
+
+    // Unlocked for good, the portal leads to the same second city, which greets the player no more, and back.
+    journey.sandbox.setRecords(firstId, {{"empirebonus", {{std::to_string(firstId), {{"unlock_portal", 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return City::current()->canPortLinkedCity(); }));
+    ASSERT_EQ(portAndRestart(journey), "");
+    EXPECT_EQ(User::current()->id(), secondId);
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_FALSE(screen.isOpen("portal_greeting_popup"));
+    EXPECT_FALSE(Popup::GetPopup("error_popup.rml")) << "a portal unlocked for good ends no trial";
 
     ASSERT_EQ(portAndRestart(journey), "");
     EXPECT_EQ(User::current()->id(), firstId);

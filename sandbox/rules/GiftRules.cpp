@@ -142,6 +142,14 @@ Value redeemGlobalGift(Call& call) {
     return {{"reward", item["uid"]}};
 }
 
+/// The shrine showed the gift to the player: the kingdom keeps the last one so shown.
+Value globalGiftDisplayed(Call& call) {
+    const Value gift = call.kingdom.record("globalgift", call.text("globalgift_id"));
+    require(gift.isPresent(), "globalgift_not_found");
+    call.player.notes().set("globalgift_displayed", gift["globalgift_id"]);
+    return Value::map();
+}
+
 Value expirationNoticed(Call& call) {
     return globalGiftPayload(call);
 }
@@ -194,7 +202,7 @@ void addGiftRules(Rules& rules) {
     rules.actions["gift/collect_secret_gift"] = collectSecretGift;
     rules.actions["gift/open_gift_package"] = openGiftPackage;
     rules.actions["globalgift/redeem"] = redeemGlobalGift;
-    rules.actions["globalgift/displayed"] = [](Call&) { return Value::map(); };
+    rules.actions["globalgift/displayed"] = globalGiftDisplayed;
     rules.actions["globalgift/expiration_noticed"] = expirationNoticed;
     // A fetch of the records after a resume brings the global gifts too.
     rules.actions["sync/get"] = [sendClasses = rules.actions.at("sync/get")](Call& call) {

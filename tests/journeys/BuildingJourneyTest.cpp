@@ -18,6 +18,7 @@
 #include "game/quests/gifts/GlobalGiftController.h"
 #include "game/quests/gifts/SecretGiftController.h"
 #include "platform/app/ServerTime.h"
+#include "platform/rml/Element.h"
 #include "support/CityTaps.h"
 #include "support/Journey.h"
 
@@ -277,12 +278,15 @@ Ref<RenderGiftBuilding> giftShrine() {
 }
 
 /// Taps the gift shrine, and closes the chest that it opens. Returns what the chest listed.
+/// What the chest lists, after its header art, which tells the secret gift from the kingdom's.
 std::string collectFromTheShrine(Journey& journey) {
     CityScene::GetInstance()->clickTarget(kGiftShrineSlot);
     if (!journey.client.runUntil([&] { return journey.screen.isVisible("ok_button"); }))
         return {};
     journey.client.frames(3);
-    const std::string listed = journey.screen.text("rewards");
+    const Ref<rml::Element> header = journey.screen.find("header_icon_img");
+    const std::string listed =
+        (header ? header->GetAttribute("src") : std::string("no header")) + ": " + journey.screen.text("rewards");
     journey.screen.shoot("gift_shrine_chest");
     journey.screen.tap("ok_button");
     return listed;
@@ -337,9 +341,14 @@ TEST(BuildingJourney, ANewPlayersCemeteryOpensTheGraveyardAndItsShrineHandsOutTh
     CityScene::GetInstance()->warpCameraToSlot(kGiftShrineSlot);
     client.frames(3);
     journey.screen.shoot("gift_shrine_ready");
+    const int kingdomGift = GlobalGiftController::getInstance().getGift()->globalgift_id;
+    ASSERT_TRUE(client.runUntil([&] {
+        return journey.sandbox.savedPlayer(User::current()->id())["notes"]["globalgift_displayed"].integer() ==
+               kingdomGift;
+    })) << "the shrine tells the kingdom that it shows the gift";
 
     // A tap takes the secret gift first, whose toast waits for the chest to close.
-    EXPECT_EQ(collectFromTheShrine(journey), "5 Minute Speed-Up x1");
+    EXPECT_EQ(collectFromTheShrine(journey), "gifts_secret_open.png: 5 Minute Speed-Up x1");
     ASSERT_TRUE(client.runUntil([] { return toasted("secretgift_toast_title"); }));
     ASSERT_TRUE(client.runUntil([&] { return FavorItem::GetByUID("pi_speedup_5m")->getCount() == speedups + 1; }));
     ASSERT_TRUE(client.runUntil([] {
@@ -349,7 +358,7 @@ TEST(BuildingJourney, ANewPlayersCemeteryOpensTheGraveyardAndItsShrineHandsOutTh
 
     // The next tap takes the kingdom's gift, which each player takes once.
     ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isVisible("ok_button"); }));
-    EXPECT_EQ(collectFromTheShrine(journey), "15 Minute Speed-Up x1");
+    EXPECT_EQ(collectFromTheShrine(journey), "gifts_ilvara_open.png: 15 Minute Speed-Up x1");
     ASSERT_TRUE(client.runUntil([] { return toasted("globalgift_toast_title"); }));
     ASSERT_TRUE(client.runUntil([&] { return FavorItem::GetByUID("pi_speedup_15m")->getCount() == quarterHours + 1; }));
     EXPECT_TRUE(client.runUntil([] {

@@ -6,6 +6,7 @@
 #include "framework/ui/widgets/Toasts.h"
 #include "game/app/flow/AppFlow.h"
 #include "game/boot/AppStartupManager.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/quests/gifts/LoginStreakPopupController.h"
 #include "game/quests/gifts/UserLoginStreak.h"
 #include "game/store/GoldStoreScene.h"
@@ -114,17 +115,50 @@ TEST(FlowJourney, AReturningPlayerSeesTheLoginSaleAndThenClaimsTheLoginStreaksSt
     ASSERT_TRUE(streak.getUserStreakShown());
     EXPECT_EQ(streak.getUserStreakShown()->streak_uid(), "login_streak_week");
     journey.screen.tap("claim_button");
-    ASSERT_TRUE(journey.client.runUntil([&] { return !streak.isActive(); }))
-        << "the claimed streak leaves none to show, and the popup closes";
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return streak.isActive() && streak.getUserStreakShown() &&
+               streak.getUserStreakShown()->streak_uid() == "login_streak_chest";
+    })) << "the claimed streak gives way to the next, in the same popup";
     ASSERT_TRUE(journey.client.runUntil([] {
         return std::ranges::any_of(Toasts::getToasts(), [](const Toast& toast) {
             return toast.unlocalized_title == "login_streak_reward_claimed";
         });
     }));
+    EXPECT_EQ(journey.screen.text("title"), "Daily chest");
+    journey.screen.tap("close_button");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !streak.isActive(); }));
 
-    // The city's daily-login icon: with the day's step claimed it shows the streaks to review, and on the next day,
-    // which the kingdom's clock brings while the player stays, it has the sandbox count the day and offers its step.
+    // The daily chest, from the city's daily-login icon, opens in its own document: its reward shows in a popup of
+    // its own, and closing that claims it.
     const auto icon = [&] { return journey.screen.find("login_streak_icon_btn"); };
+    ASSERT_TRUE(journey.client.runUntil([&] { return icon() && icon()->IsClassSet("due"); }))
+        << "the icon marks the chest still to claim";
+    journey.screen.tap("login_streak_icon_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return streak.isActive(); }));
+    ASSERT_TRUE(showsSoon(journey.client, journey.screen, "claim_button"));
+    EXPECT_TRUE(journey.screen.isOpen("ulv_daily_login_chest"));
+    EXPECT_EQ(journey.screen.text("claim_button"), "Open");
+    journey.client.frames(3);
+    journey.screen.shoot("login_streak_chest");
+    const FavorItem& gold = *FavorItem::GetByUID("pi_gold_100");
+    const double goldBefore = gold.getCount();
+    journey.screen.tap("claim_button");
+    ASSERT_TRUE(showsSoon(journey.client, journey.screen, "ok_button"));
+    EXPECT_TRUE(journey.screen.isOpen("v_vip_reward_popup"));
+    EXPECT_NE(journey.screen.find("rewards")->GetInnerText().find("x1"), std::string::npos);
+    journey.client.frames(3);
+    journey.screen.shoot("login_streak_chest_reward");
+    EXPECT_TRUE(streak.isActive()) << "the daily chest waits for its reward's popup";
+    journey.screen.tap("ok_button");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !streak.isActive(); }));
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return journey.sandbox.savedPlayer(User::current()->id())["records"]["UserLoginStreak"]["2"]["claimed"]
+                   .integer() == 1;
+    })) << "the sandbox counts the chest claimed";
+    EXPECT_TRUE(journey.client.runUntil([&] { return gold.getCount() == goldBefore + 1; }));
+
+    // The city's daily-login icon: with the day's steps claimed it shows the streaks to review, and on the next day,
+    // which the kingdom's clock brings while the player stays, it has the sandbox count the day and offers its step.
     ASSERT_TRUE(journey.client.runUntil([&] { return icon() && !icon()->IsClassSet("due"); }))
         << "the icon shows among the city's gifts, with nothing to claim";
     journey.screen.shoot("login_streak_icon");
@@ -152,6 +186,10 @@ TEST(FlowJourney, AReturningPlayerSeesTheLoginSaleAndThenClaimsTheLoginStreaksSt
     journey.client.frames(3);
     journey.screen.shoot("login_streak_next_day");
     journey.screen.tap("claim_button");
+    ASSERT_TRUE(journey.client.runUntil([&] { return week->isClaimed() && streak.getUserStreakShown() != week; }));
+    ASSERT_TRUE(streak.isActive()) << "the daily chest's next step follows";
+    EXPECT_EQ(streak.getUserStreakShown()->streak_step(), 2);
+    journey.screen.tap("close_button");
     ASSERT_TRUE(journey.client.runUntil([&] { return !streak.isActive(); }));
     EXPECT_TRUE(week->isClaimed());
     EXPECT_EQ(week->streak_step(), 2);

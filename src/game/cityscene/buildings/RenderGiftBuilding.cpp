@@ -23,8 +23,15 @@ void RenderGiftBuilding::updateStateArt(bool skipSetEmpty) {
 }
 
 void RenderGiftBuilding::updateGiftStates() {
-    has_global_gift = GlobalGiftController::GetInstance().getStatus() == GlobalGiftController::Status::Active;
+    GlobalGiftController& globalGifts = GlobalGiftController::GetInstance();
+    has_global_gift = globalGifts.getStatus() == GlobalGiftController::Status::Active;
     setState("CollectVessa", has_global_gift);
+    // The kingdom learns once of each gift that the shrine puts before the player.
+    if (const std::optional<GlobalGift> gift = has_global_gift ? globalGifts.getGift() : std::nullopt;
+        gift && gift->globalgift_id != _displayedGlobalGift) {
+        _displayedGlobalGift = gift->globalgift_id;
+        GlobalGiftController::displayGift(*gift);
+    }
 
     const std::optional<SecretGift> secret = SecretGiftController::GetInstance().getActiveSecretGift();
     has_secret_gift = secret && secret->completion_time <= serverTime();

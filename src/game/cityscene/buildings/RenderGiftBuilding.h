@@ -18,6 +18,7 @@ private:
 
     bool has_global_gift = false;
     bool has_secret_gift = false;
+    int _displayedGlobalGift = 0;
     Connections _giftListeners;
 };
 

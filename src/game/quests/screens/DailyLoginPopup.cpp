@@ -8,7 +8,10 @@
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/views/ViewModel.h"
 #include "game/quests/gifts/LoginStreakPopupController.h"
+#include "game/quests/gifts/SecretGiftController.h"
 #include "game/quests/gifts/UserLoginStreak.h"
+#include "platform/rml/Document.h"
+#include "platform/rml/Element.h"
 
 namespace veldrane {
 namespace {
@@ -50,7 +53,12 @@ public:
 
 private:
     void onLoad(const Value& params) override {
-        child("title").setText(params["is_blue"_k].truthy() ? "secretgift_toast_title" : "globalgift_toast_title");
+        const bool secret = params["is_blue"_k].truthy();
+        child("title").setText(secret ? "secretgift_toast_title" : "globalgift_toast_title");
+        if (const Ref<rml::Element> root = model().getImpl())
+            if (const Ref<rml::Document> document = root->GetOwnerDocument())
+                secret ? SecretgiftCollectPopupVariant::drawSecretGiftHeader(*document)
+                       : SecretgiftCollectPopupVariant::drawIlvaraGiftHeader(*document);
         child("sub_title")
             .setText(params["sub_title"_k].isText() ? params["sub_title"_k] : Value("chest_reward_sub_title"));
         child("rewards").setMarkup(rewardLines(Counts::fromValue(params["rewards"_k])));
@@ -85,7 +93,15 @@ ViewDeclaration DailyLoginPopup::Elements() {
 }
 
 void DailyLoginPopup::onLoad(const Value&) {
-    child("claim_button").onClick([] { LoginStreakPopupController::GetInstance().claimRewardWithAnimation(); });
+    // A streak's own document may have its claim show the reward in a popup first, in place of the animation.
+    child("claim_button").onClick([this] {
+        const Ref<rml::Element> button = child("claim_button").getImpl();
+        LoginStreakPopupController& controller = LoginStreakPopupController::GetInstance();
+        if (button && button->GetAttribute("data-claim") == "popup")
+            controller.claimRewardWithPopup();
+        else
+            controller.claimRewardWithAnimation();
+    });
     child("close_button").onClick([] { LoginStreakPopupController::GetInstance().unloadPopup(true); });
     update();
 }
@@ -96,7 +112,9 @@ void DailyLoginPopup::showSteps(const UserLoginStreak& streak) {
 }
 
 void DailyLoginPopup::update() {
-    child("title").setText("login_streak_title");
+    const Ref<UserLoginStreak>& shown = LoginStreakPopupController::GetInstance().getUserStreakShown();
+    const LoginStreak* definition = shown ? shown->streak() : nullptr;
+    child("title").setText(definition && !definition->getName().empty() ? definition->getName() : "login_streak_title");
     child("reward_item").set("animating"_k, false);
     if (_reviewed.empty() && LoginStreakPopupController::GetInstance().isReviewing())
         _reviewed = UserLoginStreak::GetAllByPriority();
@@ -105,7 +123,7 @@ void DailyLoginPopup::update() {
         showReview();
         return;
     }
-    if (const Ref<UserLoginStreak>& shown = LoginStreakPopupController::GetInstance().getUserStreakShown())
+    if (shown)
         showSteps(*shown);
 }
 

@@ -437,8 +437,12 @@ void giveFirstCaveRecord(Call& call) {
     call.player.set("empire_dungeon", "1",
                     {{"dark_energy_count", kStartingEnergy},
                      {"has_high_roller_mode", 1},
-                     {"has_ultimate_attack_mode", 0},
+                     {"has_ultimate_attack_mode", 1},
                      {"free_attack_time", call.now}});
+    // The switch through the modes goes on to the ultimate attack, and the autoplay switch shows in every cave; it
+    // works while a buff gives the autoplay bonus.
+    call.player.set("GameFeatureCohort", "Global",
+                    {{"SpeedDungeonUltimateAttack", call.now}, {"PrizeCaveAutoplay", call.now}});
 }
 
 } // namespace

@@ -6,11 +6,13 @@
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/city/City.h"
 #include "game/events/GameEvents.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/modes/caves/model/EmpireDungeon.h"
 #include "game/modes/caves/scene/PrizeCaveHUDWeapon.h"
 #include "game/modes/caves/scene/PrizeCaveSceneBase.h"
 #include "game/modes/caves/scene/PrizeCaveSceneFactory.h"
 #include "platform/app/ServerTime.h"
+#include "platform/gfx/Alert.h"
 #include "platform/gfx/Window.h"
 #include "platform/rml/Document.h"
 #include "platform/rml/Element.h"
@@ -46,6 +48,22 @@ Ref<PrizeCaveSceneBase> caveScene() {
 
 Ref<EmpireDungeon> model() {
     return EmpireDungeon::current();
+}
+
+/// The store's offer of autoplay, which the cave's switch opens while autoplay is not the player's.
+constexpr std::int64_t kAutoplaySale = 9031;
+constexpr std::string_view kAutoplayItem = "pi_prize_cave_autoplay_1d";
+
+/// An element of the sale's own document in the store's list.
+Ref<rml::Element> inSale(Screen& screen, std::int64_t fpId, std::string_view id) {
+    const Ref<rml::Element> cell = screen.find("sale_" + std::to_string(fpId));
+    if (!cell)
+        return nullptr;
+    for (const Ref<rml::Element>& frame : cell->GetElementsByTagName("iframe"))
+        if (const Ref<rml::Document> document = frame->GetContentDocument())
+            if (Ref<rml::Element> found = document->GetElementById(id))
+                return found;
+    return nullptr;
 }
 
 /// The prize cave building stands in its slot. A new player has 60 energy, owns the high roller mode, and has a
@@ -222,6 +240,32 @@ TEST_F(PrizeCaveJourney, AModeSwitchSwapsTheGunAndTheNextMonsterTakesTheNewArt) 
     ASSERT_TRUE(client.runUntil([] { return !caveScene()->blockTap(); }, kPatience));
     EXPECT_LE(model()->getDungeonEnergy(), before - 10 + 5) << "a hit of high roller mode costs 10";
     EXPECT_EQ(journey.sandbox.savedPlayer(user)["notes"]["prize_cave"]["mode"], 1);
+
+    // The player owns the ultimate attack too: the next switch takes the minigun, the monster keeps the high
+    // roller's art, and a hit costs the cave's ultimate price.
+    ASSERT_TRUE(model()->hasUltimateAttack());
+    screen.tap("mode_btn");
+    ASSERT_TRUE(client.runUntil([] { return model()->inUltimateAttackMode(); }, kPatience));
+    ASSERT_TRUE(client.runUntil([] { return !caveScene()->HUDWeapon->blockTap(); }, kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return !screen.hasClass("mode_btn", "disabled"); }, kPatience));
+    EXPECT_EQ(caveScene()->HUDWeapon->node()->getSprite<scenegraph::AnimatedSprite>()->getActiveAnimation(),
+              "ult_idle");
+    EXPECT_EQ(screen.text("mode_name"), localize("prize_cave_mode_ult"));
+    const Ref<scenegraph::Sprite> ultimate = PrizeCaveSceneBase::GetMonsterSprite(caveScene()->getMonsterSceneNode());
+    ASSERT_TRUE(ultimate);
+    EXPECT_TRUE(ultimate->getTextureName().ends_with("_hr.png")) << ultimate->getTextureName();
+    shoot("prize_cave_ultimate");
+    const double charged = model()->getDungeonEnergy();
+    caveScene()->onTap();
+    ASSERT_TRUE(client.runUntil([] { return !caveScene()->blockTap(); }, kPatience));
+    EXPECT_LE(model()->getDungeonEnergy(), charged - 25 + 13) << "a hit of the ultimate attack costs 25 in the mine";
+    EXPECT_EQ(journey.sandbox.savedPlayer(user)["notes"]["prize_cave"]["mode"], 2);
+
+    // And the switch after the highest mode leads back to the handgun.
+    screen.tap("mode_btn");
+    ASSERT_TRUE(client.runUntil([] { return model()->getDungeonMode() == EmpireDungeon::kBasic; }, kPatience));
+    ASSERT_TRUE(client.runUntil([] { return !caveScene()->HUDWeapon->blockTap(); }, kPatience));
+    EXPECT_EQ(caveScene()->HUDWeapon->node()->getSprite<scenegraph::AnimatedSprite>()->getActiveAnimation(), "idle");
 }
 
 TEST_F(PrizeCaveJourney, TheGolemsChestOpensAfterItsRewardAndIsStillDueAfterLeaving) {
@@ -317,6 +361,76 @@ TEST_F(PrizeCaveJourney, TheCryptsWraithRaisesAWallOfChestsThatPaysTheTwoPicked)
         EXPECT_TRUE(amounts.contains(count->GetInnerRML().str()))
             << "strip icon " << index << ": " << count->GetInnerRML().str();
     }
+}
+
+TEST_F(PrizeCaveJourney, AutoplayIsBoughtFromItsSwitchAndStrikesByItselfUntilTheEnergyIsSpent) {
+    enterMine();
+    ASSERT_TRUE(screen.isVisible("autoplay_btn")) << "the switch shows in the cave";
+    EXPECT_TRUE(screen.hasClass("autoplay_btn", "disabled_btn")) << "autoplay is not the player's yet";
+    EXPECT_FALSE(screen.isVisible("autoplay_text"));
+    shoot("prize_cave_autoplay_locked");
+
+    // The locked switch opens the store at its offer, which the test store sells.
+    screen.tap("autoplay_btn");
+    ASSERT_TRUE(client.runUntil([&] { return bool(inSale(screen, kAutoplaySale, "buy_button")); }, kPatience))
+        << testing::PrintToString(screen.documents());
+    EXPECT_FALSE(caveScene()->isAutoplayActive());
+    client.frames(3);
+    shoot("prize_cave_autoplay_sale");
+    inSale(screen, kAutoplaySale, "buy_button")->Click();
+    ASSERT_TRUE(client.runUntil([] { return bool(gfx::Alert::Top()); }, kPatience));
+    gfx::Alert::Top()->dismiss(gfx::AlertResult::Confirm);
+    ASSERT_TRUE(client.runUntil([] { return FavorItem::GetByUID(kAutoplayItem)->getCount() == 3; }, kPatience))
+        << "the offer holds three days of autoplay";
+    for (int press = 0; press < 4 && SceneManager::GetInstance().getActiveSceneName() != caveScene()->getName();
+         ++press) {
+        screen.pressBack();
+        client.advance(0.5);
+    }
+    ASSERT_EQ(SceneManager::GetInstance().getActiveSceneName(), caveScene()->getName()) << "back leads to the cave";
+
+    // A day of it is used from the player's items, and the city then holds the autoplay bonus.
+    screen.tap("nav_items");
+    client.advance(0.5);
+    screen.tap("my_items_tab");
+    client.advance(0.5);
+    screen.tap("misc_tab");
+    client.advance(0.5);
+    const std::string use = "use_btn_" + std::string(kAutoplayItem);
+    for (int drag = 0; drag < 20 && !screen.find(use); ++drag) {
+        screen.drag("store_table", {0, drag < 5 ? 300.0f : -300.0f});
+        client.advance(0.5);
+    }
+    screen.tap(use);
+    ASSERT_TRUE(client.runUntil(
+        [] {
+            return FavorItem::GetByUID(kAutoplayItem)->getCount() == 2 && City::current() &&
+                   City::current()->getBonusValue("prize_cave_autoplay_bonus") > 0;
+        },
+        kPatience));
+
+    // Energy for three hits of the mine at the least, the goblin's life (a hit may win back one): autoplay strikes
+    // until no hit is left, and then stops by itself.
+    journey.sandbox.setRecords(user, {{"empire_dungeon", {{"1", {{"dark_energy_count", 6}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return model()->dark_energy_count() == 6; }, kPatience));
+    enterMine();
+    ASSERT_FALSE(screen.hasClass("autoplay_btn", "disabled_btn")) << "the switch is unlocked";
+    const int monsters = model()->getMonsterCount();
+    screen.tap("autoplay_btn");
+    ASSERT_TRUE(caveScene()->isAutoplayActive());
+    EXPECT_EQ(screen.find("autoplay_btn")->GetAttribute("src"), "onswitch.png");
+    EXPECT_TRUE(screen.isVisible("autoplay_text")) << "the overlay says that autoplay is on";
+    shoot("prize_cave_autoplay_on");
+    ASSERT_TRUE(client.runUntil([] { return !caveScene()->isAutoplayActive(); }, kPatience))
+        << "autoplay ends once no hit is left";
+    EXPECT_EQ(screen.find("autoplay_btn")->GetAttribute("src"), "offswitch.png");
+    EXPECT_FALSE(screen.isVisible("autoplay_text"));
+    ASSERT_TRUE(client.runUntil([&] { return model()->getMonsterCount() > monsters; }, kPatience))
+        << "three hits at the least killed the goblin";
+    ASSERT_TRUE(client.settle());
+    EXPECT_FALSE(model()->canHit());
+    EXPECT_LT(model()->getDungeonEnergy(), 2);
+    shoot("prize_cave_autoplay_done");
 }
 
 } // namespace

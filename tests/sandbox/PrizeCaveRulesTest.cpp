@@ -173,6 +173,9 @@ TEST_F(PrizeCaveRules, AModeSwitchTakesTheHitsFirstAndNeedsTheModeOwned) {
     const double before = energy();
     flush(2, 0, 1);
     EXPECT_GE(energy(), before - 10) << "a hit of high roller mode costs 10";
+    // A new player owns the ultimate attack; one who does not is refused it.
+    EXPECT_EQ(call("switch_mode_v2", {{"dungeon_mode", "2"}})["data"]["high_roller_mode"], 2);
+    server->change(1, [](Call& call) { call.player.set("empire_dungeon", "1", {{"has_ultimate_attack_mode", 0}}); });
     EXPECT_EQ(call("switch_mode_v2", {{"dungeon_mode", "2"}})["error"], "prize_cave_error_mode_locked");
 }
 

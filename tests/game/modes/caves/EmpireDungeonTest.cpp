@@ -32,10 +32,10 @@ protected:
         return EmpireDungeon::current();
     }
 
-    /// Enters the mine, as the sandbox answers it.
-    void enter(const Ref<EmpireDungeon>& model, const Value& extra = {}) {
-        model->enterCave(1);
-        Value answer = {{"cave_id", 1},
+    /// Enters the cave, the mine unless told, as the sandbox answers it.
+    void enter(const Ref<EmpireDungeon>& model, const Value& extra = {}, int caveId = 1) {
+        model->enterCave(caveId);
+        Value answer = {{"cave_id", caveId},
                         {"hit_count", 0},
                         {"monster_count", 0},
                         {"high_roller_mode", 0},
@@ -80,8 +80,8 @@ TEST_F(EmpireDungeonTest, HitsAreBoughtWithTheEnergyThatTheDeviceSeesAndAFreeAtt
 
 TEST_F(EmpireDungeonTest, ACaveWithoutACostOfItsModeHasUnlimitedHits) {
     const Ref<EmpireDungeon> model = cave(0);
-    enter(model, {{"high_roller_mode", 2}});
-    EXPECT_EQ(model->getHitCost(), 0) << "the mine has no ultimate cost";
+    enter(model, {{"high_roller_mode", 2}}, 3);
+    EXPECT_EQ(model->getHitCost(), 0) << "the abyss has no ultimate cost";
     EXPECT_TRUE(std::isinf(model->getAvailableHits()));
     EXPECT_TRUE(model->canHit());
 }

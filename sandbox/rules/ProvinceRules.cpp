@@ -161,6 +161,13 @@ const RealmProvince* realmProvince(int id) {
     return nullptr;
 }
 
+/// The kingdoms' own bonuses, as every player sees them.
+void showProvinceBonuses(Call& call) {
+    const std::string key = std::to_string(kForestBoundProvince);
+    if (call.player.record("provincebonus", key)[kForestBound].number(0) == 0)
+        call.player.set("provincebonus", key, {{kForestBound, 1}});
+}
+
 /// The player's group, synced as records; the other groups only come as answers, never into the player's records.
 /// Only in a game whose content has the wonders' titles, which the realm's kingdoms carry.
 void showRealm(Call& call) {
@@ -183,13 +190,7 @@ void showRealm(Call& call) {
     const Value rulers = call.kingdom.record("realm", "rulers");
     for (const RealmProvince& province : kRealm)
         call.player.set("Province", std::to_string(province.id), recordOf(call, province, rulers));
-}
-
-/// The kingdoms' own bonuses, as every player sees them.
-void showProvinceBonuses(Call& call) {
-    const std::string key = std::to_string(kForestBoundProvince);
-    if (call.player.record("provincebonus", key)[kForestBound].number(0) == 0)
-        call.player.set("provincebonus", key, {{kForestBound, 1}});
+    showProvinceBonuses(call);
 }
 
 Value requestProvinceData(Call& call) {
@@ -405,7 +406,6 @@ Value closestTileFromLeader(Call& call) {
 
 void addProvinceRules(Rules& rules) {
     rules.onTick.push_back(showRealm);
-    rules.onTick.push_back(showProvinceBonuses);
     rules.onKingdomTick.push_back(
         [](Kingdom& kingdom, ContentServer&, const Rules&, double now) { crownRulers(kingdom, now); });
     rules.actions["province/request_province_data"] = requestProvinceData;

@@ -1,5 +1,6 @@
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Alliances.h"
+#include "sandbox/rules/HeroRules.h"
 
 #include <algorithm>
 
@@ -73,7 +74,7 @@ std::string heroStatusOf(Call& call, const Value& mark) {
     Player* target = playerOf(call, mark["target_user_id"].integer());
     if (!target)
         return "city";
-    const int status = target->record("hero", "1")["status"].integer(0);
+    const int status = target->record("hero", std::to_string(activeHeroId(*target)))["status"].integer(0);
     if (status == kHeroCaptured)
         return "captured";
     if (status == kHeroDead)

@@ -375,12 +375,14 @@ Value unlockPlot(Call& call) {
 }
 
 /// A player's city stands the content's gift building, where the secret gift and the kingdom's gift are collected, and
-/// the beast den, each on the plot that builds it. Bots collect no gifts and keep no beasts.
+/// the beast den and the hero hall, each on the plot that builds it. Bots collect no gifts and keep no beasts or heroes
+/// beyond their first.
 void placePlayersBuildings(Call& call) {
     if (call.player.isBot())
         return;
     const Value den("building_u_dragon_den");
-    for (const Value& uid : {call.content.sheet("CitySheetConstants")["GIFT_BUILDING"], den}) {
+    for (const Value& uid :
+         {call.content.sheet("CitySheetConstants")["GIFT_BUILDING"], den, Value("building_u_hero_hall")}) {
         if (!uid.isText() || !call.findRow("Building", "uid", uid))
             continue;
         for (const Value& slot : call.content.sheet("BuildingSlot").items()) {

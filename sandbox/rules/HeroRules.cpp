@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 
 namespace veldrane::sandbox {
 
@@ -37,11 +39,19 @@ Value heroOf(const Call& call, int heroId) {
 int requestedHero(const Call& call) {
     if (call.params["hero_id"].isPresent())
         return call.integer("hero_id");
-    for (const auto& [key, hero] : call.player.records("hero").fields()) {
+    return activeHeroId(call);
+}
+
+int activeHeroId(const Player& player) {
+    for (const auto& [key, hero] : player.records("hero").fields()) {
         if (hero["is_active"].integer() == 1)
             return hero["id"].integer();
     }
     return kFirstHeroId;
+}
+
+int activeHeroId(const Call& call) {
+    return activeHeroId(call.player);
 }
 
 namespace {
@@ -228,21 +238,28 @@ Value toggleFavorite(Call& call) {
     return Value::map();
 }
 
-void giveFirstHero(Call& call) {
-    const Value definition = call.findRow("CustomHeroDefinition", "id", kFirstHeroId);
+/// The portrait of the kind's own row, or the first.
+int heroPortraitId(const Call& call, const Value& definition) {
+    const Value portrait = call.findRow("HeroPortrait", "uid", definition["portrait_uid"]);
+    return portrait.isPresent() ? portrait["id"].integer() : kFirstHeroId;
+}
+
+/// A new hero of that kind at its first level, with the points of that level, as every hero starts.
+void makeHero(Call& call, int heroId, bool active) {
+    const Value definition = call.findRow("CustomHeroDefinition", "id", heroId);
     const Value first = levelRow(call, 2);
     // The hero starts with the points of its first level, as it gains those of each level that it reaches later.
     const double points = levelRow(call, 1)["skill_count"].number();
-    call.player.set("hero", keyOf(kFirstHeroId),
-                    {{"id", kFirstHeroId},
+    call.player.set("hero", keyOf(heroId),
+                    {{"id", heroId},
                      {"name", definition["hero_name"]},
                      {"gender", definition["gender"].isPresent() ? definition["gender"] : Value("f")},
-                     {"portrait_id", kFirstHeroId},
+                     {"portrait_id", heroPortraitId(call, definition)},
                      {"level", 1},
                      {"experience", 0},
                      {"needed_to_level", first.isPresent() ? first["exp"] : Value(0)},
                      {"status", 0},
-                     {"is_active", 1},
+                     {"is_active", active ? 1 : 0},
                      {"user_id", call.player.id()},
                      {"empire_id", 1},
                      {"city_id", 1},
@@ -253,6 +270,60 @@ void giveFirstHero(Call& call) {
                      {"equipment", Value::map()},
                      {"energy_x_3600", 0},
                      {"energy_updated_ts", 0}});
+}
+
+void giveFirstHero(Call& call) {
+    makeHero(call, kFirstHeroId, true);
+}
+
+/// The first of the player's items that turn into a hero of that kind, or none.
+std::optional<std::string> conversionItemFor(const Call& call, const Value& definition) {
+    if (!definition["conversion_items"].isTable())
+        return std::nullopt;
+    for (const auto& [uid, count] : definition["conversion_items"].fields()) {
+        if (itemCount(call, uid) >= 1)
+            return uid;
+    }
+    return std::nullopt;
+}
+
+/// A hero of a kind that the player lacks joins them, inactive, for one of the items that turn into it.
+Value unlockHero(Call& call) {
+    const int heroId = call.integer("hero_id");
+    const Value definition = call.findRow("CustomHeroDefinition", "id", heroId);
+    require(definition.isPresent(), "herocontroller_hero_not_found");
+    require(!call.player.record("hero", keyOf(heroId)).isPresent(), "herocontroller_hero_already_unlocked");
+    const std::optional<std::string> item = conversionItemFor(call, definition);
+    require(item.has_value(), "herocontroller_not_enough_items_hero");
+    takeItems(call, *item, 1);
+    makeHero(call, heroId, false);
+    return Value::map();
+}
+
+/// Whether the hero is free and at home: neither captured nor dead, and on no march.
+bool heroAtHome(const Call& call, const Value& hero) {
+    if (hero["status"].integer() != 0)
+        return false;
+    for (const auto& [key, army] : call.player.records("army").fields()) {
+        if (army["hero_id"].integer() == hero["id"].integer())
+            return false;
+    }
+    return true;
+}
+
+/// Another of the player's heroes takes the lead, while both it and the one that leads are free and at home.
+Value activateHero(Call& call) {
+    const int heroId = call.integer("hero_id");
+    const Value hero = heroOf(call, heroId);
+    require(hero["is_active"].integer() != 1, "herocontroller_hero_already_active");
+    const Value leader = heroOf(call, activeHeroId(call));
+    require(heroAtHome(call, hero) && heroAtHome(call, leader), "herocontroller_hero_not_available");
+    for (const auto& [key, other] : call.player.records("hero").fields()) {
+        if (other["is_active"].integer() == 1)
+            call.player.set("hero", key, {{"is_active", 0}});
+    }
+    call.player.set("hero", keyOf(heroId), {{"is_active", 1}});
+    return Value::map();
 }
 
 } // namespace
@@ -329,6 +400,8 @@ void addHeroRules(Rules& rules) {
     rules.actions["hero/unequip_item"] = unequipItem;
     rules.actions["hero/repair_hero_records"] = repairHeroRecords;
     rules.actions["hero/get_others_hero_v2"] = othersHero;
+    rules.actions["hero/unlock_hero"] = unlockHero;
+    rules.actions["hero/activate_hero"] = activateHero;
     rules.actions["herocard/favorite_toggle"] = toggleFavorite;
 }
 

@@ -6,6 +6,9 @@ namespace veldrane::sandbox {
 
 /// The player's hero of that id; refuses the call when there is none.
 Value heroOf(const Call& call, int heroId);
+/// The player's hero that leads: the active one, else the first.
+int activeHeroId(const Player& player);
+int activeHeroId(const Call& call);
 /// The hero that the call names by `hero_id`, or else the active one.
 int requestedHero(const Call& call);
 

@@ -7,6 +7,7 @@
 #include "sandbox/rules/Creatures.h"
 #include "sandbox/rules/DueIndex.h"
 #include "sandbox/rules/GatherOptions.h"
+#include "sandbox/rules/HeroRules.h"
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/MailRules.h"
 #include "sandbox/rules/MapRules.h"
@@ -276,12 +277,13 @@ int marchesOfType(const Player& player, const std::string& type) {
 int heroFor(Call& call) {
     if (call.params["use_hero"].integer(0) == 0)
         return 0;
-    const Value hero = call.player.record("hero", "1");
+    const int heroId = activeHeroId(call);
+    const Value hero = call.player.record("hero", std::to_string(heroId));
     bool marching = false;
     for (const auto& [key, army] : call.player.records("army").fields())
-        marching = marching || army["hero_id"].integer() == 1;
+        marching = marching || army["hero_id"].integer() == heroId;
     require(hero.isPresent() && hero["status"].integer() == 0 && !marching, "marchcontroller_hero_unavailable");
-    return 1;
+    return heroId;
 }
 
 Value halfOfTroops(const Player& player) {
@@ -901,7 +903,7 @@ void settleMarches(Call& call) {
 // The hero.
 
 Value heroOf(Call& call) {
-    return call.player.record("hero", "1");
+    return call.player.record("hero", std::to_string(activeHeroId(call)));
 }
 
 /// The limit as it stands now, with the attacks that have come back since it was last written.
@@ -999,7 +1001,7 @@ Value attackCreature(Call& call) {
     require(energy >= cost * attacks, "hero_not_enough_energy");
     const Value combat = call.findRow("WorldMapCombatObjects", "uid", object["ref_uid"]);
     attacks = spendSoloAttacks(call, combat["solo_attack_data_limit_uid"].text(""), attacks, full);
-    call.player.set("hero", "1",
+    call.player.set("hero", std::to_string(hero["id"].integer()),
                     {{"energy_x_3600", (energy - cost * attacks) * 3600}, {"energy_updated_ts", call.now}});
     // The streak counts the player's attacks in a row on one creature; another attacker starts it again.
     const bool again = tile["streak_user_id"].integer64() == call.player.id();

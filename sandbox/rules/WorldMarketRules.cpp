@@ -1,6 +1,7 @@
 #include "game/military/marches/maths/MarchTypes.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/HeroRules.h"
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/MapRules.h"
 #include "sandbox/rules/Marches.h"
@@ -236,10 +237,11 @@ std::string marketInside(const Player& player) {
 }
 
 Value heroFree(Call& call) {
-    const Value hero = call.player.record("hero", "1");
+    const int heroId = activeHeroId(call);
+    const Value hero = call.player.record("hero", std::to_string(heroId));
     bool marching = false;
     for (const auto& [key, army] : call.player.records("army").fields())
-        marching = marching || army["hero_id"].integer() == 1;
+        marching = marching || army["hero_id"].integer() == heroId;
     require(hero.isPresent() && hero["status"].integer() == 0 && !marching, "marchcontroller_hero_unavailable");
     return hero;
 }
@@ -271,10 +273,10 @@ Value goToMarket(Call& call) {
         const double energy = heroEnergy(call, hero);
         require(energy >= cost, "hero_not_enough_energy");
         blows = call.flag("full_energy") && cost > 0 ? static_cast<int>(energy / cost) : 1;
-        call.player.set("hero", "1",
+        call.player.set("hero", std::to_string(hero["id"].integer()),
                         {{"energy_x_3600", (energy - cost * blows) * 3600}, {"energy_updated_ts", call.now}});
     }
-    Value march = newMarch(call, kHeroMarket, *origin, place, Value::map(), 1);
+    Value march = newMarch(call, kHeroMarket, *origin, place, Value::map(), hero["id"].integer());
     march.set("market_blows", blows);
     saveMarch(call.kingdom, call.player, march, call.now);
     tellMarchSent(call.player, march);
@@ -436,7 +438,8 @@ bool settle(Call& call, Player& owner, const Value& march) {
         turnHome(call, march);
         return true;
     }
-    const int level = std::max(1, owner.record("hero", "1")["level"].integer(1));
+    const int level =
+        std::max(1, owner.record("hero", std::to_string(march["hero_id"].integer(1)))["level"].integer(1));
     const double health =
         std::max(0.0, entry["health"].number() - kBlowPerHeroLevel * level * march["market_blows"].integer());
     owner.set("EmpireMarketData", key, {{"health", health}});

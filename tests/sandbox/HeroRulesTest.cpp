@@ -160,5 +160,32 @@ TEST_F(HeroRules, RepairLeavesOneActiveHero) {
     EXPECT_EQ(hero()["is_active"], 1);
 }
 
+/// A new player holds one of Bram's banners and none of Sela's.
+TEST_F(HeroRules, ABannerUnlocksItsHeroWhoTakesTheLeadOnlyWhileBothAreFreeAtHome) {
+    EXPECT_EQ(call("hero/unlock_hero", {{"hero_id", "3"}})["error"], "herocontroller_not_enough_items_hero");
+    EXPECT_EQ(call("hero/unlock_hero", {{"hero_id", "9"}})["error"], "herocontroller_hero_not_found");
+    EXPECT_EQ(call("hero/unlock_hero", {{"hero_id", "1"}})["error"], "herocontroller_hero_already_unlocked");
+    EXPECT_FALSE(hero(3).isPresent());
+
+    EXPECT_FALSE(call("hero/unlock_hero", {{"hero_id", "2"}})["error"].isPresent());
+    EXPECT_EQ(hero(2)["is_active"], 0) << "the new hero waits beside the one who leads";
+    EXPECT_EQ(hero(2)["level"], 1);
+    EXPECT_EQ(hero(2)["portrait_id"], 2);
+    EXPECT_EQ(hero(2)["skill_points"], 3);
+    EXPECT_EQ(server->savedPlayer(1)["records"]["EmpireInventory"]["4160"]["item_count"].number(), 0)
+        << "the banner is spent";
+    EXPECT_EQ(call("hero/unlock_hero", {{"hero_id", "2"}})["error"], "herocontroller_hero_already_unlocked");
+
+    // While the leader is out on a march, nobody takes its place; back home, the new hero leads alone.
+    server->change(1, [](Call& step) { step.player.set("army", "1.5", {{"hero_id", 1}}); });
+    EXPECT_EQ(call("hero/activate_hero", {{"hero_id", "2"}})["error"], "herocontroller_hero_not_available");
+    server->change(1, [](Call& step) { step.player.remove("army", "1.5"); });
+    EXPECT_EQ(call("hero/activate_hero", {{"hero_id", "1"}})["error"], "herocontroller_hero_already_active");
+    EXPECT_FALSE(call("hero/activate_hero", {{"hero_id", "2"}})["error"].isPresent());
+    EXPECT_EQ(hero(2)["is_active"], 1);
+    EXPECT_EQ(hero(1)["is_active"], 0);
+    EXPECT_EQ(call("hero/activate_hero", {{"hero_id", "3"}})["error"], "herocontroller_hero_not_found");
+}
+
 } // namespace
 } // namespace veldrane::sandbox

@@ -29,6 +29,7 @@
 #include "game/military/heroes/roster/CityGarrisonSlot.h"
 #include "game/military/heroes/roster/GarrisonSlot.h"
 #include "game/military/heroes/roster/HeroAction.h"
+#include "game/military/heroes/roster/HeroHallPage.h"
 #include "game/military/heroes/roster/HeroProfileGotoDestination.h"
 #include "game/military/heroes/roster/HeroSummon.h"
 #include "game/military/heroes/screens/GraveyardPage.h"
@@ -119,6 +120,7 @@ void Register() {
     MVCView::Register<HeroSelectionView>(HeroSelectionLayout::kView);
     GotoManager::Register<HeroProfileGotoDestination>();
     BeastPage::Register();
+    HeroHallPage::Register();
 }
 
 } // namespace veldrane::MilitaryFeature

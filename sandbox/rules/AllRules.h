@@ -54,6 +54,7 @@ void addHeroRules(Rules& rules);
 /// The items that give heroes energy, levels and skill points, and beasts levels and skill points.
 void addHeroItemRules(Rules& rules);
 void addHeroPresetRules(Rules& rules);
+void addHeroSummonRules(Rules& rules);
 void addItemRules(Rules& rules);
 void addKingdomRules(Rules& rules);
 void addLoginStreakRules(Rules& rules);
@@ -119,6 +120,7 @@ inline Rules allRules() {
     addBeastRules(rules);
     addBeastSkillResetRules(rules);
     addHeroPresetRules(rules);
+    addHeroSummonRules(rules);
     addBoostPresetRules(rules);
     addChestRules(rules);
     addBundleRules(rules);

@@ -1,5 +1,6 @@
 #include "base/Strings.h"
 #include "framework/data/User.h"
+#include "framework/engine/Localizator.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
@@ -80,6 +81,87 @@ TEST(HeroJourney, TheHeroHallUnlocksASecondHeroWhoThenLeads) {
     ASSERT_TRUE(open("hero_equipment_V3.rml")) << strings::join(screen.documents(), ", ");
     EXPECT_TRUE(client.runUntil([&] { return screen.text("hero_name") == "Bram"; }, kPatience))
         << screen.text("hero_name");
+}
+
+/// A new player draws the hall's summons: the free draw of the day, one paid with a scroll, and then all the scrolls
+/// left at once after a confirmation; the Sela banner that a draw brings unlocks her.
+TEST(HeroJourney, TheHallsSummonsDrawTheFreeDrawAndTheScrollsHeld) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    const auto open = [&](std::string_view document) {
+        return client.runUntil([&] { return screen.isOpen(document); }, kPatience);
+    };
+    const auto closed = [&](std::string_view document) {
+        return client.runUntil([&] { return !screen.isOpen(document); }, kPatience);
+    };
+    const auto press = [&](std::string_view id) {
+        ASSERT_TRUE(client.runUntil([&] { return screen.isVisible(id); }, kPatience)) << id << " never showed";
+        screen.tap(id);
+        client.advance(0.5);
+    };
+    const auto scrolls = [] { return FavorItem::GetByUID("pi_hero_summon_scroll")->getCount(); };
+    constexpr std::string_view kPopup = "v_gacha_recruit.rml";
+
+    ASSERT_TRUE(client.runUntil([] { return bool(City::current()->getBuildingAtSlot(kHallSlot)); }, kPatience));
+    CityScene::GetInstance()->clickTarget(kHallSlot);
+    ASSERT_TRUE(open("build_hero_hall_upgrade.rml")) << strings::join(screen.documents(), ", ");
+    ASSERT_TRUE(
+        client.runUntil([&] { return screen.text("hero_summon_cards_common/cost_owned") == "You hold 3"; }, kPatience))
+        << screen.text("hero_summon_cards_common/cost_owned");
+    EXPECT_EQ(screen.text("summon_name"), "Seal Summon") << "the premium summon shows first";
+    EXPECT_TRUE(screen.hasClass("hero_summon_cards_premium_recruit", "disabled")) << "no seal is held";
+    EXPECT_FALSE(screen.isVisible("hero_summon_cards_premium_free")) << "the premium summon has no free draw";
+    EXPECT_FALSE(screen.hasClass("hero_summon_cards_common_free", "disabled"));
+    client.frames(3);
+    screen.shoot("hero_hall_summons");
+
+    // The day's free draw costs no scroll.
+    press("hero_summon_cards_common_free");
+    ASSERT_TRUE(open(kPopup));
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("result") == "Your summon brought:"; }, kPatience))
+        << screen.text("result");
+    EXPECT_EQ(screen.text("prize_name"), "1 x " + localize(FavorItem::GetByUID("pi_hero_xp_500")->getName()));
+    client.frames(3);
+    screen.shoot("hero_summon_result");
+    press("ok");
+    ASSERT_TRUE(closed(kPopup));
+    EXPECT_EQ(scrolls(), 3);
+    ASSERT_TRUE(
+        client.runUntil([&] { return screen.hasClass("hero_summon_cards_common_free", "disabled"); }, kPatience))
+        << "one free draw a day";
+    EXPECT_TRUE(screen.text("summon_free").starts_with("Next free draw in ")) << screen.text("summon_free");
+
+    // A scroll pays for the next draw, which brings Sela's banner.
+    press("hero_summon_cards_common_recruit");
+    ASSERT_TRUE(open(kPopup));
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("prize_name"); }, kPatience));
+    EXPECT_EQ(screen.text("prize_name"), "1 x Sela's Banner");
+    press("ok");
+    ASSERT_TRUE(closed(kPopup));
+    ASSERT_TRUE(client.runUntil([&] { return scrolls() == 2; }, kPatience));
+
+    // Recruit all asks first, naming the scrolls held, and draws them all.
+    press("hero_summon_cards_common_all");
+    ASSERT_TRUE(open("confirm_popup_warning.rml"));
+    EXPECT_EQ(screen.text("description"), "Recruit 2 times at once?");
+    press("ok");
+    ASSERT_TRUE(closed("confirm_popup_warning.rml"));
+    ASSERT_TRUE(open(kPopup));
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("result") == "Your summon brought:"; }, kPatience));
+    press("ok");
+    ASSERT_TRUE(closed(kPopup));
+    ASSERT_TRUE(client.runUntil([&] { return scrolls() == 0; }, kPatience));
+    ASSERT_TRUE(
+        client.runUntil([&] { return screen.hasClass("hero_summon_cards_common_recruit", "disabled"); }, kPatience));
+
+    // The banner drawn unlocks Sela.
+    press("herodef_sela_btn");
+    ASSERT_TRUE(open("multihero_requirements_popup.rml"));
+    EXPECT_EQ(screen.text("needs"), "Unlocking needs 1 x Sela's Banner. You hold 1.");
+    screen.tap("unlock");
+    EXPECT_TRUE(client.runUntil([] { return bool(Hero::Get(3)); }, kPatience)) << "the sandbox unlocks Sela";
 }
 
 } // namespace

@@ -172,7 +172,7 @@ TEST_F(HeroRules, ABannerUnlocksItsHeroWhoTakesTheLeadOnlyWhileBothAreFreeAtHome
     EXPECT_EQ(hero(2)["level"], 1);
     EXPECT_EQ(hero(2)["portrait_id"], 2);
     EXPECT_EQ(hero(2)["skill_points"], 3);
-    EXPECT_EQ(server->savedPlayer(1)["records"]["EmpireInventory"]["4160"]["item_count"].number(), 0)
+    EXPECT_EQ(server->savedPlayer(1)["records"]["EmpireInventory"]["4190"]["item_count"].number(), 0)
         << "the banner is spent";
     EXPECT_EQ(call("hero/unlock_hero", {{"hero_id", "2"}})["error"], "herocontroller_hero_already_unlocked");
 
@@ -185,6 +185,39 @@ TEST_F(HeroRules, ABannerUnlocksItsHeroWhoTakesTheLeadOnlyWhileBothAreFreeAtHome
     EXPECT_EQ(hero(2)["is_active"], 1);
     EXPECT_EQ(hero(1)["is_active"], 0);
     EXPECT_EQ(call("hero/activate_hero", {{"hero_id", "3"}})["error"], "herocontroller_hero_not_found");
+}
+
+/// The sample's summons of cards: the common one is paid with a scroll, of which a new player holds three, and gives a
+/// free draw a day; each draw gives the summon's next prize in turn.
+TEST_F(HeroRules, SummonsDrawTheirPrizesInTurnForTheirCostOrTheDaysFreeDraw) {
+    const auto draw = [&](const std::string& action, const char* summon = "1") {
+        return call("hero_summon/" + action, {{"hero_summon_id", summon}});
+    };
+    const auto held = [&](const char* itemId) {
+        return server->savedPlayer(1)["records"]["EmpireInventory"][itemId]["item_count"].number();
+    };
+    const double tomes = held("601");
+    EXPECT_EQ(json::encode(draw("recruit_free")["data"]["prizes"]), R"([{"uid":"pi_hero_xp_500","count":1}])");
+    EXPECT_EQ(held("601"), tomes + 1);
+    EXPECT_EQ(held("4192"), 3) << "a free draw costs nothing";
+    EXPECT_EQ(draw("recruit_free")["error"], "hero_summon_no_free_draw") << "one a day";
+
+    EXPECT_EQ(json::encode(draw("recruit")["data"]["prizes"]), R"([{"uid":"pi_hero_card_sela","count":1}])");
+    EXPECT_EQ(held("4192"), 2);
+    EXPECT_FALSE(call("hero/unlock_hero", {{"hero_id", "3"}})["error"].isPresent()) << "the banner drawn unlocks Sela";
+
+    EXPECT_EQ(json::encode(draw("recruit_all")["data"]["prizes"]),
+              R"([{"uid":"pi_hero_energy_50","count":1},{"uid":"pi_hero_xp_500","count":1}])")
+        << "as many draws as scrolls held";
+    EXPECT_EQ(held("4192"), 0);
+    EXPECT_EQ(draw("recruit")["error"], "userinventorycontroller_not_enough_items");
+    EXPECT_EQ(draw("recruit_all", "2")["error"], "userinventorycontroller_not_enough_items");
+    EXPECT_EQ(draw("recruit_free", "2")["error"], "hero_summon_no_free_draw") << "the premium summon has none";
+    EXPECT_EQ(draw("recruit", "9")["error"], "hero_summon_not_offered");
+
+    // The next day brings the next free draw.
+    server->advanceClock(86400);
+    EXPECT_EQ(json::encode(draw("recruit_free")["data"]["prizes"]), R"([{"uid":"pi_hero_card_sela","count":1}])");
 }
 
 } // namespace

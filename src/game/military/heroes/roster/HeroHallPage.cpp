@@ -8,10 +8,12 @@
 #include "framework/ui/documents/scripts/ScriptFunction.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/buildings/pages/BuildingPage.h"
+#include "game/items/EmpireInventory.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/military/heroes/CustomHeroDefinition.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/HeroController.h"
+#include "game/military/heroes/roster/HeroSummonScreens.h"
 #include "game/military/heroes/roster/MultiHeroCellHelper.h"
 
 #include <string>
@@ -66,7 +68,9 @@ class Page final : public GeneralBuildingPage {
             cell.onClick(buttonId(*definition), [this, definitionId] { choose(definitionId); });
             _cells.emplace_back(definition, cell);
         }
+        _summons.build(within("summon_list"), guard([this] { refresh(); }));
         listenTo<Hero>([this] { refresh(); });
+        listenTo<EmpireInventory>([this] { refresh(); });
         if (param("startTab"_k).integer() == kLookTab)
             after(0, [this] { chooseLook(); });
     }
@@ -97,6 +101,7 @@ class Page final : public GeneralBuildingPage {
         GeneralBuildingPage::refresh();
         for (const auto& [definition, cell] : _cells)
             show(cell, MultiHeroCellHelper::GetBindDataForOwnedHeroDefinition(*definition));
+        _summons.refresh();
     }
 
     void show(const Subtree& cell, const HeroCellData& data) const {
@@ -133,6 +138,7 @@ class Page final : public GeneralBuildingPage {
     }
 
     std::vector<std::pair<const CustomHeroDefinition*, Subtree>> _cells;
+    HeroSummonScreens::SummonList _summons;
 };
 
 /// What unlocking a hero of one kind takes: one of the items that turn into it.
@@ -175,6 +181,7 @@ class RequirementsPopup final : public DocumentController {
 } // namespace
 
 void Register() {
+    HeroSummonScreens::Register();
     Documents::Register<Page>(kPage);
     Documents::Register<RequirementsPopup>(kRequirementsPopup);
 }

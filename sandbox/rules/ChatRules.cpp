@@ -251,6 +251,33 @@ void updateRooms(ChatServer& chat, Kingdom& kingdom) {
     chat.setRooms(roomsOf(chat, kingdom));
 }
 
+/// The longest welcome message that an alliance's room keeps, in characters.
+constexpr std::size_t kWelcomeLength = 300;
+
+std::size_t characters(const std::string& text) {
+    std::size_t count = 0;
+    for (const char byte : text)
+        count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80 ? 1 : 0;
+    return count;
+}
+
+/// The leader or an officer words the welcome message of the alliance's room; an empty one brings back the greeting
+/// that the room has by default. The chat server shows it to the room at once.
+Value setWelcomeMessage(ChatServer& chat, Call& call) {
+    const Value alliance = Alliances::allianceOf(call, call.player.id());
+    require(alliance.isPresent(), "alliance_error_not_member");
+    const Value member = Alliances::memberOf(call, alliance, call.player.id());
+    require(member["rank"].integer() >= kOfficerRank, "chat_welcome_not_allowed");
+    std::string text = call.params["message"].text();
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    text =
+        first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    require(characters(text) <= kWelcomeLength, "chat_welcome_too_long");
+    call.kingdom.set("alliance", alliance["id"].text(), {{"welcome_message", text}});
+    updateRooms(chat, call.kingdom);
+    return {{"welcome_message", Alliances::welcomeMessageOf(call.kingdom.record("alliance", alliance["id"].text()))}};
+}
+
 /// A bot says something now and then in its province's room or its alliance's.
 void speak(ChatServer& chat, Call& call, Dice& dice) {
     const std::string line = kBotLines[static_cast<std::size_t>(dice.integer(0, kBotLines.size() - 1))];
@@ -298,6 +325,7 @@ void addChatRules(Rules& rules, ChatServer& chat) {
         return userInfo(chat, call);
     };
     rules.actions["chat/report_message"] = [&chat](Call& call) { return reportMessage(chat, call); };
+    rules.actions["chat/set_welcome_message"] = [&chat](Call& call) { return setWelcomeMessage(chat, call); };
     // No translation service stands behind the sandbox: it says so, and the client shows why nothing changed.
     rules.actions["chat/translate_message"] = [](Call&) -> Value {
         require(false, "chat_translation_unavailable");

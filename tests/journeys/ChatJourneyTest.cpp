@@ -215,9 +215,40 @@ TEST(ChatJourney, TwoPlayersMeetInTheKingdomJoinByTheMenuAndKeepTheirAlliancesHi
     second.frame();
     EXPECT_FALSE(screen.isVisible("loyalty_text"));
 
+    EXPECT_FALSE(screen.isVisible("welcome_edit")) << "a plain member has no word on the welcome";
+
     first.activate();
     ASSERT_TRUE(openChatTab(first, firstScreen, "alliance"));
     ASSERT_TRUE(first.runUntil([] { return chatRowSaying("alliance", "Hoot, I'm in.") != nullptr; }, kPatience));
+
+    // The founder words the room's welcome anew, and the member reads it at the top of the room.
+    const std::string greeting = "Welcome to Night Owls! Help each other, and ask in here.";
+    ASSERT_TRUE(showsSoon(first, firstScreen, "welcome_edit"));
+    EXPECT_EQ(firstScreen.text("welcome_text"), greeting);
+    firstScreen.tap("welcome_edit");
+    ASSERT_TRUE(first.runUntil([&] { return firstScreen.isOpen("chat_welcome_popup.rml"); }, kPatience));
+    EXPECT_EQ(firstScreen.find("welcome_field")->GetValue(), greeting);
+    firstScreen.type("welcome_field", " We hunt at dusk.");
+    firstScreen.shoot("chat_welcome_popup");
+    firstScreen.tap("save");
+    ASSERT_TRUE(
+        first.runUntil([&] { return firstScreen.text("welcome_text") == greeting + " We hunt at dusk."; }, kPatience));
+    firstScreen.shoot("chat_welcome_changed");
+    second.activate();
+    ASSERT_TRUE(second.runUntil(
+        [&] { return chat().welcomeMessageOf(chat().allianceTabJid()) == greeting + " We hunt at dusk."; }, kPatience));
+    ASSERT_TRUE(
+        second.runUntil([&] { return screen.text("welcome_text") == greeting + " We hunt at dusk."; }, kPatience));
+    // The game server keeps it: a member's own request to change it is refused.
+    std::string refusal;
+    NetController::GetInstance().netRequest({.controller = "chat",
+                                             .action = "set_welcome_message",
+                                             .params = {{"message", "Owls are slow."}},
+                                             ._onError = [&](const NetError& error) { refusal = error.error; },
+                                             ._silent = true});
+    ASSERT_TRUE(second.runUntil([&] { return !refusal.empty(); }, kPatience));
+    EXPECT_EQ(refusal, "chat_welcome_not_allowed");
+    first.activate();
 
     // The chat server dies and comes back: both reconnect, and the room keeps what was said.
     journey.sandbox.stopChat(true);

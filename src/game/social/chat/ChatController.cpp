@@ -385,6 +385,15 @@ void ChatController::reportMessage(const std::string& roomJid, const std::string
     });
 }
 
+void ChatController::setAllianceWelcomeMessage(const std::string& text) {
+    NetController::GetInstance().netRequest({
+        .controller = "chat",
+        .action = "set_welcome_message",
+        .params = {{"message", text}},
+        .callback = [](const Value&) { Toasts::pushToast("chat_welcome_title", localize("chat_welcome_saved")); },
+    });
+}
+
 bool ChatController::silence(const std::string& roomJid, const std::string& nick, bool silenced) {
     if (!isChatConnected())
         return false;

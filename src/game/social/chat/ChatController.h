@@ -168,6 +168,9 @@ public:
     /// Asks the room for its welcome message, which shows as its first line.
     void requestRoomWelcomeMessage(std::string_view jid);
     const std::string& welcomeMessageOf(std::string_view jid) const;
+    /// Asks the game server, which keeps the alliance room's welcome message, to change it; an empty text brings back
+    /// the one it greets with by default. The room shows the new one as the chat server hands it on.
+    void setAllianceWelcomeMessage(const std::string& text);
 
     // The alliance
 

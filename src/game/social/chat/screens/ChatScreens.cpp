@@ -5,6 +5,7 @@
 #include "framework/engine/Localizator.h"
 #include "framework/ui/documents/DocumentController.h"
 #include "framework/ui/documents/Documents.h"
+#include "framework/ui/widgets/Popup.h"
 #include "game/social/chat/AllianceLoyaltyChatUtils.h"
 #include "game/social/chat/ChatController.h"
 #include "game/social/chat/ChatRMLInterface.h"
@@ -31,6 +32,10 @@ namespace {
 ChatController& chat() {
     return ChatController::GetInstance();
 }
+
+constexpr std::string_view kWelcomePopup = "chat_welcome_popup.rml";
+/// The longest welcome message that the game server keeps, in characters.
+constexpr int kWelcomeLength = 300;
 
 /// The type of the rooms that a tab shows; nothing for a tab of no one room type.
 std::string_view roomTypeOfTab(std::string_view tab) {
@@ -168,6 +173,9 @@ class ChatRoomPage final : public ChatTabPage {
             showEmpty();
         });
         onClick("chat_msgs", [this](rml::Event& event) { tapped(event); });
+        onClick("welcome_edit", [this] {
+            Popup::LoadModal(kWelcomePopup, {{"welcome", chat().welcomeMessageOf(_interface->roomJid)}});
+        });
         raiseBarsOnShow();
         swipeBetweenTabs();
         onClick("chat_bg", [] { input::SoftKeyboard::GetInstance().hide(); });
@@ -190,8 +198,11 @@ class ChatRoomPage final : public ChatTabPage {
 
     void showWelcome() {
         const std::string& welcome = chat().welcomeMessageOf(_interface->roomJid);
+        const ChatRoom* room = chat().getRoomByJid(_interface->roomJid);
+        const bool editable = room && UlvChatUtils::CanEditWelcomeMessage(*room);
         setText("welcome_text", welcome);
-        setVisible("welcome", !welcome.empty());
+        setVisible("welcome", !welcome.empty() || editable);
+        setVisible("welcome_edit", editable);
         showChatState(_tab);
     }
 
@@ -226,6 +237,21 @@ class ChatRoomPage final : public ChatTabPage {
 
     std::string _tab;
     Ref<ChatRMLInterface> _interface;
+};
+
+/// The alliance room's welcome message as its owner or an officer words it.
+class WelcomeMessagePopup final : public DocumentController {
+    void onLoad() override {
+        setAttribute("welcome_field", "maxlength", kWelcomeLength);
+        setValue("welcome_field", param("welcome").text());
+        onClick("save", [this] {
+            const std::string text = getValue("welcome_field");
+            close();
+            chat().setAllianceWelcomeMessage(text);
+        });
+        closeOnClick("close");
+        on({}, Popup::kBackEvent, [this] { close(); });
+    }
 };
 
 /// The page of a tab whose room the player is not in.
@@ -354,6 +380,7 @@ void Register() {
          {"chat_noalliance.rml", "chat_noalliancegroup.rml", "chat_nokingdom.rml", "chat_nocustom.rml"})
         Documents::Register<NoRoomPage>(page);
     Documents::Register<ChatAdminMenuPage>("chat_admin_menu.rml");
+    Documents::Register<WelcomeMessagePopup>(kWelcomePopup);
     Documents::Register<HudChatBar>("hud_chat_bar.rml");
     Documents::Register<AnnouncementBanner>("global_announcement.rml");
 }

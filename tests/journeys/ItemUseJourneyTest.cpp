@@ -1,7 +1,9 @@
+#include "base/Strings.h"
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/app/QuestLimits.h"
@@ -20,6 +22,8 @@
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/HeroesSourceContext.h"
 #include "game/military/heroes/beasts/SyncedBeastUnit.h"
+#include "game/military/troops/TroopOrders.h"
+#include "game/military/troops/Unit.h"
 #include "game/modes/caves/model/EmpireDungeon.h"
 #include "game/modes/dungeon/model/DungeonConsumable.h"
 #include "game/quests/model/TimedQuestRecords.h"
@@ -35,6 +39,7 @@
 #include "platform/app/ServerTime.h"
 #include "platform/gfx/Alert.h"
 #include "platform/rml/Document.h"
+#include "platform/rml/Element.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
 #include "sandbox/game/GameServer.h"
 #include "support/Journey.h"
@@ -1002,6 +1007,70 @@ TEST_F(ItemUseJourney, AnAllianceIsAskedForHelpFromTheSpeedUpsAndItsHornBringsIt
     ASSERT_TRUE(useFromPage("pi_refresh_alliance"));
     EXPECT_TRUE(journey.client.runUntil([] {
         return static_cast<int>(AllianceQuest::GetAll().size()) == QuestLimits::GetInstance().g_kAllianceQuestLimit;
+    }));
+}
+
+/// The wall's own speed-ups: building traps and mending them each take the speed-up of their kind, offered from the
+/// work's row of the timer bar beside the general ones, and never the troops' own.
+TEST_F(ItemUseJourney, TheWallsTrapsTakeSpeedUpsOfTheirOwnFromTheTimerBar) {
+    static constexpr int kWall = Unit::LocationId::WALL;
+    const auto userId = User::current()->id();
+    journey.sandbox.setRecords(
+        userId, {{"EmpireInventory",
+                  {{"116", {{"item_id", 116}, {"item_count", 1}}}, {"117", {{"item_id", 117}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil(
+        [] { return owned("pi_trap_speedup_10m") == 1 && owned("pi_trap_mend_speedup_10m") == 1; }));
+    // The label of the row of the bar's one running work, the one row that may be called off.
+    const auto barRow = [&]() -> Ref<rml::Element> {
+        std::vector<Ref<rml::Element>> shown;
+        for (const Ref<rml::Element>& row : journey.screen.visibleWithClass("timer"))
+            if (const Ref<rml::Element> cancel = row->GetElementById("timer_cancel"); cancel && cancel->IsVisible())
+                shown.push_back(row->GetElementById("timer_label"));
+        return shown.size() == 1 ? shown.front() : nullptr;
+    };
+    const auto speedUpFromBar = [&](std::string_view uid, std::string_view notOffered) {
+        Popup::CloseAll();
+        closeAllNavDocuments();
+        ASSERT_TRUE(journey.client.runUntil([&] { return bool(barRow()); })) << journey.screen.text("timers");
+        journey.screen.tap(barRow());
+        const std::string use = "use_btn_" + std::string(uid);
+        ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible(use); }))
+            << strings::join(journey.screen.documents(), ", ");
+        EXPECT_FALSE(journey.screen.find("use_btn_" + std::string(notOffered)));
+        journey.screen.shoot(std::string(uid) + "_offered");
+        journey.screen.tap(use);
+        ASSERT_TRUE(journey.client.runUntil([&] { return owned(uid) == 0; }));
+    };
+
+    // Two spike pits being built at the wall.
+    const double now = journey.sandbox.advanceClock(0);
+    const std::string order = "1." + std::to_string(kWall) + ".2";
+    journey.sandbox.setRecords(
+        userId, {{"training",
+                  {{order, {{"city_id", 1}, {"unit_id", 7}, {"count", 2}, {"starts", now}, {"ends", now + 3600}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return bool(City::current()->getTrainInProgressAtLocation(kWall)); }));
+    ASSERT_NO_FATAL_FAILURE(speedUpFromBar("pi_trap_speedup_10m", "pi_train_speedup_10m"));
+    EXPECT_TRUE(journey.client.runUntil([&] {
+        return journey.sandbox.savedPlayer(userId)["records"]["training"][Key(order)]["ends"].number() <= now + 3000;
+    }));
+    EXPECT_TRUE(journey.client.runUntil([&] {
+        const Ref<SyncedTraining> building = City::current()->getTrainInProgressAtLocation(kWall);
+        return building && building->ends() <= now + 3000;
+    }));
+
+    // Once they stand, three of the city's damaged pits are mended there.
+    journey.sandbox.advanceClock(3000);
+    ASSERT_TRUE(journey.client.runUntil([] { return !City::current()->getTrainInProgressAtLocation(kWall); }));
+    const double later = journey.sandbox.advanceClock(0);
+    journey.sandbox.setRecords(
+        userId,
+        {{"healing",
+          {{"1", {{"city_id", 1}, {"location", kWall}, {"count", 3}, {"starts", later}, {"ends", later + 3600}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return bool(City::current()->getHealInProgress(kWall)); }));
+    ASSERT_NO_FATAL_FAILURE(speedUpFromBar("pi_trap_mend_speedup_10m", "pi_heal_speedup_10m"));
+    EXPECT_TRUE(journey.client.runUntil([&] {
+        const Ref<SyncedHealing> mending = City::current()->getHealInProgress(kWall);
+        return mending && mending->ends() <= later + 3000;
     }));
 }
 

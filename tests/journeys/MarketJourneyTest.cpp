@@ -1,4 +1,4 @@
-#include "framework/scene/navigation/DocumentStack.h"
+#include "framework/data/User.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/items/currency/Currency.h"
 #include "game/items/markets/CityMarketController.h"
@@ -17,8 +17,8 @@ TEST(MarketJourney, ANewPlayerBuysABundle) {
     const double owned = item.getCount();
     const double gold = Currency::GetByUID("cur_favor")->getCount();
 
-    pushDocument("item_store2.rml");
-    for (const std::string& id : std::vector<std::string>{"market_btn", "buy_" + std::to_string(item.id()), "ok"}) {
+    for (const std::string& id :
+         std::vector<std::string>{"nav_items", "market_btn", "buy_" + std::to_string(item.id()), "ok"}) {
         ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.find(id) && journey.screen.isVisible(id); }))
             << id;
         journey.client.frames(3);
@@ -26,6 +26,30 @@ TEST(MarketJourney, ANewPlayerBuysABundle) {
     }
     ASSERT_TRUE(journey.client.runUntil([&] { return item.getCount() == owned + 1; }));
     EXPECT_EQ(Currency::GetByUID("cur_favor")->getCount(), gold - 50);
+
+    // Each purchase raises the bundle's price, which the page shows. When the price moves again while the player
+    // weighs it, the market answers with the new one, which the player may still accept.
+    const std::string buy = "buy_" + std::to_string(item.id());
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.text(buy).find("55") != std::string::npos; }))
+        << journey.screen.text(buy);
+    journey.screen.tap(buy);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("ok"); }));
+    EXPECT_NE(journey.screen.text("description").find("55"), std::string::npos) << journey.screen.text("description");
+    journey.sandbox.setRecords(
+        User::current()->id(),
+        {{"CityMarketInventory", {{"1.1." + std::to_string(item.id()), {{"current_prices", {{"cur_favor", 60}}}}}}}});
+    journey.screen.tap("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return journey.screen.isVisible("ok") &&
+               journey.screen.text("description").find("changed") != std::string::npos;
+    })) << "the market's new price";
+    EXPECT_NE(journey.screen.text("description").find("60"), std::string::npos) << journey.screen.text("description");
+    journey.client.frames(3);
+    journey.screen.shoot("market_price_changed");
+    EXPECT_EQ(item.getCount(), owned + 1);
+    journey.screen.tap("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return item.getCount() == owned + 2; }));
+    EXPECT_EQ(Currency::GetByUID("cur_favor")->getCount(), gold - 110);
 
     // The market's balance shows what the player holds of the market's currencies, and leads to the gold store.
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("balance"); }));

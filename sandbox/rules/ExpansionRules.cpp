@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace veldrane::sandbox {
@@ -72,6 +74,62 @@ std::vector<Place> tilesOf(const Definition& definition, const Place& anchor) {
     return footprint(anchor, definition.row["tile_width"].integer(1), definition.row["tile_height"].integer(1));
 }
 
+/// The resource that a level generates, how much a tick, and the most that its tile holds.
+struct Generation {
+    std::string uid;
+    double perTick = 0;
+    double cap = 0;
+    double tickSeconds = 60;
+};
+
+std::optional<Generation> generationOf(const Value& level) {
+    const Value options = level["gen_options"];
+    if (!options.isTable() || options.empty())
+        return std::nullopt;
+    Generation generation;
+    for (const auto& [uid, amount] : options.fields()) {
+        generation.uid = uid;
+        generation.perTick = amount.number();
+        break;
+    }
+    generation.cap = level["gen_caps"][generation.uid].number();
+    generation.tickSeconds = 60 * level["regen_tick"].number(1);
+    return generation;
+}
+
+/// How long the tile takes to fill up from that amount to its cap at the level's rate.
+double fillSeconds(const Generation& generation, double amount) {
+    if (generation.perTick <= 0 || amount >= generation.cap)
+        return 0;
+    return std::ceil((generation.cap - amount) / generation.perTick) * generation.tickSeconds;
+}
+
+/// What the tile holds now, as the map reckons it: its last amount, filling up evenly to the cap over its fill time.
+double amountOn(const Value& tile, double cap, double now) {
+    const double amount = tile["r_amount"].number();
+    const double duration = tile["r_regen_duration"].number();
+    if (!tile["r_regen_duration"].truthy())
+        return amount;
+    const double progress = duration > 0 ? std::clamp((now - tile["r_regen_start_time"].number()) / duration, 0.0, 1.0)
+                                         : (now >= tile["r_regen_start_time"].number() ? 1.0 : 0.0);
+    return std::min(amount + std::floor(cap - amount) * progress, cap);
+}
+
+/// The level of the resource expansion that stands on the tile, and its definition's row; absent elsewhere.
+std::optional<std::pair<Value, Generation>> resourceExpansionOn(const Call& call, const Value& tile) {
+    const Value expansion = tile["tile_expansion"];
+    if (!expansion.isTable() || expansion["user_id"].integer() <= 0)
+        return std::nullopt;
+    const Value row = call.findRow("ResourceTileExpansion", "uid", expansion["tile_expansion_uid"].text());
+    if (!row)
+        return std::nullopt;
+    const Value level = levelOf(row, expansion["level"].integer());
+    const std::optional<Generation> generation = generationOf(level);
+    if (!generation)
+        return std::nullopt;
+    return std::pair{level, *generation};
+}
+
 /// What the map shows of the expansion on its tiles: each tile's record carries its own copy, with its owner and its
 /// anchor, from which alone the map draws it.
 void showOnTile(Call& call, const Value& expansion) {
@@ -92,17 +150,21 @@ void showOnTile(Call& call, const Value& expansion) {
                    {"overlay", definition.kind.overlay},
                    {"repair_state", expansion["repair_state"].integer()},
                    {"tile_expansion", copy}};
-        if (const Value options = level["gen_options"]; options.isTable() && !options.empty()) {
+        if (const std::optional<Generation> generation = generationOf(level)) {
             Value generated = Value::list();
-            for (const auto& [uid, amount] : options.fields())
+            for (const auto& [uid, amount] : level["gen_options"].fields())
                 generated.push(uid);
             tile.set("r_generating_resources", generated);
+            // While an army gathers there the amount stands as the gathering left it; otherwise the tile goes on
+            // filling from what it holds now, towards the cap of its new level.
             const Value before = call.kingdom.record("tile", tileKey(place));
-            tile.set("r_amount", before["r_amount"].number());
-            tile.set("r_regen_start_time",
-                     before["r_regen_start_time"].isPresent() ? before["r_regen_start_time"] : Value(call.now));
-            tile.set("r_regen_duration",
-                     before["r_regen_duration"].isPresent() ? before["r_regen_duration"] : Value(600));
+            if (!before["army_id"].truthy()) {
+                const double cap = std::max(generation->cap, before["r_amount"].number());
+                const double amount = before.isPresent() ? std::floor(amountOn(before, cap, call.now)) : 0;
+                tile.set("r_amount", amount);
+                tile.set("r_regen_start_time", call.now);
+                tile.set("r_regen_duration", fillSeconds(*generation, amount));
+            }
         }
         call.kingdom.set("tile", tileKey(place), tile);
         publishTile(call.kingdom, place, call.now);
@@ -281,6 +343,34 @@ Value freeSpeedup(Call& call) {
 }
 
 } // namespace
+
+std::optional<ExpansionStock> gatherableExpansion(const Call& call, const Value& tile) {
+    const auto found = resourceExpansionOn(call, tile);
+    if (!found)
+        return std::nullopt;
+    const auto& [level, generation] = *found;
+    // Work on the building itself closes it; an upgrade leaves it open.
+    const Value action = tile["tile_expansion"]["action"];
+    if (action.truthy() && action != "none" && action != "repair" && action != "upgrade")
+        return std::nullopt;
+    const double amount = std::floor(amountOn(tile, generation.cap, call.now));
+    const Value threshold = level["collect_threshold"];
+    if (amount <= 0 || !threshold.isPresent() || amount < threshold.number())
+        return std::nullopt;
+    return ExpansionStock{.currency = generation.uid, .amount = amount};
+}
+
+void refillExpansion(Call& call, const Place& place, double left) {
+    const Value tile = call.kingdom.record("tile", tileKey(place));
+    const auto found = resourceExpansionOn(call, tile);
+    if (!found)
+        return;
+    const double amount = std::max(0.0, std::floor(left));
+    call.kingdom.set("tile", tileKey(place),
+                     {{"r_amount", amount},
+                      {"r_regen_start_time", call.now},
+                      {"r_regen_duration", fillSeconds(found->second, amount)}});
+}
 
 void speedUpExpansion(Call& call, int expansionId, double seconds) {
     const Value expansion = call.player.record("EmpireTileExpansion", std::to_string(expansionId));

@@ -6,6 +6,7 @@
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Creatures.h"
 #include "sandbox/rules/DueIndex.h"
+#include "sandbox/rules/ExpansionRules.h"
 #include "sandbox/rules/GatherOptions.h"
 #include "sandbox/rules/HeroRules.h"
 #include "sandbox/rules/Inventory.h"
@@ -540,7 +541,8 @@ Value sendTroops(Call& call, const std::string& type) {
     if (othersCity && (type == kScout || type == kAttack))
         requireMayActOn(call, tile);
     if (type == kGather) {
-        require(tile["r_level"].integer() > 0 && !tile["army_id"].isPresent(), "marchcontroller_invalid_target");
+        require((tile["r_level"].integer() > 0 || gatherableExpansion(call, tile)) && !tile["army_id"].truthy(),
+                "marchcontroller_invalid_target");
         GatherOptions::requireOption(call, tile, call.params["resource_gather_data_id"].integer(0));
     }
     if (type == kHeroAttack)
@@ -591,7 +593,9 @@ void recallMarch(Call& call, Value march) {
             : marchSeconds(call, placeOf(march, "dest"), placeOf(march, "from"), march["type"].text(), march["troops"]);
     if (march["type"] == kGather) {
         const Place place = placeOf(march, "dest");
-        if (call.kingdom.record("tile", tileKey(place))["army_id"] == march["army_id"]) {
+        if (const Value tile = call.kingdom.record("tile", tileKey(place)); tile["army_id"] == march["army_id"]) {
+            // A tile building keeps what the army had not yet carried off, and fills up again from there.
+            refillExpansion(call, place, tile["r_amount"].number());
             call.kingdom.set("tile", tileKey(place),
                              {{"user_id", false},
                               {"empire_id", false},
@@ -686,14 +690,19 @@ void strikeFoe(Call& call, const Place& place, double damage) {
 
 void startGathering(Call& call, Player& owner, Value march, const Place& place) {
     const Value tile = call.kingdom.record("tile", tileKey(place));
-    if (tile["r_level"].integer() <= 0 || tile["army_id"].isPresent()) {
+    const std::optional<ExpansionStock> stock = gatherableExpansion(call, tile);
+    if ((tile["r_level"].integer() <= 0 && !stock) || tile["army_id"].truthy()) {
         turnHome(call, march);
         return;
     }
     double load = 0;
     for (const auto& [unit, count] : march["troops"].fields())
         load += call.findRow("Unit", "id", Value(unit).integer())["load"].number() * count.number();
-    load = std::min(load, tile["r_amount"].number());
+    // A tile building's stock stands still at what it holds now while the army gathers.
+    const double amount = stock ? stock->amount : tile["r_amount"].number();
+    load = std::min(load, amount);
+    if (stock)
+        call.kingdom.set("tile", tileKey(place), {{"r_amount", amount}});
     call.kingdom.set("tile", tileKey(place),
                      {{"user_id", owner.id()},
                       {"empire_id", 1},
@@ -716,12 +725,28 @@ void finishGathering(Call& call, Player& owner, const Value& march, const Place&
     if (tile["army_id"] == march["army_id"] && tile["user_id"].integer() == owner.id()) {
         const double load = tile["army_load"].number();
         Call home{.player = owner, .kingdom = call.kingdom, .content = call.content, .now = call.now};
+        const Value generated = tile["r_generating_resources"];
+        const bool expansion = tile["tile_expansion"].isTable() && generated.isList() && !generated.empty();
         const GatherOptions::Yield yield =
-            GatherOptions::yieldOf(home, tile, march["resource_gather_data_id"].integer(0), load);
+            expansion ? GatherOptions::Yield{generated.at(0).text(), load}
+                      : GatherOptions::yieldOf(home, tile, march["resource_gather_data_id"].integer(0), load);
         if (!yield.currency.empty() && std::floor(yield.amount) > 0)
             credit(home, {{yield.currency, std::floor(yield.amount)}});
         const double left = tile["r_amount"].number() - load;
-        if (left <= 0) {
+        if (expansion) {
+            // The tile building stays and fills up again from what the army left.
+            refillExpansion(call, place, left);
+            call.kingdom.set("tile", tileKey(place),
+                             {{"user_id", false},
+                              {"empire_id", false},
+                              {"city_id", false},
+                              {"army_id", false},
+                              {"home_province_id", false},
+                              {"r_gather_start_time", false},
+                              {"r_gather_duration", false},
+                              {"r_tick_duration", false},
+                              {"army_load", false}});
+        } else if (left <= 0) {
             call.kingdom.remove("tile", tileKey(place));
         } else {
             call.kingdom.set("tile", tileKey(place),

@@ -76,6 +76,7 @@
 #include "game/world/tiles/EmpireTileExpansion.h"
 #include "game/world/tiles/TileConstants.h"
 #include "game/world/tiles/expansions/TileExpansionDelegates.h"
+#include "game/world/tiles/expansions/TileExpansionUtils.h"
 #include "game/world/tiles/resources/ResourceTileDelegates.h"
 #include "platform/app/ServerTime.h"
 #include "platform/device/ExternalServices.h"
@@ -1439,6 +1440,51 @@ TEST_F(PlayJourney, FreeTilesTakeALumberCampThatIsRaisedFromItsTileAndAnArmysCam
     leave("favor_tableview_popup.rml");
     leave("build_upgrade_page.rml");
     backOnTheMap();
+
+    // The camp's wood piles up. Its menu offers no gathering until the pile reaches the level's threshold; then an
+    // army sent from it carries the wood home, and the camp starts to fill again from what the army left.
+    const auto stock = [&] { return TileExpansionUtils::GetResourceAmountFromTile(drawn()->data).value_or(-1); };
+    const auto offersGather = [&] {
+        const std::vector<RadialMenuItem> items = WorldRadialMenu::ItemsForTile(drawn());
+        return std::ranges::any_of(items, [](const RadialMenuItem& item) { return item.text == "radial_gather"; });
+    };
+    EXPECT_LT(stock(), 400) << "the third level's threshold";
+    EXPECT_FALSE(offersGather());
+    journey.sandbox.advanceClock(600);
+    ASSERT_TRUE(client.runUntil([&] { return TileExpansionUtils::IsResourceTileExpansionGatherable(drawn()->data); }))
+        << stock();
+    const double wood = City::current()->getResourceByUID("cur_wood");
+    tapOnMap(drawn());
+    tapRadial("Gather");
+    ASSERT_TRUE(reaches("march_v2.rml"));
+    press("max_btn");
+    sendMarch();
+    const auto gathering = [] {
+        for (const Ref<Army>& march : Army::GetAll())
+            if (march->type() == "gather")
+                return march;
+        return Ref<Army>();
+    };
+    ASSERT_TRUE(client.runUntil([&] { return bool(gathering()); })) << "the army sets out for the camp";
+    journey.sandbox.advanceClock(gathering()->dest_time() - serverTime() + 1);
+    ASSERT_TRUE(client.runUntil([&] {
+        return drawn() && drawn()->data.integer("army_id"_k) == gathering()->id() &&
+               TileExpansionUtils::GetExpansionTileState(drawn()->data) ==
+                   TileExpansionUtils::TILE_RESOURCE_STATE::GATHER;
+    })) << "the army gathers at the camp";
+    const double pile = drawn()->data.number("r_amount"_k);
+    EXPECT_FALSE(offersGather()) << "an army already gathers there";
+    screen.shoot("play_expansion_gathered");
+    journey.sandbox.advanceClock(60);
+    ASSERT_TRUE(client.runUntil([&] { return gathering() && gathering()->isReturning(); }));
+    ASSERT_TRUE(client.runUntil([&] {
+        return TileExpansionUtils::GetExpansionTileState(drawn()->data) ==
+               TileExpansionUtils::TILE_RESOURCE_STATE::REGEN;
+    })) << "the camp fills again";
+    EXPECT_LT(drawn()->data.number("r_amount"_k), pile) << "the army carried part of the pile off";
+    journey.sandbox.advanceClock(gathering()->dest_time() - serverTime() + 1);
+    ASSERT_TRUE(client.runUntil([&] { return !gathering(); })) << "the army is home";
+    EXPECT_GT(City::current()->getResourceByUID("cur_wood"), wood) << "with the camp's wood";
 
     // Another free tile of open land takes an army's camp. While the army camps there the map shows the tile held,
     // and the tile's menu calls the army back.

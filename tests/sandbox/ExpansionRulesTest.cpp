@@ -226,5 +226,64 @@ TEST_F(ExpansionRulesTest, TheLimitsOnAllOnOneUidAndOnOneTypeCountSlotCosts) {
     }
 }
 
+/// A lumber camp's pile grows at its level's rate towards its cap. An army may gather it only once it holds the level's
+/// threshold; it carries its load home, and the camp fills again from what the army left.
+TEST_F(ExpansionRulesTest, ALumberCampsPileIsGatheredOnceItReachesItsThreshold) {
+    const std::string key = buildNearCity("te_lumber_camp");
+    ASSERT_FALSE(key.empty());
+    ASSERT_EQ(errorOf(call("speedup_inventory/use_free_tile_expansion_speedup", {{"empire_tile_expansion_id", 1}})),
+              "");
+    const std::vector<std::string> parts = strings::split(key, ".");
+    ASSERT_EQ(parts.size(), 3u);
+    const Value place{
+        {"province_id", std::stoi(parts[0])}, {"chunk_id", std::stoi(parts[1])}, {"tile_id", std::stoi(parts[2])}};
+    const auto tile = [&] { return call("map/get_map_tile_info", place).at(0)["content"]["data"]; };
+    std::string unit;
+    for (const auto& [id, units] : server->savedPlayer(1)["records"]["city_unit"].fields())
+        if (unit.empty() && units["unit_count"].integer() >= 50)
+            unit = units["unit_id"].text();
+    ASSERT_FALSE(unit.empty());
+    const auto gather = [&] {
+        Value params = place;
+        params.set("troops", json::encode(Value{{unit, 50}}));
+        return call("march/gather", params);
+    };
+    EXPECT_EQ(errorOf(gather()), "marchcontroller_invalid_target") << "the pile starts empty";
+    // Fifty a minute towards a thousand: the threshold of 200 is reached after four minutes.
+    now += 3 * 60;
+    EXPECT_EQ(errorOf(gather()), "marchcontroller_invalid_target") << "150 is short of the threshold";
+    now += 60;
+    const double before = wood();
+    const Value sent = gather();
+    ASSERT_EQ(errorOf(sent), "");
+    const std::string army = "1." + sent.at(0)["content"]["data"].text();
+    now = server->savedPlayer(1)["records"]["army"][Key(army)]["dest_time"].number();
+    call("city/noop");
+    const Value gathering = tile();
+    EXPECT_EQ(gathering["user_id"].integer(), 1);
+    // The pile grew on while the army marched; from its arrival it stands while the army gathers.
+    const double pile = gathering["r_amount"].number();
+    EXPECT_GT(pile, 200);
+    EXPECT_LT(pile, 300);
+    const double load = gathering["army_load"].number();
+    ASSERT_GT(load, 0);
+    EXPECT_LE(load, pile);
+    now += 10;
+    EXPECT_EQ(tile()["r_amount"].number(), pile);
+
+    now = server->savedPlayer(1)["records"]["army"][Key(army)]["dest_time"].number();
+    call("city/noop");
+    const Value left = tile();
+    EXPECT_FALSE(left["user_id"].truthy());
+    EXPECT_EQ(left["tile_expansion"]["tile_expansion_uid"].text(), "te_lumber_camp") << "the camp stays";
+    EXPECT_EQ(left["r_amount"].number(), pile - load);
+    EXPECT_EQ(left["r_regen_start_time"].number(), now);
+    EXPECT_GT(left["r_regen_duration"].number(), 0);
+    now = server->savedPlayer(1)["records"]["army"][Key(army)]["dest_time"].number();
+    call("city/noop");
+    // The city's own production adds to it meanwhile.
+    EXPECT_GE(wood(), before + load) << "the army brought its load home";
+}
+
 } // namespace
 } // namespace veldrane::sandbox

@@ -13,6 +13,7 @@
 #include "game/world/scene/WorldSceneBase.h"
 #include "game/world/tiles/EmpireTileExpansion.h"
 #include "game/world/tiles/delegates/WorldTileDelegate.h"
+#include "game/world/tiles/expansions/TileExpansionUtils.h"
 #include "platform/scenegraph/graph/Node.h"
 #include "platform/scenegraph/graph/TextNode.h"
 
@@ -150,6 +151,12 @@ std::vector<RadialMenuItem> ItemsForTile(const Ref<WorldMapTile>& tile) {
                                                                      {"building", Value(expansion)},
                                                                      {"tile", data}});
                              }});
+            // A resource building's stock is gathered by the player's armies once it holds enough, and the army that
+            // gathers there is called home from it.
+            if (own)
+                items.push_back(action(tile, "icon_move.svg", "radial_recall", &WorldTileDelegate::Recall));
+            else if (TileExpansionUtils::IsResourceTileExpansionGatherable(tile->data))
+                items.push_back(action(tile, "icon_food.svg", "radial_gather", &WorldTileDelegate::Gather));
             break;
         }
         // The alliance's own damaged territory building may be repaired from its tile.

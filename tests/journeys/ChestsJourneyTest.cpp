@@ -126,6 +126,37 @@ TEST(ChestsJourney, FavorBoughtFillsTheChainWhichTheHubRedeemsChestByChestAlongT
     ASSERT_TRUE(client.settle());
     EXPECT_FALSE(EmpireSpenderChest::IsChestUnlocked(scheduleId)) << "chest 3 waits for 300 more";
     EXPECT_FALSE(journey.screen.isVisible("redeem_btn"));
+
+    // The inventory's chest, which the same purchase unlocked, is redeemed from the treasures of the player's items.
+    for (int back = 0; back < 4 && journey.screen.isOpen("spender_hub.rml"); ++back) {
+        journey.screen.pressBack();
+        (void)client.runUntil([&] { return !journey.screen.isOpen("spender_hub.rml"); }, kPatience / 4);
+    }
+    for (const char* id : {"nav_items", "my_items_tab", "treasures_tab_btn"}) {
+        ASSERT_TRUE(client.runUntil([&] { return journey.screen.isUncovered(id); }, kPatience)) << id;
+        journey.screen.tap(id);
+    }
+    const auto chestRow = [&]() -> Ref<rml::Element> {
+        // The list keeps the cells it no longer shows, hidden, for the rows to come.
+        const Ref<rml::Element> table = journey.screen.find("store_table");
+        return table ? table->GetElementById("action") : nullptr;
+    };
+    ASSERT_TRUE(client.runUntil(
+        [&] {
+            return chestRow() && chestRow()->GetParentNode()->GetInnerText().find("Silver Chest") != std::string::npos;
+        },
+        kPatience))
+        << "the unlocked chest stands among the treasures";
+    client.frames(3);
+    shoot("inventory_spender_chest");
+    const double hours = FavorItem::GetByUID("pi_speedup_60m")->getCount();
+    ASSERT_TRUE(chestRow()->GetFirstChild());
+    journey.screen.tap(chestRow()->GetFirstChild());
+    ASSERT_TRUE(
+        client.runUntil([&] { return FavorItem::GetByUID("pi_speedup_60m")->getCount() == hours + 2; }, kPatience))
+        << "the chest holds two speed-ups of an hour";
+    EXPECT_TRUE(client.runUntil([&] { return !chestRow() || !chestRow()->IsElementReallyVisible(); }, kPatience))
+        << "a redeemed chest leaves the list";
 }
 
 /// The answer of a call that the test makes itself: its error, or empty.

@@ -300,6 +300,40 @@ Value unlockHero(Call& call) {
     return Value::map();
 }
 
+/// A hero is its own card, and a banner of its kind, one of the items that turn into it, pays for what the card does.
+void spendBanner(Call& call, int heroId) {
+    const Value definition = call.findRow("CustomHeroDefinition", "id", heroId);
+    const std::optional<std::string> item = conversionItemFor(call, definition);
+    require(item.has_value(), "herocard_not_enough_banners");
+    takeItems(call, *item, 1);
+}
+
+/// A banner adds a star to its hero's card.
+Value rankUp(Call& call) {
+    const int heroId = call.integer("hero_card_id");
+    const Value hero = heroOf(call, heroId);
+    spendBanner(call, heroId);
+    call.player.set("hero", keyOf(heroId), {{"star_rank", hero["star_rank"].number() + 1}});
+    return Value::map();
+}
+
+/// A banner raises its hero to the next level, with the experience that the level asks for, short of a level that
+/// waits to be unlocked.
+Value cardLevelUp(Call& call) {
+    const int heroId = call.integer("hero_card_id");
+    const Value hero = heroOf(call, heroId);
+    require(hero["status"].integer() == 0, "herocontroller_hero_not_available");
+    const int level = hero["level"].integer() + 1;
+    const Value next = levelRow(call, level);
+    require(next.isPresent(), "herocard_max_level");
+    require(!isGated(next) || hero["unlocked_levels"][keyOf(level)].truthy(), "herocard_level_locked");
+    spendBanner(call, heroId);
+    call.player.set("hero", keyOf(heroId),
+                    {{"experience", std::max(hero["experience"].number(), next["exp"].number())}});
+    settleLevels(call, heroId);
+    return Value::map();
+}
+
 /// Whether the hero is free and at home: neither captured nor dead, and on no march.
 bool heroAtHome(const Call& call, const Value& hero) {
     if (hero["status"].integer() != 0)
@@ -403,6 +437,8 @@ void addHeroRules(Rules& rules) {
     rules.actions["hero/unlock_hero"] = unlockHero;
     rules.actions["hero/activate_hero"] = activateHero;
     rules.actions["herocard/favorite_toggle"] = toggleFavorite;
+    rules.actions["herocard/rank_up"] = rankUp;
+    rules.actions["herocard/level_up"] = cardLevelUp;
 }
 
 } // namespace veldrane::sandbox

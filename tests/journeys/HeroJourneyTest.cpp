@@ -81,6 +81,32 @@ TEST(HeroJourney, TheHeroHallUnlocksASecondHeroWhoThenLeads) {
     ASSERT_TRUE(open("hero_equipment_V3.rml")) << strings::join(screen.documents(), ", ");
     EXPECT_TRUE(client.runUntil([&] { return screen.text("hero_name") == "Bram"; }, kPatience))
         << screen.text("hero_name");
+
+    // Two more of Bram's banners: one adds a star to his card, the other raises him a level.
+    const auto savedBram = [&] { return journey.sandbox.savedPlayer(User::current()->id())["records"]["hero"]["2"]; };
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"EmpireInventory", {{"4190", {{"item_id", 4190}, {"item_count", 2}}}}}});
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("card_held") == "Bram's Banner held: 2"; }, kPatience))
+        << screen.text("card_held");
+    EXPECT_EQ(screen.text("card_stars"), "Stars: 0");
+    client.frames(3);
+    screen.shoot("hero_card");
+    press("card_rank_up_btn");
+    ASSERT_TRUE(client.runUntil([&] { return savedBram()["star_rank"] == 1; }, kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("card_stars") == "Stars: 1"; }, kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("card_held") == "Bram's Banner held: 1"; }, kPatience));
+
+    press("card_level_up_btn");
+    ASSERT_TRUE(open("hero_levelup_popup.rml")) << "the level that the banner gave is shown";
+    EXPECT_EQ(savedBram()["level"], 2);
+    press("ok");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("hero_levelup_popup.rml"); }, kPatience));
+    ASSERT_TRUE(client.runUntil(
+        [&] { return screen.text("hero_level") == localize("hero_level_value", {{"level", 2}}); }, kPatience))
+        << screen.text("hero_level");
+    ASSERT_TRUE(client.runUntil([&] { return screen.hasClass("card_rank_up_btn", "disabled"); }, kPatience))
+        << "no banner is left";
+    EXPECT_TRUE(screen.hasClass("card_level_up_btn", "disabled"));
 }
 
 /// A new player draws the hall's summons: the free draw of the day, one paid with a scroll, and then all the scrolls

@@ -220,5 +220,37 @@ TEST_F(HeroRules, SummonsDrawTheirPrizesInTurnForTheirCostOrTheDaysFreeDraw) {
     EXPECT_EQ(json::encode(draw("recruit_free")["data"]["prizes"]), R"([{"uid":"pi_hero_card_sela","count":1}])");
 }
 
+/// A banner of a hero's kind adds a star to the hero's card or raises the hero a level, but not past a gate.
+TEST_F(HeroRules, ABannerAddsAStarToItsHerosCardOrRaisesItALevel) {
+    const auto card = [&](const char* action, const char* heroId = "2") {
+        return call("herocard/" + std::string(action), {{"hero_card_id", heroId}})["error"];
+    };
+    const auto banners = [&](double count) {
+        server->change(1, [count](Call& step) {
+            step.player.set("EmpireInventory", "4190", {{"item_id", 4190}, {"item_count", count}});
+        });
+    };
+    EXPECT_EQ(card("rank_up"), "herocontroller_hero_not_found") << "the card is the hero's own";
+    ASSERT_FALSE(call("hero/unlock_hero", {{"hero_id", "2"}})["error"].isPresent());
+    EXPECT_EQ(card("rank_up"), "herocard_not_enough_banners") << "the unlock spent the only banner";
+    EXPECT_EQ(card("level_up", "1"), "herocard_not_enough_banners") << "no banner turns into Arin";
+
+    banners(2);
+    EXPECT_FALSE(card("rank_up").isPresent());
+    EXPECT_EQ(hero(2)["star_rank"], 1);
+    EXPECT_FALSE(card("level_up").isPresent());
+    EXPECT_EQ(hero(2)["level"], 2);
+    EXPECT_EQ(hero(2)["experience"], 500) << "the experience that the level asks for";
+    EXPECT_EQ(hero(2)["skill_points"], 6);
+    EXPECT_EQ(server->savedPlayer(1)["records"]["EmpireInventory"]["4190"]["item_count"].number(), 0);
+
+    // Level 10 waits for its medals, with or without a banner.
+    banners(1);
+    server->change(1, [](Call& step) { step.player.set("hero", "2", {{"level", 9}, {"experience", 18000}}); });
+    EXPECT_EQ(card("level_up"), "herocard_level_locked");
+    EXPECT_EQ(server->savedPlayer(1)["records"]["EmpireInventory"]["4190"]["item_count"].number(), 1)
+        << "a refusal spends nothing";
+}
+
 } // namespace
 } // namespace veldrane::sandbox

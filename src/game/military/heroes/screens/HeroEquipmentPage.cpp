@@ -6,6 +6,8 @@
 #include "framework/ui/widgets/Popup.h"
 #include "game/crafting/EmpireCraftItem.h"
 #include "game/crafting/screens/ItemEquipmentUtil.h"
+#include "game/items/EmpireInventory.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/military/heroes/CustomHeroDefinition.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/HeroController.h"
@@ -24,6 +26,20 @@ namespace {
 
 std::string slotId(int slot) {
     return "slot_" + std::to_string(slot);
+}
+
+/// The banner that pays for what the hero's card does: of the items that turn into its kind, the one held most of.
+const FavorItem* bannerOf(const Hero& hero) {
+    const CustomHeroDefinition* kind = CustomHeroDefinition::Get(hero.id());
+    if (!kind)
+        return nullptr;
+    const FavorItem* best = nullptr;
+    for (const auto& [uid, count] : kind->row("conversion_items"_k).values().fields()) {
+        const FavorItem* item = FavorItem::GetByUID(uid);
+        if (item && (!best || item->getCount() > best->getCount()))
+            best = item;
+    }
+    return best;
 }
 
 } // namespace
@@ -86,6 +102,16 @@ void HeroEquipmentPage::loadOwnHero() {
     onClick("hero_stats_btn", [this] { Popup::LoadModal(HeroStatsPopup::kDocument, {{"hero", _hero}}); });
     // A hero is its own card: the star marks it a favourite.
     onClick("favorite_btn", [this] { _hero->useHeroCardFavoriteToggle(_hero->id()); });
+    // A banner of the hero's kind adds a star to its card or raises it a level.
+    onClick("card_rank_up_btn", [this] {
+        if (const FavorItem* banner = bannerOf(*_hero); banner && banner->getCount() >= 1)
+            _hero->rankUpByHeroCard(_hero->id());
+    });
+    onClick("card_level_up_btn", [this] {
+        if (canLevelUpByCard())
+            _hero->useHeroCardLevelUp(_hero->id());
+    });
+    listenTo<EmpireInventory>([this] { refreshCard(); });
     onClick("hero_presets_btn", [this] { HeroEquipmentV3Variant::onToggleDropDown(*this); });
     onClick("edit_preset_btn", [this] {
         const int worn = _hero->integer("preset_slot_id"_k);
@@ -130,6 +156,26 @@ void HeroEquipmentPage::refresh() {
     refreshSlots();
     refreshEnergy();
     refreshGlow();
+    refreshCard();
+}
+
+bool HeroEquipmentPage::canLevelUpByCard() const {
+    const FavorItem* banner = bannerOf(*_hero);
+    const Hero::LevelProgress progress = _hero->levelProgress();
+    return banner && banner->getCount() >= 1 && _hero->isAvailable() && progress.needed && !progress.nextLevelLocked;
+}
+
+void HeroEquipmentPage::refreshCard() {
+    // Another player's card is theirs, and a kind that no banner turns into has nothing to spend on it.
+    const FavorItem* banner = _hero->isBare() ? nullptr : bannerOf(*_hero);
+    setClass("card_panel", "hide", !banner);
+    if (!banner)
+        return;
+    setLocalizedText("card_stars", "hero_card_stars", {{"stars", _hero->number("star_rank"_k)}});
+    setLocalizedText("card_held", "hero_card_held",
+                     {{"item", localize(banner->getName())}, {"count", banner->getCount()}});
+    setEnabled("card_rank_up_btn", banner->getCount() >= 1);
+    setEnabled("card_level_up_btn", canLevelUpByCard());
 }
 
 void HeroEquipmentPage::refreshSlots() {

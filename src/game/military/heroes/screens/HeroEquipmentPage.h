@@ -24,6 +24,9 @@ private:
     void refreshSlots();
     void refreshEnergy();
     void refreshGlow();
+    /// The card's stars and what a banner of the hero's kind may do for it.
+    void refreshCard();
+    bool canLevelUpByCard() const;
 
     Ref<Hero> _hero;
     Ref<HeroPresetViewController> _presets;

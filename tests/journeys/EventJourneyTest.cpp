@@ -537,6 +537,31 @@ TEST(EventJourney, ABattleRaisesThePlayersPointsAndPlaceInASoloEvent) {
     ASSERT_TRUE(journey.client.runUntil([&] { return refused.has_value(); }));
     EXPECT_EQ(*refused, "cannot_teleport_out");
     EXPECT_EQ(City::current()->map(), target);
+    // A random teleport from the player's items would most likely land outside the forest: the bag says so and keeps
+    // the item.
+    const double randomTeleports = EmpireInventory::CountItem("pi_random_teleport");
+    ASSERT_GT(randomTeleports, 0);
+    journey.screen.tap("nav_items");
+    journey.client.advance(0.5);
+    journey.screen.tap("my_items_tab");
+    journey.client.advance(0.5);
+    journey.screen.tap("combat_tab");
+    journey.client.advance(0.5);
+    for (int drag = 0; drag < 20 && !journey.screen.find("use_btn_pi_random_teleport"); ++drag) {
+        journey.screen.drag("store_table", {0, drag < 5 ? 300.0f : -300.0f});
+        journey.client.advance(0.5);
+    }
+    journey.screen.tap("use_btn_pi_random_teleport");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen(CommonPopups::kErrorPopup); }));
+    EXPECT_EQ(journey.screen.text("description"),
+              localize("cannot_use_random_teleport_when_invading_wonder_area_only"));
+    journey.client.frames(3);
+    shoot("event_held_random_teleport");
+    journey.screen.tap("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen(CommonPopups::kErrorPopup); }));
+    EXPECT_EQ(EmpireInventory::CountItem("pi_random_teleport"), randomTeleports);
+    EXPECT_EQ(City::current()->map(), target);
+    leaveTheEventPages(journey);
 
     journey.sandbox.advanceClock(kKingdomEnd - std::fmod(journey.sandbox.advanceClock(0), kDay) + 1);
     ASSERT_TRUE(journey.client.runUntil([] {

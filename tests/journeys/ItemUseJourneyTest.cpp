@@ -1,6 +1,7 @@
 #include "base/Strings.h"
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
+#include "framework/net/Net.h"
 #include "framework/net/NetController.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
@@ -36,7 +37,10 @@
 #include "game/world/WorldScene.h"
 #include "game/world/commands/WorldRadialMenu.h"
 #include "game/world/model/UserAttackDataLimit.h"
+#include "platform/app/NotificationNames.h"
 #include "platform/app/ServerTime.h"
+#include "platform/app/ZRNotificationCenter.h"
+#include "platform/device/ExternalServices.h"
 #include "platform/gfx/Alert.h"
 #include "platform/rml/Document.h"
 #include "platform/rml/Element.h"
@@ -1072,6 +1076,25 @@ TEST_F(ItemUseJourney, TheWallsTrapsTakeSpeedUpsOfTheirOwnFromTheTimerBar) {
         const Ref<SyncedHealing> mending = City::current()->getHealInProgress(kWall);
         return mending && mending->ends() <= later + 3000;
     }));
+}
+
+/// A note that names the player's items opens them, from whatever the player looked at when it came.
+TEST_F(ItemUseJourney, ANoteAboutItemsOpensThePlayersOwnItems) {
+    ASSERT_TRUE(journey.client.runUntil(Net::isConnected));
+    ASSERT_FALSE(journey.screen.isOpen("item_store2.rml"));
+    ZRNotificationCenter& center = ZRNotificationCenter::GetInstance();
+    center.post(platform::notifications::kApplicationBackground);
+    center.post(platform::notifications::kApplicationForeground);
+    platform::PushService::GetInstance().deliverNotification({{"qd",
+                                                               {{"uid", "pushnote_items_waiting"},
+                                                                {"delivered", 1700000001},
+                                                                {"data", R"({"uid":"InventoryGotoDestination"})"}}}});
+    center.post(platform::notifications::kApplicationActive);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("item_store2.rml"); }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.hasClass("my_items_tab", "selected"); }));
+    EXPECT_FALSE(journey.screen.hasClass("shop_tab", "selected"));
+    journey.client.frames(3);
+    journey.screen.shoot("note_opens_my_items");
 }
 
 } // namespace

@@ -107,6 +107,18 @@ TEST_F(PresetJourney, ABoostPresetIsFilledNamedAndActivatedFromTheItemStore) {
         return placed && placed->item_id() == FavorItem::GetByUID("pi_build_boost_10")->id();
     }));
 
+    // A boost in its slot comes out again with the slot's own button, and goes back in with the same.
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.text("slot_1_1") == localize("btn_remove"); }));
+    press("slot_1_1");
+    ASSERT_TRUE(journey.client.runUntil([] { return !EmpireBoostPresetItem::Get(1, 1, 1); }));
+    EXPECT_FALSE(
+        journey.sandbox.savedPlayer(User::current()->id())["records"]["empire_boost_preset_item"]["1.1.1"].isPresent());
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.text("slot_1_1") == localize("btn_select"); }));
+    tapWhenShown("slot_1_1");
+    ASSERT_TRUE(reaches("favor_tableview_popup.rml"));
+    tapWhenShown("use_btn_pi_build_boost_10");
+    ASSERT_TRUE(journey.client.runUntil([] { return bool(EmpireBoostPresetItem::Get(1, 1, 1)); }));
+
     tapWhenShown("rename");
     retype("kb_input", "Builders");
     press("kb_done");

@@ -401,6 +401,17 @@ TEST(ChestsJourney, TheClubSaleStartsASubscriptionWhoseDaysAreCollectedAndAnItem
     EXPECT_EQ(journey.screen.text("current_index"), "Day 1");
     shoot("daily_login_popup");
 
+    // What the Elite Club would give is listed from the upgrade's section, over the popup.
+    ASSERT_TRUE(journey.screen.isVisible("elite_btn"));
+    journey.screen.tap("elite_btn");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("elite_plus_popup.rml"); }, kPatience));
+    client.frames(3);
+    EXPECT_FALSE(journey.screen.childTexts("benefits").empty());
+    shoot("daily_login_elite_plus");
+    journey.screen.tap("ok_button");
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("elite_plus_popup.rml"); }, kPatience));
+    EXPECT_TRUE(journey.screen.isOpen("daily_login_active_popup.rml"));
+
     // Its upgrade offers the Elite Club, which takes the club's place once bought.
     ASSERT_TRUE(journey.screen.isVisible("upgrade_btn"));
     journey.screen.tap("upgrade_btn");
@@ -439,6 +450,20 @@ TEST(ChestsJourney, TheClubSaleStartsASubscriptionWhoseDaysAreCollectedAndAnItem
     journey.screen.tap("ok_button");
     EXPECT_TRUE(
         client.runUntil([&] { return !journey.screen.isOpen("daily_login_bonus_benefits_popup.rml"); }, kPatience));
+
+    // An hour on, the item subscription's timer claims again by itself and arms itself for the hour after.
+    const double claimed = ItemSubscriptionSubscriber::Get(1)->last_claimed_ts();
+    const double quarters = FavorItem::GetByUID("pi_speedup_15m")->getCount();
+    journey.sandbox.advanceClock(3600 + 10);
+    client.skip(3600 + 10);
+    ASSERT_TRUE(
+        client.runUntil([&] { return ItemSubscriptionSubscriber::Get(1)->last_claimed_ts() > claimed; }, kPatience))
+        << "the second claim";
+    EXPECT_TRUE(
+        client.runUntil([&] { return FavorItem::GetByUID("pi_speedup_15m")->getCount() == quarters + 1; }, kPatience))
+        << "each claim pays one speed-up of 15 minutes";
+    ASSERT_TRUE(ItemSubscriptionController::GetTimeout());
+    EXPECT_GE(*ItemSubscriptionController::GetTimeout(), 3600 - 5 - 2);
 }
 
 TEST(ChestsJourney, TheSpeedupTreasurySplitsAnHourIntoFiveMinuteSpeedups) {

@@ -243,6 +243,18 @@ TEST(BuildingJourney, ABuildingIsBoughtOutrightMovedAndDemolished) {
     journey.screen.shoot("farm_wood_items");
     journey.screen.tap("use_btn_pi_wood_1k");
     ASSERT_TRUE(client.runUntil([] { return wood() >= 1'000; }));
+    // The page's own button opens the rest of the wood packs at once, after a question, and only those of wood.
+    const auto packs = [](std::string_view uid) { return FavorItem::GetByUID(uid)->getCount(); };
+    ASSERT_GT(packs("pi_wood_10k"), 0);
+    const double stone = packs("pi_stone_10k");
+    ASSERT_TRUE(client.advanceUntil([&] { return journey.screen.isVisible("use_all_big_btn"); }, 3));
+    journey.screen.tap("use_all_big_btn");
+    ASSERT_TRUE(client.advanceUntil([&] { return journey.screen.isVisible("button_1"); }, 3)) << "the question";
+    journey.screen.shoot("farm_use_all_wood");
+    journey.screen.tap("button_1");
+    ASSERT_TRUE(client.runUntil([&] { return packs("pi_wood_1k") == 0 && packs("pi_wood_10k") == 0; }));
+    EXPECT_TRUE(client.runUntil([] { return wood() >= 1'000 + 4 * 1'000 + 10'000; }));
+    EXPECT_EQ(packs("pi_stone_10k"), stone);
     for (int back = 0; back < 3 && journey.screen.isOpen("favor_tableview_popup.rml"); ++back) {
         journey.screen.pressBack();
         client.advance(0.5);

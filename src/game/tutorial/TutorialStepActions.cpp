@@ -252,8 +252,10 @@ void animateSliderbarToValue(const std::string& params) {
     const double focus = percent / (tablet ? 113 : 118) + (tablet ? 0.06 : 0.076);
     TutorialHighlighter::SetupArrow(manager().currentPopupDoc, manager().currentStep, slider->GetRenderedBounds(),
                                     manager().arrow_str, PointF{focus, 0.5});
-    // The range is read at each tick, since a page that has just opened may set it after the step began; and the
-    // slider's page may round what it is told, so the climb keeps its own count rather than reading it back.
+    // The range is read at each tick, since a page that has just opened may set it after the step began, and the climb
+    // starts from wherever the slider stands at its first tick, which may be above the goal when the page has already
+    // put it at the most; the slider's page may round what it is told, so the climb keeps its own count rather than
+    // reading it back.
     struct Climb {
         double elapsed = 0;
         std::optional<double> level;
@@ -271,9 +273,11 @@ void animateSliderbarToValue(const std::string& params) {
             climb->elapsed += 1.0 / 15;
             const SliderClimb range = sliderClimb(element, percent, duration);
             const double level = climb->level.value_or(Value(element->GetAttribute("value")).number());
-            if (level < range.goal) {
+            if (level != range.goal) {
                 // As a drag of the slider does, so that its page counts what the slider shows.
-                climb->level = std::min(range.goal, level + range.perTick);
+                const double stride = range.perTick > 0 ? range.perTick : std::abs(range.goal - level);
+                climb->level =
+                    level < range.goal ? std::min(range.goal, level + stride) : std::max(range.goal, level - stride);
                 const std::string shown = Value(*climb->level).toString();
                 element->SetAttribute("value", shown);
                 element->DispatchEvent("change", {{"value", shown}});

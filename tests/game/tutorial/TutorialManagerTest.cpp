@@ -256,6 +256,24 @@ TEST_F(TutorialTest, ASliderMovesFifteenTimesASecondToItsShareAndAStepOfNoTimeEn
     EXPECT_NEAR(value(), 200, 0.01);
 }
 
+/// A page that has already put its slider at the most before the step's first tick sees it come down to the share.
+TEST_F(TutorialTest, ASliderThatStandsAboveItsShareComesDownToIt) {
+    screen.openMarkup("<input type='range' id='slider' min='0' max='200' value='200'/>", {}, "hud");
+    tutorial().configure(configuration(Value::list({tutorialSlice(
+        102, 2,
+        Value::list({tutorialStep(1, 1, "FTE_box.rml", "animateSliderbarToValue", "slider,50,1"), tutorialStep(2, 2)}),
+        {{"is_fte", 1}})})));
+    ASSERT_TRUE(startAfterTheSceneHold());
+    answerStart();
+    const auto step = [&] { return tutorial().currentStep ? tutorial().currentStep->step_id().value_or(0) : 0; };
+    client.advance(0.5);
+    const double midway = Value(screen.find("slider")->GetAttribute("value")).number();
+    EXPECT_LT(midway, 200) << "the slider never moved";
+    EXPECT_GT(midway, 100) << "it comes down over the step's time, not at once";
+    ASSERT_TRUE(client.advanceUntil([&] { return step() != 1; }, 2));
+    EXPECT_NEAR(Value(screen.find("slider")->GetAttribute("value")).number(), 100, 0.01);
+}
+
 TEST_F(TutorialTest, ASoundStepPlaysItsEventAndGoesOnAtOnce) {
     tutorial().configure(configuration(Value::list({tutorialSlice(
         102, 2, Value::list({tutorialStep(1, 1, "", "playAudioEvent", "tutorialDungeonEnter"), tutorialStep(2, 2)}),

@@ -20,6 +20,7 @@
 #include "game/crafting/EmpireCraftItem.h"
 #include "game/items/EmpireBatchBundle.h"
 #include "game/items/catalogue/FavorItem.h"
+#include "game/items/currency/Currency.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/HeroesSourceContext.h"
 #include "game/military/heroes/beasts/SyncedBeastUnit.h"
@@ -1095,6 +1096,40 @@ TEST_F(ItemUseJourney, ANoteAboutItemsOpensThePlayersOwnItems) {
     EXPECT_FALSE(journey.screen.hasClass("shop_tab", "selected"));
     journey.client.frames(3);
     journey.screen.shoot("note_opens_my_items");
+}
+
+/// A member buys from the alliance's store with the loyalty earned for the alliance, at once and without a question;
+/// short of it, the store says how loyalty is earned and nothing is bought.
+TEST_F(ItemUseJourney, AMemberBuysFromTheAllianceStoreWithLoyalty) {
+    ASSERT_TRUE(foundAlliance(journey.client, journey.screen, "Oak Shields", "OAK"));
+    for (int back = 0; back < 4 && journey.screen.isOpen("alliance.rml"); ++back) {
+        journey.screen.pressBack();
+        journey.client.advance(0.5);
+    }
+    const auto userId = User::current()->id();
+    const auto loyalty = [] { return Currency::GetByUID("cur_loyalty")->getCount(); };
+    journey.sandbox.setRecords(userId, {{"empire", {{"1", {{"loyalty", 5}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([&] { return loyalty() == 5; }));
+    press("nav_items");
+    press("alliance_tab");
+    press("resources_tab");
+    const std::string buy = "button_pi_alliance_food_5k";
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible(buy); }))
+        << strings::join(journey.screen.documents(), ", ");
+    journey.screen.shoot("alliance_store");
+    press(buy);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }));
+    EXPECT_EQ(journey.screen.text("description"), localize("not_enough_loyalty"));
+    press("ok");
+    EXPECT_FALSE(std::ranges::count(journey.sandbox.requests(), "inventory/purchase_item"));
+
+    journey.sandbox.setRecords(userId, {{"empire", {{"1", {{"loyalty", 25}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([&] { return loyalty() == 25; }));
+    const double before = owned("pi_alliance_food_5k");
+    press(buy);
+    ASSERT_TRUE(journey.client.runUntil([&] { return loyalty() == 15; }));
+    EXPECT_TRUE(journey.client.runUntil([&] { return owned("pi_alliance_food_5k") == before + 1; }));
+    EXPECT_FALSE(journey.screen.isOpen("confirm_popup.rml")) << "loyalty is spent without a question";
 }
 
 } // namespace

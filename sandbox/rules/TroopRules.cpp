@@ -376,6 +376,60 @@ Value cancelHealing(Call& call) {
     return {};
 }
 
+/// Conversion orders stand at their own location, one at a time in each city.
+constexpr int kConvertLocation = 1;
+const std::string kConvertKey = kCityKey + "." + std::to_string(kConvertLocation) + ".0";
+
+/// Where an officers' school stands, it lets troops climb only the tiers and kinds that its bonuses name.
+void requireConvertBonuses(const Call& call, const Value& source, const Value& target) {
+    if (highestBuiltLevel(call, "building_u_officer_train") <= 0)
+        return;
+    const auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+        return text;
+    };
+    const std::string tiers = "troop_convert_t" + source["tier"].text() + "_t" + target["tier"].text();
+    require(bonusValue(call, lower(tiers)) > 0, "troopconvert_error_requirements");
+    const std::string from = lower(source["sub_type"].text()), to = lower(target["sub_type"].text());
+    require(from == to || bonusValue(call, "troop_convert_" + from + "_" + to) > 0 ||
+                bonusValue(call, "troop_convert_" + to + "_" + from) > 0,
+            "troopconvert_error_requirements");
+}
+
+/// Troops of a lower tier become the same number of a higher tier of their kind, for what training the higher ones
+/// costs and takes beyond the lower ones.
+Value convertUnits(Call& call) {
+    const Value source = call.row("Unit", "id", call.integer("src_unit_id"));
+    const Value target = call.row("Unit", "id", call.integer("dst_unit_id"));
+    const double count = call.integer("convert_count");
+    require(isBarrackUnit(source) && isBarrackUnit(target) && source["type"] == target["type"] &&
+                target["tier"].number() > source["tier"].number(),
+            "troopconvert_error_units");
+    require(count >= 1 && count <= troopsOf(call, source)["unit_count"].number(), "troopconvert_error_count");
+    requireTrainable(call, target);
+    requireConvertBonuses(call, source, target);
+    require(!call.player.record("ConvertingOrder", kConvertKey)["ends"].truthy(), "troopconvert_error_queue_full");
+
+    const Value sourceCosts = trainingCosts(call, source, count);
+    Value costs = Value::map();
+    for (const auto& [uid, cost] : trainingCosts(call, target, count).fields()) {
+        const double more = cost.number() - sourceCosts[uid].number();
+        if (more > 0)
+            costs.set(uid, more);
+    }
+    charge(call, costs);
+    addTroops(call, source, "unit_count", -count);
+    const double seconds = std::max(0.0, trainingTime(call, target, count) - trainingTime(call, source, count));
+    call.player.set("ConvertingOrder", kConvertKey,
+                    {{"city_id", 1},
+                     {"unit_id", source["id"]},
+                     {"dst_unit_id", target["id"]},
+                     {"count", count},
+                     {"starts", call.now},
+                     {"ends", call.now + seconds}});
+    return {};
+}
+
 /// What has run out, by the time the client's clock could have shown it.
 bool isDue(const Value& order, double now) {
     return order["ends"].truthy() && order["ends"].number() <= now + kClockTolerance;
@@ -390,6 +444,12 @@ void finishDueOrders(Call& call) {
         call.player.set("training", key, {{"starts", false}, {"ends", false}});
         if (Value paid = call.player.notes()["troop_costs"]; paid.isTable())
             paid.set(key, {});
+    }
+    const Value converting = call.player.record("ConvertingOrder", kConvertKey);
+    if (isDue(converting, call.now)) {
+        if (const Value unit = call.findRow("Unit", "id", converting["dst_unit_id"]))
+            addTroops(call, unit, "unit_count", converting["count"].number());
+        call.player.set("ConvertingOrder", kConvertKey, {{"starts", false}, {"ends", false}});
     }
     const Value healing = call.player.record("healing", kCityKey);
     if (isDue(healing, call.now)) {
@@ -544,6 +604,7 @@ void addTroopRules(Rules& rules) {
         return heal(call, kWall);
     };
     rules.actions["city/cancel_healing"] = cancelHealing;
+    rules.actions["city/convert_units"] = convertUnits;
     rules.onNewPlayer.push_back(giveStartingTroops);
     rules.onNewPlayer.push_back(offerInstantTraining);
     rules.onLogin.push_back([](Call& call, Value&) { offerInstantTraining(call); });

@@ -313,5 +313,57 @@ TEST(TroopJourney, TroopsTrainAndCancelAgainstTheSandbox) {
     Popup::CloseAll();
 }
 
+/// With a barracks of the second level, a player upgrades swordsmen to pikemen from the pikeman's tile: the popup
+/// names what the upgrade costs and takes, the swordsmen leave at once and the pikemen stand in the city at its end.
+TEST(TroopJourney, SwordsmenAreUpgradedToPikemenFromTheBarracks) {
+    constexpr int kPikeman = 4;
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    ASSERT_TRUE(client.runUntil([] { return idle(kSwordsman) == 60; }));
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"building", {{"1.11", {{"building_id", 9}, {"level", 2}, {"unlock_time", 0}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return at(11) && at(11)->isValid() && at(11)->level() == 2; }));
+
+    BuildingDocuments::TryShow("building_c_urban_barracks");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("unit_pikeman"); }));
+    EXPECT_FALSE(screen.isVisible("convert_open_btn")) << "nothing of a lower tier becomes a swordsman";
+    screen.tap("unit_pikeman");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("convert_open_btn"); }));
+    screen.tap("convert_open_btn");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("troop_convert_popup.rml"); }));
+    EXPECT_EQ(screen.text("convert_names"), "Swordsman to Pikeman");
+    EXPECT_EQ(screen.text("convert_owned"), "Swordsman held: 60");
+    screen.find("convert_count")->SetValue("10");
+    screen.find("convert_count")->DispatchEvent("change");
+    client.frame();
+    EXPECT_EQ(screen.find("convert_count")->GetValue(), "10");
+    EXPECT_EQ(screen.text("convert_time"), NumberFormatter::formatTimer(10 * (24 - 12) / 1.05));
+    client.frames(3);
+    screen.shoot("troop_convert");
+
+    screen.tap("convert_btn");
+    ASSERT_TRUE(client.runUntil([] { return bool(ConvertingOrder::GetConvertInProgress(City::current()->id())); }));
+    ASSERT_TRUE(client.runUntil([] { return idle(kSwordsman) == 50; })) << "the swordsmen leave at once";
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("convert_running"); }));
+    EXPECT_TRUE(screen.text("convert_running").starts_with("Upgrading 10 x Pikeman: "))
+        << screen.text("convert_running");
+    EXPECT_TRUE(screen.hasClass("convert_btn", "disabled")) << "one upgrade at a time";
+
+    const Ref<ConvertingOrder> order = ConvertingOrder::GetConvertInProgress(City::current()->id());
+    journey.sandbox.advanceClock(*order->ends() - *order->starts() + 1);
+    ASSERT_TRUE(client.runUntil([] { return idle(kPikeman) == 10; }));
+    ASSERT_TRUE(client.runUntil([] {
+        return std::ranges::any_of(Toasts::getToasts(), [](const Toast& toast) {
+            return toast.unlocalized_title == "toasts_converting_complete_title";
+        });
+    }));
+    ASSERT_TRUE(client.settle());
+    EXPECT_EQ(idle(kPikeman), 10);
+    EXPECT_EQ(idle(kSwordsman), 50);
+    EXPECT_FALSE(screen.isVisible("convert_running"));
+}
+
 } // namespace
 } // namespace veldrane

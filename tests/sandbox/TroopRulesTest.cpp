@@ -1,6 +1,7 @@
 #include "platform/app/Process.h"
 #include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Inventory.h"
 #include "support/TemporaryDirectory.h"
 
@@ -77,6 +78,39 @@ TEST_F(TroopRules, TrainingIsCheckedChargedAndFinishedOnTheTick) {
               "trooptrain_error_nothing_to_cancel");
     later(120);
     EXPECT_EQ(troops("1.1", "unit_count"), 65);
+}
+
+/// Swordsmen become pikemen, of the same kind a tier up, for what training pikemen takes beyond training swordsmen.
+TEST_F(TroopRules, TroopsOfALowerTierBecomeTheirKindsHigherTierWhenTheOrderEnds) {
+    const auto convert = [](int from, int to, int count) {
+        return Value{{"src_unit_id", from}, {"dst_unit_id", to}, {"convert_count", count}};
+    };
+    struct Refused {
+        int from, to, count;
+        const char* error;
+    };
+    for (const Refused& refused :
+         {Refused{4, 1, 5, "troopconvert_error_units"}, Refused{1, 5, 5, "troopconvert_error_units"},
+          Refused{1, 7, 5, "troopconvert_error_units"}, Refused{1, 4, 61, "troopconvert_error_count"},
+          Refused{1, 4, 0, "troopconvert_error_count"}})
+        EXPECT_EQ(call("city/convert_units", convert(refused.from, refused.to, refused.count)), refused.error)
+            << refused.from << " to " << refused.to << " x" << refused.count;
+
+    double food = 0;
+    server->change(userId, [&](Call& step) { food = balanceOf(step, "cur_food"); });
+    EXPECT_EQ(call("city/convert_units", convert(1, 4, 10)), "");
+    EXPECT_EQ(call("city/convert_units", convert(1, 4, 10)), "troopconvert_error_queue_full");
+    EXPECT_EQ(troops("1.1", "unit_count"), 50) << "the swordsmen leave at once";
+    const Value order = record("ConvertingOrder", "1.1.0");
+    EXPECT_EQ(order["dst_unit_id"], 4);
+    EXPECT_EQ(order["count"], 10);
+    EXPECT_NEAR(order["ends"].number() - order["starts"].number(), 10 * (24 - 12) / 1.05, 0.01);
+    server->change(userId, [&](Call& step) { EXPECT_NEAR(balanceOf(step, "cur_food"), food - 10 * (90 - 50), 1); });
+
+    later(200);
+    EXPECT_EQ(troops("1.4", "unit_count"), 10);
+    EXPECT_FALSE(record("ConvertingOrder", "1.1.0")["ends"].truthy());
+    EXPECT_EQ(call("city/convert_units", convert(1, 4, 1)), "") << "the next order may start";
 }
 
 TEST_F(TroopRules, HealingMovesTheWoundedAndCancellingPutsThemBack) {

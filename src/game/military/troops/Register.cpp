@@ -11,6 +11,7 @@
 #include "game/military/troops/UnitCategoryUi.h"
 #include "game/military/troops/UnitRarity.h"
 #include "game/military/troops/screens/BarracksPage.h"
+#include "game/military/troops/screens/ConvertPopup.h"
 #include "game/military/troops/screens/HospitalPage.h"
 #include "game/military/troops/targets/MercPromotionCostTarget.h"
 #include "game/military/troops/targets/MercPromotionDurationTarget.h"
@@ -45,6 +46,7 @@ void Register() {
     ConvertingOrder::_subclass();
 
     Documents::Register<BarracksPage>("build_barracks_upgrade.rml");
+    ConvertPopup::Register();
     Documents::Register<HospitalPage>("build_hospital_upgrade_v2.rml");
 }
 

@@ -3,6 +3,7 @@
 #include "base/Numbers.h"
 #include "framework/core/format/NumberFormatter.h"
 #include "framework/engine/Localizator.h"
+#include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/timers/TimeBar.h"
 #include "game/buildings/model/BuildingBase.h"
 #include "game/buildings/model/SyncedBuilding.h"
@@ -15,6 +16,7 @@
 #include "game/military/troops/TroopChecks.h"
 #include "game/military/troops/TroopOrders.h"
 #include "game/military/troops/Unit.h"
+#include "game/military/troops/screens/ConvertPopup.h"
 #include "game/military/troops/targets/TroopTarget.h"
 #include "game/rules/requirements/Requirements.h"
 #include "platform/app/ServerTime.h"
@@ -88,6 +90,11 @@ void BarracksPage::setUp() {
     on("train_count", "change", [this] { setCount(Value(getValue("train_count")).number()); });
     onClick("train_btn", [this] { train(false); });
     onClick("instant_train_btn", [this] { train(true); });
+    // Troops of a lower tier of the chosen unit's kind may become it.
+    onClick("convert_open_btn", [this] {
+        if (_chosen && ConvertPopup::SourceFor(*_chosen))
+            Popup::LoadModal(ConvertPopup::kDocument, {{"unit_id", _chosen->id()}});
+    });
     for (const auto& [tabId, subTab] : kTabs) {
         onClick(tabId, [this, tabId, subTab] {
             TroopCommons::toggleSubtabs(*this, tabId);
@@ -213,6 +220,7 @@ void BarracksPage::showChosen() {
     setVisible("train_locked", !meetsRequirements);
     setText("train_locked_text", hindrance);
     setVisible("train_controls", meetsRequirements);
+    setVisible("convert_open_btn", meetsRequirements && ConvertPopup::SourceFor(unit) != nullptr);
     const bool canTrain = meetsRequirements && _count >= 1 && !order() && !_sending;
     setEnabled("train_btn", canTrain);
     setClass("train_btn", "disabled", !canTrain);

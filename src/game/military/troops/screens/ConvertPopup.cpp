@@ -1,0 +1,172 @@
+#include "game/military/troops/screens/ConvertPopup.h"
+
+#include "base/Markup.h"
+#include "base/Numbers.h"
+#include "framework/core/format/NumberFormatter.h"
+#include "framework/engine/Localizator.h"
+#include "framework/ui/documents/DocumentController.h"
+#include "framework/ui/documents/Documents.h"
+#include "game/city/City.h"
+#include "game/items/currency/Currency.h"
+#include "game/military/troops/SyncedCityUnit.h"
+#include "game/military/troops/TroopChecks.h"
+#include "game/military/troops/TroopOrders.h"
+#include "game/military/troops/Unit.h"
+#include "game/rules/requirements/Requirements.h"
+#include "platform/app/ServerTime.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace veldrane::ConvertPopup {
+
+namespace {
+
+Markup priceRow(const CountMap& costs, const CountMap& owned) {
+    Markup row;
+    for (const auto& [uid, amount] : costs) {
+        const IDisplayable* currency = Currency::GetByUID(uid);
+        const std::string name = currency ? currency->getInternalName() : uid;
+        const auto have = owned.find(name);
+        const bool short_ = have != owned.end() && have->second < amount;
+        row = row + markup("<div class='hbox price'><img class='icon' src='{}'/><div class='{}'>{}</div></div>",
+                           currency ? currency->getImage() : std::string(), short_ ? "bad" : "", comma_format(amount));
+    }
+    return row;
+}
+
+bool affordable(const CountMap& costs, const CountMap& owned) {
+    for (const auto& [uid, amount] : costs) {
+        const IDisplayable* currency = Currency::GetByUID(uid);
+        const auto have = owned.find(currency ? currency->getInternalName() : uid);
+        if (have == owned.end() || have->second < amount)
+            return false;
+    }
+    return true;
+}
+
+class Popup final : public DocumentController {
+    void onLoad() override {
+        _target = Unit::Get(param("unit_id"_k).integer());
+        closeOnClick("close");
+        setLocalizedText("title", "troopconvert_title");
+        on("convert_count", "change", [this] { setCount(Value(getValue("convert_count")).number()); });
+        onClick("convert_max", [this] { setCount(most()); });
+        onClick("convert_btn", [this] { convert(); });
+        listenTo<SyncedCityUnit>([this] { show(); });
+        listenTo<ConvertingOrder>([this] { show(); });
+        every(1, [this] { showOrder(); });
+        setCount(1);
+    }
+
+    const Unit* source() const { return _target ? SourceFor(*_target) : nullptr; }
+
+    double most() const {
+        const Unit* from = source();
+        return from ? City::current()->countForUnit(from->id()) : 0;
+    }
+
+    void setCount(double count) {
+        _count = std::clamp(std::floor(std::isfinite(count) ? count : 0), std::min(1.0, most()), most());
+        show();
+    }
+
+    static Ref<ConvertingOrder> running() {
+        const Ref<City> city = City::current();
+        return city ? ConvertingOrder::GetConvertInProgress(city->id()) : nullptr;
+    }
+
+    void show() {
+        if (!_target)
+            return close();
+        const Unit* from = source();
+        _count = std::min(_count, most());
+        setImage("target_image", _target->getImage());
+        setVisible("convert_none", !from);
+        setLocalizedText("convert_none", "troopconvert_none");
+        setVisible("convert_controls", from != nullptr);
+        bool canConvert = false;
+        if (from) {
+            const Ref<City> city = City::current();
+            setImage("source_image", from->getImage());
+            setLocalizedText("convert_names", "troopconvert_from_to",
+                             {{"from", localize(from->getName())}, {"to", localize(_target->getName())}});
+            setLocalizedText("convert_owned", "troopconvert_owned",
+                             {{"count", comma_format(most())}, {"name", localize(from->getName())}});
+            setValue("convert_count", comma_format(_count));
+            const double count = std::max(_count, 1.0);
+            const CountMap costs = _target->getConvertToCosts(count, *from);
+            setMarkup("convert_costs", priceRow(costs, city->getResources()));
+            setText("convert_time", NumberFormatter::formatTimer(_target->getConvertToTime(*from, nullptr, count)));
+            const RequirementResult check = Requirements::ConvertRequirements(from, _target);
+            const std::string unmet = check.passed() ? std::string() : Requirements::describeUnmet(check);
+            setText("convert_locked", unmet);
+            setVisible("convert_locked", !unmet.empty());
+            canConvert =
+                check.passed() && _count >= 1 && !running() && !_sending && affordable(costs, city->getResources());
+        }
+        setEnabled("convert_btn", canConvert);
+        setClass("convert_btn", "disabled", !canConvert);
+        showOrder();
+    }
+
+    void showOrder() {
+        const Ref<ConvertingOrder> order = running();
+        setVisible("convert_running", bool(order));
+        if (!order)
+            return;
+        const Unit* into = Unit::Get(order->dst_unit_id());
+        setLocalizedText(
+            "convert_running", "troopconvert_running",
+            {{"count", comma_format(order->count())},
+             {"name", into ? localize(into->getName()) : std::string()},
+             {"time", NumberFormatter::formatTimer(std::max(0.0, order->ends().value_or(0) - serverTime()))}});
+    }
+
+    void convert() {
+        const Unit* from = source();
+        if (!from || _sending || running() || _count < 1)
+            return;
+        _sending = true;
+        show();
+        waitRequest("convert_btn",
+                    {.controller = "city",
+                     .action = "convert_units",
+                     .params = {{"src_unit_id", from->id()}, {"dst_unit_id", _target->id()}, {"convert_count", _count}},
+                     .callback = guard([this](const Value&) {
+                         _sending = false;
+                         show();
+                     }),
+                     ._onError = guard([this](const NetError&) {
+                         _sending = false;
+                         show();
+                     })});
+    }
+
+    const Unit* _target = nullptr;
+    double _count = 0;
+    bool _sending = false;
+};
+
+} // namespace
+
+const Unit* SourceFor(const Unit& target) {
+    const Ref<City> city = City::current();
+    if (!city)
+        return nullptr;
+    const Unit* best = nullptr;
+    for (const Unit* unit : Unit::GetAll()) {
+        if (unit->type() != target.type() || unit->location() != target.location() || unit->tier() >= target.tier() ||
+            city->countForUnit(unit->id()) < 1)
+            continue;
+        if (!best || unit->tier() > best->tier())
+            best = unit;
+    }
+    return best;
+}
+
+void Register() {
+    Documents::Register<Popup>(kDocument);
+}
+
+} // namespace veldrane::ConvertPopup

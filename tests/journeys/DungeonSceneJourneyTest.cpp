@@ -135,6 +135,46 @@ protected:
         return false;
     }
 
+    /// Walks the floor depth first, fights and all, until the hero stands at its stairs.
+    [[nodiscard]] testing::AssertionResult walkToTheExit() {
+        std::set<std::pair<int, int>> seen;
+        std::vector<int> path;
+        for (int step = 0; step < 80; ++step) {
+            if (!waitForRoom(120))
+                return testing::AssertionFailure() << "the room never settled at step " << step;
+            if (scene()->roomInfo().exit)
+                return testing::AssertionSuccess();
+            // Mended between fights, so that the walk does not end in a defeat.
+            if (DungeonHero::current()->hp() < 60) {
+                journey.sandbox.setRecords(userId, {{"DungeonHero", {{"1", {{"hp", 100}}}}}});
+                if (!client.runUntil([] { return DungeonHero::current()->hp() == 100; }, kPatience))
+                    return testing::AssertionFailure() << "the hero was not mended";
+            }
+            const PointI here(DungeonHero::getRoomX(), DungeonHero::getRoomY());
+            seen.insert({here.x, here.y});
+            int next = MOVING_STAT_STOP;
+            for (int direction = 1; direction <= 4 && next == MOVING_STAT_STOP; ++direction) {
+                if (!scene()->roomInfo().rooms[Key(std::to_string(direction))].isPresent())
+                    continue;
+                const PointI to(here.x + (direction == MOVING_STAT_EAST) - (direction == MOVING_STAT_WEST),
+                                here.y + (direction == MOVING_STAT_SOUTH) - (direction == MOVING_STAT_NORTH));
+                if (!seen.contains({to.x, to.y}))
+                    next = direction;
+            }
+            if (next != MOVING_STAT_STOP) {
+                path.push_back(next);
+            } else if (!path.empty()) {
+                next = DungeonScene::GetOppositeDirection(path.back());
+                path.pop_back();
+            } else {
+                return testing::AssertionFailure() << "the floor has no stairs";
+            }
+            if (testing::AssertionResult moved = moveByTouch(next, false); !moved)
+                return moved;
+        }
+        return testing::AssertionFailure() << "the stairs are too far";
+    }
+
     [[nodiscard]] bool waitForRoomOrFight() {
         return client.runUntil(
             [] {
@@ -391,7 +431,16 @@ TEST_F(DungeonSceneJourney, ARunMovesFightsOpensAChestUnderTheLockDescendsAndFin
     ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("hero_equipment_V3.rml"); }, kPatience));
     ASSERT_TRUE(waitForRoom());
 
-    DungeonScene::requestFinishDungeon();
+    // The second floor is a way point: its stairs offer to finish the run there, and the player takes them home.
+    giveMoves(60);
+    ASSERT_TRUE(walkToTheExit());
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("checkpoint_floor_popup.rml"); }, kPatience));
+    EXPECT_EQ(journey.screen.text("title"), localize("dungeon_exit_way_point_title"));
+    EXPECT_TRUE(journey.screen.isVisible("descend_button")) << "a way point lets the run go on";
+    EXPECT_TRUE(journey.screen.isVisible("finish_button"));
+    client.frames(3);
+    shoot("dungeon_way_point");
+    journey.screen.tap("finish_button");
     DungeonScene::requestFinishDungeon();
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_victory_defeat_popup.rml"); }, kPatience));
     client.frames(3);

@@ -912,14 +912,26 @@ TEST_F(ItemUseJourney, QuestHornsAPortraitAndASealWorkFromTheItemPage) {
     ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_refresh_vip") == 2 && owned("pi_unlock_hero_rename"); }));
     openMyItems("misc_tab");
 
-    // Without an active VIP the horn is kept, and the player hears what VIP quests need.
+    // Without an active VIP the horn is kept, and the player hears what VIP quests need: the popup's button leads to
+    // the VIP page, and its cancel leaves the items as they were.
     ASSERT_FALSE(SyncedUserVip::isActive());
     tapUse("pi_refresh_vip");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("quest_vip_popup.rml"); }));
+    EXPECT_EQ(journey.screen.text("description"), localize("quest_vip_popup_description"));
     journey.client.frames(3);
     journey.screen.shoot("quest_vip_popup");
-    press("close");
+    press("cancel");
     ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("quest_vip_popup.rml"); }));
+    tapUse("pi_refresh_vip");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("ok"); }));
+    press("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen(SyncedUserVip::kPage); }));
+    EXPECT_FALSE(journey.screen.isOpen("quest_vip_popup.rml"));
+    for (int back = 0; back < 4 && journey.screen.isOpen(SyncedUserVip::kPage); ++back) {
+        journey.screen.pressBack();
+        journey.client.advance(0.5);
+    }
+    ASSERT_FALSE(journey.screen.isOpen(SyncedUserVip::kPage));
     EXPECT_EQ(owned("pi_refresh_vip"), 2);
     EXPECT_FALSE(std::ranges::count(journey.sandbox.requests(), "inventory/use_quest_refresh_item"));
 

@@ -30,7 +30,6 @@ constexpr std::pair<std::string_view, std::string_view> kPlaceholders[] = {
     {"goldstore_loading_popup.rml", "store_btn"},
     {"invite_realm.rml", "item_page_realms"},
     {"profile_change_image_sets.rml", "item_page_portraits"},
-    {"quest_vip_popup.rml", "vip_vip_text"},
     {"summer_games_selector.rml", "item_page_teams"},
 };
 

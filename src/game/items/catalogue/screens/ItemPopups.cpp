@@ -6,6 +6,7 @@
 #include "framework/ui/views/MVCView.h"
 #include "framework/ui/views/View.h"
 #include "framework/ui/widgets/text/DisplayText.h"
+#include "game/city/empire/SyncedUserVip.h"
 #include "game/items/BaseBundle.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/items/catalogue/display/TreasureContents.h"
@@ -187,6 +188,13 @@ void fillDetails(const Subtree& popup, const Value& params) {
     justInform(popup);
 }
 
+/// VIP quests come only while the VIP is active: the popup says so and leads to the VIP page.
+void fillVipQuestsNeedVip(const Subtree& popup, const Value&) {
+    say(popup, "title", "vip_vip_text");
+    say(popup, "description", "quest_vip_popup_description");
+    ask(popup, "quest_vip_popup_to_vip", Value::function([] { SyncedUserVip::LoadVipPage(); }));
+}
+
 using Fill = void (*)(const Subtree& popup, const Value& params);
 
 /// These popups share one layout and never change once filled, so they need no models of their own.
@@ -222,6 +230,7 @@ void Register() {
     registerDocument("open_x_resource_popup.rml", fillTotal);
     registerDocument("teleport_random_teleport_popup.rml", fillTeleportQuestion);
     registerDocument("bundle_item_popup.rml", fillBundle);
+    registerDocument("quest_vip_popup.rml", fillVipQuestsNeedVip);
     MVCView::Register<FilledView<fillCurrencyList>>("multi_currency_confirm_popup");
     MVCView::Register<FilledView<fillRequirementList>>("multi_requirement_popup");
     MVCView::Register<FilledView<fillDropRates>>("drop_rate_popup");

@@ -110,6 +110,7 @@ Value profileOf(Call& call, int userId) {
                     {"level", std::max(1, strongholdLevel(call, *player))},
                     {"province_id", province},
                     {"province_name", call.kingdom.record("province", std::to_string(province))["name"]},
+                    {"alliance_id", alliance ? alliance["id"].integer() : 0},
                     {"alliance_tag", alliance ? alliance["tag"].text() : std::string()},
                     {"alliance_name", alliance ? alliance["name"].text() : std::string()}};
     const Value stats = statsOf(call.kingdom, userId);

@@ -632,6 +632,34 @@ TEST(ChatJourney, APlaceSharedFromTheMapIsCopiedPostedAndMailedAndItsLineIsCopie
     first.frames(3);
     EXPECT_EQ(ChatScene::GetChatScene()->current_tab, "kingdom") << "a drag up or down scrolls and stays";
 
+    // Back in the city, the HUD's bar shows the kingdom's room that the player left; a swipe turns it to the
+    // alliance's page, which tells a player without one to join one, and a tap there opens the alliance's tab.
+    const auto inTheCity = [] { return SceneManager::GetInstance().getActiveSceneName() == "City"; };
+    firstScreen.tap("chat_close");
+    ASSERT_TRUE(first.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "Field"; }, kPatience));
+    firstScreen.tap("nav_scene");
+    ASSERT_TRUE(first.runUntil([&] { return inTheCity() && firstScreen.isVisible("chat_line_1"); }, kPatience));
+    EXPECT_EQ(firstScreen.text("chat_line_1"), firstName + ": " + line);
+    firstScreen.drag("chat_bar", {-120, 0});
+    ASSERT_TRUE(showsSoon(first, firstScreen, "chat_nochats_no_alliance"));
+    EXPECT_EQ(firstScreen.text("chat_nochats_no_alliance"), "Join an alliance to talk with its members.");
+    EXPECT_FALSE(firstScreen.isVisible("chat_line_1"));
+    firstScreen.shoot("hud_chat_bar_alliance_page");
+    firstScreen.tap("chat_bar");
+    ASSERT_TRUE(first.runUntil(
+        [&] {
+            return SceneManager::GetInstance().getActiveSceneName() == "Chat" &&
+                   firstScreen.isOpen("chat_noalliance.rml");
+        },
+        kPatience));
+    // The alliance's tab of a player without one shows no room, so the bar comes back on the kingdom's page.
+    firstScreen.tap("chat_close");
+    ASSERT_TRUE(first.runUntil([&] { return inTheCity() && firstScreen.isVisible("chat_line_1"); }, kPatience));
+    EXPECT_FALSE(firstScreen.isVisible("chat_nochats_no_alliance"));
+    // A swipe the other way turns the page too.
+    firstScreen.drag("chat_bar", {120, 0});
+    ASSERT_TRUE(showsSoon(first, firstScreen, "chat_nochats_no_alliance"));
+
     // Another player copies the line from its menu, and answers it by mail from the same menu.
     Journey other(journey.sandbox);
     TestClient& second = other.client;

@@ -282,7 +282,8 @@ class ChatAdminMenuPage final : public DocumentController {
     void onLoad() override { closeOnClick("close_button"); }
 };
 
-/// The HUD's chat bar: the last lines of the current room.
+/// The HUD's chat bar: the last lines of the kingdom's room on its first page, of the alliance's on its second. A
+/// sideways swipe turns the page; as the chat closes, the bar turns to the page of the tab that the player left.
 class HudChatBar final : public DocumentController {
     void onLoad() override {
         _bar = make<UIChatBar>();
@@ -294,18 +295,57 @@ class HudChatBar final : public DocumentController {
             else
                 document().Hide();
         }));
-        // The chat opens on the current room's tab, over any mail message that the bar was tapped under.
-        onClick("chat_bar", [] { UlvChatUtils::ShowChatUsingCurrentTab(); });
+        onClick("chat_bar", [this] { openChat(); });
+        on("chat_bar", "dragstart",
+           [this](rml::Event& event) { _swipeFrom = event.GetParameter("mouse_x"_k).number(); });
+        on("chat_bar", "dragend", [this](rml::Event& event) {
+            const std::optional<double> from = std::exchange(_swipeFrom, std::nullopt);
+            if (!from || std::abs(event.GetParameter("mouse_x"_k).number() - *from) < kSwipeDistance)
+                return;
+            _page = _page == kKingdomPage ? kAlliancePage : kKingdomPage;
+            refresh();
+        });
+        own(document().AddEventListener("show", [this](rml::Event&) { followChat(); }));
         observe(ChatController::kMessageNotification, [this](const Notification&) { refresh(); });
         observe(ChatController::kRoomsChangedNotification, [this](const Notification&) { refresh(); });
         observe(ChatController::kBlocksChangedNotification, [this](const Notification&) { refresh(); });
+        followChat();
+    }
+
+    static constexpr int kKingdomPage = 1;
+    static constexpr int kAlliancePage = 2;
+    /// How far a finger goes sideways over the bar, in the window's points, to turn its page.
+    static constexpr double kSwipeDistance = 40;
+
+    /// The page of the tab that the chat shows, or the one that the chat names when it shows none of the tabs.
+    void followChat() {
+        const std::optional<std::string> tab = UlvChatUtils::CurrentTabName();
+        const bool alliance =
+            tab == UlvChatUtils::AllianceChatRoomName || tab == UlvChatUtils::AllianceGroupChatRoomName;
+        _page = UlvChatUtils::ChatBarForcePageOnChatWidgetClosed().value_or(alliance ? kAlliancePage : kKingdomPage);
         refresh();
+    }
+
+    std::string_view tabOfPage() const {
+        return _page == kAlliancePage ? UlvChatUtils::AllianceChatRoomName : UlvChatUtils::BaseChatRoomName;
+    }
+
+    /// The chat opens on the page's room; the alliance's page of a player without one opens the way to join one.
+    void openChat() {
+        ChatController& controller = chat();
+        const std::string jid = UlvChatUtils::GetJidForTab(tabOfPage());
+        if (jid.empty()) {
+            ChatScene::Open(std::string(tabOfPage()));
+            return;
+        }
+        controller.setActiveRoom(jid);
+        UlvChatUtils::ShowChatUsingCurrentTab();
     }
 
     void refresh() {
         ChatController& controller = chat();
-        std::string jid = controller.allianceTabJid().empty() ? controller.baseTabJid() : controller.allianceTabJid();
-        const ChatRoom* room = controller.getRoomByJid(jid);
+        const std::string_view tab = tabOfPage();
+        const ChatRoom* room = controller.getRoomByJid(UlvChatUtils::GetJidForTab(tab));
         std::vector<const chat::ChatMessage*> shown;
         // While the chat is down, its notice takes the place of the oldest line.
         const int lines = UIChatBarVariant::MAX_CHAT_LINE - (controller.isChatConnected() ? 0 : 1);
@@ -333,19 +373,34 @@ class HudChatBar final : public DocumentController {
                 resource.empty() ? message.nick : UlvChatUtils::GetTaggedNameFromResource(resource, true);
             setText(id, name + ": " + shownBody(*room, message));
         }
-        // While the chat is down the bar says so, over whatever it still shows.
-        const bool connected = controller.isChatConnected();
-        const bool none = shown.empty();
-        setVisible("chat_bar_empty", none || !connected);
-        if (none || !connected)
-            setLocalizedText("chat_bar_empty", connected ? "chat_bar_no_messages" : chat::kNotConnectedText);
-        setImage("chat_bar_dot", controller.allianceTabJid().empty() ? UIChatBarVariant::getNotSelectedImg()
-                                                                     : UIChatBarVariant::getSelectedImg());
+        showNoMessages(tab, shown.empty());
+        setImage("chat_bar_dot_1",
+                 _page == kKingdomPage ? UIChatBarVariant::getSelectedDotImg() : UIChatBarVariant::getNotSelectedImg());
+        setImage("chat_bar_dot_2", _page == kAlliancePage ? UIChatBarVariant::getSelectedDotImg()
+                                                          : UIChatBarVariant::getNotSelectedImg());
         int badge = 0;
         for (const auto& [roomJid, entry] : controller.rooms)
             badge += entry.extra_badge_count;
         setVisible("chat_bar_badge", badge > 0);
         setText("chat_bar_badge", badge);
+    }
+
+    /// What the page says without lines: the chat is down, the kingdom's room is quiet, or the alliance's frames say
+    /// that the player has no alliance or that its room is quiet.
+    void showNoMessages(std::string_view tab, bool none) {
+        const bool connected = chat().isChatConnected();
+        const bool alliancePage = tab == UlvChatUtils::AllianceChatRoomName;
+        const bool frames = connected && none && alliancePage;
+        if (frames)
+            UlvChatUtils::ChatBarUpdateNoMessageElementsForTab(document(), tab);
+        if (!frames)
+            for (const std::string_view id : {"chat_nochats_no_alliance", "chat_nochats_alliance"})
+                if (const Ref<rml::Element> frame = document().GetElementById(id))
+                    frame->SwitchClass("chat_nochats_frame_shown", "chat_nochats_frame_hidden");
+        const bool notice = !connected || (none && !alliancePage && UlvChatUtils::ChatBarShowNoMessagesForTab(tab));
+        setVisible("chat_bar_empty", notice);
+        if (notice)
+            setLocalizedText("chat_bar_empty", connected ? "chat_bar_no_messages" : chat::kNotConnectedText);
     }
 
     /// A shared report shows as one only where it opens, as in the room's own rows.
@@ -359,6 +414,8 @@ class HudChatBar final : public DocumentController {
     }
 
     Ref<UIChatBar> _bar;
+    int _page = kKingdomPage;
+    std::optional<double> _swipeFrom;
 };
 
 /// An announcement's banner: its title and message, texts or text keys of the server's.

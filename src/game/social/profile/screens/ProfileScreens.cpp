@@ -51,9 +51,12 @@ private:
         setText("level", NumberFormatter::localize(info["level"_k].number(0)));
         const std::string province = info["province_name"_k].text();
         setText("province", province.empty() ? "#" + info["province_id"_k].text() : province);
+        // A player of a province that the running province event sets against the player's own wears the enemy's
+        // portrait, as on the city's tile.
         if (const Ref<rml::Element> avatar = document().GetElementById("avatar"))
-            avatar->SetInnerRML(ProfileImages::getImageRML(std::max(1, info["image_index"_k].integer(1)),
-                                                           info["adornment_index"_k].integer(0), false, false));
+            avatar->SetInnerRML(ProfileImages::checkAndGetAvatarImage(
+                std::max(1, info["image_index"_k].integer(1)), info["adornment_index"_k].integer(0), info["user_id"_k],
+                info["empire_id"_k], info["alliance_id"_k], info["province_id"_k].integer(0)));
         showStats(info);
         shown(info);
     }

@@ -123,10 +123,53 @@ void shareGroup(Call& call, const Value& group, const Value& gone = {}) {
         });
 }
 
+/// The invitation, as the players of the inviting group's founder and of the invited alliance hold it.
+void shareInvite(Call& call, const Value& group, const Value& alliance, bool open) {
+    const std::string key = group["id"].text() + "." + alliance["id"].text();
+    const Value owner = call.kingdom.record("alliance", group["owner_alliance_id"].text());
+    for (const Value& side : {owner, alliance})
+        for (const Value& member : membersOf(call, side))
+            if (Player* player = playerOf(call, member["user_id"].integer())) {
+                if (open)
+                    player->set("AllianceGroupInvite", key,
+                                {{"group_id", group["id"]},
+                                 {"candidate_id", alliance["id"]},
+                                 {"group_name", group["name"]},
+                                 {"group_tag", group["tag"]},
+                                 {"alliance_name", alliance["name"]},
+                                 {"alliance_tag", alliance["tag"]}});
+                else
+                    player->remove("AllianceGroupInvite", key);
+            }
+}
+
+/// An alliance that comes into a group is invited to none any longer.
+void dropInvitesTo(Call& call, const Value& alliance) {
+    std::vector<Value> invites;
+    for (const Value& invite : call.kingdom.records("alliance_group_invite"))
+        if (invite["alliance_id"] == alliance["id"])
+            invites.push_back(invite);
+    for (const Value& invite : invites) {
+        call.kingdom.remove("alliance_group_invite", invite["group_id"].text() + "." + alliance["id"].text());
+        if (const Value group = call.kingdom.record("alliance_group", invite["group_id"].text()); group.isPresent())
+            shareInvite(call, group, alliance, false);
+    }
+}
+
+/// A group that ends takes back the invitations that it sent.
+void dropInvitesFrom(Call& call, const Value& group) {
+    for (const Value& invite : call.kingdom.records("alliance_group_invite", group["id"].text() + ".")) {
+        call.kingdom.remove("alliance_group_invite", group["id"].text() + "." + invite["alliance_id"].text());
+        if (const Value alliance = call.kingdom.record("alliance", invite["alliance_id"].text()); alliance.isPresent())
+            shareInvite(call, group, alliance, false);
+    }
+}
+
 void addMember(Call& call, const Value& group, const Value& alliance) {
     call.kingdom.set("alliance_group_member", group["id"].text() + "." + alliance["id"].text(),
                      {{"group_id", group["id"]}, {"alliance_id", alliance["id"]}});
     call.kingdom.set("alliance_group_of", alliance["id"].text(), {{"group_id", group["id"]}});
+    dropInvitesTo(call, alliance);
 }
 
 void removeMember(Call& call, const Value& group, const Value& alliance) {
@@ -173,8 +216,12 @@ Value create(Call& call) {
     return groupEntry(call, group);
 }
 
+/// A member's lookup of its own group sends it the group's record again, as a client that has let it go needs.
 Value lookup(Call& call) {
-    return groupEntry(call, groupById(call, call.text("group_id")));
+    const Value group = groupById(call, call.text("group_id"));
+    if (groupOf(call, allianceOf(call, call.player.id()))["id"] == group["id"])
+        call.player.sendClass("AllianceGroup");
+    return groupEntry(call, group);
 }
 
 Value lookupByAlliance(Call& call) {
@@ -204,6 +251,7 @@ Value disband(Call& call) {
     const Value alliance = ledAlliance(call);
     const Value group = groupOf(call, alliance);
     require(group.isPresent() && group["owner_alliance_id"] == alliance["id"], "alliancegroup_error_not_owner");
+    dropInvitesFrom(call, group);
     for (const Value& member : groupAlliancesOf(call, group)) {
         removeMember(call, group, member);
         shareGroup(call, group, member);
@@ -554,6 +602,49 @@ Value answerRequest(Call& call, bool accept) {
     return Value::map();
 }
 
+/// The founding alliance invites an alliance outside any group, which its leader may take or turn down.
+Value invite(Call& call) {
+    const Value group = ownedGroup(call);
+    const Value alliance = call.kingdom.record("alliance", call.text("alliance_id"));
+    require(alliance.isPresent(), "alliance_error_not_found");
+    require(!groupOf(call, alliance).isPresent(), "alliancegroup_error_already_member");
+    require(std::ssize(groupAlliancesOf(call, group)) < kMaxMembers, "alliancegroup_error_full");
+    require(!isBlocked(call, group, "alliance", alliance["id"].text()), "alliancegroup_error_invite_blocked");
+    call.kingdom.set("alliance_group_invite", group["id"].text() + "." + alliance["id"].text(),
+                     {{"group_id", group["id"]}, {"alliance_id", alliance["id"]}});
+    shareInvite(call, group, alliance, true);
+    return Value::map();
+}
+
+Value cancelInvite(Call& call) {
+    const Value group = ownedGroup(call);
+    const std::string key = group["id"].text() + "." + call.text("alliance_id");
+    require(call.kingdom.record("alliance_group_invite", key).isPresent(), "alliancegroup_error_no_invite");
+    call.kingdom.remove("alliance_group_invite", key);
+    if (const Value alliance = call.kingdom.record("alliance", call.text("alliance_id")); alliance.isPresent())
+        shareInvite(call, group, alliance, false);
+    return Value::map();
+}
+
+/// The invited alliance's leader answers; taking it brings the alliance in, if the group still has room.
+Value answerInvite(Call& call, bool accept) {
+    const Value alliance = ledAlliance(call);
+    const Value group = groupById(call, call.text("group_id"));
+    const std::string key = group["id"].text() + "." + alliance["id"].text();
+    require(call.kingdom.record("alliance_group_invite", key).isPresent(), "alliancegroup_error_no_invite");
+    if (accept) {
+        require(!groupOf(call, alliance).isPresent(), "alliancegroup_error_already_member");
+        require(std::ssize(groupAlliancesOf(call, group)) < kMaxMembers, "alliancegroup_error_full");
+    }
+    call.kingdom.remove("alliance_group_invite", key);
+    shareInvite(call, group, alliance, false);
+    if (accept) {
+        addMember(call, group, alliance);
+        shareGroup(call, group);
+    }
+    return Value::map();
+}
+
 } // namespace
 
 namespace Alliances {
@@ -607,6 +698,10 @@ void addAllianceGroupRules(Rules& rules) {
     rules.actions["alliancegroup/get_blocked_alliances"] = blockedAlliances;
     rules.actions["alliancegroup/get_blocked_empires"] = blockedEmpires;
     rules.actions["alliancegroup/search_for_candidates"] = searchForCandidates;
+    rules.actions["alliancegroup/invite"] = invite;
+    rules.actions["alliancegroup/cancel_invite"] = cancelInvite;
+    rules.actions["alliancegroup/accept_invite"] = [](Call& call) { return answerInvite(call, true); };
+    rules.actions["alliancegroup/reject_invite"] = [](Call& call) { return answerInvite(call, false); };
     rules.actions["alliancegroup/request"] = requestToJoin;
     rules.actions["alliancegroup/accept_request"] = [](Call& call) { return answerRequest(call, true); };
     rules.actions["alliancegroup/decline_request"] = [](Call& call) { return answerRequest(call, false); };

@@ -374,5 +374,103 @@ TEST(AllianceGroupJourney, AGroupSetUpFromItsSettingsIsFoundBySearchAndTakesInAn
         [&] { return third.screen.text("profile_group") == localize("alliance_profile_no_group"); }, kPatience));
 }
 
+/// The founding alliance finds an alliance outside any group by its name and invites it; the invited alliance turns
+/// the first invitation down, the group takes back the second, and the third the invited alliance takes, which brings
+/// it into the group behind the loading screen.
+TEST(AllianceGroupJourney, AnInvitedAllianceTurnsDownOneInvitationAndTakesAnother) {
+    Journey first;
+    ASSERT_TRUE(first.reachGame());
+    first.sandbox.kingdom({{"paused", true}});
+    Journey second(first.sandbox);
+    ASSERT_TRUE(second.reachGame());
+    Screen& guest = second.screen;
+    ASSERT_TRUE(foundAlliance(second.client, guest, "Larks", "LRK"));
+    ASSERT_TRUE(showsSoon(second.client, guest, "group_button"));
+    guest.tap("group_button");
+    ASSERT_TRUE(showsSoon(second.client, guest, "create_button"));
+    EXPECT_FALSE(guest.isVisible("received_invites_heading"));
+
+    first.client.activate();
+    Screen& owner = first.screen;
+    ASSERT_TRUE(foundAlliance(first.client, owner, "Night Owls", "OWL"));
+    ASSERT_TRUE(showsSoon(first.client, owner, "group_button"));
+    owner.tap("group_button");
+    ASSERT_TRUE(showsSoon(first.client, owner, "create_button"));
+    owner.type("group_name_field", "Moonwatch");
+    owner.type("group_tag_field", "MNW");
+    owner.tap("create_button");
+    ASSERT_TRUE(showsSoon(first.client, owner, "invite_search_button"));
+    owner.type("invite_field", "nobody by that name");
+    owner.tap("invite_search_button");
+    ASSERT_TRUE(first.client.runUntil([&] { return owner.isVisible("candidates_empty"); }, kPatience));
+    // A row's button says what it would do, once the answer has drawn the row.
+    const auto actionSays = [&](std::string_view key) {
+        return owner.find("candidate_list/action") && owner.text("candidate_list/action") == localize(key);
+    };
+    const auto invite = [&] {
+        owner.find("invite_field")->SetValue("");
+        owner.type("invite_field", "lark");
+        owner.tap("invite_search_button");
+        // The rows of the last search stand until the answer redraws them.
+        if (!first.client.settle() ||
+            !first.client.runUntil([&] { return actionSays("alliancegroup_invite"); }, kPatience))
+            return false;
+        owner.tap("candidate_list/action");
+        return first.client.runUntil(
+            [&] {
+                return owner.text("sent_invite_list").find("Larks") != std::string::npos &&
+                       actionSays("alliancegroup_invited");
+            },
+            kPatience);
+    };
+    ASSERT_TRUE(invite()) << owner.text("candidate_list");
+    EXPECT_FALSE(owner.isVisible("candidates_empty"));
+    first.client.frames(3);
+    owner.shoot("alliance_group_invited");
+
+    // The first invitation the guest turns down.
+    second.client.activate();
+    ASSERT_TRUE(second.client.runUntil([&] { return guest.isVisible("received_invite_list/decline"); }, kPatience));
+    EXPECT_NE(guest.text("received_invite_list").find("Moonwatch"), std::string::npos);
+    EXPECT_EQ(AllianceGroup::GetBadgeCounts().invites, 1);
+    second.client.frames(3);
+    guest.shoot("alliance_group_invitation");
+    guest.tap("received_invite_list/decline");
+    ASSERT_TRUE(second.client.runUntil(
+        [&] { return AllianceGroupInvite::GetAll().empty() && !guest.isVisible("received_invites_heading"); },
+        kPatience));
+
+    // The second the group takes back before it is answered.
+    first.client.activate();
+    ASSERT_TRUE(first.client.runUntil([&] { return !owner.isVisible("sent_invites_heading"); }, kPatience));
+    ASSERT_TRUE(invite());
+    owner.tap("sent_invite_list/action");
+    ASSERT_TRUE(first.client.runUntil([&] { return !owner.isVisible("sent_invites_heading"); }, kPatience));
+    second.client.activate();
+    ASSERT_TRUE(second.client.runUntil([] { return AllianceGroupInvite::GetAll().empty(); }, kPatience))
+        << "the invitation taken back still stands";
+    EXPECT_EQ(guest.find("received_invite_list/accept"), nullptr);
+
+    first.client.activate();
+    ASSERT_TRUE(invite());
+    second.client.activate();
+    ASSERT_TRUE(second.client.runUntil([&] { return guest.isVisible("received_invite_list/accept"); }, kPatience));
+    Toasts::clearToastTable();
+    const auto lookups = [&] { return std::ranges::count(second.sandbox.requests(), "alliancegroup/lookup"); };
+    const auto lookedUp = lookups();
+    guest.tap("received_invite_list/accept");
+    ASSERT_TRUE(second.client.runUntil([] { return toastSays("has joined the group"); }, kPatience));
+    ASSERT_TRUE(AllianceGroup::Current());
+    EXPECT_GT(lookups(), lookedUp) << "the group was not looked up once joined";
+    EXPECT_TRUE(AllianceGroupInvite::GetAll().empty());
+    ASSERT_TRUE(second.client.runUntil(
+        [&] { return guest.isVisible("in_group") && guest.childTexts("member_list").size() == 2; }, kPatience));
+    EXPECT_FALSE(guest.isVisible("invite_section")) << "a member alliance invites no one";
+
+    first.client.activate();
+    ASSERT_TRUE(first.client.runUntil([&] { return owner.childTexts("member_list").size() == 2; }, kPatience));
+    EXPECT_FALSE(owner.isVisible("sent_invites_heading"));
+}
+
 } // namespace
 } // namespace veldrane

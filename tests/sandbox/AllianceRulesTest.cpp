@@ -1139,6 +1139,53 @@ TEST_F(AllianceRulesTest, AGroupsSettingsReachEveryMemberWithinTheirBoundsAndAnO
     EXPECT_EQ(records(1, "AllianceGroup")[Key(group)]["motto"], "Ours too");
 }
 
+TEST_F(AllianceRulesTest, AnInvitationReachesBothSidesIsRefusedWhereItCannotHoldAndGoesWithTheGroup) {
+    ASSERT_EQ(errorOf(call("one", "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "owl"}})), "");
+    ASSERT_EQ(errorOf(call("two", "alliance/create_alliance", {{"name", "Day Hawks"}, {"tag", "hwk"}})), "");
+    const std::string group =
+        dataOf(call("one", "alliancegroup/create", {{"name", "Sky Pact"}, {"tag", "sky"}}))["group_id"].text();
+    const Value hawks =
+        dataOf(call("one", "alliancegroup/search_for_candidates", {{"search_term", "hawk"}}))["candidates"];
+    ASSERT_EQ(hawks.size(), 1u);
+    const Value hawksId = hawks.at(0)["alliance_id"];
+    const auto invite = [&] {
+        return errorOf(call("one", "alliancegroup/invite", {{"group_id", group}, {"alliance_id", hawksId}}));
+    };
+    EXPECT_EQ(errorOf(call("two", "alliancegroup/accept_invite", {{"group_id", group}})),
+              "alliancegroup_error_no_invite");
+    ASSERT_EQ(
+        errorOf(call("one", "alliancegroup/block_alliance", {{"group_id", group}, {"blocked_alliance_id", hawksId}})),
+        "");
+    EXPECT_EQ(invite(), "alliancegroup_error_invite_blocked");
+    ASSERT_EQ(
+        errorOf(call("one", "alliancegroup/unblock_alliance", {{"group_id", group}, {"blocked_alliance_id", hawksId}})),
+        "");
+    ASSERT_EQ(invite(), "");
+    const std::string inviteKey = group + "." + hawksId.text();
+    const Key key(inviteKey);
+    EXPECT_EQ(records(1, "AllianceGroupInvite")[key]["alliance_tag"], "HWK");
+    EXPECT_EQ(records(2, "AllianceGroupInvite")[key]["group_name"], "Sky Pact");
+    EXPECT_EQ(errorOf(call("two", "alliancegroup/invite", {{"group_id", group}, {"alliance_id", hawksId}})),
+              "alliancegroup_error_not_owner");
+
+    // A group that ends takes its invitation with it.
+    ASSERT_EQ(errorOf(call("one", "alliancegroup/disband")), "");
+    EXPECT_FALSE(records(2, "AllianceGroupInvite")[key].isPresent());
+    EXPECT_EQ(errorOf(call("two", "alliancegroup/accept_invite", {{"group_id", group}})),
+              "alliancegroup_error_not_found");
+
+    // Taken, an invitation brings the alliance in, and the other invitations to it go.
+    const std::string again =
+        dataOf(call("one", "alliancegroup/create", {{"name", "Sky Pact"}, {"tag", "sky"}}))["group_id"].text();
+    ASSERT_EQ(errorOf(call("one", "alliancegroup/invite", {{"group_id", again}, {"alliance_id", hawksId}})), "");
+    ASSERT_EQ(errorOf(call("two", "alliancegroup/accept_invite", {{"group_id", again}})), "");
+    EXPECT_TRUE(records(2, "AllianceGroup")[Key(again)].isPresent());
+    EXPECT_TRUE(records(1, "AllianceGroupInvite").empty());
+    EXPECT_TRUE(records(2, "AllianceGroupInvite").empty());
+    EXPECT_EQ(errorOf(call("one", "alliancegroup/invite", {{"group_id", again}, {"alliance_id", hawksId}})),
+              "alliancegroup_error_already_member");
+}
+
 TEST_F(AllianceRulesTest, RaidsWearABuildingDownARepairFillsItAndANewcomerHoldsItTooUntilLeaving) {
     ASSERT_EQ(errorOf(call("one", "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "owl"}})), "");
     ASSERT_EQ(errorOf(call("one", "allianceresearch/donate", {{"research_id", 3003}, {"uid", "cur_wood"}})), "");

@@ -287,6 +287,22 @@ Promise<> AllianceGroupController::DeclineRequest(std::int64_t groupId, std::int
     return WaitRequest("decline_request", {{"group_id", groupId}, {"alliance_id", allianceId}}, std::move(owner));
 }
 
+Promise<> AllianceGroupController::Invite(std::int64_t groupId, std::int64_t allianceId, Owner owner) {
+    return WaitRequest("invite", {{"group_id", groupId}, {"alliance_id", allianceId}}, std::move(owner));
+}
+
+Promise<> AllianceGroupController::CancelInvite(std::int64_t groupId, std::int64_t allianceId, Owner owner) {
+    return WaitRequest("cancel_invite", {{"group_id", groupId}, {"alliance_id", allianceId}}, std::move(owner));
+}
+
+Promise<> AllianceGroupController::AcceptInvite(std::int64_t groupId, Owner owner) {
+    return WaitRequest("accept_invite", {{"group_id", groupId}}, std::move(owner));
+}
+
+Promise<> AllianceGroupController::RejectInvite(std::int64_t groupId, Owner owner) {
+    return WaitRequest("reject_invite", {{"group_id", groupId}}, std::move(owner));
+}
+
 Promise<> AllianceGroupController::Leave(std::int64_t groupId, Owner owner) {
     return WaitRequest("leave", {{"group_id", groupId}}, std::move(owner)).next([](const Value&) {
         AllianceGroup::OnLeaveCallback();

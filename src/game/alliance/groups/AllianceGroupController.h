@@ -78,6 +78,11 @@ struct AllianceGroupController : NamedGroupController<AllianceGroupController> {
     static Promise<> RequestToJoin(std::int64_t groupId, Owner owner = {});
     static Promise<> AcceptRequest(std::int64_t groupId, std::int64_t allianceId, Owner owner = {});
     static Promise<> DeclineRequest(std::int64_t groupId, std::int64_t allianceId, Owner owner = {});
+    /// The group invites an alliance outside any group; the alliance's leader takes the invitation or turns it down.
+    static Promise<> Invite(std::int64_t groupId, std::int64_t allianceId, Owner owner = {});
+    static Promise<> CancelInvite(std::int64_t groupId, std::int64_t allianceId, Owner owner = {});
+    static Promise<> AcceptInvite(std::int64_t groupId, Owner owner = {});
+    static Promise<> RejectInvite(std::int64_t groupId, Owner owner = {});
     /// The player's alliance leaves its group, or its owner ends the group.
     static Promise<> Leave(std::int64_t groupId, Owner owner = {});
     static Promise<> Disband(std::int64_t groupId, Owner owner = {});

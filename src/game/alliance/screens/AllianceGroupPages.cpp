@@ -46,10 +46,19 @@ class AllianceGroupPage final : public DocumentController {
                                             AllianceGroupController::kAllianceGroupLeaveNotification,
                                             AllianceGroupController::kAllianceGroupDisbandedNotification})
             observe(name, [this] { refresh(); });
-        listenTo<AllianceGroup>(guard([this] { refresh(); }));
+        // The group's own record tells what it says of itself; only another group, or none, changes the rest.
+        listenTo<AllianceGroup>(guard([this] {
+            const Ref<AllianceGroup> group = AllianceGroup::Current();
+            if (!group || group->group_id() != _shownGroupId)
+                return refresh();
+            setText("group_name", AllianceController::genDisplayName(group->name(), group->tag()));
+            fillIdentity(*group);
+        }));
         // An alliance that joins or leaves changes the memberships, not the group's own record.
         listenTo<AllianceGroupMember>(guard([this] { refresh(); }));
         listenTo<AllianceGroupRequest>(guard([this] { fillRequests(); }));
+        listenTo<AllianceGroupInvite>(guard([this] { fillInvites(); }));
+        onClick("invite_search_button", [this] { searchCandidates(); });
         onClick("create_button", [this] { create(); });
         onClick("leave_button", [this] { leave(); });
         onClick("disband_button", [this] { disband(); });
@@ -90,9 +99,11 @@ class AllianceGroupPage final : public DocumentController {
         const Ref<AllianceGroup> group = AllianceGroup::Current();
         setVisible("in_group", bool(group));
         setVisible("no_group", !group);
+        _shownGroupId = group ? group->group_id() : 0;
         if (!group) {
             setVisible("create_section", AclBase::HasPermission(Can::CREATE));
             askForJoinList();
+            fillInvites();
             return;
         }
         _groupId = group->group_id();
@@ -103,12 +114,14 @@ class AllianceGroupPage final : public DocumentController {
         setVisible("mail_section", AclBase::HasPermission(Can::MAIL));
         setVisible("blocks_section", AclBase::HasPermission(Can::MANAGE_ALLIANCE_BLOCKS));
         setVisible("group_settings_button", std::ranges::any_of(kSettings, AclBase::HasPermission));
+        setVisible("invite_section", AclBase::HasPermission(Can::INVITE));
         fillIdentity(*group);
         askForMembers();
         askForStats();
         askForGifts();
         askForBlocks();
         fillRequests();
+        fillInvites();
     }
 
     /// What the group says of itself, as its record holds it.
@@ -314,6 +327,113 @@ class AllianceGroupPage final : public DocumentController {
         }
     }
 
+    /// Alliances outside any group whose name or tag holds the searched words, each to be invited once.
+    void searchCandidates() {
+        const std::string term(strings::trim(getValue("invite_field")));
+        if (term.empty())
+            return;
+        AllianceGroupController::SearchForCandidates(term, this).next(guard([this](const Value& answer) {
+            _candidates = answer["candidates"_k];
+            fillCandidates();
+        }));
+    }
+
+    void fillCandidates() {
+        removeChildren("candidate_list");
+        setVisible("candidates_empty", _candidates.isPresent() && _candidates.empty());
+        for (const Value& item : _candidates.items()) {
+            const Ref<GroupCandidate> candidate = item.as<GroupCandidate>();
+            if (!candidate)
+                continue;
+            const std::int64_t id = candidate->candidate_id.integer64();
+            const Subtree row = append("candidate_list", markup("<component src='row' id='candidate_{}'/>", id));
+            row.setImage("icon", "alliance_icon.svg");
+            row.setText("name", AllianceController::genDisplayName(candidate->entry["name"_k].text(),
+                                                                   candidate->entry["tag"_k].text()));
+            const int size = candidate->entry["size"_k].integer();
+            row.setLocalizedText("detail", size == 1 ? "alliancegroup_member_row_one" : "alliancegroup_member_row",
+                                 {{"count", size}});
+            if (invited(id)) {
+                row.setLocalizedText("action", "alliancegroup_invited");
+                continue;
+            }
+            row.setMarkup("action",
+                          markup("<div class='button compact primary'>{}</div>", localize("alliancegroup_invite")));
+            row.onClick("action", [this, id](rml::Event&) {
+                AllianceGroupController::Invite(_groupId, id, this).next(guard([](const Value&) {
+                    Toasts::pushToast("alliancegroup_menu_title", localize("alliancegroup_invite_sent"));
+                }));
+            });
+        }
+    }
+
+    static bool invited(std::int64_t allianceId) {
+        return std::ranges::any_of(AllianceGroupInvite::GetByGroupId(), [&](const Ref<AllianceGroupInvite>& invite) {
+            return invite->candidate_id() == allianceId;
+        });
+    }
+
+    /// In a group, the invitations that it sent, for those who may take them back; outside one, those that the
+    /// player's alliance received, to take or to turn down.
+    void fillInvites() {
+        removeChildren("sent_invite_list");
+        removeChildren("received_invite_list");
+        if (AllianceGroup::Current()) {
+            fillCandidates();
+            fillSentInvites();
+            return;
+        }
+        const std::vector<Ref<AllianceGroupInvite>> received = AllianceGroupInvite::GetByCandidateId();
+        setVisible("received_invites_heading", !received.empty());
+        const bool mayAccept = AclBase::HasPermission(Can::ACCEPT_INVITE);
+        const bool mayReject = AclBase::HasPermission(Can::REJECT_INVITE);
+        for (const Ref<AllianceGroupInvite>& invite : received) {
+            const std::int64_t group = invite->group_id();
+            const Subtree row = append("received_invite_list", markup("<component src='row' id='invite_{}'/>", group));
+            row.setImage("icon", "alliance_group_icon.svg");
+            row.setText("name",
+                        AllianceController::genDisplayName(invite->text("group_name"_k), invite->text("group_tag"_k)));
+            row.setLocalizedText("detail", "alliancegroup_invited_you");
+            const Markup accept = mayAccept ? markup("<div id='accept' class='button compact primary'>{}</div>",
+                                                     localize("alliancegroup_accept"))
+                                            : Markup();
+            const Markup decline = mayReject ? markup("<div id='decline' class='button compact cancel'>{}</div>",
+                                                      localize("alliancegroup_decline"))
+                                             : Markup();
+            row.setMarkup("action", markup("{}{}", accept, decline));
+            row.onClick("accept", [this, group](rml::Event&) { acceptInvite(group); });
+            row.onClick("decline", [this, group](rml::Event&) { AllianceGroupController::RejectInvite(group, this); });
+        }
+    }
+
+    void fillSentInvites() {
+        const std::vector<Ref<AllianceGroupInvite>> sent = AclBase::HasPermission(Can::MANAGE_INVITES)
+                                                               ? AllianceGroupInvite::GetByGroupId()
+                                                               : std::vector<Ref<AllianceGroupInvite>>{};
+        setVisible("sent_invites_heading", !sent.empty());
+        for (const Ref<AllianceGroupInvite>& invite : sent) {
+            const Subtree row = append("sent_invite_list", markup("<component src='row'/>"));
+            row.setImage("icon", "alliance_icon.svg");
+            row.setText("name", AllianceController::genDisplayName(invite->text("alliance_name"_k),
+                                                                   invite->text("alliance_tag"_k)));
+            row.setMarkup("action", markup("<div class='button compact cancel'>{}</div>",
+                                           localize("alliancegroup_cancel_invite")));
+            row.onClick("action", [this, alliance = invite->candidate_id()](rml::Event&) {
+                AllianceGroupController::CancelInvite(_groupId, alliance, this);
+            });
+        }
+    }
+
+    /// Takes the invitation, then waits behind the loading screen until the group is the player's.
+    void acceptInvite(std::int64_t groupId) {
+        AllianceGroupController::AcceptInvite(groupId, this).next(guard([this, groupId](const Value&) {
+            AllianceGroupController::LookupAndSetCurrent(groupId, this).next(guard([this] {
+                Toasts::pushToast("alliancegroup_menu_title", localize("alliancegroup_joined_open"));
+                refresh();
+            }));
+        }));
+    }
+
     void askForJoinList() {
         AllianceGroupController::ListInSameProvince(0, this).next(guard([this](const Value& answer) {
             setVisible("join_empty", answer["list"_k].empty());
@@ -425,6 +545,10 @@ class AllianceGroupPage final : public DocumentController {
     }
 
     std::int64_t _groupId = 0;
+    /// The group that the page shows; 0 for none.
+    std::int64_t _shownGroupId = 0;
+    /// The alliances that the last search for candidates found.
+    Value _candidates;
     std::map<std::int64_t, Subtree> _memberRows;
     std::size_t _blockedAlliances = 0;
     std::size_t _blockedEmpires = 0;

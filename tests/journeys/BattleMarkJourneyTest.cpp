@@ -3,6 +3,7 @@
 #include "framework/ui/widgets/Toasts.h"
 #include "game/alliance/screens/AllianceScreens.h"
 #include "game/alliance/war/AllianceBattleMark.h"
+#include "game/hud/UINavMenu.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
 #include "support/Journey.h"
@@ -53,8 +54,13 @@ TEST(BattleMarkJourney, AnAllianceMarksAnEnemyCityAndReadsWhatIsKnownOfItsEmpire
         screen.tap("close");
     ASSERT_TRUE(first.client.settle());
 
-    pushDocument(AllianceScreens::kBattleMarksPage);
+    // The alliance page's button opens the list, which counts the mark as new, and as the player's own.
+    UINavMenu::GetInstance().loadAllianceUI();
+    ASSERT_TRUE(showsSoon(first.client, screen, "marks_button"));
+    EXPECT_TRUE(first.client.runUntil([&] { return screen.text("marks_badge") == "1"; }, kPatience));
+    screen.tap("marks_button");
     ASSERT_TRUE(showsSoon(first.client, screen, "info_0"));
+    EXPECT_EQ(screen.text("mark_news"), localize("battle_marks_news", {{"count", 1}, {"own", 1}}));
     screen.tap("info_0");
     ASSERT_TRUE(first.client.runUntil([&] { return screen.isOpen("ok_popup.rml"); }, kPatience));
     first.client.frames(3);
@@ -91,6 +97,10 @@ TEST(BattleMarkJourney, AnAllianceMarksAnEnemyCityAndReadsWhatIsKnownOfItsEmpire
     ASSERT_TRUE(first.client.runUntil([&] { return screen.text("mark_0/comment") == "Hit at dawn"; }, kPatience))
         << screen.text("mark_0/comment");
     const double expiry = AllianceBattleMark::GetAllianceTargetCities().begin()->second->expiry_time();
+    const auto looks = [&] {
+        return std::ranges::count(first.sandbox.requests(), "alliance_battle_mark/get_battle_mark_info");
+    };
+    const auto looked = looks();
     Toasts::clearToastTable();
     screen.tap("refresh_0");
     ASSERT_TRUE(first.client.runUntil(
@@ -101,6 +111,10 @@ TEST(BattleMarkJourney, AnAllianceMarksAnEnemyCityAndReadsWhatIsKnownOfItsEmpire
                    });
         },
         kPatience));
+    ASSERT_TRUE(first.client.runUntil([&] { return looks() == looked + 1; }, kPatience))
+        << "the refreshed mark did not ask anew what is known of its target";
+    ASSERT_TRUE(first.client.settle());
+    EXPECT_TRUE(screen.isVisible("intel_hero_0"));
     first.client.frames(3);
     screen.shoot("battle_mark_list");
 

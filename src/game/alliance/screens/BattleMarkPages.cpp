@@ -91,6 +91,11 @@ class BattleMarkListPage final : public DocumentController {
         publish("getTopTitle", [] { return localize("battle_marks_title"); });
         // Marks placed since the list was last looked at are marked as new while the page stays open.
         _seen = AllianceController::GetInstance().record()["last_battlemark_access_ts"_k].number();
+        // Counted before the list is read, which the server takes for a look at every mark.
+        const int fresh = AllianceBattleMark::GetNewMarkCount();
+        setVisible("mark_news", fresh > 0);
+        setLocalizedText("mark_news", "battle_marks_news",
+                         {{"count", fresh}, {"own", AllianceBattleMark::GetMyNewMarkCount()}});
         listenTo<AllianceBattleMark>(guard([this] { refresh(); }));
         AllianceBattleMark::GetInfoOfAll(guard([this] { refresh(); }));
         refresh();
@@ -136,8 +141,12 @@ class BattleMarkListPage final : public DocumentController {
         if (!ownMark(*mark))
             return;
         addAction(row, index, "edit", [this, mark] { editComment(mark); });
+        // A refreshed mark also learns anew what is known of its target, which may have moved since.
         addAction(row, index, "refresh", [mark, name = targetName(*mark)] {
-            mark->refresh([name](const Value&) { AllianceBattleMark::ToastOnRefresh(name); });
+            mark->refresh([mark, name](const Value&) {
+                AllianceBattleMark::ToastOnRefresh(name);
+                mark->getInfo();
+            });
         });
         addAction(row, index, "remove", [mark, name = targetName(*mark)] {
             mark->remove([name](const Value&) { AllianceBattleMark::ToastOnRemove(name); });

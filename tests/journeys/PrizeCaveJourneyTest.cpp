@@ -363,6 +363,28 @@ TEST_F(PrizeCaveJourney, TheCryptsWraithRaisesAWallOfChestsThatPaysTheTwoPicked)
     }
 }
 
+TEST_F(PrizeCaveJourney, TheMoreButtonListsTheEnergyItemsAndOneUsedThereFillsTheCave) {
+    enterMine();
+    const double energy = model()->getDungeonEnergy();
+    screen.tap("more_btn");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("use_btn_pi_dark_energy_50"); }, kPatience))
+        << testing::PrintToString(screen.documents());
+    EXPECT_TRUE(screen.isOpen("favor_tableview_popup.rml"));
+    client.frames(3);
+    shoot("prize_cave_more_energy");
+    const double vials = FavorItem::GetByUID("pi_dark_energy_50")->getCount();
+    screen.tap("use_btn_pi_dark_energy_50");
+    ASSERT_TRUE(client.runUntil([&] { return model()->getDungeonEnergy() == energy + 50; }, kPatience));
+    EXPECT_EQ(FavorItem::GetByUID("pi_dark_energy_50")->getCount(), vials - 1);
+    // Back leads to the cave, whose top shows the new balance.
+    screen.pressBack();
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("favor_tableview_popup.rml"); }, kPatience));
+    ASSERT_TRUE(client.runUntil(
+        [&] { return screen.find("energy_count") && screen.text("energy_count") == std::to_string(int(energy) + 50); },
+        kPatience));
+    EXPECT_TRUE(caveScene()->opened) << "the cave is still the one entered";
+}
+
 TEST_F(PrizeCaveJourney, AutoplayIsBoughtFromItsSwitchAndStrikesByItselfUntilTheEnergyIsSpent) {
     enterMine();
     ASSERT_TRUE(screen.isVisible("autoplay_btn")) << "the switch shows in the cave";
@@ -431,6 +453,22 @@ TEST_F(PrizeCaveJourney, AutoplayIsBoughtFromItsSwitchAndStrikesByItselfUntilThe
     EXPECT_FALSE(model()->canHit());
     EXPECT_LT(model()->getDungeonEnergy(), 2);
     shoot("prize_cave_autoplay_done");
+
+    // With energy for the bat and the golem, autoplay goes on through the golem's chest, which opens and is taken by
+    // itself, and the switch then ends it.
+    journey.sandbox.setRecords(user, {{"empire_dungeon", {{"1", {{"dark_energy_count", 40}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return model()->getDungeonEnergy() >= 40; }, kPatience));
+    screen.tap("autoplay_btn");
+    ASSERT_TRUE(caveScene()->isAutoplayActive());
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("prize_cave_chest.rml"); }, 3 * kPatience))
+        << "the golem falls under autoplay";
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("prize_cave_chest.rml"); }, kPatience))
+        << "the chest is opened and taken without a tap";
+    EXPECT_FALSE(journey.sandbox.savedPlayer(user)["notes"]["prize_cave"]["chest"].truthy()) << "the server paid it";
+    EXPECT_TRUE(caveScene()->isAutoplayActive()) << "a chest does not stop autoplay";
+    screen.tap("autoplay_btn");
+    EXPECT_FALSE(caveScene()->isAutoplayActive());
+    EXPECT_EQ(screen.find("autoplay_btn")->GetAttribute("src"), "offswitch.png");
 }
 
 } // namespace

@@ -27,6 +27,8 @@ TEST(MarketJourney, ANewPlayerBuysABundle) {
     ASSERT_TRUE(journey.client.runUntil([&] { return item.getCount() == owned + 1; }));
     EXPECT_EQ(Currency::GetByUID("cur_favor")->getCount(), gold - 50);
 
+    EXPECT_FALSE(journey.screen.isVisible("history_btn")) << "the city's market keeps no history";
+
     // Each purchase raises the bundle's price, which the page shows. When the price moves again while the player
     // weighs it, the market answers with the new one, which the player may still accept.
     const std::string buy = "buy_" + std::to_string(item.id());

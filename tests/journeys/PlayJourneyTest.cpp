@@ -7,6 +7,7 @@
 #include "framework/engine/ZRGraphics.h"
 #include "framework/net/NetController.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/ui/widgets/CommonPopups.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "framework/ui/widgets/effects/AnimationUtils.h"
@@ -2182,6 +2183,15 @@ TEST_F(PlayJourney, TheHeroFightsACreatureForItsAlliance) {
     screen.shoot("play_market_balance");
     press("close");
     ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("v_multi_currency_confirm_popup.rml"); }));
+    // Its history lists what the hero bought there and for how much.
+    press("history_btn");
+    ASSERT_TRUE(reaches(CommonPopups::kOkPopup));
+    EXPECT_EQ(asked("market/get_purchase_history"), 1);
+    EXPECT_NE(screen.text("description").find("1 × " + speedup.localizedName() + ": 60"), std::string::npos)
+        << screen.text("description");
+    screen.shoot("play_market_history");
+    press("ok");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen(CommonPopups::kOkPopup); }));
     leave("market_store.rml");
     tapOnMap(market);
     tapRadial("Leave");

@@ -217,6 +217,7 @@ Ref<MarketStoreData> MarketController::PrepareMarketStoreData() {
     data->tear_down_market_callback = TearDownMarket;
     data->format_price_callback = GetPriceAndCurrency;
     data->no_item_display_callback = GetNoItemTextAndStatus;
+    data->purchase_history_callback = [](MarketHandler handler) { getInstance().purchaseHistory(std::move(handler)); };
     return data;
 }
 

@@ -79,6 +79,8 @@ struct MarketStoreData final : Object {
     std::function<Price(const MarketItem&)> format_price_callback;
     /// May be absent.
     std::function<EmptyNote(EmptyNote)> no_item_display_callback;
+    /// Asks for the player's last purchases in markets of this kind; absent where they keep none.
+    std::function<void(MarketHandler)> purchase_history_callback;
 };
 
 } // namespace veldrane

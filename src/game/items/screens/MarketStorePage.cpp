@@ -49,6 +49,9 @@ class MarketStorePage final : public MarketPage {
         publish("getTopTitle", [] { return localize("market_title"); });
         bindElement("bundles", {{"bundles", _bundles}});
         onClick("balance", LegacyCurrency::LoadCurrencyBalancePopup);
+        setVisible("history_btn", bool(_market->purchase_history_callback));
+        if (_market->purchase_history_callback)
+            onClick("history_btn", [this] { askHistory(); });
         showOffers();
         _market->setup_market_callback(*this);
         if (_market->show_tabs) {
@@ -59,6 +62,26 @@ class MarketStorePage final : public MarketPage {
     }
 
     void onUnload() override { _market->tear_down_market_callback(*this); }
+
+    void askHistory() {
+        _market->purchase_history_callback({.callback = guard([](const Value& answer) { showHistory(answer); })});
+    }
+
+    /// The purchases as the market lists them, newest first: what, how many, and what they cost.
+    static void showHistory(const Value& answer) {
+        Markup rows;
+        for (const Value& purchase : answer["history"_k].items()) {
+            const FavorItem* item = FavorItem::Get(purchase["item_id"_k].text());
+            const Markup line = localizeMarkup(
+                "market_history_row", {{"count", comma_format(purchase["item_count"_k].number(1))},
+                                       {"name", item ? item->localizedName() : purchase["item_uid"_k].text()}});
+            rows += markup("<p class='history_row'>{}{}</p>", line,
+                           priceMarkup(purchase["currency_type"_k].text(),
+                                       purchase["price"_k].number() * purchase["item_count"_k].number(1)));
+        }
+        CommonPopups::Ok({.title = "market_history",
+                          .description = rows.empty() ? DisplayText("market_history_empty") : DisplayText(rows)});
+    }
 
     void buy(ItemCellRecord& cell) { ItemCellHelper::BuyAndUseItem(cell, document()); }
 

@@ -1445,15 +1445,15 @@ TEST_F(PlayJourney, FreeTilesTakeALumberCampThatIsRaisedFromItsTileAndAnArmysCam
     // The camp's wood piles up. Its menu offers no gathering until the pile reaches the level's threshold; then an
     // army sent from it carries the wood home, and the camp starts to fill again from what the army left.
     const auto stock = [&] { return TileExpansionUtils::GetResourceAmountFromTile(drawn()->data).value_or(-1); };
-    const auto offersGather = [&] {
+    const auto offers = [&](std::string_view text) {
         const std::vector<RadialMenuItem> items = WorldRadialMenu::ItemsForTile(drawn());
-        return std::ranges::any_of(items, [](const RadialMenuItem& item) { return item.text == "radial_gather"; });
+        return std::ranges::any_of(items, [&](const RadialMenuItem& item) { return item.text == text; });
     };
-    EXPECT_LT(stock(), 400) << "the third level's threshold";
-    EXPECT_FALSE(offersGather());
+    EXPECT_EQ(offers("radial_gather"), TileExpansionUtils::IsResourceTileExpansionGatherable(drawn()->data)) << stock();
     journey.sandbox.advanceClock(600);
     ASSERT_TRUE(client.runUntil([&] { return TileExpansionUtils::IsResourceTileExpansionGatherable(drawn()->data); }))
         << stock();
+    EXPECT_TRUE(offers("radial_gather"));
     const double wood = City::current()->getResourceByUID("cur_wood");
     tapOnMap(drawn());
     tapRadial("Gather");
@@ -1474,7 +1474,8 @@ TEST_F(PlayJourney, FreeTilesTakeALumberCampThatIsRaisedFromItsTileAndAnArmysCam
                    TileExpansionUtils::TILE_RESOURCE_STATE::GATHER;
     })) << "the army gathers at the camp";
     const double pile = drawn()->data.number("r_amount"_k);
-    EXPECT_FALSE(offersGather()) << "an army already gathers there";
+    EXPECT_FALSE(offers("radial_gather")) << "an army already gathers there";
+    EXPECT_TRUE(offers("radial_recall"));
     screen.shoot("play_expansion_gathered");
     journey.sandbox.advanceClock(60);
     ASSERT_TRUE(client.runUntil([&] { return gathering() && gathering()->isReturning(); }));

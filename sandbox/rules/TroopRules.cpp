@@ -406,6 +406,9 @@ Value convertUnits(Call& call) {
                 target["tier"].number() > source["tier"].number(),
             "troopconvert_error_units");
     require(count >= 1 && count <= troopsOf(call, source)["unit_count"].number(), "troopconvert_error_count");
+    const double batch =
+        std::floor((1 + bonusValue(call, "convert_size_percentage")) * bonusValue(call, "convert_size"));
+    require(count <= batch, "troopconvert_error_batch");
     requireTrainable(call, target);
     requireConvertBonuses(call, source, target);
     require(!call.player.record("ConvertingOrder", kConvertKey)["ends"].truthy(), "troopconvert_error_queue_full");
@@ -417,9 +420,17 @@ Value convertUnits(Call& call) {
         if (more > 0)
             costs.set(uid, more);
     }
+    const double seconds = std::max(0.0, trainingTime(call, target, count) - trainingTime(call, source, count));
+    const Value premium =
+        call.params["instant_convert_costs_json"].isPresent() ? call.json("instant_convert_costs_json") : Value::map();
+    if (!premium.empty()) {
+        payAtOnce(call, costs, seconds, premium);
+        addTroops(call, source, "unit_count", -count);
+        addTroops(call, target, "unit_count", count);
+        return {};
+    }
     charge(call, costs);
     addTroops(call, source, "unit_count", -count);
-    const double seconds = std::max(0.0, trainingTime(call, target, count) - trainingTime(call, source, count));
     call.player.set("ConvertingOrder", kConvertKey,
                     {{"city_id", 1},
                      {"unit_id", source["id"]},

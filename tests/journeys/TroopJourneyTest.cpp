@@ -334,7 +334,7 @@ TEST(TroopJourney, SwordsmenAreUpgradedToPikemenFromTheBarracks) {
     screen.tap("convert_open_btn");
     ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("troop_convert_popup.rml"); }));
     EXPECT_EQ(screen.text("convert_names"), "Swordsman to Pikeman");
-    EXPECT_EQ(screen.text("convert_owned"), "Swordsman held: 60");
+    EXPECT_EQ(screen.text("convert_owned"), "Swordsman held: 60, up to 20 at once");
     screen.find("convert_count")->SetValue("10");
     screen.find("convert_count")->DispatchEvent("change");
     client.frame();
@@ -363,6 +363,19 @@ TEST(TroopJourney, SwordsmenAreUpgradedToPikemenFromTheBarracks) {
     EXPECT_EQ(idle(kPikeman), 10);
     EXPECT_EQ(idle(kSwordsman), 50);
     EXPECT_FALSE(screen.isVisible("convert_running"));
+
+    // The most that one upgrade takes is the barracks' batch size; gold upgrades them at once.
+    screen.tap("convert_max");
+    client.frame();
+    EXPECT_EQ(screen.find("convert_count")->GetValue(), "20") << "of the 50 swordsmen";
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("convert_instant_btn"); }));
+    EXPECT_FALSE(screen.hasClass("convert_instant_btn", "disabled"));
+    const double gold = User::current()->favor();
+    screen.tap("convert_instant_btn");
+    ASSERT_TRUE(client.runUntil([] { return idle(kPikeman) == 30; }));
+    EXPECT_EQ(idle(kSwordsman), 30);
+    EXPECT_TRUE(client.runUntil([&] { return User::current()->favor() < gold; })) << "the gold is paid";
+    EXPECT_FALSE(ConvertingOrder::GetConvertInProgress(City::current()->id())) << "nothing waits";
 }
 
 } // namespace

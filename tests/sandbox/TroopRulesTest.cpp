@@ -92,7 +92,7 @@ TEST_F(TroopRules, TroopsOfALowerTierBecomeTheirKindsHigherTierWhenTheOrderEnds)
     for (const Refused& refused :
          {Refused{4, 1, 5, "troopconvert_error_units"}, Refused{1, 5, 5, "troopconvert_error_units"},
           Refused{1, 7, 5, "troopconvert_error_units"}, Refused{1, 4, 61, "troopconvert_error_count"},
-          Refused{1, 4, 0, "troopconvert_error_count"}})
+          Refused{1, 4, 0, "troopconvert_error_count"}, Refused{1, 4, 21, "troopconvert_error_batch"}})
         EXPECT_EQ(call("city/convert_units", convert(refused.from, refused.to, refused.count)), refused.error)
             << refused.from << " to " << refused.to << " x" << refused.count;
 
@@ -111,6 +111,18 @@ TEST_F(TroopRules, TroopsOfALowerTierBecomeTheirKindsHigherTierWhenTheOrderEnds)
     EXPECT_EQ(troops("1.4", "unit_count"), 10);
     EXPECT_FALSE(record("ConvertingOrder", "1.1.0")["ends"].truthy());
     EXPECT_EQ(call("city/convert_units", convert(1, 4, 1)), "") << "the next order may start";
+    later(200);
+
+    // Gold upgrades at once, for the time and the resources that the city lacks, and leaves no order.
+    server->change(userId, [this](Call& step) { step.player.set("user", std::to_string(userId), {{"favor", 10000}}); });
+    Value instant = convert(1, 4, 5);
+    instant.set("instant_convert_costs_json", R"({"cur_favor": 1})");
+    EXPECT_EQ(call("city/convert_units", instant), "building_error_no_price") << "an offer below the price";
+    instant.set("instant_convert_costs_json", R"({"cur_favor": 10000})");
+    EXPECT_EQ(call("city/convert_units", instant), "");
+    EXPECT_EQ(troops("1.4", "unit_count"), 16);
+    EXPECT_EQ(troops("1.1", "unit_count"), 44);
+    EXPECT_FALSE(record("ConvertingOrder", "1.1.0")["ends"].truthy());
 }
 
 TEST_F(TroopRules, HealingMovesTheWoundedAndCancellingPutsThemBack) {

@@ -1,7 +1,9 @@
 #include "game/military/troops/screens/ConvertPopup.h"
 
+#include "base/Json.h"
 #include "base/Markup.h"
 #include "base/Numbers.h"
+#include "framework/core/containers/Counts.h"
 #include "framework/core/format/NumberFormatter.h"
 #include "framework/engine/Localizator.h"
 #include "framework/ui/documents/DocumentController.h"
@@ -14,6 +16,7 @@
 #include "game/military/troops/Unit.h"
 #include "game/rules/requirements/Requirements.h"
 #include "platform/app/ServerTime.h"
+#include "platform/app/ZRNotificationCenter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +24,8 @@
 namespace veldrane::ConvertPopup {
 
 namespace {
+
+constexpr std::string_view kPremiumUid = "cur_favor";
 
 Markup priceRow(const CountMap& costs, const CountMap& owned) {
     Markup row;
@@ -52,7 +57,8 @@ class Popup final : public DocumentController {
         setLocalizedText("title", "troopconvert_title");
         on("convert_count", "change", [this] { setCount(Value(getValue("convert_count")).number()); });
         onClick("convert_max", [this] { setCount(most()); });
-        onClick("convert_btn", [this] { convert(); });
+        onClick("convert_btn", [this] { convert(false); });
+        onClick("convert_instant_btn", [this] { convert(true); });
         listenTo<SyncedCityUnit>([this] { show(); });
         listenTo<ConvertingOrder>([this] { show(); });
         every(1, [this] { showOrder(); });
@@ -61,9 +67,10 @@ class Popup final : public DocumentController {
 
     const Unit* source() const { return _target ? SourceFor(*_target) : nullptr; }
 
+    /// What the city holds of the source, up to the upgrade's batch size.
     double most() const {
         const Unit* from = source();
-        return from ? City::current()->countForUnit(from->id()) : 0;
+        return from ? std::min(City::current()->countForUnit(from->id()), City::GetConvertSize()) : 0;
     }
 
     void setCount(double count) {
@@ -92,7 +99,9 @@ class Popup final : public DocumentController {
             setLocalizedText("convert_names", "troopconvert_from_to",
                              {{"from", localize(from->getName())}, {"to", localize(_target->getName())}});
             setLocalizedText("convert_owned", "troopconvert_owned",
-                             {{"count", comma_format(most())}, {"name", localize(from->getName())}});
+                             {{"count", comma_format(city->countForUnit(from->id()))},
+                              {"name", localize(from->getName())},
+                              {"batch", comma_format(City::GetConvertSize())}});
             setValue("convert_count", comma_format(_count));
             const double count = std::max(_count, 1.0);
             const CountMap costs = _target->getConvertToCosts(count, *from);
@@ -107,6 +116,16 @@ class Popup final : public DocumentController {
         }
         setEnabled("convert_btn", canConvert);
         setClass("convert_btn", "disabled", !canConvert);
+        // Gold upgrades at once, and covers what the city lacks of the resources.
+        const CountMap instant =
+            from ? _target->getInstantConvertResourceCost(std::max(_count, 1.0), *from) : CountMap{};
+        const auto premium = instant.find(std::string(kPremiumUid));
+        const bool instantly =
+            from && _count >= 1 && !running() && !_sending && Requirements::ConvertRequirements(from, _target).passed();
+        setVisible("convert_instant_btn", premium != instant.end());
+        setText("convert_instant_cost", comma_format(premium == instant.end() ? 0 : premium->second));
+        setEnabled("convert_instant_btn", instantly);
+        setClass("convert_instant_btn", "disabled", !instantly);
         showOrder();
     }
 
@@ -123,24 +142,35 @@ class Popup final : public DocumentController {
              {"time", NumberFormatter::formatTimer(std::max(0.0, order->ends().value_or(0) - serverTime()))}});
     }
 
-    void convert() {
+    void convert(bool instant) {
         const Unit* from = source();
         if (!from || _sending || running() || _count < 1)
             return;
         _sending = true;
         show();
-        waitRequest("convert_btn",
+        const double count = _count;
+        const CountMap price = instant ? _target->getInstantConvertResourceCost(count, *from) : CountMap{};
+        const auto settled = [this] {
+            _sending = false;
+            show();
+        };
+        waitRequest(instant ? "convert_instant_btn" : "convert_btn",
                     {.controller = "city",
                      .action = "convert_units",
-                     .params = {{"src_unit_id", from->id()}, {"dst_unit_id", _target->id()}, {"convert_count", _count}},
-                     .callback = guard([this](const Value&) {
-                         _sending = false;
-                         show();
+                     .params = {{"src_unit_id", from->id()},
+                                {"dst_unit_id", _target->id()},
+                                {"convert_count", count},
+                                {"instant_convert_costs_json", json::encode(Counts::toValue(price))}},
+                     .callback = guard([this, settled, instant, count](const Value&) {
+                         // Troops upgraded at once stand in the city already: no order will end to announce them.
+                         if (instant) {
+                             ConvertingOrder::ShowFinishConvertToast(_target->id(), count);
+                             ZRNotificationCenter::GetInstance().post(ConvertingOrder::kInstantConvertDone,
+                                                                      {{"unit_id", _target->id()}, {"count", count}});
+                         }
+                         settled();
                      }),
-                     ._onError = guard([this](const NetError&) {
-                         _sending = false;
-                         show();
-                     })});
+                     ._onError = guard([settled](const NetError&) { settled(); })});
     }
 
     const Unit* _target = nullptr;

@@ -143,6 +143,40 @@ TEST(StoreJourney, TheGoldStoreOpensOverTheCityAndItsBackButtonReturns) {
     EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
 }
 
+/// A tap on the store's banner shows its sale in the store's list, where the store scrolls to it.
+TEST(StoreJourney, ATapOnTheBannerShowsItsSaleInTheStore) {
+    Journey journey;
+    TestClient& client = journey.client;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(client.runUntil([] { return bool(EmpireInAppSale::Get(kBundle)); }, kPatience));
+    ASSERT_TRUE(client.runUntil([] { return !PurchasingController::GetInstance().getPriceFromStoreId(1006).empty(); },
+                                kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("favor_bar"); }, kPatience));
+    journey.screen.tap("favor_bar");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("gold_store_page.rml"); }, kPatience));
+    const auto shownBanner = [&]() -> Ref<rml::Element> {
+        const Ref<rml::Element> slot = journey.screen.find("store_banner");
+        const auto banners = slot ? slot->GetElementsByTagName("widebanner") : std::vector<Ref<rml::Element>>();
+        return banners.size() == 1 ? banners.front() : nullptr;
+    };
+    ASSERT_TRUE(client.runUntil(
+        [&] { return shownBanner() && !shownBanner()->GetElementsByClassName("thin_promo").empty(); }, kPatience));
+    // The banner's countdown carries the id of its sale.
+    std::int64_t shownSale = 0;
+    for (const Ref<rml::Element>& each : shownBanner()->GetElementsByTagName("div"))
+        if (const std::string id = each->GetId(); id.starts_with("countdown_timer_"))
+            shownSale = std::stoll(id.substr(std::string_view("countdown_timer_").size()));
+    ASSERT_TRUE(EmpireInAppSale::Get(shownSale)) << "the banner names no sale";
+
+    journey.screen.tap(shownBanner()->GetElementsByClassName("thin_promo").front());
+    ASSERT_TRUE(client.runUntil(
+        [&] { return GoldStoreScene::getParams()["scroll_to_sale"_k].integer64() == shownSale; }, kPatience));
+    EXPECT_TRUE(
+        client.runUntil([&] { return journey.screen.isVisible("sale_" + std::to_string(shownSale)); }, kPatience))
+        << storeState(journey);
+    shoot("store_banner_sale");
+}
+
 TEST(StoreJourney, TheGoldButtonShowsTheTabsTheBannerAndAProgressionChainThatActivatesAndPaysItsReward) {
     Journey journey;
     TestClient& client = journey.client;

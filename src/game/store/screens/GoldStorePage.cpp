@@ -35,6 +35,7 @@
 #include "platform/app/ZRTimer.h"
 #include "platform/rml/Element.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -66,6 +67,12 @@ class Page final : public DocumentController {
         narrowToGivenSales();
         publish("onHide", [this] { shutdown(); });
         publish("scrollTo", [this](const Value& fpId) { scrollTo(fpId.integer64()); });
+        // A sale opened while the store is the active scene, such as the store's own banner's, comes with the show
+        // that finds the store open.
+        observe(GoldStoreScene::kNotificationStoreShow, [this](const Notification&) {
+            if (const Value sale = GoldStoreScene::getParams()["scroll_to_sale"_k]; sale.isNumber())
+                scrollTo(sale.integer64());
+        });
         _banner = make<FavorBanner>(BIClientController::kReferrerGoldStore, find("store_banner"));
         BannerController::getInstance().onShow(find("store_banner"), find("store_list"));
         if (GoldStorePageVariant::BindTopNavBar())
@@ -202,6 +209,7 @@ class Page final : public DocumentController {
     void scrollTo(std::int64_t fpId) {
         if (_scrolling)
             _scrolling->cancel();
+        showTabOf(fpId);
         auto lastTop = std::make_shared<std::optional<float>>();
         auto looks = std::make_shared<int>(0);
         _scrolling = every(kScrollLook, [this, fpId, lastTop, looks] {
@@ -217,6 +225,34 @@ class Page final : public DocumentController {
             if (++*looks >= kScrollLooks)
                 _scrolling->cancel();
         });
+    }
+
+    /// Selects the tab and subtab that hold the sale, unless the selected ones hold it already.
+    void showTabOf(std::int64_t fpId) {
+        if (searching())
+            return;
+        const auto holds = [fpId](const EmpireInAppSale::SubTab& subtab) {
+            return std::ranges::any_of(subtab.sales,
+                                       [fpId](const Ref<EmpireInAppSale>& sale) { return sale->fp_id() == fpId; });
+        };
+        const int selectedTab = _data->w()->get("tab_id"_k).integer();
+        const int selectedSub = _data->w()->get("sub_tab_id"_k).integer();
+        std::optional<std::pair<int, int>> found;
+        for (const EmpireInAppSale::Tab& tab : _data->tabs()) {
+            for (const EmpireInAppSale::SubTab& subtab : tab.subtabs) {
+                if (!holds(subtab))
+                    continue;
+                if (tab.tab_id == selectedTab && subtab.sub_tab_id == selectedSub)
+                    return;
+                if (!found)
+                    found = {tab.tab_id, subtab.sub_tab_id};
+            }
+        }
+        if (!found)
+            return;
+        // The subtab first, as a tap on a tab does, so that the tab's change keeps it.
+        _data->w()->set("sub_tab_id"_k, found->second);
+        _data->w()->set("tab_id"_k, found->first);
     }
 
     static constexpr double kScrollLook = 0.1;

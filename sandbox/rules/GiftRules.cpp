@@ -2,6 +2,7 @@
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/Inventory.h"
+#include "sandbox/rules/PlayerNames.h"
 #include "sandbox/rules/QuestRewards.h"
 
 #include <algorithm>
@@ -193,6 +194,67 @@ Value openGiftPackage(Call& call) {
     return paid;
 }
 
+// Friend campaigns: each campaign of the sheet runs for a player from the first login after it appears, for its
+// `days`, and hands out its `invite_count` invite items as it opens. An invitation names another player of the kingdom
+// by empire name and takes one invite item; it waits for that player's answer.
+
+constexpr double kDay = 24 * 3600;
+constexpr int kInvitePending = 0;
+constexpr int kInviteAccepted = 1;
+constexpr int kInviteDeclined = 2;
+
+void openFriendCampaigns(Call& call, Value&) {
+    if (call.player.isBot())
+        return;
+    bool any = false;
+    for (const Value& campaign : call.content.sheet("AscendFriendCampaignData").items()) {
+        any = true;
+        const std::string key = campaign["id"].text();
+        if (call.player.record("AscendFriendCampaign", key).isPresent())
+            continue;
+        call.player.set("AscendFriendCampaign", key,
+                        {{"campaign_data_id", campaign["id"]},
+                         {"start_time", call.now},
+                         {"end_time", call.now + campaign["days"].number(14) * kDay}});
+        if (const double invites = campaign["invite_count"].number(); invites > 0)
+            giveItems(call, campaign["invite_uid"].text(), invites);
+    }
+    if (any && !call.player.record("GameFeatureCohort", "Global")["AscendFriendInviteFeature"].truthy())
+        call.player.set("GameFeatureCohort", "Global", {{"AscendFriendInviteFeature", call.now}});
+}
+
+Value inviteFriend(Call& call) {
+    const std::string campaignKey = call.text("campaign_data_id");
+    const Value campaign = call.player.record("AscendFriendCampaign", campaignKey);
+    require(campaign.isPresent() && call.now >= campaign["start_time"].number() &&
+                call.now < campaign["end_time"].number(),
+            "ascend_friend_unavailable");
+    const Value definition = call.findRow("AscendFriendCampaignData", "id", campaign["campaign_data_id"]);
+    require(definition.isPresent(), "ascend_friend_unavailable");
+    const int invitee = PlayerNames::find(call.kingdom, call.text("invitee_name"));
+    const Player* friendPlayer = invitee != 0 ? call.kingdom.player(invitee) : nullptr;
+    require(friendPlayer != nullptr, "ascend_friend_no_such_player");
+    require(invitee != call.player.id(), "ascend_friend_not_yourself");
+    const std::string key = std::to_string(invitee);
+    require(!call.player.record("AscendFriendInvite", key).isPresent(), "ascend_friend_already_invited");
+    takeItems(call, definition["invite_uid"].text(), 1);
+    return call.player.set("AscendFriendInvite", key,
+                           {{"campaign_data_id", campaign["campaign_data_id"]},
+                            {"invitee_id", invitee},
+                            {"invitee_name", friendPlayer->record("empire", "1")["name"]},
+                            {"state", kInvitePending},
+                            {"invited_at", call.now}});
+}
+
+/// The developer commands that stand for the friend's answer to a pending invitation.
+Value answerInvite(Call& call, int state) {
+    const int invitee = PlayerNames::find(call.kingdom, call.text("invitee_name"));
+    const std::string key = std::to_string(invitee);
+    const Value invite = invitee != 0 ? call.player.record("AscendFriendInvite", key) : Value();
+    require(invite.isPresent() && invite["state"].integer() == kInvitePending, "ascend_friend_no_such_invite");
+    return call.player.set("AscendFriendInvite", key, {{"state", state}});
+}
+
 } // namespace
 
 void addGiftRules(Rules& rules) {
@@ -204,6 +266,10 @@ void addGiftRules(Rules& rules) {
     rules.actions["globalgift/redeem"] = redeemGlobalGift;
     rules.actions["globalgift/displayed"] = globalGiftDisplayed;
     rules.actions["globalgift/expiration_noticed"] = expirationNoticed;
+    rules.onLogin.push_back(openFriendCampaigns);
+    rules.actions["ascend_friend/invite"] = inviteFriend;
+    rules.actions["ascend_friend/debug_accept"] = [](Call& call) { return answerInvite(call, kInviteAccepted); };
+    rules.actions["ascend_friend/debug_decline"] = [](Call& call) { return answerInvite(call, kInviteDeclined); };
     // A fetch of the records after a resume brings the global gifts too.
     rules.actions["sync/get"] = [sendClasses = rules.actions.at("sync/get")](Call& call) {
         Value data = sendClasses(call);

@@ -18,6 +18,7 @@
 #include "game/quests/model/EmpireQuest.h"
 #include "game/quests/model/Quest.h"
 #include "game/quests/model/TimedQuestRecords.h"
+#include "game/quests/screens/AscendFriendPage.h"
 #include "game/quests/screens/DailyLoginPopup.h"
 #include "game/quests/screens/QuestScreens.h"
 #include "game/rules/requirements/Checkers.h"
@@ -85,6 +86,7 @@ void Register() {
     GiftPopups::Register();
     LoginStreakIcon::Register();
     QuestScreens::Register();
+    AscendFriendPage::Register();
 }
 
 } // namespace veldrane::QuestsFeature

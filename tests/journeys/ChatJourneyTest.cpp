@@ -250,6 +250,20 @@ TEST(ChatJourney, TwoPlayersMeetInTheKingdomJoinByTheMenuAndKeepTheirAlliancesHi
     EXPECT_EQ(refusal, "chat_welcome_not_allowed");
     first.activate();
 
+    // The room's button lists who is in it now, the founder among its leaders; a tap on the member opens their profile.
+    ASSERT_TRUE(first.runUntil([&] { return firstScreen.text("members_button") == "In the room: 2"; }, kPatience));
+    firstScreen.tap("members_button");
+    ASSERT_TRUE(first.runUntil([&] { return firstScreen.isOpen("chat_room_members.rml"); }, kPatience));
+    ASSERT_TRUE(showsSoon(first, firstScreen, "member_1"));
+    EXPECT_EQ(firstScreen.text("members"),
+              "Leader and officers[OWL] " + firstName + "LeaderMembers[OWL] " + secondName);
+    EXPECT_EQ(firstScreen.text("member_1"), "[OWL] " + secondName);
+    firstScreen.shoot("chat_room_members");
+    firstScreen.tap("member_1");
+    ASSERT_TRUE(first.runUntil([&] { return firstScreen.text("player_name") == secondName; }, kPatience));
+    popDocument();
+    ASSERT_TRUE(openChatTab(first, firstScreen, "alliance"));
+
     // The chat server dies and comes back: both reconnect, and the room keeps what was said.
     journey.sandbox.stopChat(true);
     ASSERT_TRUE(first.runUntil([] { return !chat().isChatConnected(); }, kPatience));

@@ -623,6 +623,9 @@ void ChatController::addRoom(const std::string& jid, const std::string& type) {
         }
     })));
     connections.push_back(room.source->subjectChanged.connect(guard([this, jid] { requestRoomWelcomeMessage(jid); })));
+    connections.push_back(room.source->occupantChanged.connect(guard([jid](const chat::Occupant&) {
+        ZRNotificationCenter::GetInstance().post(kOccupantsChangedNotification, {{"room_jid", jid}});
+    })));
     const auto onMessage = guard([this, jid](const chat::ChatMessage& message) { messageArrived(jid, message); });
     connections.push_back(room.source->messageAdded.connect(onMessage));
     connections.push_back(room.source->messageChanged.connect(onMessage));

@@ -65,6 +65,8 @@ public:
     static constexpr int kProvinceStatusLocked = 2;
     /// Posted when the rooms, their tabs or their messages change: "room_jid", and "message_id" for a message.
     static constexpr std::string_view kRoomsChangedNotification = "chat.rooms_changed";
+    /// Someone came into a room, changed, or went out: `room_jid` names it.
+    static constexpr std::string_view kOccupantsChangedNotification = "chat.occupants_changed";
     static constexpr std::string_view kMessageNotification = "chat.message";
     /// The blocked senders changed: rows are made anew without theirs.
     static constexpr std::string_view kBlocksChangedNotification = "chat.blocks_changed";
@@ -156,6 +158,8 @@ public:
     bool silence(const std::string& roomJid, const std::string& nick, bool silenced);
     /// The sender details that the chat server last stamped for that address; empty when none was seen.
     std::string resourceOfJid(std::string_view jid) const;
+    /// The player's own sender details, as their messages carry them.
+    const std::string& ownResource() const { return _myResource; }
     /// The chat address of a sender seen by name; empty when none was seen.
     std::string jidOfName(std::string_view name) const;
 

@@ -34,6 +34,7 @@ ChatController& chat() {
 }
 
 constexpr std::string_view kWelcomePopup = "chat_welcome_popup.rml";
+constexpr std::string_view kMembersPage = "chat_room_members.rml";
 /// The longest welcome message that the game server keeps, in characters.
 constexpr int kWelcomeLength = 300;
 
@@ -172,7 +173,13 @@ class ChatRoomPage final : public ChatTabPage {
             _interface->rebuild();
             showEmpty();
         });
+        observe(ChatController::kOccupantsChangedNotification, [this](const Notification& note) {
+            if (note.userInfo["room_jid"_k].text() == _interface->roomJid)
+                showMembersCount();
+        });
         onClick("chat_msgs", [this](rml::Event& event) { tapped(event); });
+        onClick("members_button",
+                [this] { UlvChatUtils::PushChatDocument(kMembersPage, {{"room_jid", _interface->roomJid}}); });
         onClick("welcome_edit", [this] {
             Popup::LoadModal(kWelcomePopup, {{"welcome", chat().welcomeMessageOf(_interface->roomJid)}});
         });
@@ -203,7 +210,16 @@ class ChatRoomPage final : public ChatTabPage {
         setText("welcome_text", welcome);
         setVisible("welcome", !welcome.empty() || editable);
         setVisible("welcome_edit", editable);
+        showMembersCount();
         showChatState(_tab);
+    }
+
+    /// How many are in the room now, on the button that lists them.
+    void showMembersCount() {
+        const ChatRoom* room = chat().getRoomByJid(_interface->roomJid);
+        const std::size_t count = room && room->source ? room->source->occupants().size() : 0;
+        setVisible("members_button", count > 0);
+        setText("members_button", localize("chat_members_button", {{"count", count}}));
     }
 
     void showEmpty() { setVisible("no_messages", _interface->g_msg_cells.empty() && chat().isChatConnected()); }
@@ -252,6 +268,97 @@ class WelcomeMessagePopup final : public DocumentController {
         closeOnClick("close");
         on({}, Popup::kBackEvent, [this] { close(); });
     }
+};
+
+/// Who is in a room now, by section: its leaders and officers, its members, and those it has banned where the room
+/// shows them. A tap on someone opens their profile.
+class RoomMembersPage final : public DocumentController {
+    void onLoad() override {
+        _jid = param("room_jid").text();
+        publish("getTopTitle", [] { return localize("chat_members_title"); });
+        onClick("members_close", [] {
+            if (const Ref<ChatScene> scene = ChatScene::GetChatScene())
+                scene->popDocument();
+        });
+        observe(ChatController::kRoomsChangedNotification, [this](const Notification&) { show(); });
+        observe(ChatController::kOccupantsChangedNotification, [this](const Notification& note) {
+            if (note.userInfo["room_jid"_k].text() == _jid)
+                show();
+        });
+        show();
+    }
+
+    void show() {
+        const Ref<rml::Element> list = document().GetElementById("members");
+        const ChatRoom* room = chat().getRoomByJid(_jid);
+        if (!list)
+            return;
+        list->RemoveAllChildren();
+        if (!room || !room->source)
+            return;
+        using Section = UlvChatUtils::RoomSection;
+        constexpr std::pair<Section, std::string_view> kSections[] = {{Section::SectionAdmins, "chat_members_admins"},
+                                                                      {Section::SectionMembers, "chat_members_members"},
+                                                                      {Section::SectionBanned, "chat_members_banned"}};
+        for (const auto& [section, header] : kSections) {
+            if (!UlvChatUtils::ShowSectionForRoom(*room, section))
+                continue;
+            std::vector<const chat::Occupant*> shown;
+            for (const auto& [nick, occupant] : room->source->occupants())
+                if (sectionOf(occupant) == section)
+                    shown.push_back(&occupant);
+            if (shown.empty())
+                continue;
+            list->AppendChildFromRML(markup("<div class='section'>{}</div>", localize(header)), true);
+            for (const chat::Occupant* occupant : shown)
+                addRow(*list, *occupant, occupant->nick == room->source->nick());
+        }
+    }
+
+    static UlvChatUtils::RoomSection sectionOf(const chat::Occupant& occupant) {
+        switch (occupant.affiliation) {
+        case chat::Affiliation::Owner:
+        case chat::Affiliation::Admin: return UlvChatUtils::RoomSection::SectionAdmins;
+        case chat::Affiliation::Outcast: return UlvChatUtils::RoomSection::SectionBanned;
+        default: return UlvChatUtils::RoomSection::SectionMembers;
+        }
+    }
+
+    /// The occupant's avatar and tagged name, from the sender details that the chat server last stamped on their
+    /// words; one who has said nothing yet shows by nickname, with the first avatar.
+    void addRow(rml::Element& list, const chat::Occupant& occupant, bool self) {
+        const std::string resource = self ? chat().ownResource() : chat().resourceOfJid(occupant.jid);
+        const auto number = [&](std::string_view part) {
+            return Value(UlvChatUtils::GetPartFromResource(resource, part).value_or("")).integer(0);
+        };
+        const Value member = {{"image_index", std::max(1, number(ChatConstants::CHAT_RESOURCE_IMAGE))},
+                              {"adornment_index", number(UlvChatConstants::ADORNMENT)}};
+        const std::string name =
+            resource.empty() ? occupant.nick : UlvChatUtils::GetTaggedNameFromResource(resource, true);
+        const std::string_view note = occupant.role == chat::Role::Visitor               ? "chat_members_silenced"
+                                      : occupant.affiliation == chat::Affiliation::Owner ? "chat_members_owner"
+                                      : occupant.affiliation == chat::Affiliation::Admin ? "chat_members_admin"
+                                                                                         : "";
+        const std::string id = "member_" + std::to_string(_rows++);
+        const Ref<rml::Element> row = list.AppendChildFromRML(
+            markup("<div id='{}' class='member_row'><div class='member_avatar'>{}</div>"
+                   "<div class='grow'><div class='member_name'>{}</div><div class='muted'>{}</div></div></div>",
+                   id, UlvChatUtils::GetAvatarRML(member), name, note.empty() ? std::string() : localize(note)),
+            true);
+        if (!row)
+            return;
+        const std::string playerName =
+            resource.empty() ? occupant.nick
+                             : UlvChatUtils::GetPartFromResource(resource, ChatConstants::CHAT_RESOURCE_NAME)
+                                   .value_or(occupant.nick);
+        const Value isolation =
+            Value(UlvChatUtils::GetPartFromResource(resource, UlvChatConstants::CHAT_RESOURCE_ISOLATION_ID));
+        own(row->AddEventListener(
+            "click", [playerName, isolation](rml::Event&) { UlvChatUtils::viewProfile(playerName, isolation); }));
+    }
+
+    std::string _jid;
+    int _rows = 0;
 };
 
 /// The page of a tab whose room the player is not in.
@@ -438,6 +545,7 @@ void Register() {
         Documents::Register<NoRoomPage>(page);
     Documents::Register<ChatAdminMenuPage>("chat_admin_menu.rml");
     Documents::Register<WelcomeMessagePopup>(kWelcomePopup);
+    Documents::Register<RoomMembersPage>(kMembersPage);
     Documents::Register<HudChatBar>("hud_chat_bar.rml");
     Documents::Register<AnnouncementBanner>("global_announcement.rml");
 }

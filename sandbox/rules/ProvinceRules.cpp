@@ -1,6 +1,7 @@
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/EventRules.h"
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/MapRules.h"
 #include "sandbox/rules/WorldLayout.h"
@@ -374,9 +375,11 @@ Value beginnerTeleportStatus(Call& call) {
     const RealmProvince* province = realmProvince(call.integer("province_id"));
     const bool regular =
         province && (province->status == Open || province->status == Locked || province->status == Ancient);
+    // A kingdom event that runs in the destination is worth a warning: its cities are open to attack.
+    const bool atWar = province && runningKingdomEvent(call.now) && kingdomEventTeamOf(province->id) > 0;
     return {{"beginner_teleport_out_allowed", true},
             {"beginner_teleport_allowed", regular && province->group == kHomeGroup},
-            {"has_active_kvk", false}};
+            {"has_active_kvk", atWar}};
 }
 
 /// The free tile nearest to the alliance's leader, ring by ring around the leader's city.

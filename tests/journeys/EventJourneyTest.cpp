@@ -485,7 +485,11 @@ TEST(EventJourney, ABattleRaisesThePlayersPointsAndPlaceInASoloEvent) {
     leaveTheEventPages(journey);
 
     // While the kingdom's event runs, a city that a teleport takes into the other team's kingdom is there on a
-    // warrant: when the run ends the city is sent home, and a notice tells the player why.
+    // warrant: when the run ends the city is sent home, and a notice tells the player why. The player holds no
+    // advanced teleport here, so the map's menu takes the beginner's, which warns first that the kingdom is at war.
+    journey.sandbox.setRecords(Empire::current()->user_id(), {{"EmpireInventory", {{"3401", {{"item_count", 0}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return EmpireInventory::CountItem("pi_advanced_teleport") == 0; }));
+    ASSERT_GT(EmpireInventory::CountItem("pi_new_epic_teleport"), 0);
     const TileLocation target = freeLandInTheRivalKingdom(journey);
     ASSERT_NE(target.province_id, 0);
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("v_world_tile_popup.rml"); }));
@@ -501,7 +505,14 @@ TEST(EventJourney, ABattleRaisesThePlayersPointsAndPlaceInASoloEvent) {
     shoot("event_crossing");
     input::Input::GetInstance().tap(
         ZRGraphics::windowToDevice(confirm()->getScreenPosition(*WorldScene::GetInstance()->getCamera())));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen(CommonPopups::kYesNoPopup); }));
+    EXPECT_EQ(journey.screen.text("description_2"), localize("teleport_warning_beginner_desc"));
+    journey.client.frames(3);
+    shoot("event_crossing_warning");
+    EXPECT_NE(City::current()->map(), target) << "nothing moves before the player answers";
+    journey.screen.tap("yes");
     ASSERT_TRUE(journey.client.runUntil([&] { return City::current()->map() == target; }));
+    EXPECT_EQ(EmpireInventory::CountItem("pi_new_epic_teleport"), 0) << "the beginner's teleport took it there";
     EXPECT_EQ(Empire::current()->home_province_id(), 1) << "the city is a guest there";
 
     // On its warrant the city is held in that kingdom, whose lands a guest crosses only into the wonder's forest: the

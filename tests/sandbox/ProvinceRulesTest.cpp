@@ -225,6 +225,15 @@ TEST_F(ProvinceRulesTest, BeginnerTeleportStatusByProvince) {
     EXPECT_EQ(open["beginner_teleport_out_allowed"], true);
     const Value wonder = dataOf(call("game_events/beginner_teleport_province_status", {{"province_id", 7}}));
     EXPECT_EQ(wonder["beginner_teleport_allowed"], false);
+    EXPECT_EQ(open["has_active_kvk"], false) << "no kingdom event runs";
+
+    // While the kingdom event runs, a move into either of its kingdoms comes with a warning, and into others not.
+    now = std::floor(now / 86400) * 86400 + 86400 + 2 * 3600;
+    for (const auto& [province, warned] : {std::pair{2, true}, {1, true}, {3, false}})
+        EXPECT_EQ(dataOf(call("game_events/beginner_teleport_province_status",
+                              {{"province_id", province}}))["has_active_kvk"],
+                  warned)
+            << province;
 }
 
 /// The realm's rulers are the kingdom's bots: over the city of each ruler of a province with a title of its own, the

@@ -2079,6 +2079,9 @@ TEST_F(PlayJourney, ThePlayerLeadsARallyOnARivalCityAndReadsItsReport) {
 
     press("nav_alliance");
     ASSERT_TRUE(reaches("alliance.rml"));
+    // The wars tab counts the rally as the server does.
+    EXPECT_TRUE(client.runUntil([&] { return screen.isVisible("wars_badge") && screen.text("wars_badge") == "1"; }))
+        << screen.text("wars_badge");
     press("tab_wars");
     const auto led = [] {
         for (const Ref<AllianceWar>& war : AllianceWarController::GetInstance().getAttackList())
@@ -2099,7 +2102,23 @@ TEST_F(PlayJourney, ThePlayerLeadsARallyOnARivalCityAndReadsItsReport) {
     EXPECT_TRUE(screen.isVisible("attack_now"));
     EXPECT_FALSE(screen.isVisible("join_rally")) << "the leader is in its own rally";
     EXPECT_EQ(screen.text("war_places"), localize("alliance_war_places", {{"count", 1}, {"open", 1}}));
-    // Without a bonus that shortens the gathering, attack-now waits for the rally's time: the tap asks nothing.
+    // The next place of the rally opens for the commission that the player holds from the start.
+    const FavorItem* commission = FavorItem::GetByUID("pi_rally_commission");
+    ASSERT_NE(commission, nullptr);
+    EXPECT_EQ(screen.text("war_next_place"),
+              localize("alliance_war_next_place",
+                       {{"count", 1}, {"item", localize(commission->getName())}, {"held", commission->getCount()}}));
+    // Without a bonus that shortens the gathering, attack-now waits for the rally's time, as the page says, and the
+    // tap asks nothing.
+    {
+        // The page counts down once a second, so it may be a second behind the war.
+        const double wait = led()->attackNowAvailableIn();
+        const auto says = [&](double seconds) {
+            return screen.text("war_attack_wait") ==
+                   localize("alliance_war_attack_now_in", {{"time", NumberFormatter::formatTimer(seconds)}});
+        };
+        EXPECT_TRUE(wait > 0 && (says(wait) || says(wait + 1))) << screen.text("war_attack_wait");
+    }
     press("attack_now");
     EXPECT_EQ(asked("alliance_war/attack_now"), 0);
     EXPECT_TRUE(screen.isOpen("alliance_war.rml"));

@@ -86,7 +86,10 @@ class AlliancePage final : public DocumentController {
         onClose([this] { _variant.onunload(); });
         onClick("help_all", [this] { helpAll(); });
         observe(AllianceController::kAllianceUpdateNotification, [this] { refresh(); });
-        observe(AllianceController::kBadgeCountUpdateNotification, [this] { refreshHelps(); });
+        observe(AllianceController::kBadgeCountUpdateNotification, [this] {
+            refreshHelps();
+            refreshWarsBadge();
+        });
         observe(g_kAllianceHelpRequestNotification, [this] { refreshHelps(); });
         observe(AllianceController::kAllianceMemberUpdateNotification, [this](const Notification& note) {
             if (_membersAsked)
@@ -157,6 +160,7 @@ class AlliancePage final : public DocumentController {
         fillCapitals();
         showManagement();
         refreshMarksBadge();
+        refreshWarsBadge();
         refreshResearchBadges();
         refreshHelps();
     }
@@ -194,6 +198,14 @@ class AlliancePage final : public DocumentController {
         setVisible("alliance_capitals", !names.empty());
         if (!names.empty())
             setLocalizedText("alliance_capitals", "alliance_capitals_held", {{"names", names}});
+    }
+
+    /// The alliance's rallies and the attacks on it, its group's among them, as the server counts them.
+    void refreshWarsBadge() {
+        const AllianceWarController& wars = AllianceWarController::GetInstance();
+        const double count = wars.getWarRallyCount() + wars.getWarDefenseCount();
+        setText("wars_badge", count);
+        setVisible("wars_badge", count > 0);
     }
 
     void refreshMarksBadge() {

@@ -2,6 +2,7 @@
 
 #include "base/Numbers.h"
 #include "base/Sort.h"
+#include "framework/core/format/NumberFormatter.h"
 #include "framework/engine/Localizator.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/documents/DocumentController.h"
@@ -11,6 +12,7 @@
 #include "game/alliance/war/AllianceWarController.h"
 #include "game/alliance/war/AllianceWarSlot.h"
 #include "game/city/Empire.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/military/marches/RallyVariant.h"
 #include "game/military/marches/rallies/RallyMarchDelegates.h"
 
@@ -108,7 +110,29 @@ class WarPage final : public DocumentController {
             setText("war_status", war->getStatusString());
             setProperty("war_progress", "width", fmt::format("{}%", static_cast<int>(war->getTimerProgress() * 100)));
             fillSlots(*war);
+            fillAttackNowWait(*war);
         }
+    }
+
+    /// For the rally's leader, how long until attack now may send the rally.
+    void fillAttackNowWait(const AllianceWar& war) {
+        const bool leads = war.role() == AllianceWar::kAllianceWarRoleAttacker && war.isOwned() && war.inRallyState();
+        const double wait = leads ? war.attackNowAvailableIn() : 0;
+        setVisible("war_attack_wait", wait > 0);
+        if (wait > 0)
+            setLocalizedText("war_attack_wait", "alliance_war_attack_now_in",
+                             {{"time", NumberFormatter::formatTimer(wait)}});
+    }
+
+    /// What the next locked place of a gathering rally takes to open, and how much of it the player holds.
+    void fillNextPlaceCost(const AllianceWar& war) {
+        const bool gathering = war.role() == AllianceWar::kAllianceWarRoleAttacker && war.inRallyState();
+        const std::optional<AllianceWar::SlotCost> cost = gathering ? war.getNextSlotUnlockCost() : std::nullopt;
+        const FavorItem* item = cost ? FavorItem::GetByUID(cost->item) : nullptr;
+        setVisible("war_next_place", item != nullptr);
+        if (item)
+            setLocalizedText("war_next_place", "alliance_war_next_place",
+                             {{"count", cost->count}, {"item", localize(item->getName())}, {"held", item->getCount()}});
     }
 
     /// A member on the way shows when it reaches the rally point; each shows the troops that it brings.
@@ -152,6 +176,7 @@ class WarPage final : public DocumentController {
         const bool rally = war->role() == AllianceWar::kAllianceWarRoleAttacker;
         setVisible("attack_now", rally && war->isOwned() && war->inRallyState());
         setVisible("join_rally", rally && !war->isOwned() && war->inRallyState() && !hasJoined(*war));
+        fillNextPlaceCost(*war);
         refreshTimer();
     }
 

@@ -1,6 +1,7 @@
 #include "base/Strings.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/BuildingRules.h"
+#include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/QuestRewards.h"
 
@@ -142,6 +143,23 @@ void changeEnergy(Call& call, double amount) {
     call.player.set("empire_dungeon", "1", {{"dark_energy_count", balance + amount}});
 }
 
+/// The currency that a cave's hits spend: empty for the dark energy, else one of the city's own.
+std::string currencyOf(const Value& cave) {
+    const std::string currency = cave["currency"].text("");
+    return currency == kEnergy ? "" : currency;
+}
+
+double balanceFor(Call& call, const std::string& currency) {
+    return currency.empty() ? dungeon(call)["dark_energy_count"].number() : balanceOf(call, currency);
+}
+
+void spend(Call& call, const std::string& currency, double amount) {
+    if (currency.empty())
+        changeEnergy(call, -amount);
+    else
+        charge(call, {{currency, amount}});
+}
+
 void award(Call& call, const Value& reward) {
     Value others = Value::map();
     for (const auto& [uid, amount] : reward.fields()) {
@@ -185,7 +203,8 @@ Value settleHits(Call& call, int total, int monsterCount) {
     const double cost = hitCost(cave, mode);
     const double scale = rewardScale(cave, mode);
     bool free = hasFreeAttack(call);
-    double energy = dungeon(call)["dark_energy_count"].number();
+    const std::string currency = currencyOf(cave);
+    double energy = balanceFor(call, currency);
     Value ahead = state["ahead"];
     Value last = Value::map();
     for (int hit = counted; hit < total; ++hit) {
@@ -197,10 +216,10 @@ Value settleHits(Call& call, int total, int monsterCount) {
         } else {
             require(energy >= cost, "prize_cave_error_not_enough_energy");
             energy -= cost;
-            changeEnergy(call, -cost);
+            spend(call, currency, cost);
         }
         award(call, reward);
-        energy += reward[Key(kEnergy)].number();
+        energy += reward[Key(currency.empty() ? std::string(kEnergy) : currency)].number();
         last = reward;
     }
     if (total == counted)

@@ -7,6 +7,7 @@
 #include "game/city/City.h"
 #include "game/events/GameEvents.h"
 #include "game/items/catalogue/FavorItem.h"
+#include "game/items/currency/Currency.h"
 #include "game/modes/caves/model/EmpireDungeon.h"
 #include "game/modes/caves/scene/PrizeCaveHUDWeapon.h"
 #include "game/modes/caves/scene/PrizeCaveSceneBase.h"
@@ -168,7 +169,23 @@ TEST_F(PrizeCaveJourney, TheKingdomEventOpensItsCaveFirstInTheListAndClosingItLe
         client.runUntil([] { return caveScene()->getMonsterSceneNode() && !caveScene()->blockTap(); }, kPatience));
     EXPECT_EQ(caveScene()->cave_id, 4);
     EXPECT_EQ(caveScene()->monster_uid, "pcm_goblin");
+    // The festival's hits are paid in the city's coin, which the cave's top shows in place of the dark energy.
+    const IDisplayable* coin = Currency::GetByUID("cur_coin");
+    ASSERT_TRUE(coin);
+    EXPECT_EQ(model()->getEnergyCurrency(), coin);
+    EXPECT_EQ(screen.find("energy_icon")->GetAttribute("src"), coin->image());
+    EXPECT_TRUE(client.runUntil(
+        [&] { return screen.text("energy_count") == comma_format(model()->getDungeonEnergy()); }, kPatience))
+        << screen.text("energy_count");
+    // The clock moved on to the event, past the day's free attack, which the first hit takes.
+    if (model()->hasFreeAttack())
+        tap();
+    const double coins = model()->getDungeonEnergy();
+    const double energy = model()->dark_energy_count();
     tap();
+    EXPECT_LE(model()->getDungeonEnergy(), coins - 30 + 1) << "a hit costs 30 coin";
+    EXPECT_GE(model()->dark_energy_count(), energy) << "and no dark energy";
+    shoot("prize_cave_festival_coin");
 
     // When the event is over, the next hit's answer takes the run back to the mine, after a notice.
     const double ends = GameEvents::Get(caveScene()->event_id)->end_time();

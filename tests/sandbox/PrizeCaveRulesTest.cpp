@@ -1,6 +1,7 @@
 #include "platform/app/Process.h"
 #include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/CityRules.h"
 #include "support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -198,9 +199,16 @@ TEST_F(PrizeCaveRules, AnEventsCaveClosesWithItsEventAndTheRunGoesOnInTheMine) {
     EXPECT_EQ(hit(1)["cave_id"], 4) << "the event still runs";
 
     now += 600;
+    const auto coins = [this] {
+        double balance = 0;
+        server->change(1, [&](Call& call) { balance = balanceOf(call, "cur_coin"); });
+        return balance;
+    };
     const double before = energy();
+    const double coinsBefore = coins();
     const Value after = hit(2);
-    EXPECT_EQ(energy(), before - 3 + after["drops"]["cur_dark_energy"].number()) << "the last hit is still taken";
+    EXPECT_EQ(coins(), coinsBefore - 30) << "the last hit is still taken, paid in the festival's coin";
+    EXPECT_EQ(energy(), before + after["drops"]["cur_dark_energy"].number()) << "and no dark energy";
     EXPECT_EQ(after["cave_id"], 1) << "the run goes on in the mine";
     EXPECT_EQ(after["event_id"], 0);
     EXPECT_EQ(after["monster_uid"], "pcm_goblin");

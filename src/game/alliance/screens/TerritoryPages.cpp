@@ -18,9 +18,11 @@ namespace veldrane::AllianceScreens {
 
 namespace {
 
+/// Where the province has no alliance territory, no rank builds there.
 bool mayBuild() {
     const std::optional<int> rank = AllianceController::GetInstance().memberRank();
-    return rank && *rank >= AllianceRank::getRequiredRank(AllianceRank::ALLIANCERANK_TERRITORY_BUILD);
+    return AllianceRank::isPermissionEnabled(AllianceRank::ALLIANCERANK_TERRITORY_BUILD) && rank &&
+           *rank >= AllianceRank::getRequiredRank(AllianceRank::ALLIANCERANK_TERRITORY_BUILD);
 }
 
 /// Whether the alliance's research still allows one more building of the category.

@@ -1006,8 +1006,9 @@ TEST_F(ItemUseJourney, AnAllianceIsAskedForHelpFromTheSpeedUpsAndItsHornBringsIt
     EXPECT_FALSE(journey.screen.isOpen("alliance_timerhelp_popup.rml"));
     journey.client.advance(0.5);
     journey.screen.shoot("speedup_alliance_help_asked");
-    // Asked once, the help is not asked again for the same work.
-    press("use_btn_help");
+    // Asked once, the help is no longer offered for the same work, and the speed-ups stay.
+    EXPECT_TRUE(journey.client.runUntil([&] { return !journey.screen.find("use_btn_help"); }));
+    EXPECT_TRUE(journey.screen.isVisible("use_btn_pi_speedup_1m"));
     journey.client.advance(1);
     EXPECT_EQ(asked(), 1);
     Popup::CloseAll();

@@ -50,6 +50,9 @@ double GetNumberOfItemsUseable(const ItemCellRecord& record, double timeLeft);
 
 void OnFreeSpeedup(ItemCellRecord& record, UIDocument& document);
 void OnHelp(const ItemCellRecord& record, UIDocument& document);
+/// What a help of that kind asks about from the page: the building's slot, the research, or the hospital; absent for
+/// any other kind.
+Value GetHelpTarget(int helpType, UIDocument& document);
 /// Lists the speed-ups that can be split into this item.
 void ShowSpeedupSplitOptions(int returnItemId);
 /// Splits this item by the option that the page was opened for.

@@ -27,15 +27,6 @@ struct FreeSpeedupError final : Object {
     ScopedTimer freespeedup_error_timer;
 };
 
-Value helpTarget(int helpType, UIDocument& document) {
-    switch (helpType) {
-    case g_kBuildingHelp: return document.GetData()["speedup_target"_k];
-    case g_kResearchHelp: return callScript(&document, "getActiveResearch"_k)["research_id"_k].integer();
-    case g_kHospitalHelp: return Unit::LocationId::HOSPITAL;
-    default: return {};
-    }
-}
-
 void returnToSpeedupTreasury(const Value&) {
     if (SceneManager::GetInstance().getActiveSceneName() == UINavScene::GetName())
         UINavScene::GetInstance()->closeAllDocuments();
@@ -61,6 +52,15 @@ void OnFreeSpeedup(ItemCellRecord& record, UIDocument& document) {
         true);
 }
 
+Value GetHelpTarget(int helpType, UIDocument& document) {
+    switch (helpType) {
+    case g_kBuildingHelp: return document.GetData()["speedup_target"_k];
+    case g_kResearchHelp: return callScript(&document, "getActiveResearch"_k)["research_id"_k].integer();
+    case g_kHospitalHelp: return Unit::LocationId::HOSPITAL;
+    default: return {};
+    }
+}
+
 void OnHelp(const ItemCellRecord& record, UIDocument& document) {
     if (!record.help_type)
         return;
@@ -68,7 +68,7 @@ void OnHelp(const ItemCellRecord& record, UIDocument& document) {
         Popup::LoadModal("alliance_timerhelp_popup.rml");
         return;
     }
-    if (const Value target = helpTarget(*record.help_type, document))
+    if (const Value target = GetHelpTarget(*record.help_type, document))
         AllianceUtils::requestAndUpdateHelpRML(Ref<rml::Element>(&document), *record.help_type, target.integer(),
                                                false);
 }

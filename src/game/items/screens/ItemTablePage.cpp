@@ -4,7 +4,9 @@
 #include "framework/engine/Localizator.h"
 #include "framework/scene/navigation/UINavScene.h"
 #include "framework/ui/documents/Documents.h"
+#include "game/alliance/AllianceUtils.h"
 #include "game/app/GameUtils.h"
+#include "game/app/PlayerContext.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
 #include "game/items/EmpireInventory.h"
@@ -127,9 +129,11 @@ class ItemTablePage final : public DocumentController {
             cell->action_type = ItemCellRecord::kFreeSpeedupAction;
             cell->city_building = _building;
             rows.push(cell);
-        } else if (const Value help = param("can_help"_k); help["can_help"_k]) {
+        }
+        _offersHelp = !_offersFreeSpeedup && offersHelp();
+        if (_offersHelp) {
             const auto cell = actionCell("help", "icon_banner.svg");
-            cell->help_type = help["type"_k].integer();
+            cell->help_type = param("can_help"_k)["type"_k].integer();
             rows.push(cell);
         }
 
@@ -144,7 +148,8 @@ class ItemTablePage final : public DocumentController {
     void showStatus() {
         if (_building && !_building->isInProgress())
             return leave();
-        if (_building && _building->hasFreeUpgrade() != _offersFreeSpeedup)
+        if ((_building && _building->hasFreeUpgrade() != _offersFreeSpeedup) ||
+            (!_offersFreeSpeedup && offersHelp() != _offersHelp))
             showRows();
 
         const IDisplayable* resource = Currency::GetByFavorItemType(param("favor_type"_k).view());
@@ -159,6 +164,19 @@ class ItemTablePage final : public DocumentController {
     /// Later, so that the page is not taken away in the middle of its own load or of an answer.
     void leave() {
         after(0, [this] { ItemCellHelper::ClosePage(&document()); });
+    }
+
+    /// The alliance's help is offered until it is asked for this timer. A player outside an alliance is offered it
+    /// too, and told to find one.
+    bool offersHelp() {
+        const Value help = param("can_help"_k);
+        if (!help["can_help"_k])
+            return false;
+        if (!PlayerContext::hasAlliance())
+            return true;
+        const int type = help["type"_k].integer();
+        const Value target = ItemCellHelper::GetHelpTarget(type, document());
+        return target && AllianceUtils::canAllianceHelpTimer(type, target.integer());
     }
 
     double sliderMax(const ItemCellRecord& cell) const {
@@ -192,6 +210,7 @@ class ItemTablePage final : public DocumentController {
     Ref<ItemCellList> _list;
     Ref<SyncedBuilding> _building;
     bool _offersFreeSpeedup = false;
+    bool _offersHelp = false;
 };
 
 } // namespace

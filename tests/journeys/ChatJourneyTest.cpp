@@ -701,6 +701,43 @@ TEST(ChatJourney, APlaceSharedFromTheMapIsCopiedPostedAndMailedAndItsLineIsCopie
     ASSERT_TRUE(first.runUntil([] { return newestMail() && newestMail()->subject == "Your land"; }, kPatience));
 }
 
+TEST(ChatJourney, ARulerWhoStillBearsTheGivenNameChoosesOneBeforeSpeaking) {
+    Journey journey;
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    ASSERT_TRUE(journey.reachGame());
+    const std::int64_t userId = User::current()->id();
+    const std::string given = "Base." + std::to_string(userId);
+    journey.sandbox.setRecords(userId, {{"empire", {{"1", {{"name", given}}}}},
+                                        {"EmpireInventory", {{"4150", {{"item_id", 4150}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(client.runUntil([&] { return Empire::current()->getName() == given; }, kPatience));
+    ASSERT_TRUE(openChatTab(client, screen, "kingdom"));
+    ASSERT_TRUE(client.runUntil([] { return chat().hasEnteredCurrentRoom(); }, kPatience));
+
+    // The line waits in the input while the chat asks for a name.
+    say(client, screen, "Is anyone out there?");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("msg_popup.rml"); }, kPatience));
+    EXPECT_EQ(screen.text("title"), "Choose a name");
+    EXPECT_EQ(ChatScene::GetChatScene()->getText(), "Is anyone out there?");
+    screen.shoot("chat_choose_name");
+    screen.tap("button_0");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("changing_name.rml"); }, kPatience));
+    screen.type("name_field", "Iron Vale");
+    screen.tap("rename_btn");
+    ASSERT_TRUE(client.runUntil([] { return Empire::current()->getName() == "Iron Vale"; }, kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("changing_name.rml"); }, kPatience));
+
+    // Named, the ruler is heard.
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("chat_room.rml"); }, kPatience));
+    screen.tap("send_button");
+    ASSERT_TRUE(client.runUntil(
+        [] {
+            const Ref<UlvMsgCellData> row = chatRowSaying("kingdom", "Is anyone out there?");
+            return row && !row->show_loading;
+        },
+        kPatience));
+}
+
 /// Debian's XMPP library for Python, run as a separate program with its output in a file.
 class ForeignClient {
 public:

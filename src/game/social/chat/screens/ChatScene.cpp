@@ -3,7 +3,9 @@
 #include "framework/chat/ChatConnection.h"
 #include "framework/scene/HudHooks.h"
 #include "framework/ui/widgets/CommonPopups.h"
+#include "game/city/Empire.h"
 #include "game/social/chat/AllianceLoyaltyChatUtils.h"
+#include "game/social/chat/ChatConstants.h"
 #include "game/social/chat/ChatController.h"
 #include "game/social/chat/ChatUtils.h"
 #include "platform/input/SoftKeyboard.h"
@@ -161,6 +163,17 @@ void ChatScene::sendFromInput() {
     }
     if (!chat.hasEnteredCurrentRoom()) {
         CommonPopups::Error({.title = "error_title", .description = "chat_room_not_joined"});
+        return;
+    }
+    // A ruler who still bears the name that the game gave them chooses one first; the line stays in the input.
+    if (const Ref<Empire> empire = Empire::current(); empire && !UlvChatUtils::IsValidPlayerName(empire->getName())) {
+        UlvChatUtils::CreateValidName({});
+        return;
+    }
+    // Where the province caps its chat, a young empire reads the kingdom's room without speaking in it.
+    if (const ChatRoom* room = chat.getRoomByJid(chat.currentRoomJid());
+        room && room->roomType == ChatConstants::CHAT_ROOM_TYPE_GAME && UlvChatUtils::IsProvinceChatCapped()) {
+        CommonPopups::Error({.title = "error_title", .description = "chat_province_capped"});
         return;
     }
     if (chat.sendMsg(text, false, false, true))

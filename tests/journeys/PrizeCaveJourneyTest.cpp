@@ -256,6 +256,12 @@ TEST_F(PrizeCaveJourney, AModeSwitchSwapsTheGunAndTheNextMonsterTakesTheNewArt) 
     caveScene()->onTap();
     ASSERT_TRUE(client.runUntil([] { return !caveScene()->blockTap(); }, kPatience));
     EXPECT_LE(model()->getDungeonEnergy(), before - 10 + 5) << "a hit of high roller mode costs 10";
+    // The gun's health bar is an image that reaches as far as the monster's health.
+    const Ref<rml::Element> bar = screen.find("health_bar");
+    ASSERT_TRUE(bar && screen.find("progress_bar_move"));
+    const double health = 1 - static_cast<double>(model()->getHitCount()) / *caveScene()->health;
+    EXPECT_NEAR(screen.find("progress_bar_move")->GetClientWidth(), health * bar->GetClientWidth(), 2)
+        << screen.text("progress_title");
     EXPECT_EQ(journey.sandbox.savedPlayer(user)["notes"]["prize_cave"]["mode"], 1);
 
     // The player owns the ultimate attack too: the next switch takes the minigun, the monster keeps the high

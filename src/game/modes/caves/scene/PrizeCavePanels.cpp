@@ -133,8 +133,11 @@ void PrizeCaveSceneBase::updateHealthBar() {
         title->SetInnerRML(Markup::escape(std::to_string(percent) + "%"));
     if (const Ref<rml::Element> fill = bar->GetElementById("progress_bar"))
         fill->SetProperty("width", std::to_string(percent) + "%");
-    else if (const Ref<rml::Element> move = bar->GetElementById("progress_bar_move"))
+    else if (const Ref<rml::Element> move = bar->GetElementById("progress_bar_move")) {
         move->SetProperty("right", std::to_string(std::max(0, 100 - percent)) + "%");
+        // An image keeps its own width between its left and right edges; the width makes it reach the right one.
+        move->SetProperty("width", std::to_string(percent) + "%");
+    }
 }
 
 void PrizeCaveSceneBase::updateRunBar() {

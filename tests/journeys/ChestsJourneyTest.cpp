@@ -4,9 +4,11 @@
 #include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
 #include "framework/ui/widgets/Popup.h"
+#include "game/buildings/model/SyncedBuilding.h"
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/city/City.h"
 #include "game/city/production/CityInvestment.h"
+#include "game/cityscene/CityScene.h"
 #include "game/hud/HudIcon.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/store/EmpireInAppSale.h"
@@ -26,6 +28,7 @@
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/gfx/Alert.h"
 #include "platform/gfx/Window.h"
+#include "support/CityTaps.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
 
@@ -157,6 +160,29 @@ TEST(ChestsJourney, FavorBoughtFillsTheChainWhichTheHubRedeemsChestByChestAlongT
         << "the chest holds two speed-ups of an hour";
     EXPECT_TRUE(client.runUntil([&] { return !chestRow() || !chestRow()->IsElementReallyVisible(); }, kPatience))
         << "a redeemed chest leaves the list";
+}
+
+/// The spender's vault stands in the city once its gate opens, and a tap on it opens the spender hub.
+TEST(ChestsJourney, TheSpendersVaultStandsInTheCityAndOpensTheHub) {
+    constexpr int kVaultSlot = 37;
+    Journey journey;
+    TestClient& client = journey.client;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(client.runUntil(
+        [] {
+            const Ref<SyncedBuilding> vault = City::current()->getBuildingAtSlot(kVaultSlot);
+            return vault && vault->uid() == "building_u_spender_rewards" && !vault->isInProgress();
+        },
+        kPatience))
+        << "the city asks for the vault as soon as its gate is open";
+    ASSERT_TRUE(client.runUntil([] { return EmpireSpenderChest::IsAnyAvailable(); }, kPatience));
+    CityScene::GetInstance()->warpCameraToSlot(kVaultSlot);
+    client.frames(3);
+    shoot("spender_vault");
+    tapSlot(client, kVaultSlot);
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("spender_hub.rml"); }, kPatience))
+        << testing::PrintToString(journey.screen.documents());
+    EXPECT_TRUE(client.runUntil([&] { return journey.screen.isVisible("chest_list"); }, kPatience));
 }
 
 /// The answer of a call that the test makes itself: its error, or empty.

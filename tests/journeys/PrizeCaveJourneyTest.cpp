@@ -123,6 +123,14 @@ TEST_F(PrizeCaveJourney, TheListOpensAtTheHighestUnlockedCaveAndEnteringShowsThe
     EXPECT_NEAR(frame->GetScrollTop(), wanted, 1) << "the crypt at the top, as far as the list scrolls";
     EXPECT_TRUE(screen.find("prize_cave_enter_3")->GetAttribute("onclick") == "lock_enter_cave()")
         << "the abyss is locked";
+    // A cave that the game has not opened yet stands last, as a teaser that nothing enters.
+    const Ref<rml::Element> list = screen.find("prize_cave_list_v2");
+    ASSERT_TRUE(list && list->GetNumChildren() > 0);
+    EXPECT_EQ(list->GetChild(list->GetNumChildren() - 1)->GetId(), "prize_cave_cell_6");
+    EXPECT_NE(screen.text("prize_cave_cell_6").find(localize("pc_vault_teaser")), std::string::npos)
+        << screen.text("prize_cave_cell_6");
+    EXPECT_EQ(screen.find("prize_cave_enter_6")->GetAttribute("onclick"), "");
+    EXPECT_EQ(screen.find("prize_cave_enter_6")->GetAttribute("src"), "pc_teaser_banner.png");
     shoot("prize_cave_list");
 
     screen.tap("prize_cave_enter_1");

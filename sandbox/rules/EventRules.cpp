@@ -31,6 +31,8 @@ constexpr int kEventPrizeCaveId = 4;
 constexpr const char* kFoundCategory = "kill_elite_3";
 constexpr const char* kCategoryNotFound = "CATEGORY_NOT_FOUND";
 constexpr int kPublicTiers = 3;
+/// The hero summon that the kill event offers in the hall while it runs, as its theme names it.
+constexpr int kEventHeroSummonId = 3;
 
 /// What each scoring rule is worth, in every solo event.
 constexpr std::pair<const char*, double> kPoints[] = {
@@ -359,15 +361,17 @@ void showSoloEvents(Call& call) {
         const std::string key = event["event_id"].toString();
         if (call.player.record("GameEventSolo", key).isPresent())
             continue;
-        call.player.set("GameEventSolo", key,
-                        {{"event_id", event["event_id"]},
-                         {"event_type", event["event_type"]},
-                         {"visible_ts", event["visible_ts"]},
-                         {"start_ts", event["start_ts"]},
-                         {"end_ts", event["end_ts"]},
-                         {"province_ids", Value::list({1, 2})},
-                         {"public_tiers", event["public_tiers"]},
-                         {"defined_tiers", event["defined_tiers"]}});
+        Value shown = call.player.set("GameEventSolo", key,
+                                      {{"event_id", event["event_id"]},
+                                       {"event_type", event["event_type"]},
+                                       {"visible_ts", event["visible_ts"]},
+                                       {"start_ts", event["start_ts"]},
+                                       {"end_ts", event["end_ts"]},
+                                       {"province_ids", Value::list({1, 2})},
+                                       {"public_tiers", event["public_tiers"]},
+                                       {"defined_tiers", event["defined_tiers"]}});
+        if (event["category"].text() != kCategoryNotFound)
+            shown.set("themes", {{"hero_summon", Value::list({Value{{"h", kEventHeroSummonId}}})}});
         if (event["category"].text() != kCategoryNotFound)
             call.player.pushEvent("EVENT_GAMEEVENT_ANNOUNCEMENT",
                                   {{"expert_event_id", event["event_id"]}, {"title", "gameevents_default_solo"}});

@@ -12,10 +12,27 @@ namespace {
 /// The most draws that one recruit-all makes, as the client's confirmation names it.
 constexpr int kMostDraws = 100;
 
-/// A summon that the hero hall offers now: the sample's events name none, so only the default summons are.
+/// Whether one of the player's solo events that run now names the summon as its hero-summon theme.
+bool namedByRunningEvent(const Call& call, const Value& summon) {
+    for (const auto& [key, event] : call.player.records("GameEventSolo").fields()) {
+        if (event["start_ts"].number() > call.now || event["end_ts"].number() <= call.now)
+            continue;
+        for (const auto& [group, entries] : event["themes"].fields()) {
+            for (const Value& entry : entries.items()) {
+                if (entry["h"].isPresent() && entry["h"].integer() == summon["id"].integer())
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+/// A summon that the hero hall offers now: a default one always, an event one while an event that names it runs.
 Value offeredSummon(const Call& call) {
     const Value summon = call.findRow("HeroSummon", "id", call.integer("hero_summon_id"));
-    require(summon.isPresent() && summon["type"] == "Default", "hero_summon_not_offered");
+    require(summon.isPresent() &&
+                (summon["type"] == "Default" || (summon["type"] == "Event" && namedByRunningEvent(call, summon))),
+            "hero_summon_not_offered");
     require(summon["prizes"].isTable() && !summon["prizes"].empty(), "hero_summon_not_offered");
     return summon;
 }

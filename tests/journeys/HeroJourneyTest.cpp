@@ -136,7 +136,8 @@ TEST(HeroJourney, TheHallsSummonsDrawTheFreeDrawAndTheScrollsHeld) {
     ASSERT_TRUE(
         client.runUntil([&] { return screen.text("hero_summon_cards_common/cost_owned") == "You hold 3"; }, kPatience))
         << screen.text("hero_summon_cards_common/cost_owned");
-    EXPECT_EQ(screen.text("summon_name"), "Seal Summon") << "the premium summon shows first";
+    EXPECT_EQ(screen.text("summon_name"), "Hunt Summon") << "the running event's summon shows first";
+    EXPECT_EQ(screen.text("summon_free"), "Free draws: 2") << "the scroll summon's and the event summon's";
     EXPECT_TRUE(screen.hasClass("hero_summon_cards_premium_recruit", "disabled")) << "no seal is held";
     EXPECT_FALSE(screen.isVisible("hero_summon_cards_premium_free")) << "the premium summon has no free draw";
     EXPECT_FALSE(screen.hasClass("hero_summon_cards_common_free", "disabled"));
@@ -157,7 +158,18 @@ TEST(HeroJourney, TheHallsSummonsDrawTheFreeDrawAndTheScrollsHeld) {
     ASSERT_TRUE(
         client.runUntil([&] { return screen.hasClass("hero_summon_cards_common_free", "disabled"); }, kPatience))
         << "one free draw a day";
-    EXPECT_TRUE(screen.text("summon_free").starts_with("Next free draw in ")) << screen.text("summon_free");
+    EXPECT_EQ(screen.text("summon_free"), "Free draws: 1");
+
+    // The event summon's free draw brings Bram's banner.
+    press("hero_summon_cards_event_free");
+    ASSERT_TRUE(open(kPopup));
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("prize_name"); }, kPatience));
+    EXPECT_EQ(screen.text("prize_name"), "1 x Bram's Banner");
+    press("ok");
+    ASSERT_TRUE(closed(kPopup));
+    ASSERT_TRUE(
+        client.runUntil([&] { return screen.text("summon_free").starts_with("Next free draw in "); }, kPatience))
+        << screen.text("summon_free");
 
     // A scroll pays for the next draw, which brings Sela's banner.
     press("hero_summon_cards_common_recruit");

@@ -218,6 +218,16 @@ TEST_F(HeroRules, SummonsDrawTheirPrizesInTurnForTheirCostOrTheDaysFreeDraw) {
     // The next day brings the next free draw.
     server->advanceClock(86400);
     EXPECT_EQ(json::encode(draw("recruit_free")["data"]["prizes"]), R"([{"uid":"pi_hero_card_sela","count":1}])");
+
+    // The kill event names the event summon while it runs, with a free draw of its own.
+    EXPECT_EQ(json::encode(draw("recruit_free", "3")["data"]["prizes"]), R"([{"uid":"pi_hero_card_bram","count":1}])");
+    server->change(1, [&](Call& step) {
+        for (const auto& [key, event] : step.player.records("GameEventSolo").fields()) {
+            if (event["themes"].isTable())
+                step.player.set("GameEventSolo", key, {{"end_ts", step.now - 1}});
+        }
+    });
+    EXPECT_EQ(draw("recruit_free", "3")["error"], "hero_summon_not_offered") << "its event is over";
 }
 
 /// A banner of a hero's kind adds a star to the hero's card or raises the hero a level, but not past a gate.

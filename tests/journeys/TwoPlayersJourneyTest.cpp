@@ -22,6 +22,7 @@
 #include "game/hud/UINavMenu.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/military/marches/Army.h"
+#include "game/military/marches/RallyVariant.h"
 #include "game/military/marches/WorldMapArmy.h"
 #include "game/military/marches/WorldMapArmyGlobals.h"
 #include "game/military/marches/formation/FormationDocument.h"
@@ -797,6 +798,25 @@ TEST(TwoPlayersJourney, TheyMeetJoinChatWriteHelpAndOneRaidsTheOtherAndEachSeesT
     ASSERT_TRUE(sendFromTheFormation(first, WorldMapArmyGlobals::type::WAR));
     // The kingdom's time stands while the member is on its way, so that its march arrives only when the journey says.
     sandbox.holdClock();
+    // The member hears of the rally from a toast, whose tap opens the alliance's rallies.
+    second.activate();
+    {
+        Screen& screen = second.screen();
+        // The tap waits for no request, so that the toast still shows when it lands.
+        ASSERT_TRUE(second.client().runUntil(
+            [&] {
+                return screen.find("toast_title") &&
+                       screen.text("toast_title") == localize("alliancewarcontroller_toast_rally_began_title") &&
+                       NetController::GetInstance().getActivity() != NetActivity::Blocking;
+            },
+            kPatience))
+            << "no toast of the rally that began";
+        screen.tap("toast_title");
+        ASSERT_TRUE(second.client().runUntil(
+            [&] { return screen.isOpen(RallyVariant::kWarListPage) && !screen.isVisible("wars_empty"); }, kPatience))
+            << "over " << strings::join(screen.documents(), ", ");
+        screen.shoot("two_players_rally_list_from_toast");
+    }
     ASSERT_TRUE(joinTheRally(second));
     first.activate();
     ASSERT_TRUE(

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace veldrane::sandbox {
 
@@ -83,6 +85,33 @@ double ratio(double won, double lost) {
     return lost > 0 ? std::round(won / lost * 100) / 100 : won;
 }
 
+/// Comments that other players leave on a profile: the newest are kept, each of a bounded length, and a player may
+/// leave one at a time only after a pause.
+constexpr const char* kComments = "profile_comment";
+constexpr std::size_t kCommentsKept = 20;
+constexpr std::size_t kCommentLength = 500;
+constexpr double kCommentPause = 5;
+
+std::size_t characters(const std::string& text) {
+    std::size_t count = 0;
+    for (const char byte : text)
+        count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80 ? 1 : 0;
+    return count;
+}
+
+std::string trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    return first == std::string::npos ? std::string()
+                                      : text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+/// The profile's comments, newest first.
+std::vector<Value> commentsOf(Kingdom& kingdom, int userId) {
+    std::vector<Value> comments = kingdom.records(kComments, std::to_string(userId) + ".");
+    std::ranges::sort(comments, std::greater<>(), [](const Value& comment) { return comment["comment_id"].number(); });
+    return comments;
+}
+
 int playerNamed(Call& call, const std::string& name) {
     return PlayerNames::find(call.kingdom, name);
 }
@@ -128,6 +157,16 @@ Value profileOf(Call& call, int userId) {
     for (const auto& [key, hero] : player->records("hero").fields())
         heroes += hero["executed_for_good"].truthy() ? 0 : 1;
     answer.set("heroes_owned", heroes);
+    Value comments = Value::list();
+    for (const Value& comment : commentsOf(call.kingdom, userId))
+        comments.push({{"comment_id", comment["comment_id"]},
+                       {"commenter",
+                        {{"user_id", comment["commenter_id"]},
+                         {"empire_id", 1},
+                         {"name", Alliances::nameOf(call, comment["commenter_id"].integer())}}},
+                       {"comment", comment["comment"]},
+                       {"timestamp", comment["timestamp"]}});
+    answer.set("comments", comments);
     answer.set("win_lose_ratio", ratio(stats["battles_won"].number(0), stats["battles_lost"].number(0)));
     answer.set("troops_ratio", ratio(stats["troops_killed"].number(0), stats["troops_lost"].number(0)));
     return answer;
@@ -142,6 +181,27 @@ Value getProfile(Call& call) {
     const int userId = playerNamed(call, name);
     require(userId != 0, "profile_player_not_found");
     return profileOf(call, userId);
+}
+
+/// Leaves a comment on another player's profile; the oldest beyond the kept number go.
+Value addComment(Call& call) {
+    const int userId = call.integer("user_id");
+    require(userId != call.player.id(), "profile_comment_own");
+    require(Alliances::playerOf(call, userId) != nullptr, "profile_player_not_found");
+    const std::string text = trimmed(call.params["comment"].text());
+    require(!text.empty(), "profile_comment_empty");
+    require(characters(text) <= kCommentLength, "profile_comment_too_long");
+    const Value last = call.kingdom.record("player_stats", std::to_string(call.player.id()))["last_comment_ts"];
+    require(!last.isNumber() || call.now - last.number() >= kCommentPause, "profile_comment_too_fast");
+    std::vector<Value> comments = commentsOf(call.kingdom, userId);
+    const std::int64_t id = comments.empty() ? 1 : comments.front()["comment_id"].integer64() + 1;
+    call.kingdom.set(
+        kComments, std::to_string(userId) + "." + std::to_string(id),
+        {{"comment_id", id}, {"commenter_id", call.player.id()}, {"comment", text}, {"timestamp", call.now}});
+    for (std::size_t old = kCommentsKept - 1; old < comments.size(); ++old)
+        call.kingdom.remove(kComments, std::to_string(userId) + "." + comments[old]["comment_id"].text());
+    call.kingdom.set("player_stats", std::to_string(call.player.id()), {{"last_comment_ts", call.now}});
+    return {{"comment_id", id}};
 }
 
 /// At most this many empires are told of in one call.
@@ -242,6 +302,7 @@ void ProfileStats::countDonation(Kingdom& kingdom, int userId, bool territory, d
 
 void addProfileRules(Rules& rules) {
     rules.actions["profile/get_player_info"] = getProfile;
+    rules.actions["profile/add_comment"] = addComment;
     rules.actions["empire/get_other_empires_info"] = otherEmpiresInfo;
 }
 

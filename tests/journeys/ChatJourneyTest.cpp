@@ -484,6 +484,16 @@ TEST(ChatJourney, AReportSharedFromMailOpensFromTheMenuWhichAlsoReportsTranslate
     EXPECT_EQ(firstScreen.text("alliance_name"), "[RVN] Ravens");
     const auto count = [&](const char* id) { return Value(firstScreen.text(id)).number(); };
     EXPECT_EQ(count("stat_defenses_won") + count("stat_defenses_lost"), 1) << "the raid was one defence";
+    // The first leaves a comment on it; it shows at once, without the web address that it held.
+    EXPECT_TRUE(firstScreen.isVisible("no_comments"));
+    firstScreen.type("comment_field", "Well held. Read example.com before our next war.");
+    firstScreen.tap("comment_button");
+    ASSERT_TRUE(first.runUntil([&] { return !firstScreen.isVisible("no_comments"); }, kPatience));
+    const std::string said = firstScreen.find("comments")->GetInnerText();
+    EXPECT_EQ(said.rfind(firstName, 0), 0u) << said;
+    EXPECT_NE(said.find("Well held. Read  before our next war."), std::string::npos) << said;
+    EXPECT_EQ(said.find("example.com"), std::string::npos) << said;
+    EXPECT_EQ(firstScreen.find("comment_field")->GetValue(), "");
     // The silencing's notice has gone by the time the page is looked at.
     (void)first.runUntil([] { return false; }, 6);
     shoot("profile_public");
@@ -494,6 +504,8 @@ TEST(ChatJourney, AReportSharedFromMailOpensFromTheMenuWhichAlsoReportsTranslate
     EXPECT_EQ(count("stat_attacks_won") + count("stat_attacks_lost"), 1) << "and one attack";
     EXPECT_EQ(count("stat_troops_lost") + count("stat_troops_killed") > 0, true);
     EXPECT_NE(firstScreen.find("stat_power"), nullptr) << "the own profile lists the power earned";
+    EXPECT_TRUE(firstScreen.isVisible("no_comments")) << "the comment went on the other's profile";
+    EXPECT_EQ(firstScreen.find("comment_field"), nullptr) << "no one comments on their own profile";
     first.frames(3);
     shoot("profile");
 

@@ -11,6 +11,8 @@
 #include "platform/rml/Document.h"
 #include "platform/rml/Element.h"
 
+#include <utility>
+
 namespace veldrane::ProfileScreens {
 
 namespace {
@@ -58,9 +60,40 @@ private:
                 std::max(1, info["image_index"_k].integer(1)), info["adornment_index"_k].integer(0), info["user_id"_k],
                 info["empire_id"_k], info["alliance_id"_k], info["province_id"_k].integer(0)));
         showStats(info);
+        showComments(info["comments"_k]);
         shown(info);
     }
 
+    /// What other players said of this one, newest first, each without its web addresses.
+    void showComments(const Value& comments) {
+        const Ref<rml::Element> list = document().GetElementById("comments");
+        if (!list)
+            return;
+        list->RemoveAllChildren();
+        setVisible("no_comments", !comments.isList() || comments.size() == 0);
+        if (!comments.isList())
+            return;
+        for (const Value& comment : comments.items()) {
+            const Ref<rml::Element> row = list->AppendChildFromRML(
+                markup("<div id='{}' class='comment'><div class='comment-by'>{}</div><div class='comment-text'/></div>",
+                       ProfileCommentUtil::comment_elem_id(comment), comment["commenter"_k]["name"_k].text()),
+                true);
+            if (const Ref<rml::Element> body = row ? row->GetLastChild() : nullptr)
+                ProfileCommentUtil::display_comment(*body, comment["comment"_k].text());
+        }
+    }
+
+protected:
+    /// Asks for the player's information again, as after a comment.
+    void reload() {
+        netRequest({.controller = "profile",
+                    .action = "get_player_info",
+                    .params = requestParams(),
+                    .callback = [this](const Value& info) { show(info); },
+                    ._noqueue = true});
+    }
+
+private:
     void showStats(const Value& info) {
         const Ref<rml::Element> list = document().GetElementById("stats");
         if (!list)
@@ -107,14 +140,32 @@ class PublicProfilePage final : public ProfilePage {
 
     void shown(const Value& info) override {
         setVisible("options_button", ProfileVariant::SHOW_OPTIONS_BUTTON);
-        onClick("mail_button", [name = info["name"_k].text()] { UlvChatUtils::launchMailCompose(name); });
+        setVisible("comment_form", info["user_id"_k].isNumber());
         // The hero that leads the player's marches, on its own page.
         const bool hasHero = info["user_id"_k].isNumber() && info["hero_id"_k].isNumber();
         setVisible("hero_button", hasHero);
+        // The answer comes again after each comment; the buttons are wired once.
+        if (std::exchange(_wired, true))
+            return;
+        onClick("mail_button", [name = info["name"_k].text()] { UlvChatUtils::launchMailCompose(name); });
         if (hasHero)
             onClick("hero_button", [user = info["user_id"_k].number(), empire = info["empire_id"_k].number(1),
                                     hero = info["hero_id"_k].integer()] { HeroPages::show_hero(user, empire, hero); });
+        onClick("comment_button", [this, user = info["user_id"_k]] {
+            const std::string comment = getValue("comment_field");
+            if (comment.empty())
+                return;
+            netRequest({.controller = "profile",
+                        .action = "add_comment",
+                        .params = {{"user_id", user}, {"comment", comment}},
+                        .callback = [this](const Value&) {
+                            setValue("comment_field", "");
+                            reload();
+                        }});
+        });
     }
+
+    bool _wired = false;
 };
 
 } // namespace

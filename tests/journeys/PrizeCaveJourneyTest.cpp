@@ -148,6 +148,10 @@ TEST_F(PrizeCaveJourney, TheKingdomEventOpensItsCaveFirstInTheListAndClosingItLe
     const double intoDay = std::fmod(journey.sandbox.advanceClock(0), kDay);
     if (intoDay < kEventStart || intoDay > kEventEnd - 1800)
         journey.sandbox.advanceClock(std::fmod(kEventStart + 120 - intoDay + kDay, kDay));
+    // However far the clock moved, the day's free attack stays spent, so that each hit pays.
+    const double spentUntil = journey.sandbox.advanceClock(0) + 3600;
+    journey.sandbox.setRecords(user, {{"empire_dungeon", {{"1", {{"free_attack_time", spentUntil}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return !model()->hasFreeAttack(); }, kPatience));
     ASSERT_TRUE(client.runUntil(
         [] { return bool(GameEvents::getFirstActiveEventByType(GameEvents::kEventTypeProvince)); }, kPatience));
     openCaveList();
@@ -185,9 +189,6 @@ TEST_F(PrizeCaveJourney, TheKingdomEventOpensItsCaveFirstInTheListAndClosingItLe
     EXPECT_TRUE(client.runUntil(
         [&] { return screen.text("energy_count") == comma_format(model()->getDungeonEnergy()); }, kPatience))
         << screen.text("energy_count");
-    // The clock moved on to the event, past the day's free attack, which the first hit takes.
-    if (model()->hasFreeAttack())
-        tap();
     const double coins = model()->getDungeonEnergy();
     const double energy = model()->dark_energy_count();
     tap();

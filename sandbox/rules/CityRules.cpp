@@ -20,6 +20,7 @@ constexpr double kStartingResources = 5000;
 constexpr int kHomeProvince = 1;
 constexpr std::string_view kFavorUid = "cur_favor";
 constexpr std::string_view kLoyaltyUid = "cur_loyalty";
+constexpr std::string_view kCreditUid = "cur_credit";
 
 std::string inCity(const Value& row) {
     return kCityKey + "." + row["id"].text();
@@ -112,6 +113,8 @@ double storedBalance(const Call& call, const std::string& uid) {
         return userOf(call)["favor"].number();
     if (uid == kLoyaltyUid)
         return call.player.record("empire", "1")["loyalty"].number();
+    if (uid == kCreditUid)
+        return call.player.record("EmpireMarket", std::to_string(call.player.id()))["credit"].number();
     return std::floor(resourceOf(call, uid)["amount"].number() / kAmountScale);
 }
 
@@ -119,6 +122,12 @@ void addToBalance(const Call& call, const std::string& uid, double amount) {
     // The empire keeps the loyalty that its alliance store takes, as the client reads it.
     if (uid == kLoyaltyUid) {
         call.player.set("empire", "1", {{"loyalty", storedBalance(call, uid) + amount}});
+        return;
+    }
+    // The market credits are the account's, which the black markets of the map take.
+    if (uid == kCreditUid) {
+        call.player.set("EmpireMarket", std::to_string(call.player.id()),
+                        {{"credit", storedBalance(call, uid) + amount}});
         return;
     }
     Value record = uid == kFavorUid ? userOf(call) : resourceOf(call, uid);

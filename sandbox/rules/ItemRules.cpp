@@ -32,12 +32,23 @@ Value receipt(const Value& item, double count) {
     return {{"item_id", item["id"]}, {"item_count", count}};
 }
 
-/// Absent for an item that is no pack of a resource or of premium currency.
+/// A resource of the city, as against the account's own currencies (premium currency, loyalty, market credits).
+bool isCityResource(const Call& call, const Value& currency) {
+    return call.findRow("Currency", "uid", currency["uid"]).isPresent();
+}
+
+/// The account's currencies that a pack may hold; the dark energy of the caves comes with items of its own.
+constexpr std::string_view kPackedAccountCurrencies[] = {"cur_favor", "cur_loyalty", "cur_credit"};
+
+/// Absent for an item that is no pack of a resource or of one of the account's currencies.
 Value currencyGrantedBy(const Call& call, const Value& item) {
-    if (item["type"] == "Favor")
-        return call.row("LegacyCurrency", "uid", "cur_favor");
     for (const Value& currency : call.content.sheet("Currency").items()) {
         if (currency["favor_type"] == item["type"])
+            return currency;
+    }
+    for (const std::string_view uid : kPackedAccountCurrencies) {
+        const Value currency = call.findRow("LegacyCurrency", "uid", uid);
+        if (currency && currency["favor_type"] == item["type"])
             return currency;
     }
     return {};
@@ -45,7 +56,7 @@ Value currencyGrantedBy(const Call& call, const Value& item) {
 
 void openPacks(Call& call, const Value& item, const Value& currency, double count) {
     double each = item["value"].number();
-    if (item["type"] != "Favor") {
+    if (isCityResource(call, currency)) {
         each = applyBonuses(call, each, "currency_item_award",
                             {{"currency_name", currency["internal_name"]}, {"currency_tier", currency["tier"]}});
     }
@@ -93,8 +104,9 @@ Value useAllResources(Call& call) {
     const Value types = call.json("types");
     for (const Value& item : call.content.sheet("FavorItem").items()) {
         const Value currency = currencyGrantedBy(call, item);
-        const bool isWanted =
-            types.empty() ? item["type"] != "Favor" : types.table()->indexOf(currency["uid"]).has_value();
+        // Without a choice, every pack of the city's resources: never gold, loyalty or market credits.
+        const bool isWanted = types.empty() ? currency && isCityResource(call, currency)
+                                            : types.table()->indexOf(currency["uid"]).has_value();
         const double count = itemCount(call, item["uid"].text());
         if (currency && isWanted && count > 0) {
             takeItems(call, item["uid"].text(), count);

@@ -1136,11 +1136,29 @@ TEST_F(ItemUseJourney, AMemberBuysFromTheAllianceStoreWithLoyalty) {
     press("ok");
     EXPECT_FALSE(std::ranges::count(journey.sandbox.requests(), "inventory/purchase_item"));
 
-    journey.sandbox.setRecords(userId, {{"empire", {{"1", {{"loyalty", 25}}}}}});
-    ASSERT_TRUE(journey.client.runUntil([&] { return loyalty() == 25; }));
+    // An alliance token from the bag adds its loyalty, and so does a key ring its market credits.
+    journey.sandbox.setRecords(userId, {{"EmpireInventory",
+                                         {{"4138", {{"item_id", 4138}, {"item_count", 1}}},
+                                          {"4139", {{"item_id", 4139}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(
+        journey.client.runUntil([] { return owned("pi_loyalty_50") == 1 && owned("pi_market_credit_100") == 1; }));
+    const auto credits = [] { return Currency::GetByUID("cur_credit")->getCount(); };
+    const double creditsBefore = credits();
+    press("my_items_tab");
+    press("misc_tab");
+    ASSERT_TRUE(useFromPage("pi_loyalty_50"));
+    EXPECT_TRUE(journey.client.runUntil([&] { return loyalty() == 55; }));
+    ASSERT_TRUE(useFromPage("pi_market_credit_100"));
+    EXPECT_TRUE(journey.client.runUntil([&] { return credits() == creditsBefore + 100; }));
+    EXPECT_EQ(journey.sandbox.savedPlayer(userId)["records"]["EmpireMarket"][Key(std::to_string(userId))]["credit"],
+              creditsBefore + 100);
+
+    press("alliance_tab");
+    press("resources_tab");
     const double before = owned("pi_alliance_food_5k");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible(buy); }));
     press(buy);
-    ASSERT_TRUE(journey.client.runUntil([&] { return loyalty() == 15; }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return loyalty() == 45; }));
     EXPECT_TRUE(journey.client.runUntil([&] { return owned("pi_alliance_food_5k") == before + 1; }));
     EXPECT_FALSE(journey.screen.isOpen("confirm_popup.rml")) << "loyalty is spent without a question";
 }

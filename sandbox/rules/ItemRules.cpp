@@ -262,13 +262,18 @@ bool heroNameLocked(Call& call) {
     return false;
 }
 
-/// A rename item gives the player's empire, or its hero, the name that the player typed; an empire's name is its own
-/// in the kingdom.
+/// A rename item gives the player's empire, its city or its hero the name that the player typed; an empire's name is
+/// its own in the kingdom.
 Value renameWithItem(Call& call) {
     const std::string type = requestedItem(call)["type"].text();
-    require(type == "RenameProfile" || type == "RenameHero", "store_invalid_item");
+    require(type == "RenameProfile" || type == "RenameHero" || type == "RenameCity", "store_invalid_item");
     const std::string name = call.text("name");
     require(isFairName(name), "rename_name_invalid");
+    if (type == "RenameCity") {
+        const Value item = consumeItems(call, {"RenameCity"});
+        call.player.set("city", kCityKey, {{"name", name}});
+        return receipt(item, 1);
+    }
     if (type == "RenameProfile") {
         // The herald's name is never a player's: letters under it must be the kingdom's own.
         require(PlayerNames::isFree(call.kingdom, name, call.player.id()), "rename_name_taken");

@@ -957,6 +957,20 @@ TEST_F(ItemUseJourney, QuestHornsAPortraitAndASealWorkFromTheItemPage) {
     EXPECT_TRUE(journey.client.runUntil([] { return Hero::current()->getPortraitId() == 4; }));
     ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("hero_selection.rml"); }));
 
+    // The mason's charter gives the city the name typed on the rename page, which tells the city's name of now.
+    journey.sandbox.setRecords(userId, {{"EmpireInventory", {{"4154", {{"item_id", 4154}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_rename_city") == 1; }));
+    const std::string cityName = City::current()->name();
+    tapUse("pi_rename_city");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("name_field"); })) << "the rename page";
+    EXPECT_NE(journey.screen.text("rename_current").find(cityName), std::string::npos);
+    journey.screen.type("name_field", "Stonebridge");
+    journey.screen.shoot("rename_city_page");
+    press("rename_btn");
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_rename_city") == 0; }));
+    EXPECT_TRUE(journey.client.runUntil([] { return City::current()->name() == "Stonebridge"; }));
+    EXPECT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("changing_name.rml"); }));
+
     // A rival's lock on the hero's name is lifted by the seal; without a lock the seal is kept.
     const std::string lock = std::to_string(City::current()->id()) + ".11";
     journey.sandbox.setRecords(

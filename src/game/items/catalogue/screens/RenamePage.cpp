@@ -4,6 +4,7 @@
 #include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
 #include "framework/scene/navigation/DocumentStack.h"
+#include "game/city/City.h"
 #include "game/city/Empire.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/military/heroes/Hero.h"
@@ -14,13 +15,22 @@ bool RenamePage::renamesHero() const {
     return param("type"_k) == FavorItem::kTypeRenameHero;
 }
 
+bool RenamePage::renamesCity() const {
+    return param("type"_k) == FavorItem::kTypeRenameCity;
+}
+
 void RenamePage::onLoad() {
     const bool hero = renamesHero();
-    publish("getTopTitle", [hero] { return localize(hero ? "rename_hero_title" : "rename_profile_title"); });
+    const bool city = renamesCity();
+    publish("getTopTitle", [hero, city] {
+        return localize(hero ? "rename_hero_title" : city ? "rename_city_title" : "rename_profile_title");
+    });
     std::string current;
     if (const Ref<Hero> shown = hero ? Hero::current() : nullptr)
         current = shown->text("name"_k);
-    else if (const Ref<Empire> empire = hero ? nullptr : Empire::current())
+    else if (const Ref<City> home = city ? City::current() : nullptr)
+        current = home->name();
+    else if (const Ref<Empire> empire = hero || city ? nullptr : Empire::current())
         current = empire->getName();
     setLocalizedText("rename_current", "rename_current_name", {{"name", current}});
     setLocalizedText("rename_rules", "rename_name_invalid");

@@ -178,24 +178,49 @@ Value redeem(Call& call) {
     return {{"rewards", paid}};
 }
 
+/// The inventory's chest of a schedule, which unlocks once enough gold has been bought within it.
+Value inventoryChestOf(int scheduleId) {
+    const double start = scheduleId * kScheduleLength;
+    return {{"schedule_id", scheduleId},
+            {"chest_id", 1},
+            {"title", "spender_chest_2_name"},
+            {"image", "spender_chest_locked.svg"},
+            {"description", "spender_reward_tip"},
+            {"contents", Value::list({Value{{"pi_speedup_60m", 2}}})},
+            {"gold_purchased", 0},
+            {"gold_required", kInventoryChestGold},
+            {"start_ts", start},
+            {"end_ts", start + kScheduleLength}};
+}
+
 Value inventoryChests(Call& call) {
     Value chests = call.player.notes()[kInventoryChests];
     if (!chests.isPresent()) {
-        const int scheduleId = runningScheduleId(call.now);
-        const double start = scheduleId * kScheduleLength;
-        chests = Value::list({Value{{"schedule_id", scheduleId},
-                                    {"chest_id", 1},
-                                    {"title", "spender_chest_2_name"},
-                                    {"image", "spender_chest_locked.svg"},
-                                    {"description", "spender_reward_tip"},
-                                    {"contents", Value::list({Value{{"pi_speedup_60m", 2}}})},
-                                    {"gold_purchased", 0},
-                                    {"gold_required", kInventoryChestGold},
-                                    {"start_ts", start},
-                                    {"end_ts", start + kScheduleLength}}});
+        chests = Value::list({inventoryChestOf(runningScheduleId(call.now))});
         call.player.notes().set(kInventoryChests, chests);
     }
     return chests;
+}
+
+/// With the next day's schedule the inventory holds that schedule's chest too; a chest of an old schedule stays only
+/// while it is unlocked and waits to be redeemed. The player's client is told, so that it fetches the list again.
+void renewInventoryChests(Call& call) {
+    const Value chests = call.player.notes()[kInventoryChests];
+    if (call.player.isBot() || !chests.isTable())
+        return;
+    const int running = runningScheduleId(call.now);
+    Value kept = Value::list();
+    bool hasRunning = false;
+    for (const Value& chest : chests.items()) {
+        hasRunning |= chest["schedule_id"].integer() == running;
+        if (chest["end_ts"].number() > call.now || chest["gold_purchased"].number() >= chest["gold_required"].number())
+            kept.push(chest);
+    }
+    if (hasRunning)
+        return;
+    kept.push(inventoryChestOf(running));
+    call.player.notes().set(kInventoryChests, kept);
+    call.player.pushEvent("EVENT_INVENTORY_CHEST_SCHEDULE_CHANGED");
 }
 
 Value redeemInventoryChest(Call& call) {
@@ -313,6 +338,7 @@ void addSpenderRules(Rules& rules) {
             call.player.set("GameFeatureCohort", "Global", {{feature, call.now}});
     });
     rules.onTick.push_back(showMultiplierChest);
+    rules.onTick.push_back(renewInventoryChests);
     rules.actions["spender_chest/sync_new_spender_chest"] = sync;
     rules.actions["spender_chest/sync_new_spender_chest_auto"] = sync;
     rules.actions["spender_chest/redeem_rewards"] = redeem;

@@ -16,6 +16,7 @@
 #include "game/store/PurchasingController.h"
 #include "game/store/chests/CertificateDeposit.h"
 #include "game/store/chests/DailyLoginFormatter.h"
+#include "game/store/chests/EmpireInventorySpenderChest.h"
 #include "game/store/chests/EmpireSpenderChest.h"
 #include "game/store/chests/EmpireSubscription.h"
 #include "game/store/chests/ItemSubscription.h"
@@ -183,6 +184,45 @@ TEST(ChestsJourney, TheSpendersVaultStandsInTheCityAndOpensTheHub) {
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("spender_hub.rml"); }, kPatience))
         << testing::PrintToString(journey.screen.documents());
     EXPECT_TRUE(client.runUntil([&] { return journey.screen.isVisible("chest_list"); }, kPatience));
+}
+
+/// With the next day's schedule the inventory's chest is the new schedule's: the server says so, and the chests of the
+/// player's items show the new one when they are opened again.
+TEST(ChestsJourney, TheNextSchedulesChestTakesTheInventorysPlaceOnceTheDayTurns) {
+    constexpr double kDay = 86400;
+    Journey journey;
+    TestClient& client = journey.client;
+    ASSERT_TRUE(journey.reachGame());
+    const auto scheduleOfChest = [] {
+        const Value chests = EmpireInventorySpenderChest::GetAll();
+        return chests.isTable() && chests.size() == 1 ? chests.at(0)["schedule_id"_k].integer() : 0;
+    };
+    const auto openChests = [&] {
+        for (const char* id : {"nav_items", "my_items_tab", "treasures_tab_btn"}) {
+            ASSERT_TRUE(client.runUntil([&] { return journey.screen.isUncovered(id); }, kPatience)) << id;
+            journey.screen.tap(id);
+        }
+    };
+    openChests();
+    ASSERT_TRUE(client.runUntil([&] { return scheduleOfChest() > 0; }, kPatience));
+    const int today = scheduleOfChest();
+    journey.screen.tap("nav_back_btn");
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isVisible("store_table"); }, kPatience));
+
+    const double intoDay = std::fmod(journey.sandbox.advanceClock(0), kDay);
+    journey.sandbox.advanceClock(kDay - intoDay + 60);
+    client.skip(kDay - intoDay + 60);
+    openChests();
+    ASSERT_TRUE(client.runUntil([&] { return scheduleOfChest() == today + 1; }, kPatience))
+        << "the server's word renews the list, which holds the new day's chest alone";
+    EXPECT_TRUE(client.runUntil(
+        [&] {
+            const Ref<rml::Element> table = journey.screen.find("store_table");
+            const Ref<rml::Element> row = table ? table->GetElementById("action") : nullptr;
+            return row && row->IsElementReallyVisible() &&
+                   row->GetParentNode()->GetInnerText().find("Silver Chest") != std::string::npos;
+        },
+        kPatience));
 }
 
 /// The answer of a call that the test makes itself: its error, or empty.

@@ -3,6 +3,7 @@
 #include "base/Runtime.h"
 #include "framework/data/StaticData.h"
 #include "framework/engine/Localizator.h"
+#include "framework/net/RTE.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/store/chests/EmpireInventorySpenderChest.h"
 #include "platform/app/ServerTime.h"
@@ -12,17 +13,24 @@ namespace veldrane::SpenderChestData {
 
 namespace {
 
-/// The store's latest callback, run again whenever a purchase renews the chests.
+/// The store's latest callback, run again whenever a purchase or a new schedule renews the chests.
 struct State {
     std::function<void()> latest;
     Connection redeemed;
+    Connection scheduleChanged;
 
     State() {
-        redeemed = ZRNotificationCenter::GetInstance().addObserver("IAP.redeemSuccess", [this] {
-            EmpireInventorySpenderChest::Invalidate();
-            if (latest)
-                latest();
-        });
+        redeemed = ZRNotificationCenter::GetInstance().addObserver("IAP.redeemSuccess", [this] { renew(); });
+        // The chests listed stay in the store's rows until asked again: without this a schedule that ended left its
+        // chest listed and the new schedule's missing.
+        scheduleChanged = RTE::addObserver("EVENT_INVENTORY_CHEST_SCHEDULE_CHANGED",
+                                           [this](const std::string&, const Value&) { renew(); });
+    }
+
+    void renew() {
+        EmpireInventorySpenderChest::Invalidate();
+        if (latest)
+            latest();
     }
 };
 

@@ -1,6 +1,7 @@
 #include "framework/data/User.h"
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/city/City.h"
+#include "game/events/GameEvents.h"
 #include "game/items/currency/Currency.h"
 #include "game/modes/attractions/CasSpinLayout.h"
 #include "game/modes/attractions/EmpireCas.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace veldrane {
@@ -105,6 +107,53 @@ TEST(CasinoJourney, TheServerDecidesEachSpinAndARefusedOneChangesNothing) {
     EXPECT_EQ(favor(), 5);
     saved = journey.sandbox.savedPlayer(user)["records"]["EmpireCas"][std::to_string(user)];
     EXPECT_EQ(saved["spins"].integer(), 2);
+}
+
+/// The kingdom event's prizes that the server pays while the wheel turns wait for it to stop, and then show.
+TEST(CasinoJourney, APrizePayoutThatComesDuringASpinShowsOnceTheWheelStops) {
+    constexpr double kDay = 86400;
+    constexpr double kEventStart = 3600;
+    constexpr double kEventEnd = 7 * 3600;
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    const std::int64_t user = User::current()->id();
+    // The kingdom's event of the day runs between the first and the seventh hour.
+    const double intoDay = std::fmod(journey.sandbox.advanceClock(0), kDay);
+    if (intoDay < kEventStart || intoDay > kEventEnd - 1800)
+        journey.sandbox.advanceClock(std::fmod(kEventStart + 120 - intoDay + kDay, kDay));
+    ASSERT_TRUE(
+        client.runUntil([] { return bool(GameEvents::getFirstActiveEventByType(GameEvents::kEventTypeProvince)); }));
+    const int eventId = GameEvents::getFirstActiveEventByType(GameEvents::kEventTypeProvince)->event_id();
+    ASSERT_TRUE(client.runUntil([] { return EmpireCas::IsCasinoBuildingEnabled(); }));
+    BuildingDocuments::TryShow("building_u_casino");
+    ASSERT_TRUE(client.runUntil([&] { return screen.find("casino_enter_1") && screen.isVisible("casino_enter_1"); }));
+    screen.tap("casino_enter_1");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("casino_spin_btn"); }));
+
+    // The wheel's answer is slow to come, so the payout surely arrives while the wheel turns.
+    journey.sandbox.fail({.match = "cas/spin", .mode = SandboxFault::Mode::Delay, .count = 1, .seconds = 2});
+    screen.tap("casino_spin_btn");
+    ASSERT_TRUE(client.runUntil([] { return EmpireCas::IsSpinning(); }));
+    journey.sandbox.pushEvent(user, std::string(GameEvents::kPayoutEvent),
+                              {{"event_id", eventId},
+                               {"events_version", 1},
+                               {"rank", 1},
+                               {"tier", 1},
+                               {"prizes", Value::list({{{"uid", "pi_speedup_5m"}, {"count", 1}}})}});
+    ASSERT_TRUE(client.runUntil([] { return !EmpireCas::current()->postspin_callbacks.empty(); }))
+        << "the payout is held for the spin";
+    EXPECT_TRUE(EmpireCas::IsSpinning());
+    EXPECT_FALSE(screen.isOpen(GameEvents::kPrizesPopup));
+    ASSERT_TRUE(client.runUntil([] { return !EmpireCas::IsSpinning(); }));
+    EXPECT_FALSE(screen.isOpen(GameEvents::kPrizesPopup)) << "the payout waits a moment after the spin too";
+    EXPECT_TRUE(screen.isVisible("casino_result"));
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen(GameEvents::kPrizesPopup); }))
+        << "and shows a moment after the wheel stops";
+    EXPECT_FALSE(screen.text("prize_list").empty());
+    client.frames(3);
+    screen.shoot("journey_casino_payout");
 }
 
 } // namespace

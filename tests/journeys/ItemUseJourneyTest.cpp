@@ -1177,5 +1177,30 @@ TEST_F(ItemUseJourney, AMemberBuysFromTheAllianceStoreWithLoyalty) {
     EXPECT_FALSE(journey.screen.isOpen("confirm_popup.rml")) << "loyalty is spent without a question";
 }
 
+/// The bag's chests tab opens every chest of the bag at once from its own button, after a question, and tells what
+/// they held in one popup.
+TEST_F(ItemUseJourney, TheChestsTabOpensAllTheChestsOfTheBagAtOnce) {
+    ASSERT_GT(owned("pi_lucky_chest"), 0);
+    // The button comes with a bonus of the empire, which no sample research grants.
+    journey.sandbox.setRecords(
+        User::current()->id(),
+        {{"empirebonus", {{std::to_string(User::current()->id()), {{"open_all_all_chests", 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return Empire::current()->getBonus("open_all_all_chests") > 0; }));
+    openMyItems("treasures_tab_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("open_all_chests_btn"); }));
+    EXPECT_FALSE(journey.screen.hasClass("open_all_chests_btn", "disabled_btn"));
+    press("open_all_chests_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("ok"); })) << "the question";
+    journey.screen.shoot("open_all_chests_question");
+    press("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("random_chest_popup.rml"); }));
+    EXPECT_EQ(owned("pi_lucky_chest"), 0);
+    EXPECT_FALSE(journey.screen.childTexts("rows").empty()) << "what the chests held";
+    journey.client.frames(3);
+    journey.screen.shoot("open_all_chests_result");
+    press("ok");
+    EXPECT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("random_chest_popup.rml"); }));
+}
+
 } // namespace
 } // namespace veldrane

@@ -45,6 +45,8 @@ constexpr const char* kTotalBadges[] = {"email_total_inbox", "email_total_report
 const std::string kNoRecipient = "failed to find recipient empire ";
 using PlayerNames::kKingdomSender;
 constexpr std::string_view kReportType = "qel/report";
+/// The help type that the plain help page shows.
+constexpr int kDefaultHelp = 1;
 
 /// Ids are kept zero-padded in the keys, so that key order is id order.
 std::string padded(std::int64_t id) {
@@ -559,29 +561,37 @@ Value sharedReportData(Call& call) {
 }
 
 /// The kingdom's welcome letter and its notice are each one letter to all: every new player gets it under the same id.
-void batchLetter(Call& call, const char* name, Series series, int mailboxId, const char* subject, const char* body) {
+void batchLetter(Call& call, const char* name, Series series, int mailboxId, const char* subject, const char* body,
+                 const Value& attachments = Value::list()) {
     const Value known = call.kingdom.record("mail_counter", name);
     const std::int64_t id = known ? known["id"].integer64() : nextId(call.kingdom, series);
     if (!known)
         call.kingdom.set("mail_counter", name, {{"id", id}, {"timestamp", static_cast<std::int64_t>(call.now)}});
     const Value message = {
-        {"message_id", id},
-        {"parent_id", 0},
-        {"reply_to_id", 0},
-        {"from", kKingdomSender},
-        {"subject", subject},
-        {"body", body},
-        {"translation_type", 1},
-        {"timestamp", static_cast<std::int64_t>(call.now)},
-        {"attachments", Value::list()},
-        {"is_read", 0},
+        {"message_id", id},           {"parent_id", 0},
+        {"reply_to_id", 0},           {"from", kKingdomSender},
+        {"subject", subject},         {"body", body},
+        {"translation_type", 1},      {"timestamp", static_cast<std::int64_t>(call.now)},
+        {"attachments", attachments}, {"is_read", 0},
     };
     deliver(postOf(call), call.player.id(), mailboxId, message);
 }
 
+/// A help message's attachment: its help type and what the help page shows, as text keys.
+Value helpAttachment(int helpType, const Value& payload) {
+    return Value::list(
+        {Value{{"type", "qel/help"}, {"report_type", helpType}, {"payload", json::encode(payload)}, {"status", ""}}});
+}
+
 void welcome(Call& call) {
     batchLetter(call, "welcome", Series::Batch, kInbox, "mail_welcome_subject", "mail_welcome_body");
-    batchLetter(call, "notice", Series::Notices, kNotice, "mail_notice_subject", "mail_notice_body");
+    // The laws come as a help message, which opens on the help page.
+    batchLetter(
+        call, "notice", Series::Notices, kNotice, "mail_notice_subject", "mail_notice_body",
+        helpAttachment(kDefaultHelp, {{"title", "mail_notice_subject"},
+                                      {"body", "mail_notice_body"},
+                                      {"tips", Value::list({"mail_notice_tip_shield", "mail_notice_tip_alliance",
+                                                            "mail_notice_tip_report"})}}));
     updateBadges(postOf(call), call.player.id());
 }
 

@@ -37,6 +37,29 @@ TEST(MailJourney, OnePlayerWritesAnotherReadsRepliesInTheSameThreadAndBlocks) {
     ASSERT_TRUE(openInbox(first));
     EXPECT_EQ(newestMail()->message_id, QDMail::globalMessageIDOffset()) << "the welcome letter";
 
+    // The kingdom's laws come among the notices as a help message, which opens on the help page.
+    Screen& firstScreen = journey.screen;
+    firstScreen.tap("notice");
+    const auto lawsRow = [&]() -> Ref<rml::Element> {
+        for (const Ref<rml::Element>& cell : firstScreen.visibleWithClass("email_cell"))
+            if (cell->GetInnerText().find("The laws of the kingdom") != std::string::npos)
+                return cell;
+        return nullptr;
+    };
+    ASSERT_TRUE(first.runUntil([&] { return view().getMailboxName() == "notice" && lawsRow(); }, kPatience));
+    firstScreen.tap(lawsRow());
+    ASSERT_TRUE(first.runUntil([&] { return firstScreen.isOpen("v_help_default.rml"); }, kPatience));
+    EXPECT_EQ(firstScreen.text("help_title"), "The laws of the kingdom");
+    EXPECT_EQ(firstScreen.text("help_body").rfind("Keep your word to your allies", 0), 0u);
+    EXPECT_NE(firstScreen.text("help_tips").find("A new city is shielded for its first three days"), std::string::npos);
+    first.frames(3);
+    firstScreen.shoot("mail_help");
+    firstScreen.tap("nav_back_btn");
+    ASSERT_TRUE(first.runUntil([&] { return !firstScreen.isOpen("v_help_default.rml"); }, kPatience));
+    firstScreen.tap("inbox");
+    ASSERT_TRUE(
+        first.runUntil([&] { return view().getMailboxName() == "inbox" && view().isMailboxLoaded(); }, kPatience));
+
     Journey other(journey.sandbox);
     TestClient& second = other.client;
     ASSERT_TRUE(other.reachGame());

@@ -319,6 +319,26 @@ class RewardsReportPage final : public MessagePage {
     }
 };
 
+/// A help message of the kingdom: its header, then the title, text and tips that its help attachment names.
+class HelpPage final : public MessagePage {
+    void onLoad() override {
+        MessagePage::onLoad();
+        const std::optional<MailReportData> help = mail().buildHelp(Ref<rml::Document>(&document()), nullptr);
+        const Value data = help ? help->data : Value();
+        setLocalizedText("help_title", data["title"_k].text());
+        setLocalizedText("help_body", data["body"_k].text());
+        const Ref<rml::Element> tips = document().GetElementById("help_tips");
+        if (!tips)
+            return;
+        tips->RemoveAllChildren();
+        if (data["tips"_k].isList())
+            for (const Value& tip : data["tips"_k].items())
+                if (const Ref<rml::Element> line =
+                        tips->AppendChildFromRML(Markup::trusted("<div class='help_tip'/>"), true))
+                    line->SetInnerText(localize(tip.text()));
+    }
+};
+
 /// The letter being written.
 class ComposePage final : public DocumentController {
     void onLoad() override {
@@ -445,7 +465,6 @@ constexpr std::string_view kMissingReports[] = {
     "v_missile_report.rml",
     "v_missile_cancel_report.rml",
     "v_scout_report.rml",
-    "v_help_default.rml",
     "blog.rml",
     "alliance_helps.rml",
 };
@@ -458,6 +477,7 @@ void Register() {
     Documents::Register<BattleReportPage>("battle_report.rml");
     Documents::Register<ScoutReportPage>("scout_report.rml");
     Documents::Register<RewardsReportPage>("rewards_report.rml");
+    Documents::Register<HelpPage>("v_help_default.rml");
     Documents::Register<HeroPveReportPage>("hero_pve_report.rml");
     Documents::Register<ComposePage>(MailCompose::kDocument);
     Documents::Register<AttachPage>(MailCompose::kAttachPage);

@@ -815,6 +815,9 @@ TEST(TwoPlayersJourney, TheyMeetJoinChatWriteHelpAndOneRaidsTheOtherAndEachSeesT
         ASSERT_TRUE(second.client().runUntil(
             [&] { return screen.isOpen(RallyVariant::kWarListPage) && !screen.isVisible("wars_empty"); }, kPatience))
             << "over " << strings::join(screen.documents(), ", ");
+        // The member has not joined yet: the list says that the rally waits for it.
+        EXPECT_TRUE(screen.isVisible("joinable_note"));
+        EXPECT_NE(screen.text("war_list").find("open for you to join"), std::string::npos) << screen.text("war_list");
         screen.shoot("two_players_rally_list_from_toast");
     }
     ASSERT_TRUE(joinTheRally(second));

@@ -18,6 +18,8 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
+
 namespace veldrane::AllianceScreens {
 
 namespace {
@@ -26,11 +28,13 @@ constexpr std::string_view kWarListNotifications[] = {AllianceWar::kAllianceWarL
                                                       AllianceWar::kAllianceWarListUpdatedNotification,
                                                       AllianceWar::kAllianceWarUpdateNotification};
 
-/// The wars of a role, those ending soonest first, in rows that open the war.
+/// The wars of a role, those ending soonest first, in rows that open the war. A rally that the player may still join
+/// says so.
 void fillWarRows(DocumentController& page, std::string_view list, AllianceWarController::WarList wars) {
     stableSort(wars,
                [](const Ref<AllianceWar>& a, const Ref<AllianceWar>& b) { return a->timer_end() < b->timer_end(); });
     page.removeChildren(list);
+    const AllianceWarController::WarList joinable = AllianceWarController::GetInstance().getJoinableRallyList();
     for (const Ref<AllianceWar>& war : wars) {
         const Subtree row =
             page.append(list, markup("<component src='row' id='war_{}_{}'/>", war->getAllianceId(), war->war_id()));
@@ -38,7 +42,11 @@ void fillWarRows(DocumentController& page, std::string_view list, AllianceWarCon
         const bool attacking = war->role() == AllianceWar::kAllianceWarRoleAttacker;
         row.setLocalizedText("name", attacking ? "alliance_war_rally_on" : "alliance_war_attack_by",
                              {{"target", war->getTargetName()}, {"attacker", war->attacker_empire()}});
-        row.setText("detail", war->getStatusString());
+        // The leader marches with its own rally and has nothing to join.
+        const bool mayJoin = !war->isOwned() && std::ranges::find(joinable, war) != joinable.end();
+        row.setText("detail", mayJoin ? localize("alliance_war_row_joinable", {{"status", war->getStatusString()}})
+                                      : war->getStatusString());
+        row.setClass("", "joinable", mayJoin);
         row.onClick("", [allianceId = war->getAllianceId(), warId = war->war_id()] {
             pushDocument(kWarPage, {{"alliance_id", allianceId}, {"war_id", warId}});
         });
@@ -68,6 +76,12 @@ class WarListPage final : public DocumentController {
                 return war->war_group_type() != param("war_group_type").view();
             });
         setVisible("wars_empty", list.empty());
+        const std::optional<std::string> groupType =
+            param("war_group_type").isText() ? std::optional(param("war_group_type").text()) : std::nullopt;
+        // The leader marches with its own rally and has nothing to join.
+        setVisible("joinable_note",
+                   !defences && std::ranges::any_of(wars.getJoinableRallyList(category, groupType),
+                                                    [](const Ref<AllianceWar>& war) { return !war->isOwned(); }));
         fillWarRows(*this, "war_list", list);
     }
 };

@@ -595,7 +595,9 @@ TEST(ChestsJourney, TheSpeedupTreasurySplitsAnHourIntoFiveMinuteSpeedups) {
     ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("build_treasury_upgrade.rml"); }, kPatience));
 
     // The page draws its cells again for the running deposit.
-    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("cell_3"); }, kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("cell_3"); }, kPatience))
+        << testing::PrintToString(screen.documents()) << " cell " << bool(screen.find("cell_3")) << " uncovered "
+        << screen.isUncovered("cell_3");
     screen.tap("cell_3");
     ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("cancel_button"); }, kPatience));
     screen.tap("cancel_button");

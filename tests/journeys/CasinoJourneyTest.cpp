@@ -127,10 +127,20 @@ TEST(CasinoJourney, APrizePayoutThatComesDuringASpinShowsOnceTheWheelStops) {
         client.runUntil([] { return bool(GameEvents::getFirstActiveEventByType(GameEvents::kEventTypeProvince)); }));
     const int eventId = GameEvents::getFirstActiveEventByType(GameEvents::kEventTypeProvince)->event_id();
     ASSERT_TRUE(client.runUntil([] { return EmpireCas::IsCasinoBuildingEnabled(); }));
-    BuildingDocuments::TryShow("building_u_casino");
-    ASSERT_TRUE(client.runUntil([&] { return screen.find("casino_enter_1") && screen.isVisible("casino_enter_1"); }));
+    // The day's free spin has its shortcut beside the city, which opens the casino.
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("cac_free_spin_btn"); }));
+    // The kingdom's news may lie over it; the player closes it first.
+    ASSERT_TRUE(client.runUntil([&] {
+        if (screen.isVisible("banner_close"))
+            screen.tap("banner_close");
+        return screen.isUncovered("cac_free_spin_btn");
+    }));
+    screen.tap("cac_free_spin_btn");
+    ASSERT_TRUE(client.runUntil([&] { return screen.find("casino_enter_1") && screen.isVisible("casino_enter_1"); }))
+        << testing::PrintToString(screen.documents());
     screen.tap("casino_enter_1");
     ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("casino_spin_btn"); }));
+    EXPECT_TRUE(screen.isVisible("casino_free"));
 
     // The wheel's answer is slow to come, so the payout surely arrives while the wheel turns.
     journey.sandbox.fail({.match = "cas/spin", .mode = SandboxFault::Mode::Delay, .count = 1, .seconds = 2});
@@ -154,6 +164,8 @@ TEST(CasinoJourney, APrizePayoutThatComesDuringASpinShowsOnceTheWheelStops) {
     EXPECT_FALSE(screen.text("prize_list").empty());
     client.frames(3);
     screen.shoot("journey_casino_payout");
+    EXPECT_FALSE(EmpireCas::HasFreePlay()) << "the free spin is spent, and its shortcut goes";
+    EXPECT_FALSE(screen.isVisible("cac_free_spin_btn"));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "base/Strings.h"
+#include "framework/data/GameFeatureProvince.h"
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
 #include "framework/net/Net.h"
@@ -1200,6 +1201,45 @@ TEST_F(ItemUseJourney, TheChestsTabOpensAllTheChestsOfTheBagAtOnce) {
     journey.screen.shoot("open_all_chests_result");
     press("ok");
     EXPECT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("random_chest_popup.rml"); }));
+}
+
+/// Where sliders are on, a speed-up's cell on a timer's page offers a slider up to the number that the time left
+/// needs, and uses that many at once.
+TEST_F(ItemUseJourney, ASliderUsesSeveralSpeedUpsAtOnce) {
+    const auto userId = User::current()->id();
+    journey.sandbox.setRecords(userId, {{"GameFeatureCohort", {{"Global", {{"SliderFeature", serverTime()}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return GameFeatureProvince::isActive("SliderFeature"); }));
+    const auto stronghold = [] { return City::current()->getBuildingAtSlot(1); };
+    const BuildingContext upgrade = BuildingUtils::GetCityBuildingContext(
+        {.uid = stronghold()->uid(), .slot_id = 1, .building = stronghold()}, BuildingUtils::kUpgrade);
+    BuildingUtils::Upgrade(upgrade, {}, BuildingUtils::GetDefaultUpgradeCallbacks(upgrade));
+    ASSERT_TRUE(journey.client.runUntil([&] { return stronghold()->isInProgress() && !stronghold()->_expected(); }));
+    const double ends = journey.sandbox.advanceClock(0) + 3600;
+    journey.sandbox.setRecords(userId, {{"building", {{SyncedData::MakeKey(1, 1), {{"ends", ends}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([&] { return stronghold()->ends() == ends; }));
+    journey.client.advance(1.5);
+    press("timer_button_1");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("use_btn_pi_speedup_1m"); }));
+    // The cell of the minute's speed-up, which holds its use button and its slider.
+    Ref<rml::Element> cell = journey.screen.find("use_btn_pi_speedup_1m");
+    while (cell && !cell->GetElementById("slider"))
+        cell = Ref<rml::Element>(cell->GetParentNode());
+    ASSERT_TRUE(cell) << "no slider beside the use button";
+    const Ref<rml::Element> slider = cell->GetElementById("slider");
+    ASSERT_TRUE(journey.client.runUntil([&] { return slider->IsElementReallyVisible(); }));
+    const double minutes = owned("pi_speedup_1m");
+    slider->SetValue("3");
+    slider->DispatchEvent("change");
+    journey.client.frames(2);
+    journey.screen.shoot("speedup_slider");
+    press("use_btn_pi_speedup_1m");
+    // Several at once are used after a question.
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("button_1"); })) << "the question";
+    EXPECT_EQ(owned("pi_speedup_1m"), minutes);
+    journey.screen.shoot("speedup_slider_question");
+    press("button_1");
+    ASSERT_TRUE(journey.client.runUntil([&] { return owned("pi_speedup_1m") == minutes - 3; }));
+    EXPECT_TRUE(journey.client.runUntil([&] { return stronghold()->ends() <= ends - 180; }));
 }
 
 } // namespace

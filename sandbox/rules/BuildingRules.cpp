@@ -374,15 +374,16 @@ Value unlockPlot(Call& call) {
     return {};
 }
 
-/// A player's city stands the content's gift building, where the secret gift and the kingdom's gift are collected, and
-/// the beast den and the hero hall, each on the plot that builds it. Bots collect no gifts and keep no beasts or heroes
-/// beyond their first.
+/// A player's city stands the content's gift building, where the secret gift and the kingdom's gift are collected, the
+/// beast den, the hero hall and the portal to the player's other city, each on the plot that builds it; the portal lets
+/// its player use it. Bots collect no gifts, keep no beasts or heroes beyond their first, and have no second city.
 void placePlayersBuildings(Call& call) {
     if (call.player.isBot())
         return;
     const Value den("building_u_dragon_den");
+    const Value portal("building_u_portal");
     for (const Value& uid :
-         {call.content.sheet("CitySheetConstants")["GIFT_BUILDING"], den, Value("building_u_hero_hall")}) {
+         {call.content.sheet("CitySheetConstants")["GIFT_BUILDING"], den, Value("building_u_hero_hall"), portal}) {
         if (!uid.isText() || !call.findRow("Building", "uid", uid))
             continue;
         for (const Value& slot : call.content.sheet("BuildingSlot").items()) {
@@ -392,6 +393,8 @@ void placePlayersBuildings(Call& call) {
             // The den stands open from the city's start, and the city draws its beast in it.
             if (uid == den)
                 call.player.set("building", keyOf(slot["id"].integer()), {{"unlock_time", call.now - 1}});
+            if (uid == portal)
+                call.player.set("user", std::to_string(call.player.id()), {{"portal_access", true}});
             break;
         }
     }

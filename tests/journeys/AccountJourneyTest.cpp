@@ -2,11 +2,13 @@
 #include "base/Strings.h"
 #include "framework/data/User.h"
 #include "framework/net/NetSession.h"
+#include "framework/scene/SceneManager.h"
 #include "framework/settings/DataCache.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/app/AccountManager.h"
 #include "game/app/AppRestartData.h"
 #include "game/app/accounts/CityPortalController.h"
+#include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
 #include "platform/app/Application.h"
@@ -14,6 +16,7 @@
 #include "platform/storage/FileManager.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/SecureStores.h"
+#include "support/CityTaps.h"
 #include "support/Journey.h"
 
 #include <algorithm>
@@ -35,17 +38,40 @@ bool anyFileHolds(const std::string& directory, std::string_view text) {
     return false;
 }
 
-/// Once the start's own requests are back, fetches the linked accounts, asks the portal to take the player over and
-/// waits for the restart that it asks for. Says which step failed, if one did.
+constexpr int kPortalSlot = 38;
+
+/// Once the start's own requests are back, opens the portal's page from the city, taps its way through and waits for
+/// the restart that it asks for. Says which step failed, if one did.
 std::string portAndRestart(Journey& journey) {
     if (!journey.client.settle())
         return "the start's requests never came back";
+    // The portal stands in every player's city; its page learns which city lies beyond, and its button goes there.
+    const Ref<SyncedBuilding> building = City::current()->getBuildingAtSlot(kPortalSlot);
+    if (!building || building->uid() != "building_u_portal")
+        return "no portal in the city";
+    // The city takes taps again only once the page before has gone: the player taps until the page is there.
+    if (!journey.client.runUntil([&] {
+            if (journey.screen.isVisible("portal_travel_btn"))
+                return true;
+            if (SceneManager::GetInstance().getActiveSceneName() == "City") {
+                CityScene::GetInstance()->moveBuildingIntoScreen(*building);
+                journey.client.frame();
+                tapSlot(journey.client, kPortalSlot);
+                journey.client.advance(0.5);
+            }
+            return false;
+        })) {
+        journey.screen.shoot("portal_closed");
+        return "no portal page over " + strings::join(journey.screen.documents(), ", ");
+    }
     CityPortalController& portal = CityPortalController::GetInstance();
-    portal.get_linked_accounts(CityScene::GetInstance());
-    if (!journey.client.runUntil([&] { return portal.hasAccountCache(); }))
+    if (!journey.client.runUntil(
+            [&] { return portal.hasAccountCache() && journey.screen.isVisible("portal_travel_btn"); }))
         return "no linked accounts";
+    journey.client.frames(3);
+    journey.screen.shoot(User::current()->isPrestigeAccount() ? "portal_home" : "portal");
     AppRestartSerializeClassData::Add<Carried>("Carried");
-    portal.port_over(CityScene::GetInstance());
+    journey.screen.tap("portal_travel_btn");
     if (!journey.client.runUntil([&] { return journey.screen.isOpen("portal_splash_popup"); }))
         return "no switch screen";
     if (!journey.client.runUntil([] { return platform::Application::GetInstance().getRestartRequest().has_value(); }))
@@ -97,8 +123,9 @@ TEST(AccountJourney, RegisteringAndSwitchingCitiesComeBackAsTheRightPlayer) {
     screen.pressBack();
     ASSERT_TRUE(journey.client.runUntil([&] { return !screen.isOpen("v_qd_loggedin"); }));
 
-    // A timed trial of the second city is told of as it begins and as it ends.
-    journey.sandbox.setRecords(firstId, {{"user", {{std::to_string(firstId), {{"portal_access", true}}}}}});
+    // A timed trial of the second city is told of as it begins and as it ends. The city's portal lets its player use
+    // it.
+    EXPECT_TRUE(User::current()->hasPortalAccess());
     const double now = journey.sandbox.holdClock();
     const std::string trial = std::to_string(City::current()->id()) + ".14";
     journey.sandbox.setRecords(

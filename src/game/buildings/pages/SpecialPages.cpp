@@ -3,6 +3,7 @@
 #include "base/Numbers.h"
 #include "framework/core/containers/Collections.h"
 #include "framework/core/format/NumberFormatter.h"
+#include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/documents/Documents.h"
@@ -12,6 +13,8 @@
 #include "framework/ui/widgets/Toasts.h"
 #include "framework/ui/widgets/timers/TimeBar.h"
 #include "game/alliance/war/AllianceWar.h"
+#include "game/app/accounts/AccountSwitchHooks.h"
+#include "game/app/accounts/CityPortalController.h"
 #include "game/buildings/model/BuildingBase.h"
 #include "game/buildings/pages/BuildingPage.h"
 #include "game/buildings/screens/BuildingRouting.h"
@@ -129,6 +132,28 @@ class WatchtowerPage final : public GeneralBuildingPage {
 };
 
 /// The troops that allies have sent to hold the city, beside the room that the embassy gives them.
+/// The portal: whether it leads to the player's other city, for good or for a trial, and the way through, which first
+/// learns which city lies beyond.
+class PortalPage final : public GeneralBuildingPage {
+    void setUp() override {
+        GeneralBuildingPage::setUp();
+        CityPortalController::GetInstance().get_linked_accounts(&document());
+        onClick("portal_travel_btn", [this] { CityPortalController::GetInstance().port_over(&document()); });
+    }
+
+    void refresh() override {
+        GeneralBuildingPage::refresh();
+        const Ref<User> user = User::current();
+        const bool second = user && user->isPrestigeAccount();
+        const AccountSwitchHooks& hooks = AccountSwitchHooks::GetInstance();
+        setLocalizedText("portal_state", second                        ? "portal_state_home"
+                                         : hooks.portalUnlocked()      ? "portal_state_open"
+                                         : hooks.prestigeTrialActive() ? "portal_state_trial"
+                                                                       : "portal_confirmation_desc");
+        setLocalizedText("portal_travel_btn", second ? "portal_travel_home" : "portal_travel");
+    }
+};
+
 class EmbassyPage final : public GeneralBuildingPage {
     void setUp() override {
         GeneralBuildingPage::setUp();
@@ -371,6 +396,7 @@ void Register() {
     Documents::Register<WallPage>("build_wall_upgrade.rml");
     Documents::Register<WatchtowerPage>("build_watchtower_upgrade.rml");
     Documents::Register<EmbassyPage>("build_embassy_upgrade.rml");
+    Documents::Register<PortalPage>("build_portal_intro.rml");
     Documents::Register<BestiaryPage>("build_bestiary_upgrade.rml");
     Documents::RegisterStandIn("build_bestiary_level_upgrade.rml", "build_bestiary_upgrade.rml");
     Documents::Register<OraclePage>("v_build_oracletemple_upgrade.rml");

@@ -7,6 +7,7 @@
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/Crafting.h"
 #include "sandbox/rules/Inventory.h"
+#include "sandbox/rules/Marches.h"
 
 #include <algorithm>
 #include <cmath>
@@ -297,6 +298,7 @@ Value unlockHero(Call& call) {
     require(item.has_value(), "herocontroller_not_enough_items_hero");
     takeItems(call, *item, 1);
     makeHero(call, heroId, false);
+    giveHeroEnergy(call, heroId);
     return Value::map();
 }
 

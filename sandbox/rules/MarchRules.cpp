@@ -1039,11 +1039,19 @@ Value attackCreature(Call& call) {
     return {};
 }
 
-/// The hero rules give a new player its hero; these are the bonuses by which its energy fills, an hour's worth
-/// being the rate per second times 3600.
-void giveHeroEnergy(Call& call) {
-    call.player.set("herobonus", "1",
+} // namespace
+
+/// The bonuses by which a hero's energy fills, an hour's worth being the rate per second times 3600.
+void giveHeroEnergy(Call& call, int heroId) {
+    call.player.set("herobonus", std::to_string(heroId),
                     {{"hero_max_energy_limit", kHeroEnergy}, {"hero_energy_per_hour", kHeroEnergyPerSecond * 3600}});
+}
+
+namespace {
+
+/// The hero rules give a new player its first hero.
+void giveFirstHeroEnergy(Call& call) {
+    giveHeroEnergy(call, 1);
 }
 
 // Look-ups of the tile popups.
@@ -1199,7 +1207,7 @@ void addMarchRules(Rules& rules) {
         return marches;
     };
     rules.actions["city/get_reinforcement_availability"] = reinforcementRoom;
-    rules.onNewPlayer.push_back(giveHeroEnergy);
+    rules.onNewPlayer.push_back(giveFirstHeroEnergy);
     rules.onNewPlayer.push_back(GatherOptions::showOptions);
     rules.onNewPlayer.push_back(giveSoloLimits);
     rules.onTick.push_back(settleMarches);

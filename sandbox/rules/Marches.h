@@ -50,6 +50,8 @@ void requireMarchSlot(const Player& player);
 double heroEnergy(const Call& call, const Value& hero);
 /// The energy up to which a hero fills.
 double heroEnergyCap();
+/// Gives the hero the bonuses of its energy's cap and rate, as every hero has from the start.
+void giveHeroEnergy(Call& call, int heroId);
 /// What one of the hero's blows at that world object costs: the object's energy cost less the player's
 /// `hero_energy_cost_reduction`, rounded down, as the client weighs the hero's energy before it sends the attack.
 double heroAttackCost(const Call& call, const Value& object);

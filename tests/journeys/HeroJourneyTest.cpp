@@ -81,6 +81,8 @@ TEST(HeroJourney, TheHeroHallUnlocksASecondHeroWhoThenLeads) {
     ASSERT_TRUE(open("hero_equipment_V3.rml")) << strings::join(screen.documents(), ", ");
     EXPECT_TRUE(client.runUntil([&] { return screen.text("hero_name") == "Bram"; }, kPatience))
         << screen.text("hero_name");
+    EXPECT_TRUE(client.runUntil([&] { return screen.text("energy_val") == "100/100"; }, kPatience))
+        << "Bram's energy fills as Arin's does: " << screen.text("energy_val");
 
     // Two more of Bram's banners: one adds a star to his card, the other raises him a level.
     const auto savedBram = [&] { return journey.sandbox.savedPlayer(User::current()->id())["records"]["hero"]["2"]; };

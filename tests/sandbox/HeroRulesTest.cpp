@@ -172,6 +172,8 @@ TEST_F(HeroRules, ABannerUnlocksItsHeroWhoTakesTheLeadOnlyWhileBothAreFreeAtHome
     EXPECT_EQ(hero(2)["level"], 1);
     EXPECT_EQ(hero(2)["portrait_id"], 2);
     EXPECT_EQ(hero(2)["skill_points"], 3);
+    EXPECT_EQ(server->savedPlayer(1)["records"]["herobonus"]["2"]["hero_max_energy_limit"], 100)
+        << "its energy fills as the first hero's does";
     EXPECT_EQ(server->savedPlayer(1)["records"]["EmpireInventory"]["4190"]["item_count"].number(), 0)
         << "the banner is spent";
     EXPECT_EQ(call("hero/unlock_hero", {{"hero_id", "2"}})["error"], "herocontroller_hero_already_unlocked");

@@ -1242,5 +1242,43 @@ TEST_F(ItemUseJourney, ASliderUsesSeveralSpeedUpsAtOnce) {
     EXPECT_TRUE(journey.client.runUntil([&] { return stronghold()->ends() <= ends - 180; }));
 }
 
+/// Where sliders are on, the bag's skill points take a slider too: the count chosen is used after a question, and a
+/// popup tells the points gained in all.
+TEST_F(ItemUseJourney, ASliderInTheBagUsesSeveralSkillPointsAtOnce) {
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"GameFeatureCohort", {{"Global", {{"SliderFeature", serverTime()}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return GameFeatureProvince::isActive("SliderFeature"); }));
+    const double points = Hero::current()->availableHeroSkillPoints();
+    const double owns = owned("pi_hero_skill_point");
+    ASSERT_GE(owns, 2);
+    openMyItems("misc_tab");
+    const std::string button = "use_btn_pi_hero_skill_point";
+    for (int drag = 0; drag < 20 && !journey.screen.find(button); ++drag) {
+        journey.screen.drag("store_table", {0, drag < 5 ? 300.0f : -300.0f});
+        journey.client.advance(0.5);
+    }
+    Ref<rml::Element> cell = journey.screen.find(button);
+    while (cell && !cell->GetElementById("slider"))
+        cell = Ref<rml::Element>(cell->GetParentNode());
+    ASSERT_TRUE(cell) << "no slider beside the use button";
+    const Ref<rml::Element> slider = cell->GetElementById("slider");
+    ASSERT_TRUE(journey.client.runUntil([&] { return slider->IsElementReallyVisible(); }));
+    slider->SetValue("2");
+    slider->DispatchEvent("change");
+    journey.client.frames(2);
+    press(button);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("button_1"); })) << "the question";
+    journey.screen.shoot("bag_slider_question");
+    press("button_1");
+    ASSERT_TRUE(journey.client.runUntil([&] { return owned("pi_hero_skill_point") == owns - 2; }));
+    EXPECT_TRUE(journey.client.runUntil([&] { return Hero::current()->availableHeroSkillPoints() == points + 2; }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("open_x_resource_popup.rml"); }))
+        << "what they gave in all";
+    journey.client.frames(3);
+    journey.screen.shoot("bag_slider_total");
+    press("ok");
+    EXPECT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("open_x_resource_popup.rml"); }));
+}
+
 } // namespace
 } // namespace veldrane

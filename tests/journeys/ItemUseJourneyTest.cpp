@@ -44,6 +44,7 @@
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/device/ExternalServices.h"
 #include "platform/gfx/Alert.h"
+#include "platform/input/Input.h"
 #include "platform/rml/Document.h"
 #include "platform/rml/Element.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
@@ -1278,6 +1279,34 @@ TEST_F(ItemUseJourney, ASliderInTheBagUsesSeveralSkillPointsAtOnce) {
     journey.screen.shoot("bag_slider_total");
     press("ok");
     EXPECT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("open_x_resource_popup.rml"); }));
+}
+
+/// Where the shop sells many at once, an item's second buy button asks how many on the number pad and buys them.
+TEST_F(ItemUseJourney, TheShopSellsSeveralOfAnItemAtOnceFromTheNumberPad) {
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"GameFeatureCohort", {{"Global", {{"GoldStoreMultiBuyFeature", serverTime()}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return GameFeatureProvince::isActive("GoldStoreMultiBuyFeature"); }));
+    const double before = owned("pi_speedup_5m");
+    const double gold = User::current()->favor();
+    press("nav_items");
+    press("shop_tab");
+    press("speed_up_tab");
+    const std::string many = "multi_buy_pi_speedup_5m";
+    for (int drag = 0; drag < 20 && !journey.screen.isVisible(many); ++drag) {
+        journey.screen.drag("store_table", {0, drag < 5 ? 300.0f : -300.0f});
+        journey.client.advance(0.5);
+    }
+    ASSERT_TRUE(journey.screen.isVisible(many));
+    EXPECT_FALSE(journey.screen.hasClass(many, "disabled_btn"));
+    press(many);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("kb_input"); })) << "the number pad";
+    journey.screen.type("kb_input", "");
+    input::Input::GetInstance().pressKey(input::Key::SelectAll);
+    journey.screen.type("kb_input", "3");
+    journey.screen.shoot("shop_multi_buy");
+    press("kb_done");
+    ASSERT_TRUE(journey.client.runUntil([&] { return owned("pi_speedup_5m") == before + 3; }));
+    EXPECT_EQ(User::current()->favor(), gold - 3 * 40);
 }
 
 } // namespace

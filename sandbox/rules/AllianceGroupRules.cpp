@@ -584,6 +584,31 @@ Value requestToJoin(Call& call) {
     return {{"joined", false}};
 }
 
+/// The asking alliance's leader takes its request back.
+Value cancelRequest(Call& call) {
+    const Value alliance = ledAlliance(call);
+    const Value group = groupById(call, call.text("group_id"));
+    const std::string key = group["id"].text() + "." + alliance["id"].text();
+    require(call.kingdom.record("alliance_group_request", key).isPresent(), "alliancegroup_error_no_request");
+    call.kingdom.remove("alliance_group_request", key);
+    shareRequest(call, group, alliance, false);
+    return Value::map();
+}
+
+/// At most this many groups are told of in one call.
+constexpr std::size_t kMostGroupsAsked = 50;
+
+/// The groups that the ids name, by id; an id that names none is left out.
+Value groupsById(Call& call) {
+    const Value ids = call.json("alliance_group_ids");
+    require(ids.isList() && ids.size() <= kMostGroupsAsked, kRequestFailed);
+    Value groups = Value::map();
+    for (const Value& id : ids.items())
+        if (const Value group = call.kingdom.record("alliance_group", id.text()); group.isPresent())
+            groups.set(Key(group["id"].text()), groupEntry(call, group));
+    return groups;
+}
+
 Value answerRequest(Call& call, bool accept) {
     const Value group = ownedGroup(call);
     const std::string key = group["id"].text() + "." + call.text("alliance_id");
@@ -703,6 +728,8 @@ void addAllianceGroupRules(Rules& rules) {
     rules.actions["alliancegroup/accept_invite"] = [](Call& call) { return answerInvite(call, true); };
     rules.actions["alliancegroup/reject_invite"] = [](Call& call) { return answerInvite(call, false); };
     rules.actions["alliancegroup/request"] = requestToJoin;
+    rules.actions["alliancegroup/cancel_request"] = cancelRequest;
+    rules.actions["alliancegroup/get_alliance_groups"] = groupsById;
     rules.actions["alliancegroup/accept_request"] = [](Call& call) { return answerRequest(call, true); };
     rules.actions["alliancegroup/decline_request"] = [](Call& call) { return answerRequest(call, false); };
     rules.botMoves.push_back({"join_group", 0.1, joinGroup});

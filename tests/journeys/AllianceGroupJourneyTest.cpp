@@ -114,9 +114,28 @@ TEST(AllianceGroupJourney, AGroupFormedFromTheAlliancePageTakesInAnAllianceThatA
     second.client.activate();
     ASSERT_TRUE(second.client.runUntil([] { return AllianceGroupRequest::GetAll().empty(); }, kPatience))
         << "the asking side still holds the declined request";
+    const auto ask = [&] {
+        Toasts::clearToastTable();
+        asker.tap("join_list/action");
+        return second.client.runUntil([] { return toastSays("asked to join"); }, kPatience);
+    };
+    // Asked again, the request waits under the group's name, and the asker takes it back before the answer.
+    ASSERT_TRUE(ask());
+    ASSERT_TRUE(second.client.runUntil(
+        [&] { return asker.find("sent_request_list/action") && asker.isVisible("sent_requests_heading"); }, kPatience));
+    EXPECT_NE(asker.text("sent_request_list").find("Moonwatch"), std::string::npos) << asker.text("sent_request_list");
     Toasts::clearToastTable();
-    asker.tap("join_list/action");
-    ASSERT_TRUE(second.client.runUntil([] { return toastSays("asked to join"); }, kPatience));
+    second.client.frames(3);
+    asker.shoot("alliance_group_request_waiting");
+    asker.tap("sent_request_list/action");
+    ASSERT_TRUE(second.client.runUntil(
+        [&] { return AllianceGroupRequest::GetAll().empty() && !asker.isVisible("sent_requests_heading"); },
+        kPatience));
+    first.client.activate();
+    ASSERT_TRUE(first.client.runUntil([&] { return AllianceGroupRequest::GetByGroupId().empty(); }, kPatience))
+        << "the founder still holds the request taken back";
+    second.client.activate();
+    ASSERT_TRUE(ask());
 
     first.client.activate();
     ASSERT_TRUE(first.client.runUntil([&] { return owner.isVisible("request_list/accept"); }, kPatience));

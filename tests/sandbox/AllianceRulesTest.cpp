@@ -1288,6 +1288,17 @@ TEST_F(AllianceRulesTest, AnAllianceAsksToJoinAGroupWhichTakesItInMailsItAndMayB
     EXPECT_NE(candidates.find("HWK"), std::string::npos);
     EXPECT_EQ(candidates.find("OWL"), std::string::npos) << "an alliance in a group is no candidate";
 
+    // A request taken back leaves neither side holding it; the asker names the groups it asked by their ids.
+    ASSERT_EQ(errorOf(call("two", "alliancegroup/request", {{"group_id", group}})), "");
+    const Value asked = dataOf(call("two", "alliancegroup/get_alliance_groups",
+                                    {{"alliance_group_ids", json::encode(Value::list({Value(group), Value(999)}))}}));
+    EXPECT_FALSE(asked["999"_k].isPresent()) << "an unknown id names nothing";
+    EXPECT_EQ(asked[Key(group)]["name"], "Sky Pact");
+    ASSERT_EQ(errorOf(call("two", "alliancegroup/cancel_request", {{"group_id", group}})), "");
+    EXPECT_TRUE(records(1, "AllianceGroupRequest").empty());
+    EXPECT_TRUE(records(2, "AllianceGroupRequest").empty());
+    EXPECT_EQ(errorOf(call("two", "alliancegroup/cancel_request", {{"group_id", group}})),
+              "alliancegroup_error_no_request");
     ASSERT_EQ(errorOf(call("two", "alliancegroup/request", {{"group_id", group}})), "");
     std::string hawks;
     for (const auto& [key, request] : records(1, "AllianceGroupRequest").fields())

@@ -279,6 +279,10 @@ Promise<> AllianceGroupController::RequestToJoin(std::int64_t groupId, Owner own
     return WaitRequest("request", {{"group_id", groupId}}, std::move(owner));
 }
 
+Promise<> AllianceGroupController::CancelRequest(std::int64_t groupId, Owner owner) {
+    return WaitRequest("cancel_request", {{"group_id", groupId}}, std::move(owner));
+}
+
 Promise<> AllianceGroupController::AcceptRequest(std::int64_t groupId, std::int64_t allianceId, Owner owner) {
     return WaitRequest("accept_request", {{"group_id", groupId}, {"alliance_id", allianceId}}, std::move(owner));
 }

@@ -76,6 +76,7 @@ struct AllianceGroupController : NamedGroupController<AllianceGroupController> {
     static Promise<> EmailAll(std::int64_t groupId, const Value& email, Owner owner = {});
     /// The player's alliance asks to join the group; the group's owner answers.
     static Promise<> RequestToJoin(std::int64_t groupId, Owner owner = {});
+    static Promise<> CancelRequest(std::int64_t groupId, Owner owner = {});
     static Promise<> AcceptRequest(std::int64_t groupId, std::int64_t allianceId, Owner owner = {});
     static Promise<> DeclineRequest(std::int64_t groupId, std::int64_t allianceId, Owner owner = {});
     /// The group invites an alliance outside any group; the alliance's leader takes the invitation or turns it down.

@@ -56,7 +56,10 @@ class AllianceGroupPage final : public DocumentController {
         }));
         // An alliance that joins or leaves changes the memberships, not the group's own record.
         listenTo<AllianceGroupMember>(guard([this] { refresh(); }));
-        listenTo<AllianceGroupRequest>(guard([this] { fillRequests(); }));
+        listenTo<AllianceGroupRequest>(guard([this] {
+            fillRequests();
+            askForSentRequests();
+        }));
         listenTo<AllianceGroupInvite>(guard([this] { fillInvites(); }));
         onClick("invite_search_button", [this] { searchCandidates(); });
         onClick("create_button", [this] { create(); });
@@ -104,6 +107,7 @@ class AllianceGroupPage final : public DocumentController {
             setVisible("create_section", AclBase::HasPermission(Can::CREATE));
             askForJoinList();
             fillInvites();
+            askForSentRequests();
             return;
         }
         _groupId = group->group_id();
@@ -422,6 +426,44 @@ class AllianceGroupPage final : public DocumentController {
                 AllianceGroupController::CancelInvite(_groupId, alliance, this);
             });
         }
+    }
+
+    /// Outside a group, the groups that the player's alliance has asked to join, by their names, each to be taken
+    /// back by those who may.
+    void askForSentRequests() {
+        std::vector<std::int64_t> ids;
+        if (!AllianceGroup::Current())
+            for (const Ref<AllianceGroupRequest>& request : AllianceGroupRequest::GetByCandidateId())
+                ids.push_back(request->group_id());
+        if (ids.empty()) {
+            removeChildren("sent_request_list");
+            hide("sent_requests_heading");
+            return;
+        }
+        AllianceGroupController::GetGroups(ids, this).next(guard([this](const Value& groups) {
+            removeChildren("sent_request_list");
+            const bool mayCancel = AclBase::HasPermission(Can::CANCEL_REQUEST);
+            int shown = 0;
+            for (const Ref<AllianceGroupRequest>& request : AllianceGroupRequest::GetByCandidateId()) {
+                const Ref<AllianceGroup> group = groups[Key(std::to_string(request->group_id()))].as<AllianceGroup>();
+                if (!group)
+                    continue;
+                ++shown;
+                const Subtree row = append("sent_request_list",
+                                           markup("<component src='row' id='sent_request_{}'/>", group->group_id()));
+                row.setImage("icon", "alliance_group_icon.svg");
+                row.setText("name", AllianceController::genDisplayName(group->name(), group->tag()));
+                row.setLocalizedText("detail", "alliancegroup_request_waiting");
+                if (!mayCancel)
+                    continue;
+                row.setMarkup("action", markup("<div class='button compact cancel'>{}</div>",
+                                               localize("alliancegroup_cancel_request")));
+                row.onClick("action", [this, id = group->group_id()](rml::Event&) {
+                    AllianceGroupController::CancelRequest(id, this);
+                });
+            }
+            setVisible("sent_requests_heading", shown > 0);
+        }));
     }
 
     /// Takes the invitation, then waits behind the loading screen until the group is the player's.

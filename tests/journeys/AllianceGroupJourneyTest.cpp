@@ -1,3 +1,4 @@
+#include "base/Strings.h"
 #include "framework/engine/Localizator.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/alliance/AllianceController.h"
@@ -489,6 +490,17 @@ TEST(AllianceGroupJourney, AnInvitedAllianceTurnsDownOneInvitationAndTakesAnothe
     first.client.activate();
     ASSERT_TRUE(first.client.runUntil([&] { return owner.childTexts("member_list").size() == 2; }, kPatience));
     EXPECT_FALSE(owner.isVisible("sent_invites_heading"));
+
+    // The founder ends the group while the guest has its page open: the guest is brought back to the alliance page.
+    owner.tap("disband_button");
+    ASSERT_TRUE(first.client.runUntil([] { return !AllianceGroup::Current(); }, kPatience));
+    second.client.activate();
+    ASSERT_TRUE(second.client.runUntil(
+        [&] {
+            return !AllianceGroup::Current() && guest.isOpen("alliance.rml") && !guest.isOpen("alliance_group.rml");
+        },
+        kPatience))
+        << strings::join(guest.documents(), ", ");
 }
 
 } // namespace

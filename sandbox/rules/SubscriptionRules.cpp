@@ -121,6 +121,32 @@ Value payouts(Call& call) {
     return {{"reward_id", reward["id"]}, {"payouts", reward["payouts"]}, {"streak", reward["streak"]}};
 }
 
+bool isEliteRunning(const Call& call) {
+    return call.player.record(kSubscription, std::to_string(kElite))["is_running"].truthy();
+}
+
+/// Seconds between two payouts of an item subscription: its `elite_interval` while an elite subscription runs, where it
+/// has one.
+double intervalOf(const Call& call, const Value& subscription) {
+    const Value elite = subscription["elite_interval"];
+    return isEliteRunning(call) && elite.number() > 0 ? elite.number() : subscription["interval"].number();
+}
+
+/// Tells the client of each item subscription whose next claim an elite subscription has brought forward.
+void announceEarlierClaims(Call& call) {
+    Value earlier = Value::map();
+    for (const auto& [key, subscriber] : call.player.records(kSubscriber).fields()) {
+        const Value subscription = call.findRow("ItemSubscription", "id", subscriber["subscription_id"]);
+        const double claimed = subscriber["last_claimed_ts"].number();
+        if (!subscription.isPresent() || claimed == 0 || subscription["elite_interval"].number() <= 0 ||
+            subscription["elite_interval"].number() >= subscription["interval"].number())
+            continue;
+        earlier.set(std::string(key), std::max(0.0, claimed + intervalOf(call, subscription) - call.now));
+    }
+    if (!earlier.empty())
+        call.player.pushEvent("EVENT_NEXT_TS_DECREASED", earlier);
+}
+
 /// Pays what is due of each item subscription and says when the next claim is, in seconds from now.
 Value claimItemSubscriptions(Call& call) {
     const double last = call.player.notes()["item_subscription_claimed"].number();
@@ -130,7 +156,7 @@ Value claimItemSubscriptions(Call& call) {
     std::optional<double> nextDue;
     for (const auto& [key, subscriber] : call.player.records(kSubscriber).fields()) {
         const Value subscription = call.findRow("ItemSubscription", "id", subscriber["subscription_id"]);
-        const double interval = subscription["interval"].number();
+        const double interval = intervalOf(call, subscription);
         if (!subscription.isPresent() || interval <= 0)
             continue;
         double claimed = subscriber["last_claimed_ts"].number();
@@ -166,9 +192,12 @@ void giveGift(Call& call) {
 void startSubscriptionsOfSale(Call& call, const Value& offer) {
     if (const Value uid = offer["subscription_reward_uid"]; uid.isPresent())
         if (const Value reward = call.findRow("SubscriptionReward", "uid", uid); reward.isPresent()) {
-            if (reward["type"].integer(1) == kElite)
+            const bool elite = reward["type"].integer(1) == kElite;
+            if (elite)
                 upgradeToElite(call);
             startSubscription(call, reward);
+            if (elite)
+                announceEarlierClaims(call);
         }
     if (const Value id = offer["item_subscription_id"]; id.isPresent())
         if (const Value subscription = call.findRow("ItemSubscription", "id", id); subscription.isPresent())

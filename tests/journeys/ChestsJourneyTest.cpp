@@ -491,6 +491,15 @@ TEST(ChestsJourney, TheClubSaleStartsASubscriptionWhoseDaysAreCollectedAndAnItem
     ASSERT_TRUE(
         client.runUntil([] { return EmpireSubscription::IsRunning(SubscriptionReward::TYPE_ELITE); }, kPatience));
     EXPECT_TRUE(client.runUntil([] { return !EmpireSubscription::IsRunning(SubscriptionReward::TYPE_NORMAL); }));
+    // Elite members' item subscription pays every half hour: the server says the next claim has come forward, and the
+    // timer follows.
+    EXPECT_TRUE(client.runUntil(
+        [] {
+            const std::optional<double> timeout = ItemSubscriptionController::GetTimeout();
+            return timeout && *timeout <= 1800 + 5;
+        },
+        kPatience))
+        << "the claim's timer after the upgrade: " << ItemSubscriptionController::GetTimeout().value_or(-1);
     const Ref<EmpireSubscription> elite = EmpireSubscription::GetDisplayableSubscription();
     ASSERT_TRUE(elite && elite->getSubscriptionReward());
     EXPECT_EQ(elite->getSubscriptionReward()->uid(), "subs_reward_elite");
@@ -517,7 +526,7 @@ TEST(ChestsJourney, TheClubSaleStartsASubscriptionWhoseDaysAreCollectedAndAnItem
     EXPECT_TRUE(
         client.runUntil([&] { return !journey.screen.isOpen("daily_login_bonus_benefits_popup.rml"); }, kPatience));
 
-    // An hour on, the item subscription's timer claims again by itself and arms itself for the hour after.
+    // An hour on, the item subscription's timer has claimed again by itself and armed itself for the elite's half hour.
     const double claimed = ItemSubscriptionSubscriber::Get(1)->last_claimed_ts();
     const double quarters = FavorItem::GetByUID("pi_speedup_15m")->getCount();
     journey.sandbox.advanceClock(3600 + 10);
@@ -529,7 +538,8 @@ TEST(ChestsJourney, TheClubSaleStartsASubscriptionWhoseDaysAreCollectedAndAnItem
         client.runUntil([&] { return FavorItem::GetByUID("pi_speedup_15m")->getCount() == quarters + 1; }, kPatience))
         << "each claim pays one speed-up of 15 minutes";
     ASSERT_TRUE(ItemSubscriptionController::GetTimeout());
-    EXPECT_GE(*ItemSubscriptionController::GetTimeout(), 3600 - 5 - 2);
+    EXPECT_GE(*ItemSubscriptionController::GetTimeout(), 1800 - 5 - 2);
+    EXPECT_LE(*ItemSubscriptionController::GetTimeout(), 1800 + 5);
 }
 
 TEST(ChestsJourney, TheSpeedupTreasurySplitsAnHourIntoFiveMinuteSpeedups) {

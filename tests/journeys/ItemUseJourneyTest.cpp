@@ -189,7 +189,9 @@ TEST_F(ItemUseJourney, HeroAndVipItemsWorkFromTheItemPage) {
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("favor_tableview_popup.rml"); }));
     ASSERT_TRUE(useFromPage("pi_vip_points_100"));
     ASSERT_TRUE(useFromPage("pi_vip_points_100"));
-    EXPECT_TRUE(journey.client.runUntil([] { return SyncedUserVip::current()->vip_level() == 2; }));
+    EXPECT_TRUE(journey.client.runUntil([] {
+        return SyncedUserVip::current()->vip_level() == 1 && SyncedUserVip::current()->number("vip_points"_k) == 200;
+    }));
     for (int back = 0; back < 4 && journey.screen.isOpen("favor_tableview_popup.rml"); ++back) {
         journey.screen.pressBack();
         journey.client.advance(0.5);
@@ -1243,8 +1245,8 @@ TEST_F(ItemUseJourney, ASliderUsesSeveralSpeedUpsAtOnce) {
     EXPECT_TRUE(journey.client.runUntil([&] { return stronghold()->ends() <= ends - 180; }));
 }
 
-/// Where sliders are on, the bag's skill points take a slider too: the count chosen is used after a question, and a
-/// popup tells the points gained in all.
+/// Where sliders are on, the bag's skill points and VIP points take a slider too: the count chosen is used after a
+/// question, and a popup tells what they gave in all.
 TEST_F(ItemUseJourney, ASliderInTheBagUsesSeveralSkillPointsAtOnce) {
     journey.sandbox.setRecords(User::current()->id(),
                                {{"GameFeatureCohort", {{"Global", {{"SliderFeature", serverTime()}}}}}});
@@ -1279,6 +1281,32 @@ TEST_F(ItemUseJourney, ASliderInTheBagUsesSeveralSkillPointsAtOnce) {
     journey.screen.shoot("bag_slider_total");
     press("ok");
     EXPECT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("open_x_resource_popup.rml"); }));
+
+    // The VIP points take theirs as well: two of a hundred give 200 points, past the first level's 100.
+    const double vipItems = owned("pi_vip_points_100");
+    ASSERT_GE(vipItems, 2);
+    ASSERT_EQ(SyncedUserVip::current()->vip_level(), 0);
+    Ref<rml::Element> vipCell = journey.screen.find("use_btn_pi_vip_points_100");
+    for (int drag = 0; drag < 20 && !vipCell; ++drag) {
+        journey.screen.drag("store_table", {0, drag < 5 ? 300.0f : -300.0f});
+        journey.client.advance(0.5);
+        vipCell = journey.screen.find("use_btn_pi_vip_points_100");
+    }
+    while (vipCell && !vipCell->GetElementById("slider"))
+        vipCell = Ref<rml::Element>(vipCell->GetParentNode());
+    ASSERT_TRUE(vipCell);
+    const Ref<rml::Element> vipSlider = vipCell->GetElementById("slider");
+    ASSERT_TRUE(journey.client.runUntil([&] { return vipSlider->IsElementReallyVisible(); }));
+    vipSlider->SetValue("2");
+    vipSlider->DispatchEvent("change");
+    journey.client.frames(2);
+    press("use_btn_pi_vip_points_100");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("button_1"); })) << "the question";
+    press("button_1");
+    ASSERT_TRUE(journey.client.runUntil([&] { return owned("pi_vip_points_100") == vipItems - 2; }));
+    EXPECT_TRUE(journey.client.runUntil([] {
+        return SyncedUserVip::current()->vip_level() == 1 && SyncedUserVip::current()->number("vip_points"_k) == 200;
+    }));
 }
 
 /// Where the shop sells many at once, an item's second buy button asks how many on the number pad and buys them.

@@ -157,8 +157,8 @@ void ChatServer::setSenders(const Value& senders) {
 }
 
 void ChatServer::say(const std::string& roomJid, const std::string& jid, const std::string& nick,
-                     const std::string& body) {
-    _said.push({{"seq", ++_saidCount}, {"room", roomJid}, {"jid", jid}, {"nick", nick}, {"body", body}});
+                     const std::string& body, const std::string& id) {
+    _said.push({{"seq", ++_saidCount}, {"room", roomJid}, {"jid", jid}, {"nick", nick}, {"body", body}, {"id", id}});
     if (_said.size() > kSaidKept) {
         Value kept = Value::list();
         for (std::size_t i = _said.size() - kSaidKept; i < _said.size(); ++i)

@@ -42,7 +42,9 @@ public:
     /// the clients read in place of anything a sender could claim.
     void setSenders(const Value& senders);
     /// Has someone say something in a room, as that account; with no account, the game itself says it.
-    void say(const std::string& roomJid, const std::string& jid, const std::string& nick, const std::string& body);
+    /// A line may carry an id of its own, such as the room's system warning's, which clients know it by.
+    void say(const std::string& roomJid, const std::string& jid, const std::string& nick, const std::string& body,
+             const std::string& id = {});
 
     /// Ends Prosody at once, as a crash would, or starts it again on the same ports with the same rooms.
     void kill();

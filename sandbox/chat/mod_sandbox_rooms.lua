@@ -158,7 +158,8 @@ local function say(lines)
 			last_said = line.seq;
 			local room = mod_muc.get_room_from_jid(line.room);
 			if room then
-				local message = st.message({ type = "groupchat", from = line.room .. "/" .. line.nick, id = id.medium() })
+				local message_id = (line.id and line.id ~= "") and line.id or id.medium();
+				local message = st.message({ type = "groupchat", from = line.room .. "/" .. line.nick, id = message_id })
 					:tag("body"):text(line.body):up();
 				-- A line of the game's own carries the address of the room service, which no account has.
 				local sender = (line.jid and line.jid ~= "") and line.jid or module.host;

@@ -245,10 +245,29 @@ Value roomsOf(ChatServer& chat, Kingdom& kingdom) {
     return rooms;
 }
 
+/// The id by which clients know a room's system warning.
+constexpr const char* kSystemWarningId = "system_warning";
+
+/// A province's room opens with the game's own warning, said once in its life.
+void warnNewRooms(ChatServer& chat, Kingdom& kingdom, const Value& rooms) {
+    // Every province's room has the same address up to its province's id.
+    const std::string address = chat.roomJid(provinceRoomName(""));
+    const std::string prefix = address.substr(0, address.find('@'));
+    for (const auto& [jid, room] : rooms.fields()) {
+        const std::string name(jid);
+        if (name.rfind(prefix, 0) != 0 || kingdom.record("chat_room_warning", name))
+            continue;
+        kingdom.set("chat_room_warning", name, {{"warned", true}});
+        chat.say(name, "", "System", "chat_system_warning", kSystemWarningId);
+    }
+}
+
 /// Hands the chat server the game server's senders and rooms as they stand now.
 void updateRooms(ChatServer& chat, Kingdom& kingdom) {
     chat.setSenders(sendersOf(chat, kingdom));
-    chat.setRooms(roomsOf(chat, kingdom));
+    const Value rooms = roomsOf(chat, kingdom);
+    chat.setRooms(rooms);
+    warnNewRooms(chat, kingdom, rooms);
 }
 
 /// The longest welcome message that an alliance's room keeps, in characters.

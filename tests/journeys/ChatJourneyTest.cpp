@@ -664,8 +664,10 @@ TEST(ChatJourney, APlaceSharedFromTheMapIsCopiedPostedAndMailedAndItsLineIsCopie
     firstScreen.tap("chat_close");
     ASSERT_TRUE(first.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "Field"; }, kPatience));
     firstScreen.tap("nav_scene");
-    ASSERT_TRUE(first.runUntil([&] { return inTheCity() && firstScreen.isVisible("chat_line_1"); }, kPatience));
-    EXPECT_EQ(firstScreen.text("chat_line_1"), firstName + ": " + line);
+    const auto barShows = [&](const std::string& text) {
+        return firstScreen.text("chat_line_1") == text || firstScreen.text("chat_line_2") == text;
+    };
+    ASSERT_TRUE(first.runUntil([&] { return inTheCity() && barShows(firstName + ": " + line); }, kPatience));
     firstScreen.drag("chat_bar", {-120, 0});
     ASSERT_TRUE(showsSoon(first, firstScreen, "chat_nochats_no_alliance"));
     EXPECT_EQ(firstScreen.text("chat_nochats_no_alliance"), "Join an alliance to talk with its members.");
@@ -680,7 +682,7 @@ TEST(ChatJourney, APlaceSharedFromTheMapIsCopiedPostedAndMailedAndItsLineIsCopie
         kPatience));
     // The alliance's tab of a player without one shows no room, so the bar comes back on the kingdom's page.
     firstScreen.tap("chat_close");
-    ASSERT_TRUE(first.runUntil([&] { return inTheCity() && firstScreen.isVisible("chat_line_1"); }, kPatience));
+    ASSERT_TRUE(first.runUntil([&] { return inTheCity() && barShows(firstName + ": " + line); }, kPatience));
     EXPECT_FALSE(firstScreen.isVisible("chat_nochats_no_alliance"));
     // A swipe the other way turns the page too.
     firstScreen.drag("chat_bar", {120, 0});
@@ -725,6 +727,12 @@ TEST(ChatJourney, ARulerWhoStillBearsTheGivenNameChoosesOneBeforeSpeaking) {
     ASSERT_TRUE(client.runUntil([&] { return Empire::current()->getName() == given; }, kPatience));
     ASSERT_TRUE(openChatTab(client, screen, "kingdom"));
     ASSERT_TRUE(client.runUntil([] { return chat().hasEnteredCurrentRoom(); }, kPatience));
+    // The kingdom's room opens with the game's own warning, which the system signs.
+    const std::string warning = localize("chat_system_warning");
+    ASSERT_TRUE(client.runUntil([&] { return chatRowSaying("kingdom", warning) != nullptr; }, kPatience));
+    EXPECT_EQ(chatRowSaying("kingdom", warning)->taggedName, "System");
+    EXPECT_TRUE(chatRowSaying("kingdom", warning)->isAdminMessage);
+    EXPECT_EQ(chatRowSaying("kingdom", warning)->msg_id, ChatConstants::CHAT_MESSAGE_SYSTEM_WARNING);
 
     // The line waits in the input while the chat asks for a name.
     say(client, screen, "Is anyone out there?");

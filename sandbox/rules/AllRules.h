@@ -36,6 +36,8 @@ void addBuildingRules(Rules& rules);
 void addCaptureRules(Rules& rules);
 void addCasinoRules(Rules& rules);
 void addCityWallRules(Rules& rules);
+/// Invaders who besiege the city, break in and camp on its plots until they are driven out.
+void addCityInvasionRules(Rules& rules);
 void addCityRules(Rules& rules);
 void addCraftRules(Rules& rules);
 void addDungeonRules(Rules& rules);
@@ -101,6 +103,7 @@ inline Rules allRules() {
     addBannerRules(rules);
     addMonsterRules(rules);
     addCityWallRules(rules);
+    addCityInvasionRules(rules);
     addProductionRules(rules);
     addEmpireNoticeRules(rules);
     addDungeonRules(rules);

@@ -27,8 +27,8 @@ constexpr std::pair<int, std::string_view> kStartingBuildings[] = {
     {21, "building_c_rural_farm"}, {22, "building_c_rural_logcamp"}, {23, "building_c_rural_quarry"},
     {32, "building_u_bestiary"},
 };
-constexpr std::string_view kFeatures[] = {"ExpectClient", "NewBuildingPlot2Feature", "ItemConvertFeature",
-                                          "DragonDenUnlockFeature", "DeepLinkFeature"};
+constexpr std::string_view kFeatures[] = {"ExpectClient",           "NewBuildingPlot2Feature", "ItemConvertFeature",
+                                          "DragonDenUnlockFeature", "DeepLinkFeature",         "CityInvasionFeature"};
 
 enum class Payment { Wait, BuyTime, BuyEverything };
 

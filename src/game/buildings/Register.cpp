@@ -12,6 +12,7 @@
 #include "game/buildings/popups/BuildingPopups.h"
 #include "game/buildings/screens/BuildingPushDestinations.h"
 #include "game/buildings/screens/BuildingRequirementRows.h"
+#include "game/city/defense/CityInvasionWatcher.h"
 
 namespace veldrane::Buildings {
 
@@ -31,6 +32,7 @@ void Register() {
     ExtraBuildingSlot::_subclass();
     FreeformBuildingSlotIndex::_subclass();
     SyncedBuilding::_subclass();
+    Runtime::install<CityInvasionWatcher>();
 
     BuildingPopups::Register();
 }

@@ -5,6 +5,8 @@
 #include "framework/engine/Localizator.h"
 #include "framework/ui/views/MVCView.h"
 #include "framework/ui/views/View.h"
+#include "game/buildings/actions/BuildingActions.h"
+#include "game/city/City.h"
 #include "game/city/defense/CityWallController.h"
 #include "game/city/defense/UserCityWall.h"
 #include "game/city/defense/UserCityWallSlot.h"
@@ -77,6 +79,8 @@ public:
             {"cost", MVC::TEXT, MVC::VISIBLE},
             {"act", MVC::TEXT, MVC::VISIBLE},
             {"slot_list", MVC::TABLE({{"slot_name", MVC::TEXT}, {"slot_hero", MVC::TEXT}, {"slot_button", MVC::TEXT}})},
+            {"siege", MVC::VISIBLE},
+            {"break_free", MVC::VISIBLE},
             {"dismiss"}};
     }
 
@@ -85,7 +89,9 @@ private:
         const auto refresh = guard([this] { show(); });
         listen(UserCityWall::_addClassListener(refresh));
         listen(UserCityWallSlot::_addClassListener(refresh));
+        listen(City::_addClassListener(refresh));
         child("act").onClick([this] { act(); });
+        child("break_free").onClick([] { BuildingUtils::ClearBesiegedCity(); });
         child("dismiss").onClick([this] { close(); });
         show();
     }
@@ -104,6 +110,11 @@ private:
         child("cost").setVisible(!cost.empty());
         child("cost").setText("citywall_extinguish_cost", {{"cost", costText(cost)}});
         showSlots();
+        // Invaders camp before the walls for some hours before they break in; the city may drive them off.
+        const Ref<City> city = City::current();
+        const bool isBesieged = city && city->isBesieged();
+        child("siege").setVisible(isBesieged);
+        child("break_free").setVisible(isBesieged);
     }
 
     static std::string costText(const CountMap& cost) {

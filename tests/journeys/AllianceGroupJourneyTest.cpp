@@ -473,7 +473,13 @@ TEST(AllianceGroupJourney, AnInvitedAllianceTurnsDownOneInvitationAndTakesAnothe
 
     first.client.activate();
     ASSERT_TRUE(invite());
+    // Back on its alliance page, the guest sees the invitation counted on the group's button, which leads to it.
     second.client.activate();
+    guest.pressBack();
+    ASSERT_TRUE(second.client.runUntil(
+        [&] { return guest.isVisible("group_badge") && guest.text("group_badge") == "1"; }, kPatience))
+        << strings::join(guest.documents(), ", ");
+    guest.tap("group_button");
     ASSERT_TRUE(second.client.runUntil([&] { return guest.isVisible("received_invite_list/accept"); }, kPatience));
     Toasts::clearToastTable();
     const auto lookups = [&] { return std::ranges::count(second.sandbox.requests(), "alliancegroup/lookup"); };

@@ -15,6 +15,7 @@
 #include "framework/ui/widgets/Popup.h"
 #include "game/alliance/AllianceController.h"
 #include "game/alliance/AllianceEvents.h"
+#include "game/alliance/AllianceGroup.h"
 #include "game/alliance/AllianceRank.h"
 #include "game/alliance/AllianceResearch.h"
 #include "game/alliance/AllianceUtils.h"
@@ -82,6 +83,8 @@ class AlliancePage final : public DocumentController {
         onClick("territory_button", [] { openResearch(kTerritoryCategory); });
         observe(AllianceController::kAllianceBadgesNotification, [this] { refreshResearchBadges(); });
         listenTo<AllianceBattleMark>(guard([this] { refreshMarksBadge(); }));
+        // Invitations, requests, gifts and wars of the group, as the group's badge counts them.
+        _groupBadgeListeners = AllianceGroup::AddBadgeListener(guard([this] { refreshGroupBadge(); }));
         _variant.onload(*this);
         onClose([this] { _variant.onunload(); });
         onClick("help_all", [this] { helpAll(); });
@@ -161,6 +164,7 @@ class AlliancePage final : public DocumentController {
         showManagement();
         refreshMarksBadge();
         refreshWarsBadge();
+        refreshGroupBadge();
         refreshResearchBadges();
         refreshHelps();
     }
@@ -206,6 +210,12 @@ class AlliancePage final : public DocumentController {
         const double count = wars.getWarRallyCount() + wars.getWarDefenseCount();
         setText("wars_badge", count);
         setVisible("wars_badge", count > 0);
+    }
+
+    void refreshGroupBadge() {
+        const double count = AllianceGroup::GetBadgeCounts().total;
+        setText("group_badge", count);
+        setVisible("group_badge", count > 0);
     }
 
     void refreshMarksBadge() {
@@ -384,6 +394,7 @@ class AlliancePage final : public DocumentController {
     }
 
     bool _membersAsked = false;
+    Connections _groupBadgeListeners;
     /// The member whose management actions are open; 0 for none.
     std::int64_t _managed = 0;
     std::string _shown;

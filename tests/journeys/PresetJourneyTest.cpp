@@ -128,12 +128,22 @@ TEST_F(PresetJourney, ABoostPresetIsFilledNamedAndActivatedFromTheItemStore) {
     journey.screen.shoot("preset_boosts");
 
     const double owned = FavorItem::GetByUID("pi_build_boost_10")->getCount();
+    EXPECT_FALSE(journey.screen.isVisible("last_active")) << "no preset has been activated yet";
     tapWhenShown("activate");
     ASSERT_TRUE(journey.client.runUntil([] { return Buff::HasActiveBuff("buff_build_speed_10"); }));
     EXPECT_TRUE(journey.client.runUntil([&] {
         return EmpireBoostPreset::GetLastActivePreset() == EmpireBoostPreset::Get(1) &&
                FavorItem::GetByUID("pi_build_boost_10")->getCount() == owned - 1;
     }));
+    // The page names the preset activated last, also while another is shown.
+    EXPECT_TRUE(journey.client.runUntil([&] {
+        return journey.screen.text("last_active") == localize("boost_preset_last_active", {{"name", "Builders"}});
+    }));
+    tapWhenShown("preset_2");
+    EXPECT_TRUE(journey.screen.hasClass("preset_2", "selected"));
+    EXPECT_EQ(journey.screen.text("last_active"), localize("boost_preset_last_active", {{"name", "Builders"}}));
+    journey.screen.shoot("preset_last_active");
+    tapWhenShown("preset_1");
 
     // The player's only construction boost is spent: activating again warns of it and sends nothing.
     ASSERT_TRUE(journey.client.settle());

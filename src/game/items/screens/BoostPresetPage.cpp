@@ -44,6 +44,11 @@ class BoostPresetPage final : public DocumentController {
     }
 
     void showPreset() {
+        // The preset that the player activated last, which need not be the one shown.
+        const Ref<EmpireBoostPreset> last = EmpireBoostPreset::GetLastActivePreset();
+        setVisible("last_active", bool(last));
+        if (last)
+            setLocalizedText("last_active", "boost_preset_last_active", {{"name", nameOf(last->preset_id())}});
         removeChildren("presets");
         for (int id = 1; id <= EmpireBoostPreset::GetMax(); ++id) {
             const Markup tab = markup(R"(<div id="preset_{}" class="tab {}"><val>{}</val></div>)", id,

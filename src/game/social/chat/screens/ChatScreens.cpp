@@ -497,14 +497,16 @@ class HudChatBar final : public DocumentController {
     void showNoMessages(std::string_view tab, bool none) {
         const bool connected = chat().isChatConnected();
         const bool alliancePage = tab == UlvChatUtils::AllianceChatRoomName;
-        const bool frames = connected && none && alliancePage;
+        // The chat's own word on whether the page's room has nothing to show: no alliance room, or a quiet one.
+        const bool quiet = UlvChatUtils::ChatBarShowNoMessagesForTab(tab);
+        const bool frames = connected && alliancePage && (none || quiet);
         if (frames)
             UlvChatUtils::ChatBarUpdateNoMessageElementsForTab(document(), tab);
         if (!frames)
             for (const std::string_view id : {"chat_nochats_no_alliance", "chat_nochats_alliance"})
                 if (const Ref<rml::Element> frame = document().GetElementById(id))
                     frame->SwitchClass("chat_nochats_frame_shown", "chat_nochats_frame_hidden");
-        const bool notice = !connected || (none && !alliancePage && UlvChatUtils::ChatBarShowNoMessagesForTab(tab));
+        const bool notice = !connected || (!alliancePage && (none || quiet));
         setVisible("chat_bar_empty", notice);
         if (notice)
             setLocalizedText("chat_bar_empty", connected ? "chat_bar_no_messages" : chat::kNotConnectedText);

@@ -1,5 +1,6 @@
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/data/User.h"
+#include "framework/engine/Localizator.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Popup.h"
@@ -10,6 +11,7 @@
 #include "game/items/catalogue/FavorItem.h"
 #include "game/progression/nodepage/NodeProgressionSceneController.h"
 #include "game/research/EmpireResearch.h"
+#include "game/research/Research.h"
 #include "game/research/ResearchCityTimer.h"
 #include "game/research/scene/ResearchSceneController.h"
 #include "platform/app/ServerTime.h"
@@ -156,6 +158,21 @@ TEST(ResearchJourney, AStudyStartedFromTheDetailsRunsInTheTimerBarAndEndsWithIts
     journey.screen.tap("nav_back_btn");
     ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("favor_tableview_popup.rml"); }));
     EXPECT_TRUE(journey.screen.isVisible("research_btn")) << "the details turn to the next level";
+    // The details' levels button lists what each level gives, from the first up to the one studied next.
+    journey.screen.tap("info_btn");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("research_information.rml"); }));
+    client.frames(3);
+    if (const char* folder = std::getenv("VELDRANE_SCREENSHOTS"))
+        gfx::Window::GetInstance().saveScreenshot(std::string(folder) + "/journey_research_information.png");
+    EXPECT_EQ(journey.screen.text("title"), localize(Research::GetByUID("research_t_forestry")->getName()));
+    EXPECT_TRUE(journey.screen.hasClass("info_level_1", "current")) << journey.screen.text("levels");
+    EXPECT_TRUE(journey.screen.hasClass("info_level_2", "next"));
+    EXPECT_FALSE(journey.screen.find("info_level_3")) << "levels past the next stay unlisted";
+    EXPECT_NE(journey.screen.text("info_level_2").find("Level 2"), std::string::npos)
+        << journey.screen.text("info_level_2");
+    journey.screen.tap("close");
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("research_information.rml"); }));
+    EXPECT_TRUE(journey.screen.isOpen("research_details.rml"));
     journey.screen.tap("nav_back_btn");
     ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("research_details.rml"); }));
     EXPECT_EQ(journey.sandbox.savedPlayer(User::current()->id())["records"]["research"]["1001"]["level"], 1);
@@ -203,6 +220,11 @@ TEST(ResearchJourney, AStudyStartedFromTheDetailsRunsInTheTimerBarAndEndsWithIts
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("research_mastered.rml"); }));
     EXPECT_FALSE(journey.screen.isOpen("research_details.rml"));
     EXPECT_EQ(journey.screen.text("title"), "Swift Study");
+    journey.screen.tap("info_btn");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("research_information.rml"); }));
+    EXPECT_TRUE(journey.screen.hasClass("info_level_1", "current")) << "a mastered study lists its last level";
+    journey.screen.tap("close");
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("research_information.rml"); }));
     journey.screen.tap("close");
     ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("research_mastered.rml"); }));
     ASSERT_TRUE(client.settle());

@@ -4,6 +4,7 @@
 #include "base/Numbers.h"
 #include "framework/core/format/NumberFormatter.h"
 #include "framework/engine/Localizator.h"
+#include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/documents/DocumentController.h"
 #include "framework/ui/documents/Documents.h"
 #include "framework/ui/views/MVCView.h"
@@ -63,6 +64,15 @@ void fillBenefits(const Subtree& page, std::string_view researchUid, int level) 
     page.setMarkup("benefits", rows);
     // A research that gives no bonus of its own, such as one that allows territory buildings, shows no empty heading.
     page.setVisible("benefits_heading", !info.current.empty() || !info.next.empty());
+}
+
+int playerLevel(const Research& research) {
+    return research.scope() == Research::kScopeAlliance ? AllianceResearch::GetLevel(research.uid())
+                                                        : EmpireResearch::GetLevel(research.uid());
+}
+
+void openInformation(std::string_view researchUid) {
+    pushDocument(ResearchInformationPopupVariant::kDocument, {{"uid", std::string(researchUid)}});
 }
 
 } // namespace
@@ -140,6 +150,7 @@ class ResearchDetailsPage final : public DocumentController {
         onClick("research_btn", [this] { start(); });
         onClick("research_now_btn", [this] { researchNow(); });
         onClick("speedup_btn", [this] { speedUp(); });
+        onClick("info_btn", [this] { openInformation(_uid); });
         closeOnClick("close");
         listenTo<EmpireResearch>([this] { refresh(); });
         listenTo<AllianceResearch>([this] { refresh(); });
@@ -152,7 +163,7 @@ class ResearchDetailsPage final : public DocumentController {
     /// The alliance's research is not started by one member: its members donate toward each level's costs, and the
     /// level is reached once they are all paid.
     bool forAlliance() const { return _research->scope() == Research::kScopeAlliance; }
-    int level() const { return forAlliance() ? AllianceResearch::GetLevel(_uid) : EmpireResearch::GetLevel(_uid); }
+    int level() const { return playerLevel(*_research); }
     Ref<EmpireResearch> record() const { return EmpireResearch::Get(_research->id()); }
     bool running() const {
         if (forAlliance()) {
@@ -287,12 +298,50 @@ class ResearchMasteredPage final : public DocumentController {
         }
         setText("title", param("title"_k).truthy() ? param("title"_k) : Value(research->localizedName()));
         setMarkup("research_image", ItemDenom::GenerateResearchImageRML(research->values(), research->getImage()));
-        const int level = research->scope() == Research::kScopeAlliance ? AllianceResearch::GetLevel(uid)
-                                                                        : EmpireResearch::GetLevel(uid);
+        const int level = playerLevel(*research);
         ResearchDetailsVariant::UpdateResearchProgress(*this, level, Research::MaxLevelForResearch(uid));
         fillBenefits(*this, uid, level);
+        onClick("info_btn", [uid] { openInformation(uid); });
         closeOnClick("close");
     }
+};
+
+/// What each level of a research gives, from the first up to the one the player studies next.
+class ResearchInformationPopup final : public DocumentController {
+    void onLoad() override {
+        _uid = param("uid"_k).text();
+        _research = Research::GetByUID(_uid);
+        if (!_research) {
+            close();
+            return;
+        }
+        setText("title", _research->localizedName());
+        closeOnClick("close");
+        listenTo<EmpireResearch>([this] { refresh(); });
+        listenTo<AllianceResearch>([this] { refresh(); });
+        refresh();
+    }
+
+    void refresh() {
+        const int level = playerLevel(*_research);
+        const int last = ResearchInformationPopupVariant::getMaxLevelToShow(level, Research::MaxLevelForResearch(_uid));
+        Markup rows;
+        for (int shown = 1; shown <= last; ++shown) {
+            Markup lines;
+            for (const ResearchInfoUtil::BonusLine& line : ResearchInfoUtil::GetRankUpInfo(_uid, shown).current)
+                lines += markup("<div class='benefit_row hbox'><div class='benefit_name'>{}</div>"
+                                "<div class='benefit_now'>{}</div></div>",
+                                line.name, line.amount);
+            const std::string state = shown == level ? "current" : shown < level ? "done" : "next";
+            rows +=
+                markup("<div id='info_level_{}' class='info_level {}'><div class='info_level_title'>{}</div>{}</div>",
+                       shown, state, localize("researchtree_level", {{"level", shown}}), lines);
+        }
+        setMarkup("levels", rows);
+    }
+
+    std::string _uid;
+    const Research* _research = nullptr;
 };
 
 /// The popup of one research node, from which the player goes on to its details.
@@ -354,6 +403,7 @@ int ResearchInformationPopupVariant::getMaxLevelToShow(int level, int maxLevel) 
 void ResearchPages::Register() {
     Documents::Register<ResearchDetailsPage>("research_details.rml");
     Documents::Register<ResearchMasteredPage>("research_mastered.rml");
+    Documents::Register<ResearchInformationPopup>(ResearchInformationPopupVariant::kDocument);
     MVCView::Register<ResearchPopupV3>("research_popup_v3");
 }
 

@@ -53,6 +53,8 @@ void updateResearchProgress(View& popup, int level, int maxLevel, std::string_vi
 
 namespace ResearchInformationPopupVariant {
 
+inline constexpr std::string_view kDocument = "research_information.rml";
+
 /// The information popup lists levels up to the next one.
 int getMaxLevelToShow(int level, int maxLevel);
 

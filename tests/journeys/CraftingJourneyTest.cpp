@@ -122,6 +122,15 @@ TEST_F(CraftingJourney, FourMaterialsShowTheirChancesAndCostAndTheJobEndsIntoANe
     EXPECT_EQ(journey.screen.text("cost"), "500");
     journey.client.frames(3);
     shoot("crafting_craft");
+    // A tap on the recipe's picture shows the gear that it makes, at the best quality that the materials can give.
+    journey.screen.tap("result_image");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("item_details_popup.rml"); }));
+    EXPECT_EQ(journey.screen.text("item_name"), "Storm blade");
+    EXPECT_EQ(journey.screen.text("item_quality"), "Super rare");
+    journey.client.frames(3);
+    shoot("crafting_recipe_info");
+    journey.screen.tap("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("item_details_popup.rml"); }));
     // A tap on a filled slot gives its material back, and the recipe waits for a fourth again.
     journey.screen.tap("slot_4");
     EXPECT_FALSE(journey.screen.isVisible("recipe_panel"));

@@ -48,6 +48,7 @@ class CraftPage final : public DocumentController {
             onClick("slot_" + std::to_string(slot), [this, slot] { remove(slot); });
         onClick("craft_btn", [this] { craft(); });
         onClick("cancel_btn", [this] { cancel(); });
+        publish("showRecipeInfo", [this](int id) { showRecipeInfo(id); });
         onClick("equipment_btn", [] { pushDocument("crafting_equipment.rml", Value::map()); });
         onClick("combine_btn", [] { pushDocument("crafting_combine.rml", Value::map()); });
         onClick("forge_core_btn", [] { pushDocument(ForgePages::kCoreForgePage, Value::map()); });
@@ -134,7 +135,7 @@ class CraftPage final : public DocumentController {
         if (!_recipe)
             return;
         setLocalizedText("recipe_name", _recipe->output());
-        setImage("recipe_image", _recipe->getImage());
+        setMarkup("recipe_image", CraftingCraftVariant::createCraftItemRML(_recipe->getImage(), _recipe->id()));
         const Craft::ChanceMap chances = Craft::get_quality_chances(qualities);
         Markup rows;
         for (const auto& [quality, chance] : chances) {
@@ -149,7 +150,8 @@ class CraftPage final : public DocumentController {
         }
         setMarkup("chances", rows);
         const std::optional<Craft::HighestChance> best = Craft::get_highest_craft_level_chance(qualities);
-        _cost = _recipe->getTotalCost(best ? best->quality : 1);
+        _best = best ? best->quality : 1;
+        _cost = _recipe->getTotalCost(_best);
         setMarkup("cost", CraftUIHelper::CostMarkup(_cost));
         const double seconds =
             CraftRecipe::applyHeroBonuses(_recipe->number("craft_time"_k), CraftRecipe::isRecipeRelic(_recipe));
@@ -164,6 +166,8 @@ class CraftPage final : public DocumentController {
         setVisible("craft_panel", !busy);
         if (!busy)
             return;
+        // Once the player has called the job off, nothing more is offered on it until the server has ended it.
+        CraftingCraftVariant::hideButtonsInCraft(document(), job->cancelled());
         setText("job_name", job->getName());
         setText("job_time", TimeFormatter::FormatTimerShort(*job->ends() - serverTime()));
     }
@@ -196,8 +200,19 @@ class CraftPage final : public DocumentController {
                                })});
     }
 
+    /// The gear that the recipe makes, shown at the best quality that the chosen materials can give.
+    void showRecipeInfo(int id) const {
+        const CraftRecipe* recipe = CraftRecipe::Get(id);
+        if (!recipe)
+            return;
+        Value contents = Value::map();
+        contents.set(recipe->uid(), _recipe == recipe ? _best : 1);
+        Craft::ItemDetailsPopup(contents);
+    }
+
     std::vector<int> _chosen;
     const CraftRecipe* _recipe = nullptr;
+    int _best = 1;
     CountMap _cost;
 };
 

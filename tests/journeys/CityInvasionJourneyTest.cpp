@@ -4,7 +4,6 @@
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/city/City.h"
 #include "platform/app/ServerTime.h"
-#include "support/CityTaps.h"
 #include "support/Journey.h"
 
 #include <gtest/gtest.h>
@@ -32,10 +31,31 @@ void setInvasionTime(Journey& journey, double time) {
     journey.sandbox.setRecords(User::current()->id(), {{"city", {{"1", {{"next_invasion_ts", time}}}}}});
 }
 
+/// The wall's page, and on it the popup of its defence.
+void openWallDefence(Journey& journey) {
+    BuildingDocuments::TryShow("building_u_wall", {}, {}, {{"skip_radial_menu", true}});
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("wall_defense_btn"); }, kPatience))
+        << testing::PrintToString(journey.screen.documents());
+    journey.screen.tap("wall_defense_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("v_wall_defense_popup.rml"); }, kPatience));
+    journey.client.frames(2);
+}
+
+void leaveWallDefence(Journey& journey) {
+    ASSERT_TRUE(journey.client.settle());
+    journey.screen.tap("dismiss");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("v_wall_defense_popup.rml"); }, kPatience));
+    ASSERT_TRUE(journey.client.settle());
+    // The page's own back button: the Back key is taken by the invasion pointers while they show.
+    journey.screen.tap("nav_back_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("build_wall_upgrade.rml"); }, kPatience))
+        << testing::PrintToString(journey.screen.documents());
+}
+
 /// Invaders besiege the city, and the player breaks the siege from the wall's defence. When they come again and break
-/// in, the player is told, sees pointers at their camps, and drives them out of each plot with a tap, until the city
-/// is told that it is free again.
-TEST(CityInvasionJourney, ThePlayerBreaksASiegeAndDrivesTheInvadersWhoBrokeInFromTheirCamps) {
+/// in, the player is told, sees pointers at their camps, and drives them out from the wall's defence, after which the
+/// city is told that it is free again.
+TEST(CityInvasionJourney, ThePlayerBreaksASiegeAndDrivesOutTheInvadersWhoBrokeIn) {
     Journey journey;
     ASSERT_TRUE(journey.reachGame());
     TestClient& client = journey.client;
@@ -43,10 +63,7 @@ TEST(CityInvasionJourney, ThePlayerBreaksASiegeAndDrivesTheInvadersWhoBrokeInFro
 
     setInvasionTime(journey, serverTime() + 3600);
     ASSERT_TRUE(client.runUntil([] { return City::current()->isBesieged(); }, kPatience));
-    BuildingDocuments::TryShow("building_u_wall", {}, {}, {{"skip_radial_menu", true}});
-    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("wall_defense_btn"); }, kPatience))
-        << testing::PrintToString(screen.documents());
-    screen.tap("wall_defense_btn");
+    openWallDefence(journey);
     ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("break_free"); }, kPatience));
     EXPECT_TRUE(screen.isVisible("siege"));
     client.frames(3);
@@ -55,11 +72,7 @@ TEST(CityInvasionJourney, ThePlayerBreaksASiegeAndDrivesTheInvadersWhoBrokeInFro
     ASSERT_TRUE(client.runUntil([] { return !City::current()->isBesieged(); }, kPatience));
     EXPECT_TRUE(client.runUntil([&] { return !screen.isVisible("break_free"); }, kPatience));
     EXPECT_EQ(journey.sandbox.savedPlayer(User::current()->id())["records"]["city"]["1"]["next_invasion_ts"], 0);
-    screen.tap("dismiss");
-    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("v_wall_defense_popup.rml"); }, kPatience));
-    ASSERT_TRUE(client.settle());
-    screen.pressBack();
-    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("build_wall_upgrade.rml"); }, kPatience));
+    leaveWallDefence(journey);
 
     // The next time they are not stopped: they camp on open plots and the player hears of it once the city is free of
     // other screens.
@@ -77,21 +90,27 @@ TEST(CityInvasionJourney, ThePlayerBreaksASiegeAndDrivesTheInvadersWhoBrokeInFro
     EXPECT_TRUE(client.runUntil([&] { return screen.isOpen("v_city_invasion_indicator.rml"); }, kPatience))
         << "a pointer marks each camp";
 
-    // A tap on a camp asks, and the guard drives the invaders from it; the last one gone frees the city.
-    for (const int slot : camps) {
-        ASSERT_TRUE(client.settle());
-        tapSlot(client, slot);
-        ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("confirm_popup.rml"); }, kPatience))
-            << testing::PrintToString(screen.documents());
-        EXPECT_EQ(screen.text("title"), "Invader camp");
-        screen.tap("ok");
-        ASSERT_TRUE(client.runUntil(
-            [slot] {
+    // The wall's defence counts the camps, and the guard drives the invaders from all of them; the last one gone
+    // frees the city.
+    ASSERT_TRUE(client.settle());
+    openWallDefence(journey);
+    EXPECT_EQ(screen.text("invaders"), "Invaders camp on 2 of your plots.");
+    EXPECT_FALSE(screen.isVisible("break_free")) << "they are inside";
+    client.frames(3);
+    screen.shoot("invasion_camps");
+    screen.tap("drive_out");
+    ASSERT_TRUE(client.runUntil(
+        [&] {
+            for (const int slot : camps) {
                 const Ref<SyncedBuilding> building = City::current()->getBuildingAtSlot(slot);
-                return !building || !building->isValid();
-            },
-            kPatience));
-    }
+                if (building && building->isValid())
+                    return false;
+            }
+            return true;
+        },
+        kPatience));
+    EXPECT_TRUE(client.runUntil([&] { return !screen.isVisible("drive_out"); }, kPatience));
+    leaveWallDefence(journey);
     EXPECT_TRUE(campsIn(journey).empty());
     ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("v_invasion_alert.rml"); }, kPatience));
     EXPECT_EQ(screen.text("description"), "The invaders are gone. The city is yours again.");

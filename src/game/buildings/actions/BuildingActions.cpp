@@ -122,13 +122,6 @@ void ClearInvadedSlot(int slot) {
     sendUnqueued("city_invasion", "clear_invaded_slot", {{"slot_id", slot}});
 }
 
-void AskToClearInvadedSlot(int slot) {
-    CommonPopups::Confirm({.title = "invasion_clear_title",
-                           .content = "invasion_clear_description",
-                           .ok_title = "invasion_clear_button",
-                           .ok_func = [slot] { ClearInvadedSlot(slot); }});
-}
-
 void ClearBesiegedCity() {
     sendUnqueued("city_invasion", "break_free", {});
 }

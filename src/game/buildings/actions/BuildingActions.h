@@ -67,8 +67,6 @@ void AllianceHelp(int slot, const Ref<rml::Document>& document = {}, std::functi
 
 void ClearCityObject(int slot, NetCallback callback = {}, NetErrorCallback on_error = {});
 void ClearInvadedSlot(int slot);
-/// Asks the player before driving the invaders out of the slot.
-void AskToClearInvadedSlot(int slot);
 void ClearBesiegedCity();
 void Move(int slot, std::int64_t tile_id, NetErrorCallback on_error = {});
 void PlaceNew(int building_id, int slot, std::int64_t tile_id, NetErrorCallback on_error = {});

@@ -6,6 +6,8 @@
 #include "framework/ui/views/MVCView.h"
 #include "framework/ui/views/View.h"
 #include "game/buildings/actions/BuildingActions.h"
+#include "game/buildings/model/Building.h"
+#include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
 #include "game/city/defense/CityWallController.h"
 #include "game/city/defense/UserCityWall.h"
@@ -81,6 +83,8 @@ public:
             {"slot_list", MVC::TABLE({{"slot_name", MVC::TEXT}, {"slot_hero", MVC::TEXT}, {"slot_button", MVC::TEXT}})},
             {"siege", MVC::VISIBLE},
             {"break_free", MVC::VISIBLE},
+            {"invaders", MVC::TEXT, MVC::VISIBLE},
+            {"drive_out", MVC::VISIBLE},
             {"dismiss"}};
     }
 
@@ -90,8 +94,13 @@ private:
         listen(UserCityWall::_addClassListener(refresh));
         listen(UserCityWallSlot::_addClassListener(refresh));
         listen(City::_addClassListener(refresh));
+        listen(SyncedBuilding::_addClassListener(refresh));
         child("act").onClick([this] { act(); });
         child("break_free").onClick([] { BuildingUtils::ClearBesiegedCity(); });
+        child("drive_out").onClick([] {
+            for (const int slot : invadedSlots())
+                BuildingUtils::ClearInvadedSlot(slot);
+        });
         child("dismiss").onClick([this] { close(); });
         show();
     }
@@ -115,6 +124,24 @@ private:
         const bool isBesieged = city && city->isBesieged();
         child("siege").setVisible(isBesieged);
         child("break_free").setVisible(isBesieged);
+        const std::vector<int> camps = invadedSlots();
+        child("invaders").setVisible(!camps.empty());
+        child("invaders").setText("invasion_camps", {{"count", camps.size()}});
+        child("drive_out").setVisible(!camps.empty());
+    }
+
+    /// The plots on which invaders camp.
+    static std::vector<int> invadedSlots() {
+        std::vector<int> slots;
+        const Ref<City> city = City::current();
+        if (!city)
+            return slots;
+        for (const auto& [slot, building] : city->allBuildings()) {
+            const Building* kind = building->getBuilding();
+            if (kind && kind->isInvader() && building->isValid())
+                slots.push_back(slot);
+        }
+        return slots;
     }
 
     static std::string costText(const CountMap& cost) {

@@ -1,7 +1,6 @@
 #include "game/cityscene/buildings/RenderBuildingTouch.h"
 
 #include "framework/ui/widgets/Popup.h"
-#include "game/buildings/actions/BuildingActions.h"
 #include "game/buildings/model/Building.h"
 #include "game/buildings/model/BuildingSlot.h"
 #include "game/buildings/screens/BuildingDocuments.h"
@@ -33,9 +32,7 @@ void openScreen(CityScene& scene, const Ref<RenderBuilding>& renderBuilding, boo
         scene.openBuildingContextUI(renderBuilding->slot);
     } else if (model->goToUpgrade) {
         BuildingUtils::showUpgradeBuilding(model->toValue());
-    } else if (model->buildingType->isInvader()) {
-        BuildingUtils::AskToClearInvadedSlot(renderBuilding->slot);
-    } else if (!model->buildingType->isObstacle()) {
+    } else if (!model->buildingType->isObstacle() && !model->buildingType->isInvader()) {
         BuildingDocuments::TryShow(model->uid, model->toValue(), {}, {{"renderBuilding", renderBuilding}});
     }
 }

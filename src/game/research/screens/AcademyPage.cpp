@@ -1,13 +1,17 @@
 #include "game/research/screens/AcademyPage.h"
 
 #include "base/Sort.h"
+#include "framework/core/format/NumberFormatter.h"
 #include "framework/engine/Localizator.h"
 #include "framework/ui/documents/Documents.h"
 #include "framework/ui/documents/scripts/InlineHandlers.h"
 #include "game/buildings/pages/BuildingPage.h"
 #include "game/city/City.h"
+#include "game/research/EmpireResearch.h"
 #include "game/research/ResearchCategory.h"
 #include "game/research/ResearchCityTimer.h"
+
+#include <algorithm>
 
 namespace veldrane::AcademyPage {
 
@@ -23,6 +27,7 @@ class Page final : public GeneralBuildingPage {
             if (const Ref<City> city = City::current())
                 city->openAcademy(uid);
         });
+        listenTo<EmpireResearch>([this] { showCategories(); });
         showCategories();
     }
 
@@ -45,6 +50,41 @@ class Page final : public GeneralBuildingPage {
                 locked ? "academy_cell_mark locked" : "academy_cell_mark", locked ? "icon_lock.svg" : "icon_back.svg");
         }
         setMarkup("academy_categories", cells);
+        showGroups(categories);
+    }
+
+    /// Above the trees, how far the player has come in each group that holds one of them, and what it studies now.
+    void showGroups(const std::vector<const ResearchCategory*>& listed) {
+        Markup rows;
+        for (const ResearchGroup::GroupRow& row : ResearchGroup::GetSortedGroups()) {
+            const ResearchGroup* group = ResearchGroup::GetByUID(row.uid);
+            const bool here = std::ranges::any_of(row.categories, [&](const ResearchGroup::CategoryRow& category) {
+                return std::ranges::any_of(listed,
+                                           [&](const ResearchCategory* shown) { return shown->uid() == category.uid; });
+            });
+            if (!group || !here)
+                continue;
+            const ResearchGroup::Info info = group->getGroupResearchesInfo(true);
+            int studying = 0;
+            double soonest = 0;
+            for (const double left : info.timeLeft) {
+                if (left <= 0)
+                    continue;
+                soonest = studying == 0 ? left : std::min(soonest, left);
+                ++studying;
+            }
+            const std::string line =
+                studying == 0 ? std::string()
+                              : localize("academy_group_studying",
+                                         {{"count", studying}, {"time", NumberFormatter::formatTimer(soonest)}});
+            rows += markup(
+                "<div id='academy_group_{}' class='academy_group'><span class='academy_group_name'>{}</span>"
+                "<span class='academy_group_progress'>{}</span><span class='academy_group_studying'>{}"
+                "</span></div>",
+                row.uid, localize(row.name),
+                localize("academy_group_progress", {{"done", info.completedLevel}, {"total", info.totalLevel}}), line);
+        }
+        setMarkup("academy_groups", rows);
     }
 };
 

@@ -77,17 +77,18 @@ protected:
 
     /// The room has been answered and shown, and nothing moves, fights or waits.
     [[nodiscard]] bool waitForRoom(double seconds = kPatience) {
-        return client.runUntil(
-            [this] {
-                for (std::string_view popup : kPassingPopups)
-                    if (journey.screen.isOpen(popup))
-                        journey.screen.tap(popup == kPassingPopups[0] ? "ok_button" : "keep_button");
-                const Ref<DungeonScene> shown = scene();
-                const DungeonRunState& run = DungeonScene::Run();
-                return shown && !DungeonScene::IsMovingRooms() && !run.is_updating_room &&
-                       shown->roomStat() == ROOM_STAT_IDLE && !shown->isInCombat() && !shown->getCombat();
-            },
-            seconds);
+        return client.runUntil([this] { return roomSettled(); }, seconds);
+    }
+
+    /// Whether the room has settled, passing the popups that a fight's end brings up.
+    bool roomSettled() {
+        for (std::string_view popup : kPassingPopups)
+            if (journey.screen.isOpen(popup))
+                journey.screen.tap(popup == kPassingPopups[0] ? "ok_button" : "keep_button");
+        const Ref<DungeonScene> shown = scene();
+        const DungeonRunState& run = DungeonScene::Run();
+        return shown && !DungeonScene::IsMovingRooms() && !run.is_updating_room &&
+               shown->roomStat() == ROOM_STAT_IDLE && !shown->isInCombat() && !shown->getCombat();
     }
 
     /// Any move the room allows; none when it allows none.
@@ -140,10 +141,27 @@ protected:
         std::set<std::pair<int, int>> seen;
         std::vector<int> path;
         for (int step = 0; step < 80; ++step) {
-            if (!waitForRoom(120))
+            const auto bossWaits = [this] {
+                return scene() && scene()->isInBossRoom() && !scene()->isInCombat() &&
+                       journey.screen.isVisible("start_combat_button");
+            };
+            if (!client.runUntil([&] { return bossWaits() || roomSettled(); }, 120))
                 return testing::AssertionFailure() << "the room never settled at step " << step;
             if (scene()->roomInfo().exit)
                 return testing::AssertionSuccess();
+            // A boss waits for the player to start its fight, from the controls that its room shows.
+            if (bossWaits()) {
+                bossesFought += 1;
+                journey.sandbox.setRecords(userId, {{"DungeonHero", {{"1", {{"hp", 100}}}}}});
+                if (!client.runUntil([] { return DungeonHero::current()->hp() == 100; }, kPatience))
+                    return testing::AssertionFailure() << "the hero was not mended for the boss";
+                client.frames(3);
+                shoot("dungeon_boss");
+                journey.screen.tap("start_combat_button");
+                if (!client.runUntil([] { return scene()->isInCombat(); }, kPatience))
+                    return testing::AssertionFailure() << "the boss's fight did not start";
+                continue;
+            }
             // Mended between fights, so that the walk does not end in a defeat.
             if (DungeonHero::current()->hp() < 60) {
                 journey.sandbox.setRecords(userId, {{"DungeonHero", {{"1", {{"hp", 100}}}}}});
@@ -236,6 +254,7 @@ protected:
     Journey journey;
     TestClient& client = journey.client;
     std::int64_t userId = 0;
+    int bossesFought = 0;
 };
 
 TEST_F(DungeonSceneJourney, ARunMovesFightsOpensAChestUnderTheLockDescendsAndFinishes) {
@@ -440,6 +459,18 @@ TEST_F(DungeonSceneJourney, ARunMovesFightsOpensAChestUnderTheLockDescendsAndFin
     EXPECT_TRUE(journey.screen.isVisible("finish_button"));
     client.frames(3);
     shoot("dungeon_way_point");
+    // Down to the last floor, whose boss stands between the hero and the way out, which ends the run.
+    journey.screen.tap("descend_button");
+    ASSERT_TRUE(client.runUntil([] { return scene() && scene()->floorId() == 3; }, kPatience));
+    giveMoves(60);
+    ASSERT_TRUE(walkToTheExit());
+    EXPECT_GE(bossesFought, 1) << "the lich is fought from its room's Fight button, as often as it takes";
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("checkpoint_floor_popup.rml"); }, kPatience));
+    EXPECT_EQ(journey.screen.text("title"), localize("dungeon_exit_finish_title"));
+    EXPECT_FALSE(journey.screen.isVisible("descend_button")) << "the last floor leads nowhere further";
+    EXPECT_TRUE(journey.screen.isVisible("finish_button"));
+    client.frames(3);
+    shoot("dungeon_way_out");
     journey.screen.tap("finish_button");
     DungeonScene::requestFinishDungeon();
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_victory_defeat_popup.rml"); }, kPatience));

@@ -83,7 +83,8 @@ public:
             {"slot_list", MVC::TABLE({{"slot_name", MVC::TEXT}, {"slot_hero", MVC::TEXT}, {"slot_button", MVC::TEXT}})},
             {"siege", MVC::VISIBLE},
             {"break_free", MVC::VISIBLE},
-            {"invaders", MVC::TEXT, MVC::VISIBLE},
+            {"invasion", MVC::VISIBLE},
+            {"invaders", MVC::TEXT},
             {"drive_out", MVC::VISIBLE},
             {"dismiss"}};
     }
@@ -125,7 +126,7 @@ private:
         child("siege").setVisible(isBesieged);
         child("break_free").setVisible(isBesieged);
         const std::vector<int> camps = invadedSlots();
-        child("invaders").setVisible(!camps.empty());
+        child("invasion").setVisible(!camps.empty());
         child("invaders").setText("invasion_camps", {{"count", camps.size()}});
         child("drive_out").setVisible(!camps.empty());
     }

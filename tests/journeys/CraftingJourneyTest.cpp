@@ -213,6 +213,8 @@ TEST_F(CraftingJourney, ImprovingEnchantingAndSetExperienceChargeWhatThePagesSho
     pushDocument("enchant_gear.rml", {{"slot_id", 1}});
     journey.client.frames(3);
     EXPECT_EQ(journey.screen.text("costs"), "Enchanters' essence480") << "80 + 160 + 240 after a fifth off";
+    EXPECT_EQ(journey.screen.text("next_name"), "Becomes Storm blade +3")
+        << "the name at the level that the three steps reach";
     journey.screen.tap("enchant_btn");
     ASSERT_TRUE(journey.client.runUntil([] { return item(1)->getEnchantmentLevel() == 3; }));
     EXPECT_TRUE(journey.client.runUntil([] { return owned("pi_enchanters_essence") == 520; }));

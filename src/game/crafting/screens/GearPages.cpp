@@ -277,6 +277,12 @@ class EnchantPage final : public DocumentController {
                           {"next", item->getEnchantmentLevel() + _levels},
                           {"highest", item->getHighestEnchantableLevel()}});
         setImage("next_icon", item->getNextEnchantmentLevelImage(_levels));
+        // What the gear will be called once the levels on offer are reached.
+        const bool further = item->getEnchantmentLevel() < item->getHighestEnchantableLevel();
+        setVisible("next_name", further);
+        if (further)
+            setLocalizedText("next_name", "enchant_gear_becomes",
+                             {{"name", item->getNameByLevel(item->getEnchantmentLevel() + _levels)}});
         const CountMap costs = run.steps || !run.items.empty() ? run.items : item->getNextEnchantableLevelCost();
         setMarkup("costs", priceRows(costs));
         const bool allowed = item->canEnchantToNextLevel(1);

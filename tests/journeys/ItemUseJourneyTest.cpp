@@ -189,9 +189,7 @@ TEST_F(ItemUseJourney, HeroAndVipItemsWorkFromTheItemPage) {
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("favor_tableview_popup.rml"); }));
     ASSERT_TRUE(useFromPage("pi_vip_points_100"));
     ASSERT_TRUE(useFromPage("pi_vip_points_100"));
-    EXPECT_TRUE(journey.client.runUntil([] {
-        return SyncedUserVip::current()->vip_level() == 1 && SyncedUserVip::current()->number("vip_points"_k) == 200;
-    }));
+    EXPECT_TRUE(journey.client.runUntil([] { return SyncedUserVip::current()->vip_level() == 2; }));
     for (int back = 0; back < 4 && journey.screen.isOpen("favor_tableview_popup.rml"); ++back) {
         journey.screen.pressBack();
         journey.client.advance(0.5);

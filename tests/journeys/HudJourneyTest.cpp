@@ -1,10 +1,12 @@
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/data/User.h"
+#include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "game/buildings/actions/BuildingActions.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
 #include "game/items/catalogue/FavorItem.h"
+#include "game/social/chat/ChatController.h"
 #include "platform/app/ServerTime.h"
 #include "support/Journey.h"
 
@@ -123,6 +125,50 @@ TEST(HudJourney, ANewMiniBlogPostIsShownOnceInTheCity) {
     screen.tap("close_button");
     ASSERT_TRUE(journey.client.settle());
     EXPECT_FALSE(screen.isOpen("v_mini_blog.rml"));
+}
+
+TEST(HudJourney, TheWorldMapShowsTheChatBarWhichOpensTheChat) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    constexpr double kPatience = 60;
+    const auto sceneIs = [](std::string_view name) {
+        return [name] { return SceneManager::GetInstance().getActiveSceneName() == name; };
+    };
+    ASSERT_TRUE(client.runUntil([] { return !ChatController::GetInstance().baseTabJid().empty(); }, kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return screen.isUncovered("chat_bar"); }, kPatience)) << "in the city";
+
+    // The map's button takes the player to the world map, which shows the bar, the bottom bar and the resources
+    // over the land, but none of the city's own pieces.
+    screen.tap("nav_scene");
+    ASSERT_TRUE(client.runUntil(sceneIs("Field"), kPatience));
+    ASSERT_TRUE(client.settle());
+    const auto mapDisplay = [&](const char* when) {
+        EXPECT_TRUE(screen.isUncovered("chat_bar")) << when << ": " << testing::PrintToString(screen.documents());
+        EXPECT_TRUE(screen.isUncovered("nav_scene")) << when;
+        EXPECT_TRUE(screen.isVisible("nav_cur_wood")) << when;
+        EXPECT_FALSE(screen.isVisible("timer_column")) << when;
+    };
+    mapDisplay("on the map");
+    screen.shoot("world_map_chat_bar");
+
+    // A tap on the bar opens the chat on the kingdom's room; closing it comes back to the map, bar and all.
+    screen.tap("chat_bar");
+    ASSERT_TRUE(client.runUntil(sceneIs("Chat"), kPatience));
+    EXPECT_FALSE(screen.isVisible("chat_bar")) << "the chat's own page shows no bar over it";
+    EXPECT_EQ(ChatController::GetInstance().currentTab(), ChatController::GetInstance().baseTabJid());
+    client.frames(3);
+    screen.shoot("world_map_chat_opened");
+    screen.tap("chat_close");
+    ASSERT_TRUE(client.runUntil(sceneIs("Field"), kPatience));
+    ASSERT_TRUE(client.settle());
+    mapDisplay("back from the chat");
+
+    // Back in the city the bar is there as before.
+    screen.tap("nav_scene");
+    ASSERT_TRUE(client.runUntil(sceneIs("City"), kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return screen.isUncovered("chat_bar"); }, kPatience)) << "back in the city";
 }
 
 } // namespace

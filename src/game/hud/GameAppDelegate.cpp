@@ -79,8 +79,13 @@ Ref<UIDocument> GameAppDelegate::documentOf(HudPiece piece) {
     if (found == _pieces.end())
         return nullptr;
     Piece& entry = found->second;
-    if (!entry.document)
+    if (!entry.document) {
         entry.document = HudScreens::LoadHidden(entry.documentName);
+        // The display is one for all scenes: its pieces move on with the player, and each scene's flags say which
+        // of them show there. Left in the scene that first asked for it, a piece would stay behind with that scene.
+        if (entry.document)
+            entry.document->SetPersistent(true);
+    }
     return entry.document && !entry.document->IsUnloaded() ? entry.document : nullptr;
 }
 

@@ -138,6 +138,11 @@ TEST(HudJourney, TheWorldMapShowsTheChatBarWhichOpensTheChat) {
     };
     ASSERT_TRUE(client.runUntil([] { return !ChatController::GetInstance().baseTabJid().empty(); }, kPatience));
     ASSERT_TRUE(client.runUntil([&] { return screen.isUncovered("chat_bar"); }, kPatience)) << "in the city";
+    // The kingdom's room opens with the game's warning, which the bar words and names as the room's rows do.
+    const std::string warning = "System: This is the kingdom's room. Be courteous: a message reported from its menu "
+                                "reaches the moderators.";
+    EXPECT_TRUE(client.runUntil([&] { return screen.text("chat_line_1") == warning; }, kPatience))
+        << screen.text("chat_line_1");
 
     // The map's button takes the player to the world map, which shows the bar, the bottom bar and the resources
     // over the land, but none of the city's own pieces.
@@ -151,6 +156,7 @@ TEST(HudJourney, TheWorldMapShowsTheChatBarWhichOpensTheChat) {
         EXPECT_FALSE(screen.isVisible("timer_column")) << when;
     };
     mapDisplay("on the map");
+    EXPECT_EQ(screen.text("chat_line_1"), warning);
     screen.shoot("world_map_chat_bar");
 
     // A tap on the bar opens the chat on the kingdom's room; closing it comes back to the map, bar and all.

@@ -421,6 +421,8 @@ class HudChatBar final : public DocumentController {
 
     static constexpr int kKingdomPage = 1;
     static constexpr int kAlliancePage = 2;
+    /// What the rows call the chat server's notices.
+    static constexpr std::string_view kSystemName = "System";
     /// How far a finger goes sideways over the bar, in the window's points, to turn its page.
     static constexpr double kSwipeDistance = 40;
 
@@ -475,10 +477,7 @@ class HudChatBar final : public DocumentController {
                 continue;
             }
             const chat::ChatMessage& message = *shown[static_cast<std::size_t>(line)];
-            const std::string resource = controller.resourceOf(message);
-            const std::string name =
-                resource.empty() ? message.nick : UlvChatUtils::GetTaggedNameFromResource(resource, true);
-            setText(id, name + ": " + shownBody(*room, message));
+            setText(id, shownLine(*room, message));
         }
         showNoMessages(tab, shown.empty());
         setImage("chat_bar_dot_1",
@@ -510,6 +509,17 @@ class HudChatBar final : public DocumentController {
         setVisible("chat_bar_empty", notice);
         if (notice)
             setLocalizedText("chat_bar_empty", connected ? "chat_bar_no_messages" : chat::kNotConnectedText);
+    }
+
+    /// The sender and the text, as the room's own rows name and word them: the chat server's notices come from the
+    /// system and carry a text key.
+    static std::string shownLine(const ChatRoom& room, const chat::ChatMessage& message) {
+        const std::string resource = chat().resourceOf(message);
+        if (UlvChatUtils::IsSystem(message.id, resource))
+            return std::string(kSystemName) + ": " + UlvChatUtils::LocalizeSystemMsg(message.body);
+        const std::string name =
+            resource.empty() ? message.nick : UlvChatUtils::GetTaggedNameFromResource(resource, true);
+        return name + ": " + shownBody(room, message);
     }
 
     /// A shared report shows as one only where it opens, as in the room's own rows.

@@ -54,6 +54,7 @@ TEST(FriendCampaignJourney, AnInviteFromTheBagNamesAnotherPlayerAndTheListShowsT
     screen.tap(use);
     ASSERT_TRUE(showsSoon(journey.client, screen, "invite_button"));
     EXPECT_TRUE(screen.isOpen("v_ascend_friend"));
+    EXPECT_EQ(screen.text("top_title"), "Invite a Friend");
     EXPECT_EQ(screen.text("campaign_name"), "Friends of the Realm");
     EXPECT_EQ(screen.text("invites_left"), "Invitations left: 3");
     EXPECT_TRUE(screen.isVisible("invites_empty"));

@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "base/Log.h"
+#include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/scene/navigation/UINavScene.h"
 #include "framework/ui/documents/UIDocument.h"
@@ -121,8 +122,11 @@ Ref<ViewModel> PageView::push(Value params, const Ref<SceneBase>& scene) const {
 
     document->GetScope().set("getTopTitle"_k, Value::function([title = _title] { return title; }));
     document->GetScope().set("getTopInfoText"_k, Value::function([params] { return params["info_text"_k]; }));
-    if (stack && !stack.as<UINavScene>())
-        stack->updateNavScene(document);
+    // The stack drew its bar when the page arrived, before the page's title was known. A page pushed without a
+    // scene of its own lands on the navigation scene.
+    const Ref<UINavStackScene> shownOn = stack ? stack : Ref<UINavStackScene>(UINavScene::GetInstance());
+    if (shownOn && shownOn->topDocument() == document)
+        shownOn->updateNavScene(document);
     return bindDocument(document, model, scene ? goingBackIn(scene) : CloseFunction(popDocument));
 }
 

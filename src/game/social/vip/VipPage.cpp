@@ -45,10 +45,11 @@ Markup giftContents() {
     Markup rows;
     for (const auto& [uid, amount] : gift["rewards"_k].fields()) {
         const StaticData* item = StaticData::FetchByUID(uid);
-        rows += markup("<div id='vip_gift_{}' class='row'><div class='vip-gift-icon'>{}</div><div class='grow'>{}</div>"
-                       "<div class='bold'>x{}</div></div>",
-                       uid, ItemDenom::GenerateRML(uid), item ? localize(item->getName()) : std::string(uid),
-                       numberToText(amount.number()));
+        rows += markup(
+            "<div id='vip_gift_{}' class='row'><div class='vip-gift-icon tiny_icon'>{}</div><div class='grow'>{}</div>"
+            "<div class='bold'>x{}</div></div>",
+            uid, ItemDenom::GenerateRML(uid), item ? localize(item->getName()) : std::string(uid),
+            numberToText(amount.number()));
     }
     return rows;
 }

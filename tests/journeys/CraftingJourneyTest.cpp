@@ -206,6 +206,18 @@ TEST_F(CraftingJourney, ImprovingEnchantingAndSetExperienceChargeWhatThePagesSho
     journey.screen.tap("improve_btn");
     ASSERT_TRUE(journey.client.runUntil([] { return item(1)->quality() == 6; }));
     EXPECT_TRUE(journey.client.runUntil([&] { return coins() == before - 12'000; })) << before - coins();
+    // At its last quality the blade climbs by stars, each listed with what it gives.
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("star_levels_panel"); }));
+    EXPECT_TRUE(journey.screen.find("star_level_3"));
+    EXPECT_FALSE(journey.screen.find("star_level_4"));
+    EXPECT_FALSE(journey.screen.hasClass("star_level_1", "reached"));
+    EXPECT_NE(journey.screen.text("star_level_1").find("Troop attack"), std::string::npos)
+        << journey.screen.text("star_level_1");
+    journey.screen.tap("improve_btn");
+    ASSERT_TRUE(journey.client.runUntil([] { return item(1)->getStarLevel() >= 1; }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.hasClass("star_level_1", "reached"); }));
+    journey.client.frames(3);
+    shoot("improve_gear_stars");
     popDocument();
 
     give("EmpireInventory", {{"3301", record({{"item_count", 1000}})}});

@@ -230,7 +230,8 @@ class ImprovePage final : public DocumentController {
         const bool byQuality = item->canImproveQuality();
         const CountMap next = byQuality ? item->getNextBenefits(_steps) : item->getResolvedStats();
         CountMap nextStats = next;
-        if (!byQuality)
+        // Gear at its last star has no step left to add.
+        if (!byQuality && _steps >= 1)
             Counts::accumulate(nextStats, item->getNextImprovementBenefits(_steps));
         setMarkup("benefits", benefitRows(item->getBenefits(), nextStats));
         const CountMap resources = run.steps || !run.resources.empty() ? run.resources : item->getImprovementCosts();
@@ -238,9 +239,31 @@ class ImprovePage final : public DocumentController {
         ImproveGearVariant::LoadCost(Requirements::CheckResourceCostsAndRequirements(resources, items), *this);
         setMarkup("costs", priceRows(Counts::accumulated(resources, items)));
         setLocalizedText("steps", "improve_gear_steps", {{"count", _steps}});
+        showStarLevels(*item, byQuality);
         setEnabled("improve_btn", run.steps.has_value());
         if (!item->canImprove())
             ImproveGearVariant::disableUI(*this);
+    }
+
+    /// Gear past its last quality climbs by stars: what each star gives, those already reached marked.
+    void showStarLevels(const EmpireCraftItem& item, bool byQuality) {
+        const std::map<int, CountMap> levels =
+            byQuality ? std::map<int, CountMap>() : item.getAllImprovementBenefitLevels();
+        setVisible("star_levels_panel", !levels.empty());
+        Markup rows;
+        for (const auto& [star, benefits] : levels) {
+            Markup lines;
+            for (const auto& [uid, value] : benefits) {
+                if (const NamedBonus* bonus = NamedBonus::GetByUID(uid))
+                    lines += markup("<span class='star_level_bonus'>{} {}</span>", localize(bonus->name()),
+                                    localizeBonusByUID(value, uid));
+            }
+            rows +=
+                markup("<div id='star_level_{}' class='star_level hbox spread{}'><span class='bold'>{}</span>{}</div>",
+                       star, star <= item.getStarLevel() ? " reached" : "",
+                       localize("improve_gear_star_level", {{"level", star}}), lines);
+        }
+        setMarkup("star_levels", rows);
     }
 
     void improve() {

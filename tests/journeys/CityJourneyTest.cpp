@@ -204,6 +204,21 @@ TEST_F(CityJourney, TapsOpenThePagesOfBuildingsAndPlots) {
         << "two fingers";
 }
 
+/// A tap on a resource of the bar at the top offers the items that hold it; one used fills the city's stores.
+TEST_F(CityJourney, ATapOnAResourceOffersItsItemsAndOneUsedFillsTheStores) {
+    Screen& screen = journey.screen;
+    const double wood = City::current()->getResourceByUID("cur_wood");
+    ASSERT_TRUE(screen.isVisible("nav_cur_wood"));
+    screen.tap("nav_cur_wood");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("resource_selection_page.rml"); }));
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("use_btn_pi_wood_1k"); }))
+        << testing::PrintToString(screen.documents());
+    client.frames(3);
+    screen.shoot("resource_selection_wood");
+    screen.tap("use_btn_pi_wood_1k");
+    EXPECT_TRUE(client.runUntil([&] { return City::current()->getResourceByUID("cur_wood") >= wood + 1000; }));
+}
+
 TEST_F(CityJourney, AMissingLevelLeadsToTheBuildingAndItsUpgrade) {
     RequirementFlow::RequireBuilding("building_u_stronghold", 2);
     ASSERT_TRUE(client.advanceUntil([] { return bool(city().handSpriteNode()); }));

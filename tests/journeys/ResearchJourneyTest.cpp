@@ -279,6 +279,14 @@ TEST(ResearchJourney, AStudyStartedFromTheDetailsRunsInTheTimerBarAndEndsWithIts
     EXPECT_EQ(journey.screen.text("lr_lr_eda_training/rank_progress"), "Rank 2");
     EXPECT_EQ(journey.screen.text("lr_lr_eda_training/level_progress"), "4/6");
     EXPECT_EQ(journey.screen.text("lr_lr_eda_training/title"), "Mend heals more");
+
+    // With its last rank complete, the training shows the maxed mark in place of any button to buy.
+    journey.sandbox.setRecords(user, {{"research", {{"1102", {{"level", 3}, {"starts", false}, {"ends", false}}}}}});
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("lr_lr_eda_training/max_btn"); }));
+    EXPECT_EQ(journey.screen.text("lr_lr_eda_training/level_progress"), "6/6");
+    EXPECT_EQ(journey.screen.text("lr_lr_eda_training/max_btn"), localize("buildheader_maxed_out"));
+    for (const char* button : {"level_up_btn", "rank_up_btn", "go_research_btn"})
+        EXPECT_FALSE(journey.screen.isVisible(std::string("lr_lr_eda_training/") + button)) << button;
 }
 
 } // namespace

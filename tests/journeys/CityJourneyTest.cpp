@@ -21,6 +21,7 @@
 #include "support/CityTaps.h"
 #include "support/Journey.h"
 
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -217,6 +218,34 @@ TEST_F(CityJourney, ATapOnAResourceOffersItsItemsAndOneUsedFillsTheStores) {
     screen.shoot("resource_selection_wood");
     screen.tap("use_btn_pi_wood_1k");
     EXPECT_TRUE(client.runUntil([&] { return City::current()->getResourceByUID("cur_wood") >= wood + 1000; }));
+}
+
+/// The idle rows of the timer bar lead to the work that they wait for: without an academy the research row offers to
+/// build one, and without barracks the training row does the same.
+TEST_F(CityJourney, TheIdleTimerRowsOfferToBuildTheAcademyAndTheBarracks) {
+    Screen& screen = journey.screen;
+    const auto rowOf = [&](const std::string& text) {
+        for (int row = 1; row <= 6; ++row) {
+            if (screen.isVisible(fmt::format("timer_{}", row)) &&
+                screen.text(fmt::format("timer_{}/timer_text", row)) == text)
+                return row;
+        }
+        return 0;
+    };
+    const std::pair<std::string, std::string> rows[] = {{"No research", "Academy"}, {"No training", "Barracks"}};
+    for (const auto& [text, building] : rows) {
+        int row = 0;
+        ASSERT_TRUE(client.runUntil([&] { return (row = rowOf(text)) > 0; })) << screen.text("timers");
+        screen.tap(fmt::format("timer_button_{}", row));
+        ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("build_new_building_page.rml"); }))
+            << testing::PrintToString(screen.documents());
+        EXPECT_TRUE(client.runUntil([&] { return screen.text("top_title") == building; })) << screen.text("top_title");
+        client.frames(2);
+        screen.shoot("idle_row_" + building);
+        closeAllNavDocuments();
+        ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("build_new_building_page.rml"); }));
+        client.advance(0.4);
+    }
 }
 
 TEST_F(CityJourney, AMissingLevelLeadsToTheBuildingAndItsUpgrade) {

@@ -490,6 +490,7 @@ TEST(StoreJourney, TheMoreMenusShopSellsAnItemForGemsOnceAndShowsTheOffersBeside
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("more_shop"); }, kPatience));
     journey.screen.tap("more_shop");
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dvc_shop.rml"); }, kPatience));
+    EXPECT_EQ(journey.screen.text("top_title"), "Shop");
 
     // The in-app offers lead the row, with the store's own cards.
     ASSERT_TRUE(client.runUntil([&] { return shopTab(journey, "Items") > 0; }, kPatience));

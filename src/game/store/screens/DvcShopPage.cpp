@@ -36,6 +36,7 @@ std::string costText(const CountMap& cost) {
 
 class Page final : public DocumentController {
     void onLoad() override {
+        publish("getTopTitle", [] { return localize("dvc_shop_title"); });
         _state = DvcShopUIState::GetState();
         for (const Ref<Watcher>& watched : {_state.tabs, _state.tab_state, _state.subtab_state})
             own(watched->addListener(guard([this] { render(); })));

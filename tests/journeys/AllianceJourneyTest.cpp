@@ -565,6 +565,8 @@ TEST(AllianceJourney, DonationsToTheTerritoryResearchLetTheFounderRaiseABannerAn
     ASSERT_TRUE(showsSoon(client, screen, "stat_alliance_territory_donation_count"));
     EXPECT_EQ(screen.text("stat_alliance_territory_donation_count"), "1");
     EXPECT_EQ(screen.text("stat_alliance_territory_donation_amounts_total"), NumberFormatter::localize(1500));
+    EXPECT_EQ(screen.text("note_battles_won"), "Battles the player has won.");
+    EXPECT_EQ(screen.text("note_win_lose_ratio"), "Battles won for each battle lost.");
     shoot(client, "alliance_profile_donations");
     screen.pressBack();
     ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("profile.rml"); }, kPatience));

@@ -111,10 +111,11 @@ private:
             for (const Stat& row : rows) {
                 const Value value = info[row.id];
                 list->AppendChildFromRML(
-                    markup("<div class='stat-row'><div class='grow'>{}<span class='stat-note'>{}</span></div>"
-                           "<div id='stat_{}' class='stat-value'>{}</div></div>",
-                           localize(row.name), localize(row.content), row.id,
-                           value.isNumber() ? NumberFormatter::localize(value.number()) : value.text("0")),
+                    markup(
+                        "<div class='stat-row'><div class='grow'>{}<span id='note_{}' class='stat-note'>{}</span></div>"
+                        "<div id='stat_{}' class='stat-value'>{}</div></div>",
+                        localize(row.name), row.id, localize(row.content), row.id,
+                        value.isNumber() ? NumberFormatter::localize(value.number()) : value.text("0")),
                     true);
             }
         }

@@ -229,5 +229,31 @@ TEST_F(TreasuryTest, ASpeedUpDepositHandsItsAwardTimeToTheSelectionPopup) {
     EXPECT_EQ(request.params["client_favor_cost"_k].number(), 0) << "one hour covers the deposit";
 }
 
+TEST_F(TreasuryTest, ASpeedUpDepositAnsweredAtOnceLeadsBackToTheTreasuryPage) {
+    // The selection popup closes as it sends the deposit; an answer that comes within that same frame, as a quick
+    // server's may on a busy machine, must still close the deposit page rather than the popup that already went.
+    syncBuilding(11, "building_u_speedup_treasury", 1);
+    syncRecord("EmpireInventory", std::to_string(FavorItem::GetByUID("pi_speedup_60m")->id()),
+               {{"item_id", FavorItem::GetByUID("pi_speedup_60m")->id()}, {"item_count", 3}});
+    client.frame();
+    pushDocument("build_treasury_upgrade.rml", {{"uid", "building_u_speedup_treasury"}, {"treasury_type", 2}});
+    client.advance(0.5);
+    ASSERT_TRUE(screen.isVisible("cell_3"));
+    screen.tap("cell_3");
+    client.advance(0.5);
+    ASSERT_TRUE(screen.isOpen("build_treasury_new_deposit.rml"));
+    screen.tap("deposit_button");
+    client.advance(0.5);
+    ASSERT_TRUE(screen.isOpen("speedup_treasury_tableview_popup.rml"));
+    client.server().on("city/new_city_investment", [](ScriptedRequest& request) { request.answer(); });
+    screen.tap("speedup_add_0");
+    screen.tap("deposit_btn");
+    client.advance(0.5);
+    EXPECT_EQ(client.server().count("city/new_city_investment"), 1);
+    EXPECT_FALSE(screen.isOpen("speedup_treasury_tableview_popup.rml"));
+    EXPECT_FALSE(screen.isOpen("build_treasury_new_deposit.rml")) << testing::PrintToString(screen.documents());
+    EXPECT_TRUE(screen.isVisible("cell_3")) << "the treasury page shows again";
+}
+
 } // namespace
 } // namespace veldrane

@@ -4,7 +4,6 @@
 #include "framework/core/format/TimeFormatter.h"
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
-#include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/documents/RocketUtils.h"
 #include "framework/ui/documents/UIDocument.h"
 #include "framework/ui/widgets/CommonPopups.h"
@@ -204,12 +203,10 @@ Handler depositFailed() {
 
 Handler depositMade() {
     return [] {
-        if (!isOpen())
-            return;
-        if (state().document->GetData()["is_popup"_k].truthy())
+        // The deposit closes its own page, not whatever is on top: the speed-up selection closes as it sends the
+        // deposit and may still be on the stack when a quick answer comes back within the same frame.
+        if (isOpen())
             state().document->Close();
-        else
-            popDocument();
     };
 }
 

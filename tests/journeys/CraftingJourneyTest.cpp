@@ -216,6 +216,10 @@ TEST_F(CraftingJourney, ImprovingEnchantingAndSetExperienceChargeWhatThePagesSho
     journey.screen.tap("improve_btn");
     ASSERT_TRUE(journey.client.runUntil([] { return item(1)->getStarLevel() >= 1; }));
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.hasClass("star_level_1", "reached"); }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("maxed_out_container"); }));
+    const std::string stats = journey.screen.text("benefits");
+    EXPECT_NE(stats.find("+11.25%"), std::string::npos) << stats;
+    EXPECT_EQ(stats.find("9%"), std::string::npos) << "nothing further to gain at the last star: " << stats;
     journey.client.frames(3);
     shoot("improve_gear_stars");
     popDocument();

@@ -233,7 +233,9 @@ class ImprovePage final : public DocumentController {
         // Gear at its last star has no step left to add.
         if (!byQuality && _steps >= 1)
             Counts::accumulate(nextStats, item->getNextImprovementBenefits(_steps));
-        setMarkup("benefits", benefitRows(item->getBenefits(), nextStats));
+        // Gear with nothing left to gain shows what it gives now, with no step towards a value it cannot reach.
+        setMarkup("benefits", item->canImprove() ? benefitRows(item->getBenefits(), nextStats)
+                                                 : benefitRows(item->getResolvedStats(), {}));
         const CountMap resources = run.steps || !run.resources.empty() ? run.resources : item->getImprovementCosts();
         const CountMap items = run.steps || !run.items.empty() ? run.items : item->getImprovementRequirements();
         ImproveGearVariant::LoadCost(Requirements::CheckResourceCostsAndRequirements(resources, items), *this);

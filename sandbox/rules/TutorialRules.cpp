@@ -105,7 +105,8 @@ Value guidedUpgrade() {
 }
 
 /// Once the builders have had their lesson, the farm flickers until the player taps it: the camera comes to it, the
-/// food it makes shows in the resource bar, and the quests page opens for a tap on its daily tab.
+/// food it makes shows in the resource bar, the quests button in the bottom bar waits for the player's tap, and the
+/// quests page that it opens waits for a tap on its daily tab.
 Value farmLesson() {
     Value atBar = step(2102, 2, "FTE_box.rml", "tutorial_farm_food_title", "tutorial_farm_food_text", "highlightItem",
                        "city_resource_bar,2");
@@ -113,6 +114,9 @@ Value farmLesson() {
     Value atTab = step(2104, 4, "FTE_box.rml", "tutorial_farm_quests_title", "tutorial_farm_quests_text",
                        "waitForUIClick", "daily_tab");
     atTab.set("popup_pos", "8,62");
+    Value atButton = step(2103, 3, "FTE_box.rml", "tutorial_farm_open_quests_title", "tutorial_farm_open_quests_text",
+                          "waitForBotBarClick", "nav_quests");
+    atButton.set("popup_pos", "8,20");
     Value atFarm = step(2101, 1, "FTE_box.rml", "tutorial_farm_title", "tutorial_farm_text", "highlightBuildingByUID",
                         "building_c_rural_farm");
     atFarm.set("popup_pos", "8,66");
@@ -122,7 +126,7 @@ Value farmLesson() {
             {"numSteps", 4},
             {"trigger", {{"lua", "scene == 'City' and tutorialCompleted(10) and not tutorialCompleted(12)"}}},
             {"highlight", {{"BuildingUIDS", "building_c_rural_farm"}}},
-            {"steps", Value::list({atFarm, atBar, step(2103, 3, "", "", "", "autoClick", "nav_quests"), atTab})}};
+            {"steps", Value::list({atFarm, atBar, atButton, atTab})}};
 }
 
 /// From the stronghold's page the player starts its upgrade, whose pages then close, and is shown the builders' timer

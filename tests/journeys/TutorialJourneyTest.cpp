@@ -413,8 +413,8 @@ TEST(TutorialJourney, AnIdlePlayerIsShownABuildingAndItsTapRunsTheStepsSequenceT
     EXPECT_TRUE(sawBeat);
 
     // With the builders' lesson behind, and back from the stronghold's page, the farm flickers until it is tapped; its
-    // lesson brings the camera to it, shows the food in the resource bar, opens the quests page and waits for a tap on
-    // its daily tab.
+    // lesson brings the camera to it, shows the food in the resource bar, waits for a tap on the quests button below
+    // and then for one on the quests page's daily tab.
     ASSERT_TRUE(backToTheCity(journey));
     ASSERT_TRUE(journey.client.runUntil([] {
         return TapSliceHandler::GetInstance().hasHighLightOn("building_c_rural_farm");
@@ -442,7 +442,20 @@ TEST(TutorialJourney, AnIdlePlayerIsShownABuildingAndItsTapRunsTheStepsSequenceT
     journey.screen.shoot("tutorial_farm_food");
     // The bar is lit: the shade leaves it bright and darkens the city.
     expectShadeAroundTarget(journey, "city_resource_bar");
-    ASSERT_TRUE(opened(journey, "quests_root.rml")) << "the lesson opens the quests page";
+    // The quests button in the bottom bar waits for the player's tap, and the quests page stays shut until then.
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        const Ref<TutorialStep> step = TutorialManager::getInstance().currentStep;
+        return step && step->step_id() == 2103 && journey.screen.isVisible("highlight_overlay");
+    })) << "no step points at the quests button";
+    const Ref<rml::Element> quests = TutorialManager::getInstance().watchedElement();
+    ASSERT_TRUE(quests);
+    EXPECT_EQ(quests->GetId(), "nav_quests");
+    EXPECT_EQ(journey.screen.text("header"), "Quests");
+    journey.client.advance(3);
+    EXPECT_FALSE(journey.screen.isOpen("quests_root.rml")) << "the quests opened without a tap";
+    journey.screen.shoot("tutorial_farm_quests_button");
+    journey.screen.tap("highlight_overlay");
+    ASSERT_TRUE(opened(journey, "quests_root.rml")) << "the tap on the quests button opens the quests page";
     ASSERT_TRUE(journey.client.runUntil([&] {
         return journey.screen.text("header") == "Daily quests" && journey.screen.isVisible("highlight_overlay");
     }));

@@ -494,6 +494,8 @@ TEST(ChatJourney, AReportSharedFromMailOpensFromTheMenuWhichAlsoReportsTranslate
     EXPECT_NE(said.find("Well held. Read  before our next war."), std::string::npos) << said;
     EXPECT_EQ(said.find("example.com"), std::string::npos) << said;
     EXPECT_EQ(firstScreen.find("comment_field")->GetValue(), "");
+    // The page speaks of the player it shows, not of the one looking at it.
+    EXPECT_EQ(firstScreen.text("note_wood_traded"), "Wood the player has sent to allies.");
     // The silencing's notice has gone by the time the page is looked at.
     (void)first.runUntil([] { return false; }, 6);
     shoot("profile_public");

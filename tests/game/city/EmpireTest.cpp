@@ -126,13 +126,13 @@ TEST_F(EmpireTest, MissedNoticesTakeTurnsAndNoneHoldsUpTheRest) {
 }
 
 TEST_F(EmpireTest, ANewWindowResetsCountAndCooldown) {
-    defineRow("ActionCount", {{"id", 3},
+    defineRow("ActionCount", {{"id", 93},
                               {"uid", "act"},
                               {"limit", "tries"},
                               {"start_time", kNow + 1000},
                               {"duration", 100},
                               {"cooldown", 60}});
-    syncRecord("EmpireActionCount", "3", {{"actions_done", 1}, {"last_action_time", kNow}});
+    syncRecord("EmpireActionCount", "93", {{"actions_done", 1}, {"last_action_time", kNow}});
     syncCityBonuses({{"tries", 3}});
     const Ref<EmpireActionCount> counter = EmpireActionCount::GetByActionUID("act");
     EXPECT_EQ(counter->getRemainingCooldown(), 60);
@@ -142,7 +142,7 @@ TEST_F(EmpireTest, ANewWindowResetsCountAndCooldown) {
     EXPECT_TRUE(counter->canUse(2));
     EXPECT_FALSE(counter->canUse(3));
 
-    syncRecord("EmpireActionCount", "3", {{"actions_done", 3}, {"last_action_time", kNow + 70}});
+    syncRecord("EmpireActionCount", "93", {{"actions_done", 3}, {"last_action_time", kNow + 70}});
     client.skip(30);
     EXPECT_TRUE(counter->canUse(3));
     defineRow("ActionCount", {{"uid", "act"}, {"limit", "unlimited"}, {"duration", 0}, {"cooldown", 0}});

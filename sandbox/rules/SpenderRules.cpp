@@ -11,9 +11,9 @@ namespace veldrane::sandbox {
 namespace {
 
 /// The gates of the treasury, the subscriptions and the chests, open to every player.
-constexpr std::string_view kFeatures[] = {"TreasuryFeature",         "LoginBonusFeature", "ItemSubscriptionFeature",
-                                          "MultiplierChestFeature",  "ClubHubFeature",    "SubUpgradeFeature",
-                                          "SubscriptionEliteFeature", "SpenderRewardsBuildingFeature"};
+constexpr std::string_view kFeatures[] = {
+    "TreasuryFeature", "LoginBonusFeature", "ItemSubscriptionFeature",  "MultiplierChestFeature",
+    "ClubHubFeature",  "SubUpgradeFeature", "SubscriptionEliteFeature", "SpenderRewardsBuildingFeature"};
 
 /// A schedule a day, each with the chain of the content's first spender theme.
 constexpr double kScheduleLength = 86400;

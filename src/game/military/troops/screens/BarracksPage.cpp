@@ -46,7 +46,9 @@ double batchSize(const City& city, const Unit& unit) {
     return std::floor(TroopTarget::ApplyBonuses(city, base, TroopTarget::kTroopQueue, unit));
 }
 
-Markup priceRow(const CountMap& costs, const CountMap& owned) {
+} // namespace
+
+Markup BarracksPage::PriceRow(const CountMap& costs, const CountMap& owned) {
     Markup row;
     for (const auto& [uid, amount] : costs) {
         const IDisplayable* currency = Currency::GetByUID(uid);
@@ -58,8 +60,6 @@ Markup priceRow(const CountMap& costs, const CountMap& owned) {
     }
     return row;
 }
-
-} // namespace
 
 double BarracksPage::MaxTrainCount(const Unit& unit) {
     const Ref<City> city = City::current();
@@ -214,7 +214,7 @@ void BarracksPage::showChosen() {
     setValue("train_slider", _count);
     setValue("train_count", comma_format(_count));
     setLocalizedText("train_max", "trooptrain_max", {{"count", std::isinf(most) ? "∞" : comma_format(most)}});
-    setMarkup("train_costs", priceRow(unit.getCosts(std::max(_count, 1.0)), city->getResources()));
+    setMarkup("train_costs", PriceRow(unit.getCosts(std::max(_count, 1.0)), city->getResources()));
     setText("train_time", NumberFormatter::formatTimer(unit.getTrainingTime(std::max(_count, 1.0))));
 
     setVisible("train_locked", !meetsRequirements);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Markup.h"
+#include "framework/core/containers/Counts.h"
 #include "game/buildings/pages/BuildingPage.h"
 #include "game/military/troops/TroopCommons.h"
 
@@ -15,6 +17,8 @@ public:
     static double MaxTrainCount(const Unit& unit);
     /// Why the unit cannot be trained yet, as the player reads it ("Needs Barracks level 2"); empty when it can.
     static std::string Hindrance(const Unit& unit);
+    /// A row of what an order costs, each amount marked where the city holds less of it.
+    static Markup PriceRow(const CountMap& costs, const CountMap& owned);
 
 private:
     void setUp() override;

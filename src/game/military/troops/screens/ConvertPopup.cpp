@@ -14,6 +14,7 @@
 #include "game/military/troops/TroopChecks.h"
 #include "game/military/troops/TroopOrders.h"
 #include "game/military/troops/Unit.h"
+#include "game/military/troops/screens/BarracksPage.h"
 #include "game/rules/requirements/Requirements.h"
 #include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
@@ -26,19 +27,6 @@ namespace veldrane::ConvertPopup {
 namespace {
 
 constexpr std::string_view kPremiumUid = "cur_favor";
-
-Markup priceRow(const CountMap& costs, const CountMap& owned) {
-    Markup row;
-    for (const auto& [uid, amount] : costs) {
-        const IDisplayable* currency = Currency::GetByUID(uid);
-        const std::string name = currency ? currency->getInternalName() : uid;
-        const auto have = owned.find(name);
-        const bool short_ = have != owned.end() && have->second < amount;
-        row = row + markup("<div class='hbox price'><img class='icon' src='{}'/><div class='{}'>{}</div></div>",
-                           currency ? currency->getImage() : std::string(), short_ ? "bad" : "", comma_format(amount));
-    }
-    return row;
-}
 
 bool affordable(const CountMap& costs, const CountMap& owned) {
     for (const auto& [uid, amount] : costs) {
@@ -105,7 +93,7 @@ class Popup final : public DocumentController {
             setValue("convert_count", comma_format(_count));
             const double count = std::max(_count, 1.0);
             const CountMap costs = _target->getConvertToCosts(count, *from);
-            setMarkup("convert_costs", priceRow(costs, city->getResources()));
+            setMarkup("convert_costs", BarracksPage::PriceRow(costs, city->getResources()));
             setText("convert_time", NumberFormatter::formatTimer(_target->getConvertToTime(*from, nullptr, count)));
             const RequirementResult check = Requirements::ConvertRequirements(from, _target);
             const std::string unmet = check.passed() ? std::string() : Requirements::describeUnmet(check);

@@ -60,6 +60,19 @@ std::optional<bool> optionalFlag(const Value& text) {
     return text.isPresent() ? std::optional(text == "true" || text == "1") : std::nullopt;
 }
 
+/// "1.2.0", or empty for none.
+bool isReleaseVersion(std::string_view version) {
+    bool digitBefore = false;
+    for (const char c : version) {
+        if (c == '.' && !digitBefore)
+            return false;
+        if (c != '.' && (c < '0' || c > '9'))
+            return false;
+        digitBefore = c != '.';
+    }
+    return version.empty() || digitBefore;
+}
+
 KingdomControl kingdomControl(const Value& params) {
     KingdomControl control{.botCount = params["bots"].optionalInteger(),
                            .paused = optionalFlag(params["paused"]),
@@ -76,6 +89,13 @@ KingdomControl kingdomControl(const Value& params) {
     }
     if (control.botCount && (*control.botCount < 0 || *control.botCount > kMostBots))
         throw std::invalid_argument("The number of bots is out of range");
+    control.releaseVersion = params["release"].optionalText();
+    control.releaseUrl = params["release_url"].optionalText();
+    if (control.releaseVersion && !isReleaseVersion(*control.releaseVersion))
+        throw std::invalid_argument("A release is named by numbers between dots");
+    if (control.releaseVersion && !control.releaseVersion->empty() &&
+        !control.releaseUrl.value_or("").starts_with("https://"))
+        throw std::invalid_argument("A release needs the store's https address");
     return control;
 }
 

@@ -48,11 +48,10 @@ std::string botPurpose(int id) {
 }
 
 Value settingsToValue(const KingdomSettings& settings) {
-    return {{"seed", std::to_string(settings.seed)},
-            {"bots", settings.botCount},
-            {"paused", settings.botsPaused},
-            {"bots_act_on_players", settings.botsActOnPlayers},
-            {"tutorial", settings.firstTimeTutorial}};
+    return {{"seed", std::to_string(settings.seed)},  {"bots", settings.botCount},
+            {"paused", settings.botsPaused},          {"bots_act_on_players", settings.botsActOnPlayers},
+            {"tutorial", settings.firstTimeTutorial}, {"release", settings.releaseVersion},
+            {"release_url", settings.releaseUrl}};
 }
 
 KingdomSettings settingsFromValue(const Value& saved) {
@@ -65,6 +64,8 @@ KingdomSettings settingsFromValue(const Value& saved) {
                                                                            : settings.botsActOnPlayers;
     settings.firstTimeTutorial =
         saved["tutorial"_k].isPresent() ? saved["tutorial"_k].truthy() : settings.firstTimeTutorial;
+    settings.releaseVersion = saved["release"_k].text();
+    settings.releaseUrl = saved["release_url"_k].text();
     return settings;
 }
 
@@ -268,6 +269,8 @@ Value GameServer::controlKingdom(const KingdomControl& control) {
             _settings.botsActOnPlayers = control.botsActOnPlayers.value_or(_settings.botsActOnPlayers);
             _settings.firstTimeTutorial = control.firstTimeTutorial.value_or(_settings.firstTimeTutorial);
             _settings.developerRequests = control.developerRequests.value_or(_settings.developerRequests);
+            _settings.releaseVersion = control.releaseVersion.value_or(_settings.releaseVersion);
+            _settings.releaseUrl = control.releaseUrl.value_or(_settings.releaseUrl);
             if (control.seed || control.botCount) {
                 _settings.seed = control.seed.value_or(_settings.seed);
                 _settings.botCount = std::max(0, control.botCount.value_or(_settings.botCount));

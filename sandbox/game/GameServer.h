@@ -22,6 +22,9 @@ struct KingdomControl {
     std::optional<bool> botsActOnPlayers;
     std::optional<bool> firstTimeTutorial;
     std::optional<bool> developerRequests;
+    /// Publishes a release of the client ("1.2.0") at this store address; an empty version withdraws it.
+    std::optional<std::string> releaseVersion;
+    std::optional<std::string> releaseUrl;
     /// Has this bot take its turn now; 0 for the one whose turn is next.
     std::optional<int> actNow;
     /// The move that that turn makes, in place of one that the dice choose.

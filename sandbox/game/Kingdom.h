@@ -49,6 +49,10 @@ struct KingdomSettings {
     /// them, so they are off unless the sandbox is started with them or the `kingdom` control turns them on, and only
     /// until it stops: they are never kept with the kingdom.
     bool developerRequests = false;
+    /// The newest release of the client that the store offers, and where to get it: every client that logs in
+    /// hears of it and asks its player to update when it runs an older one. None is offered while the version is empty.
+    std::string releaseVersion;
+    std::string releaseUrl;
 };
 
 /// What one bot did, for the `kingdom` control's list and for tests.

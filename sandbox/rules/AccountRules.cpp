@@ -98,10 +98,18 @@ Value sendClasses(Call& call) {
     return {};
 }
 
+/// The newest release of the client, when one is published: the client compares it with its own version.
+void offerRelease(Call& call, Value& answer) {
+    const KingdomSettings& settings = call.kingdom.settings();
+    if (!settings.releaseVersion.empty())
+        answer.set("download_popup", {{"version", settings.releaseVersion}, {"url", settings.releaseUrl}});
+}
+
 } // namespace
 
 void addAccountRules(Rules& rules) {
     rules.onNewPlayer.push_back(createUser);
+    rules.onLogin.push_back(offerRelease);
     rules.actions["sync/get"] = sendClasses;
     rules.actions["qelqdaccount/register_with_email"] = registerWithEmail;
     rules.actions["qdaccount/is_email_confirmed"] = isEmailConfirmed;

@@ -13,6 +13,7 @@
 #include "game/store/PromotionController.h"
 #include "platform/app/Application.h"
 #include "platform/app/ServerTime.h"
+#include "platform/device/Device.h"
 #include "platform/rml/Document.h"
 #include "platform/rml/Element.h"
 #include "support/Journey.h"
@@ -193,6 +194,56 @@ TEST(FlowJourney, AReturningPlayerSeesTheLoginSaleAndThenClaimsTheLoginStreaksSt
     ASSERT_TRUE(journey.client.runUntil([&] { return !streak.isActive(); }));
     EXPECT_TRUE(week->isClaimed());
     EXPECT_EQ(week->streak_step(), 2);
+}
+
+/// A release newer than the client's own, once the kingdom offers it, brings the download popup at the next start:
+/// "Later" leads to the city, and at the start after that the popup comes again, whose "Get It" opens the store.
+TEST(FlowJourney, ANewerReleaseBringsTheDownloadPopupAtEachStart) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(journey.client.runUntil([] { return Popup::Count() == 0; }));
+    EXPECT_FALSE(PageView::GetPopup("download_popup")) << "no release is offered";
+
+    // One no newer than the client's own is no reason to ask.
+    journey.sandbox.kingdom({{"release", "0.1.0"}, {"release_url", "https://store.example/veldrane"}});
+    journey.client.restart();
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(journey.client.runUntil([] { return Popup::Count() == 0; }));
+    EXPECT_FALSE(PageView::GetPopup("download_popup"));
+
+    journey.sandbox.kingdom({{"release", "0.10.2"}, {"release_url", "https://store.example/veldrane"}});
+    journey.client.restart();
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(journey.client.runUntil([] { return bool(PageView::GetPopup("download_popup")); }));
+    ASSERT_TRUE(showsSoon(journey.client, journey.screen, "later"));
+    EXPECT_EQ(AppFlow::GetHandlersInControl(), std::set<std::string>{"downloadpopup"});
+    EXPECT_EQ(journey.screen.text("title"), "A New Version");
+    EXPECT_EQ(journey.screen.text("description"), "Version 0.10.2 of the game is out. Get it from the store?");
+    journey.client.frames(3);
+    journey.screen.shoot("download_popup");
+    journey.screen.tap("later");
+    ASSERT_TRUE(journey.client.runUntil([] { return !PageView::GetPopup("download_popup") && Popup::Count() == 0; }));
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
+    EXPECT_TRUE(AppFlow::GetHandlersInControl().empty());
+    EXPECT_TRUE(journey.client.runUntil([&] {
+        return std::ranges::count(journey.sandbox.requests(), "biclient/send_download_popup_event") == 1;
+    })) << "the player's answer is reported";
+    EXPECT_EQ(platform::Device::GetInstance().getLastOpenedURL(), "");
+
+    journey.client.restart();
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(showsSoon(journey.client, journey.screen, "download"));
+    EXPECT_EQ(journey.screen.text("download"), "Get It");
+    journey.screen.tap("download");
+    ASSERT_TRUE(journey.client.runUntil([] { return !PageView::GetPopup("download_popup"); }));
+    EXPECT_EQ(platform::Device::GetInstance().getLastOpenedURL(), "https://store.example/veldrane");
+
+    // Once withdrawn, the kingdom offers none again.
+    journey.sandbox.kingdom({{"release", ""}});
+    journey.client.restart();
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(journey.client.runUntil([] { return Popup::Count() == 0; }));
+    EXPECT_FALSE(PageView::GetPopup("download_popup"));
 }
 
 } // namespace

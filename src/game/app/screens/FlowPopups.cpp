@@ -5,6 +5,7 @@
 #include "framework/ui/views/View.h"
 #include "game/app/flow/DownloadPopupHelper.h"
 #include "game/app/flow/FlowHandlers.h"
+#include "game/diagnostics/BIClientController.h"
 #include "platform/app/Application.h"
 #include "platform/device/Device.h"
 
@@ -65,10 +66,14 @@ private:
         child("download").setText("download_popup_download");
         child("later").setText("download_popup_later");
         child("download").onClick([this, url = params["url"_k].text()] {
+            BIClientController::SendDownloadPopupEvent("download");
             platform::Device::GetInstance().openURL(url);
             close();
         });
-        child("later").onClick([this] { close(); });
+        child("later").onClick([this] {
+            BIClientController::SendDownloadPopupEvent("later");
+            close();
+        });
     }
 };
 

@@ -16,6 +16,7 @@
 #include "platform/device/Device.h"
 #include "platform/rml/Document.h"
 #include "platform/rml/Element.h"
+#include "platform/storage/FileManager.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
 
@@ -244,6 +245,24 @@ TEST(FlowJourney, ANewerReleaseBringsTheDownloadPopupAtEachStart) {
     ASSERT_TRUE(journey.reachGame());
     ASSERT_TRUE(journey.client.runUntil([] { return Popup::Count() == 0; }));
     EXPECT_FALSE(PageView::GetPopup("download_popup"));
+}
+
+/// A launcher build lists the games that its configuration names, and the one that the player picks starts as if the
+/// build were made for it, keeping its files in a folder of its own.
+TEST(FlowJourney, ALauncherBuildStartsTheGameThatThePlayerPicks) {
+    Journey journey({"-udeployment=\"launcher\"", "-ugames={\"yarl\":\"Veldrane\"}"});
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("games_launcher"); }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.visibleWithClass("demo_container").size() == 1; }));
+    const Ref<rml::Element> game = journey.screen.visibleWithClass("demo_container").front();
+    EXPECT_EQ(game->GetInnerText(), "Veldrane");
+    journey.client.frames(2);
+    journey.screen.shoot("games_launcher");
+    EXPECT_FALSE(AppStartupManager::getGameFullyStarted()) << "nothing starts before a game is picked";
+
+    journey.screen.tap(game);
+    ASSERT_TRUE(journey.reachGame());
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
+    EXPECT_TRUE(platform::FileManager::GetInstance().getDocumentDirectory().ends_with("/yarl"));
 }
 
 } // namespace

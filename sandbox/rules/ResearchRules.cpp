@@ -22,7 +22,8 @@ constexpr double kFreeResearchTime = 300;
 constexpr std::size_t kMaxPlanSteps = 150;
 constexpr int kHighestLevel = 1'000'000;
 constexpr std::string_view kAcademyUid = "building_c_urban_academy";
-constexpr std::string_view kFeatures[] = {"InstantResearchFeature", "ResearchTreeLayoutFeature"};
+constexpr std::string_view kFeatures[] = {"InstantResearchFeature", "ResearchTreeLayoutFeature",
+                                          "ResearchAwarenessFeature", "VIPNextResearchFeature"};
 constexpr std::string_view kSpeedupTypes[] = {"SpeedUp", "EmpireResearchSpeedup"};
 
 Value researchOf(const Call& call, int id) {

@@ -229,8 +229,23 @@ TEST(ResearchJourney, AStudyStartedFromTheDetailsRunsInTheTimerBarAndEndsWithIts
     ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("research_mastered.rml"); }));
     ASSERT_TRUE(client.settle());
     Popup::CloseAll();
+    // Swift Study also brings the guidance that tells which studies can begin now, and over the tree, once the
+    // academy is opened again, the button that goes straight to the details of the next one.
+    researchScene()->forceClose();
+    ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
     City::current()->openAcademy("research_technology");
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("anchored_btn"); }));
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("fast_research_btn"); }));
+    EXPECT_EQ(journey.screen.find("fast_research_btn")->GetInnerText(), "Start next research");
+    EXPECT_TRUE(journey.screen.hasClass("fast_research_btn", "gold_btn"));
+    journey.screen.tap("fast_research_btn");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("research_details.rml"); }));
+    EXPECT_EQ(journey.screen.text("title"), "Masonry") << "the cheapest next level that can begin";
+    journey.screen.tap("nav_back_btn");
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("research_details.rml"); }));
+    // The button lies over the top of the tree, which the player drags down to reach the instant study.
+    journey.screen.drag("research_t_masonry", {0, 300});
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isUncovered("anchored_btn"); }));
     const auto treeLevels = [] {
         int levels = 0;
         for (const char* uid : {"research_t_forestry", "research_t_agriculture", "research_t_masonry",
@@ -254,6 +269,21 @@ TEST(ResearchJourney, AStudyStartedFromTheDetailsRunsInTheTimerBarAndEndsWithIts
     journey.screen.tap("complete_btn");
     ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("v_instant_research.rml"); }));
     EXPECT_EQ(treeLevels(), before + 3);
+    // With the whole tree studied there is nothing left for the button to begin.
+    journey.sandbox.setRecords(user, {{"research",
+                                       {{"1001", {{"level", 3}, {"starts", false}, {"ends", false}}},
+                                        {"1002", {{"level", 3}, {"starts", false}, {"ends", false}}},
+                                        {"1003", {{"level", 4}, {"starts", false}, {"ends", false}}},
+                                        {"1004", {{"level", 5}, {"starts", false}, {"ends", false}}},
+                                        {"1006", {{"level", 3}, {"starts", false}, {"ends", false}}}}}});
+    ASSERT_TRUE(client.runUntil([&] {
+        return journey.screen.find("fast_research_btn")->GetInnerText() == "All research complete";
+    })) << journey.screen.find("fast_research_btn")->GetInnerText();
+    EXPECT_TRUE(journey.screen.hasClass("fast_research_btn", "disabled_btn"));
+    EXPECT_FALSE(journey.screen.hasClass("fast_research_btn", "gold_btn"));
+    journey.screen.tap("fast_research_btn");
+    client.frames(3);
+    EXPECT_FALSE(journey.screen.isOpen("research_details.rml"));
 
     // The explorer's training with its first rank complete offers the next rank, bought from the same details.
     journey.sandbox.setRecords(user, {{"research", {{"1101", {{"level", 3}, {"starts", false}, {"ends", false}}}}}});

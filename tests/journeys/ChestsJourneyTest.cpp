@@ -29,12 +29,15 @@
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/gfx/Alert.h"
 #include "platform/gfx/Window.h"
+#include "platform/input/Input.h"
+#include "platform/rml/Element.h"
 #include "support/CityTaps.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace veldrane {
@@ -376,6 +379,23 @@ TEST(ChestsJourney, ADepositOf500At10PercentComesBackAs550AndTheServerChecksBoun
 
     screen.tap("cell_1");
     ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("build_treasury_new_deposit.rml"); }, kPatience));
+    // The amount can be typed on the number pad, which keeps it within the deposit's bounds.
+    screen.tap("deposit_amount");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("kb_input"); }, kPatience)) << "the number pad";
+    input::Input::GetInstance().pressKey(input::Key::SelectAll);
+    screen.type("kb_input", "700");
+    screen.tap("kb_done");
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("deposit_amount") == "700"; }, kPatience))
+        << screen.text("deposit_amount");
+    EXPECT_EQ(screen.text("gold_after_vest"), "770");
+    EXPECT_EQ(screen.find("slider")->GetAttribute("value"), "700");
+    screen.tap("deposit_amount");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("kb_input"); }, kPatience));
+    input::Input::GetInstance().pressKey(input::Key::SelectAll);
+    screen.type("kb_input", "20");
+    screen.tap("kb_done");
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("deposit_amount") == "100"; }, kPatience))
+        << "below the deposit's minimum of 100: " << screen.text("deposit_amount");
     screen.find("slider")->SetAttribute("value", 500);
     screen.find("slider")->DispatchEvent("change", {{"value", 500}});
     EXPECT_EQ(screen.text("gold_after_vest"), "550");
@@ -396,6 +416,25 @@ TEST(ChestsJourney, ADepositOf500At10PercentComesBackAs550AndTheServerChecksBoun
     EXPECT_FALSE(screen.isOpen("build_treasury_new_deposit.rml"));
     EXPECT_EQ(User::current()->favor(), favorBefore - 500);
     EXPECT_EQ(treasuryDeposit()->vested_items().at("cur_favor"), 550);
+    // The running deposit's page says that it runs when its amount is touched, and sends nothing.
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("cell_1"); }, kPatience));
+    screen.tap("cell_1");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("build_treasury_current_deposit.rml"); }, kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("cancel_button"); }, kPatience));
+    const auto deposits = [&] { return std::ranges::count(journey.sandbox.requests(), "city/new_city_investment"); };
+    const auto sent = deposits();
+    for (const char* control : {"deposit_amount", "plus_btn"}) {
+        screen.tap(control);
+        ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("error_popup.rml"); }, kPatience)) << control;
+        EXPECT_EQ(Popup::GetPopup("error_popup.rml")->GetData()["description"_k].text(),
+                  "active_deposit_error_message");
+        EXPECT_FALSE(screen.isVisible("kb_input"));
+        Popup::Close("error_popup.rml");
+        ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("error_popup.rml"); }, kPatience));
+    }
+    EXPECT_EQ(deposits(), sent);
+    screen.pressBack();
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("build_treasury_current_deposit.rml"); }, kPatience));
 
     EXPECT_EQ(call(client, "new_city_investment", {{"cd_id", 1}, {"deposit_items", Value{{"cur_favor", 200}}}}),
               "active_deposit_error_message");
@@ -405,8 +444,20 @@ TEST(ChestsJourney, ADepositOf500At10PercentComesBackAs550AndTheServerChecksBoun
         "treasury_error_price")
         << "an hour of speed-up time is not free";
 
+    // The deposit's cell counts its term down on the treasury page, and says when it can be claimed.
+    const auto cellTimer = [&] {
+        const Ref<rml::Element> cell = screen.find("cell_1");
+        const Ref<rml::Element> timer = cell ? cell->GetElementById("timerbar_text") : nullptr;
+        return timer ? timer->GetInnerText() : std::string();
+    };
+    ASSERT_TRUE(client.runUntil([&] { return cellTimer().starts_with("23:"); }, kPatience)) << cellTimer();
     journey.sandbox.advanceClock(86400 + 5);
     ASSERT_TRUE(client.runUntil([] { return treasuryDeposit() && treasuryDeposit()->isFinished(); }, kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return cellTimer() == "Ready to claim"; }, kPatience)) << cellTimer();
+    EXPECT_TRUE(screen.find("cell_2")->GetElementById("timebar")->IsClassSet("hide"))
+        << "the deposit that holds nothing shows no term";
+    client.frames(3);
+    shoot("treasury_ready_to_claim");
     screen.tap("cell_1");
     ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("withdraw_button"); }, kPatience));
     screen.tap("withdraw_button");
@@ -416,13 +467,41 @@ TEST(ChestsJourney, ADepositOf500At10PercentComesBackAs550AndTheServerChecksBoun
     EXPECT_EQ(call(client, "new_city_investment", {{"cd_id", 1}, {"deposit_items", Value{{"cur_favor", 5000}}}}),
               "treasury_error_amount")
         << "above the treasury's maximum of 1,000";
-    // A new deposit's page leads to the store for more gold.
+    // Short of the minimum, a new deposit's button says so and sends nothing; its page leads to the store for more.
     screen.pressBack();
     ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("cell_1"); }, kPatience));
+    journey.sandbox.setRecords(user, {{"user", {{std::to_string(user), {{"favor", 50}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return User::current()->favor() == 50; }, kPatience));
     screen.tap("cell_1");
     ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("get_btn"); }, kPatience));
+    EXPECT_TRUE(screen.hasClass("deposit_button", "disabled_btn"));
+    const auto before = deposits();
+    screen.tap("deposit_button");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("error_popup.rml"); }, kPatience));
+    EXPECT_EQ(Popup::GetPopup("error_popup.rml")->GetData()["description"_k].text(), "treasury_not_enough_gold");
+    EXPECT_EQ(deposits(), before);
+    Popup::Close("error_popup.rml");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("error_popup.rml"); }, kPatience));
     screen.tap("get_btn");
     EXPECT_TRUE(client.runUntil([&] { return screen.isOpen("gold_store_page.rml"); }, kPatience));
+
+    // The deposit that the treasury's next level opens tells so, and leads to the store's offer for the upgrade.
+    screen.pressBack();
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("gold_store_page.rml"); }, kPatience));
+    screen.pressBack();
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("cell_2"); }, kPatience))
+        << testing::PrintToString(screen.documents());
+    screen.tap("cell_2");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("unlock_popup.rml"); }, kPatience));
+    EXPECT_EQ(screen.text("title"), "Deposit locked");
+    EXPECT_EQ(screen.text("bottom_desc"), "Upgrade the treasury to unlock this deposit.");
+    EXPECT_FALSE(screen.text("top_desc").empty());
+    client.frames(3);
+    shoot("treasury_locked_deposit");
+    screen.tap("ok");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("gold_store_page.rml"); }, kPatience));
+    EXPECT_TRUE(client.runUntil(
+        [&] { return GoldStoreScene::getParams()["scroll_to_sale"_k].integer64() == kFavorSale; }, kPatience));
 }
 
 TEST(ChestsJourney, TheClubSaleStartsASubscriptionWhoseDaysAreCollectedAndAnItemSubscriptionThatClaimsOnItsOwn) {

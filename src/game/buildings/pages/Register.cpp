@@ -85,7 +85,12 @@ void loadNotice(DocumentController& popup) {
     popup.setImage("banner", popup.param("banner"_k).text(popup.param("banner_image"_k).text()));
     popup.closeOnClick("close");
     if (!popup.param("two_btns"_k).truthy() || !popup.find("no")) {
-        popup.closeOnClick("ok");
+        // A notice may lead somewhere once read, as a locked treasury deposit leads to the store.
+        popup.onClick("ok", [&popup, then = popup.param("on_click"_k)] {
+            popup.close();
+            if (then.isFunction())
+                then();
+        });
         return;
     }
     // A question: No closes, Yes closes and then answers.

@@ -14,6 +14,8 @@ public:
     double completion_ts() const { return number("completion_ts"_k); }
     CountMap deposit_items() const { return counts("deposit_items"_k); }
     CountMap vested_items() const { return counts("vested_items"_k); }
+    /// The deposit that it was made in, where the server names it.
+    std::optional<double> depositId() const { return optionalNumber("cd_id"_k); }
     bool isFinished() const;
 };
 

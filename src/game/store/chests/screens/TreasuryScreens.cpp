@@ -21,8 +21,13 @@ namespace veldrane {
 
 namespace {
 
+/// The investment of that deposit. A treasury that runs one investment at a time answers with it for every deposit;
+/// where the investment names the deposit that it was made in, only that deposit shows it.
 Ref<Investment> runningOf(int location, int depositId) {
-    return CityInvestmentHelper::GetActiveInvestmentOnDepositId(City::current(), location, depositId);
+    const Ref<Investment> investment =
+        CityInvestmentHelper::GetActiveInvestmentOnDepositId(City::current(), location, depositId);
+    const std::optional<double> madeIn = investment ? investment->depositId() : std::nullopt;
+    return madeIn && *madeIn != depositId ? nullptr : investment;
 }
 
 /// The deposits of one treasury as cells, each with the state of its running investment.
@@ -35,8 +40,8 @@ class TreasuryPage final : public GeneralBuildingPage {
         publish("showUnlockPopup", [](int depositId) {
             const CertificateDeposit* deposit = CertificateDeposit::Get(depositId);
             TreasuryHelper::showUnlockPopup({{"title", localize("treasury_locked_title")},
-                                             {"description", localize(deposit ? deposit->getName() : "")},
-                                             {"message", localize("treasury_locked_message")}});
+                                             {"top_desc", localize(deposit ? deposit->getName() : "")},
+                                             {"bottom_desc", localize("treasury_locked_message")}});
         });
         TreasuryVariant::BindOnclickEvents(&document());
         // The speed-up treasury also splits a large speed-up into smaller ones, by the options its level opens.

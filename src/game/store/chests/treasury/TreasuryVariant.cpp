@@ -25,7 +25,7 @@ constexpr MarkupPattern cell_rml =
     "<div class='vbox grow'><h4 class='min_font_8'>{}</h4><h5 class='margin_top_2 min_font_8'>{}</h5>"
     "<h6 class='margin_top_2'>{}</h6>"
     "<div id='timebar' class='time_bar {}'><div class='bar'><progress id='time_progress' starts='0' ends='0'/>"
-    "<div data-slot='timerbar_text' class='timer_text bar-label'><h6 class='white_text margin_l_1 min_font_8'>{}</h6>"
+    "<div id='timerbar_text' class='timer_text bar-label'><h6 class='white_text margin_l_1 min_font_8'>{}</h6>"
     "</div><div data-slot='time'></div></div></div></div>"
     "<img id='checkmark' class='checkmark {}' src='claim_checkmark_sparkle.xml' anim-speed='16' anim-loop='true'/>"
     "<img id='arrow' class='cell_arrow {}' src='arrow_right.png'/>"

@@ -4,6 +4,7 @@
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Popup.h"
+#include "framework/ui/widgets/effects/AnimationUtils.h"
 #include "game/buildings/actions/BuildingActions.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
@@ -243,6 +244,23 @@ TEST(ResearchJourney, AStudyStartedFromTheDetailsRunsInTheTimerBarAndEndsWithIts
     EXPECT_EQ(journey.screen.text("title"), "Masonry") << "the cheapest next level that can begin";
     journey.screen.tap("nav_back_btn");
     ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("research_details.rml"); }));
+    // A study held back by another leads to it: the row of the missing level scrolls the tree to that study and
+    // marks it until it is tapped; its popup names the level that holds a reward, and closes.
+    researchScene()->onClickResearchTopic("research_t_trade");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("v_research_popup_v3.rml"); }));
+    journey.screen.tap("details_btn");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("research_details.rml"); }));
+    EXPECT_TRUE(journey.screen.hasClass("req_research_t_masonry", "unmet"));
+    journey.screen.tap("req_research_t_masonry");
+    ASSERT_TRUE(client.runUntil(
+        [&] { return hasFlickerOnElement(researchScene()->anchoredDocument(), "research_t_masonry"); }));
+    EXPECT_FALSE(journey.screen.isOpen("research_details.rml"));
+    researchScene()->onClickResearchTopic("research_t_masonry");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("v_research_popup_v3.rml"); }));
+    EXPECT_FALSE(hasFlickerOnElement(researchScene()->anchoredDocument(), "research_t_masonry"));
+    EXPECT_EQ(journey.screen.text("reward_text"), "A reward waits at level 2");
+    journey.screen.tap("close_btn");
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("v_research_popup_v3.rml"); }));
     // The button lies over the top of the tree, which the player drags down to reach the instant study.
     journey.screen.drag("research_t_masonry", {0, 300});
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isUncovered("anchored_btn"); }));

@@ -76,6 +76,13 @@ TEST_F(NodePageTest, OpensInStagesAndShowsALabelForEachNode) {
     EXPECT_EQ(page->unlockEffects, 1);
     EXPECT_TRUE(page->scope["scrollToElement"_k].isFunction());
 
+    // A guided flow that holds the page scrolls it through the same function, to a node below the screen.
+    const float before = screen.find("b")->GetAbsoluteTop();
+    Value(Ref<Object>(page))["scope"_k]["scrollToElement"_k]("d");
+    client.frames(3);
+    ASSERT_TRUE(screen.find("b"));
+    EXPECT_LT(screen.find("b")->GetAbsoluteTop(), before - 300);
+
     page->scope["scrollToElement"_k]("b");
     EXPECT_EQ(page->renderer->getScroller()->getGeometry().scroll_width, page->contents->camera_info.ortho_w);
     page->scrollToElement("nobody");

@@ -436,6 +436,10 @@ void NodeProgressionSceneController::_prepareOverlayDocument(const NodePageCateg
         navigation->updateDocumentDimension(document, NodeProgressionSceneControllerVariant::getHeightFactor());
 }
 
+Value NodeProgressionSceneController::getField(Key key) const {
+    return key == "scope"_k ? scope : Object::getField(key);
+}
+
 void NodeProgressionSceneController::scrollToElement(std::string_view node_uid) {
     const auto group = node_groups.find(node_uid);
     if (group == node_groups.end() || !group->second->world_top || !bg_center || !renderer || !renderer->getScroller())

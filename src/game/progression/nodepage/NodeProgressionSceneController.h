@@ -105,6 +105,8 @@ public:
     void forceClose();
     /// Scrolls at once to the node's group; nothing for a uid without one.
     void scrollToElement(std::string_view node_uid);
+    /// `scope`, through which a guided flow that holds the page scrolls it to a node.
+    Value getField(Key key) const override;
     /// Nothing once the machine is released.
     std::optional<FsmState::Transition> _triggerEvent(EVENT event, std::vector<Value> arguments = {});
 

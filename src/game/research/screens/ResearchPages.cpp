@@ -367,7 +367,8 @@ private:
         const bool rewards = !params["research_rewards"_k].empty();
         child("reward_row").setVisible(rewards);
         if (rewards)
-            child("reward_text")
+            child("reward_row")
+                .child("reward_text")
                 .setText(localize("research_reward_at_level", {{"level", params["research_level"_k].integer()}}));
         const Value callback = params["callback"_k];
         child("details_btn").onClick([this, callback] {

@@ -173,10 +173,30 @@ void stop(Value building, bool emptiesSlot) {
     }
 }
 
-void finish(Value building) {
+/// What a damaged building becomes when it is repaired: the first kind and level that its level names.
+std::optional<std::pair<Value, int>> repairedInto(const Call& call, const Value& kind, int level) {
+    const Value entry = level > 0 ? kind["levels"].at(static_cast<std::size_t>(level) - 1) : Value();
+    for (const auto& [uid, rewardLevel] : entry["repair_building_reward"].fields()) {
+        const Value reward = call.findRow("Building", "uid", std::string(uid));
+        if (!reward.isPresent() || rewardLevel.integer() < 1)
+            return std::nullopt;
+        return std::pair(reward, rewardLevel.integer());
+    }
+    return std::nullopt;
+}
+
+void finish(const Call& call, Value building) {
     const Value action = building["action"];
-    if (action == "upgrade")
+    // Work on a kind that the content lacks still ends, so that it holds up no other.
+    const Value kind = call.findRow("Building", "id", building["building_id"]);
+    if (action == "upgrade" && kind["needs_repair"].truthy()) {
+        if (const auto repaired = repairedInto(call, kind, builtLevel(building))) {
+            building.set("building_id", repaired->first["id"]);
+            building.set("level", repaired->second);
+        }
+    } else if (action == "upgrade") {
         building.set("level", builtLevel(building) + 1);
+    }
     building.set("completed_action", action);
     stop(building, action == "destroy");
 }
@@ -184,7 +204,7 @@ void finish(Value building) {
 void finishDueWork(Call& call) {
     for (const Value& due :
          buildingsWhere(call, [&](const Value& one) { return one["ends"] && one["ends"].number() <= call.now; }))
-        finish(due);
+        finish(call, due);
 }
 
 double freeTime(const Call& call) {
@@ -231,7 +251,7 @@ void work(Call& call, const Value& building, std::string_view action, int level,
     begin(call, building, action, seconds);
     if (payment != Payment::Wait) {
         chargePremiumPrice(call, seconds, missing, missingItemsPrice);
-        finish(building);
+        finish(call, building);
     }
 }
 
@@ -255,8 +275,25 @@ Value build(Call& call, Payment payment) {
     return {};
 }
 
+/// A damaged kind is repaired at the level it stands at, into the kind that its level names, which the city must
+/// have room for.
+void requireRepairable(const Call& call, const Value& kind, int level) {
+    const auto repaired = repairedInto(call, kind, level);
+    require(repaired.has_value(), "building_error_not_repairable");
+    const Value& into = repaired->first;
+    const int limit = levelOf(into, repaired->second)["limit"].integer();
+    const auto alike = buildingsWhere(call, [&](const Value& one) { return one["building_id"] == into["id"]; });
+    require(limit == 0 || std::ssize(alike) < limit, "building_error_limit");
+}
+
 Value upgrade(Call& call, Payment payment) {
     const Value building = idleBuilding(call, call.integer("slot_id"));
+    const Value kind = kindOf(call, building);
+    if (kind["needs_repair"].truthy()) {
+        requireRepairable(call, kind, builtLevel(building));
+        work(call, building, "upgrade", builtLevel(building), payment);
+        return {};
+    }
     work(call, building, "upgrade", builtLevel(building) + 1, payment);
     return {};
 }
@@ -274,7 +311,10 @@ Value cancel(Call& call) {
     const Value building = busyBuilding(call, call.integer("slot_id"));
     const Value action = building["action"];
     if (action != "destroy") {
-        Value refund = costsOf(call, kindOf(call, building), builtLevel(building) + (action == "upgrade"));
+        const Value kind = kindOf(call, building);
+        // A repair is paid at the level that the building stands at.
+        const bool raises = action == "upgrade" && !kind["needs_repair"].truthy();
+        Value refund = costsOf(call, kind, builtLevel(building) + raises);
         for (const auto& [uid, cost] : refund.fields())
             refund.set(uid, std::floor(cost.number() * kRefundShare));
         credit(call, refund);
@@ -286,7 +326,7 @@ Value cancel(Call& call) {
 Value finishForFree(Call& call) {
     const Value building = busyBuilding(call, call.integer("city_slot"));
     require(building["ends"].number() - call.now <= freeTime(call) + kClockTolerance, "building_error_not_free");
-    finish(building);
+    finish(call, building);
     return {};
 }
 
@@ -375,15 +415,16 @@ Value unlockPlot(Call& call) {
 }
 
 /// A player's city stands the content's gift building, where the secret gift and the kingdom's gift are collected, the
-/// beast den, the hero hall and the portal to the player's other city, each on the plot that builds it; the portal lets
-/// its player use it. Bots collect no gifts, keep no beasts or heroes beyond their first, and have no second city.
+/// beast den, the hero hall, the portal to the player's other city and a ruin to repair, each on the plot that builds
+/// it; the portal lets its player use it. Bots collect no gifts, keep no beasts or heroes beyond their first, have no
+/// second city and repair nothing.
 void placePlayersBuildings(Call& call) {
     if (call.player.isBot())
         return;
     const Value den("building_u_dragon_den");
     const Value portal("building_u_portal");
-    for (const Value& uid :
-         {call.content.sheet("CitySheetConstants")["GIFT_BUILDING"], den, Value("building_u_hero_hall"), portal}) {
+    for (const Value& uid : {call.content.sheet("CitySheetConstants")["GIFT_BUILDING"], den,
+                             Value("building_u_hero_hall"), portal, Value("building_u_ruined_watchpost")}) {
         if (!uid.isText() || !call.findRow("Building", "uid", uid))
             continue;
         for (const Value& slot : call.content.sheet("BuildingSlot").items()) {

@@ -92,7 +92,9 @@ void BuildingPage::showWork() {
     }
     if (!ends)
         return;
-    setLocalizedText("work_title", "building_work_" + building->text("action"_k, SyncedBuilding::ACTION_UPGRADE));
+    const std::string action = building->text("action"_k, SyncedBuilding::ACTION_UPGRADE);
+    const bool repairs = action == SyncedBuilding::ACTION_UPGRADE && kind().needs_repair();
+    setLocalizedText("work_title", repairs ? std::string("building_work_repair") : "building_work_" + action);
     setLocalizedText("speedup_btn", isFreeToFinish() ? "building_finish_free" : "building_speed_up");
     setClass("speedup_btn", "primary", isFreeToFinish());
     setVisible("help_btn", !isExpansion() && BuildingUtils::CanAllianceHelp(param("slot"_k).integer()));
@@ -124,6 +126,8 @@ void BuildingPage::cancel() {
 void GeneralBuildingPage::setUp() {
     setVisible("info_btn", BuildingUtils::ShouldShowBuildingInformationPage(kind().uid()));
     onClick("info_btn", [this] { BuildingUtils::ShowInfo(currentData()); });
+    // A damaged building's upgrade repairs it.
+    setLocalizedText("upgrade_btn", kind().needs_repair() ? "building_repair_button" : "builddetails_upgrade_button");
     onClick("upgrade_btn", [this] { BuildingUtils::showUpgradeBuilding(currentData()); });
     onClick("demolish_btn", [this] { BuildingUtils::ShowDemolish(currentData()); });
 }

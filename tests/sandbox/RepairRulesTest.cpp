@@ -1,0 +1,77 @@
+#include "platform/app/Process.h"
+#include "sandbox/game/GameServer.h"
+#include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/CityRules.h"
+#include "support/TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace veldrane::sandbox {
+namespace {
+
+constexpr int kRuinSlot = 39;
+constexpr int kRuinId = 35;
+constexpr int kWatchpostId = 36;
+
+/// One client of the sample kingdom, whose city starts with the ruined watchpost.
+class RepairRulesTest : public testing::Test {
+protected:
+    RepairRulesTest() {
+        // Each call first finishes what is due, as the kingdom's tick does.
+        rules.actions["test/tick"] = [](Call&) { return Value(); };
+        rules.actions["test/build_on"] = [](Call& call) {
+            call.player.set("building", kCityKey + "." + call.text("slot"),
+                            {{"building_id", call.integer("kind")}, {"level", 1}});
+            return Value();
+        };
+        server.emplace(state.path(), content, rules, "wss://127.0.0.1/realtime");
+        server->useClock([this] { return now; });
+        server->controlKingdom({.seed = 1, .botCount = 0, .paused = true});
+        session = server->startSession("one")["session"]["key"].text();
+    }
+
+    Value call(const std::string& action, Value params = Value::map()) {
+        params.set("_session", session);
+        return server->call(action, params);
+    }
+    static std::string errorOf(const Value& messages) { return messages.at(0)["content"]["error"].text(); }
+    Value ruin() { return server->savedPlayer(1)["records"]["building"][kCityKey + "." + std::to_string(kRuinSlot)]; }
+    Value repair() { return call("city/upgrade", {{"slot_id", kRuinSlot}}); }
+
+    double now = 1'800'000'000.0;
+    TemporaryDirectory state;
+    ContentServer content{platform::findInstallDirectory() + "/content/game"};
+    Rules rules = allRules();
+    std::optional<GameServer> server;
+    std::string session;
+};
+
+TEST_F(RepairRulesTest, ARuinIsRepairedAtItsOwnLevelIntoTheKindThatItNames) {
+    ASSERT_EQ(ruin()["building_id"], kRuinId) << "the city starts with its ruin";
+
+    EXPECT_EQ(errorOf(repair()), "");
+    EXPECT_EQ(ruin()["action"], "upgrade");
+    EXPECT_EQ(ruin()["level"], 1) << "a repair raises no level";
+    EXPECT_EQ(ruin()["ends"].number(), now + 60);
+    EXPECT_EQ(errorOf(call("city/cancel", {{"slot_id", kRuinSlot}})), "") << "its refund is of the level it stands at";
+    EXPECT_FALSE(ruin()["action"].truthy());
+
+    EXPECT_EQ(errorOf(repair()), "");
+    now += 61;
+    call("test/tick");
+    EXPECT_EQ(ruin()["building_id"], kWatchpostId);
+    EXPECT_EQ(ruin()["level"], 1);
+    EXPECT_FALSE(ruin()["action"].truthy());
+}
+
+TEST_F(RepairRulesTest, ARepairIsRefusedWhereTheCityHasNoRoomForWhatTheRuinBecomes) {
+    call("test/build_on", {{"slot", "12"}, {"kind", kWatchpostId}});
+    EXPECT_EQ(errorOf(repair()), "building_error_limit");
+    EXPECT_EQ(ruin()["building_id"], kRuinId);
+    EXPECT_FALSE(ruin()["action"].truthy());
+}
+
+} // namespace
+} // namespace veldrane::sandbox

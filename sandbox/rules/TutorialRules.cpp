@@ -269,6 +269,23 @@ Value trainingLesson() {
             {"steps", Value::list({slide, train, step(2603, 3, "", "", "", "showContextualSale", "tutorial_troops")})}};
 }
 
+/// The first time the items page opens, the lesson points at the tab of the items that the player owns, and then at
+/// the way back in the top bar; the lesson ends on the tap that goes back.
+Value itemsLesson() {
+    Value atTab =
+        step(2701, 1, "FTE_box.rml", "tutorial_items_title", "tutorial_items_text", "waitForUIClick", "my_items_tab");
+    Value atBack = step(2702, 2, "FTE_box.rml", "tutorial_items_back_title", "tutorial_items_back_text",
+                        "waitForTopBarClick", "nav_back_btn");
+    for (Value* shown : {&atTab, &atBack})
+        shown->set("popup_pos", "8,40");
+    return {{"slice_id", 209},
+            {"slice_type", 18},
+            {"name", "The items"},
+            {"numSteps", 2},
+            {"trigger", {{"rml", "item_store2.rml"}, {"lua", "not tutorialCompleted(18)"}}},
+            {"steps", Value::list({atTab, atBack})}};
+}
+
 /// The slices that start from what the player does, after the first-time part.
 Value contextualSlices(Call& call) {
     Value idleSteps = Value::list(
@@ -298,6 +315,7 @@ Value contextualSlices(Call& call) {
         dungeonLesson(),
         finderLesson(),
         trainingLesson(),
+        itemsLesson(),
     });
 }
 

@@ -14,6 +14,7 @@
 #include "game/store/PromotionController.h"
 #include "game/tutorial/NarrativeEpisode.h"
 #include "game/tutorial/TutorialManager.h"
+#include "game/tutorial/slices/RmlSliceHandler.h"
 #include "game/tutorial/slices/TapSliceHandler.h"
 #include "game/tutorial/slices/TutorialSlice.h"
 #include "game/tutorial/slices/TutorialStep.h"
@@ -785,6 +786,57 @@ TEST(TutorialJourney, TheFirstBarracksPageSlidesToHalfTrainsThatManyAndOffersSpe
     for (const auto& [key, order] : journey.sandbox.savedPlayer(User::current()->id())["records"]["training"].fields())
         trained += order["count"].number();
     EXPECT_EQ(trained, half);
+}
+
+TEST(TutorialJourney, TheFirstItemsPageLeadsToTheOwnedItemsAndBackAndTheSecondOpensAlone) {
+    Journey journey;
+    journey.sandbox.firstTimeTutorial(true);
+    ASSERT_TRUE(journey.reachGame());
+    skipTheTour(journey);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    ASSERT_TRUE(journey.client.settle());
+
+    // The lessons of pages come with the others once the tour is behind.
+    ASSERT_TRUE(journey.client.runUntil([] { return bool(RmlSliceHandler::GetInstance().findSliceBySliceId(209)); }));
+    journey.screen.tap("nav_items");
+    ASSERT_TRUE(opened(journey, "item_store2.rml"));
+    const auto stepShows = [&](int stepId, std::string_view watched) {
+        return journey.client.runUntil([&] {
+            const Ref<TutorialStep> step = TutorialManager::getInstance().currentStep;
+            const Ref<rml::Element> element = TutorialManager::getInstance().watchedElement();
+            return step && step->step_id() == stepId && element && element->GetId() == watched &&
+                   journey.screen.isVisible("highlight_overlay");
+        });
+    };
+    ASSERT_TRUE(stepShows(2701, "my_items_tab"))
+        << "no lesson on the items page over " << strings::join(journey.screen.documents(), ", ");
+    EXPECT_EQ(TutorialManager::getInstance().currentSlice->slice_id(), 209);
+    EXPECT_EQ(journey.screen.text("header"), "Your items");
+    journey.screen.shoot("tutorial_items_tab");
+    journey.screen.tap("highlight_overlay");
+
+    // The tap went on to the owned items; the next step points at the way back in the top bar, and its tap goes back.
+    ASSERT_TRUE(stepShows(2702, "nav_back_btn")) << "no step points at the way back";
+    EXPECT_TRUE(journey.screen.isOpen("item_store2.rml"));
+    EXPECT_EQ(journey.screen.text("header"), "The way back");
+    journey.screen.shoot("tutorial_items_back");
+    journey.screen.tap("highlight_overlay");
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(18); }));
+    ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("item_store2.rml"); }))
+        << "the tap on the way back left the items page open";
+    ASSERT_TRUE(journey.client.settle());
+    const std::vector<std::string> reports = keptReports(journey, User::current()->id());
+    EXPECT_NE(std::find(reports.begin(), reports.end(), "completed_slice_by_type"), reports.end());
+
+    // Once learnt, the lesson stays behind: the page opens on the next tap with nothing over it.
+    ASSERT_TRUE(backToTheCity(journey));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("nav_items"); }));
+    journey.screen.tap("nav_items");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("my_items_tab"); }));
+    journey.client.advance(5);
+    EXPECT_FALSE(TutorialManager::getInstance().isActive());
+    EXPECT_FALSE(journey.screen.isVisible("highlight_overlay"));
 }
 
 TEST(TutorialJourney, TheFirstVisitToTheDungeonShowsItsFilmItsMovesAndItsMapBeforeAnyFight) {

@@ -286,6 +286,28 @@ Value itemsLesson() {
             {"steps", Value::list({atTab, atBack})}};
 }
 
+/// Back home after the hunting grounds, the first page of a new building waits for the tap on Build; the builders'
+/// timer then waits for a tap that hurries them, or for the work's end, and the lesson ends once the city shows the
+/// building standing.
+Value newBuildingLesson() {
+    Value build = step(2801, 1, "FTE_box.rml", "tutorial_new_building_title", "tutorial_new_building_text",
+                       "waitForUIClickArgs", "upgrade_btn");
+    Value timer = step(2802, 2, "FTE_box.rml", "tutorial_new_building_timer_title", "tutorial_new_building_timer_text",
+                       "waitForBuildingAutoSlot");
+    Value standing = step(2803, 3, "FTE_box.rml", "tutorial_new_building_done_title", "tutorial_new_building_done_text",
+                          "waitForBuildingSynchronized");
+    build.set("popup_pos", "8,20");
+    for (Value* shown : {&timer, &standing})
+        shown->set("popup_pos", "8,62");
+    return {{"slice_id", 210},
+            {"slice_type", 19},
+            {"name", "A new building"},
+            {"numSteps", 3},
+            {"trigger",
+             {{"rml", "build_new_building_page.rml"}, {"lua", "tutorialCompleted(16) and not tutorialCompleted(19)"}}},
+            {"steps", Value::list({build, timer, standing})}};
+}
+
 /// The slices that start from what the player does, after the first-time part.
 Value contextualSlices(Call& call) {
     Value idleSteps = Value::list(
@@ -316,6 +338,7 @@ Value contextualSlices(Call& call) {
         finderLesson(),
         trainingLesson(),
         itemsLesson(),
+        newBuildingLesson(),
     });
 }
 

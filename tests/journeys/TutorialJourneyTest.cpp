@@ -700,6 +700,59 @@ TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinueAndLeadsB
                             City::current()->map()->tile_id});
     ASSERT_TRUE(home) << "the real map is back around the player's city";
     EXPECT_EQ(home->data.user_id(), User::current()->id());
+
+    // Back home after the hunt, the first page of a new building waits for the tap on Build; the builders' timer then
+    // waits for a tap, which hurries the short work for free, and the lesson ends once the city shows it standing.
+    constexpr int kPlot = 11;
+    ASSERT_TRUE(backToTheCity(journey));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("nav_scene"); }))
+        << strings::join(journey.screen.documents(), ", ");
+    const std::int64_t userId = User::current()->id();
+    ASSERT_FALSE(City::current()->getBuildingAtSlot(kPlot) && City::current()->getBuildingAtSlot(kPlot)->getLevel());
+    city->moveToTarget(kPlot, 0.5);
+    journey.client.advance(1);
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        if (journey.screen.isVisible("building_c_urban_barracks"))
+            return true;
+        tapSlot(journey.client, kPlot);
+        journey.client.advance(0.5);
+        return false;
+    })) << strings::join(journey.screen.documents(), ", ");
+    journey.screen.tap("building_c_urban_barracks");
+    ASSERT_TRUE(opened(journey, "build_new_building_page.rml"));
+    ASSERT_TRUE(stepShows(2801)) << "no lesson on the new building's page";
+    EXPECT_EQ(TutorialManager::getInstance().currentSlice->slice_id(), 210);
+    ASSERT_TRUE(TutorialManager::getInstance().watchedElement());
+    EXPECT_EQ(TutorialManager::getInstance().watchedElement()->GetId(), "upgrade_btn");
+    EXPECT_EQ(journey.screen.text("header"), "A new building");
+    journey.screen.shoot("tutorial_new_building");
+    journey.screen.tap("highlight_overlay");
+    ASSERT_TRUE(stepShows(2802)) << "no step points at the builders' timer";
+    const Ref<SyncedBuilding> barracks = City::current()->getBuildingAtSlot(kPlot);
+    ASSERT_TRUE(barracks && barracks->isConstructing()) << "the tap on Build started no work";
+    const Ref<rml::Element> timerButton = TutorialManager::getInstance().watchedElement();
+    ASSERT_TRUE(timerButton);
+    EXPECT_TRUE(timerButton->GetId().starts_with("timer_button_")) << timerButton->GetId();
+    EXPECT_EQ(journey.screen.text(timerButton->GetId()), "Free");
+    EXPECT_EQ(journey.screen.text("header"), "Builders at work");
+    journey.screen.shoot("tutorial_new_building_timer");
+    journey.screen.tap("highlight_overlay");
+    // The last step holds until the city no longer shows the work, and then the lesson is over.
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(19); }));
+    EXPECT_EQ(barracks->getLevel(), 1);
+    EXPECT_FALSE(barracks->isConstructing());
+    ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
+    ASSERT_TRUE(journey.client.settle());
+    // Each of its steps ended in turn, the last too.
+    std::vector<int> stepsEnded;
+    for (const Value& report : journey.sandbox.savedPlayer(userId)["notes"]["tutorial"]["reports"].items()) {
+        const int stepId = report["params"]["step_id"].integer();
+        if (report["action"].text() == "completed_step" && stepId > 2800 && stepId < 2900)
+            stepsEnded.push_back(stepId);
+    }
+    EXPECT_EQ(stepsEnded, (std::vector<int>{2801, 2802, 2803}));
+    EXPECT_EQ(
+        journey.sandbox.savedPlayer(userId)["records"]["building"]["1." + std::to_string(kPlot)]["level"].integer(), 1);
 }
 
 /// The lesson's first skip leaves every first-time slice behind, and the player in the city.

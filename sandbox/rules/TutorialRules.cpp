@@ -3,6 +3,7 @@
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/Inventory.h"
 
 #include <algorithm>
 #include <fmt/core.h>
@@ -79,10 +80,13 @@ Value firstTimeSlices() {
     });
 }
 
-/// The grants of a slice's prepopulating step, and that step.
+constexpr int kItemsSlice = 209;
+
+/// The grants of a slice's prepopulating step, and that step: resources, and items by uid.
 struct Grant {
     int stepId = 0;
     Value amounts = Value::map();
+    Value items = Value::map();
 };
 
 Grant grantOf(int sliceId) {
@@ -90,6 +94,8 @@ Grant grantOf(int sliceId) {
         return {1003, {{"cur_wood", 500}, {"cur_stone", 200}}};
     if (sliceId == kGoldSlice)
         return {1004, {{"cur_favor", 50}}};
+    if (sliceId == kItemsSlice)
+        return {2700, Value::map(), {{"pi_speedup_60m", 2}}};
     return {};
 }
 
@@ -269,21 +275,24 @@ Value trainingLesson() {
             {"steps", Value::list({slide, train, step(2603, 3, "", "", "", "showContextualSale", "tutorial_troops")})}};
 }
 
-/// The first time the items page opens, the lesson points at the tab of the items that the player owns, and then at
-/// the way back in the top bar; the lesson ends on the tap that goes back.
+/// The first time the items page opens, a card tells of a gift of speed-ups, which the player has once it is closed;
+/// the lesson then points at the tab of the items that the player owns, where the gift lies, and at the way back in
+/// the top bar, and ends on the tap that goes back.
 Value itemsLesson() {
+    Value gift =
+        step(2700, 1, "FTE_welcome.rml", "tutorial_items_gift_title", "tutorial_items_gift_text", "prepopulateItems");
     Value atTab =
-        step(2701, 1, "FTE_box.rml", "tutorial_items_title", "tutorial_items_text", "waitForUIClick", "my_items_tab");
-    Value atBack = step(2702, 2, "FTE_box.rml", "tutorial_items_back_title", "tutorial_items_back_text",
+        step(2701, 2, "FTE_box.rml", "tutorial_items_title", "tutorial_items_text", "waitForUIClick", "my_items_tab");
+    Value atBack = step(2702, 3, "FTE_box.rml", "tutorial_items_back_title", "tutorial_items_back_text",
                         "waitForTopBarClick", "nav_back_btn");
     for (Value* shown : {&atTab, &atBack})
         shown->set("popup_pos", "8,40");
-    return {{"slice_id", 209},
+    return {{"slice_id", kItemsSlice},
             {"slice_type", 18},
             {"name", "The items"},
-            {"numSteps", 2},
+            {"numSteps", 3},
             {"trigger", {{"rml", "item_store2.rml"}, {"lua", "not tutorialCompleted(18)"}}},
-            {"steps", Value::list({atTab, atBack})}};
+            {"steps", Value::list({gift, atTab, atBack})}};
 }
 
 /// Back home after the hunting grounds, the first page of a new building waits for the tap on Build; the builders'
@@ -443,7 +452,10 @@ void grantOnce(Call& call, int sliceId) {
     Value granted = note["granted"].isTable() ? note["granted"] : Value::map();
     if (granted[std::to_string(sliceId)].truthy())
         return;
-    credit(call, grantOf(sliceId).amounts);
+    const Grant grant = grantOf(sliceId);
+    credit(call, grant.amounts);
+    for (const auto& [uid, count] : grant.items.fields())
+        giveItems(call, uid, count.number());
     granted.set(std::to_string(sliceId), true);
     note.set("granted", granted);
 }
@@ -458,7 +470,7 @@ Value startSlice(Call& call) {
 Value completedStep(Call& call) {
     keep(call, "completed_step");
     const int stepId = call.integer("step_id");
-    for (const int sliceId : {102, kGoldSlice})
+    for (const int sliceId : {102, kGoldSlice, kItemsSlice})
         if (grantOf(sliceId).stepId == stepId)
             grantOnce(call, sliceId);
     return Value::map();

@@ -10,6 +10,7 @@
 #include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
 #include "game/cityscene/buildings/RenderBuilding.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/modes/dungeon/scene/DungeonScene.h"
 #include "game/store/PromotionController.h"
 #include "game/tutorial/NarrativeEpisode.h"
@@ -861,15 +862,27 @@ TEST(TutorialJourney, TheFirstItemsPageLeadsToTheOwnedItemsAndBackAndTheSecondOp
                    journey.screen.isVisible("highlight_overlay");
         });
     };
-    ASSERT_TRUE(stepShows(2701, "my_items_tab"))
+    // A card tells of the gift of speed-ups, which comes once it is closed.
+    const double speedups = FavorItem::GetByUID("pi_speedup_60m")->getCount();
+    ASSERT_TRUE(opened(journey, "FTE_welcome.rml"))
         << "no lesson on the items page over " << strings::join(journey.screen.documents(), ", ");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("FTE_Welcome_okbutton"); }));
     EXPECT_EQ(TutorialManager::getInstance().currentSlice->slice_id(), 209);
+    EXPECT_EQ(journey.screen.text("header"), "A gift for the road");
+    journey.screen.shoot("tutorial_items_gift");
+    journey.screen.tap("FTE_Welcome_okbutton");
+    ASSERT_TRUE(stepShows(2701, "my_items_tab")) << "no step points at the owned items";
     EXPECT_EQ(journey.screen.text("header"), "Your items");
     journey.screen.shoot("tutorial_items_tab");
     journey.screen.tap("highlight_overlay");
 
-    // The tap went on to the owned items; the next step points at the way back in the top bar, and its tap goes back.
+    // The tap went on to the owned items, with the gift; the next step points at the way back in the top bar, and its
+    // tap goes back.
     ASSERT_TRUE(stepShows(2702, "nav_back_btn")) << "no step points at the way back";
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return FavorItem::GetByUID("pi_speedup_60m")->getCount() == speedups + 2;
+    })) << "the gift never came";
+    EXPECT_TRUE(journey.screen.hasClass("my_items_tab", "selected")) << "the tap did not reach the owned items";
     EXPECT_TRUE(journey.screen.isOpen("item_store2.rml"));
     EXPECT_EQ(journey.screen.text("header"), "The way back");
     journey.screen.shoot("tutorial_items_back");

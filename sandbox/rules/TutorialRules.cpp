@@ -4,6 +4,7 @@
 #include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Inventory.h"
+#include "sandbox/rules/WorldLayout.h"
 
 #include <algorithm>
 #include <fmt/core.h>
@@ -295,6 +296,22 @@ Value itemsLesson() {
             {"steps", Value::list({gift, atTab, atBack})}};
 }
 
+/// The next time the player comes out to the real map after the hunting grounds, the camera comes to the player's own
+/// city, and the lesson ends on the player's tap on it. A player whose city has no place on the map has no such lesson.
+Value homeOnTheMap(const WorldLayout::Place& home) {
+    const std::string target = fmt::format("{}:{}:{},Field", home.province, home.chunk, home.tile);
+    Value atHome =
+        step(2901, 1, "FTE_box.rml", "tutorial_home_title", "tutorial_home_text", "waitForSceneClick", target.c_str());
+    atHome.set("popup_pos", "8,12");
+    return {
+        {"slice_id", 211},
+        {"slice_type", 20},
+        {"name", "Home on the map"},
+        {"numSteps", 1},
+        {"trigger", {{"rml", "world_scene_hud.rml"}, {"lua", "tutorialCompleted(16) and not tutorialCompleted(20)"}}},
+        {"steps", Value::list({atHome})}};
+}
+
 /// Back home after the hunting grounds, the first page of a new building waits for the tap on Build; the builders'
 /// timer then waits for a tap that hurries them, or for the work's end, and the lesson ends once the city shows the
 /// building standing.
@@ -323,7 +340,7 @@ Value contextualSlices(Call& call) {
         {step(2001, 1, "FTE_contextual_start.rml", "tutorial_idle_title", "tutorial_idle_text"), guidedUpgrade()});
     for (const Value& atWork : upgradeAtWork().items())
         idleSteps.push(atWork);
-    return Value::list({
+    Value slices = Value::list({
         {{"slice_id", 201},
          {"slice_type", 10},
          {"name", "Idle builders"},
@@ -349,6 +366,9 @@ Value contextualSlices(Call& call) {
         itemsLesson(),
         newBuildingLesson(),
     });
+    if (const std::optional<WorldLayout::Place> home = WorldLayout::cityPlace(call))
+        slices.push(homeOnTheMap(*home));
+    return slices;
 }
 
 /// A player from before the tutorial has it behind them.

@@ -754,6 +754,33 @@ TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinueAndLeadsB
     EXPECT_EQ(stepsEnded, (std::vector<int>{2801, 2802, 2803}));
     EXPECT_EQ(
         journey.sandbox.savedPlayer(userId)["records"]["building"]["1." + std::to_string(kPlot)]["level"].integer(), 1);
+
+    // The next time the player comes out to the map, the camera comes to the player's own city, and the lesson waits
+    // for the player's tap on it.
+    journey.screen.tap("nav_scene");
+    ASSERT_TRUE(stepShows(2901)) << "no lesson on the player's city over "
+                                 << strings::join(journey.screen.documents(), ", ");
+    EXPECT_EQ(TutorialManager::getInstance().currentSlice->slice_id(), 211);
+    EXPECT_EQ(journey.screen.text("header"), "Your city");
+    const std::optional<TutorialManager::Target> ownCity = TutorialManager::getInstance().target;
+    ASSERT_TRUE(ownCity && ownCity->isSceneTarget());
+    const Ref<WorldMapTile> homeAgain =
+        shownCity(journey, {City::current()->map()->province_id, City::current()->map()->chunk_id,
+                            City::current()->map()->tile_id});
+    ASSERT_TRUE(homeAgain);
+    const Ref<WorldScene> realMap = WorldScene::GetInstance();
+    EXPECT_EQ(realMap->findTarget(ownCity->key), homeAgain->locationId) << "the lesson points beside the city";
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        const std::optional<RectF> onScreen = realMap->getTarget2DRect(ownCity->key);
+        const SizeF window = ZRGraphics::getDimensions();
+        return onScreen && std::abs(onScreen->left() + onScreen->size.w / 2 - window.w / 2) < window.w / 8 &&
+               std::abs(onScreen->top() + onScreen->size.h / 2 - window.h / 2) < window.h / 8;
+    })) << "the camera did not come to the player's city";
+    journey.client.advance(1);
+    journey.screen.shoot("tutorial_home_on_the_map");
+    tapTile(journey.client, *homeAgain);
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(20); }));
+    ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
 }
 
 /// The lesson's first skip leaves every first-time slice behind, and the player in the city.

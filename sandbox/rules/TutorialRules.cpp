@@ -296,6 +296,20 @@ Value itemsLesson() {
             {"steps", Value::list({gift, atTab, atBack})}};
 }
 
+/// Back in the city after the items' lesson, the sign of the realm's events over the city waits for the player's tap,
+/// which opens the list of the events, and ends the lesson.
+Value eventsLesson() {
+    Value atSign = step(3001, 1, "FTE_box.rml", "tutorial_events_title", "tutorial_events_text", "waitForOverlayClick",
+                        "gameevent_hud_btn");
+    atSign.set("popup_pos", "8,40");
+    return {{"slice_id", 212},
+            {"slice_type", 21},
+            {"name", "The events"},
+            {"numSteps", 1},
+            {"trigger", {{"lua", "scene == 'City' and tutorialCompleted(18) and not tutorialCompleted(21)"}}},
+            {"steps", Value::list({atSign})}};
+}
+
 /// The next time the player comes out to the real map after the hunting grounds, the camera comes to the player's own
 /// city, and the lesson ends on the player's tap on it. A player whose city has no place on the map has no such lesson.
 Value homeOnTheMap(const WorldLayout::Place& home) {
@@ -365,6 +379,7 @@ Value contextualSlices(Call& call) {
         trainingLesson(),
         itemsLesson(),
         newBuildingLesson(),
+        eventsLesson(),
     });
     if (const std::optional<WorldLayout::Place> home = WorldLayout::cityPlace(call))
         slices.push(homeOnTheMap(*home));

@@ -869,7 +869,7 @@ TEST(TutorialJourney, TheFirstBarracksPageSlidesToHalfTrainsThatManyAndOffersSpe
     EXPECT_EQ(trained, half);
 }
 
-TEST(TutorialJourney, TheFirstItemsPageLeadsToTheOwnedItemsAndBackAndTheSecondOpensAlone) {
+TEST(TutorialJourney, TheFirstItemsPageBringsAGiftAndTheWayBackAndTheCityThenPointsAtTheEvents) {
     Journey journey;
     journey.sandbox.firstTimeTutorial(true);
     ASSERT_TRUE(journey.reachGame());
@@ -922,9 +922,25 @@ TEST(TutorialJourney, TheFirstItemsPageLeadsToTheOwnedItemsAndBackAndTheSecondOp
     const std::vector<std::string> reports = keptReports(journey, User::current()->id());
     EXPECT_NE(std::find(reports.begin(), reports.end(), "completed_slice_by_type"), reports.end());
 
-    // Once learnt, the lesson stays behind: the page opens on the next tap with nothing over it.
+    // Back in the city, the sign of the events over it waits for the player's tap, which opens their list.
     ASSERT_TRUE(backToTheCity(journey));
-    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("nav_items"); }));
+    ASSERT_TRUE(stepShows(3001, "gameevent_hud_btn"))
+        << "no lesson on the events' sign over " << strings::join(journey.screen.documents(), ", ");
+    EXPECT_EQ(TutorialManager::getInstance().currentSlice->slice_id(), 212);
+    EXPECT_EQ(journey.screen.text("header"), "Events");
+    EXPECT_FALSE(journey.screen.isOpen("gameeventsv2_option_popup.rml"));
+    journey.screen.shoot("tutorial_events_sign");
+    journey.screen.tap("highlight_overlay");
+    ASSERT_TRUE(opened(journey, "gameeventsv2_option_popup.rml")) << "the tap on the sign opened no list of events";
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(21); }));
+    ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        if (!journey.screen.isUncovered("nav_items"))
+            journey.screen.pressBack();
+        return journey.screen.isUncovered("nav_items");
+    })) << strings::join(journey.screen.documents(), ", ");
+
+    // Once learnt, the items' lesson stays behind: the page opens on the next tap with nothing over it.
     journey.screen.tap("nav_items");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("my_items_tab"); }));
     journey.client.advance(5);

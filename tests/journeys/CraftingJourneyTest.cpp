@@ -23,6 +23,7 @@
 #include "game/items/catalogue/use/ItemUse.h"
 #include "game/items/currency/Currency.h"
 #include "game/military/heroes/Hero.h"
+#include "game/store/GoldStoreScene.h"
 #include "platform/app/ServerTime.h"
 #include "platform/gfx/Window.h"
 #include "support/CityTaps.h"
@@ -628,6 +629,22 @@ TEST_F(CraftingJourney, TheOracleTurnsIronAndStoneIntoABoostAndHoldsTheOfferBack
     journey.client.frames(3);
     shoot("oracle_ore_in_store");
     closeAllNavDocuments();
+
+    // The same row's other button looks for the ore among the gold store's offers.
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("favor_tableview_popup.rml"); }));
+    CityScene::GetInstance()->moveBuildingIntoScreen(*City::current()->getBuildingAtSlot(kOracleSlot));
+    journey.client.frame();
+    tapSlot(journey.client, kOracleSlot);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("convert_tab_oracle_gems"); }))
+        << testing::PrintToString(journey.screen.documents());
+    journey.screen.tap("convert_tab_oracle_gems");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("req_pi_ore_10k"); }));
+    journey.screen.tap("req_pi_ore_10k");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("on_sales"); }));
+    journey.screen.tap("on_sales");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("gold_store_page.rml"); }))
+        << testing::PrintToString(journey.screen.documents());
+    EXPECT_FALSE(GoldStoreScene::getParams()["scroll_to_sale"_k].isPresent()) << "no sale of the sample sells ore";
 }
 
 TEST_F(CraftingJourney, AVialAndAnIngredientBrewAPotionAtTheirSummedPrice) {

@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::string_view kVipKey = "1";
 constexpr std::string_view kVipFeature = "LegacyVipFeature";
+constexpr std::string_view kNonStackFeature = "VipNonStackSubscribeFeature";
 /// The expiry of a VIP that never ends, as the client knows it.
 constexpr double kPermanent = 4294967295;
 
@@ -54,19 +55,26 @@ Value useVipPoints(Call& call) {
     return {{"item_id", item["id"]}, {"item_count", count}};
 }
 
-/// A subscription makes the level's benefits hold for its time, after what is left of a running one.
+/// A subscription makes the level's benefits hold for its time, after what is left of a running one. Where
+/// subscriptions do not stack, it takes the running one's place instead, and only when it lasts longer than what is
+/// left.
 Value useVipSubscription(Call& call) {
     requireVipFeature(call);
     const Value vip = vipOf(call);
     const double expires = vip["vip_subscription_expires"].number();
     require(expires != kPermanent, "vip_permanent_sell_subscription");
-    const Value item = consumeItems(call, {"VipSubscription"});
-    const double duration = item["duration"].number();
-    require(duration > 0, "store_invalid_item");
     const bool runs = expires > call.now;
+    const bool replaces = runs && call.player.record("GameFeatureCohort", "Global")[kNonStackFeature].truthy();
+    const Value requested = requestedItem(call);
+    require(requested["type"] == "VipSubscription", "store_invalid_item");
+    const double duration = requested["duration"].number();
+    require(duration > 0, "store_invalid_item");
+    require(!replaces || duration > expires - call.now, "vip_subscription_error_desc");
+    const Value item = consumeItems(call, {"VipSubscription"});
+    const bool continues = runs && !replaces;
     call.player.set("UserVip", kVipKey,
-                    {{"vip_subscription_starts", runs ? vip["vip_subscription_starts"] : Value(call.now)},
-                     {"vip_subscription_expires", std::max(expires, call.now) + duration}});
+                    {{"vip_subscription_starts", continues ? vip["vip_subscription_starts"] : Value(call.now)},
+                     {"vip_subscription_expires", (continues ? expires : call.now) + duration}});
     return {{"item_id", item["id"]}, {"item_count", 1}};
 }
 

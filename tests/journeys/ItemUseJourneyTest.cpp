@@ -1308,6 +1308,53 @@ TEST_F(ItemUseJourney, ASliderInTheBagUsesSeveralSkillPointsAtOnce) {
 }
 
 /// Where the shop sells many at once, an item's second buy button asks how many on the number pad and buys them.
+/// Where VIP time does not stack, a day of VIP asks before it replaces a shorter running one, and says that it would
+/// gain nothing against a longer one.
+TEST_F(ItemUseJourney, ADayOfVipAsksBeforeItReplacesTheRunningVipWhereVipTimeDoesNotStack) {
+    const std::int64_t user = User::current()->id();
+    const double now = journey.sandbox.holdClock();
+    journey.sandbox.setRecords(
+        user,
+        {{"GameFeatureCohort", {{"Global", {{"VipNonStackSubscribeFeature", now}}}}},
+         {"UserVip", {{"1", {{"vip_subscription_starts", now - 3600}, {"vip_subscription_expires", now + 3600}}}}},
+         {"EmpireInventory", {{"4105", {{"item_id", 4105}, {"item_count", 2}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] {
+        return GameFeatureProvince::isActive("VipNonStackSubscribeFeature") && SyncedUserVip::isActive() &&
+               owned("pi_vip_1d") == 2;
+    }));
+    const auto vipEnds = [] { return SyncedUserVip::current()->vip_subscription_expires(); };
+    const auto asked = [&] { return std::ranges::count(journey.sandbox.requests(), "inventory/use_vip_subscription"); };
+
+    // An hour left: the day takes its place, once the player agrees.
+    openMyItems("misc_tab");
+    tapUse("pi_vip_1d");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("vip_subscription_popup.rml"); }));
+    EXPECT_EQ(journey.screen.text("title"), "Replace Boost?");
+    EXPECT_EQ(journey.screen.text("description"), "VIP Time will replace VIP, whose remaining time is lost.");
+    EXPECT_TRUE(journey.screen.isVisible("cancel"));
+    journey.screen.shoot("vip_replace_question");
+    EXPECT_EQ(asked(), 0) << "nothing is used before the answer";
+    press("ok");
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_vip_1d") == 1; }));
+    EXPECT_TRUE(journey.client.runUntil([&] { return vipEnds() == now + 86400; }))
+        << "a day from now, not from the hour's end: " << vipEnds() - now;
+
+    // Against two days that are left, a day would gain nothing: the popup says so with one button, and nothing goes.
+    journey.sandbox.setRecords(user, {{"UserVip", {{"1", {{"vip_subscription_expires", now + 2 * 86400}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([&] { return vipEnds() == now + 2 * 86400; }));
+    tapUse("pi_vip_1d");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("vip_subscription_popup.rml"); }));
+    EXPECT_EQ(journey.screen.text("title"), "No Gain");
+    EXPECT_EQ(journey.screen.text("description"), "Your VIP status already lasts longer than this item would.");
+    EXPECT_FALSE(journey.screen.find("cancel")) << "one button only";
+    journey.screen.shoot("vip_no_gain");
+    press("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("vip_subscription_popup.rml"); }));
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_EQ(owned("pi_vip_1d"), 1);
+    EXPECT_EQ(asked(), 1);
+}
+
 TEST_F(ItemUseJourney, TheShopSellsSeveralOfAnItemAtOnceFromTheNumberPad) {
     journey.sandbox.setRecords(User::current()->id(),
                                {{"GameFeatureCohort", {{"Global", {{"GoldStoreMultiBuyFeature", serverTime()}}}}}});

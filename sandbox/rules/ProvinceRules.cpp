@@ -169,54 +169,6 @@ void showProvinceBonuses(Call& call) {
         call.player.set("provincebonus", key, {{kForestBound, 1}});
 }
 
-/// The player's group, synced as records; the other groups only come as answers, never into the player's records.
-/// Only in a game whose content has the wonders' titles, which the realm's kingdoms carry.
-void showRealm(Call& call) {
-    if (call.kingdom.isBot(call.player.id()) || call.content.sheet("WonderBuff").size() == 0)
-        return;
-    if (call.player.record("empire", "1")["isolation_id"].integer(0) != kHomeGroup)
-        call.player.set("empire", "1", {{"isolation_id", kHomeGroup}});
-    // The realm's wonders show their state in their art, and the overview lays its provinces out in rings, with the
-    // other realms' portals on the outermost.
-    const Value gates = call.player.record("GameFeatureCohort", "Global");
-    constexpr const char* kRealmGates[] = {"WonderAnimationFeature", "ProvinceMapIsoGroupsFeature",
-                                           "ReorderProvinceMapFeature"};
-    if (!std::ranges::all_of(kRealmGates, [&](const char* gate) { return gates[gate].truthy(); })) {
-        Value on = Value::map();
-        for (const char* gate : kRealmGates)
-            on.set(gate, call.now);
-        call.player.set("GameFeatureCohort", "Global", on);
-    }
-    // Every realm's provinces, since a portal shows those of its own realm.
-    const Value rulers = call.kingdom.record("realm", "rulers");
-    for (const RealmProvince& province : kRealm)
-        call.player.set("Province", std::to_string(province.id), recordOf(call, province, rulers));
-    showProvinceBonuses(call);
-}
-
-Value requestProvinceData(Call& call) {
-    showRealm(call);
-    call.player.sendClass("Province");
-    return {};
-}
-
-Value provincesFromOtherGroups(Call& call) {
-    const Value rulers = call.kingdom.record("realm", "rulers");
-    Value list = Value::list();
-    for (const RealmProvince& province : kRealm)
-        if (province.group != kHomeGroup)
-            list.push(recordOf(call, province, rulers));
-    return list;
-}
-
-Value isolationGroups(Call& call) {
-    const double epoch = std::floor(call.now / kDay) * kDay;
-    Value list = Value::list();
-    for (const auto& [group, age] : kGroups)
-        list.push({{"group_id", group}, {"created_ts", epoch - age * kDay}});
-    return list;
-}
-
 /// The bots that hold the realm's provinces, picked again now and then so that rulers change.
 void crownRulers(Kingdom& kingdom, double now) {
     const Value held = kingdom.record("realm", "rulers");
@@ -231,8 +183,8 @@ void crownRulers(Kingdom& kingdom, double now) {
     Value rulers{{"picked_ts", now}};
     Dice dice = kingdom.dice("realm.rulers").fork(std::to_string(static_cast<std::int64_t>(now / kDay)));
     for (const RealmProvince& province : kRealm) {
-        // Some kingdoms stand without a king.
-        if (dice.chance(0.2))
+        // Some kingdoms stand without a king, but never the one that new players settle in.
+        if (province.id != kHomeProvince && dice.chance(0.2))
             continue;
         Player* bot = kingdom.player(bots[static_cast<std::size_t>(dice.integer(0, std::ssize(bots) - 1))]);
         if (!bot)
@@ -260,6 +212,56 @@ void crownRulers(Kingdom& kingdom, double now) {
             if (const Value map = ruler->record("city", kCityKey)["map"]; map.isTable())
                 publishTile(kingdom,
                             {map["province_id"].integer(), map["chunk_id"].integer(), map["tile_id"].integer()}, now);
+}
+
+/// The player's group, synced as records; the other groups only come as answers, never into the player's records.
+/// Only in a game whose content has the wonders' titles, which the realm's kingdoms carry.
+void showRealm(Call& call) {
+    if (call.kingdom.isBot(call.player.id()) || call.content.sheet("WonderBuff").size() == 0)
+        return;
+    if (call.player.record("empire", "1")["isolation_id"].integer(0) != kHomeGroup)
+        call.player.set("empire", "1", {{"isolation_id", kHomeGroup}});
+    // The realm's wonders show their state in their art, and the overview lays its provinces out in rings, with the
+    // other realms' portals on the outermost.
+    const Value gates = call.player.record("GameFeatureCohort", "Global");
+    constexpr const char* kRealmGates[] = {"WonderAnimationFeature", "ProvinceMapIsoGroupsFeature",
+                                           "ReorderProvinceMapFeature"};
+    if (!std::ranges::all_of(kRealmGates, [&](const char* gate) { return gates[gate].truthy(); })) {
+        Value on = Value::map();
+        for (const char* gate : kRealmGates)
+            on.set(gate, call.now);
+        call.player.set("GameFeatureCohort", "Global", on);
+    }
+    // Every realm's provinces, since a portal shows those of its own realm. Their rulers are crowned on first need, so
+    // that a player who comes before the kingdom's first tick still sees who rules.
+    crownRulers(call.kingdom, call.now);
+    const Value rulers = call.kingdom.record("realm", "rulers");
+    for (const RealmProvince& province : kRealm)
+        call.player.set("Province", std::to_string(province.id), recordOf(call, province, rulers));
+    showProvinceBonuses(call);
+}
+
+Value requestProvinceData(Call& call) {
+    showRealm(call);
+    call.player.sendClass("Province");
+    return {};
+}
+
+Value provincesFromOtherGroups(Call& call) {
+    const Value rulers = call.kingdom.record("realm", "rulers");
+    Value list = Value::list();
+    for (const RealmProvince& province : kRealm)
+        if (province.group != kHomeGroup)
+            list.push(recordOf(call, province, rulers));
+    return list;
+}
+
+Value isolationGroups(Call& call) {
+    const double epoch = std::floor(call.now / kDay) * kDay;
+    Value list = Value::list();
+    for (const auto& [group, age] : kGroups)
+        list.push({{"group_id", group}, {"created_ts", epoch - age * kDay}});
+    return list;
 }
 
 // Teleports.

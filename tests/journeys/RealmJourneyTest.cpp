@@ -200,8 +200,13 @@ TEST(RealmJourneyTest, TheRealmOverviewShowsTheProvincesByStatusAndOpensTheirCon
         << "two fingers, from " << scene->getZoomLevel();
 
     // The home kingdom's king is one of the bots: on the map its city wears the king's title.
-    const std::string king = Province::Get(1)->text("king_name"_k);
-    ASSERT_FALSE(king.empty()) << "the home kingdom has a king";
+    const auto kingOfHome = [] {
+        const Ref<Province> home = Province::Get(1);
+        return home ? home->text("king_name"_k) : std::string();
+    };
+    ASSERT_TRUE(journey.client.runUntil([&] { return !kingOfHome().empty(); }, kPatience))
+        << "the home kingdom has a king";
+    const std::string king = kingOfHome();
     std::optional<TileLocation> throne;
     std::int64_t kingId = 0;
     for (std::int64_t bot = sandbox::GameServer::kFirstBotId; !throne && bot < sandbox::GameServer::kFirstBotId + 30;

@@ -52,11 +52,25 @@ void grantLinearResearchBundle(Call& call, const Value& bundle) {
     }
 }
 
+/// A research bundle adds levels to each of its researches, or raises them to a level, never past their top.
+void grantResearchBundle(Call& call, const Value& bundle) {
+    for (const Value& grant : bundle["levels"].items()) {
+        const Value research = call.findRow("Research", "uid", grant["grant_uid"]);
+        if (!research.isPresent())
+            continue;
+        const int id = research["id"].integer();
+        const int from = completedResearchLevel(call, id);
+        raiseResearchTo(call, id, grant["level"].integer() + (grant["operation"] == "ADD" ? from : 0));
+    }
+}
+
 void grantBundle(Call& call, const Value& uid) {
     if (const Value buildings = call.findRow("BuildingBundle", "uid", uid); buildings.isPresent())
         grantBuildingBundle(call, buildings);
     else if (const Value linear = call.findRow("LinearResearchBundle", "uid", uid); linear.isPresent())
         grantLinearResearchBundle(call, linear);
+    else if (const Value research = call.findRow("ResearchBundle", "uid", uid); research.isPresent())
+        grantResearchBundle(call, research);
 }
 
 bool holdsBundleOf(const Call& call, const Value& item, const char* sheet) {
@@ -71,8 +85,9 @@ void grantContents(Call& call, const Value& item) {
         grantBundle(call, Value(std::string(uid)));
 }
 
-/// Whether each of the item's contents is a bundle that the sandbox can grant: building or linear research bundles for
-/// a base bundle, base bundles of them for a batch. An item that holds anything else would be used up for nothing.
+/// Whether each of the item's contents is a bundle that the sandbox can grant: building, research or linear research
+/// bundles for a base bundle, base bundles of them for a batch. An item that holds anything else would be used up for
+/// nothing.
 bool grantsWhatItHolds(const Call& call, const Value& item) {
     const auto holds = [&](const Value& bundle, auto&& grantable) {
         bool any = false;
@@ -83,15 +98,16 @@ bool grantsWhatItHolds(const Call& call, const Value& item) {
         }
         return any;
     };
-    const auto buildings = [&](const Value& uid) {
+    const auto bundles = [&](const Value& uid) {
         return call.findRow("BuildingBundle", "uid", uid).isPresent() ||
+               call.findRow("ResearchBundle", "uid", uid).isPresent() ||
                call.findRow("LinearResearchBundle", "uid", uid).isPresent();
     };
     if (item["type"] != "BatchBundle")
-        return holds(item, buildings);
+        return holds(item, bundles);
     return holds(item, [&](const Value& uid) {
         const Value held = call.findRow("FavorItem", "uid", uid);
-        return held["type"] == "BaseBundle" && holds(held, buildings);
+        return held["type"] == "BaseBundle" && holds(held, bundles);
     });
 }
 
@@ -113,9 +129,9 @@ Value useBundle(Call& call) {
     require(item["type"] == "BatchBundle" || !holdsBundleOf(call, item, "BuildingBundle") ||
                 mayGrantBuildingBundle(call),
             kCannotUse);
-    require(item["type"] == "BatchBundle" || !holdsBundleOf(call, item, "LinearResearchBundle") ||
-                !isAnyResearchRunning(call),
-            kCannotUse);
+    for (const char* research : {"ResearchBundle", "LinearResearchBundle"})
+        require(item["type"] == "BatchBundle" || !holdsBundleOf(call, item, research) || !isAnyResearchRunning(call),
+                kCannotUse);
     require(item["type"] != "BatchBundle" || mayGrantBuildingBundle(call), kCannotUse);
     if (item["type"] == "BatchBundle")
         return startBatch(call, item);

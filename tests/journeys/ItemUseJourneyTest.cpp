@@ -791,6 +791,30 @@ TEST_F(ItemUseJourney, BundlesAKitAndAKeepsakeWorkFromTheItemPage) {
               4);
     press("close");
 
+    // A scholar's primer raises the studies that it names at once, once its popup has listed what each one reaches.
+    const int primer = FavorItem::GetByUID("pi_bundle_scholars_primer")->id();
+    journey.sandbox.setRecords(
+        User::current()->id(),
+        {{"EmpireInventory", {{std::to_string(primer), {{"item_id", primer}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_bundle_scholars_primer") == 1; }));
+    tapUse("pi_bundle_scholars_primer");
+    press("button_0");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("bundle_item_popup.rml"); }));
+    const std::string grants = journey.screen.text("rows");
+    EXPECT_NE(grants.find("Forestry"), std::string::npos) << grants;
+    EXPECT_NE(grants.find("Level 2"), std::string::npos) << grants;
+    EXPECT_NE(grants.find("Swift Study"), std::string::npos) << grants;
+    EXPECT_NE(grants.find("Level 1 (max)"), std::string::npos) << grants;
+    journey.screen.shoot("research_bundle");
+    press("ok");
+    ASSERT_TRUE(journey.client.runUntil([] {
+        return EmpireResearch::GetLevel("research_t_forestry") == 2 &&
+               EmpireResearch::GetLevel("research_t_instant_study") == 1;
+    }));
+    EXPECT_EQ(owned("pi_bundle_scholars_primer"), 0);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("bundle_item_popup.rml"); }));
+    press("ok");
+
     press("treasures_tab_btn");
     ASSERT_TRUE(useFromPage("pi_explorer_kit"));
     EXPECT_TRUE(journey.client.runUntil([] {

@@ -396,6 +396,31 @@ TEST_F(ItemUseRules, ALinearResearchBundleFillsItsRanksInTurn) {
     EXPECT_EQ(level(kMend), 3) << "six levels in all, not seven";
 }
 
+/// A scholar's primer adds two levels of forestry to those studied and sets Swift Study to its one level, never past a
+/// research's top; no primer is used while a research runs.
+TEST_F(ItemUseRules, AResearchBundleAddsAndSetsLevelsUpToTheTop) {
+    const auto level = [&](int research) { return records("research")[std::to_string(research)]["level"].integer(); };
+    constexpr int kPrimer = 4480;
+    constexpr int kForestry = 1001;
+    constexpr int kSwiftStudy = 1005;
+    server->change(1, [](Call& call) {
+        call.player.set("EmpireInventory", std::to_string(kPrimer), {{"item_id", kPrimer}, {"item_count", 2}});
+        call.player.set("research", "1001", {{"level", 1}, {"starts", kNow}, {"ends", kNow + 60}});
+    });
+    EXPECT_EQ(use("inventory/use_bundle_item", kPrimer), "bundleitem_cannot_use_message") << "while forestry runs";
+    server->change(1, [](Call& call) { call.player.set("research", "1001", {{"starts", false}, {"ends", false}}); });
+
+    ASSERT_EQ(use("inventory/use_bundle_item", kPrimer), "");
+    EXPECT_EQ(level(kForestry), 3);
+    EXPECT_EQ(level(kSwiftStudy), 1);
+    EXPECT_EQ(owned(kPrimer), 1);
+    EXPECT_EQ(records("empirebonus")["1"]["instant_research_unlock"], 1) << "the granted levels give their benefits";
+    ASSERT_EQ(use("inventory/use_bundle_item", kPrimer), "");
+    EXPECT_EQ(level(kForestry), 3) << "forestry has three levels";
+    EXPECT_EQ(level(kSwiftStudy), 1);
+    EXPECT_EQ(owned(kPrimer), 0);
+}
+
 TEST_F(ItemUseRules, ABatchGrantsItsBundlesOneAfterTheOther) {
     const auto batch = [&] { return records("EmpireBatchBundle")["4128"]; };
     const auto wall = [&] { return records("building")["1.2"]["level"].integer(); };

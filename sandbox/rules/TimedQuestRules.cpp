@@ -1,3 +1,4 @@
+#include "base/Strings.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/Inventory.h"
@@ -218,11 +219,39 @@ Value resetQuestStreak(Call& call) {
     return {};
 }
 
+/// The quest counters of the player's badge counts: for the story quests and each kind of timed quest, those
+/// completed and not yet claimed, and for each kind of timed quest those handed out and not yet started. A counter
+/// that the player has never had counts 0, so that a player without quests gets no record.
+void countQuestBadges(Call& call) {
+    if (call.player.isBot())
+        return;
+    const auto count = [&](std::string_view classKey, int status) {
+        double found = 0;
+        for (const auto& [key, record] : call.player.records(classKey).fields())
+            if (record["status"].integer() == status && record["claimed"].integer() == 0)
+                ++found;
+        return found;
+    };
+    Value badges = {{"BADGE_EMPIRE_QUEST_COMPLETE", count("empire_quest", kCompleted)}};
+    for (const Kind& kind : kKinds) {
+        const std::string prefix = "BADGE_" + strings::upper(kind.name) + "_QUEST_";
+        badges.set(prefix + "COMPLETE", count(kind.classKey, kCompleted));
+        badges.set(prefix + "COUNT", count(kind.classKey, kGiven));
+    }
+    const Value held = call.player.record("BadgeCounts", "quests");
+    bool changed = false;
+    for (const auto& [key, value] : badges.fields())
+        changed = changed || held[key].number(0) != value.number();
+    if (changed)
+        call.player.set("BadgeCounts", "quests", badges);
+}
+
 } // namespace
 
 void addTimedQuestRules(Rules& rules) {
     rules.onLogin.push_back([](Call& call, Value&) { beginPeriodIfDue(call); });
     rules.onTick.push_back(finishDueQuests);
+    rules.onTick.push_back(countQuestBadges);
     rules.actions["timed_quest/check_quest_gen"] = checkQuestGen;
     rules.actions["timed_quest/reset_quest_streak"] = resetQuestStreak;
     rules.actions["timed_quest/start_quest"] = startQuest;

@@ -51,6 +51,8 @@
 #include "game/modes/caves/scene/PrizeCaveSceneBase.h"
 #include "game/modes/caves/scene/PrizeCaveSceneFactory.h"
 #include "game/modes/dungeon/scene/DungeonScene.h"
+#include "game/quests/model/EmpireQuest.h"
+#include "game/quests/model/TimedQuestRecords.h"
 #include "game/research/EmpireResearch.h"
 #include "game/research/scene/ResearchSceneController.h"
 #include "game/rules/bonuses/NamedBonus.h"
@@ -2657,11 +2659,29 @@ TEST_F(PlayJourney, TheExplorerDungeonOpensItsFirstFloor) {
 /// whose purchase the player confirms.
 TEST_F(PlayJourney, TheQuestBarPaysItsRewardAndTheStoreSellsAnOffer) {
     ASSERT_TRUE(client.runUntil([&] { return screen.text("quest_state") == localize("quests_claim"); }));
+    // The Quests tab counts the quests to claim, and beside them the timed quests that wait to be started.
+    const auto badge = [&](const char* id) { return screen.isVisible(id) ? screen.text(id) : std::string("0"); };
+    const auto toClaim = [] {
+        return std::to_string(std::ranges::count_if(EmpireQuest::GetAll(), [](const Ref<EmpireQuest>& quest) {
+            return quest->isCompleted() && !quest->isClaimed();
+        }));
+    };
+    ASSERT_TRUE(client.runUntil([&] { return badge("nav_quests_badge") == toClaim(); }))
+        << badge("nav_quests_badge") << " shown, " << toClaim() << " to claim";
+    EXPECT_NE(badge("nav_quests_badge"), "0");
+    EXPECT_EQ(badge("nav_quests_timed_badge"),
+              std::to_string(std::ranges::count_if(DailyQuest::GetAll(),
+                                                   [](const Ref<DailyQuest>& quest) { return quest->status() == 0; })));
+    EXPECT_NE(badge("nav_quests_timed_badge"), "0");
+    screen.shoot("play_quest_badges");
+    const std::string shownBefore = badge("nav_quests_badge");
     const std::string finished = screen.text("quest_name");
     press("quest_bar");
     ASSERT_TRUE(client.runUntil([&] { return asked("quest/claim_empire_quest") == 1 && client.isQuiet(); }));
     ASSERT_TRUE(client.runUntil([&] { return screen.text("quest_name") != finished; }))
         << "the bar moves on from " << finished;
+    EXPECT_TRUE(client.runUntil([&] { return badge("nav_quests_badge") == toClaim(); }));
+    EXPECT_EQ(std::stoi(badge("nav_quests_badge")), std::stoi(shownBefore) - 1) << "the claimed quest counts no more";
     screen.shoot("play_quest_claimed");
 
     // With the kingdom's guidance on, a quest still to do leads the way: the camera brings its plot into view and it

@@ -119,8 +119,12 @@ class BottomBar final : public DocumentController {
         for (const Tab& tab : kTabs)
             onClick(tab.id, [&tab] { (UINavMenu::GetInstance().*tab.open)(); });
         own(UINavMenu::GetInstance().addListener([this] { refresh(); }));
-        listenTo<BadgeCounts>([this] { refreshMailBadge(); });
+        listenTo<BadgeCounts>([this] {
+            refreshMailBadge();
+            refreshQuestBadges();
+        });
         refreshMailBadge();
+        refreshQuestBadges();
         observe("alliance_badges", [this](const Notification& note) {
             const double count = note.userInfo["right_count"_k].number();
             setText("nav_alliance_badge", count);
@@ -133,6 +137,15 @@ class BottomBar final : public DocumentController {
         const double unread = MailDataUtil::GetUnreadMailCount();
         setText("nav_mail_badge", unread);
         setVisible("nav_mail_badge", unread > 0);
+    }
+
+    /// The quests to claim, and the timed quests that wait to be started.
+    void refreshQuestBadges() const {
+        const NavigationBarVariant::QuestBadgeCounts counts = NavigationBarVariant::GetQuestBadgeCounts();
+        setText("nav_quests_badge", counts.completed);
+        setVisible("nav_quests_badge", counts.completed > 0);
+        setText("nav_quests_timed_badge", counts.timed);
+        setVisible("nav_quests_timed_badge", counts.timed > 0);
     }
 
     void refresh() const {

@@ -682,6 +682,13 @@ TEST_F(CraftingJourney, ACoreAndAPieceForgeTimedCoreGearByTheHiddenRecipe) {
     journey.screen.tap("core_16");
     journey.screen.tap("piece_106");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("overview_panel"); }));
+    // A tap on a placed piece takes it out again, and the forge waits for one.
+    EXPECT_NE(journey.screen.text("placed_1").find("Fang"), std::string::npos) << journey.screen.text("placed_1");
+    journey.screen.tap("placed_1");
+    EXPECT_EQ(journey.screen.text("placed_1"), "");
+    EXPECT_TRUE(journey.screen.hasClass("forge_btn", "disabled"));
+    journey.screen.tap("piece_106");
+    EXPECT_FALSE(journey.screen.hasClass("forge_btn", "disabled"));
     EXPECT_EQ(journey.screen.text("core_name"), "Tidebreaker");
     EXPECT_NE(journey.screen.text("overview").find("Hidden recipe"), std::string::npos)
         << "the fang recipe of the tide core: " << journey.screen.text("overview");

@@ -1,6 +1,7 @@
 #include "base/Json.h"
 #include "base/Strings.h"
 #include "framework/data/User.h"
+#include "framework/engine/Localizator.h"
 #include "framework/net/NetSession.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/settings/DataCache.h"
@@ -40,9 +41,8 @@ bool anyFileHolds(const std::string& directory, std::string_view text) {
 
 constexpr int kPortalSlot = 38;
 
-/// Once the start's own requests are back, opens the portal's page from the city, taps its way through and waits for
-/// the restart that it asks for. Says which step failed, if one did.
-std::string portAndRestart(Journey& journey) {
+/// Once the start's own requests are back, opens the portal's page from the city. Says which step failed, if one did.
+std::string openPortalPage(Journey& journey) {
     if (!journey.client.settle())
         return "the start's requests never came back";
     // The portal stands in every player's city; its page learns which city lies beyond, and its button goes there.
@@ -64,6 +64,14 @@ std::string portAndRestart(Journey& journey) {
         journey.screen.shoot("portal_closed");
         return "no portal page over " + strings::join(journey.screen.documents(), ", ");
     }
+    return "";
+}
+
+/// Opens the portal's page, taps its way through and waits for the restart that it asks for. Says which step failed,
+/// if one did.
+std::string portAndRestart(Journey& journey) {
+    if (std::string failed = openPortalPage(journey); !failed.empty())
+        return failed;
     CityPortalController& portal = CityPortalController::GetInstance();
     if (!journey.client.runUntil(
             [&] { return portal.hasAccountCache() && journey.screen.isVisible("portal_travel_btn"); }))
@@ -217,6 +225,48 @@ TEST(AccountJourney, RegisteringAndSwitchingCitiesComeBackAsTheRightPlayer) {
          {files.getDocumentDirectory(), files.getCacheDirectory(),
           journey.sandbox.configurationPath().substr(0, journey.sandbox.configurationPath().rfind('/'))})
         EXPECT_FALSE(anyFileHolds(directory, kPassword)) << directory;
+}
+
+/// A player without an account who steps through the portal is asked to make one first, and its button leads to the
+/// registration; with the account made, a portal that neither a trial nor an unlock opens says why it stays shut.
+TEST(AccountJourney, ThePortalAsksForAnAccountFirstAndThenSaysWhyItStaysShut) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    Screen& screen = journey.screen;
+    ASSERT_EQ(openPortalPage(journey), "");
+    screen.tap("portal_travel_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return screen.isOpen("msg_popup.rml"); }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return screen.isVisible("button_0"); }));
+    EXPECT_EQ(screen.text("title"), localize("qd_account_second_city_title"));
+    EXPECT_EQ(screen.text("button_0"), localize("qd_account_creation_header"));
+    journey.client.frames(2);
+    screen.shoot("portal_needs_account");
+    screen.tap("button_0");
+    ASSERT_TRUE(journey.client.runUntil([&] { return screen.isOpen("v_qd_free_gold"); }));
+    screen.tap("free_gold_register");
+    ASSERT_TRUE(journey.client.runUntil([&] { return screen.isOpen("qd_email"); }));
+    screen.type("email", "traveller@example.org");
+    screen.type("password", kPassword);
+    screen.type("confirm_password", kPassword);
+    screen.tap("register_button");
+    ASSERT_TRUE(journey.client.runUntil([&] { return screen.isOpen("qd_email_validate"); }));
+    screen.tap("check_button");
+    ASSERT_TRUE(journey.client.runUntil([&] { return screen.isOpen("qd_rewards_popup"); }));
+    screen.tap("ok_button");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !screen.isOpen("qd_rewards_popup"); }));
+    ASSERT_TRUE(AccountManager::Get().getCachedCredential());
+
+    EXPECT_FALSE(City::current()->canPortLinkedCity()) << "no trial runs and the portal is not unlocked";
+    ASSERT_EQ(openPortalPage(journey), "");
+    screen.tap("portal_travel_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return screen.isOpen("v_portal_confirmation_popup"); }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return screen.isVisible("ok_button"); }));
+    journey.client.frames(2);
+    screen.shoot("portal_shut");
+    screen.tap("ok_button");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !screen.isOpen("v_portal_confirmation_popup"); }));
+    EXPECT_FALSE(platform::Application::GetInstance().getRestartRequest()) << "a shut portal takes nobody over";
+    EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "account/create_linked_account"), 0);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "framework/data/GameFeatureProvince.h"
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
@@ -630,21 +631,44 @@ TEST_F(CraftingJourney, TheOracleTurnsIronAndStoneIntoABoostAndHoldsTheOfferBack
     shoot("oracle_ore_in_store");
     closeAllNavDocuments();
 
-    // The same row's other button looks for the ore among the gold store's offers.
-    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("favor_tableview_popup.rml"); }));
-    CityScene::GetInstance()->moveBuildingIntoScreen(*City::current()->getBuildingAtSlot(kOracleSlot));
-    journey.client.frame();
-    tapSlot(journey.client, kOracleSlot);
-    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("convert_tab_oracle_gems"); }))
-        << testing::PrintToString(journey.screen.documents());
-    journey.screen.tap("convert_tab_oracle_gems");
-    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("req_pi_ore_10k"); }));
-    journey.screen.tap("req_pi_ore_10k");
-    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("on_sales"); }));
-    journey.screen.tap("on_sales");
-    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("gold_store_page.rml"); }))
-        << testing::PrintToString(journey.screen.documents());
-    EXPECT_FALSE(GoldStoreScene::getParams()["scroll_to_sale"_k].isPresent()) << "no sale of the sample sells ore";
+    // The same row's other button looks for the ore among the gold store's offers: the store's page for the item,
+    // or, where the store searches its offers, the offers that hold ore, until the player asks for all of them.
+    const auto askTheSales = [&] {
+        CityScene::GetInstance()->moveBuildingIntoScreen(*City::current()->getBuildingAtSlot(kOracleSlot));
+        journey.client.frame();
+        tapSlot(journey.client, kOracleSlot);
+        ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("convert_tab_oracle_gems"); }))
+            << testing::PrintToString(journey.screen.documents());
+        journey.screen.tap("convert_tab_oracle_gems");
+        ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("req_pi_ore_10k"); }));
+        journey.screen.tap("req_pi_ore_10k");
+        ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("on_sales"); }));
+        journey.screen.tap("on_sales");
+        ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("gold_store_page.rml"); }))
+            << testing::PrintToString(journey.screen.documents());
+    };
+    askTheSales();
+    ASSERT_TRUE(journey.client.runUntil([&] { return bool(journey.screen.find("sale_9001")); }));
+    EXPECT_FALSE(journey.screen.isVisible("store_filter"));
+    for (int press = 0; press < 4 && SceneManager::GetInstance().getActiveSceneName() != "City"; ++press) {
+        journey.screen.pressBack();
+        journey.client.advance(0.5);
+    }
+    ASSERT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
+
+    give("GameFeatureCohort", {{"Global", record({{"StoreFrontSearchFeature", serverTime()}})}});
+    ASSERT_TRUE(journey.client.runUntil([] { return GameFeatureProvince::isActive("StoreFrontSearchFeature"); }));
+    askTheSales();
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("store_filter"); }));
+    EXPECT_EQ(journey.screen.text("store_filter_text"), "Offers that hold what you need: 1");
+    EXPECT_EQ(GoldStoreScene::getParams()["scroll_to_sale"_k].integer64(), 9003);
+    ASSERT_TRUE(journey.client.runUntil([&] { return bool(journey.screen.find("sale_9003")); }));
+    EXPECT_FALSE(journey.screen.find("sale_9001")) << "the store's giveaway holds no ore";
+    journey.client.frames(3);
+    shoot("store_sales_of_ore");
+    journey.screen.tap("store_filter_clear");
+    EXPECT_TRUE(journey.client.runUntil([&] { return bool(journey.screen.find("sale_9001")); }));
+    EXPECT_FALSE(journey.screen.isVisible("store_filter"));
 }
 
 TEST_F(CraftingJourney, AVialAndAnIngredientBrewAPotionAtTheirSummedPrice) {

@@ -428,7 +428,7 @@ TEST_F(StoreScreensTest, TheStoreOpenedForAnItemShowsTheOffersThatHoldItUntilThe
     PromotionController::ShowSalesByUid("pi_food_50k", 2);
     client.frames(5);
     EXPECT_TRUE(screen.isVisible("store_filter"));
-    EXPECT_EQ(screen.text("store_filter_text"), "2 offers hold what you need");
+    EXPECT_EQ(screen.text("store_filter_text"), "Offers that hold what you need: 2");
     EXPECT_FALSE(screen.find("sale_1"));
     EXPECT_TRUE(screen.find("sale_2")) << "the first tab of the offers found, chosen";
     EXPECT_TRUE(screen.find("tab_2")) << "each offer found stands in its own tab";

@@ -66,6 +66,8 @@ void addMarchRules(Rules& rules);
 void addMarketRules(Rules& rules);
 void addMissileRules(Rules& rules);
 void addMonsterRules(Rules& rules);
+/// The pantheon's blessings, which the city calls on and releases.
+void addPantheonRules(Rules& rules);
 void addPreferenceRules(Rules& rules);
 void addPrizeCaveRules(Rules& rules);
 void addProductionRules(Rules& rules);
@@ -141,6 +143,7 @@ inline Rules allRules() {
     addExpansionRules(rules);
     addMarchRules(rules);
     addMissileRules(rules);
+    addPantheonRules(rules);
     addWatchtowerRules(rules);
     addTutorialRules(rules);
     addAllianceRules(rules);

@@ -3,6 +3,7 @@
 #include "sandbox/rules/EventRules.h"
 #include "sandbox/rules/MailRules.h"
 #include "sandbox/rules/Marches.h"
+#include "sandbox/rules/Pantheon.h"
 #include "sandbox/rules/ProfileStats.h"
 #include "sandbox/rules/TroopRules.h"
 
@@ -173,8 +174,13 @@ Battle fightCity(Call& call, const Value& march, const Place& place, const std::
     Value defenders = deepCopy(garrison);
     for (const Value& helper : helpers)
         addTroops(defenders, helper["troops"]);
-    const double attack = powerOf(call, attackers);
-    const double defence = powerOf(call, defenders);
+    // Each side's pantheon blesses its troops for their tithe of devotion.
+    Call home{.player = *defender, .kingdom = call.kingdom, .content = call.content, .now = call.now};
+    const Value attackBlessings =
+        Pantheon::blessBattle(call, "attacker", "city", troopCount(attackers), march["war"].truthy());
+    const Value defenceBlessings = Pantheon::blessBattle(home, "defender", "city", troopCount(defenders), false);
+    const double attack = powerOf(call, attackers) * (1 + attackBlessings["troop_attack"].number());
+    const double defence = powerOf(call, defenders) * (1 + defenceBlessings["troop_defense"].number());
     const std::string outcome = outcomeOf(attack, defence);
     const double total = std::max(attack + defence, 1.0);
     const double defenderShare = kMostLost * attack / total;
@@ -192,7 +198,6 @@ Battle fightCity(Call& call, const Value& march, const Place& place, const std::
     }
     // The defenders fall at home, where the hospital takes in whom it has beds for and the wall keeps its broken traps
     // for salvage.
-    Call home{.player = *defender, .kingdom = call.kingdom, .content = call.content, .now = call.now};
     ProfileStats::countWounded(call.kingdom, defender->id(), call.player.id(), woundFallen(home, homeLost));
     damageFallenTraps(home, homeLost);
     Battle battle{outcome, minus(attackers, attackersLost), Value::map(), attackersLost};

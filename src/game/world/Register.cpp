@@ -22,6 +22,7 @@
 #include "game/world/provinces/ProvinceTitle.h"
 #include "game/world/provinces/RealmAdvancement.h"
 #include "game/world/provinces/pantheon/CityPantheonToggle.h"
+#include "game/world/provinces/pantheon/PantheonPage.h"
 #include "game/world/provinces/realm/ProvinceDocuments.h"
 #include "game/world/provinces/realm/ProvinceScene.h"
 #include "game/world/provinces/ruins/RuinData.h"
@@ -75,6 +76,7 @@ void Register() {
     PantheonToggle::Subclass();
     PantheonToggleTarget::Subclass();
     CityPantheonToggle::_subclass();
+    Documents::Register<PantheonPage>(PantheonPage::kDocument);
     FuelTeleport::Subclass();
     KeyValueSheetModel::Subclass("FuelTeleportSheetConstants", FuelTeleportSheetConstants::kNamespace);
     CityFuelTeleport::_subclass();

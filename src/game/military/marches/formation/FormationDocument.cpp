@@ -32,6 +32,7 @@
 #include "game/military/troops/Unit.h"
 #include "game/world/WorldMapTileData.h"
 #include "game/world/controllers/WorldController.h"
+#include "game/world/provinces/pantheon/CityPantheonToggle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -445,7 +446,34 @@ void FormationDocument::refresh() {
         setText("march_time",
                 details.march_time > 0 ? TimeFormatter::FormatTimerShort(details.march_time) : std::string("-"));
     }
+    if (march)
+        refreshBlessings(*march);
     setEnabled("send_btn", !_sending);
+}
+
+void FormationDocument::refreshBlessings(const MarchDelegate& march) {
+    const std::optional<std::string_view> combat =
+        PantheonCombatType::GetTypeFromTile(march.tile.get(), march.army_type);
+    const std::vector<const PantheonToggle*> toggles =
+        combat ? CityPantheonToggle::GetActiveToggles(PantheonCombatType::kAttacker, *combat)
+               : std::vector<const PantheonToggle*>{};
+    setVisible("pantheon_blessings", !toggles.empty());
+    if (toggles.empty())
+        return;
+    double troops = 0;
+    for (const auto& [unitId, allocation] : _allocations)
+        troops += allocation->get("allocated"_k).number();
+    const bool rally = march.army_type == WorldMapArmyGlobals::type::RALLY;
+    std::string names;
+    double tithe = 0;
+    for (const PantheonToggle* toggle : toggles) {
+        names += (names.empty() ? "" : ", ") + localize(toggle->name());
+        const PantheonToggle::Costs costs = toggle->getTotalCosts(troops, PantheonCombatType::kAttacker, rally);
+        if (const auto found = costs.find(PantheonToggle::kCurrency); found != costs.end())
+            tithe += found->second;
+    }
+    setLocalizedText("pantheon_blessings", "pantheon_march_blessings",
+                     {{"names", names}, {"cost", NumberFormatter::localize(tithe)}});
 }
 
 void FormationDocument::send(bool bypassHero, bool bypassMonsters) {

@@ -68,6 +68,8 @@ private:
     void toggleMonster(const std::string& key, const std::string& cellId);
     void chooseRallyTime(int option);
     void refresh();
+    /// The pantheon's blessings that will take part in the march's battle, and their tithe for the troops formed.
+    void refreshBlessings(const MarchDelegate& march);
 
     std::string _marchType;
     std::vector<Group> _groups;

@@ -17,18 +17,25 @@ constexpr double kDemand = 1.1;
 /// Market credits of a new player, for the black markets of the world map.
 constexpr double kStartingCredit = 300;
 
+/// The market's pages of bundles.
+enum Tab { kResources = 1, kSpeedups = 2, kChests = 3 };
+
 struct Offer {
     const char* item;
     const char* currency;
     double price;
     int stock;
+    Tab tab;
 };
 
 constexpr Offer kOffers[] = {
-    {"pi_speedup_15m", "cur_favor", 50, 10},
-    {"pi_stone_10k", "cur_wood", 9000, 5},
-    {"pi_settlers_chest", "cur_favor", 200, 2},
+    {"pi_speedup_15m", "cur_favor", 50, 10, kSpeedups},
+    {"pi_stone_10k", "cur_wood", 9000, 5, kResources},
+    {"pi_settlers_chest", "cur_favor", 200, 2, kChests},
 };
+
+/// The order in which the market shows its pages: the chests first.
+constexpr Tab kTabOrder[] = {kChests, kResources, kSpeedups};
 
 std::string stockKey(int eventId, int itemId) {
     return formatText("%s.%s.%s", kCityKey, eventId, itemId);
@@ -55,7 +62,8 @@ void keepMarketOpen(Call& call) {
                          {"current_prices", deepCopy(prices)},
                          {"last_prices", deepCopy(prices)},
                          {"remaining_count", offer.stock},
-                         {"priority", ++priority}});
+                         {"priority", ++priority},
+                         {"tab", static_cast<int>(offer.tab)}});
     }
     if (priority == 0)
         return;
@@ -101,7 +109,12 @@ void addMarketRules(Rules& rules) {
                          {"DynamicPricingFeature", call.now}});
     });
     rules.onTick.push_back(keepMarketOpen);
-    rules.actions["citymarket/prepare_city_market_data"] = [](Call&) { return Value{{"tabs", Value::list()}}; };
+    rules.actions["citymarket/prepare_city_market_data"] = [](Call&) {
+        Value tabs = Value::list();
+        for (const Tab tab : kTabOrder)
+            tabs.push(static_cast<int>(tab));
+        return Value{{"tabs", tabs}};
+    };
     rules.actions["citymarket/purchase_city_market_bundle"] = purchaseBundle;
 }
 

@@ -2,6 +2,7 @@
 #include "game/items/catalogue/FavorItem.h"
 #include "game/items/currency/Currency.h"
 #include "game/items/markets/CityMarketController.h"
+#include "platform/rml/Element.h"
 #include "support/Journey.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,22 @@ TEST(MarketJourney, ANewPlayerBuysABundle) {
     }
     ASSERT_TRUE(journey.client.runUntil([&] { return item.getCount() == owned + 1; }));
     EXPECT_EQ(Currency::GetByUID("cur_favor")->getCount(), gold - 50);
+
+    // The bundles stand page by page, in the order of the pages that the market gives: chests, resources, speed-ups.
+    const auto shownOrder = [&] {
+        std::vector<std::string> uids;
+        const Ref<rml::Element> bundles = journey.screen.find("bundles");
+        for (std::size_t index = 0; bundles && index < bundles->GetNumChildren(); ++index) {
+            for (const char* uid : {"pi_settlers_chest", "pi_stone_10k", "pi_speedup_15m"}) {
+                if (bundles->GetChild(index)->GetElementById("buy_" + std::to_string(FavorItem::GetByUID(uid)->id())))
+                    uids.emplace_back(uid);
+            }
+        }
+        return uids;
+    };
+    const std::vector<std::string> byPage = {"pi_settlers_chest", "pi_stone_10k", "pi_speedup_15m"};
+    EXPECT_TRUE(journey.client.runUntil([&] { return shownOrder() == byPage; }))
+        << testing::PrintToString(shownOrder());
 
     EXPECT_FALSE(journey.screen.isVisible("history_btn")) << "the city's market keeps no history";
 

@@ -127,6 +127,21 @@ TEST(ResearchJourney, AStudyStartedFromTheDetailsRunsInTheTimerBarAndEndsWithIts
         return Ref<rml::Element>();
     };
     ASSERT_TRUE(studyCancel()) << journey.screen.text("timers");
+    // A tap on the study's row offers the speed-ups that research takes.
+    const auto studyLabel = [&] {
+        for (const Ref<rml::Element>& row : journey.screen.visibleWithClass("timer"))
+            if (const Ref<rml::Element> cancel = row->GetElementById("timer_cancel"); cancel && cancel->IsVisible())
+                return row->GetElementById("timer_label");
+        return Ref<rml::Element>();
+    };
+    ASSERT_TRUE(studyLabel());
+    journey.screen.tap(studyLabel());
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("favor_tableview_popup.rml"); }));
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("use_btn_pi_research_speedup_5m"); }));
+    journey.screen.tap("nav_back_btn");
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("favor_tableview_popup.rml"); }));
+    EXPECT_TRUE(timerListed(kForestry)) << "nothing was used";
+    ASSERT_TRUE(studyCancel()) << journey.screen.text("timers");
     journey.screen.tap(studyCancel());
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("build_popup_no_image.rml"); }));
     EXPECT_EQ(journey.screen.text("message"), "Cancel this research? Half of its costs come back.");

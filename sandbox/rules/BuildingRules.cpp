@@ -398,6 +398,9 @@ Value unlockPlot(Call& call) {
     const Value slot = call.row("BuildingSlot", "id", call.integer("slot_id"));
     const std::string key = keyOf(slot["id"].integer());
     require(slot["is_extra"] && !call.player.record("ExtraBuildingSlot", key), "building_error_wrong_slot");
+    // Some plots open only once a building of the city stands at a level.
+    for (const auto& [uid, level] : slot["unlockable_requirements"].fields())
+        require(highestBuiltLevel(call, uid) >= level.integer(), "building_error_requirements");
     call.player.set("ExtraBuildingSlot", key, {{"type", 0}});
 
     int number = 0;

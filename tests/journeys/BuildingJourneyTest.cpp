@@ -13,12 +13,15 @@
 #include "game/buildings/screens/CityBuildingViewModel.h"
 #include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
+#include "game/cityscene/buildings/RenderBuilding.h"
 #include "game/cityscene/buildings/RenderGiftBuilding.h"
+#include "game/cityscene/buildings/views/CompositeBuildingView.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/quests/gifts/GlobalGiftController.h"
 #include "game/quests/gifts/SecretGiftController.h"
 #include "platform/app/ServerTime.h"
 #include "platform/rml/Element.h"
+#include "platform/scenegraph/graph/CompositeSprite.h"
 #include "support/CityTaps.h"
 #include "support/Journey.h"
 
@@ -376,6 +379,54 @@ TEST(BuildingJourney, ANewPlayersCemeteryOpensTheGraveyardAndItsShrineHandsOutTh
     EXPECT_TRUE(client.runUntil([] {
         return GlobalGiftController::getInstance().getStatus() == GlobalGiftController::Status::None;
     })) << "the gift is off the offer";
+}
+
+/// The second extra town plot waits for the stronghold's second level: a tap on it says so, and once the stronghold
+/// stands there, the plot shows that it can be opened and a tap offers it for a shovel.
+TEST(BuildingJourney, APlotThatWaitsForTheStrongholdSaysSoAndOpensOnceItStandsAtThatLevel) {
+    constexpr int kPlot = 20;
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    const auto tapPlotUntil = [&](const std::function<bool()>& done) {
+        return client.runUntil([&] {
+            if (done())
+                return true;
+            CityScene::GetInstance()->moveToTarget(kPlot, 0);
+            client.frame();
+            tapSlot(client, kPlot);
+            client.advance(0.5);
+            return false;
+        });
+    };
+    const auto offered = [] {
+        const Ref<RenderBuilding> plot = CityScene::GetInstance()->getRenderSlotById(kPlot);
+        const Ref<CompositeBuildingView> art = plot ? plot->getView().as<CompositeBuildingView>() : nullptr;
+        return art && art->getComposite()->isStateOn("unlockable");
+    };
+
+    EXPECT_FALSE(offered());
+    ASSERT_TRUE(tapPlotUntil([&] { return screen.isVisible("description"); }));
+    EXPECT_EQ(screen.text("description"), "This Urban Plot opens once your Stronghold reaches level 2.");
+    screen.shoot("plot_waits_for_stronghold");
+    screen.tap("button_0");
+
+    BuildingUtils::Upgrade(upgradeOf(1), {}, BuildingUtils::GetDefaultUpgradeCallbacks(upgradeOf(1)));
+    ASSERT_TRUE(client.runUntil([] { return !at(1)->_expected(); }));
+    bool finished = false;
+    at(1)->useFreeSpeedup([&](const Value&) { finished = true; });
+    ASSERT_TRUE(client.runUntil([&] { return finished && at(1)->getLevel() == 2; }));
+    Popup::CloseAll();
+    ASSERT_TRUE(client.runUntil(offered)) << "the plot shows that it can be opened";
+
+    const FavorItem* shovel = FavorItem::GetByUID("pi_hephaestus_shovel");
+    ASSERT_TRUE(client.runUntil([&] { return shovel->getCount() > 0; }));
+    ASSERT_TRUE(tapPlotUntil([&] { return screen.isVisible(BuildingPopups::kUnlockButton); }));
+    screen.shoot("plot_offered");
+    screen.tap(BuildingPopups::kUnlockButton);
+    ASSERT_TRUE(client.runUntil([] { return !BuildingSlot::Get(kPlot)->isExtraSlotLocked(); }));
+    EXPECT_FALSE(offered());
 }
 
 } // namespace

@@ -60,6 +60,8 @@ TEST_F(BuildingTest, BuildingNowIsPricedForTheShortfallAndTheTime) {
 }
 
 TEST_F(BuildingTest, ExtraPlotsCostMoreOneAfterAnother) {
+    // Here both plots wait only for their turn; a plot that waits for a building is another test's.
+    defineRow("BuildingSlot", {{"id", 20}, {"unlockable_requirements", Value::map()}});
     const auto emptySlots = [] { return BuildingSlot::GetEmptySlots(City::current()->getCurrentBuildings()); };
     EXPECT_EQ(emptySlots()["urban"].size(), 8u);
     EXPECT_TRUE(emptySlots().at("stronghold").empty());

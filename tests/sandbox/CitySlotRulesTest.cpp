@@ -2,6 +2,7 @@
 #include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/Inventory.h"
 #include "support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -15,15 +16,20 @@ constexpr int kRuinSlot = 39;
 constexpr int kRuinId = 35;
 constexpr int kWatchpostId = 36;
 
-/// One client of the sample kingdom, whose city starts with the ruined watchpost.
-class RepairRulesTest : public testing::Test {
+/// One client of the sample kingdom, whose city starts with the ruined watchpost and two closed extra town plots.
+class CitySlotRulesTest : public testing::Test {
 protected:
-    RepairRulesTest() {
+    CitySlotRulesTest() {
         // Each call first finishes what is due, as the kingdom's tick does.
         rules.actions["test/tick"] = [](Call&) { return Value(); };
         rules.actions["test/build_on"] = [](Call& call) {
+            const Value level = call.params["level"] ? call.params["level"] : Value(1);
             call.player.set("building", kCityKey + "." + call.text("slot"),
-                            {{"building_id", call.integer("kind")}, {"level", 1}});
+                            {{"building_id", call.integer("kind")}, {"level", Value(level).integer()}});
+            return Value();
+        };
+        rules.actions["test/give"] = [](Call& call) {
+            giveItems(call, call.text("item"), call.integer("count"));
             return Value();
         };
         server.emplace(state.path(), content, rules, "wss://127.0.0.1/realtime");
@@ -48,7 +54,7 @@ protected:
     std::string session;
 };
 
-TEST_F(RepairRulesTest, ARuinIsRepairedAtItsOwnLevelIntoTheKindThatItNames) {
+TEST_F(CitySlotRulesTest, ARuinIsRepairedAtItsOwnLevelIntoTheKindThatItNames) {
     ASSERT_EQ(ruin()["building_id"], kRuinId) << "the city starts with its ruin";
 
     EXPECT_EQ(errorOf(repair()), "");
@@ -66,11 +72,21 @@ TEST_F(RepairRulesTest, ARuinIsRepairedAtItsOwnLevelIntoTheKindThatItNames) {
     EXPECT_FALSE(ruin()["action"].truthy());
 }
 
-TEST_F(RepairRulesTest, ARepairIsRefusedWhereTheCityHasNoRoomForWhatTheRuinBecomes) {
+TEST_F(CitySlotRulesTest, ARepairIsRefusedWhereTheCityHasNoRoomForWhatTheRuinBecomes) {
     call("test/build_on", {{"slot", "12"}, {"kind", kWatchpostId}});
     EXPECT_EQ(errorOf(repair()), "building_error_limit");
     EXPECT_EQ(ruin()["building_id"], kRuinId);
     EXPECT_FALSE(ruin()["action"].truthy());
+}
+
+TEST_F(CitySlotRulesTest, AnExtraPlotThatWaitsForTheStrongholdOpensOnlyOnceItStandsAtThatLevel) {
+    call("test/give", {{"item", "pi_hephaestus_shovel"}, {"count", 1}});
+    EXPECT_EQ(errorOf(call("inventory/unlock_city_slot", {{"slot_id", 20}})), "building_error_requirements");
+    EXPECT_FALSE(server->savedPlayer(1)["records"]["ExtraBuildingSlot"][kCityKey + ".20"].isPresent());
+
+    call("test/build_on", {{"slot", "1"}, {"kind", 1}, {"level", 2}});
+    EXPECT_EQ(errorOf(call("inventory/unlock_city_slot", {{"slot_id", 20}})), "");
+    EXPECT_TRUE(server->savedPlayer(1)["records"]["ExtraBuildingSlot"][kCityKey + ".20"].isPresent());
 }
 
 } // namespace

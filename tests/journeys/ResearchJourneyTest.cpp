@@ -15,7 +15,10 @@
 #include "game/research/Research.h"
 #include "game/research/ResearchCityTimer.h"
 #include "game/research/scene/ResearchSceneController.h"
+#include "platform/app/NotificationNames.h"
 #include "platform/app/ServerTime.h"
+#include "platform/app/ZRNotificationCenter.h"
+#include "platform/device/ExternalServices.h"
 #include "platform/gfx/Window.h"
 #include "support/Journey.h"
 
@@ -350,6 +353,22 @@ TEST(ResearchJourney, AStudyStartedFromTheDetailsRunsInTheTimerBarAndEndsWithIts
     EXPECT_EQ(journey.screen.text("lr_lr_eda_training/max_btn"), localize("buildheader_maxed_out"));
     for (const char* button : {"level_up_btn", "rank_up_btn", "go_research_btn"})
         EXPECT_FALSE(journey.screen.isVisible(std::string("lr_lr_eda_training/") + button)) << button;
+
+    // A note that names a research tree opens that tree.
+    closeAllNavDocuments();
+    ZRNotificationCenter& center = ZRNotificationCenter::GetInstance();
+    center.post(platform::notifications::kApplicationBackground);
+    center.post(platform::notifications::kApplicationForeground);
+    platform::PushService::GetInstance().deliverNotification(
+        {{"qd",
+          {{"uid", "pushnote_city_advice"}, {"delivered", 1700000000}, {"data", R"({"uid":"research_combat"})"}}}});
+    center.post(platform::notifications::kApplicationActive);
+    ASSERT_TRUE(client.runUntil([] {
+        return researchScene() && researchScene()->page_uid == std::optional<std::string>("research_combat") &&
+               researchScene()->getState() == STATE::OPENED;
+    }));
+    ASSERT_TRUE(client.runUntil([&] { return bool(journey.screen.find("research_c_drill")); }));
+    EXPECT_EQ(journey.screen.text("bar_title"), "Combat");
 }
 
 } // namespace

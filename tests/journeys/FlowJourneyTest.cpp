@@ -265,5 +265,61 @@ TEST(FlowJourney, ALauncherBuildStartsTheGameThatThePlayerPicks) {
     EXPECT_TRUE(platform::FileManager::GetInstance().getDocumentDirectory().ends_with("/yarl"));
 }
 
+/// A claim of the login streak that the server fails leaves the step unclaimed: the popup moves on to the next streak
+/// and claims nothing, and the next start offers the step again, whose claim then goes through.
+TEST(FlowJourney, ALoginStreakClaimThatFailsIsOfferedAgainAtTheNextStart) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(journey.client.settle());
+    ASSERT_TRUE(journey.client.runUntil([] { return Popup::Count() == 0; }));
+    // The controller is made anew with each start.
+    const auto streak = []() -> LoginStreakPopupController& { return LoginStreakPopupController::GetInstance(); };
+    const auto shown = [&] {
+        return streak().isActive() && streak().getUserStreakShown() ? streak().getUserStreakShown()->streak_uid()
+                                                                    : std::string();
+    };
+    const auto openFromIcon = [&] {
+        ASSERT_TRUE(journey.client.runUntil([&] {
+            const Ref<rml::Element> icon = journey.screen.find("login_streak_icon_btn");
+            return icon && icon->IsClassSet("due");
+        }));
+        journey.screen.tap("login_streak_icon_btn");
+        ASSERT_TRUE(journey.client.runUntil([&] { return shown() == "login_streak_week"; })) << shown();
+        ASSERT_TRUE(showsSoon(journey.client, journey.screen, "claim_button"));
+    };
+    const auto weekClaimed = [&] {
+        return journey.sandbox.savedPlayer(User::current()->id())["records"]["UserLoginStreak"]["1"]["claimed"]
+            .integer();
+    };
+
+    journey.sandbox.fail({.match = "login_streak/claim", .count = 1});
+    openFromIcon();
+    journey.screen.tap("claim_button");
+    ASSERT_TRUE(journey.client.runUntil([&] { return shown() == "login_streak_chest"; }))
+        << "the failed streak gives way to the next: " << shown();
+    const Ref<UserLoginStreak> week = UserLoginStreak::GetAllByPriority().front();
+    EXPECT_TRUE(week->claimFailed());
+    EXPECT_FALSE(week->isClaimed());
+    EXPECT_FALSE(std::ranges::any_of(Toasts::getToasts(), [](const Toast& toast) {
+        return toast.unlocalized_title == "login_streak_reward_claimed";
+    })) << "nothing was claimed";
+    EXPECT_EQ(weekClaimed(), 0);
+    journey.client.frames(3);
+    journey.screen.shoot("login_streak_claim_failed");
+    journey.screen.tap("close_button");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !streak().isActive(); }))
+        << strings::join(journey.screen.documents(), ", ");
+    Popup::CloseAll();
+
+    journey.client.restart();
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(journey.client.settle());
+    ASSERT_TRUE(journey.client.runUntil([] { return Popup::Count() == 0; }));
+    openFromIcon();
+    journey.screen.tap("claim_button");
+    ASSERT_TRUE(journey.client.runUntil([&] { return weekClaimed() == 1; })) << "the claim goes through this time";
+    EXPECT_TRUE(journey.client.runUntil([&] { return shown() == "login_streak_chest"; }));
+}
+
 } // namespace
 } // namespace veldrane

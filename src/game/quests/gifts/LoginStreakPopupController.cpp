@@ -46,7 +46,10 @@ void sendClaim(const Ref<UserLoginStreak>& streak, std::function<void(const Valu
                                              .params = {{"streak_uid", streak->streak_uid()}},
                                              .callback = std::move(onDone),
                                              ._onError = [onError = std::move(onError)](const NetError&) { onError(); },
-                                             ._noqueue = true});
+                                             ._noqueue = true,
+                                             // A failed claim tells nothing: the popup moves on, and the step comes
+                                             // back with the server's next word on it.
+                                             ._silent = true});
 }
 
 Ref<DailyLoginPopup> viewOf(const Ref<ViewModel>& model) {

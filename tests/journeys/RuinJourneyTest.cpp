@@ -10,6 +10,7 @@
 #include "game/city/Empire.h"
 #include "game/city/monsters/CityMonsterToggle.h"
 #include "game/city/monsters/CityMonsterToggleStream.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/military/marches/Army.h"
 #include "game/military/marches/formation/FormationDocument.h"
 #include "game/military/marches/formation/FormationScene.h"
@@ -291,6 +292,14 @@ TEST(RuinJourneyTest, ATapOnTheCitysRuinOpensItsPopupAndItsUpgradeRaisesItOnTheM
     EXPECT_TRUE(journey.screen.isVisible("ruin_btn_8")) << "the holder may upgrade it";
     EXPECT_FALSE(journey.screen.isVisible("ruin_btn_1")) << "nor attack its own ruin";
     EXPECT_FALSE(journey.screen.isVisible("ruin_btn_effects")) << "the first level lays nothing on its tile";
+    // The holder sees what the next level brings and what it costs before the upgrade.
+    ASSERT_TRUE(journey.screen.isVisible("ruin_upgrade"));
+    const std::string table = journey.screen.text("ruin_upgrade_table");
+    for (const std::string& part : {localize("ruin_table_owner_title"), std::string("Level 1"), std::string("Level 2"),
+                                    localize("bonus_food_gen"), std::string("+5%"), std::string("+10%")})
+        EXPECT_NE(table.find(part), std::string::npos) << part << " in " << table;
+    EXPECT_EQ(journey.screen.text("ruin_upgrade_costs"),
+              fmt::format("Ruin Mortar: 2 (you hold {})", FavorItem::GetByUID("pi_ruin_mortar")->getCount()));
     journey.screen.shoot("ruin_popup");
 
     // What the ruin is opens over its popup.

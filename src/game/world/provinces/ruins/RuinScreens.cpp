@@ -9,6 +9,8 @@
 #include "framework/ui/documents/Documents.h"
 #include "framework/ui/views/MVCView.h"
 #include "framework/ui/views/View.h"
+#include "game/items/catalogue/FavorItem.h"
+#include "game/items/currency/Currency.h"
 #include "game/military/heroes/HeroesSourceContext.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldUtils.h"
@@ -47,6 +49,7 @@ class RuinPopup final : public DocumentController {
         showFacts();
         showTimer();
         showButtons();
+        showUpgrade();
         closeOnClick("close_btn");
         onClick(buttonId(Actions::UPGRADE), [this](rml::Event&) { act(Actions::UPGRADE); });
         onClick(buttonId(Actions::ATTACK), [this](rml::Event&) { act(Actions::ATTACK); });
@@ -142,6 +145,41 @@ class RuinPopup final : public DocumentController {
         }
         if (const Ref<rml::Element> rename = find("ruin_btn_rename"))
             RuinPopupManager::SetElementVisibility(*rename, _ruin->getCurrentUIConfigState() == State::SELF_OWNED);
+    }
+
+    /// What the holder's next level brings beside what this one gives, table by table, and what it costs.
+    void showUpgrade() const {
+        const RuinPopupManager& ruin = *_ruin;
+        const bool offered = ruin.getCurrentUIConfigState() == State::SELF_OWNED && !ruin.isRuinMaxedLevel();
+        setVisible("ruin_upgrade", offered);
+        if (!offered)
+            return;
+        const int level = ruin.getCurrentRuinLevel();
+        Markup rows;
+        const auto table = [&](std::string_view name, const RuinPopupManager::BenefitMap& now,
+                               const RuinPopupManager::BenefitMap& next) {
+            if (now.empty() && next.empty())
+                return;
+            for (const Markup& row : RuinPopupManager::GetBenefitInformationForUpgradeRML(now, next, level, name))
+                rows += row;
+        };
+        table("owner", ruin.getOwnerBenefitForLevel(level), ruin.getOwnerBenefitForLevel(level + 1));
+        table("alliance", ruin.getAllianceBenefitForLevel(level), ruin.getAllianceBenefitForLevel(level + 1));
+        table("patron", ruin.getPatronBenefitForLevel(level), ruin.getPatronBenefitForLevel(level + 1));
+        setMarkup("ruin_upgrade_table", rows);
+        Markup costs;
+        for (const auto& [uid, amount] : ruin.getRuinCostsForUpgrade(HeroesSourceContext::CreateLegacyContext())) {
+            const FavorItem* item = FavorItem::GetByUID(uid);
+            const IDisplayable* currency = item ? nullptr : Currency::GetByUID(uid);
+            const std::string name = item ? item->localizedName() : currency ? localize(currency->getName()) : uid;
+            costs += markup("<div class='hbox ruin_cost'><img class='icon tiny' src='{}'/><val>{}</val></div>",
+                            RuinPopupManager::GetCostImage(uid),
+                            localize("ruin_upgrade_cost",
+                                     {{"name", name},
+                                      {"amount", NumberFormatter::localize(amount)},
+                                      {"held", NumberFormatter::localize(RuinPopupManager::GetCostBalance(uid))}}));
+        }
+        setMarkup("ruin_upgrade_costs", costs);
     }
 
     /// How many more troops may reinforce the ruin, which the reinforce button waits for.

@@ -370,6 +370,17 @@ TEST(EventJourney, ABattleRaisesThePlayersPointsAndPlaceInASoloEvent) {
     ASSERT_TRUE(journey.client.runUntil(
         [&] { return journey.screen.find("event_score") && journey.screen.text("event_score") == "100"; }));
     EXPECT_EQ(event->getCurrentUserScore(), 100);
+    // The page's leaderboard ranks the run's players, the player among them.
+    journey.screen.tap("leaderboard_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return journey.screen.isOpen(EventScreens::kLeaderboards) && journey.screen.find("no_rows") &&
+               journey.screen.text("no_rows") != localize("leaderboard_loading");
+    }));
+    EXPECT_FALSE(journey.screen.text("my_rank").empty());
+    journey.screen.tap("nav_back_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return !journey.screen.isOpen(EventScreens::kLeaderboards) && journey.screen.isUncovered("history_btn");
+    }));
 
     // The history lists no run of this type while it goes on. It stays on top as the run ends, so that the points
     // page, which closes when its event expires on top, stays beneath it.
@@ -450,6 +461,10 @@ TEST(EventJourney, ABattleRaisesThePlayersPointsAndPlaceInASoloEvent) {
     EXPECT_FALSE(journey.screen.text("tier_rewards_title").empty());
     EXPECT_EQ(journey.screen.find("tier_rewards")->GetNumChildren(), 1u);
     shoot("event_kingdom_alliance_tiers");
+    // The player's own tiers come back by their tab.
+    journey.screen.tap("tab_solo_tiers");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.text("tier_1") == "50"; }));
+    EXPECT_EQ(journey.screen.text("event_score"), "50");
     journey.screen.tap("history_btn");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen(EventScreens::kHistory); }));
     EXPECT_TRUE(showsSoon(journey.client, journey.screen, "no_history")) << "no kingdom event has ended yet";

@@ -89,6 +89,13 @@ TEST(TroopJourney, TroopsTrainAndCancelAgainstTheSandbox) {
 
     BuildingDocuments::TryShow("building_c_urban_barracks");
     ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("train_btn"); }));
+    // The city's only barracks, which holds its troops, cannot be pulled down: Demolish says why.
+    ASSERT_TRUE(screen.isVisible("demolish_btn"));
+    screen.tap("demolish_btn");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("button_0"); }));
+    EXPECT_EQ(screen.text("description"), "Your last barracks cannot be demolished while it holds or trains troops.");
+    screen.tap("button_0");
+    EXPECT_EQ(at(11)->getLevel(), 1);
     const auto enter = [&](std::string_view count) {
         screen.find("train_count")->SetValue(std::string(count));
         screen.find("train_count")->DispatchEvent("change");
@@ -185,6 +192,12 @@ TEST(TroopJourney, TroopsTrainAndCancelAgainstTheSandbox) {
     ASSERT_TRUE(client.runUntil([] { return at(12) && at(12)->isValid(); }));
     BuildingDocuments::TryShow("building_c_urban_hospital");
     ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("heal_slider_1"); }));
+    // Nor the hospital while it tends the wounded.
+    screen.tap("demolish_btn");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("button_0"); }));
+    EXPECT_EQ(screen.text("description"), "The hospital cannot be demolished while it tends wounded troops.");
+    screen.shoot("troop_hospital_kept");
+    screen.tap("button_0");
     const double wounded = City::current()->countForInjuredUnit(kSwordsman);
     screen.find("heal_slider_1")->SetValue("10");
     screen.find("heal_slider_1")->DispatchEvent("change");

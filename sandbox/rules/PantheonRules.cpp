@@ -17,6 +17,8 @@ constexpr const char* kPantheon = "building_u_pantheon";
 constexpr const char* kMaxActiveBonus = "pantheon_toggle";
 constexpr const char* kAttacker = "attacker";
 constexpr const char* kPerMarch = "per_march";
+/// The target of the named bonuses that raise a toggle's benefits.
+constexpr std::string_view kGodBonusTarget = "pantheon_toggle";
 
 std::string keyOf(int toggleId) {
     return kCityKey + "." + std::to_string(toggleId);
@@ -151,8 +153,12 @@ Value Pantheon::blessBattle(Call& call, std::string_view side, std::string_view 
             continue;
         }
         charge(call, costs);
-        for (const auto& [uid, value] : item["benefits"].fields())
-            raised.set(uid, raised[uid].number() + value.number());
+        // The gods' bonuses of the city raise each benefit of the toggle, as its page shows them.
+        for (const auto& [uid, value] : item["benefits"].fields()) {
+            const double blessed = applyBonuses(call, value.number(), kGodBonusTarget,
+                                                {{"toggle", toggle["uid"]}, {"bonus", std::string(uid)}});
+            raised.set(uid, raised[uid].number() + blessed);
+        }
     }
     return raised;
 }

@@ -89,7 +89,8 @@ TEST(PantheonJourney, BlessingsCalledOnAtThePantheonTakeTheirTitheInARaid) {
     EXPECT_EQ(page.text("balance"), "Devotion: 5,000");
     EXPECT_EQ(page.text("toggle_1/name"), "Level 1 War god");
     EXPECT_EQ(page.text("toggle_1/combats"), "When attacking a city");
-    EXPECT_EQ(page.text("toggle_1/benefits"), "+10% Troop attack");
+    EXPECT_EQ(page.text("god_favour"), "Favour of the gods: +5% Troop attack");
+    EXPECT_EQ(page.text("toggle_1/benefits"), "+15% Troop attack") << "the war god's tenth, raised by the favour";
     EXPECT_EQ(page.text("toggle_1/cost"), "1 devotion per troop");
     EXPECT_EQ(page.text("toggle_1/button"), "Call on");
     EXPECT_EQ(page.text("toggle_2/name"), "Storm god");

@@ -146,7 +146,8 @@ TEST_F(PantheonRulesTest, EachSidesBlessingRaisesItsPowerForItsTitheAndOneUnpaid
         if (unit["id"].integer() == 1)
             unitPower = unit["power"].number(1);
     const double power = swordsmen * unitPower;
-    EXPECT_DOUBLE_EQ(report["attacker"]["power"].number(), power * 1.1) << "the war god's tenth";
+    EXPECT_DOUBLE_EQ(report["attacker"]["power"].number(), power * 1.15)
+        << "the war god's tenth, raised by the pantheon's fervour of the war god by five hundredths";
     EXPECT_EQ(devotion(one), mine - swordsmen) << "one devotion a troop";
     EXPECT_EQ(devotion(two), theirs - 100) << "a hundred for the defence, however many defend";
     EXPECT_TRUE(active(1, kWarGod));

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <fmt/core.h>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -99,9 +100,10 @@ std::string costOf(const PantheonToggle& toggle) {
                     {{"amount", NumberFormatter::localize(amount)}});
 }
 
-std::string benefitsOf(const PantheonToggle& toggle) {
+/// A bonus list as the page shows it: "+10% Troop attack, ...".
+std::string bonusesText(const std::map<std::string, double, std::less<>>& bonuses) {
     std::string text;
-    for (const auto& [uid, value] : toggle.getBonusesByLevel(toggle.getDisplayToggleLevel())) {
+    for (const auto& [uid, value] : bonuses) {
         const NamedBonus* bonus = NamedBonus::GetByUID(uid);
         const std::string shown = localizeBonusByUID(value, uid, true);
         if (!bonus || shown.empty())
@@ -109,6 +111,15 @@ std::string benefitsOf(const PantheonToggle& toggle) {
         text += (text.empty() ? "" : ", ") + shown + " " + localize(bonus->name());
     }
     return text;
+}
+
+/// The level's benefits, each raised by the gods' bonuses of the city for this toggle.
+std::string benefitsOf(const PantheonToggle& toggle) {
+    const Ref<City> city = City::current();
+    std::map<std::string, double, std::less<>> raised;
+    for (const auto& [uid, value] : toggle.getBonusesByLevel(toggle.getDisplayToggleLevel()))
+        raised[uid] = city ? PantheonToggleTarget::ApplyBonuses(*city, uid, value, toggle.uid()) : value;
+    return bonusesText(raised);
 }
 
 } // namespace
@@ -164,6 +175,10 @@ void PantheonPage::list() {
 void PantheonPage::refresh() {
     const Ref<City> city = City::current();
     setLocalizedText("active_count", "pantheon_active_count", {{"count", activeCount()}, {"max", mostActive()}});
+    const std::string favour = bonusesText(PantheonToggleTarget::GetAllActiveGodBonuses());
+    setVisible("god_favour", !favour.empty());
+    if (!favour.empty())
+        setLocalizedText("god_favour", "pantheon_god_favour", {{"bonuses", favour}});
     if (city) {
         setLocalizedText("balance", "pantheon_balance",
                          {{"amount", NumberFormatter::localize(city->getResourceByUID(PantheonToggle::kCurrency))}});

@@ -57,6 +57,7 @@ void addHeroRules(Rules& rules);
 void addHeroItemRules(Rules& rules);
 void addHeroPresetRules(Rules& rules);
 void addHeroSummonRules(Rules& rules);
+void addHeroGarrisonRules(Rules& rules);
 void addItemRules(Rules& rules);
 void addKingdomRules(Rules& rules);
 void addLoginStreakRules(Rules& rules);
@@ -126,6 +127,7 @@ inline Rules allRules() {
     addBeastSkillResetRules(rules);
     addHeroPresetRules(rules);
     addHeroSummonRules(rules);
+    addHeroGarrisonRules(rules);
     addBoostPresetRules(rules);
     addChestRules(rules);
     addBundleRules(rules);

@@ -27,8 +27,9 @@ constexpr std::pair<int, std::string_view> kStartingBuildings[] = {
     {21, "building_c_rural_farm"}, {22, "building_c_rural_logcamp"}, {23, "building_c_rural_quarry"},
     {32, "building_u_bestiary"},
 };
-constexpr std::string_view kFeatures[] = {"ExpectClient",           "NewBuildingPlot2Feature", "ItemConvertFeature",
-                                          "DragonDenUnlockFeature", "DeepLinkFeature",         "CityInvasionFeature"};
+constexpr std::string_view kFeatures[] = {
+    "ExpectClient",    "NewBuildingPlot2Feature", "ItemConvertFeature",      "DragonDenUnlockFeature",
+    "DeepLinkFeature", "CityInvasionFeature",     "WatchtowerUnlockFeature", "SwapHeroActiveGarrisonFeature"};
 
 enum class Payment { Wait, BuyTime, BuyEverything };
 
@@ -418,16 +419,17 @@ Value unlockPlot(Call& call) {
 }
 
 /// A player's city stands the content's gift building, where the secret gift and the kingdom's gift are collected, the
-/// beast den, the hero hall, the portal to the player's other city and a ruin to repair, each on the plot that builds
-/// it; the portal lets its player use it. Bots collect no gifts, keep no beasts or heroes beyond their first, have no
-/// second city and repair nothing.
+/// beast den, the hero hall, the hero garrison, the portal to the player's other city and a ruin to repair, each on
+/// the plot that builds it; the portal lets its player use it. Bots collect no gifts, keep no beasts or heroes beyond
+/// their first, have no second city and repair nothing.
 void placePlayersBuildings(Call& call) {
     if (call.player.isBot())
         return;
     const Value den("building_u_dragon_den");
     const Value portal("building_u_portal");
-    for (const Value& uid : {call.content.sheet("CitySheetConstants")["GIFT_BUILDING"], den,
-                             Value("building_u_hero_hall"), portal, Value("building_u_ruined_watchpost")}) {
+    for (const Value& uid :
+         {call.content.sheet("CitySheetConstants")["GIFT_BUILDING"], den, Value("building_u_hero_hall"),
+          Value("building_u_hero_garrison"), portal, Value("building_u_ruined_watchpost")}) {
         if (!uid.isText() || !call.findRow("Building", "uid", uid))
             continue;
         for (const Value& slot : call.content.sheet("BuildingSlot").items()) {

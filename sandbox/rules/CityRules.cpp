@@ -4,6 +4,7 @@
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/CityBanners.h"
+#include "sandbox/rules/HeroGarrison.h"
 #include "sandbox/rules/PlayerNames.h"
 #include "sandbox/rules/TroopRules.h"
 
@@ -155,6 +156,8 @@ void refreshBonuses(Call& call) {
         sources.push_back(buffOf(call, record));
     for (const Value& banner : CityBanners::boosting(call))
         sources.push_back(banner);
+    for (const Value& garrison : HeroGarrison::boosting(call))
+        sources.push_back(garrison);
     Value totals = Value::map();
     for (const Value& source : sources) {
         for (const auto& [uid, value] : source["benefit"].fields())
@@ -288,6 +291,10 @@ void startBuff(Call& call, const std::string& buffUid, double seconds) {
         "citybuff", inCity(buff),
         {{"buff_id", buff["id"]}, {"status", 1}, {"start_time", call.now}, {"end_time", call.now + seconds}});
     followChanges(call);
+}
+
+void refreshCityBonuses(Call& call) {
+    refreshBonuses(call);
 }
 
 void addCityRules(Rules& rules) {

@@ -37,6 +37,8 @@ bool botMayActOn(const Call& call, const Player& target);
 /// The level of the player's highest stronghold, or 0 while it has none.
 int strongholdLevel(const Call& call, const Player& player);
 
+/// Counts the city's bonuses again from their sources, after one of them changed.
+void refreshCityBonuses(Call& call);
 /// Starts a buff on the city, in place of any that shares a stack with it.
 void startBuff(Call& call, const std::string& buffUid, double seconds);
 

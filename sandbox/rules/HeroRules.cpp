@@ -6,6 +6,7 @@
 #include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/Crafting.h"
+#include "sandbox/rules/HeroGarrison.h"
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/Marches.h"
 
@@ -336,18 +337,8 @@ Value cardLevelUp(Call& call) {
     return Value::map();
 }
 
-/// Whether the hero is free and at home: neither captured nor dead, and on no march.
-bool heroAtHome(const Call& call, const Value& hero) {
-    if (hero["status"].integer() != 0)
-        return false;
-    for (const auto& [key, army] : call.player.records("army").fields()) {
-        if (army["hero_id"].integer() == hero["id"].integer())
-            return false;
-    }
-    return true;
-}
-
-/// Another of the player's heroes takes the lead, while both it and the one that leads are free and at home.
+/// Another of the player's heroes takes the lead, while both it and the one that leads are free and at home. A hero
+/// stationed in a garrison slot leaves it to lead.
 Value activateHero(Call& call) {
     const int heroId = call.integer("hero_id");
     const Value hero = heroOf(call, heroId);
@@ -359,10 +350,21 @@ Value activateHero(Call& call) {
             call.player.set("hero", key, {{"is_active", 0}});
     }
     call.player.set("hero", keyOf(heroId), {{"is_active", 1}});
+    HeroGarrison::release(call, heroId);
     return Value::map();
 }
 
 } // namespace
+
+bool heroAtHome(const Call& call, const Value& hero) {
+    if (hero["status"].integer() != 0)
+        return false;
+    for (const auto& [key, army] : call.player.records("army").fields()) {
+        if (army["hero_id"].integer() == hero["id"].integer())
+            return false;
+    }
+    return true;
+}
 
 bool fitsEquipSlot(const Call& call, const Value& item, int equipSlot) {
     return equipSlot >= 1 && equipSlot <= 7 && item.isPresent() &&

@@ -11,6 +11,8 @@ int activeHeroId(const Player& player);
 int activeHeroId(const Call& call);
 /// The hero that the call names by `hero_id`, or else the active one.
 int requestedHero(const Call& call);
+/// Whether the hero is free and at home: neither captured nor dead, and on no march.
+bool heroAtHome(const Call& call, const Value& hero);
 
 /// Adds experience to one of the player's heroes: it rises level by level, stops at a gated level with the rest held
 /// back as carry-over, and stops at the last level.

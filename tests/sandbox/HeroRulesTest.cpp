@@ -264,5 +264,62 @@ TEST_F(HeroRules, ABannerAddsAStarToItsHerosCardOrRaisesItALevel) {
         << "a refusal spends nothing";
 }
 
+/// The sample's garrison stands in every new city at level 1, which opens the first of its two slots; level 2 raises
+/// that slot and opens the second. A slot gives its benefits, with the hero's own garrison benefits, while it holds a
+/// hero who does not lead.
+TEST_F(HeroRules, StationedHeroesGiveTheCityTheirSlotsBenefitsWithTheirOwn) {
+    const auto slot = [&](const char* key) { return server->savedPlayer(1)["records"]["CityGarrisonSlot"][key]; };
+    const auto bonus = [&](const char* uid) {
+        return server->savedPlayer(1)["records"]["citybonus"]["1"][uid].number();
+    };
+    const auto station = [&](const char* action, const char* heroKey, const char* heroId, const char* slotId) {
+        return call("hero/" + std::string(action), {{heroKey, heroId}, {"slot_id", slotId}})["error"];
+    };
+    EXPECT_EQ(slot("1.1")["slot_level"], 1);
+    EXPECT_EQ(slot("1.1")["hero_id"], 0);
+    EXPECT_EQ(slot("1.2")["slot_level"], 0) << "the second slot waits for the garrison's level 2";
+
+    EXPECT_EQ(station("garrison_hero", "hero_id", "1", "1"), "garrison_hero_leads");
+    EXPECT_EQ(station("garrison_hero", "hero_id", "2", "1"), "herocontroller_hero_not_found");
+    ASSERT_FALSE(call("hero/unlock_hero", {{"hero_id", "2"}})["error"].isPresent());
+    EXPECT_EQ(station("garrison_hero", "hero_id", "2", "2"), "garrison_slot_locked");
+    EXPECT_EQ(station("garrison_hero", "hero_id", "2", "9"), "garrison_slot_not_found");
+    EXPECT_EQ(bonus("troop_defense"), 0) << "an empty slot gives nothing";
+
+    EXPECT_FALSE(station("garrison_hero", "hero_id", "2", "1").isPresent());
+    EXPECT_EQ(slot("1.1")["hero_id"], 2);
+    EXPECT_DOUBLE_EQ(bonus("troop_defense"), 0.02 + 0.005) << "the slot's level 1 and Bram's level 1";
+    EXPECT_EQ(station("garrison_hero", "hero_id", "2", "1"), "garrison_slot_taken");
+    EXPECT_EQ(station("ungarrison_hero", "hero_id", "1", "1"), "garrison_hero_not_stationed");
+
+    // The swap: Bram leads, and Arin, who led, holds the slot.
+    EXPECT_EQ(station("swap_hero_slot", "garrisoned_hero_id", "1", "1"), "garrison_hero_not_stationed");
+    EXPECT_FALSE(station("swap_hero_slot", "garrisoned_hero_id", "2", "1").isPresent());
+    EXPECT_EQ(hero(2)["is_active"], 1);
+    EXPECT_EQ(hero(1)["is_active"], 0);
+    EXPECT_EQ(slot("1.1")["hero_id"], 1);
+
+    // The garrison's level 2 raises the first slot and opens the second.
+    server->change(1, [](Call& step) { step.player.set("building", "1.47", {{"level", 2}}); });
+    call("hero/repair_hero_records");
+    EXPECT_EQ(slot("1.1")["slot_level"], 2);
+    EXPECT_EQ(slot("1.2")["slot_level"], 1);
+    EXPECT_DOUBLE_EQ(bonus("troop_defense"), 0.04 + 0.005);
+    EXPECT_DOUBLE_EQ(bonus("troop_health"), 0.02);
+
+    // Arin leaves the slot to lead again; Bram, stationed in the second slot, comes out when asked.
+    EXPECT_FALSE(call("hero/activate_hero", {{"hero_id", "1"}})["error"].isPresent());
+    EXPECT_EQ(slot("1.1")["hero_id"], 0);
+    EXPECT_EQ(bonus("troop_defense"), 0);
+    EXPECT_FALSE(station("garrison_hero", "hero_id", "2", "2").isPresent());
+    EXPECT_DOUBLE_EQ(bonus("troop_health"), 0.03);
+    server->change(1, [](Call& step) { step.player.set("army", "1.5", {{"hero_id", 1}}); });
+    EXPECT_EQ(station("swap_hero_slot", "garrisoned_hero_id", "2", "2"), "herocontroller_hero_not_available")
+        << "the leader is away on a march";
+    EXPECT_FALSE(station("ungarrison_hero", "hero_id", "2", "2").isPresent());
+    EXPECT_EQ(slot("1.2")["hero_id"], 0);
+    EXPECT_EQ(bonus("troop_health"), 0);
+}
+
 } // namespace
 } // namespace veldrane::sandbox

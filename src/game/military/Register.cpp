@@ -27,6 +27,7 @@
 #include "game/military/heroes/presets/HeroPreset.h"
 #include "game/military/heroes/presets/HeroPresetUI.h"
 #include "game/military/heroes/roster/CityGarrisonSlot.h"
+#include "game/military/heroes/roster/GarrisonPage.h"
 #include "game/military/heroes/roster/GarrisonSlot.h"
 #include "game/military/heroes/roster/HeroAction.h"
 #include "game/military/heroes/roster/HeroHallPage.h"
@@ -121,6 +122,7 @@ void Register() {
     GotoManager::Register<HeroProfileGotoDestination>();
     BeastPage::Register();
     HeroHallPage::Register();
+    GarrisonPage::Register();
 }
 
 } // namespace veldrane::MilitaryFeature

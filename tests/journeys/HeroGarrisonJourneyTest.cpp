@@ -1,0 +1,118 @@
+#include "base/Strings.h"
+#include "game/buildings/model/SyncedBuilding.h"
+#include "game/city/City.h"
+#include "game/cityscene/CityScene.h"
+#include "game/military/heroes/Hero.h"
+#include "game/military/heroes/roster/CityGarrisonSlot.h"
+#include "support/Journey.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace veldrane {
+namespace {
+
+constexpr double kPatience = TestClient::kPatience;
+constexpr int kGarrisonPlot = 47;
+constexpr int kArin = 1;
+constexpr int kBram = 2;
+constexpr std::string_view kPage = "v_build_garrison_upgrade.rml";
+constexpr std::string_view kStationing = "v_hero_garrison_detail.rml";
+using Lines = std::vector<std::string>;
+
+/// A new player opens the hero garrison in their city, unlocks Bram from its cell, stations him in the first slot, so
+/// that the slot and Bram strengthen the city's troops, then swaps him with Arin, who led, and takes Arin out again.
+/// The second slot waits for the garrison's next level.
+TEST(HeroGarrisonJourney, AHeroStationedInASlotStrengthensTheCityAndSwapsWithTheLeader) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    const auto open = [&](std::string_view document) {
+        return client.runUntil([&] { return screen.isOpen(document); }, kPatience);
+    };
+    const auto shows = [&](std::string_view id, std::string_view text) {
+        return client.runUntil([&] { return screen.text(id) == text; }, kPatience);
+    };
+    const auto stationedIn = [](int slot) {
+        const Ref<CityGarrisonSlot> record = CityGarrisonSlot::GetBySlot(City::current()->id(), slot);
+        return record ? record->hero_id() : -1;
+    };
+
+    ASSERT_TRUE(client.runUntil([] { return bool(City::current()->getBuildingAtSlot(kGarrisonPlot)); }, kPatience));
+    EXPECT_EQ(City::current()->getBuildingAtSlot(kGarrisonPlot)->uid(), "building_u_hero_garrison");
+    CityScene::GetInstance()->clickTarget(kGarrisonPlot);
+    ASSERT_TRUE(open(kPage)) << strings::join(screen.documents(), ", ");
+    ASSERT_TRUE(shows("slot_state", "Level 1 of 2")) << screen.text("slot_state");
+    EXPECT_EQ(screen.text("slot_holder"), "No hero is stationed here.");
+    EXPECT_EQ(screen.childTexts("benefits_slot/lines"),
+              Lines({"Troop defence 2%, next level 4%", "Troop health 0%, next level 2%"}))
+        << "what the slot gives while a hero holds it, and what its next level will give";
+    EXPECT_FALSE(screen.find("benefits_both"));
+    EXPECT_EQ(screen.text("herodef_arin/herocell_btn"), "Leading");
+    EXPECT_TRUE(screen.hasClass("herodef_arin/herocell_btn", "disabled_btn"));
+    EXPECT_EQ(screen.text("herodef_bram/herocell_btn"), "Unlock");
+    EXPECT_FALSE(screen.isVisible("herodef_bram/herocell_info_btn"));
+
+    // Bram is unlocked from his cell with the banner that a new player holds.
+    screen.tap("herodef_bram/herocell_btn");
+    ASSERT_TRUE(open("multihero_requirements_popup.rml"));
+    screen.tap("unlock");
+    ASSERT_TRUE(client.runUntil([] { return bool(Hero::Get(kBram)); }, kPatience)) << "the sandbox unlocks Bram";
+    ASSERT_TRUE(shows("herodef_bram/herocell_btn", "Station"));
+    EXPECT_EQ(screen.text("herodef_bram/hero_status"), "Available");
+    client.frames(3);
+    screen.shoot("garrison_slot_open");
+
+    // The stationing page says what Bram would give, and stations him.
+    screen.tap("herodef_bram/herocell_btn");
+    ASSERT_TRUE(open(kStationing)) << strings::join(screen.documents(), ", ");
+    ASSERT_TRUE(shows("benefits", "Troop defence +2.5%")) << screen.text("benefits");
+    EXPECT_EQ(screen.text("gain"), "Stationed in slot 1, Bram gives the city:");
+    client.frames(3);
+    screen.shoot("garrison_stationing");
+    screen.tap("station_btn");
+    ASSERT_TRUE(client.runUntil([&] { return stationedIn(1) == kBram && !screen.isOpen(kStationing); }, kPatience));
+    ASSERT_TRUE(shows("herodef_bram/herocell_btn", "Remove"));
+    EXPECT_EQ(screen.text("herodef_bram/hero_status"), "Stationed in slot 1");
+    EXPECT_TRUE(screen.hasClass("herodef_bram/hero_status", "yellow_text"));
+    EXPECT_EQ(screen.text("slot_holder"), "Stationed: Bram");
+    EXPECT_EQ(screen.childTexts("benefits_both/lines"), Lines({"Troop defence 2.5%, next level 4.5%"}))
+        << "Bram's defence is added to the slot's";
+    EXPECT_EQ(screen.childTexts("benefits_slot/lines"), Lines({"Troop health 0%, next level 2%"}));
+    ASSERT_TRUE(client.runUntil([] { return std::abs(City::current()->getCityBonus("troop_defense") - 0.025) < 1e-9; },
+                                kPatience))
+        << "the city's troops defend better by the slot's and Bram's benefits";
+
+    // Arin, who leads, swaps with Bram: Bram leads and Arin holds the slot.
+    ASSERT_TRUE(shows("herodef_arin/herocell_btn", "Swap"));
+    EXPECT_FALSE(screen.hasClass("herodef_arin/herocell_btn", "disabled_btn"));
+    screen.tap("herodef_arin/herocell_btn");
+    ASSERT_TRUE(client.runUntil([] { return Hero::current() && Hero::current()->id() == kBram; }, kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return stationedIn(1) == kArin; }, kPatience));
+    ASSERT_TRUE(shows("herodef_arin/herocell_btn", "Remove"));
+    EXPECT_EQ(screen.text("herodef_bram/herocell_btn"), "Swap") << "Bram, who leads now, may swap back";
+    EXPECT_EQ(screen.text("herodef_bram/hero_status"), "Active");
+    EXPECT_EQ(screen.text("slot_holder"), "Stationed: Arin");
+    client.frames(3);
+    screen.shoot("garrison_swapped");
+
+    // Arin comes out, and the slot's benefits end.
+    screen.tap("herodef_arin/herocell_btn");
+    ASSERT_TRUE(client.runUntil([&] { return stationedIn(1) == 0; }, kPatience));
+    ASSERT_TRUE(shows("herodef_arin/herocell_btn", "Station"));
+    EXPECT_EQ(screen.text("slot_holder"), "No hero is stationed here.");
+    EXPECT_TRUE(client.runUntil([] { return City::current()->getCityBonus("troop_defense") == 0; }, kPatience));
+
+    // The second slot opens with the garrison's level 2.
+    screen.tap("garrison_tab_2");
+    ASSERT_TRUE(shows("slot_state", "Locked"));
+    EXPECT_EQ(screen.text("slot_holder"), "Opens with Hero Garrison level 2.");
+    EXPECT_FALSE(screen.isVisible("garrison_heroes_section"));
+}
+
+} // namespace
+} // namespace veldrane

@@ -21,6 +21,8 @@ void addAllianceCaveRules(Rules& rules);
 void addAllianceWarRules(Rules& rules);
 void addAllianceGiftRules(Rules& rules);
 void addAllianceGroupRules(Rules& rules);
+/// Invitations into an alliance: sent from the chat, taken up or turned down from the page of a player of none.
+void addAllianceInviteRules(Rules& rules);
 void addBattleMarkRules(Rules& rules);
 void addTerritoryRules(Rules& rules);
 void addAllianceResearchRules(Rules& rules);
@@ -152,6 +154,7 @@ inline Rules allRules() {
     addAllianceProfileRules(rules);
     addAllianceWarRules(rules);
     addAllianceGroupRules(rules);
+    addAllianceInviteRules(rules);
     addAllianceGiftRules(rules);
     addBattleMarkRules(rules);
     addTerritoryRules(rules);

@@ -242,6 +242,7 @@ void enter(Call& call, Value alliance, int rank, bool firstAlliance) {
         "alliance_member", alliance["id"].text() + "." + userId,
         {{"alliance_id", alliance["id"]}, {"user_id", call.player.id()}, {"rank", rank}, {"joined_ts", call.now}});
     call.kingdom.set("membership", userId, {{"alliance_id", alliance["id"]}});
+    dropInvitesTo(call, call.player.id());
     republishCity(call);
     call.kingdom.watch(call.player.id(), topicOf(alliance["id"]), true);
     call.kingdom.publish(
@@ -316,8 +317,7 @@ Value joinByTag(Call& call) {
     for (const Value& alliance : call.kingdom.records("alliance")) {
         if (upper(alliance["tag"].text()) != tag)
             continue;
-        require(static_cast<int>(membersOf(call, alliance).size()) < kMaxMembers, "alliance_error_full");
-        enter(call, alliance, kLowestRank, isFirstAlliance(call));
+        joinAsMember(call, alliance);
         return {{"alliance_id", alliance["id"]}};
     }
     throw Refusal("alliance_error_tag_not_found");
@@ -586,6 +586,12 @@ bool Alliances::giveFreeHelp(Call& call, int helpType, const std::string& itemId
         return false;
     shortenJob(call, job, constant(call, "HELP_SECONDS").number(kDefaultHelpSeconds));
     return true;
+}
+
+void Alliances::joinAsMember(Call& call, const Value& alliance) {
+    require(!allianceOf(call, call.player.id()), "alliance_error_already_member");
+    require(static_cast<int>(membersOf(call, alliance).size()) < kMaxMembers, "alliance_error_full");
+    enter(call, alliance, kLowestRank, isFirstAlliance(call));
 }
 
 void addAllianceRules(Rules& rules) {

@@ -27,6 +27,10 @@ Player* playerOf(Call& call, int userId);
 /// for free, with or without an alliance. False when no such job runs.
 bool giveFreeHelp(Call& call, int helpType, const std::string& itemId);
 void tellPlayer(Call& call, int userId, const std::string& event, const Value& payload);
+/// The call's player joins the alliance at the lowest rank, unless it is in one already or the alliance is full.
+void joinAsMember(Call& call, const Value& alliance);
+/// Forgets every invitation to the player, who has just joined an alliance, and clears its count of them.
+void dropInvitesTo(Call& call, int userId);
 /// The group of alliances that the alliance is in, or absent.
 Value groupOf(Call& call, const Value& alliance);
 /// The alliances of a group, the owner's first.

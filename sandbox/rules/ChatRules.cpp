@@ -4,7 +4,6 @@
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/CityRules.h"
-#include "sandbox/rules/PlayerNames.h"
 
 #include <array>
 #include <cmath>
@@ -45,8 +44,6 @@ int provinceOf(Player& player) {
 
 /// How often a global announcement goes out, in seconds of server time.
 constexpr double kAnnouncementInterval = 1800;
-/// The highest rank that may not yet invite.
-constexpr int kInviteRank = 2;
 
 /// What the chat server stamps on a player's messages: the game server's own record of them, never theirs.
 Value senderOf(Kingdom& kingdom, Player& player) {
@@ -94,29 +91,6 @@ Value userInfo(ChatServer& chat, Call& call) {
             {"tag", alliance ? alliance["tag"].text() : std::string()},
             {"chatbot_name", alliance ? Alliances::chatbotNameOf(alliance) : std::string()},
             {"rooms", roomsFor(chat, call)}};
-}
-
-int playerNamed(Call& call, const std::string& name) {
-    return PlayerNames::find(call.kingdom, name);
-}
-
-Value invite(Call& call) {
-    const Value alliance = Alliances::allianceOf(call, call.player.id());
-    require(alliance.isPresent(), "alliance_error_not_member");
-    const Value member = Alliances::memberOf(call, alliance, call.player.id());
-    require(member["rank"].integer() > kInviteRank, "alliance_error_no_permission");
-    const std::string name = call.text("name");
-    const int invited = playerNamed(call, name);
-    require(invited != 0, "alliance_error_player_not_found");
-    require(!Alliances::allianceOf(call, invited), "alliance_error_already_member");
-    call.kingdom.set("alliance_invite", alliance["id"].text() + "." + std::to_string(invited),
-                     {{"alliance_id", alliance["id"]},
-                      {"user_id", invited},
-                      {"from_id", call.player.id()},
-                      {"timestamp", call.now}});
-    Alliances::tellPlayer(call, invited, "EVENT_ALLIANCE_INVITE",
-                          {{"alliance_id", alliance["id"]}, {"name", alliance["name"]}, {"tag", alliance["tag"]}});
-    return {{"name", name}};
 }
 
 /// The player of a chat address, or 0.
@@ -350,7 +324,6 @@ void addChatRules(Rules& rules, ChatServer& chat) {
         require(false, "chat_translation_unavailable");
         return {};
     };
-    rules.actions["alliance/invite"] = invite;
     rules.actions["alliance/increase_alliance_loyalty_chat_count"] = increaseLoyaltyChatCount;
     rules.botMoves.push_back({"chat", 0.3, [&chat](Call& call, Dice& dice) { speak(chat, call, dice); }});
 }

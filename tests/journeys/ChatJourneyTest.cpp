@@ -121,7 +121,7 @@ Value ask(TestClient& client, const std::string& controller, const std::string& 
     return answer;
 }
 
-TEST(ChatJourney, TwoPlayersMeetInTheKingdomJoinByTheMenuAndKeepTheirAlliancesHistoryAcrossARestart) {
+TEST(ChatJourney, TwoPlayersMeetInTheKingdomJoinByAnInvitationAndKeepTheirAlliancesHistoryAcrossARestart) {
     Journey journey;
     TestClient& first = journey.client;
     Screen& firstScreen = journey.screen;
@@ -163,15 +163,62 @@ TEST(ChatJourney, TwoPlayersMeetInTheKingdomJoinByTheMenuAndKeepTheirAlliancesHi
     ASSERT_TRUE(first.runUntil([&] { return firstScreen.isOpen("alliance_btnone_popup.rml"); }, kPatience));
     EXPECT_EQ(firstScreen.text("description"), secondName + " has been invited to your alliance.");
     firstScreen.tap("ok");
-    second.activate();
+    // The founder waits on the alliance's page, which tells it what becomes of the invitation.
+    firstScreen.tap("chat_close");
+    ASSERT_TRUE(first.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() != "Chat"; }, kPatience));
+    firstScreen.tap("nav_alliance");
+    ASSERT_TRUE(showsSoon(first, firstScreen, "alliance_name"));
+    Toasts::clearToastTable();
+    const auto told = [](const std::string& text) {
+        return std::ranges::any_of(Toasts::getToasts(), [&](const Toast& toast) {
+            return toast.unlocalized_title == "alliance_invite_toast_title" &&
+                   toast.content.toMarkup().str().find(text) != std::string::npos;
+        });
+    };
 
-    // The row's tap target opens the action menu, whose join option applies by the sender's tag.
-    ASSERT_TRUE(second.runUntil([&] { return screen.find(heard->onclickId) != nullptr; }, kPatience));
-    screen.tap(heard->onclickId);
-    ASSERT_TRUE(second.runUntil([&] { return screen.isOpen("chat_admin_menu.rml"); }, kPatience));
-    EXPECT_EQ(screen.text("option_0"), "Join alliance");
-    screen.tap("option_0");
+    // The newcomer's alliance button counts the invitation, and the page of a player of no alliance offers it.
+    second.activate();
+    screen.tap("chat_close");
+    ASSERT_TRUE(second.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() != "Chat"; }, kPatience));
+    ASSERT_TRUE(second.runUntil([&] { return screen.isVisible("nav_alliance_badge"); }, kPatience));
+    EXPECT_EQ(screen.text("nav_alliance_badge"), "1");
+    screen.tap("nav_alliance");
+    ASSERT_TRUE(showsSoon(second, screen, "invite_list/decline"));
+    EXPECT_EQ(screen.text("invite_list/name"), "(OWL) Night Owls");
+    EXPECT_EQ(screen.text("invite_list/detail"), "Invited by " + firstName + "; 1 in the alliance");
+    screen.shoot("alliance_invitation");
+    // Turned down, it goes from the page and the button, and the founder hears of it.
+    screen.tap("invite_list/decline");
+    ASSERT_TRUE(second.runUntil([&] { return !screen.isVisible("invites_block"); }, kPatience));
+    ASSERT_TRUE(second.runUntil([&] { return !screen.isVisible("nav_alliance_badge"); }, kPatience));
+    first.activate();
+    ASSERT_TRUE(first.runUntil([&] { return told(secondName + " turned down the alliance"); }, kPatience)) << [] {
+        std::string shown;
+        for (const Toast& toast : Toasts::getToasts())
+            shown += toast.unlocalized_title + ": " + toast.content.toMarkup().str() + " | ";
+        return shown;
+    }();
+
+    // Invited again from the chat, the newcomer takes it up from the page that is still open.
+    ASSERT_TRUE(openChatTab(first, firstScreen, "kingdom"));
+    ASSERT_TRUE(
+        chooseOption(first, firstScreen, chatRowSaying("kingdom", "Who takes a newcomer?"), "Invite to alliance"));
+    ASSERT_TRUE(first.runUntil([&] { return firstScreen.isOpen("alliance_btnone_popup.rml"); }, kPatience));
+    firstScreen.tap("ok");
+    firstScreen.tap("chat_close");
+    ASSERT_TRUE(first.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() != "Chat"; }, kPatience));
+    ASSERT_TRUE(showsSoon(first, firstScreen, "alliance_name"));
+    second.activate();
+    ASSERT_TRUE(showsSoon(second, screen, "invite_list/accept"));
+    screen.tap("invite_list/accept");
     ASSERT_TRUE(second.runUntil([] { return AllianceController::GetInstance().hasAlliance(); }, kPatience));
+    ASSERT_TRUE(second.runUntil([&] { return screen.isOpen("joined_alliance_popup.rml"); }, kPatience));
+    ASSERT_TRUE(showsSoon(second, screen, "ok"));
+    screen.tap("ok");
+    EXPECT_FALSE(screen.isVisible("nav_alliance_badge")) << "no invitation is left";
+    first.activate();
+    ASSERT_TRUE(first.runUntil([&] { return told(secondName + " took up the alliance"); }, kPatience));
+    second.activate();
     ASSERT_TRUE(second.runUntil([] { return !chat().allianceTabJid().empty(); }, kPatience));
 
     ASSERT_TRUE(openChatTab(second, screen, "alliance"));
@@ -375,9 +422,24 @@ TEST(ChatJourney, AReportSharedFromMailOpensFromTheMenuWhichAlsoReportsTranslate
         << "the room echoed it";
     EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "Chat");
 
-    // The second joins the alliance, sees the report in the room and opens it from its menu.
+    // The founder calls for members in the kingdom's room.
+    ASSERT_TRUE(openChatTab(first, firstScreen, "kingdom"));
+    say(first, firstScreen, "Ravens take all comers.");
+    ASSERT_TRUE(
+        first.runUntil([] { return chatRowSaying("kingdom", "Ravens take all comers.") != nullptr; }, kPatience));
+    ASSERT_TRUE(openChatTab(first, firstScreen, "alliance"));
+
+    // The second joins the alliance from the menu of that message, which applies by the sender's tag, sees the
+    // report in the room and opens it from its menu.
     second.activate();
-    ask(second, "alliance", "join_or_apply_alliance_by_tag", {{"alliance_tag", "RVN"}});
+    ASSERT_TRUE(openChatTab(second, screen, "kingdom"));
+    ASSERT_TRUE(
+        second.runUntil([] { return chatRowSaying("kingdom", "Ravens take all comers.") != nullptr; }, kPatience));
+    ASSERT_TRUE(chooseOption(second, screen, chatRowSaying("kingdom", "Ravens take all comers."), "Join alliance"));
+    ASSERT_TRUE(second.runUntil([] { return AllianceController::GetInstance().hasAlliance(); }, kPatience));
+    ASSERT_TRUE(second.runUntil([&] { return screen.isOpen("joined_alliance_popup.rml"); }, kPatience));
+    ASSERT_TRUE(showsSoon(second, screen, "ok"));
+    screen.tap("ok");
     ASSERT_TRUE(second.runUntil([] { return !chat().allianceTabJid().empty(); }, kPatience));
     ASSERT_TRUE(openChatTab(second, screen, "alliance"));
     ASSERT_TRUE(second.runUntil([] { return rowStarting("alliance", "Shared a report") != nullptr; }, kPatience))

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <optional>
 #include <set>
@@ -225,6 +227,77 @@ TEST_F(AllianceRulesTest, AMemberOfALowerRankIsKickedOnlyByARankThatMayKick) {
     ASSERT_EQ(errorOf(call("three", "alliance/join_or_apply_alliance_by_tag", {{"tag", "OWL"}})), "");
     ASSERT_EQ(errorOf(call("one", "alliance/change_rank", {{"member_id", 2}, {"rank", 3}})), "");
     EXPECT_EQ(errorOf(call("two", "alliance/kick_member", {{"member_id", 3}})), "alliance_error_no_permission");
+}
+
+/// An officer invites a player of no alliance by name; the invited player's badge counts what it holds, it turns one
+/// down and takes up another, which drops the rest, and the inviting alliance hears each answer.
+TEST_F(AllianceRulesTest, AnInvitationIsCountedTurnedDownTakenUpAndDroppedWithAJoin) {
+    ASSERT_EQ(errorOf(call("one", "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "OWL"}})), "");
+    const std::string oneName = records(1, "empire")["1"]["name"].text();
+    const std::string twoName = records(2, "empire")["1"]["name"].text();
+    const auto held = [&] { return records(2, "BadgeCounts")["1"]["alliance_outgoing_invites"].number(); };
+    const auto heard = [&](const std::string& who) {
+        const std::vector<Value> updates = events(who, "EVENT_ALLIANCE_ADMIN_UPDATE");
+        return updates.empty() ? std::string() : updates.back()["event"].text();
+    };
+
+    struct Refused {
+        std::string who;
+        std::string name;
+        std::string error;
+    };
+    sessions["three"] = server->startSession("three")["session"]["key"].text();
+    ASSERT_EQ(errorOf(call("three", "alliance/join_or_apply_alliance_by_tag", {{"tag", "OWL"}})), "");
+    for (const Refused& refused : std::initializer_list<Refused>{
+             {"two", oneName, "alliance_error_not_member"},
+             {"three", twoName, "alliance_error_no_permission"},
+             {"one", "nobody by that name", "alliance_error_player_not_found"},
+             {"one", oneName, "alliance_error_player_not_found"},
+             {"one", records(3, "empire")["1"]["name"].text(), "alliance_error_already_member"},
+         })
+        EXPECT_EQ(errorOf(call(refused.who, "alliance/invite", {{"name", refused.name}})), refused.error)
+            << refused.who << " inviting " << refused.name;
+    EXPECT_EQ(held(), 0);
+
+    std::string upper = twoName;
+    std::ranges::transform(upper, upper.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    const Value sent = call("one", "alliance/invite", {{"name", upper}});
+    ASSERT_EQ(errorOf(sent), "");
+    EXPECT_EQ(dataOf(sent)["name"], twoName) << "the invited player's own name";
+    EXPECT_EQ(held(), 1);
+    EXPECT_EQ(heard("one"), "invite_sent");
+    const Value invites = dataOf(call("two", "alliance/get_invites"))["invites"];
+    ASSERT_EQ(invites.size(), 1u);
+    EXPECT_EQ(invites.at(0)["tag"], "OWL");
+    EXPECT_EQ(invites.at(0)["from_name"], oneName);
+    EXPECT_EQ(invites.at(0)["size"], 2);
+
+    // Turned down, it is gone, and the alliance hears of it.
+    ASSERT_EQ(errorOf(call("two", "alliance/decline_invite", {{"alliance_id", invites.at(0)["alliance_id"]}})), "");
+    EXPECT_EQ(held(), 0);
+    EXPECT_EQ(heard("one"), "invite_declined");
+    EXPECT_EQ(errorOf(call("two", "alliance/decline_invite", {{"alliance_id", invites.at(0)["alliance_id"]}})),
+              "alliance_error_invite_not_found");
+    EXPECT_EQ(errorOf(call("two", "alliance/accept_invite", {{"alliance_id", invites.at(0)["alliance_id"]}})),
+              "alliance_error_invite_not_found");
+
+    // Two alliances invite; taking up one drops the other.
+    sessions["four"] = server->startSession("four")["session"]["key"].text();
+    ASSERT_EQ(errorOf(call("four", "alliance/create_alliance", {{"name", "Larks"}, {"tag", "LRK"}})), "");
+    ASSERT_EQ(errorOf(call("one", "alliance/invite", {{"name", twoName}})), "");
+    ASSERT_EQ(errorOf(call("four", "alliance/invite", {{"name", twoName}})), "");
+    EXPECT_EQ(held(), 2);
+    const Value both = dataOf(call("two", "alliance/get_invites"))["invites"];
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(both.at(0)["tag"], "OWL") << "in the order they came";
+    ASSERT_EQ(errorOf(call("two", "alliance/accept_invite", {{"alliance_id", both.at(0)["alliance_id"]}})), "");
+    EXPECT_EQ(events("two", "EVENT_ALLIANCE_JOINED").size(), 1u);
+    EXPECT_EQ(heard("one"), "invite_accepted");
+    EXPECT_EQ(held(), 0);
+    EXPECT_EQ(dataOf(call("two", "alliance/get_invites"))["invites"].size(), 0u);
+    EXPECT_EQ(errorOf(call("two", "alliance/accept_invite", {{"alliance_id", both.at(1)["alliance_id"]}})),
+              "alliance_error_invite_not_found");
+    EXPECT_EQ(errorOf(call("four", "alliance/invite", {{"name", twoName}})), "alliance_error_already_member");
 }
 
 TEST_F(AllianceRulesTest, TheLeaderRenamesForACharterDescribesAndHandsOverWhileOthersSeeTheProfile) {

@@ -13,6 +13,7 @@
 #include "framework/ui/documents/DocumentController.h"
 #include "framework/ui/documents/Documents.h"
 #include "framework/ui/widgets/Popup.h"
+#include "framework/ui/widgets/Toasts.h"
 #include "game/alliance/AllianceController.h"
 #include "game/alliance/AllianceEvents.h"
 #include "game/alliance/AllianceGroup.h"
@@ -102,6 +103,17 @@ class AlliancePage final : public DocumentController {
             if (event == AllianceMemberEvent::Join || event == AllianceMemberEvent::Leave ||
                 event == AllianceMemberEvent::Kick)
                 alliance().sync(false);
+        });
+        // Officers hear what became of the alliance's invitations.
+        observe(AllianceController::kAllianceAdminUpdateNotification, [](const Notification& note) {
+            const Value event = note.userInfo["event"_k];
+            const std::string_view key = event == AllianceAdminEvent::InviteAccepted ? "alliance_invite_accepted_toast"
+                                         : event == AllianceAdminEvent::InviteDeclined
+                                             ? "alliance_invite_declined_toast"
+                                             : "";
+            if (!key.empty())
+                Toasts::pushToast("alliance_invite_toast_title",
+                                  localize(key, {{"name", note.userInfo["member_name"_k].text()}}), "icon_banner.svg");
         });
         onClick("gifts_open_all", [] { EmpireAllianceGift::OpenAllGifts(); });
         for (const std::string_view name :
@@ -419,6 +431,47 @@ class NoAlliancePage final : public DocumentController {
                     .action = "get_join_list",
                     .callback = guard([this](const Value& reply) { fillJoinList(reply["alliances"_k]); }),
                     ._noqueue = true});
+        // The count of invitations held rides on the alliance badge: when it changes, the list is asked for again.
+        observe("alliance_badges", [this] {
+            const double held = AllianceController::GetInstance().getBadgeCounts().empire_invite;
+            if (held != _invitesShown)
+                requestInvites();
+        });
+        requestInvites();
+    }
+
+    void requestInvites() {
+        _invitesShown = AllianceController::GetInstance().getBadgeCounts().empire_invite;
+        netRequest({.controller = "alliance",
+                    .action = "get_invites",
+                    .callback = guard([this](const Value& reply) { fillInvites(reply["invites"_k]); }),
+                    ._noqueue = true});
+    }
+
+    /// The alliances that have invited the player, each to be taken up or turned down.
+    void fillInvites(const Value& invites) {
+        removeChildren("invite_list");
+        setVisible("invites_block", invites.size() > 0);
+        for (const Value& entry : invites.items()) {
+            const std::int64_t id = entry["alliance_id"_k].integer64();
+            const Subtree row = append("invite_list", markup("<component src='row' id='invite_{}'/>", id));
+            row.setImage("icon", "icon_banner.svg");
+            row.setText("name", AllianceController::genDisplayName(entry["name"_k].text(), entry["tag"_k].text()));
+            row.setLocalizedText("detail", "alliance_invite_row",
+                                 {{"name", entry["from_name"_k].text()}, {"count", entry["size"_k].integer()}});
+            row.setMarkup("action", markup("<div id='decline' class='button compact quiet'>{}</div><div id='accept' "
+                                           "class='button compact primary'>{}</div>",
+                                           localize("alliance_invite_decline"), localize("alliance_invite_accept")));
+            row.onClick("accept", [this, id] {
+                netWaitRequest({.controller = "alliance", .action = "accept_invite", .params = {{"alliance_id", id}}});
+            });
+            row.onClick("decline", [this, id] {
+                netWaitRequest({.controller = "alliance",
+                                .action = "decline_invite",
+                                .params = {{"alliance_id", id}},
+                                .callback = guard([this](const Value&) { requestInvites(); })});
+            });
+        }
     }
 
     void fillJoinList(const Value& alliances) {
@@ -515,6 +568,7 @@ class NoAlliancePage final : public DocumentController {
     static constexpr std::string_view kLanguages[] = {"en", "de", "fr", "es"};
     int _emblem = 1;
     std::string _language;
+    double _invitesShown = -1;
 };
 
 } // namespace

@@ -1215,6 +1215,24 @@ TEST_F(ItemUseJourney, TheChestsTabOpensAllTheChestsOfTheBagAtOnce) {
     openMyItems("treasures_tab_btn");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("open_all_chests_btn"); }));
     EXPECT_FALSE(journey.screen.hasClass("open_all_chests_btn", "disabled_btn"));
+    // The lucky chest's icon is drawn from its template: the chest, and a clover badge with its shine over it.
+    ASSERT_TRUE(journey.client.runUntil([&] { return bool(journey.screen.find("use_btn_pi_lucky_chest")); }));
+    Ref<rml::Element> row = journey.screen.find("use_btn_pi_lucky_chest");
+    while (row && !row->IsClassSet("row"))
+        row = row->GetParentNode();
+    ASSERT_TRUE(row);
+    const Ref<rml::Element> picture = row->GetElementById("picture");
+    ASSERT_TRUE(picture);
+    const auto layer = [&](std::string_view name) {
+        const std::vector<Ref<rml::Element>> found = picture->GetElementsByClassName(name);
+        return found.size() == 1 ? found.front()->GetAttribute("src") : std::string("none");
+    };
+    EXPECT_EQ(layer("tmpl_body"), "icon_chest.svg");
+    EXPECT_EQ(layer("tmpl_badge"), "icon_tmpl_clover.svg");
+    EXPECT_EQ(layer("tmpl_shine"), "icon_tmpl_shine.svg");
+    EXPECT_EQ(picture->GetElementById("dynamic_image")->GetAttribute("src"), "") << "the template draws the chest";
+    journey.client.frames(3);
+    journey.screen.shoot("lucky_chest_icon");
     press("open_all_chests_btn");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("ok"); })) << "the question";
     journey.screen.shoot("open_all_chests_question");

@@ -20,6 +20,8 @@
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
+#include "game/city/buffs/Buff.h"
+#include "game/city/buffs/CityBuff.h"
 #include "game/city/timers/CityTimerManager.h"
 #include "game/cityscene/CityScene.h"
 #include "game/crafting/EmpireCraftItem.h"
@@ -1118,6 +1120,29 @@ TEST_F(PlayJourney, TheWorldMapsInfoAndBoostsOpenWhatTheyName) {
         return row && row->GetElementById("status")->GetInnerText() != localize("buff_main_inactive");
     }));
     screen.shoot("play_boosts_shield");
+    // A boost that gives a bonus shows its time and what it gives.
+    const Ref<rml::Element> building = boostRow(localize("buff_build_speed_name"));
+    ASSERT_TRUE(building) << screen.text("boosts");
+    screen.tap(building->GetElementById("boost"));
+    client.advance(0.5);
+    ASSERT_TRUE(reaches("favor_tableview_popup.rml"));
+    tapLabelled(localize("btn_use"));
+    ASSERT_TRUE(client.runUntil([] { return bool(CityBuff::GetBuffInType("ConstructionSpeed")); }));
+    leave("favor_tableview_popup.rml");
+    const Buff* started = CityBuff::GetBuffInType("ConstructionSpeed")->definition();
+    ASSERT_TRUE(started);
+    const std::string gives =
+        "+" + std::to_string(static_cast<int>(std::lround(started->benefit().at("construction_speed") * 100))) + "%";
+    ASSERT_TRUE(client.runUntil([&] {
+        const Ref<rml::Element> row = boostRow(localize("buff_build_speed_name"));
+        return row && row->GetElementById("status")->GetInnerText().find(gives) != std::string::npos;
+    })) << boostRow(localize("buff_build_speed_name"))->GetElementById("status")->GetInnerText();
+    const std::string status = boostRow(localize("buff_build_speed_name"))->GetElementById("status")->GetInnerText();
+    EXPECT_NE(status.find(localize("timer_boost_time_text")), std::string::npos) << status;
+    EXPECT_TRUE(
+        boostRow(localize("buff_build_speed_name"))->GetElementById("timer_gather_time_text")->IsClassSet("hide"))
+        << "no gathering time for a city's boost";
+    screen.shoot("play_boosts_building");
     leave("v_buff_main.rml");
     EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "Field");
     // Enter on the player's own city takes the player into it.

@@ -6,6 +6,7 @@
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/BuildingRules.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/Crafting.h"
 #include "sandbox/rules/HeroRules.h"
 #include "sandbox/rules/Inventory.h"
 
@@ -57,7 +58,18 @@ int researchLevel(const Call& call, std::string_view uid) {
     return research.isPresent() ? completedLevel(recordOf(call, research["id"].integer())) : 0;
 }
 
-/// Buildings and other researches; `levels` overrides the player's research levels while a plan is worked out.
+/// The best quality of the player's finished gear of that recipe; 0 without any.
+int bestGearQuality(const Call& call, const Value& recipe) {
+    int best = 0;
+    for (const auto& [slot, item] : call.player.records("craftitem").fields()) {
+        if (item["craft_type"].integer() != 1 && item["item_id"] == recipe["id"])
+            best = std::max(best, item["quality"].integer());
+    }
+    return best;
+}
+
+/// Buildings, other researches, gear and crafting materials; `levels` overrides the player's research levels while a
+/// plan is worked out.
 void requireMet(const Call& call, const Value& entry, const std::map<std::string, int, std::less<>>& levels = {}) {
     for (const auto& [uid, needed] : entry["requirements"].fields()) {
         int have = 0;
@@ -69,6 +81,10 @@ void requireMet(const Call& call, const Value& entry, const std::map<std::string
             have = highestBuiltLevel(call, uid);
         else if (uid == "hero_level")
             have = heroOf(call, requestedHero(call))["level"].integer();
+        else if (const Value recipe = call.findRow("CraftRecipe", "uid", std::string(uid)); recipe.isPresent())
+            have = bestGearQuality(call, recipe);
+        else if (const Value material = call.findRow("CraftResource", "uid", std::string(uid)); material.isPresent())
+            have = static_cast<int>(craftStock(call, material["id"]));
         else
             throw Refusal("research_error_requirements");
         require(have >= needed.integer(), "research_error_requirements");

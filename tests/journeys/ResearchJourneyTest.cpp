@@ -10,9 +10,12 @@
 #include "game/city/City.h"
 #include "game/city/timers/CityTimerManager.h"
 #include "game/items/catalogue/FavorItem.h"
+#include "game/military/heroes/Hero.h"
+#include "game/military/heroes/HeroesSourceContext.h"
 #include "game/progression/nodepage/NodeProgressionSceneController.h"
 #include "game/research/EmpireResearch.h"
 #include "game/research/Research.h"
+#include "game/research/ResearchCategory.h"
 #include "game/research/ResearchCityTimer.h"
 #include "game/research/scene/ResearchSceneController.h"
 #include "platform/app/NotificationNames.h"
@@ -369,6 +372,53 @@ TEST(ResearchJourney, AStudyStartedFromTheDetailsRunsInTheTimerBarAndEndsWithIts
     }));
     ASSERT_TRUE(client.runUntil([&] { return bool(journey.screen.find("research_c_drill")); }));
     EXPECT_EQ(journey.screen.text("bar_title"), "Combat");
+
+    // The enchanters' second warding asks for a storm blade of quality 3 and two refined iron: a tap on the iron's
+    // row says how to get it and offers the materials for sale; once both are held the study begins.
+    journey.sandbox.setRecords(user, {{"research", {{"4001", {{"level", 1}, {"starts", false}, {"ends", false}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return EmpireResearch::GetLevel("research_g_warding") == 1; }));
+    ResearchConstant::OpenCategory(HeroesSourceContext({Hero::current()}, City::current()), "research_gear_buff");
+    ASSERT_TRUE(client.runUntil([] {
+        return researchScene() && researchScene()->page_uid == std::optional<std::string>("research_gear_buff") &&
+               researchScene()->getState() == STATE::OPENED;
+    }));
+    researchScene()->onClickResearchTopic("research_g_warding");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("v_research_popup_v3.rml"); }));
+    journey.screen.tap("details_btn");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("research_details.rml"); }));
+    EXPECT_TRUE(journey.screen.hasClass("req_storm_blade", "unmet"));
+    EXPECT_EQ(journey.screen.text("req_storm_blade"), "Storm blade, quality 3");
+    EXPECT_TRUE(journey.screen.hasClass("req_mat_iron3", "unmet"));
+    journey.screen.tap("req_mat_iron3");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("requirement_popup.rml"); }));
+    EXPECT_EQ(journey.screen.text("title"), "Materials needed");
+    journey.screen.tap("on_get_more");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("favor_tableview_popup.rml"); }));
+    EXPECT_TRUE(client.runUntil([&] { return journey.screen.isVisible("button_pi_material_chest"); }))
+        << "the chests of materials";
+    journey.screen.tap("nav_back_btn");
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("favor_tableview_popup.rml"); }));
+    journey.sandbox.setRecords(user, {{"craftitem",
+                                       {{"1",
+                                         {{"slot_id", 1},
+                                          {"item_id", 4},
+                                          {"craft_type", 0},
+                                          {"quality", 3},
+                                          {"star_level", 0},
+                                          {"enchantment_level", 0},
+                                          {"gem1", 0},
+                                          {"gem2", 0},
+                                          {"gem3", 0},
+                                          {"gem4", 0},
+                                          {"equip_hero", 0},
+                                          {"equip_slot", 0},
+                                          {"self_destruct_ts", 0}}}}},
+                                      {"EmpireCraftResource", {{"3", {{"item_id", 3}, {"item_count", 2}}}}}});
+    ASSERT_TRUE(client.runUntil([&] {
+        return journey.screen.hasClass("req_storm_blade", "met") && journey.screen.hasClass("req_mat_iron3", "met");
+    }));
+    journey.screen.tap("research_btn");
+    ASSERT_TRUE(client.runUntil([] { return timerListed(4001); })) << "the sandbox takes the gear and iron as met";
 }
 
 } // namespace

@@ -88,6 +88,27 @@ TEST_F(ResearchRules, AStartIsCheckedChargedAndCompletedWhenDueWithItsBonus) {
     EXPECT_EQ(call("city/start_research", start(kMasonry)), "");
 }
 
+/// The second warding asks for a storm blade of quality 3 and two refined iron, which stay the player's.
+TEST_F(ResearchRules, GearAndMaterialsThatALevelAsksForMustBeHeld) {
+    constexpr int kWarding = 4001;
+    const auto give = [&](int bladeQuality, int iron) {
+        server->change(userId, [=](Call& call) {
+            call.player.set("research", std::to_string(kWarding), {{"level", 1}, {"starts", false}, {"ends", false}});
+            call.player.set("craftitem", "1",
+                            {{"slot_id", 1}, {"item_id", 4}, {"craft_type", 0}, {"quality", bladeQuality}});
+            call.player.set("EmpireCraftResource", "3", {{"item_id", 3}, {"item_count", iron}});
+        });
+    };
+    give(2, 2);
+    EXPECT_EQ(call("city/start_research", start(kWarding)), "research_error_requirements") << "a blade of quality 2";
+    give(3, 1);
+    EXPECT_EQ(call("city/start_research", start(kWarding)), "research_error_requirements") << "one iron";
+    give(3, 2);
+    EXPECT_EQ(call("city/start_research", start(kWarding)), "");
+    EXPECT_EQ(research(kWarding)["level"].integer(), 2);
+    EXPECT_EQ(player()["EmpireCraftResource"]["3"]["item_count"].integer(), 2);
+}
+
 TEST_F(ResearchRules, ALinearResearchIsBoughtLevelByLevelRankByRankForItsSilver) {
     constexpr int kFireBolt = 1101;
     constexpr int kMend = 1102;

@@ -1,3 +1,4 @@
+#include "base/Strings.h"
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
@@ -20,6 +21,7 @@
 #include "game/quests/gifts/GlobalGiftController.h"
 #include "game/quests/gifts/SecretGiftController.h"
 #include "platform/app/ServerTime.h"
+#include "platform/rml/Document.h"
 #include "platform/rml/Element.h"
 #include "platform/scenegraph/graph/CompositeSprite.h"
 #include "support/CityTaps.h"
@@ -362,6 +364,27 @@ TEST(BuildingJourney, ANewPlayersCemeteryOpensTheGraveyardAndItsShrineHandsOutTh
                kingdomGift;
     })) << "the shrine tells the kingdom that it shows the gift";
 
+    // A collect that the server fails gives the gift back as it was, and the shrine takes another tap.
+    const int secretGift = SecretGiftController::GetInstance().getActiveSecretGift()->gift_id;
+    journey.sandbox.fail({.match = "gift/collect_secret_gift", .count = 1});
+    EXPECT_EQ(collectFromTheShrine(journey), "gifts_secret_open.png: 5 Minute Speed-Up x1");
+    // The server's error and the chest close in whichever order they came.
+    ASSERT_TRUE(client.runUntil([&] {
+        if (Popup::Count() == 0)
+            return true;
+        if (Popup::GetPopup("error_popup.rml"))
+            Popup::Close("error_popup.rml");
+        else if (journey.screen.isVisible("ok_button"))
+            journey.screen.tap("ok_button");
+        return false;
+    })) << strings::join(journey.screen.documents(), ", ");
+    ASSERT_TRUE(client.runUntil([&] {
+        const std::optional<SecretGift> back = SecretGiftController::GetInstance().getActiveSecretGift();
+        return back && back->gift_id == secretGift && back->completion_time <= serverTime();
+    })) << "the failed collect gives the gift back";
+    EXPECT_EQ(FavorItem::GetByUID("pi_speedup_5m")->getCount(), speedups);
+    EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "gift/collect_secret_gift"), 1);
+
     // A tap takes the secret gift first, whose toast waits for the chest to close.
     EXPECT_EQ(collectFromTheShrine(journey), "gifts_secret_open.png: 5 Minute Speed-Up x1");
     ASSERT_TRUE(client.runUntil([] { return toasted("secretgift_toast_title"); }));
@@ -379,6 +402,26 @@ TEST(BuildingJourney, ANewPlayersCemeteryOpensTheGraveyardAndItsShrineHandsOutTh
     EXPECT_TRUE(client.runUntil([] {
         return GlobalGiftController::getInstance().getStatus() == GlobalGiftController::Status::None;
     })) << "the gift is off the offer";
+}
+
+/// The shrine's secret gift that the server will not hand over is asked for five times more, and then the player is
+/// told; a seventh fetch is never sent.
+TEST(BuildingJourney, ASecretGiftThatCannotBeFetchedIsAskedForFiveTimesMoreAndThenToldOf) {
+    Journey journey;
+    journey.sandbox.fail({.match = "gift/get_active_secret_gift"});
+    ASSERT_TRUE(journey.reachGame());
+    const auto errorText = [] {
+        const Ref<rml::Document> popup = Popup::GetPopup("error_popup.rml");
+        return popup ? popup->GetData()["description"_k].text() : "";
+    };
+    ASSERT_TRUE(journey.client.runUntil([&] { return errorText() == "secretgift_cannot_fetch_gift"; }))
+        << errorText() << "; asked " << std::ranges::count(journey.sandbox.requests(), "gift/get_active_secret_gift")
+        << "; " << strings::join(journey.screen.documents(), ", ");
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "gift/get_active_secret_gift"), 6);
+    EXPECT_FALSE(SecretGiftController::GetInstance().getActiveSecretGift());
+    journey.client.frames(2);
+    journey.screen.shoot("secret_gift_fetch_failed");
 }
 
 /// The second extra town plot waits for the stronghold's second level: a tap on it says so, and once the stronghold

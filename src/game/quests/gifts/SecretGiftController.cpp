@@ -63,6 +63,8 @@ void SecretGiftController::retrieveActiveSecretGift() {
         }),
         ._onError = guard([this](const NetError& error) { onFetchFailed(error); }),
         ._noqueue = true,
+        // The retries tell the player nothing; the last failure has its own message.
+        ._silent = true,
     });
 }
 

@@ -112,6 +112,37 @@ TEST(MailJourney, OnePlayerWritesAnotherReadsRepliesInTheSameThreadAndBlocks) {
     ASSERT_TRUE(first.runUntil([&] { return !journey.screen.isOpen("mail_compose.rml"); }, kPatience));
     ASSERT_TRUE(first.settle());
 
+    // A new letter: the first letters of a name in the To field offer the contact, a tap on it takes it and moves on
+    // to the subject, and the bar above the keyboard steps on to the body and then puts the keyboard away.
+    view().closeMessagePopup();
+    ASSERT_TRUE(showsSoon(first, journey.screen, "compose_button"));
+    journey.screen.tap("compose_button");
+    ASSERT_TRUE(first.runUntil([&] { return journey.screen.isOpen("mail_compose.rml"); }, kPatience));
+    first.advance(0.3);
+    journey.screen.type("to_field", secondName.substr(0, 3));
+    ASSERT_TRUE(showsSoon(first, journey.screen, "contact_list/name"));
+    EXPECT_EQ(journey.screen.text("contact_list/name"), secondName);
+    journey.screen.shoot("mail_contact_suggested");
+    journey.screen.tap("contact_list/name");
+    ASSERT_TRUE(first.runUntil([&] { return journey.screen.find("to_field")->GetValue() == secondName; }, kPatience));
+    EXPECT_FALSE(journey.screen.isVisible("contact_list/name"));
+    EXPECT_EQ(MailCompose::GetInstance().currentFocus, 2);
+    ASSERT_TRUE(showsSoon(first, journey.screen, "next_field"));
+    journey.screen.tap("next_field");
+    EXPECT_EQ(MailCompose::GetInstance().currentFocus, 3);
+    EXPECT_TRUE(journey.screen.find("body_field")->HasFocus());
+    journey.screen.tap("done_button");
+    first.frames(2);
+    EXPECT_FALSE(journey.screen.find("body_field")->HasFocus()) << "the keyboard is put away";
+    // Giving up a letter that names someone asks first.
+    journey.screen.tap("cancel_button");
+    ASSERT_TRUE(showsSoon(first, journey.screen, "ok"));
+    journey.screen.tap("ok");
+    ASSERT_TRUE(first.runUntil([&] { return !journey.screen.isOpen("mail_compose.rml"); }, kPatience));
+    // The page takes no second opening for a moment after it opened.
+    ASSERT_TRUE(first.advanceUntil([] { return !MailCompose::GetInstance().blockCompose; }));
+    ASSERT_TRUE(first.settle());
+
     second.activate();
     ASSERT_TRUE(second.runUntil(
         [] {
@@ -302,6 +333,17 @@ TEST(MailJourney, OnePlayerWritesAnotherReadsRepliesInTheSameThreadAndBlocks) {
     ASSERT_TRUE(second.runUntil([] { return view().getMessageCount() == 0 && !view().isMailboxWorking(); }, kPatience))
         << view().getMessageCount() << " rows left";
     screen.shoot("mail_inbox_cleared");
+
+    // The one it wrote to stays among its contacts across a restart, though no letter of theirs is left.
+    second.restart();
+    ASSERT_TRUE(other.reachGame());
+    ASSERT_TRUE(openInbox(second));
+    screen.tap("compose_button");
+    ASSERT_TRUE(second.runUntil([&] { return screen.isOpen("mail_compose.rml"); }, kPatience));
+    second.advance(0.3);
+    screen.type("to_field", firstName.substr(0, 3));
+    ASSERT_TRUE(showsSoon(second, screen, "contact_list/name"));
+    EXPECT_EQ(screen.text("contact_list/name"), firstName);
 }
 
 /// An inbox holds more letters than its first page brings: the get-more button below its last row fetches the older

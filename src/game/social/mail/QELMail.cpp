@@ -45,6 +45,8 @@ void QELMail::resetMail(bool flush_cache) {
     service._mail = std::make_unique<QDMail>();
     for (const char* name : {"inbox", "reports", "saved", "notice"})
         service._mail->createMailbox(name);
+    // The names written to before, kept in their file, and the recent senders come back as contacts.
+    service._mail->loadContacts();
     service.metadata = {};
     service.cancelTimers();
     service.startListeningForMail();

@@ -54,8 +54,13 @@ void MailCompose::updateContactsForEvent(rml::Event& event) {
     const std::size_t count = std::min(static_cast<std::size_t>(std::max(length, 0.0)), text.size() - from);
     text.replace(from, count, data);
     recipient = text;
-    contacts =
+    std::vector<std::string> suggested =
         text.empty() || !QELMail::mail() ? std::vector<std::string>() : QELMail::mail()->suggestionsForFragment(text);
+    // The field tells its text again as it lets the focus go; the rows stay, so a tap on one of them still lands.
+    const Ref<rml::Element> list = element("contact_list");
+    if (suggested == contacts && !contacts.empty() && list && list->GetNumChildren() > 0)
+        return;
+    contacts = std::move(suggested);
     rebuildContacts();
 }
 

@@ -3,6 +3,7 @@
 #include "base/Json.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Alliances.h"
+#include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/PlayerNames.h"
 #include "sandbox/rules/ProfileStats.h"
 
@@ -34,6 +35,7 @@ constexpr std::int64_t kBatchIdBase = std::int64_t{1} << 46;
 constexpr std::int64_t kNoticeIdBase = 100'000'000'000'000;
 /// Report types, as the client's report documents number them.
 constexpr int kScoutReport = 2;
+constexpr int kScoutedReport = 12;
 constexpr int kBattleReport = 38;
 constexpr int kRewardReport = 44;
 /// The names by which the server's badge counts tell of each mailbox, from mailbox 1.
@@ -636,6 +638,28 @@ std::string nameIn(const Post& post, int userId) {
     return post.empire(userId)["name"].text();
 }
 
+/// Tells a player whose place was scouted who came, from where, and what they saw.
+void fileScoutedReport(const Post& post, int scoutId, int targetId, const Value& location) {
+    Player* scout = post.player(scoutId);
+    if (!scout || !post.player(targetId))
+        return;
+    const Value membership = post.kingdom.record("membership", std::to_string(scoutId));
+    const Value alliance = membership ? post.kingdom.record("alliance", membership["alliance_id"].text()) : Value();
+    const Value home = scout->record("city", kCityKey)["map"];
+    const Value payload = {
+        {"scout_name", nameIn(post, scoutId)},
+        {"scout_alliance_tag", alliance ? alliance["tag"].text() : std::string()},
+        {"scout_location", place(home["province_id"].integer(), home["chunk_id"].integer(), home["tile_id"].integer())},
+        {"location", location},
+    };
+    const Value preview = {
+        {"title", "scoutedreport_title"},     {"title_data", {{"name", nameIn(post, scoutId)}}},
+        {"subject", "scoutedreport_subject"}, {"subject_data", location},
+        {"body", "scoutedreport_body"},       {"body_data", Value::map()},
+    };
+    fileReport(post, targetId, preview, kScoutedReport, payload);
+}
+
 } // namespace
 
 void fileBattleReport(Kingdom& kingdom, double now, const BattleReport& report) {
@@ -694,6 +718,8 @@ void fileScoutReport(Kingdom& kingdom, double now, int scoutId, int targetId, in
         {"body_data", Value::map()},
     };
     fileReport(post, scoutId, preview, kScoutReport, payload);
+    if (held)
+        fileScoutedReport(post, scoutId, targetId, place(provinceId, chunkId, tileId));
 }
 
 void sendLetter(Call& call, int recipient, const std::string& subject, const std::string& body) {

@@ -5,10 +5,13 @@
 #include "game/buildings/model/Building.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
+#include "game/city/Empire.h"
 #include "game/cityscene/CitySceneContext.h"
 #include "game/cityscene/map/MapScene.h"
 #include "game/military/marches/Army.h"
+#include "game/social/mail/MailData.h"
 #include "game/world/Watchtower.h"
+#include "game/world/WorldCoordinates.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
 #include "platform/app/ServerTime.h"
@@ -207,6 +210,42 @@ TEST(RaidJourneyTest, OnePlayerRaidsTheOthersCityAndBothSeeWhatItCost) {
     ASSERT_TRUE(first.client.runUntil([] { return onlyArmy() && onlyArmy()->isReturning(); }));
     second.client.activate();
     EXPECT_TRUE(second.client.runUntil([&] { return !streets->scouts.empty(); })) << "a drone over the city";
+
+    // The defender's reports tell who sent the scouts, from where; a tap leads to the raider's city on the map.
+    first.client.activate();
+    const std::string raider = Empire::current()->getName();
+    second.client.activate();
+    Popup::CloseAll();
+    second.screen.tap("nav_mail");
+    ASSERT_TRUE(second.client.runUntil([&] { return second.screen.isOpen("mail_home.rml"); }));
+    MailData& mail = MailData::GetInstance();
+    ASSERT_TRUE(second.client.runUntil([&] { return mail.isMailboxLoaded() && !mail.isMailboxWorking(); }));
+    second.screen.tap("reports");
+    const auto scoutedRow = [&]() -> Ref<rml::Element> {
+        for (const Ref<rml::Element>& cell : second.screen.visibleWithClass("email_cell"))
+            if (cell->GetInnerText().find(raider + " scouted you") != std::string::npos)
+                return cell;
+        return nullptr;
+    };
+    ASSERT_TRUE(second.client.runUntil([&] { return mail.getMailboxName() == "reports" && scoutedRow(); }));
+    second.screen.tap(scoutedRow());
+    ASSERT_TRUE(second.client.runUntil([&] { return second.screen.isOpen("v_scouted_report.rml"); }));
+    EXPECT_EQ(second.screen.text("scout_name"), raider);
+    EXPECT_EQ(second.screen.text("scout_from"),
+              WorldUtils::getCoordinateString(firstCity.province_id, firstCity.chunk_id, firstCity.tile_id));
+    EXPECT_EQ(second.screen.text("subject_label"),
+              "Scouts at " +
+                  WorldUtils::getCoordinateString(secondCity.province_id, secondCity.chunk_id, secondCity.tile_id));
+    second.client.advance(0.5);
+    second.screen.shoot("raid_scouted_report");
+    second.screen.tap("scout_goto");
+    ASSERT_TRUE(second.client.runUntil([&] {
+        const Ref<WorldScene> world = WorldScene::GetInstance();
+        const Ref<WorldMapTile> centre = world ? world->getCenterTile() : nullptr;
+        return SceneManager::GetInstance().getActiveSceneName() == "Field" && centre &&
+               centre->province_id == firstCity.province_id && centre->chunk_id == firstCity.chunk_id &&
+               centre->tile_id == firstCity.tile_id;
+    })) << "the map shows the raider's city";
     setNewPlayerShield(first.sandbox, 2, true);
     first.sandbox.holdClock(false);
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -405,6 +406,18 @@ TEST_F(MarchRulesTest, LegsTakeTheTimeTheClientWorksOut) {
     EXPECT_EQ(arrivals[0]["dest_id"], 1);
     EXPECT_EQ(arrivals[0]["type"], 3);
     EXPECT_EQ(arrivals[0]["name"], records(1, "empire")["1"]["name"]);
+    // Its reports tell who sent the scouts, from which city, to which place.
+    const std::vector<Value> told = reportsOf(two);
+    const auto scouted =
+        std::ranges::find_if(told, [](const Value& report) { return report["scout_name"].isPresent(); });
+    ASSERT_NE(scouted, told.end());
+    EXPECT_EQ((*scouted)["scout_name"], records(1, "empire")["1"]["name"]);
+    EXPECT_EQ((*scouted)["scout_location"]["chunk_id"], from.chunk);
+    EXPECT_EQ((*scouted)["scout_location"]["tile_id"], from.tile);
+    EXPECT_EQ((*scouted)["location"]["tile_id"], to.tile);
+    EXPECT_EQ(
+        std::ranges::count_if(reportsOf(one), [](const Value& report) { return report["scout_name"].isPresent(); }), 0)
+        << "the scout's own report is of what it saw";
 }
 
 TEST_F(MarchRulesTest, RecallSpeedUpAndResyncWorkOnTheMarchesOfTheCaller) {

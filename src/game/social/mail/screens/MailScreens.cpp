@@ -20,6 +20,8 @@
 #include "game/social/mail/ReportHeader.h"
 #include "game/social/mail/ShareMailUtils.h"
 #include "game/social/mail/compose/MailCompose.h"
+#include "game/world/WorldCoordinates.h"
+#include "game/world/WorldUtils.h"
 #include "game/world/bookmarks/Bookmark.h"
 #include "platform/input/SoftKeyboard.h"
 
@@ -273,6 +275,30 @@ class ScoutReportPage final : public MessagePage {
     }
 };
 
+/// Another player's scouts were seen at the player's place: who sent them, from where, and the way to their city.
+class ScoutedReportPage final : public MessagePage {
+    void onLoad() override {
+        MessagePage::onLoad();
+        const Value data = reportData();
+        const std::string tag = data["scout_alliance_tag"_k].text();
+        setText("scout_name",
+                tag.empty() ? data["scout_name"_k].text() : fmt::format("[{}] {}", tag, data["scout_name"_k].text()));
+        const Value home = data["scout_location"_k];
+        const int province = home["province_id"_k].integer();
+        const int chunk = home["chunk_id"_k].integer();
+        const int tile = home["tile_id"_k].integer();
+        const bool known = province > 0 && chunk > 0;
+        setVisible("scout_from_block", known);
+        if (!known)
+            return;
+        setText("scout_from", WorldUtils::getCoordinateString(province, chunk, tile));
+        onClick("scout_goto", [province, chunk, tile] {
+            const auto [x, y] = WorldUtils::getTileCoordsVisualXY(chunk, tile);
+            WorldUtils::moveToLocation(province, x, y);
+        });
+    }
+};
+
 /// The hero's blows on a creature: the creature, its health, what the hero learnt and what the fight gave.
 class HeroPveReportPage final : public MessagePage {
     void onLoad() override {
@@ -461,7 +487,6 @@ constexpr std::string_view kMissingReports[] = {
     "missile_hit_report.rml",
     "missile_targeted_report.rml",
     "gameevent_benefits_report.rml",
-    "v_scouted_report.rml",
     "v_missile_report.rml",
     "v_missile_cancel_report.rml",
     "v_scout_report.rml",
@@ -476,6 +501,7 @@ void Register() {
     Documents::Register<MailViewPage>("mail_view.rml");
     Documents::Register<BattleReportPage>("battle_report.rml");
     Documents::Register<ScoutReportPage>("scout_report.rml");
+    Documents::Register<ScoutedReportPage>("v_scouted_report.rml");
     Documents::Register<RewardsReportPage>("rewards_report.rml");
     Documents::Register<HelpPage>("v_help_default.rml");
     Documents::Register<HeroPveReportPage>("hero_pve_report.rml");

@@ -35,8 +35,8 @@ constexpr int kStepsPerRound = 12;
 
 /// The lines that a spoilt answer may cause, and no others: records or classes that are not tables are skipped, a
 /// building whose kind or level the sheets do not know has no art to show, a page of mail without its data fills
-/// nothing, a province sync whose answers keep failing gives up until the next try, and an event prize that names
-/// no item is left out.
+/// nothing, a province sync whose answers keep failing gives up until the next try, an event prize that names no
+/// item is left out, and a map tile whose object the sheets do not know is drawn bare.
 constexpr std::array kSpoiltAnswerLines{"Synced data: skipping an update that is not a map of classes",
                                         "skipping records that are not a map",
                                         "skipping malformed record",
@@ -44,7 +44,8 @@ constexpr std::array kSpoiltAnswerLines{"Synced data: skipping an update that is
                                         "ERROR in fillMailbox, no mailbox or no data",
                                         "Syncing provinces failed, retrying",
                                         "Error loading province data, giving up for now",
-                                        "Missing (feature gated?) favor item with id"};
+                                        "Missing (feature gated?) favor item with id",
+                                        "Object Data doesn't exist for"};
 
 class BadAnswersJourney : public testing::Test {
 protected:

@@ -128,6 +128,35 @@ TEST(PushJourney, TheTokenAndANoteReachTheServerAndTheNoteOpensItsPage) {
     EXPECT_EQ(onTop("error_popup.rml"), "");
 }
 
+/// The server's failure to take the token or the report of a note is only logged: the player sees no message, and
+/// the note still opens its page.
+TEST(PushJourney, AFailedTokenOrNoteReportTellsThePlayerNothingAndTheNoteStillOpensItsPage) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(journey.client.settle());
+    ASSERT_TRUE(journey.client.runUntil([] { return Popup::Count() == 0; }));
+    journey.sandbox.fail({.match = "push/"});
+    platform::PushService& push = platform::PushService::GetInstance();
+    push.deliverToken("device-token-2", "fcm");
+    ASSERT_TRUE(journey.client.runUntil([&] { return sent(journey, "push/set_token"); }));
+    ASSERT_TRUE(journey.client.runUntil(Net::isConnected));
+    ASSERT_TRUE(journey.client.settle());
+    // The player taps the note while the game is in the background.
+    ZRNotificationCenter& center = ZRNotificationCenter::GetInstance();
+    center.post(platform::notifications::kApplicationBackground);
+    center.post(platform::notifications::kApplicationForeground);
+    push.deliverNotification({{"qd", {{"uid", "pushnote_buff_expiring"}, {"delivered", 1700000000}}}});
+    ASSERT_TRUE(journey.client.runUntil([&] { return sent(journey, "push/report_push_note"); }));
+    center.post(platform::notifications::kApplicationActive);
+    ASSERT_TRUE(journey.client.runUntil([] {
+        return UINavScene::GetInstance()->getCurrentDocumentName() == std::optional<std::string>("buff_popup.rml");
+    }));
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_FALSE(Popup::GetPopup("error_popup.rml")) << "no server error is shown";
+    EXPECT_TRUE(journey.client.logged("Failed to register push token with server"));
+    EXPECT_TRUE(journey.client.logged("Failed to report push note to server"));
+}
+
 TEST(PushJourney, TheNoteThatLaunchedTheGameIsTakenOnceTheSplashHasGone) {
     Journey journey;
     // The session's client data name every launch option that is not text.

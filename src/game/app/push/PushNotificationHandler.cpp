@@ -89,7 +89,9 @@ void PushNotificationHandler::registerPushToken(const std::optional<std::string>
                     {"device_type", device_type}},
          .callback = [](const Value&) { log::info("Registered push token with server"); },
          ._onError = [](const NetError&) { log::warning("Failed to register push token with server"); },
-         ._noqueue = true});
+         ._noqueue = true,
+         // The player asked for nothing here, and is told nothing of a failure.
+         ._silent = true});
 }
 
 void PushNotificationHandler::handleEmpireLogin() {
@@ -152,7 +154,8 @@ void PushNotificationHandler::_handlePushData(const Value& dictionary, bool is_f
              .action = "report_push_note",
              .params = {{"uid", getPushUID(note)}, {"delivered_ts", qd["delivered"_k].integer64()}},
              .callback = [](const Value&) { log::info("Reported push note to server"); },
-             ._onError = [](const NetError&) { log::warning("Failed to report push note to server"); }});
+             ._onError = [](const NetError&) { log::warning("Failed to report push note to server"); },
+             ._silent = true});
     }
     if (qd["uid"_k].isAbsent())
         return;

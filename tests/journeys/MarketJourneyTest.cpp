@@ -70,6 +70,17 @@ TEST(MarketJourney, ANewPlayerBuysABundle) {
     ASSERT_TRUE(journey.client.runUntil([&] { return item.getCount() == owned + 2; }));
     EXPECT_EQ(Currency::GetByUID("cur_favor")->getCount(), gold - 110);
 
+    // A market that ends while its page is open gives way to the next one: the page shows the new market's time and
+    // its bundles at their first prices.
+    const auto timer = [&] { return journey.screen.text("market_timer"); };
+    const std::string running = timer();
+    ASSERT_FALSE(running.empty());
+    journey.sandbox.advanceClock(7 * 86400 + 60);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.text(buy).find("50") != std::string::npos; }))
+        << journey.screen.text(buy);
+    EXPECT_TRUE(journey.client.runUntil([&] { return timer() == running; }))
+        << "the next market's time: " << timer() << ", the first one's: " << running;
+
     // The market's balance shows what the player holds of the market's currencies, and leads to the gold store.
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("balance"); }));
     journey.screen.tap("balance");

@@ -5,6 +5,7 @@
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/app/flow/AppFlow.h"
+#include "game/app/flow/ResumeController.h"
 #include "game/boot/AppStartupManager.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/quests/gifts/LoginStreakPopupController.h"
@@ -319,6 +320,30 @@ TEST(FlowJourney, ALoginStreakClaimThatFailsIsOfferedAgainAtTheNextStart) {
     journey.screen.tap("claim_button");
     ASSERT_TRUE(journey.client.runUntil([&] { return weekClaimed() == 1; })) << "the claim goes through this time";
     EXPECT_TRUE(journey.client.runUntil([&] { return shown() == "login_streak_chest"; }));
+}
+
+/// A return from the background whose fetch the server fails still ends the resume: the player sees no server error,
+/// and popups open again, the login streak's among them.
+TEST(FlowJourney, AResumeWhoseFetchFailsStillEndsAndLetsPopupsOpen) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(journey.client.settle());
+    ASSERT_TRUE(journey.client.runUntil([] { return Popup::Count() == 0; }));
+    const auto fetches = [&] { return std::ranges::count(journey.sandbox.requests(), "sync/get"); };
+    const auto before = fetches();
+    journey.sandbox.fail({.match = "sync/get", .count = 1});
+    platform::Application& application = platform::Application::GetInstance();
+    application.setState(platform::ApplicationState::Background);
+    application.setState(platform::ApplicationState::Active);
+    ASSERT_TRUE(journey.client.runUntil([&] { return fetches() > before; }));
+    ASSERT_TRUE(journey.client.runUntil([] { return !ResumeController::GetInstance().isResuming(); }))
+        << "the failed fetch ends the resume";
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_FALSE(Popup::GetPopup("error_popup.rml")) << "the resume's fetch fails quietly";
+
+    journey.screen.tap("login_streak_icon_btn");
+    EXPECT_TRUE(journey.client.runUntil([] { return LoginStreakPopupController::GetInstance().isActive(); }))
+        << "a popup opens after the failed resume";
 }
 
 } // namespace

@@ -70,6 +70,13 @@ TEST(MarketJourney, ANewPlayerBuysABundle) {
     ASSERT_TRUE(journey.client.runUntil([&] { return item.getCount() == owned + 2; }));
     EXPECT_EQ(Currency::GetByUID("cur_favor")->getCount(), gold - 110);
 
+    // The page's balance follows the player's market credits as they change.
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"EmpireMarket", {{std::to_string(User::current()->id()), {{"credit", 450}}}}}});
+    EXPECT_TRUE(journey.client.runUntil([&] {
+        return journey.screen.text("balance").find("450") != std::string::npos;
+    })) << journey.screen.text("balance");
+
     // A market that ends while its page is open gives way to the next one: the page shows the new market's time and
     // its bundles at their first prices.
     const auto timer = [&] { return journey.screen.text("market_timer"); };

@@ -35,8 +35,8 @@ Value step(int id, int number, const char* document, const char* header, const c
     return record;
 }
 
-/// The first-time sequence: a welcome, the resource bar, a gift of resources, one of gold, the new realm, and a lesson
-/// on the world map.
+/// The first-time sequence: a welcome, which offers to skip the tour, the resource bar, a gift of resources, one of
+/// gold, the new realm, and a lesson on the world map.
 Value firstTimeSlices() {
     Value pointAtBar = step(1002, 2, "FTE_box.rml", "tutorial_resbar_title", "tutorial_resbar_text", "waitForUIClick",
                             "city_resource_bar");
@@ -52,8 +52,9 @@ Value firstTimeSlices() {
          {"is_fte", 1},
          {"numSteps", 2},
          {"skippable", true},
-         {"steps", Value::list({step(1001, 1, "FTE_welcome.rml", "tutorial_welcome_title", "tutorial_welcome_text"),
-                                pointAtBar})}},
+         {"steps",
+          Value::list(
+              {step(1001, 1, "FTE_welcome_skip.rml", "tutorial_welcome_title", "tutorial_welcome_text"), pointAtBar})}},
         {{"slice_id", 102},
          {"slice_type", 2},
          {"name", "Resources"},

@@ -556,7 +556,7 @@ TEST_F(PlayJourneyFromTheStart, TheTutorialLeadsANewPlayerIntoTheCity) {
         EXPECT_FALSE(screen.isOpen(UlvAnnouncements::kGameEventDocument)) << "the event's news covers the tutorial";
         EXPECT_TRUE(screen.isUncovered(button));
     };
-    ASSERT_TRUE(reaches("FTE_welcome.rml"));
+    ASSERT_TRUE(reaches("FTE_welcome_skip.rml"));
     EXPECT_EQ(screen.text("header"), "Welcome, my liege");
     client.advance(2);
     screen.shoot("play_tutorial_welcome");

@@ -126,7 +126,7 @@ TEST(TutorialJourney, ANewPlayerIsLedThroughTheFirstTimeTutorialAndNeverSeesItAg
         observers += ZRNotificationCenter::GetInstance().addObserver(
             name, [&notes, name] { notes.emplace_back(std::string(name), systemTime()); });
 
-    ASSERT_TRUE(opened(journey, "FTE_welcome.rml"));
+    ASSERT_TRUE(opened(journey, "FTE_welcome_skip.rml"));
     EXPECT_TRUE(TutorialManager::getInstance().isActive());
     EXPECT_EQ(journey.screen.text("header"), "Welcome, my liege");
     journey.screen.tap("FTE_Welcome_okbutton");
@@ -186,7 +186,7 @@ TEST(TutorialJourney, ANewPlayerIsLedThroughTheFirstTimeTutorialAndNeverSeesItAg
     journey.client.restart();
     ASSERT_TRUE(journey.reachGame());
     journey.client.advance(3);
-    EXPECT_FALSE(journey.screen.isOpen("FTE_welcome.rml"));
+    EXPECT_FALSE(journey.screen.isOpen("FTE_welcome_skip.rml"));
     EXPECT_FALSE(TutorialManager::getInstance().isActive());
     EXPECT_FALSE(TutorialManager::getInstance().isActiveFTE());
     EXPECT_TRUE(TutorialManager::getInstance().isSliceCompletedByType(3));
@@ -195,7 +195,7 @@ TEST(TutorialJourney, ANewPlayerIsLedThroughTheFirstTimeTutorialAndNeverSeesItAg
 /// Taps through the sandbox's first-time tutorial, from the welcome to the lesson on the world map, and goes back to
 /// the city.
 void passFirstTimeTutorial(Journey& journey) {
-    ASSERT_TRUE(opened(journey, "FTE_welcome.rml"));
+    ASSERT_TRUE(opened(journey, "FTE_welcome_skip.rml"));
     journey.screen.tap("FTE_Welcome_okbutton");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("highlight_overlay"); }));
     journey.screen.tap("highlight_overlay");
@@ -212,7 +212,7 @@ TEST(TutorialJourney, ANewPlayerWhoSkipsTheTourHasItBehindAndIsNotLedThroughItAg
     Journey journey;
     journey.sandbox.firstTimeTutorial(true);
     ASSERT_TRUE(journey.reachGame());
-    ASSERT_TRUE(opened(journey, "FTE_welcome.rml"));
+    ASSERT_TRUE(opened(journey, "FTE_welcome_skip.rml"));
     journey.screen.tap("FTE_Welcome_okbutton");
     // The box that points at the resource bar offers the skip, inside the box.
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("tutorial_skip"); }));
@@ -235,7 +235,7 @@ TEST(TutorialJourney, ANewPlayerWhoSkipsTheTourHasItBehindAndIsNotLedThroughItAg
     journey.client.restart();
     ASSERT_TRUE(journey.reachGame());
     journey.client.advance(3);
-    EXPECT_FALSE(journey.screen.isOpen("FTE_welcome.rml"));
+    EXPECT_FALSE(journey.screen.isOpen("FTE_welcome_skip.rml"));
     EXPECT_FALSE(TutorialManager::getInstance().isActive());
     EXPECT_FALSE(TutorialManager::getInstance().isActiveFTE()) << "the next start still counts the player as new";
 }
@@ -244,7 +244,7 @@ TEST(TutorialJourney, ANewPlayerPlaysTheLessonRealmFromTheContentAndIsLeftOnTheR
     Journey journey;
     journey.sandbox.firstTimeTutorial(true);
     ASSERT_TRUE(journey.reachGame());
-    ASSERT_TRUE(opened(journey, "FTE_welcome.rml"));
+    ASSERT_TRUE(opened(journey, "FTE_welcome_skip.rml"));
     journey.screen.tap("FTE_Welcome_okbutton");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("highlight_overlay"); }));
     journey.screen.tap("highlight_overlay");
@@ -783,13 +783,15 @@ TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinueAndLeadsB
     ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
 }
 
-/// The lesson's first skip leaves every first-time slice behind, and the player in the city.
+/// The welcome's skip leaves every first-time slice behind, and the player in the city.
 void skipTheTour(Journey& journey) {
-    ASSERT_TRUE(opened(journey, "FTE_welcome.rml"));
-    journey.screen.tap("FTE_Welcome_okbutton");
-    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("tutorial_skip"); }));
-    journey.screen.tap("tutorial_skip");
+    ASSERT_TRUE(opened(journey, "FTE_welcome_skip.rml"));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("skip_button"); }));
+    EXPECT_FALSE(journey.screen.isVisible("tutorial_skip")) << "the welcome offers a second skip";
+    journey.screen.tap("skip_button");
     ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
+    for (const int type : {1, 2, 3, 4})
+        EXPECT_TRUE(TutorialManager::getInstance().isSliceCompletedByType(type)) << type;
 }
 
 TEST(TutorialJourney, TheFirstBarracksPageSlidesToHalfTrainsThatManyAndOffersSpeedUpsInTheStore) {

@@ -744,13 +744,15 @@ TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinueAndLeadsB
     EXPECT_FALSE(barracks->isConstructing());
     ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
     ASSERT_TRUE(journey.client.settle());
-    // Each of its steps ended in turn, the last too.
+    // Each of its steps ended, the last too. The reports go out each on its own, so they may reach the server in
+    // another order than they left.
     std::vector<int> stepsEnded;
     for (const Value& report : journey.sandbox.savedPlayer(userId)["notes"]["tutorial"]["reports"].items()) {
         const int stepId = report["params"]["step_id"].integer();
         if (report["action"].text() == "completed_step" && stepId > 2800 && stepId < 2900)
             stepsEnded.push_back(stepId);
     }
+    std::ranges::sort(stepsEnded);
     EXPECT_EQ(stepsEnded, (std::vector<int>{2801, 2802, 2803}));
     EXPECT_EQ(
         journey.sandbox.savedPlayer(userId)["records"]["building"]["1." + std::to_string(kPlot)]["level"].integer(), 1);

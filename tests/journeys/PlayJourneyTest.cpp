@@ -2195,6 +2195,19 @@ TEST_F(PlayJourney, TheHeroFightsACreatureForItsAlliance) {
     screen.shoot("play_creature_attacked");
     leave("hero_pve_popup.rml");
 
+    // The creature's popup also calls the alliance to a rally on it: the rally's formation opens from there, and the
+    // troops set out to gather at the city.
+    tapOnMap(nearestTile(isCreature));
+    tapRadial("Hero");
+    ASSERT_TRUE(reaches("hero_pve_popup.rml"));
+    tapWhenShown("btn_rally");
+    ASSERT_TRUE(reaches("march_v2.rml"));
+    press("max_btn");
+    sendMarch();
+    ASSERT_TRUE(client.runUntil([&] { return marching("war") && !screen.isOpen("march_v2.rml"); }))
+        << "the rally forms";
+    EXPECT_FALSE(screen.isOpen("error_popup.rml"));
+
     // All of the hero's energy fells the guard of the realm's black market and takes the hero in, where its store
     // sells for market credits; then the hero leaves.
     const Ref<WorldMapTile> market = blackMarketTile();

@@ -346,5 +346,34 @@ TEST(FlowJourney, AResumeWhoseFetchFailsStillEndsAndLetsPopupsOpen) {
         << "a popup opens after the failed resume";
 }
 
+/// An age confirmation that the server fails closes the consent popup with the server's error, and the consent asks
+/// again once that is closed, until the confirmation goes through.
+TEST(FlowJourney, AConsentThatTheServerFailsIsAskedForAgain) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    const std::int64_t userId = User::current()->id();
+    journey.sandbox.setRecords(
+        userId, {{"user", {{std::to_string(userId), {{"tou_response_ts", 1'600'000'000}, {"is_over_age", 0}}}}}});
+    journey.client.restart();
+    ASSERT_TRUE(journey.client.runUntil([] { return bool(PageView::GetPopup("coppa_popup_v2")); }));
+    journey.client.frames(2);
+
+    journey.sandbox.fail({.match = "user/accept_tou", .count = 1});
+    journey.screen.tap("confirm");
+    ASSERT_TRUE(journey.client.runUntil([] { return bool(Popup::GetPopup("error_popup.rml")); }));
+    EXPECT_EQ(User::current()->is_over_age(), 0);
+    Popup::Close("error_popup.rml");
+    ASSERT_TRUE(journey.client.runUntil([] { return bool(PageView::GetPopup("coppa_popup_v2")); }))
+        << "the consent asks again";
+    ASSERT_TRUE(showsSoon(journey.client, journey.screen, "confirm"));
+    journey.client.frames(2);
+    journey.screen.tap("confirm");
+    ASSERT_TRUE(journey.client.runUntil([] {
+        return AppStartupManager::getGameFullyStarted() && !PageView::GetPopup("coppa_popup_v2") && Popup::Count() == 0;
+    }));
+    EXPECT_EQ(User::current()->is_over_age(), 1);
+    EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "user/accept_tou"), 2);
+}
+
 } // namespace
 } // namespace veldrane

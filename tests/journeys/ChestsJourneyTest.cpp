@@ -666,11 +666,24 @@ TEST(ChestsJourney, TheSpeedupTreasurySplitsAnHourIntoFiveMinuteSpeedups) {
     ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("build_treasury_new_deposit.rml"); }, kPatience));
     screen.tap("deposit_button");
     ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("speedup_treasury_tableview_popup.rml"); }, kPatience));
+    // Closed, the selection sends nothing and gives the deposit button back.
+    screen.tap("close");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("speedup_treasury_tableview_popup.rml"); }, kPatience));
+    ASSERT_TRUE(screen.isOpen("build_treasury_new_deposit.rml"));
+    EXPECT_FALSE(screen.hasClass("deposit_button", "disabled_btn"));
+    EXPECT_FALSE(running());
+    screen.tap("deposit_button");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("speedup_treasury_tableview_popup.rml"); }, kPatience));
     std::string fiveMinuteRow;
     for (int row = 0; screen.find("speedup_name_" + std::to_string(row)); ++row)
         if (screen.text("speedup_name_" + std::to_string(row)) == localize("pi_speedup_5m_name"))
             fiveMinuteRow = std::to_string(row);
     ASSERT_FALSE(fiveMinuteRow.empty()) << "the five-minute speed-ups are offered";
+    // "Clear" takes back what was chosen.
+    screen.tap("speedup_add_" + fiveMinuteRow);
+    EXPECT_EQ(screen.text("chosen_time"), TimeFormatter::LocalizeTimeFormat(300));
+    screen.tap("clear_btn");
+    EXPECT_EQ(screen.text("chosen_time"), TimeFormatter::LocalizeTimeFormat(0));
     for (int i = 0; i < 6; ++i)
         screen.tap("speedup_add_" + fiveMinuteRow);
     EXPECT_EQ(screen.text("chosen_time"), TimeFormatter::LocalizeTimeFormat(1800));

@@ -187,6 +187,15 @@ TEST(ChestsJourney, TheSpendersVaultStandsInTheCityAndOpensTheHub) {
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("spender_hub.rml"); }, kPatience))
         << testing::PrintToString(journey.screen.documents());
     EXPECT_TRUE(client.runUntil([&] { return journey.screen.isVisible("chest_list"); }, kPatience));
+    // The streak's chest shows what it holds.
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("streak_chest"); }, kPatience));
+    journey.screen.tap("streak_chest");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen(SpenderScreens::kContentsPopup); }, kPatience));
+    EXPECT_EQ(Popup::GetPopup(std::string(SpenderScreens::kContentsPopup))->GetData()["chest_contents"_k].size(),
+              EmpireSpenderStreak::GetChestContents().size());
+    EXPECT_GT(EmpireSpenderStreak::GetChestContents().size(), 0u);
+    client.frames(3);
+    shoot("spender_streak_chest");
 }
 
 /// With the next day's schedule the inventory's chest is the new schedule's: the server says so, and the chests of the

@@ -477,6 +477,30 @@ TEST(EventJourney, ABattleRaisesThePlayersPointsAndPlaceInASoloEvent) {
     shoot("event_history_category");
     leaveTheEventPages(journey);
 
+    // While the kingdom's event runs, the city's event icon tells of it, below the events' button: its popup lists
+    // the two kingdoms' teams and leads to the event's points.
+    if (SceneManager::GetInstance().getActiveSceneName() != "City")
+        journey.screen.tap("nav_scene");
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return SceneManager::GetInstance().getActiveSceneName() == "City" &&
+               journey.screen.isUncovered("event_icon_btn");
+    })) << strings::join(journey.screen.documents(), ", ");
+    EXPECT_FALSE(journey.screen.overlap("event_icon_btn", "gameevent_hud_btn"));
+    journey.screen.tap("event_icon_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return journey.screen.isOpen("gameeventsv2_kvk_info_popup.rml") && journey.screen.find("kvk_teams") &&
+               journey.screen.find("kvk_teams")->GetNumChildren() == 2u;
+    }));
+    journey.client.frames(3);
+    shoot("event_kingdom_info");
+    journey.screen.tap("kvk_details");
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return !journey.screen.isOpen("gameeventsv2_kvk_info_popup.rml") &&
+               journey.screen.isOpen(GameEventsDetailsController::kKingdomPointsDocument) &&
+               journey.screen.text("event_score") == "50";
+    }));
+    leaveTheEventPages(journey);
+
     // The prizes came by mail as well: their report lists each by its name.
     ASSERT_TRUE(openInbox(journey.client));
     journey.screen.tap("reports");

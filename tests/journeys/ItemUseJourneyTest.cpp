@@ -435,6 +435,19 @@ TEST_F(ItemUseJourney, ARefillAndARandomTeleportWorkFromTheCombatItems) {
     EXPECT_TRUE(journey.client.runUntil([&] { return City::current()->map() != before; }));
     EXPECT_EQ(City::current()->province_id(), before.province_id);
 
+    // Without an alliance, the teleport to the alliance's leader says so in a passing note; nothing is sent and the
+    // item stays.
+    const double leaderTeleports = owned("pi_alliance_leader_teleport");
+    ASSERT_GT(leaderTeleports, 0);
+    tapUse("pi_alliance_leader_teleport");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("v_error_toast.rml"); }))
+        << testing::PrintToString(journey.screen.documents());
+    EXPECT_EQ(journey.screen.text("content"), localize("alliancecontroller_not_in_alliance"));
+    journey.screen.shoot("leader_teleport_without_alliance");
+    EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "alliance/get_closest_empty_tile_from_leader"), 0);
+    EXPECT_EQ(owned("pi_alliance_leader_teleport"), leaderTeleports);
+    EXPECT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("v_error_toast.rml"); })) << "it passes";
+
     // The bind to an ancient realm warns of what it means first; the city stands in a realm of another kind, so the
     // kingdom refuses it, the player is told why and the seal stays.
     journey.sandbox.setRecords(User::current()->id(),

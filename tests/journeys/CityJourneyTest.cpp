@@ -4,6 +4,7 @@
 #include "framework/net/Net.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/scene/navigation/UINavScene.h"
+#include "framework/ui/widgets/Popup.h"
 #include "game/buildings/model/BuildingSlot.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/buildings/popups/BuildingPopups.h"
@@ -65,8 +66,9 @@ TEST_F(CityJourney, TapsOpenThePagesOfBuildingsAndPlots) {
     tap(11);
     EXPECT_EQ(openedPages(), Pages{"build_list.rml"});
 
-    // The first extra town plot takes the shovel that every player starts with. The next one takes two, which the
-    // player lacks, and its offer leads through the get-item notice to the gold store; back returns to the city.
+    // The first extra town plot takes the shovel that every player starts with. The next one, which waits for the
+    // stronghold's second level, takes two, which the player lacks, and its offer leads through the get-item notice to
+    // the gold store; back returns to the city.
     const auto offerOf = [&](int slot) {
         city().moveToTarget(slot, 0);
         client.advance(0.3);
@@ -77,6 +79,11 @@ TEST_F(CityJourney, TapsOpenThePagesOfBuildingsAndPlots) {
     EXPECT_EQ(offerOf(19), "Unlock Urban Plot");
     journey.screen.tap(BuildingPopups::kUnlockButton);
     ASSERT_TRUE(client.runUntil([] { return !BuildingSlot::Get(19)->isExtraSlotLocked(); }));
+    client.advance(0.4);
+    journey.sandbox.setRecords(User::current()->id(), {{"building", {{"1.1", {{"level", 2}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return City::current()->getBuildingAtSlot(1)->getLevel() == 2; }));
+    client.advance(0.4);
+    Popup::CloseAll();
     client.advance(0.4);
     EXPECT_EQ(offerOf(20), "Get Surveyor's Shovel");
     journey.screen.tap(BuildingPopups::kUnlockButton);
@@ -91,6 +98,9 @@ TEST_F(CityJourney, TapsOpenThePagesOfBuildingsAndPlots) {
     }
     EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
     EXPECT_TRUE(BuildingSlot::Get(20)->isExtraSlotLocked());
+    // The stronghold stands at its first level again for the menus that follow.
+    journey.sandbox.setRecords(User::current()->id(), {{"building", {{"1.1", {{"level", 1}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return City::current()->getBuildingAtSlot(1)->getLevel() == 1; }));
 
     // Where the server turns the contextual menus on, a tap on a building opens its menu beside it instead of a page.
     journey.sandbox.setRecords(

@@ -1,6 +1,7 @@
 #include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Alliances.h"
+#include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/DueIndex.h"
 #include "sandbox/rules/Inventory.h"
@@ -416,6 +417,12 @@ Value attackNow(Call& call) {
     require(war.isPresent(), "alliancewar_error_war_not_found");
     require(war["attacker"]["user_id"].integer() == call.player.id(), "alliancewarcontroller_not_owner_of_army");
     require(war["state"].integer() == kStateRally, "alliancewar_attack_now_rally_started");
+    // Only the rally-time bonus shortens the gathering: of the hero who leads the rally, else of the city. The client
+    // offers the action only once the shortened time is over, and a request sent sooner is refused the same way.
+    const double length = war["timer_end"].number() - war["timer_start"].number();
+    const int hero = memberMarch(call, war["slots"]["1"])["hero_id"].integer();
+    const double early = length * bonusValue(call, "time_reduction_rally", hero);
+    require(war["timer_end"].number() - call.now - early <= 0, "alliancewar_attack_now_too_early");
     march(call, war);
     return {};
 }

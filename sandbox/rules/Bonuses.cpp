@@ -39,11 +39,17 @@ bool matches(const Value& row, const BonusParams& params, std::string_view exact
 } // namespace
 
 double bonusValue(const Call& call, std::string_view uid) {
+    return bonusValue(call, uid, 0);
+}
+
+double bonusValue(const Call& call, std::string_view uid, int heroId) {
     double total = 0;
     for (const char* model : {"empirebonus", "citybonus"}) {
         for (const auto& [key, record] : call.player.records(model).fields())
             total += record[uid].number();
     }
+    if (heroId > 0)
+        return total + call.player.record("herobonus", std::to_string(heroId))[uid].number();
     // The active hero's own bonuses count too, as the client adds the current hero's to its city's.
     for (const auto& [key, hero] : call.player.records("hero").fields()) {
         if (hero["is_active"].integer() == 1)

@@ -5,8 +5,11 @@
 
 namespace veldrane::sandbox {
 
-/// The total of a bonus over the player's `empirebonus` and `citybonus` records.
+/// The total of a bonus over the player's `empirebonus` and `citybonus` records and its active hero's.
 double bonusValue(const Call& call, std::string_view uid);
+
+/// The same total with the given hero's own bonuses in place of the active hero's; a hero id of 0 takes the active one.
+double bonusValue(const Call& call, std::string_view uid, int heroId);
 
 /// What the client's NamedBonus::ApplyDynamicBonuses gives. Target rows are looked for in the sheets named "…Target".
 /// A row that leaves `exactField` blank matches only a blank parameter, as the time and price targets have it.

@@ -67,6 +67,15 @@ protected:
 
     Value records(int userId, const char* classKey) { return server->savedPlayer(userId)["records"][classKey]; }
 
+    /// Gives the player a rally-time bonus of that share of the gathering, as a research of it would.
+    void shortenRallies(const std::string& who, double share) {
+        ASSERT_EQ(errorOf(call(who, "test/set",
+                               {{"table", "citybonus"},
+                                {"key", "rally"},
+                                {"record", json::encode(Value{{"time_reduction_rally", share}})}})),
+                  "");
+    }
+
     /// Starts the upgrade of one of the player's idle buildings and answers its slot.
     int startUpgrade(const std::string& who, int userId) {
         for (const auto& [key, building] : records(userId, "building").fields()) {
@@ -543,7 +552,15 @@ TEST_F(AllianceRulesTest, ARallyOnARivalReachesBothSidesMarchesAtOnceOnAttackNow
         << "a player on neither side learns nothing of the rally";
 
     EXPECT_EQ(errorOf(call("two", "alliance_war/attack_now", {{"war_id", warId}})), "alliancewar_error_war_not_found");
-    ASSERT_EQ(errorOf(call("one", "alliance_war/attack_now", {{"war_id", warId}})), "");
+    // Without a bonus that shortens the gathering the rally waits for its time; with too small a one, too.
+    EXPECT_EQ(errorOf(call("one", "alliance_war/attack_now", {{"war_id", warId}})), "alliancewar_attack_now_too_early");
+    shortenRallies("one", 0.5);
+    EXPECT_EQ(errorOf(call("one", "alliance_war/attack_now", {{"war_id", warId}})), "alliancewar_attack_now_too_early");
+    EXPECT_TRUE(events("one", "EVENT_WAR_RALLY_UPDATE").empty()) << "a refused request sends no rally on its way";
+    const double gathering = info["timer_end"].number() - info["timer_start"].number();
+    clock += gathering / 2;
+    ASSERT_EQ(errorOf(call("one", "alliance_war/attack_now", {{"war_id", warId}})), "")
+        << "half the gathering is over, and the bonus takes off the other half";
     const std::vector<Value> marched = events("one", "EVENT_WAR_RALLY_UPDATE");
     ASSERT_EQ(marched.size(), 1u);
     EXPECT_EQ(marched[0]["state"], 2);
@@ -778,6 +795,7 @@ TEST_F(AllianceRulesTest, ARallyFormsAtTheLeadersCityWaitsForItsMembersAndFights
     EXPECT_FALSE(waiting["ends"].truthy());
 
     // It sets out with every member's troops, and fights once it arrives.
+    shortenRallies("one", 1);
     ASSERT_EQ(errorOf(call("one", "alliance_war/attack_now", {{"war_id", war["war_id"]}})), "");
     const std::vector<Value> setOut = events("one", "EVENT_WAR_RALLY_UPDATE");
     ASSERT_EQ(setOut.size(), 1u);
@@ -898,6 +916,7 @@ TEST_F(AllianceRulesTest, ARallyOnACityThatRaisesATruceOnItsWayGoesHomeWithoutAB
     ASSERT_EQ(errorOf(call("one", "alliance/join_or_apply_alliance_by_tag", {{"tag", "IRW"}})), "");
     ASSERT_EQ(errorOf(call("one", "alliancewar/declare_war", declare)), "");
     const Value war = dataOf(call("one", "alliancewar/get_war_list"))["1"].at(0);
+    shortenRallies("one", 1);
     ASSERT_EQ(errorOf(call("one", "alliance_war/attack_now", {{"war_id", war["war_id"]}})), "");
     const Value setOut = events("one", "EVENT_WAR_RALLY_UPDATE").at(0);
     const Value defenders = records(2, "city_unit");

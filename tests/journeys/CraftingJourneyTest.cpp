@@ -650,11 +650,18 @@ TEST_F(CraftingJourney, TheOracleTurnsIronAndStoneIntoABoostAndHoldsTheOfferBack
     askTheSales();
     ASSERT_TRUE(journey.client.runUntil([&] { return bool(journey.screen.find("sale_9001")); }));
     EXPECT_FALSE(journey.screen.isVisible("store_filter"));
-    for (int press = 0; press < 4 && SceneManager::GetInstance().getActiveSceneName() != "City"; ++press) {
+    // Back leaves the store for the oracle's page that the row was on (a first press may go to a popup that the
+    // kingdom's events put up meanwhile), and from there to the city.
+    for (int press = 0; press < 4 && SceneManager::GetInstance().getActiveSceneName() == GoldStoreScene::kName;
+         ++press) {
         journey.screen.pressBack();
         journey.client.advance(0.5);
     }
-    ASSERT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("convert_tab_oracle_gems"); }))
+        << testing::PrintToString(journey.screen.documents());
+    EXPECT_TRUE(journey.screen.isVisible("req_pi_ore_10k"));
+    closeAllNavDocuments();
+    ASSERT_TRUE(journey.client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
 
     give("GameFeatureCohort", {{"Global", record({{"StoreFrontSearchFeature", serverTime()}})}});
     ASSERT_TRUE(journey.client.runUntil([] { return GameFeatureProvince::isActive("StoreFrontSearchFeature"); }));

@@ -1393,6 +1393,12 @@ TEST_F(ItemUseJourney, ADayOfVipAsksBeforeItReplacesTheRunningVipWhereVipTimeDoe
     ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_vip_1d") == 1; }));
     EXPECT_TRUE(journey.client.runUntil([&] { return vipEnds() == now + 86400; }))
         << "a day from now, not from the hour's end: " << vipEnds() - now;
+    // The passing note says that a day was used, which holds whether the day replaced the hour or was added to it.
+    EXPECT_TRUE(journey.client.runUntil([] {
+        return std::ranges::any_of(Toasts::getToasts(), [](const Toast& toast) {
+            return toast.content.toMarkup().str().find("One day of VIP used") != std::string::npos;
+        });
+    }));
 
     // Against two days that are left, a day would gain nothing: the popup says so with one button, and nothing goes.
     journey.sandbox.setRecords(user, {{"UserVip", {{"1", {{"vip_subscription_expires", now + 2 * 86400}}}}}});

@@ -2,6 +2,7 @@
 
 #include "base/Sort.h"
 #include "base/Strings.h"
+#include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/CityRules.h"
 
@@ -52,8 +53,11 @@ void payForItems(Call& call, const Value& item, double count) {
     const std::string stores = item["store"].text();
     require(item["purchasable"] && (strings::contains(stores, "favor") || strings::contains(stores, "alliance")),
             "item_not_for_sale");
-    if (!strings::contains(stores, "favor"))
+    if (!strings::contains(stores, "favor")) {
+        // The alliance's store serves its members only, whatever loyalty a player kept from an alliance it left.
+        require(Alliances::allianceOf(call, call.player.id()).isPresent(), "alliance_error_not_member");
         return charge(call, {{"cur_loyalty", item["loyalty_cost"].number() * count}});
+    }
     charge(call, {{"cur_favor", itemPrice(call, item) * count}});
 }
 

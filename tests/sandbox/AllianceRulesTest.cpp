@@ -451,6 +451,18 @@ TEST_F(AllianceRulesTest, AHelpIsAskedOnceForARunningJobAndMembersShortenIt) {
               "not_enough_resources");
     ASSERT_EQ(errorOf(call("two", "inventory/purchase_item", {{"item_id", storeItem}})), "");
     EXPECT_EQ(loyalty(), 0);
+
+    // Loyalty kept after leaving the alliance buys nothing there, neither bought outright nor bought to be used;
+    // what the player bought as a member stays its own to use.
+    ASSERT_EQ(errorOf(call("two", "alliance/leave_alliance")), "");
+    call("two", "test/set", {{"table", "empire"}, {"key", "1"}, {"record", json::encode({{"loyalty", 50}})}});
+    ASSERT_EQ(loyalty(), 50);
+    EXPECT_EQ(errorOf(call("two", "inventory/purchase_item", {{"item_id", storeItem}})), "alliance_error_not_member");
+    const std::string use = "inventory/use_resource_item_validate_bonus";
+    ASSERT_EQ(errorOf(call("two", use, {{"item_id", storeItem}})), "");
+    EXPECT_EQ(errorOf(call("two", use, {{"item_id", storeItem}})), "userinventorycontroller_not_enough_items");
+    EXPECT_EQ(errorOf(call("two", use, {{"item_id", storeItem}, {"buy", "1"}})), "alliance_error_not_member");
+    EXPECT_EQ(loyalty(), 50);
 }
 
 TEST_F(AllianceRulesTest, MembersHelpingOnTheirTurnShortenAResearchAndHealingUntilTheirHelpIsUsedUp) {

@@ -260,6 +260,10 @@ TEST(ResearchJourney, AStudyStartedFromTheDetailsRunsInTheTimerBarAndEndsWithIts
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("fast_research_btn"); }));
     EXPECT_EQ(journey.screen.find("fast_research_btn")->GetInnerText(), "Start next research");
     EXPECT_TRUE(journey.screen.hasClass("fast_research_btn", "gold_btn"));
+    // The tree opens from its top below the button, so the tip and the instant study lie clear of it.
+    for (const char* below : {"text_tip", "anchored_btn"})
+        EXPECT_FALSE(journey.screen.overlap("fast_research_btn", below)) << below;
+    journey.screen.shoot("research_next_button");
     journey.screen.tap("fast_research_btn");
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("research_details.rml"); }));
     EXPECT_EQ(journey.screen.text("title"), "Masonry") << "the cheapest next level that can begin";
@@ -282,8 +286,6 @@ TEST(ResearchJourney, AStudyStartedFromTheDetailsRunsInTheTimerBarAndEndsWithIts
     EXPECT_EQ(journey.screen.text("reward_text"), "A reward waits at level 2");
     journey.screen.tap("close_btn");
     ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("v_research_popup_v3.rml"); }));
-    // The button lies over the top of the tree, which the player drags down to reach the instant study.
-    journey.screen.drag("research_t_masonry", {0, 300});
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isUncovered("anchored_btn"); }));
     const auto treeLevels = [] {
         int levels = 0;

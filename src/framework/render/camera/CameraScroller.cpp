@@ -55,6 +55,14 @@ void CameraScroller::update(const ScrollGeometryChange& change) {
     scrollTo(position);
 }
 
+bool CameraScroller::showsTop() const {
+    if (!_camera)
+        return false;
+    constexpr double kTolerance = 0.5;
+    const double highest = _geometry.scroll_bottom + _geometry.scroll_height - _geometry.cam_height / 2;
+    return _camera->getPosition().y >= highest - kTolerance;
+}
+
 void CameraScroller::scrollTo(const Vector3f& position, std::optional<double> zoom) {
     if (!_scroller)
         return;

@@ -41,6 +41,8 @@ public:
     /// Builds the scroller anew and leaves the camera where it is.
     void update(const ScrollGeometryChange& change = {});
     const ScrollGeometry& getGeometry() const { return _geometry; }
+    /// Whether the camera is as high as the area lets it go.
+    bool showsTop() const;
 
     /// `zoom` is the camera's zoom factor.
     void scrollTo(const Vector3f& position, std::optional<double> zoom = {});

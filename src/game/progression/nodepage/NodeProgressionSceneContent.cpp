@@ -416,16 +416,23 @@ NodeProgressionSceneController::_getNodeGroupLayoutBoundary(const std::vector<st
 void NodeProgressionSceneController::_updateHeight() {
     if (!occlusion_utils || !contents)
         return;
+    // The room goes to the top of the scroll area only: the camera sees no more than it did, so a view widened by
+    // the offset would give the overlay half the room and cut as much off the bottom of the page.
     const Vector3f extra = _calculateOffset();
     const ScrollGeometry& base = contents->scroller_info_without_offset;
+    const Ref<CameraScroller> scroller = renderer ? renderer->getScroller() : nullptr;
+    const bool atTop = scroller && scroller->showsTop();
     occlusion_utils->updateViewArea({.cam_width = base.cam_width,
-                                     .cam_height = base.cam_height + extra.y,
+                                     .cam_height = base.cam_height,
                                      .scroll_left = base.scroll_left,
                                      .scroll_bottom = base.scroll_bottom,
                                      .scroll_width = base.scroll_width,
                                      .scroll_height = base.scroll_height + extra.y});
     if (last_occluded_target)
         _occludeTarget(*last_occluded_target);
+    // A page seen from its top stays so, and its top moves out from under the grown overlay.
+    if (atTop && last_camera_center)
+        scroller->scrollTo(*last_camera_center);
 }
 
 void NodeProgressionSceneController::_prepareOverlayDocument(const NodePageCategory& /*category*/) {

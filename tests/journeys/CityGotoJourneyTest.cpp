@@ -1,0 +1,85 @@
+#include "framework/net/Net.h"
+#include "framework/scene/SceneManager.h"
+#include "game/city/defense/UserCityWall.h"
+#include "platform/app/NotificationNames.h"
+#include "platform/app/ServerTime.h"
+#include "platform/app/ZRNotificationCenter.h"
+#include "platform/device/ExternalServices.h"
+#include "support/Journey.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace veldrane {
+namespace {
+
+/// A note whose destination is the city brings the player home from the world map; one that names the requirement a
+/// burning wall fails opens the wall's defence, where the fire is put out.
+TEST(CityGotoJourney, NotesThatNameTheCityOrItsBurningWallLeadThere) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    platform::PushService::GetInstance().deliverToken("device-token-1", "fcm");
+    ASSERT_TRUE(client.runUntil([&] {
+        const std::vector<std::string> sent = journey.sandbox.requests();
+        return std::ranges::find(sent, "push/set_token") != sent.end();
+    }));
+    ASSERT_TRUE(client.runUntil(Net::isConnected));
+    ZRNotificationCenter& center = ZRNotificationCenter::GetInstance();
+    int delivered = 1700000000;
+    const auto note = [&](std::string_view destination) {
+        center.post(platform::notifications::kApplicationBackground);
+        center.post(platform::notifications::kApplicationForeground);
+        platform::PushService::GetInstance().deliverNotification(
+            {{"qd",
+              {{"uid", "pushnote_city_advice"},
+               {"delivered", ++delivered},
+               {"data", "{\"uid\":\"" + std::string(destination) + "\"}"}}}});
+        center.post(platform::notifications::kApplicationActive);
+    };
+
+    // The note is followed once the client is back and synced; the log says where it led.
+    int followed = 0;
+    const auto leadsThere = [&](const std::function<bool()>& arrived) {
+        const bool went = client.runUntil([&] {
+            return client.countLogged("attempt to navigate to goto_dest was successful") > followed && arrived();
+        });
+        followed = client.countLogged("attempt to navigate to goto_dest was successful");
+        return went;
+    };
+
+    screen.tap("nav_scene");
+    ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "Field"; }));
+    note("CityViewGotoDestination");
+    ASSERT_TRUE(leadsThere([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("v_loading_screen.rml"); }));
+    screen.shoot("goto_city");
+
+    // The wall burns; the note that names the requirement it fails opens the wall's defence, where the fire goes out.
+    const double now = serverTime();
+    journey.sandbox.setRecords(1, {{"UserCityWall",
+                                    {{"1",
+                                      {{"city_id", 1},
+                                       {"health", 900},
+                                       {"max_health", 1000},
+                                       {"health_ts", now},
+                                       {"fire_end_ts", now + 600},
+                                       {"first_extinguish_ts", 0},
+                                       {"extinguish_count", 0}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return UserCityWall::current() && UserCityWall::current()->isOnFire(); }));
+    note("req_city_wall_not_on_fire");
+    ASSERT_TRUE(leadsThere([&] { return screen.isOpen("v_wall_defense_popup.rml"); }));
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("act") == "Extinguish"; }));
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("v_loading_screen.rml"); }));
+    screen.shoot("goto_burning_wall");
+    screen.tap("act");
+    EXPECT_TRUE(client.runUntil([] { return !UserCityWall::current()->isOnFire(); }));
+    screen.tap("dismiss");
+    EXPECT_TRUE(client.runUntil([&] { return !screen.isOpen("v_wall_defense_popup.rml"); }));
+}
+
+} // namespace
+} // namespace veldrane

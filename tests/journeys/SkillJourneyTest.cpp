@@ -1,5 +1,6 @@
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/data/User.h"
+#include "framework/engine/Localizator.h"
 #include "framework/engine/ZRGraphics.h"
 #include "framework/render/documents/ReplayableSceneRenderable.h"
 #include "framework/render/sprites/NodeRenderables.h"
@@ -184,6 +185,53 @@ TEST_F(SkillJourney, HeroTapsLeaveAsOneLearnAndAPlayerTreeIsLearnedAndResetWithI
     ASSERT_TRUE(journey.client.settle());
     EXPECT_EQ(BoundPlayerSkill::GetLevel("pskill_harvest"), 0);
     EXPECT_EQ(tome->getCount(), 0);
+}
+
+TEST_F(SkillJourney, ASkillListsWhatItsNextLevelNeedsAndTheHeroLevelLeadsToExperience) {
+    journey.sandbox.setRecords(user, {{"hero", {{"1", {{"total_skill_points_hero", 6}}}}}});
+    ASSERT_TRUE(journey.client.runUntil(
+        [] { return Hero::Get(1) && Hero::Get(1)->availableSkillPointsByType(BoundHeroSkill::kTypeHero) == 6; }));
+    ASSERT_EQ(Hero::Get(1)->level(), 1);
+    HeroSkillHeader::GetInstance({.hero = Hero::Get(1)})->show();
+    ASSERT_TRUE(journey.client.runUntil([] {
+        const Ref<HeroSkillSceneController> scene = HeroSkillHeader::page_controller();
+        return scene && scene->getState() == STATE::OPENED;
+    }));
+    const auto open = [this](const char* uid) {
+        HeroSkillSceneController::OpenHeroSkill(uid, Hero::Get(1));
+        return journey.client.runUntil([this] { return journey.screen.isOpen("v_hero_skill_purchase_popup.rml"); });
+    };
+
+    // Rally waits for two other skills, each listed with the level it asks for.
+    ASSERT_TRUE(open("hskill_rally"));
+    ASSERT_TRUE(journey.client.runUntil([this] { return journey.screen.isVisible("skill_requirements"); }));
+    EXPECT_TRUE(journey.screen.hasClass("req_hskill_blade", "unmet"));
+    EXPECT_TRUE(journey.screen.hasClass("req_hskill_guard", "unmet"));
+    EXPECT_TRUE(journey.screen.hasClass("req_herolevel", "met")) << "its first level asks for hero level 1";
+    journey.screen.shoot("hero_skill_requirements");
+    journey.screen.tap("close_button");
+    ASSERT_TRUE(journey.client.runUntil([this] { return !journey.screen.isOpen("v_hero_skill_purchase_popup.rml"); }));
+
+    // Vigor's first level is within reach; its second asks for hero level 3, and that row leads to experience.
+    ASSERT_TRUE(open("hskill_vigor"));
+    ASSERT_TRUE(journey.client.runUntil([this] { return journey.screen.hasClass("req_herolevel", "met"); }));
+    journey.screen.tap("learn_button");
+    ASSERT_TRUE(journey.client.runUntil([&] { return saved("boundheroskill", "1.101") == 1; }));
+    ASSERT_TRUE(journey.client.runUntil([this] { return journey.screen.hasClass("req_herolevel", "unmet"); }));
+    EXPECT_NE(journey.screen.text("req_herolevel").find(localize("craft_hero_level_required", {{"level", 3}})),
+              std::string::npos);
+    journey.screen.tap("req_herolevel");
+    ASSERT_TRUE(journey.client.runUntil([this] { return journey.screen.isOpen("favor_tableview_popup.rml"); }));
+    EXPECT_FALSE(journey.screen.isOpen("v_hero_skill_purchase_popup.rml")) << "the skill makes way for the store";
+    journey.screen.tap("use_btn_pi_hero_xp_5000");
+    ASSERT_TRUE(journey.client.runUntil([] { return Hero::Get(1)->level() >= 3; }));
+    ASSERT_TRUE(journey.client.runUntil([this] { return journey.screen.isOpen("hero_levelup_popup.rml"); }));
+    journey.screen.tap("ok");
+    ASSERT_TRUE(journey.client.settle());
+
+    ASSERT_TRUE(open("hskill_vigor"));
+    ASSERT_TRUE(journey.client.runUntil([this] { return journey.screen.hasClass("req_herolevel", "met"); }));
+    EXPECT_FALSE(journey.screen.hasClass("learn_button", "disabled")) << "the hero has grown into the next level";
 }
 
 TEST_F(SkillJourney, RequirementsAreLearnedForThePlayerAndTreesAreReset) {

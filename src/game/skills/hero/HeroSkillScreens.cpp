@@ -12,10 +12,12 @@
 #include "game/military/heroes/presets/HeroPreset.h"
 #include "game/military/heroes/skills/SkillGraph.h"
 #include "game/rules/bonuses/NamedBonus.h"
+#include "game/rules/screens/RequirementRows.h"
 #include "game/skills/BoundSkills.h"
 #include "game/skills/HeroSkillPreset.h"
 #include "game/skills/PresetHeroSkill.h"
 #include "game/skills/SkillCategories.h"
+#include "game/skills/SkillChecks.h"
 #include "game/skills/SkillPurchaseControllers.h"
 #include "game/skills/hero/HeroSkillHeader.h"
 #include "game/skills/hero/HeroSkillScene.h"
@@ -120,6 +122,7 @@ public:
                 {"skill_effect_now", MVC::TEXT, MVC::VISIBLE},
                 {"skill_effect_next", MVC::TEXT, MVC::VISIBLE},
                 {"skill_reason", MVC::TEXT, MVC::VISIBLE},
+                {"skill_requirements", MVC::VISIBLE},
                 {"skill_points", MVC::TEXT},
                 {"learn_button", MVC::STATE("disabled"), MVC::VISIBLE},
                 {"fill_button", MVC::VISIBLE, {"fill_text", MVC::TEXT}},
@@ -140,7 +143,8 @@ private:
         const int typeId = Value(BoundHeroSkill::GetSkillType(_skill->type())).integer();
         const Ref<HeroPreset> heroPreset = params["hero_preset"_k].as<HeroPreset>();
         const Value slot = params["skill_preset_slot"_k];
-        if (heroPreset || slot.isPresent())
+        _planned = heroPreset || slot.isPresent();
+        if (_planned)
             _controller = std::make_unique<HeroSkillPresetPurchaseController>(
                 hero, _skill->id(), typeId, heroPreset,
                 slot.isPresent() ? std::optional(slot.integer()) : std::nullopt);
@@ -217,6 +221,7 @@ private:
             reason = localize("hero_skill_error_not_enough_points");
         child("skill_reason").setText(reason);
         child("skill_reason").setVisible(!reason.empty());
+        showRequirements(current, mastered);
         child("skill_points").setText("skill_points_left", {{"points", points}});
         // A mastered skill has nothing left to learn, and filling up is offered only while it reaches a level.
         child("learn_button").setVisible(!mastered);
@@ -231,6 +236,22 @@ private:
                         check.meets_hero_level_requirements != false && hero && hero->isActive());
         child("downgrade_button")
             .set("disabled"_k, _locked || current <= 0 || !_controller->canDowngradeSkill(current));
+    }
+
+    /// What the next level asks of the hero and of its other skills, met or not. A row of the hero's level leads to
+    /// the experience items, after the popup has closed. Other skills are weighed as the active hero holds them, so
+    /// only its popup lists them; a preset's levels are only planned, so its popup lists nothing.
+    void showRequirements(int current, bool mastered) {
+        ViewModel& container = child("skill_requirements");
+        const Ref<Hero> hero = _controller->hero();
+        const bool listed =
+            !_locked && !_planned && !mastered && hero && hero == Hero::current() && container.hasImpl();
+        if (listed) {
+            if (!_requirements)
+                _requirements.emplace(container.getImpl(), guard([this] { close(); }));
+            _requirements->show(Requirements::checkHeroSkillRequirements(_skill->uid(), current + 1, hero->id()));
+        }
+        container.setVisible(listed && container.getImpl()->GetNumChildren() > 0);
     }
 
     /// The bonuses of one level of the skill, each as its value and its name, in the order of their uids.
@@ -248,7 +269,9 @@ private:
 
     const HeroSkill* _skill = nullptr;
     bool _locked = false;
+    bool _planned = false;
     std::unique_ptr<HeroSkillPurchaseController> _controller;
+    std::optional<RequirementRows> _requirements;
 };
 
 /// The item that resets a hero tree of that type: the category's own, else the item type of the tree.

@@ -352,6 +352,13 @@ void startDailyPack(Call& call, const std::string& key, const Value& optIn) {
                      {"all_claim_ends", ends},
                      {"extend_ends", ends},
                      {"expires", ends}});
+    // The day's sale that runs tells of the pack's period too, so it learns of the added days.
+    std::vector<std::string> daySales;
+    for (const auto& [saleKey, sale] : call.player.records(kSaleClass).fields())
+        if (sale["optin_sale"] == optIn["fp_id"] && !isFirstOfChain(sale))
+            daySales.emplace_back(saleKey);
+    for (const std::string& day : daySales)
+        call.player.set(kSaleClass, day, {{"all_claim_ends", ends}});
     offerDailyReward(call, call.player.record(kSaleClass, key));
 }
 

@@ -1,3 +1,4 @@
+#include "base/Json.h"
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
 #include "framework/scene/SceneManager.h"
@@ -8,6 +9,7 @@
 #include "game/store/PurchasingController.h"
 #include "game/store/banners/BannerController.h"
 #include "game/store/formatter/SaleFormatUtils.h"
+#include "platform/app/ServerTime.h"
 #include "platform/device/ExternalServices.h"
 #include "platform/gfx/Alert.h"
 #include "platform/gfx/Window.h"
@@ -432,6 +434,97 @@ TEST(StoreJourney, TheDailyAndGemsTabsShowTheirSalesAndTheOtherTabsStillShowAfte
     inSale(journey, kMetaReward, "buy_button")->Click();
     ASSERT_TRUE(client.runUntil([&] { return bool(inSale(journey, kLockedChain, "buy_button")); }, kPatience))
         << storeState(journey);
+}
+
+/// The week's daily-login pack bought from its card on the daily tab. The tab shows one card of the pack, the newest:
+/// once bought, that is the day's free reward, which counts the pack's days and the time to the next reward and offers
+/// to extend the pack; once the day's reward is taken, the pack's own card again, whose claim waits for the next day.
+TEST(StoreJourney, TheDailyPackBoughtFromItsCardCountsItsDaysAndItsDaysRewardIsClaimedThere) {
+    Journey journey;
+    TestClient& client = journey.client;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(client.runUntil([] { return bool(EmpireInAppSale::Get(kDailyPack)); }, kPatience));
+    ASSERT_TRUE(client.runUntil([] { return !PurchasingController::GetInstance().getPriceFromStoreId(1002).empty(); },
+                                kPatience));
+    journey.screen.tap("favor_bar");
+    ASSERT_TRUE(client.runUntil([&] { return bool(journey.screen.find("sale_9001")); }, kPatience));
+    openTab(journey, "storefronttab_dailyloginstore");
+    const auto inCard = [&](std::int64_t fpId, std::string_view id) -> Ref<rml::Element> {
+        const Ref<rml::Element> cell = journey.screen.find("sale_" + std::to_string(fpId));
+        return cell ? cell->GetElementById(id) : nullptr;
+    };
+    const auto buttonOf = [&](std::int64_t fpId, std::string_view holder) -> Ref<rml::Element> {
+        const Ref<rml::Element> box = inCard(fpId, holder);
+        return box ? box->GetElementById("buy_button") : nullptr;
+    };
+    const auto textIn = [&](std::int64_t fpId, std::string_view id) {
+        const Ref<rml::Element> element = inCard(fpId, id);
+        return element ? element->GetInnerText() : std::string("(absent)");
+    };
+    const auto confirmPurchase = [&] {
+        ASSERT_TRUE(client.runUntil([] { return bool(gfx::Alert::Top()); }, kPatience));
+        gfx::Alert::Top()->dismiss(gfx::AlertResult::Confirm);
+    };
+    ASSERT_TRUE(client.runUntil([&] { return bool(buttonOf(kDailyPack, "buy_or_claim_btn")); }, kPatience))
+        << storeState(journey);
+    EXPECT_TRUE(inCard(kDailyPack, "extend_btn")->IsClassSet("hide")) << "an unbought pack cannot be extended";
+    buttonOf(kDailyPack, "buy_or_claim_btn")->Click();
+    confirmPurchase();
+
+    // The day's reward: activated, the whole week ahead, the time to the next reward, and a green claim.
+    const std::int64_t firstDay = kDailyPack * 100 + 1;
+    ASSERT_TRUE(client.runUntil([&] { return textIn(firstDay, "day_counter") == "7 of 7 days left"; }, kPatience))
+        << storeState(journey) << " " << textIn(firstDay, "day_counter");
+    EXPECT_FALSE(journey.screen.find("sale_" + std::to_string(kDailyPack))) << "one card for the pack";
+    EXPECT_FALSE(inCard(firstDay, "day_counter_container")->IsClassSet("hide"));
+    EXPECT_EQ(textIn(firstDay, "reward_status_text"), localize("daily_login_sale_activated"));
+    EXPECT_TRUE(inCard(firstDay, "reward_status_text")->IsClassSet("daily_login_green"));
+    EXPECT_EQ(textIn(firstDay, "reward_timing_text"), localize("daily_login_refresh_in"));
+    EXPECT_TRUE(textIn(firstDay, "countdown_time") == "1d 00:00:00" ||
+                textIn(firstDay, "countdown_time").starts_with("23:59:"))
+        << "a day to the next reward: " << textIn(firstDay, "countdown_time");
+    EXPECT_TRUE(inCard(firstDay, "optin_reward_container")->IsClassSet("hide"));
+    EXPECT_TRUE(buttonOf(firstDay, "buy_or_claim_btn")->IsClassSet("green_btn_bg"));
+    EXPECT_FALSE(buttonOf(firstDay, "buy_or_claim_btn")->IsClassSet("disabled"))
+        << "the card of the pack's sale, whose claim was greyed out, now holds the day's reward";
+    EXPECT_EQ(buttonOf(firstDay, "buy_or_claim_btn")->GetInnerText(), localize("btn_claim_reward"));
+    EXPECT_FALSE(inCard(firstDay, "extend_btn")->IsClassSet("hide"));
+    // The card that the pack's sale held before shows only what the day gives, and no price badge.
+    EXPECT_TRUE(inCard(firstDay, "price_off_container")->IsClassSet("hide"));
+    EXPECT_FALSE(inCard(firstDay, "reward_item1")->IsClassSet("hide"));
+    EXPECT_EQ(inCard(firstDay, "reward_item1")->GetElementById("item_name")->GetInnerText(),
+              localize("pi_food_50k_name"));
+    EXPECT_TRUE(inCard(firstDay, "reward_item2")->IsClassSet("hide"));
+    EXPECT_TRUE(inCard(firstDay, "reward_item3")->IsClassSet("hide"));
+    client.frames(5);
+    shoot("store_daily_pack_day");
+
+    // Extend, from the day's card, buys the pack once more: another week, which the day's card counts at once.
+    const double ends = EmpireInAppSale::Get(kDailyPack)->all_claim_ends();
+    buttonOf(firstDay, "extend_btn")->Click();
+    confirmPurchase();
+    ASSERT_TRUE(client.runUntil([&] { return EmpireInAppSale::Get(kDailyPack)->all_claim_ends() == ends + 7 * 86400; },
+                                kPatience));
+    EXPECT_TRUE(client.runUntil([&] { return textIn(firstDay, "day_counter") == "14 of 14 days left"; }, kPatience))
+        << textIn(firstDay, "day_counter");
+
+    // The claim takes the day's reward; the pack's own card comes back, counting the day as taken, its claim greyed
+    // out until the next day and its own Extend button in place.
+    const double food = EmpireInventory::CountItem("pi_food_50k");
+    buttonOf(firstDay, "buy_or_claim_btn")->Click();
+    ASSERT_TRUE(client.runUntil([&] { return EmpireInventory::CountItem("pi_food_50k") == food + 1; }, kPatience))
+        << "the first day's reward is a food pack";
+    ASSERT_TRUE(client.runUntil([&] { return textIn(kDailyPack, "day_counter") == "13 of 14 days left"; }, kPatience))
+        << storeState(journey) << " " << textIn(kDailyPack, "day_counter");
+    EXPECT_TRUE(buttonOf(kDailyPack, "buy_or_claim_btn")->IsClassSet("disabled"));
+    EXPECT_FALSE(inCard(kDailyPack, "extend_btn")->IsClassSet("hide"));
+    ASSERT_TRUE(buttonOf(kDailyPack, "extend_btn"));
+    client.frames(5);
+    shoot("store_daily_pack_claimed");
+    buttonOf(kDailyPack, "extend_btn")->Click();
+    confirmPurchase();
+    EXPECT_TRUE(client.runUntil([&] { return EmpireInAppSale::Get(kDailyPack)->all_claim_ends() == ends + 14 * 86400; },
+                                kPatience));
 }
 
 /// The gem store straight from the first tab that the store opens on.

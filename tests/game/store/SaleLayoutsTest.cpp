@@ -180,7 +180,7 @@ TEST_F(SaleLayoutsTest, ABoughtDailyLoginPackCountsItsWindowAndRefreshesTheLists
     SalesFormatter::formatDailyLoginCard(screen.find("cell"), *record);
     EXPECT_EQ(screen.find("header_img")->GetAttribute("src"), "hero_sale_orlin_01.png") << "a 30-day pack";
     EXPECT_EQ(screen.text("countdown_time"), "23:00:00");
-    EXPECT_EQ(screen.text("day_counter"), "Day 3 of 5 left");
+    EXPECT_EQ(screen.text("day_counter"), "3 of 5 days left");
     EXPECT_FALSE(screen.find("reward_item1")->IsClassSet("hide"));
     EXPECT_TRUE(screen.find("optin_reward_container")->IsClassSet("hide"));
 

@@ -109,10 +109,21 @@ double windowEnd(const EmpireInAppSale& sale, double now) {
     return now - into + window;
 }
 
+/// The list recycles its cards: the claim button drops the look that another state of the pack gave it.
+void resetClaimLook(const Ref<rml::Element>& claim) {
+    const Ref<rml::Element> button = claim ? claim->GetElementById("buy_button") : nullptr;
+    if (!button)
+        return;
+    for (const char* style : {"disabled", "grey_btn_bg", "green_btn_bg"})
+        button->RemoveClass(style);
+    button->AddClass("base_btn_bg");
+}
+
 void formatCardButtons(const Ref<rml::Element>& card, SaleUIData& record, bool optIn, bool claimed) {
     const Ref<EmpireInAppSale> sale = record.sale;
     const Ref<rml::Element> claim = byId(card, "buy_or_claim_btn");
     const Ref<rml::Element> extend = byId(card, "extend_btn");
+    resetClaimLook(claim);
     if (optIn && !claimed) {
         if (extend)
             extend->AddClass("hide");
@@ -123,6 +134,9 @@ void formatCardButtons(const Ref<rml::Element>& card, SaleUIData& record, bool o
         }
         return;
     }
+    // A card made for the pack before it was bought hid the button; from then on the pack can always be extended.
+    if (extend)
+        extend->RemoveClass("hide");
     if (optIn) {
         if (claim)
             if (const Ref<rml::Element> button = claim->GetElementById("buy_button")) {
@@ -144,6 +158,8 @@ void formatCardButtons(const Ref<rml::Element>& card, SaleUIData& record, bool o
             extend->BindEvent("longpress", [optin](rml::Event&) { SaleDisplayUtil::ShowSaleMetadataPopup(optin); });
     }
     if (claim) {
+        // The day's reward is free: its button says what it does rather than a price.
+        setText(claim, "price", localize("btn_claim_reward"));
         if (const Ref<rml::Element> button = claim->GetElementById("buy_button"))
             button->AddClass("green_btn_bg");
         formatBuyButton(claim, sale, &record);
@@ -170,6 +186,9 @@ Value formatCardRewards(const Ref<rml::Element>& card, const EmpireInAppSale& sa
     } else {
         rewards = ordered;
     }
+    // The list recycles its cards, so one may still show the rewards of the sale that it held before.
+    for (int slot = 1; const Ref<rml::Element> element = byId(card, "reward_item" + std::to_string(slot)); ++slot)
+        element->AddClass("hide");
     Value sources = Value::map();
     int position = 0;
     for (const Value& entry : rewards.items()) {
@@ -281,6 +300,7 @@ void formatDailyLoginCard(const Ref<rml::Element>& element, SaleUIData& record) 
     const bool purchased = !optIn || claimed;
     const double now = serverTime();
     formatHeader(card, *sale, dynamic);
+    setHidden(card, "price_off_container", true);
     if (sale->number("slash_price_multiplier"_k) > 0 && !purchased)
         formatPercentOff(card, *sale, dynamic);
     if (purchased)

@@ -349,6 +349,18 @@ Value newBuildingLesson() {
             {"steps", Value::list({build, timer, standing})}};
 }
 
+/// The first time a player without an alliance opens the alliance page, a sequence of the content's tells what allies
+/// are for, waits for the tap on Join of the first alliance in the list, and once the kingdom has taken the player in,
+/// says what the alliance gives.
+Value allianceLesson() {
+    return {{"slice_id", 213},
+            {"slice_type", 22},
+            {"name", "Allies"},
+            {"numSteps", 1},
+            {"trigger", {{"rml", "alliance_noalliance.rml"}, {"lua", "not tutorialCompleted(22)"}}},
+            {"steps", Value::list({step(3101, 1, "", "", "", "SliceScript", "alliance")})}};
+}
+
 /// The slices that start from what the player does, after the first-time part.
 Value contextualSlices(Call& call) {
     Value idleSteps = Value::list(
@@ -381,6 +393,7 @@ Value contextualSlices(Call& call) {
         itemsLesson(),
         newBuildingLesson(),
         eventsLesson(),
+        allianceLesson(),
     });
     if (const std::optional<WorldLayout::Place> home = WorldLayout::cityPlace(call))
         slices.push(homeOnTheMap(*home));

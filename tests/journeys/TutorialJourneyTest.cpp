@@ -4,6 +4,7 @@
 #include "framework/diagnostics/UserActions.h"
 #include "framework/engine/ZRGraphics.h"
 #include "framework/scene/SceneManager.h"
+#include "game/alliance/AllianceController.h"
 #include "game/app/flow/GameFlowController.h"
 #include "game/buildings/model/BuildingSlot.h"
 #include "game/buildings/model/SyncedBuilding.h"
@@ -37,6 +38,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 
 namespace veldrane {
 namespace {
@@ -950,6 +952,108 @@ TEST(TutorialJourney, TheFirstItemsPageBringsAGiftAndTheWayBackAndTheCityThenPoi
     journey.client.advance(5);
     EXPECT_FALSE(TutorialManager::getInstance().isActive());
     EXPECT_FALSE(journey.screen.isVisible("highlight_overlay"));
+}
+
+/// Waits for the card of a scripted sequence with that header and text.
+bool scriptCardShows(Journey& journey, std::string_view header, std::string_view text) {
+    return journey.client.runUntil([&] {
+        return journey.screen.isOpen("v_tutorial_popup_top_left.rml") && journey.screen.isVisible("popup") &&
+               journey.screen.text("header") == header && journey.screen.text("info").starts_with(text);
+    });
+}
+
+/// A beat of a scripted sequence as the sandbox heard it: its name, its number within its own sequence, its data.
+struct ScriptBeat {
+    std::string name;
+    int index = 0;
+    Value data;
+};
+
+/// The beats that the sandbox heard for a slice, in no set order: each report goes out on its own.
+std::vector<ScriptBeat> scriptBeats(const Journey& journey, std::int64_t userId, int sliceId) {
+    std::vector<ScriptBeat> beats;
+    for (const Value& report : journey.sandbox.savedPlayer(userId)["notes"]["tutorial"]["reports"].items()) {
+        if (report["action"].text() != "completed_script_step" || report["params"]["slice_id"].integer() != sliceId)
+            continue;
+        const Value data = json::decode(report["params"]["script_data"].text()).value_or(Value());
+        beats.push_back(
+            {data["script_step_name"].text(), data["script_step_index"].integer(), data["script_step_data"]});
+    }
+    return beats;
+}
+
+TEST(TutorialJourney, TheFirstAlliancePageLeadsANewPlayerToJoinTheFirstAllianceOfTheListAndTellsWhatItGives) {
+    Journey journey;
+    journey.sandbox.firstTimeTutorial(true);
+    ASSERT_TRUE(journey.reachGame());
+    skipTheTour(journey);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    ASSERT_TRUE(journey.client.settle());
+    ASSERT_FALSE(AllianceController::GetInstance().hasAlliance());
+
+    ASSERT_TRUE(journey.client.runUntil([] { return bool(RmlSliceHandler::GetInstance().findSliceBySliceId(213)); }));
+    journey.screen.tap("nav_alliance");
+    ASSERT_TRUE(opened(journey, "alliance_noalliance.rml"));
+    ASSERT_TRUE(scriptCardShows(journey, "Allies", "No lord holds the realm alone"))
+        << "no lesson on the alliance page over " << strings::join(journey.screen.documents(), ", ");
+    EXPECT_EQ(TutorialManager::getInstance().currentSlice->slice_id(), 213);
+    journey.screen.shoot("tutorial_alliance_welcome");
+    journey.screen.tap("popup");
+
+    // The list comes from the kingdom after the page has opened; the card then frames the first alliance's Join, and
+    // the tap joins that one.
+    ASSERT_TRUE(scriptCardShows(journey, "Allies", "These alliances take in new lords"));
+    EXPECT_TRUE(journey.screen.isVisible("highlight")) << "the first alliance's Join is framed";
+    const Ref<rml::Element> list = journey.screen.find("join_list");
+    ASSERT_TRUE(list && list->GetNumChildren() > 0);
+    const std::string firstRow = list->GetChild(0)->GetId();
+    journey.screen.shoot("tutorial_alliance_join");
+    journey.screen.tap("popup");
+    ASSERT_TRUE(journey.client.runUntil([] { return AllianceController::GetInstance().hasAlliance(); }))
+        << "the tap joined no alliance";
+    EXPECT_EQ("alliance_" + std::to_string(AllianceController::GetInstance().getAllianceId()), firstRow);
+
+    // The alliance's welcome comes with its reward, and a card frames its OK, whose tap takes it.
+    ASSERT_TRUE(scriptCardShows(journey, "Allies", "Welcome among them"));
+    EXPECT_TRUE(journey.screen.isOpen("joined_alliance_popup.rml"));
+    journey.screen.shoot("tutorial_alliance_joined");
+    journey.screen.tap("popup");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("joined_alliance_popup.rml"); }))
+        << "the tap left the alliance's welcome open";
+
+    // Once in, two cards of the advisor's say what the alliance gives, and the lesson ends.
+    ASSERT_TRUE(scriptCardShows(journey, "Allies", "Your allies can cut the work"));
+    journey.screen.shoot("tutorial_alliance_help");
+    journey.screen.tap("popup");
+    ASSERT_TRUE(scriptCardShows(journey, "Allies", "When an ally wins a battle"));
+    journey.screen.tap("popup");
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(22); }));
+    ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
+    ASSERT_TRUE(journey.client.settle());
+
+    // The kingdom heard each beat: the sequence's own seven, numbered in order, and the two cards of the sequence that
+    // it ran, numbered on their own; the last beat tells how many cards that one showed.
+    const std::vector<ScriptBeat> beats = scriptBeats(journey, User::current()->id(), 213);
+    std::multiset<std::pair<std::string, int>> heard;
+    for (const ScriptBeat& beat : beats)
+        heard.insert({beat.name, beat.index});
+    EXPECT_EQ(heard, (std::multiset<std::pair<std::string, int>>{{"talkingHead", 1},
+                                                                 {"uiClick", 2},
+                                                                 {"waitForNotification", 3},
+                                                                 {"waitForSeconds", 4},
+                                                                 {"waitFor-WaitForSeconds", 5},
+                                                                 {"uiClick", 6},
+                                                                 {"allianceTalks", 7},
+                                                                 {"talkingHead", 1},
+                                                                 {"talkingHead", 2}}));
+    for (const ScriptBeat& beat : beats) {
+        if (beat.name == "uiClick")
+            EXPECT_EQ(beat.data["rml_id"].text(), beat.index == 2 ? "join_list join" : "ok");
+        if (beat.name == "waitForNotification")
+            EXPECT_EQ(beat.data["event_name"].text(), "AllianceJoined");
+        if (beat.name == "allianceTalks")
+            EXPECT_EQ(beat.data.integer(), 2);
+    }
 }
 
 TEST(TutorialJourney, TheFirstVisitToTheDungeonShowsItsFilmItsMovesAndItsMapBeforeAnyFight) {

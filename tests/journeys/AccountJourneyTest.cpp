@@ -269,5 +269,68 @@ TEST(AccountJourney, ThePortalAsksForAnAccountFirstAndThenSaysWhyItStaysShut) {
     EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "account/create_linked_account"), 0);
 }
 
+/// A player who turns the registration's offer down first, and later registers, tapping the words in a field to write
+/// there, goes off to confirm the address outside the game: the return to the game finds the registration confirmed.
+TEST(AccountJourney, ARegistrationConfirmedOutsideTheGameIsTakenUpOnTheReturn) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    Screen& screen = journey.screen;
+    const auto offerAnAccount = [&] {
+        const std::string failed = openPortalPage(journey);
+        if (!failed.empty())
+            return failed;
+        screen.tap("portal_travel_btn");
+        if (!journey.client.runUntil([&] { return screen.isOpen("msg_popup.rml") && screen.isVisible("button_0"); }))
+            return std::string("no message that the portal needs an account");
+        screen.tap("button_0");
+        if (!journey.client.runUntil([&] { return screen.isOpen("v_qd_free_gold"); }))
+            return std::string("no offer of an account");
+        return std::string();
+    };
+    ASSERT_EQ(offerAnAccount(), "");
+    screen.tap(screen.document("v_qd_free_gold.rml")->GetElementById("close_button"));
+    ASSERT_TRUE(journey.client.runUntil([&] { return !screen.isOpen("v_qd_free_gold"); }));
+    EXPECT_FALSE(screen.isOpen("qd_email")) << "closing the offer opened the form";
+
+    ASSERT_EQ(offerAnAccount(), "");
+    screen.tap("free_gold_register");
+    ASSERT_TRUE(journey.client.runUntil([&] { return screen.isOpen("qd_email"); }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return screen.isVisible("qdaccount_email_placeholder"); }));
+    // The field's words stand over it; a tap on them puts the cursor in the field.
+    screen.tap("qdaccount_email_placeholder");
+    ASSERT_TRUE(journey.client.runUntil([&] { return screen.find("email")->HasFocus(); }))
+        << "the tap on the field's words left the field without the cursor";
+    screen.type("email", "wanderer@example.org");
+    EXPECT_FALSE(screen.isVisible("qdaccount_email_placeholder")) << "the words stay over what was written";
+    screen.type("password", kPassword);
+    screen.type("confirm_password", kPassword);
+    screen.tap("register_button");
+    ASSERT_TRUE(journey.client.runUntil([&] { return screen.isOpen("qd_email_validate"); }));
+    ASSERT_TRUE(journey.client.settle());
+    const auto asked = [&] { return std::ranges::count(journey.sandbox.requests(), "qdaccount/is_email_confirmed"); };
+    EXPECT_EQ(asked(), 0);
+
+    // The player leaves for the mail, confirms there, and comes back without a tap on the check.
+    platform::Application& application = platform::Application::GetInstance();
+    application.setState(platform::ApplicationState::Background);
+    application.setState(platform::ApplicationState::Active);
+    ASSERT_TRUE(journey.client.runUntil([&] { return screen.isOpen("qd_rewards_popup"); }))
+        << "the return found no confirmation over " << strings::join(screen.documents(), ", ");
+    EXPECT_EQ(asked(), 1);
+    EXPECT_FALSE(screen.isOpen("qd_email_validate"));
+    ASSERT_TRUE(AccountManager::Get().getCachedCredential());
+    EXPECT_EQ(platform::CredentialStore::GetInstance().get()->emailAddress, "wanderer@example.org");
+    journey.client.frames(2);
+    screen.shoot("account_confirmed_on_return");
+
+    // Confirmed once, a later return asks no more.
+    screen.tap("ok_button");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !screen.isOpen("qd_rewards_popup"); }));
+    application.setState(platform::ApplicationState::Background);
+    application.setState(platform::ApplicationState::Active);
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_EQ(asked(), 1);
+}
+
 } // namespace
 } // namespace veldrane

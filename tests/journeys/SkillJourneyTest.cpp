@@ -234,6 +234,34 @@ TEST_F(SkillJourney, ASkillListsWhatItsNextLevelNeedsAndTheHeroLevelLeadsToExper
     EXPECT_FALSE(journey.screen.hasClass("learn_button", "disabled")) << "the hero has grown into the next level";
 }
 
+TEST_F(SkillJourney, AHeroWaitingAtAGatedLevelIsUnlockedFromTheSkillHeader) {
+    // Level 10 takes two medals; the hero has gathered all the experience of level 9.
+    journey.sandbox.setRecords(user, {{"hero", {{"1", {{"level", 9}, {"experience", 22500}, {"needed_to_level", 0}}}}},
+                                      {"EmpireInventory", {{"603", {{"item_id", 603}, {"item_count", 2}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return Hero::Get(1) && Hero::Get(1)->level() == 9; }));
+    if (journey.client.runUntil([this] { return journey.screen.isOpen("hero_levelup_popup.rml"); }))
+        journey.screen.tap("ok");
+    HeroSkillHeader::GetInstance({.hero = Hero::Get(1)})->show();
+    ASSERT_TRUE(journey.client.runUntil([this] { return journey.screen.isVisible("unlock_level_btn"); }));
+    EXPECT_FALSE(journey.screen.isVisible("xp_button")) << "no experience is taken at the gate";
+    EXPECT_EQ(journey.screen.text("xp_val"), localize("unlock_hero_level"));
+    ASSERT_TRUE(journey.client.runUntil([] {
+        const Ref<HeroSkillSceneController> scene = HeroSkillHeader::page_controller();
+        return scene && scene->getState() == STATE::OPENED;
+    }));
+    journey.screen.shoot("hero_skill_header_gate");
+    journey.screen.tap("unlock_level_btn");
+    ASSERT_TRUE(journey.client.runUntil([this] { return journey.screen.isOpen("v_single_item_popup.rml"); }));
+    journey.screen.tap("gold_btn");
+    ASSERT_TRUE(journey.client.runUntil([] { return Hero::Get(1)->level() == 10; }));
+    EXPECT_EQ(FavorItem::GetByUID("pi_hero_medal")->getCount(), 0);
+    if (journey.client.runUntil([this] { return journey.screen.isOpen("hero_levelup_popup.rml"); }))
+        journey.screen.tap("ok");
+    EXPECT_TRUE(journey.client.runUntil([this] { return journey.screen.isVisible("xp_button"); }));
+    EXPECT_FALSE(journey.screen.isVisible("unlock_level_btn"));
+    EXPECT_EQ(journey.screen.text("hero_level_text"), localize("hero_cell_level", {{"level", 10}}));
+}
+
 TEST_F(SkillJourney, RequirementsAreLearnedForThePlayerAndTreesAreReset) {
     journey.sandbox.setRecords(user, {{"hero", {{"1", {{"total_skill_points_hero", 6}, {"level", 5}}}}},
                                       {"beast_unit", {{std::to_string(City::current()->id()) + ".1", {{"active", 1}}}}},

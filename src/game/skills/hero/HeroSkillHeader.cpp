@@ -17,6 +17,7 @@
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/presets/HeroPreset.h"
 #include "game/military/heroes/roster/MultiHeroCellHelper.h"
+#include "game/military/heroes/screens/HeroXpBarManager.h"
 #include "game/military/marches/Army.h"
 #include "game/skills/BoundSkills.h"
 #include "game/skills/HeroSkillPreset.h"
@@ -618,12 +619,19 @@ void hero_skill_tree_variant::SetupXpBar(HeroSkillHeader& header, const Hero* he
     if (!doc || !hero)
         return;
     setText(doc, "hero_level_text", localize("hero_cell_level", {{"level", hero->getLevel()}}));
-    const Hero::LevelProgress progress = hero->levelProgress();
-    if (const Ref<rml::Element> fill = byId(doc, "xp_bar_fill"))
-        fill->SetProperty("width", fmt::format("{}%", std::clamp(progress.percent, 0.0, 100.0)));
+    // A hero that waits at a gated level is unlocked from here; any other gains experience from the store.
+    const Ref<rml::Element> bar = byId(doc, "skilltree_header");
+    const bool canUnlock = bar && HeroXpBarManager::UpdateXpBarOnElement(bar, *hero);
+    setClass(doc, "xp_button", "hide", canUnlock);
+    setClass(doc, "unlock_level_btn", "hide", !canUnlock);
     header.xp_listeners.clear();
     if (const Ref<rml::Element> button = byId(doc, "xp_button"))
         header.xp_listeners += button->AddEventListener("click", [](rml::Event&) { HeroSkillHeader::ShowXpStore(); });
+    if (const Ref<rml::Element> unlock = byId(doc, "unlock_level_btn"))
+        header.xp_listeners += unlock->AddEventListener("click", [weak = Weak<HeroSkillHeader>(&header)](rml::Event&) {
+            if (const Ref<HeroSkillHeader> self = weak.lock())
+                self->unlockHeroLevel();
+        });
 }
 
 void hero_skill_tree_variant::UpdateSkillProgress(rml::Element& element, int level, int maximum) {

@@ -66,6 +66,8 @@ void addLoginStreakRules(Rules& rules);
 void addMapRules(Rules& rules);
 void addMailRules(Rules& rules);
 void addMarchRules(Rules& rules);
+/// The combat presets of the city, written by the two preset items.
+void addMarchPresetRules(Rules& rules);
 void addMarketRules(Rules& rules);
 void addMissileRules(Rules& rules);
 void addMonsterRules(Rules& rules);
@@ -146,6 +148,7 @@ inline Rules allRules() {
     addWorldMarketRules(rules);
     addExpansionRules(rules);
     addMarchRules(rules);
+    addMarchPresetRules(rules);
     addMissileRules(rules);
     addPantheonRules(rules);
     addWatchtowerRules(rules);

@@ -45,6 +45,7 @@
 #include "game/military/marches/maths/MarchMaths.h"
 #include "game/military/marches/missiles/Missile.h"
 #include "game/military/marches/missiles/MissileAimingMode.h"
+#include "game/military/marches/presets/CombatPreset.h"
 #include "game/military/troops/TroopOrders.h"
 #include "game/military/troops/Unit.h"
 #include "game/modes/attractions/screens/CasinoScreens.h"
@@ -2785,6 +2786,97 @@ TEST_F(PlayJourney, TheQuestBarPaysItsRewardAndTheStoreSellsAnOffer) {
         [] { return EmpireInAppSale::Get(kChain)->claim_status() == SaleFormatUtils::PROGRESSION_SALE_CLAIMED; }));
     EXPECT_EQ(asked("purchase/redeem"), 1) << "the sandbox redeems the signed receipt once";
     screen.shoot("play_store_bought");
+}
+
+/// The barracks keep the city's combat presets. The player fills the first slot with half a march of swordsmen and the
+/// hero, using a muster roll; makes it the one that marches start from with a standing order; finds the third slot
+/// waiting for research; and the formation of a raid then starts from the preset, which the raid carries out.
+TEST_F(PlayJourney, ACombatPresetFilledAtTheBarracksFormsARaid) {
+    buildForPremium(kPlot, "building_c_urban_barracks");
+    openBuilding(kPlot, "combat_presets_btn");
+    screen.find("combat_presets_btn")->ScrollIntoView();
+    press("combat_presets_btn");
+    ASSERT_TRUE(reaches("combat_presets.rml"));
+    EXPECT_EQ(screen.text("preset_name_1"), "Preset 1");
+    EXPECT_EQ(screen.text("preset_summary_1"), localize("combat_preset_free"));
+    EXPECT_TRUE(screen.isVisible("preset_edit_2"));
+    EXPECT_TRUE(screen.isVisible("preset_unlock_3")) << "the third slot waits for research";
+    EXPECT_FALSE(screen.find("preset_edit_3"));
+    client.advance(0.5);
+    screen.shoot("play_combat_presets");
+
+    press("preset_edit_1");
+    ASSERT_TRUE(reaches("combat_preset_edit.rml"));
+    EXPECT_EQ(screen.text("title"), localize("hero_deit_title"));
+    press("preset_save");
+    EXPECT_TRUE(screen.isVisible("preset_error")) << "a preset without troops is not saved";
+    EXPECT_FALSE(screen.isOpen("v_single_item_popup.rml"));
+    screen.find("preset_amount_1")->SetValue("50");
+    press("preset_hero");
+    EXPECT_TRUE(screen.hasClass("preset_hero", "selected"));
+    client.advance(0.5);
+    screen.shoot("play_combat_preset_edit");
+    const double rolls = owned("pi_combat_preset_set");
+    press("preset_save");
+    ASSERT_TRUE(reaches("v_single_item_popup.rml"));
+    screen.tap("accept");
+    ASSERT_TRUE(client.runUntil([] {
+        const Ref<CombatPreset> preset = CombatPreset::GetForSlot(1);
+        return preset && preset->hasUnit(kSwordsman) == 50 && preset->hasHero();
+    }));
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("combat_preset_edit.rml"); }))
+        << "saved, the editor closes";
+    EXPECT_EQ(owned("pi_combat_preset_set"), rolls - 1);
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("preset_summary_1") == "Swordsman 50%, the hero"; }))
+        << screen.text("preset_summary_1");
+    EXPECT_FALSE(screen.isVisible("preset_is_default_1"));
+
+    const double orders = owned("pi_combat_preset_apply");
+    press("preset_make_default_1");
+    ASSERT_TRUE(reaches("v_single_item_popup.rml"));
+    screen.tap("accept");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("preset_is_default_1"); }));
+    EXPECT_TRUE(CombatPreset::GetForSlot(1)->isDefault());
+    EXPECT_EQ(owned("pi_combat_preset_apply"), orders - 1);
+    EXPECT_FALSE(screen.isVisible("preset_make_default_1"));
+    client.advance(0.5);
+    screen.shoot("play_combat_preset_saved");
+
+    // The locked slot leads to the academy's research, which a city without an academy cannot open yet.
+    press("preset_unlock_3");
+    ASSERT_TRUE(reaches("error_popup.rml"));
+    EXPECT_EQ(screen.text("title"), localize("more_requirement_academy_title"));
+    leave("error_popup.rml");
+    leave("combat_presets.rml");
+    leave("build_barracks_upgrade.rml");
+
+    enterWorld();
+    const double idle = City::current()->countForUnit(kSwordsman);
+    tapOnMap(nearestTile(isBotCity));
+    tapRadial("Attack");
+    ASSERT_TRUE(reaches("march_v2.rml"));
+    ASSERT_TRUE(screen.isVisible("preset_bar"));
+    EXPECT_EQ(screen.text("preset_pick_1"), "Preset 1");
+    EXPECT_TRUE(screen.hasClass("preset_pick_1", "selected")) << "the formation starts from the default preset";
+    EXPECT_TRUE(screen.hasClass("hero_toggle", "selected")) << "the preset takes the hero";
+    const Ref<FormationScene> formation =
+        SceneManager::GetInstance().getScene(FormationScene::kName).as<FormationScene>();
+    ASSERT_TRUE(formation && formation->getMarchMax());
+    const double wanted = std::min(idle, std::ceil(*formation->getMarchMax() * 0.5));
+    EXPECT_EQ(screen.find("count_1")->GetValue(), NumberFormatter::localize(wanted));
+    client.advance(0.5);
+    screen.shoot("play_combat_preset_formation");
+    // By hand the player clears the march, and the preset's button sets it again.
+    press("clear_btn");
+    EXPECT_EQ(screen.find("count_1")->GetValue(), "0");
+    press("preset_pick_1");
+    EXPECT_EQ(screen.find("count_1")->GetValue(), NumberFormatter::localize(wanted));
+
+    journey.sandbox.holdClock();
+    sendMarch();
+    ASSERT_TRUE(client.runUntil([] { return marching("attack"); }));
+    EXPECT_TRUE(client.runUntil([&] { return City::current()->countForUnit(kSwordsman) == idle - wanted; }))
+        << "the raid takes the preset's swordsmen";
 }
 
 } // namespace

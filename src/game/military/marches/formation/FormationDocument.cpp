@@ -18,6 +18,7 @@
 #include "game/crafting/EmpireCraftItem.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/HeroesSourceContext.h"
+#include "game/military/heroes/beasts/Beast.h"
 #include "game/military/heroes/beasts/SyncedBeastUnit.h"
 #include "game/military/marches/MarchUtil.h"
 #include "game/military/marches/WorldMapArmyGlobals.h"
@@ -25,6 +26,8 @@
 #include "game/military/marches/formation/MarchDelegate.h"
 #include "game/military/marches/formation/MarchDeploy.h"
 #include "game/military/marches/formation/MarchHelper.h"
+#include "game/military/marches/presets/CombatPreset.h"
+#include "game/military/marches/presets/CombatPresetScreens.h"
 #include "game/military/marches/rallies/RallyMarchDelegates.h"
 #include "game/military/marches/rallies/ReinforceMarchDelegates.h"
 #include "game/military/troops/DeploymentGroup.h"
@@ -95,6 +98,8 @@ void FormationDocument::initialize(const std::string& marchType) {
     _allocations.clear();
     _monsters.clear();
     _rallyOption = Value();
+    _presetStatus = Value();
+    _presetSlot = 0;
     const Ref<MarchDelegate> march = delegate();
     const Ref<FormationScene> formation = scene();
     if (!march || !formation)
@@ -120,6 +125,7 @@ void FormationDocument::initialize(const std::string& marchType) {
     selectTab(1);
     if (march->preSelectHero() && Hero::current())
         setHeroChosen(true);
+    buildPresetBar();
     refresh();
 }
 
@@ -420,6 +426,73 @@ void FormationDocument::toggleMonster(const std::string& key, const std::string&
     formation->toggleMonster(key, chosen);
 }
 
+void FormationDocument::buildPresetBar() {
+    removeChildren("preset_bar");
+    std::vector<Ref<CombatPreset>> presets;
+    if (CombatPresetScreens::Available()) {
+        for (int slot = 1; slot <= CombatPreset::GetMaxUnlockableSlots(); ++slot) {
+            const Ref<CombatPreset> preset = CombatPreset::GetForSlot(slot);
+            if (preset && CombatPreset::hasUnlockedPresetSlot(slot) && !preset->isEmpty())
+                presets.push_back(preset);
+        }
+    }
+    setVisible("preset_bar", !presets.empty());
+    const double most = capacity();
+    for (const Ref<CombatPreset>& preset : presets) {
+        const int slot = preset->slot_id().value_or(0);
+        // A preset that asks for more troops than the city holds still sends what there is.
+        bool enough = true;
+        for (const DeploymentGroup* group : DeploymentGroup::GetAllGroups())
+            enough = enough && preset->hasEnoughUnits(*group, most);
+        const std::string id = "preset_pick_" + std::to_string(slot);
+        append("preset_bar", markup("<div id='{}' class='button small{}'>{}</div>", id, enough ? "" : " short",
+                                    preset->getDescription()));
+        onClick(id, [this, slot] { applyPreset(slot); });
+    }
+    if (const Ref<CombatPreset> preset = CombatPreset::GetDefault(); preset && !presets.empty())
+        applyPreset(preset->slot_id().value_or(0));
+}
+
+void FormationDocument::applyPreset(int slot) {
+    const Ref<CombatPreset> preset = CombatPreset::GetForSlot(slot);
+    const Ref<MarchDelegate> march = delegate();
+    if (!preset || preset->isEmpty() || !march || _sending)
+        return;
+    // The hero first: it changes the capacity that the shares are of.
+    if (const Ref<Hero> hero = Hero::current(); hero && march->isHeroEnabled())
+        setHeroChosen(preset->hasHero() && hero->inCity() && !hero->isCaptured() && !hero->isDead());
+    clearAllocations();
+    const double most = capacity();
+    for (const Group& group : _groups) {
+        const DeploymentGroup* definition = DeploymentGroup::GetByUID(group.uid);
+        for (const int unitId : group.units) {
+            const Unit* unit = Unit::Get(unitId);
+            if (!unit)
+                continue;
+            if (unit->isBeast()) {
+                const Ref<SyncedBeastUnit> beast = SyncedBeastUnit::GetByUnitId(unitId);
+                const Beast* kind = beast ? beast->getBeast() : nullptr;
+                allocate(unitId, kind && preset->hasBeast(kind->uid()) ? 1 : 0);
+                continue;
+            }
+            const double value = preset->getAndValidateUnitValue(definition, unitId, most);
+            allocate(unitId, definition ? definition->convertPercentageToNumber(value, most) : value);
+        }
+    }
+    for (const Ref<CityMonsterToggle>& monster : CityMonsterToggle::GetAllActive()) {
+        const MonsterToggle* kind = monster->toggle();
+        const std::string key = monster->key();
+        const bool wanted = kind && monster->army_id() == 0 && preset->hasMonster(kind->uid());
+        if (wanted != (std::ranges::find(_monsters, key) != _monsters.end()))
+            toggleMonster(key, "monster_" + std::to_string(monster->toggle_id()));
+    }
+    if (_presetSlot > 0)
+        setClass("preset_pick_" + std::to_string(_presetSlot), "selected", false);
+    _presetSlot = slot;
+    _presetStatus = Value{{"preset_slot_id", slot}, {"troops_mismatch", false}};
+    setClass("preset_pick_" + std::to_string(slot), "selected", true);
+}
+
 void FormationDocument::chooseRallyTime(int option) {
     if (_rallyOption.isPresent())
         setClass("rally_time_" + std::to_string(_rallyOption.integer()), "selected", false);
@@ -488,7 +561,8 @@ void FormationDocument::send(bool bypassHero, bool bypassMonsters) {
                                      .scene = formation.get(),
                                      .monster_toggles = _monsters,
                                      .use_hero = _heroChosen,
-                                     .error_callback = guard([this] { onError(); })};
+                                     .error_callback = guard([this] { onError(); }),
+                                     .preset_status = _presetStatus};
     for (const auto& [unitId, allocation] : _allocations) {
         request.allocations[unitId] = Value{{"id", unitId}, {"allocated", allocation->get("allocated"_k)}};
         request.units[unitId] = Value{{"id", unitId}, {"count", _available[unitId]}};

@@ -67,6 +67,10 @@ private:
     bool heroColumnUsed() const;
     void toggleMonster(const std::string& key, const std::string& cellId);
     void chooseRallyTime(int option);
+    /// A button for each combat preset of an open slot that can be sent; the city's default preset is taken at once.
+    void buildPresetBar();
+    /// Sets the screen to what the preset sends: its troops within the capacity, its hero, beasts and monsters.
+    void applyPreset(int slot);
     void refresh();
     /// The pantheon's blessings that will take part in the march's battle, and their tithe for the troops formed.
     void refreshBlessings(const MarchDelegate& march);
@@ -81,6 +85,10 @@ private:
     /// The monsters free to march and the defence slots they stand in, while the screen is up.
     Ref<CityMonsterToggleStream> _monsterStream;
     Value _rallyOption;
+    /// The status of the combat preset applied on the screen, sent with the march; none while the player forms it by
+    /// hand.
+    Value _presetStatus;
+    int _presetSlot = 0;
     bool _heroChosen = false;
     bool _sending = false;
 };

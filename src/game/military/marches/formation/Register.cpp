@@ -3,6 +3,7 @@
 #include "game/military/marches/formation/FormationDocument.h"
 #include "game/military/marches/formation/MarchComponents.h"
 #include "game/military/marches/presets/CombatPreset.h"
+#include "game/military/marches/presets/CombatPresetScreens.h"
 #include "game/military/marches/views/ArmyTroopViews.h"
 
 namespace veldrane::FormationFeature {
@@ -10,6 +11,7 @@ namespace veldrane::FormationFeature {
 void Register() {
     CombatPreset::_subclass();
     FormationDocument::Register();
+    CombatPresetScreens::Register();
     MarchComponents::Register();
     ArmiesViewTroop::Register();
 }

@@ -39,6 +39,20 @@ void CombatPreset::OpenRequiredResearchPage() {
         city->openAcademy(SheetConstants::Get("COMBAT", "PRESET_RESEARCH_REQUIRED", "research_setbonus"));
 }
 
+Ref<CombatPreset> CombatPreset::GetForSlot(int slotId) {
+    const Ref<City> city = City::current();
+    return city ? Get(city->getCombatPresetKey(slotId)) : nullptr;
+}
+
+Ref<CombatPreset> CombatPreset::GetDefault() {
+    for (int slot = 1; slot <= GetMaxUnlockableSlots(); ++slot) {
+        const Ref<CombatPreset> preset = GetForSlot(slot);
+        if (preset && preset->isDefault() && !preset->isEmpty() && hasUnlockedPresetSlot(slot))
+            return preset;
+    }
+    return nullptr;
+}
+
 std::optional<int> CombatPreset::city_id() const {
     return _unpackKey(key()).size() >= 2 ? std::optional(keyInteger(0)) : std::nullopt;
 }

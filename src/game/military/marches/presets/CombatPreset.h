@@ -30,6 +30,10 @@ public:
     /// The feature gate that presets need.
     static std::string GetRequiredFeatureName();
     static void OpenRequiredResearchPage();
+    /// The current city's preset in that slot, if the slot holds one.
+    static Ref<CombatPreset> GetForSlot(int slotId);
+    /// The current city's default preset, if it has one that can be sent.
+    static Ref<CombatPreset> GetDefault();
 
     std::optional<int> city_id() const;
     std::optional<int> slot_id() const;

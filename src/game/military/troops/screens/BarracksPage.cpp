@@ -11,6 +11,7 @@
 #include "game/city/City.h"
 #include "game/city/CityController.h"
 #include "game/items/currency/Currency.h"
+#include "game/military/marches/presets/CombatPresetScreens.h"
 #include "game/military/troops/SyncedCityUnit.h"
 #include "game/military/troops/TroopCapGroup.h"
 #include "game/military/troops/TroopChecks.h"
@@ -95,6 +96,9 @@ void BarracksPage::setUp() {
         if (_chosen && ConvertPopup::SourceFor(*_chosen))
             Popup::LoadModal(ConvertPopup::kDocument, {{"unit_id", _chosen->id()}});
     });
+    // The city's combat presets are kept here.
+    setVisible("combat_presets_btn", CombatPresetScreens::Available());
+    onClick("combat_presets_btn", [] { Popup::LoadModal(CombatPresetScreens::kPage); });
     for (const auto& [tabId, subTab] : kTabs) {
         onClick(tabId, [this, tabId, subTab] {
             TroopCommons::toggleSubtabs(*this, tabId);

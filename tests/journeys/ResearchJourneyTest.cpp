@@ -374,6 +374,14 @@ TEST(ResearchJourney, AStudyStartedFromTheDetailsRunsInTheTimerBarAndEndsWithIts
     }));
     ASSERT_TRUE(client.runUntil([&] { return bool(journey.screen.find("research_c_drill")); }));
     EXPECT_EQ(journey.screen.text("bar_title"), "Combat");
+    // The tree came after this player joined and waits for a second academy level: a notice over it says so, and its
+    // instant research is held back.
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("locked_div"); }));
+    EXPECT_EQ(journey.screen.text("locked_tip"), "This tree opens once these stand:");
+    EXPECT_EQ(journey.screen.text("locked_text"), "Academy level 2");
+    for (const char* below : {"text_tip", "anchored_btn"})
+        EXPECT_FALSE(journey.screen.overlap("locked_div", below)) << below;
+    journey.screen.shoot("research_locked_tree");
 
     // The enchanters' second warding asks for a storm blade of quality 3 and two refined iron: a tap on the iron's
     // row says how to get it and offers the materials for sale; once both are held the study begins.

@@ -1,3 +1,4 @@
+#include "base/Strings.h"
 #include "framework/data/User.h"
 #include "framework/engine/ZRGraphics.h"
 #include "framework/net/Net.h"
@@ -180,6 +181,32 @@ TEST(PushJourney, TheNoteThatLaunchedTheGameIsTakenOnceTheSplashHasGone) {
     EXPECT_TRUE(journey.client.runUntil([] {
         return UINavScene::GetInstance()->getCurrentDocumentName() == std::optional<std::string>("buff_popup.rml");
     }));
+}
+
+/// A note that names the quests opens their page from the world map, and tells nothing more once it is there.
+TEST(PushJourney, ANoteAboutQuestsOpensTheQuestsFromTheMap) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(journey.client.runUntil(Net::isConnected));
+    journey.screen.tap("nav_scene");
+    ASSERT_TRUE(journey.client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "Field"; }));
+    ASSERT_TRUE(journey.client.settle());
+    ZRNotificationCenter& center = ZRNotificationCenter::GetInstance();
+    center.post(platform::notifications::kApplicationBackground);
+    center.post(platform::notifications::kApplicationForeground);
+    platform::PushService::GetInstance().deliverNotification({{"qd",
+                                                               {{"uid", "pushnote_quests_waiting"},
+                                                                {"delivered", 1700000002},
+                                                                {"data", R"({"uid":"QuestsGotoDestination"})"}}}});
+    center.post(platform::notifications::kApplicationActive);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("quests_root.rml"); }))
+        << "the note opened no quests over " << strings::join(journey.screen.documents(), ", ");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("v_loading_screen.rml"); }));
+    EXPECT_EQ(journey.client.countLogged("attempt to navigate to goto_dest was successful"), 1);
+    journey.client.advance(2);
+    for (const Toast& toast : Toasts::getToasts())
+        EXPECT_NE(toast.unlocalized_title, "quests_page_short_name") << "the quests' page is named although it shows";
+    journey.screen.shoot("note_opens_quests");
 }
 
 TEST(PushJourney, NotesThatNameASkillOrTheHeroOpenTheAccountSkillTreeAtThatSkillAndTheHerosPage) {

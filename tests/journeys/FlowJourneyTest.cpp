@@ -320,6 +320,45 @@ TEST(FlowJourney, ALoginStreakClaimThatFailsIsOfferedAgainAtTheNextStart) {
     journey.screen.tap("claim_button");
     ASSERT_TRUE(journey.client.runUntil([&] { return weekClaimed() == 1; })) << "the claim goes through this time";
     EXPECT_TRUE(journey.client.runUntil([&] { return shown() == "login_streak_chest"; }));
+
+    // The daily chest, opened from the icon in its own document, is claimed as its reward's popup closes; when that
+    // claim fails, no message tells of it either, and the chest stays unclaimed.
+    journey.screen.tap("close_button");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !streak().isActive(); }));
+    const auto chestClaimed = [&] {
+        return journey.sandbox.savedPlayer(User::current()->id())["records"]["UserLoginStreak"]["2"]["claimed"]
+            .integer();
+    };
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        const Ref<rml::Element> icon = journey.screen.find("login_streak_icon_btn");
+        return icon && icon->IsClassSet("due");
+    }));
+    journey.sandbox.fail({.match = "login_streak/claim", .count = 1});
+    journey.screen.tap("login_streak_icon_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return shown() == "login_streak_chest"; })) << shown();
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("ulv_daily_login_chest"); }));
+    ASSERT_TRUE(showsSoon(journey.client, journey.screen, "claim_button"));
+    const Ref<UserLoginStreak> chest = streak().getUserStreakShown();
+    journey.screen.tap("claim_button");
+    ASSERT_TRUE(showsSoon(journey.client, journey.screen, "ok_button"));
+    journey.screen.tap("ok_button");
+    ASSERT_TRUE(journey.client.runUntil([&] { return chest->claimFailed(); })) << "the failed claim is not marked";
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_EQ(chestClaimed(), 0);
+    EXPECT_FALSE(Popup::GetPopup("error_popup.rml")) << "the failed claim put up the server's error";
+    EXPECT_FALSE(streak().isActive());
+
+    // The next start offers the chest again.
+    journey.client.restart();
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(journey.client.settle());
+    ASSERT_TRUE(journey.client.runUntil([] { return Popup::Count() == 0; }));
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        const Ref<rml::Element> icon = journey.screen.find("login_streak_icon_btn");
+        return icon && icon->IsClassSet("due");
+    })) << "the unclaimed chest is not due again";
+    journey.screen.tap("login_streak_icon_btn");
+    EXPECT_TRUE(journey.client.runUntil([&] { return shown() == "login_streak_chest"; })) << shown();
 }
 
 /// A return from the background whose fetch the server fails still ends the resume: the player sees no server error,

@@ -5,10 +5,14 @@
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/effects/AnimationUtils.h"
+#include "game/alliance/AllianceController.h"
+#include "game/alliance/AllianceUtils.h"
+#include "game/app/Globals.h"
 #include "game/buildings/actions/BuildingActions.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
 #include "game/city/timers/CityTimerManager.h"
+#include "game/hud/UINavMenu.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/HeroesSourceContext.h"
@@ -50,14 +54,9 @@ bool timerListed(int id) {
     return false;
 }
 
-/// A new player buys a stronghold level and an academy outright, studies forestry from the academy's tree and sees it
-/// end.
-TEST(ResearchJourney, AStudyStartedFromTheDetailsRunsInTheTimerBarAndEndsWithItsLevel) {
-    Journey journey;
-    ASSERT_TRUE(journey.reachGame());
-    TestClient& client = journey.client;
+/// Buys a stronghold level and an academy outright; the academy asks for a stronghold of level 2.
+void buyAnAcademy(TestClient& client) {
     const auto at = [](int slot) { return City::current()->getBuildingAtSlot(slot); };
-    // The academy asks for a stronghold of level 2.
     BuildingUtils::UpgradeNow(BuildingUtils::GetCityBuildingContext(
                                   {.uid = at(1)->uid(), .slot_id = 1, .building = at(1)}, BuildingUtils::kUpgrade),
                               {{"cur_favor", 1}});
@@ -69,8 +68,16 @@ TEST(ResearchJourney, AStudyStartedFromTheDetailsRunsInTheTimerBarAndEndsWithIts
         const Ref<SyncedBuilding> academy = City::current()->getBuildingAtSlot(11);
         return academy && academy->isValid() && !academy->inInstantAction();
     }));
-
     ASSERT_TRUE(client.settle());
+}
+
+/// A new player buys a stronghold level and an academy outright, studies forestry from the academy's tree and sees it
+/// end.
+TEST(ResearchJourney, AStudyStartedFromTheDetailsRunsInTheTimerBarAndEndsWithItsLevel) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    ASSERT_NO_FATAL_FAILURE(buyAnAcademy(client));
     // The stronghold's level-up news stands over the city.
     Popup::CloseAll();
     City::current()->openAcademy("research_technology");
@@ -429,6 +436,54 @@ TEST(ResearchJourney, AStudyStartedFromTheDetailsRunsInTheTimerBarAndEndsWithIts
     }));
     journey.screen.tap("research_btn");
     ASSERT_TRUE(client.runUntil([] { return timerListed(4001); })) << "the sandbox takes the gear and iron as met";
+}
+
+/// A member of an alliance asks it for help with a running study from the bar over the research tree; once asked, the
+/// bar offers the speed-ups in its place.
+TEST(ResearchJourney, AMemberAsksTheAllianceForHelpWithAStudyFromTheTreesTimerBar) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    ASSERT_NO_FATAL_FAILURE(buyAnAcademy(client));
+    Popup::CloseAll();
+    UINavMenu::GetInstance().loadAllianceUI();
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("create_btn"); }));
+    journey.screen.type("name_field", "Lamp Keepers");
+    journey.screen.type("tag_field", "LMP");
+    journey.screen.tap("create_btn");
+    ASSERT_TRUE(client.runUntil([] { return AllianceController::GetInstance().hasAlliance(); }));
+    closeAllNavDocuments();
+    ASSERT_TRUE(client.settle());
+    Popup::CloseAll();
+
+    City::current()->openAcademy("research_technology");
+    ASSERT_TRUE(client.runUntil([] { return researchScene() && researchScene()->getState() == STATE::OPENED; }));
+    ASSERT_TRUE(client.runUntil([&] { return bool(journey.screen.find("research_t_forestry")); }));
+    researchScene()->onClickResearchTopic("research_t_forestry");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("v_research_popup_v3.rml"); }));
+    journey.screen.tap("details_btn");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("research_details.rml"); }));
+    journey.screen.tap("research_btn");
+    ASSERT_TRUE(client.runUntil([] { return timerListed(kForestry); }));
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.hasClass("research_timer_1", "hide"); }));
+    ASSERT_TRUE(client.runUntil([&] {
+        return journey.screen.text("research_timer_1/timebar_speedup_btn") == localize("timer_help_button");
+    })) << journey.screen.text("research_timer_1");
+    EXPECT_TRUE(journey.screen.hasClass("research_timer_1/timebar_speedup_btn", "gold_btn"));
+    journey.screen.shoot("research_timer_help");
+    journey.screen.tap("research_timer_1/timebar_speedup_btn");
+    const std::string mark = AllianceUtils::formatHelpKey(g_kResearchHelp, kForestry);
+    ASSERT_TRUE(client.runUntil([&] {
+        const auto found = City::current()->user_helps.find(mark);
+        return found != City::current()->user_helps.end() && found->second == mark;
+    })) << "the sandbox took the request";
+    ASSERT_TRUE(client.runUntil([&] {
+        return journey.screen.text("research_timer_1/timebar_speedup_btn") == localize("timer_speedup_button");
+    })) << journey.screen.text("research_timer_1");
+    EXPECT_FALSE(journey.screen.hasClass("research_timer_1/timebar_speedup_btn", "gold_btn"));
+    journey.screen.tap("research_timer_1/timebar_speedup_btn");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("favor_tableview_popup.rml"); }));
+    EXPECT_TRUE(client.runUntil([&] { return journey.screen.isVisible("use_btn_pi_research_speedup_5m"); }));
 }
 
 } // namespace

@@ -304,6 +304,20 @@ Value takePoison(Call& call) {
 
 } // namespace
 
+void releaseCaptives(Call& call) {
+    std::vector<Held> held;
+    for (const auto& [key, record] : call.player.records("captured_hero").fields()) {
+        const std::vector<std::string> parts = strings::split(key, ".");
+        Player* owner = parts.size() == 4 ? call.kingdom.player(Value(parts[1]).integer()) : nullptr;
+        if (owner)
+            held.push_back({owner, owner->record("hero", Key(parts[3]))});
+    }
+    for (const Held& captive : held) {
+        leavePrison(call, call.player, *captive.owner, captive.hero, kNormal);
+        call.player.pushEvent("EVENT_HERO_RELEASED", heroSummary(captive.hero));
+    }
+}
+
 void addCaptureRules(Rules& rules) {
     rules.actions["city/get_hero_kills"] = [](Call& call) { return graveyardPage(call, kKillsNote); };
     rules.actions["city/get_hero_deaths"] = [](Call& call) { return graveyardPage(call, kDeathsNote); };

@@ -13,6 +13,8 @@ int activeHeroId(const Call& call);
 int requestedHero(const Call& call);
 /// Whether the hero is free and at home: neither captured nor dead, and on no march.
 bool heroAtHome(const Call& call, const Value& hero);
+/// Lets every hero that the player's prisons hold go home to its owner; the player hears of each.
+void releaseCaptives(Call& call);
 
 /// Adds experience to one of the player's heroes: it rises level by level, stops at a gated level with the rest held
 /// back as carry-over, and stops at the last level.

@@ -185,6 +185,13 @@ Value useBuff(Call& call) {
     return receipt(item, 1);
 }
 
+/// A shield that the player raises past its obstacles sends the heroes that the player's prisons hold home first.
+Value forceTruce(Call& call) {
+    Value result = useBuff(call);
+    releaseCaptives(call);
+    return result;
+}
+
 Value moveBuilding(Call& call) {
     require(call.integer("this_slot") > 0 && call.integer("other_slot") > 0, "item_use_on_building");
     const Value item = consumeItems(call, {"BuildingMove"});
@@ -299,7 +306,7 @@ void addItemRules(Rules& rules) {
     rules.actions["inventory/use_resource_item_validate_bonus"] = useResource;
     rules.actions["inventory/use_all_resource_items"] = useAllResources;
     rules.actions["inventory/use_buff_item"] = useBuff;
-    rules.actions["inventory/forced_truce_item_use"] = useBuff;
+    rules.actions["inventory/forced_truce_item_use"] = forceTruce;
     rules.actions["inventory/use_building_move"] = moveBuilding;
     rules.actions["inventory/get_unlocked_objects"] = getUnlockedObjects;
     rules.actions["inventory/unlock_object"] = unlockObject;

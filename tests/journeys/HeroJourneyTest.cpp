@@ -1,11 +1,16 @@
 #include "base/Strings.h"
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
+#include "framework/ui/widgets/Toasts.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
+#include "game/city/buffs/Buff.h"
 #include "game/cityscene/CityScene.h"
 #include "game/items/catalogue/FavorItem.h"
+#include "game/items/catalogue/use/ItemUse.h"
+#include "game/military/heroes/CapturedHero.h"
 #include "game/military/heroes/Hero.h"
+#include "sandbox/game/GameServer.h"
 #include "support/Journey.h"
 
 #include <gtest/gtest.h>
@@ -202,6 +207,52 @@ TEST(HeroJourney, TheHallsSummonsDrawTheFreeDrawAndTheScrollsHeld) {
     EXPECT_EQ(screen.text("needs"), "Unlocking needs 1 x Sela's Banner. You hold 1.");
     screen.tap("unlock");
     EXPECT_TRUE(client.runUntil([] { return bool(Hero::Get(3)); }, kPatience)) << "the sandbox unlocks Sela";
+}
+
+/// A bot's hero that was left in the player's prison is known to the client; a peace shield then asks to let it go,
+/// and raising the shield sends it home.
+TEST(HeroJourney, ACaptiveInThePrisonHoldsBackAShieldUntilThePlayerLetsItGo) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    journey.sandbox.holdClock();
+    const std::int64_t bot = sandbox::GameServer::kFirstBotId;
+    const std::string cell = std::to_string(City::current()->id()) + "." + std::to_string(bot) + ".1.1";
+    journey.sandbox.setRecords(bot, {{"hero", {{"1", {{"status", Hero::CAPTURED}, {"captor_name", "Me"}}}}}});
+    journey.sandbox.setRecords(
+        User::current()->id(),
+        {{"captured_hero",
+          {{cell, {{"name", "hero_sela_name"}, {"owner", Value{{"name", "Warden Osk"}}}, {"army_id", 0}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return CapturedHero::GetAll().size() == 1; }, kPatience));
+    const Ref<CapturedHero> captive = CapturedHero::GetAll().front();
+    EXPECT_EQ(captive->id(), City::current()->id()) << "held in this city's prison";
+    EXPECT_EQ(captive->owner_hero().user_id, static_cast<double>(bot));
+    EXPECT_EQ(captive->owner_hero().hero_id, 1);
+
+    const FavorItem* shield = FavorItem::GetByUID("pi_truce_8h");
+    ASSERT_TRUE(shield && shield->getCount() >= 1);
+    const double held = shield->getCount();
+    ItemUse::requestUse(shield->id(), false, {});
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("confirm_popup.rml"); }, kPatience));
+    EXPECT_NE(screen.text("description").find(localize("truce_return_captured_hero")), std::string::npos)
+        << screen.text("description");
+    client.frames(3);
+    screen.shoot("hero_captive_shield");
+    screen.tap("ok");
+    ASSERT_TRUE(client.runUntil([] { return CapturedHero::GetAll().empty(); }, kPatience)) << "the captive goes home";
+    EXPECT_TRUE(client.runUntil([&] { return shield->getCount() == held - 1 && Buff::HasActiveBuff("buff_truce"); },
+                                kPatience));
+    EXPECT_EQ(journey.sandbox.savedPlayer(bot)["records"]["hero"]["1"]["status"].integer(), 0);
+    EXPECT_TRUE(client.runUntil(
+        [] {
+            for (const Toast& toast : Toasts::getToasts())
+                if (toast.unlocalized_title == "toasts_capture_release_title")
+                    return true;
+            return false;
+        },
+        kPatience))
+        << "the player hears that the prison is empty";
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <set>
 
@@ -202,6 +203,23 @@ TEST_F(CaptureRules, AWritPutsTheHeldHeroToDeathAndTheUltimateOneForGood) {
     ASSERT_EQ(kills.size(), 2u);
     EXPECT_TRUE(kills.at(0)["is_ultimate_exe"].truthy());
     EXPECT_TRUE(hero(kBot)["executed_for_good"].truthy());
+}
+
+TEST_F(CaptureRules, AShieldRaisedPastACaptiveSendsItHome) {
+    const std::string key = "1." + std::to_string(kBot) + ".1.1";
+    server->change(kBot, [](Call& call) { call.player.set("hero", "1", {{"status", 1}, {"captor_name", "Me"}}); });
+    server->change(userId, [&](Call& call) { call.player.set("captured_hero", key, {{"name", "hero_sela_name"}}); });
+    const auto shields = [&] {
+        return server->savedPlayer(userId)["records"]["EmpireInventory"]["311"]["item_count"].number();
+    };
+    const double held = shields();
+    ASSERT_GE(held, 1);
+    const std::vector<std::string> heard = call("inventory/forced_truce_item_use", {{"item_id", 311}});
+    EXPECT_FALSE(prison(userId)[Key(key)].isPresent());
+    EXPECT_EQ(hero(kBot)["status"].integer(), 0);
+    EXPECT_FALSE(hero(kBot)["captor_name"].truthy());
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "EVENT_HERO_RELEASED"), 1);
+    EXPECT_EQ(shields(), held - 1) << "the shield is raised";
 }
 
 } // namespace

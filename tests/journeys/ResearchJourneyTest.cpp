@@ -486,5 +486,55 @@ TEST(ResearchJourney, AMemberAsksTheAllianceForHelpWithAStudyFromTheTreesTimerBa
     EXPECT_TRUE(client.runUntil([&] { return journey.screen.isVisible("use_btn_pi_research_speedup_5m"); }));
 }
 
+/// Masonry's second level ends on its timer with a chest: the chest's popup says what it holds, and the chest is the
+/// player's.
+TEST(ResearchJourney, AStudyThatEndsWithAChestShowsWhatTheChestHolds) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    ASSERT_NO_FATAL_FAILURE(buyAnAcademy(client));
+    // The second level asks for a second academy level.
+    const Ref<SyncedBuilding> academy = City::current()->getBuildingAtSlot(11);
+    BuildingUtils::UpgradeNow(BuildingUtils::GetCityBuildingContext(
+                                  {.uid = academy->uid(), .slot_id = 11, .building = academy}, BuildingUtils::kUpgrade),
+                              {{"cur_favor", 1}});
+    ASSERT_TRUE(client.runUntil([&] { return academy->getLevel() == 2 && !academy->inInstantAction(); }));
+    const std::int64_t user = User::current()->id();
+    journey.sandbox.setRecords(user, {{"research",
+                                       {{"1001", {{"level", 1}, {"starts", false}, {"ends", false}}},
+                                        {"1003", {{"level", 1}, {"starts", false}, {"ends", false}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return EmpireResearch::GetLevel("research_t_masonry") == 1; }));
+    ASSERT_TRUE(client.settle());
+    Popup::CloseAll();
+    const double chests = FavorItem::GetByUID("pi_scholars_chest")->getCount();
+
+    City::current()->openAcademy("research_technology");
+    ASSERT_TRUE(client.runUntil([] { return researchScene() && researchScene()->getState() == STATE::OPENED; }));
+    ASSERT_TRUE(client.runUntil([&] { return bool(journey.screen.find("research_t_masonry")); }));
+    researchScene()->onClickResearchTopic("research_t_masonry");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("v_research_popup_v3.rml"); }));
+    journey.screen.tap("details_btn");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("research_details.rml"); }));
+    journey.screen.tap("research_btn");
+    ASSERT_TRUE(client.runUntil([] { return timerListed(1003); }));
+    ASSERT_TRUE(client.settle());
+    Popup::CloseAll();
+
+    journey.sandbox.advanceClock(60);
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("reward_chest_popup.rml"); }));
+    EXPECT_EQ(EmpireResearch::GetLevel("research_t_masonry"), 2);
+    EXPECT_EQ(journey.screen.text("title"), "Research Reward");
+    EXPECT_EQ(journey.screen.text("description"), "Your scholars found a chest.");
+    EXPECT_EQ(journey.screen.text("status"), localize(FavorItem::GetByUID("pi_scholars_chest")->getName()));
+    const std::string held = journey.screen.text("rows");
+    for (const char* item : {"pi_research_speedup_5m", "pi_food_10k"})
+        EXPECT_NE(held.find(FavorItem::GetByUID(item)->localizedName()), std::string::npos) << held;
+    journey.screen.shoot("research_reward_chest");
+    journey.screen.tap("ok");
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("reward_chest_popup.rml"); }));
+    EXPECT_TRUE(client.runUntil([&] { return FavorItem::GetByUID("pi_scholars_chest")->getCount() == chests + 1; }))
+        << "the sandbox gives the chest with the level";
+}
+
 } // namespace
 } // namespace veldrane

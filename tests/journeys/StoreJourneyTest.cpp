@@ -1,6 +1,7 @@
 #include "base/Json.h"
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
+#include "framework/net/Net.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/items/EmpireInventory.h"
@@ -9,7 +10,9 @@
 #include "game/store/PurchasingController.h"
 #include "game/store/banners/BannerController.h"
 #include "game/store/formatter/SaleFormatUtils.h"
+#include "platform/app/NotificationNames.h"
 #include "platform/app/ServerTime.h"
+#include "platform/app/ZRNotificationCenter.h"
 #include "platform/device/ExternalServices.h"
 #include "platform/gfx/Alert.h"
 #include "platform/gfx/Window.h"
@@ -18,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -525,6 +529,31 @@ TEST(StoreJourney, TheDailyPackBoughtFromItsCardCountsItsDaysAndItsDaysRewardIsC
     confirmPurchase();
     EXPECT_TRUE(client.runUntil([&] { return EmpireInAppSale::Get(kDailyPack)->all_claim_ends() == ends + 14 * 86400; },
                                 kPatience));
+}
+
+/// A note about the store's offers, tapped while the game was in the background, opens the store. (The toast that names
+/// where it led goes with the queue that the resume's sync clears.)
+TEST(StoreJourney, ANoteAboutTheOffersOpensTheStore) {
+    Journey journey;
+    TestClient& client = journey.client;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(client.runUntil(Net::isConnected, kPatience));
+    ASSERT_TRUE(client.runUntil([] { return bool(EmpireInAppSale::Get(kGiveaway)); }, kPatience));
+    ASSERT_NE(SceneManager::GetInstance().getActiveSceneName(), GoldStoreScene::kName);
+    ZRNotificationCenter& center = ZRNotificationCenter::GetInstance();
+    center.post(platform::notifications::kApplicationBackground);
+    center.post(platform::notifications::kApplicationForeground);
+    platform::PushService::GetInstance().deliverNotification({{"qd",
+                                                               {{"uid", "pushnote_store_offer"},
+                                                                {"delivered", 1700000001},
+                                                                {"data", R"({"uid":"SalesGotoDestination"})"}}}});
+    center.post(platform::notifications::kApplicationActive);
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("gold_store_page.rml"); }, kPatience));
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), GoldStoreScene::kName);
+    ASSERT_TRUE(client.runUntil([&] { return bool(journey.screen.find("sale_9001")); }, kPatience))
+        << storeState(journey);
+    client.frames(3);
+    shoot("store_opened_by_note");
 }
 
 /// The gem store straight from the first tab that the store opens on.

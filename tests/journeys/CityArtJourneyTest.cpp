@@ -1,0 +1,100 @@
+#include "framework/data/User.h"
+#include "framework/scene/SceneManager.h"
+#include "framework/ui/widgets/Popup.h"
+#include "game/buildings/model/SyncedBuilding.h"
+#include "game/city/City.h"
+#include "game/cityscene/CityScene.h"
+#include "game/cityscene/buildings/RenderBuilding.h"
+#include "game/cityscene/buildings/views/CompositeBuildingView.h"
+#include "platform/app/ServerTime.h"
+#include "platform/scenegraph/graph/CompositeSprite.h"
+#include "support/CityTaps.h"
+#include "support/Journey.h"
+
+#include <gtest/gtest.h>
+
+namespace veldrane {
+namespace {
+
+constexpr int kPlot = 44;
+constexpr std::string_view kObservatory = "building_u_observatory";
+constexpr std::string_view kArt = "bld_observatory.xml";
+
+Ref<RenderBuilding> plot() {
+    return CityScene::GetInstance()->getRenderSlotById(kPlot);
+}
+
+Ref<scenegraph::CompositeSprite> art() {
+    const Ref<RenderBuilding> building = plot();
+    const Ref<CompositeBuildingView> view = building ? building->getView().as<CompositeBuildingView>() : nullptr;
+    return view ? view->getComposite() : nullptr;
+}
+
+/// Whether the plot draws the observatory's own art in that tint.
+bool drawnIn(const ColorB& tint) {
+    return plot() && plot()->getResource() == kArt && art() && art()->getTint() == tint;
+}
+
+Ref<SyncedBuilding> standing() {
+    return City::current()->getBuildingAtSlot(kPlot);
+}
+
+/// The observatory's plot shows the building faded from the start, long before it can be built; once the stronghold
+/// stands at the level that it asks for, the plot shows it ready to build, and a tap on it builds it there.
+TEST(CityArtJourney, TheObservatorysPlotShowsItEarlyThenReadyToBuildAndATapBuildsIt) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    ASSERT_EQ(City::current()->getBuildingAtSlot(1)->getLevel(), 1);
+
+    ASSERT_TRUE(client.runUntil([] { return drawnIn(ColorB(50, 50, 50, 150)); }))
+        << "the faded tint of a building that shows before it can be built";
+    EXPECT_FALSE(standing());
+    CityScene::GetInstance()->moveToTarget(kPlot, 0);
+    client.frames(3);
+    screen.shoot("observatory_shown_early");
+
+    // The stronghold reaches its second level: the observatory is drawn ready to build.
+    journey.sandbox.setRecords(User::current()->id(), {{"building", {{"1.1", {{"level", 2}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return City::current()->getBuildingAtSlot(1)->getLevel() == 2; }));
+    ASSERT_TRUE(client.runUntil([] { return drawnIn(ColorB(255, 255, 255, 200)); }))
+        << "the tint of a building that can be built now";
+    Popup::CloseAll();
+    client.advance(0.4);
+    CityScene::GetInstance()->moveToTarget(kPlot, 0);
+    client.frames(3);
+    screen.shoot("observatory_ready_to_build");
+
+    // A tap on the plot offers the one building that it takes; building it starts the work there.
+    ASSERT_TRUE(client.runUntil([&] {
+        if (screen.isVisible("upgrade_btn"))
+            return true;
+        if (SceneManager::GetInstance().getActiveSceneName() == "City" && !screen.isOpen("build_list.rml") &&
+            !screen.isOpen("build_new_building_page.rml")) {
+            Popup::CloseAll();
+            CityScene::GetInstance()->moveToTarget(kPlot, 0);
+            client.frame();
+            tapSlot(client, kPlot);
+            client.advance(0.5);
+        }
+        if (screen.isVisible(kObservatory))
+            screen.tap(kObservatory);
+        return false;
+    })) << testing::PrintToString(screen.documents());
+    EXPECT_TRUE(screen.text("upgrade_btn").starts_with("Build")) << screen.text("upgrade_btn");
+    screen.shoot("observatory_build_page");
+    screen.tap("upgrade_btn");
+    ASSERT_TRUE(client.runUntil([] { return standing() && standing()->uid() == kObservatory; }));
+    journey.sandbox.advanceClock(standing()->ends().value_or(0) - serverTime() + 1);
+    ASSERT_TRUE(client.runUntil([] { return standing()->getLevel() == 1 && !standing()->isInProgress(); }));
+    ASSERT_TRUE(client.runUntil([] { return plot()->getResource() == kArt && art()->getTint().a == 255; }))
+        << "a building that stands is drawn in full";
+    ASSERT_TRUE(client.settle());
+    CityScene::GetInstance()->moveToTarget(kPlot, 0);
+    client.frames(3);
+    screen.shoot("observatory_built");
+}
+
+} // namespace
+} // namespace veldrane

@@ -1876,7 +1876,7 @@ TEST_F(PlayJourney, TheAcademyStudiesAResearchAndTheHeroLearnsASkill) {
     openBuilding(kPlot, "academy_research_technology");
     screen.shoot("play_academy");
     // Above the trees, the group that holds them tells how many of its levels the player has studied.
-    EXPECT_EQ(screen.text("academy_group_research_group_city"), "City Studies0 of 40 levels studied");
+    EXPECT_EQ(screen.text("academy_group_research_group_city"), "City Studies0 of 41 levels studied");
     press("academy_research_technology");
     ASSERT_TRUE(client.runUntil([&] {
         const Ref<ResearchSceneController> tree = researchScene();
@@ -1927,7 +1927,7 @@ TEST_F(PlayJourney, TheAcademyStudiesAResearchAndTheHeroLearnsASkill) {
     Popup::CloseAll();
     press("nav_back_btn");
     ASSERT_TRUE(reaches("build_academy_upgrade.rml")) << "back leads from the tree to the academy";
-    EXPECT_EQ(screen.text("academy_group_research_group_city"), "City Studies1 of 40 levels studied");
+    EXPECT_EQ(screen.text("academy_group_research_group_city"), "City Studies1 of 41 levels studied");
     leave("build_academy_upgrade.rml");
 
     // The explorer's training is linear research: its page lists the chain's rank, and a level is bought from its

@@ -339,6 +339,22 @@ TEST(RuinJourneyTest, ATapOnTheCitysRuinOpensItsPopupAndItsUpgradeRaisesItOnTheM
     ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("tile_effects_popup.rml"); }, kPatience));
     EXPECT_TRUE(journey.screen.isOpen("ruin_popup.rml"));
 
+    // Its info tells, section by section, what each level gives, the level it stands at marked.
+    ASSERT_TRUE(journey.screen.isVisible("ruin_btn_6"));
+    journey.screen.tap("ruin_btn_6");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("ruin_popup_info.rml"); }, kPatience));
+    EXPECT_EQ(journey.screen.text("info_title"), "Old Mill");
+    EXPECT_FALSE(journey.screen.text("info_coordinates").empty());
+    const std::string sections = journey.screen.text("info_sections");
+    for (const std::string& part : {localize("ruin_table_owner_title"), std::string("Level 1"), std::string("Level 2"),
+                                    std::string("Level 3"), localize("bonus_food_gen")})
+        EXPECT_NE(sections.find(part), std::string::npos) << part << " in " << sections;
+    journey.client.frames(3);
+    journey.screen.shoot("ruin_info_popup");
+    journey.screen.tap("close_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("ruin_popup_info.rml"); }, kPatience));
+    EXPECT_TRUE(journey.screen.isOpen("ruin_popup.rml")) << "the info opens over the ruin's popup";
+
     // Its holder gives it a name of its own, which the map's tile and the next popup carry.
     ASSERT_TRUE(journey.screen.isVisible("ruin_btn_rename"));
     journey.screen.tap("ruin_btn_rename");

@@ -550,14 +550,19 @@ void HeroSkillHeader::formatPoints() {
     setText(doc, "unused_title", text);
     setText(doc, "unused_title_2", text);
     setClass(doc, "skill_points", "skill_points_without_tab", sectionsShown());
+    // The points stand in the header's frame, which a tree without a preset bar shows for them too.
+    if (!text.empty())
+        setClass(doc, "header_container", "hide", false);
 }
 
 void HeroSkillHeader::formatXpBar() {
     if (!doc || !view_model)
         return;
     const HeroSkillHeaderViewModel::XpBar bar = view_model->getXpBar();
-    if (bar.show)
+    if (bar.show) {
         setClass(doc, "skilltree_header", "hide", false);
+        setClass(doc, "header_container", "hide", false);
+    }
     hero_skill_tree_variant::SetupXpBar(*this, bar.hero.get());
 }
 

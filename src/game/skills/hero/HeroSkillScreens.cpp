@@ -1,3 +1,4 @@
+#include "framework/core/format/NumberFormatter.h"
 #include "framework/engine/Localizator.h"
 #include "framework/ui/documents/DocumentController.h"
 #include "framework/ui/documents/Documents.h"
@@ -60,6 +61,7 @@ private:
 class HeroSkillListDocument final : public DocumentController {
 protected:
     void onLoad() override {
+        publish("getTopTitle", [] { return localize("hero_skills_btn"); });
         const Ref<Hero> hero = param("hero"_k).as<Hero>();
         const Value slot = param("skill_preset_slot"_k);
         const HeroSkillPageSource source{.hero = hero,
@@ -90,16 +92,26 @@ protected:
         list->SetInnerRML(all);
         for (std::size_t index = 0; index < rows.size(); ++index) {
             const Row& row = rows[index];
-            const SkillUtils::SectionData data{
-                .element_id = row.type + (row.section.empty() ? std::string("nil") : row.section),
-                .bg_image = "icon_skill_generic.svg",
-                .on_click = guard([source, row] {
-                    HeroSkillHeader::GetInstance(source)->switchType(row.type, row.section, row.type, false);
-                }),
-                .section_name_text = localize(row.name),
-                .arrow_lock_img = "arrow_right.png"};
+            const std::string elementId = row.type + (row.section.empty() ? std::string("nil") : row.section);
+            const SkillUtils::SectionData data{.element_id = elementId,
+                                               .bg_image = "icon_skill_generic.svg",
+                                               .on_click = guard([source, row] {
+                                                   HeroSkillHeader::GetInstance(source)->switchType(
+                                                       row.type, row.section, row.type, false);
+                                               }),
+                                               .section_name_text = localize(row.name),
+                                               .arrow_lock_img = "arrow_right.png",
+                                               .badge_id = elementId + "_points"};
             const Ref<rml::Element> element = list->GetElementById("skill_row_" + std::to_string(index));
             own(SkillUtils::FormatSection(element.get(), &data));
+            // Each row's badge tells the points that its tree has left to spend, and goes when there are none.
+            const double points =
+                hero ? hero->availableSkillPointsByType(Value(BoundHeroSkill::GetSkillType(row.type)).integer()) : 0;
+            if (const Ref<rml::Element> badge = element ? element->GetElementById(data.badge_id) : nullptr) {
+                badge->SetInnerText(NumberFormatter::localize(points));
+                if (const Ref<rml::Element> holder = badge->GetParentNode())
+                    holder->SetClass("hide", points <= 0);
+            }
         }
     }
 

@@ -1,0 +1,102 @@
+#include "base/Strings.h"
+#include "framework/data/GameFeatureProvince.h"
+#include "framework/data/User.h"
+#include "game/military/heroes/Hero.h"
+#include "game/progression/nodepage/NodeGroup.h"
+#include "game/skills/BoundSkills.h"
+#include "game/skills/hero/HeroSkillHeader.h"
+#include "game/skills/hero/HeroSkillScene.h"
+#include "platform/app/ServerTime.h"
+#include "support/Journey.h"
+
+#include <gtest/gtest.h>
+
+namespace veldrane {
+namespace {
+
+constexpr double kPatience = TestClient::kPatience;
+constexpr int kSela = 3;
+using STATE = NodeProgressionSceneController::STATE;
+
+/// With the hero tree's sections on, Sela, whose kind names no skill page of its own, leads: her skills open on the
+/// list of the hero tree and its sections, and the Watch section opens its own page, where she learns Lookout. The
+/// header above keeps her experience bar and points.
+TEST(HeroSkillSectionJourney, AHeroWithoutAPageOfHerOwnChoosesASectionOfHerTreeAndLearnsThere) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    const std::int64_t user = User::current()->id();
+    journey.sandbox.setRecords(user,
+                               {{"hero",
+                                 {{"1", {{"is_active", 0}}},
+                                  {"3",
+                                   {{"id", kSela},
+                                    {"name", "hero_sela_name"},
+                                    {"gender", "f"},
+                                    {"portrait_id", 3},
+                                    {"level", 1},
+                                    {"experience", 0},
+                                    {"status", 0},
+                                    {"is_active", 1},
+                                    {"user_id", user},
+                                    {"empire_id", 1},
+                                    {"city_id", 1},
+                                    {"skill_points", 3},
+                                    {"total_skill_points_hero", 3},
+                                    {"used_skill_points", 0},
+                                    {"equipment", Value::map()}}}}},
+                                {"GameFeatureCohort", {{"Global", {{"HeroSkillSectionFeature", serverTime() - 1}}}}}});
+    ASSERT_TRUE(client.runUntil(
+        [] {
+            return Hero::current() && Hero::current()->id() == kSela &&
+                   GameFeatureProvince::isActive("HeroSkillSectionFeature");
+        },
+        kPatience));
+    const auto press = [&](std::string_view id) {
+        ASSERT_TRUE(client.runUntil([&] { return screen.isVisible(id); }, kPatience)) << id << " never showed";
+        screen.tap(id);
+        client.advance(0.5);
+    };
+
+    press("nav_more");
+    press("more_hero");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("hero_equipment_V3.rml"); }, kPatience));
+    press("hero_skills_btn");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("hero_skill_list.rml"); }, kPatience))
+        << strings::join(screen.documents(), ", ");
+    EXPECT_EQ(screen.text("Heronil/section_name"), "Hero skills") << "the tree itself, opening its own page";
+    EXPECT_EQ(screen.text("Herohero_skill_section_war/section_name"), "War");
+    EXPECT_EQ(screen.text("Herohero_skill_section_watch/section_name"), "Watch");
+    EXPECT_EQ(screen.text("Heronil_points"), "3") << "the points that the tree has left";
+    client.frames(3);
+    screen.shoot("hero_skill_sections");
+
+    press("Herohero_skill_section_watch");
+    ASSERT_TRUE(client.runUntil(
+        [] {
+            const Ref<HeroSkillSceneController> scene = HeroSkillHeader::page_controller();
+            return scene && scene->getState() == STATE::OPENED;
+        },
+        kPatience));
+    const Ref<HeroSkillSceneController> scene = HeroSkillHeader::page_controller();
+    EXPECT_TRUE(scene->node_groups.contains("hskill_lookout")) << "the section's own page";
+    EXPECT_FALSE(scene->node_groups.contains("hskill_vigor"));
+    EXPECT_TRUE(
+        client.runUntil([&] { return screen.isVisible("xp_button") && screen.isVisible("skill_points"); }, kPatience))
+        << "the header keeps the bar and the points without its preset bar";
+    EXPECT_FALSE(screen.isVisible("preset_slots")) << "a tree of sections has no skill presets";
+    client.advance(1);
+    screen.shoot("hero_skill_section_page");
+    press("hskill_lookout");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("v_hero_skill_purchase_popup.rml"); }, kPatience));
+    press("learn_button");
+    ASSERT_TRUE(client.runUntil(
+        [&] { return journey.sandbox.savedPlayer(user)["records"]["boundheroskill"]["3.106"]["level"].integer() == 1; },
+        kPatience))
+        << "the sandbox teaches Sela Lookout";
+    EXPECT_EQ(BoundHeroSkill::GetLevel("hskill_lookout", kSela), 1);
+}
+
+} // namespace
+} // namespace veldrane

@@ -304,6 +304,49 @@ TEST_F(CraftingJourney, ImprovingEnchantingAndSetExperienceChargeWhatThePagesSho
     journey.screen.tap("accept");
     ASSERT_TRUE(journey.client.runUntil([&] { return SetGearLevelManager::GetFormattedData(storm)->curr_level == 1; }));
     EXPECT_TRUE(journey.client.runUntil([] { return owned("pi_storm_seal") == 0; }));
+    EXPECT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("v_single_item_popup.rml"); }))
+        << "the gate's popup closes once used";
+
+    // At the next gate without the seals it asks for, the set page's button leads from the gate to the gold store.
+    give("EmpireSetGearExp", {{std::to_string(storm.id()), record({{"current_level", 1}, {"total_xp", 400}})}});
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        const auto data = SetGearLevelManager::GetFormattedData(storm);
+        return data && data->curr_xp == 400 && data->state == SetGearLevelManager::STATE_ITEM_GATED;
+    }));
+    closeAllNavDocuments();
+    Popup::CloseAll();
+    Craft::setDetailsClicked(1, 0);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("xp_btn"); }));
+    journey.screen.tap("xp_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("v_single_item_popup.rml"); }))
+        << testing::PrintToString(journey.screen.documents());
+    EXPECT_EQ(journey.screen.text("description"), "Use 1 Storm seal to open the next level.");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("gold_btn"); }));
+    EXPECT_EQ(journey.screen.text("gold_btn"), localize("store_btn"));
+    journey.screen.tap("gold_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("gold_store_page.rml"); }))
+        << testing::PrintToString(journey.screen.documents());
+    for (int press = 0; press < 4 && SceneManager::GetInstance().getActiveSceneName() == GoldStoreScene::kName;
+         ++press) {
+        journey.screen.pressBack();
+        journey.client.advance(0.5);
+    }
+    closeAllNavDocuments();
+
+    // A set refined to its last level says so, where the button would offer more.
+    give("EmpireSetGearExp", {{std::to_string(storm.id()), record({{"current_level", 10}, {"total_xp", 10000}})}});
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        const auto data = SetGearLevelManager::GetFormattedData(storm);
+        return data && data->state == SetGearLevelManager::STATE_MAXED;
+    }));
+    Craft::setDetailsClicked(1, 0);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("xp_btn"); }));
+    journey.screen.tap("xp_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return journey.screen.text("description") == "This set is fully refined.";
+    })) << testing::PrintToString(journey.screen.documents());
+    shoot("set_refinement_maxed");
+    EXPECT_FALSE(journey.screen.isOpen("favor_tableview_popup.rml")) << "no refinement store";
 }
 
 TEST_F(CraftingJourney, TheEquipmentListShowsTheGearByGroup) {

@@ -1,4 +1,5 @@
 #include "base/Strings.h"
+#include "framework/data/GameFeatureProvince.h"
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
 #include "framework/ui/widgets/Toasts.h"
@@ -10,6 +11,7 @@
 #include "game/items/catalogue/use/ItemUse.h"
 #include "game/military/heroes/CapturedHero.h"
 #include "game/military/heroes/Hero.h"
+#include "platform/app/ServerTime.h"
 #include "sandbox/game/GameServer.h"
 #include "support/Journey.h"
 
@@ -253,6 +255,51 @@ TEST(HeroJourney, ACaptiveInThePrisonHoldsBackAShieldUntilThePlayerLetsItGo) {
         },
         kPatience))
         << "the player hears that the prison is empty";
+}
+
+/// With several heroes to choose from, the hero page leads to the hall to change the hero, and the skill tree's header
+/// shows the cell of the hero whose tree it is.
+TEST(HeroJourney, WithManyHeroesThePageChangesTheHeroAndTheTreeShowsWhoseItIs) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    const auto press = [&](std::string_view id) {
+        ASSERT_TRUE(client.runUntil([&] { return screen.isVisible(id); }, kPatience)) << id << " never showed";
+        screen.tap(id);
+        client.advance(0.5);
+    };
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"GameFeatureCohort", {{"Global", {{"MultiHeroFeature", serverTime() - 1}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return GameFeatureProvince::isActive("MultiHeroFeature"); }, kPatience));
+
+    press("nav_more");
+    press("more_hero");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("hero_equipment_V3.rml"); }, kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("change_hero_btn"); }, kPatience));
+    EXPECT_TRUE(screen.hasClass("hero_stats_btn", "stats_small")) << "the buttons make room for the change";
+    EXPECT_TRUE(screen.hasClass("hero_skills_btn", "skill_btn_small"));
+    client.frames(3);
+    screen.shoot("hero_page_change_hero");
+    press("change_hero_btn");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("build_hero_hall_upgrade.rml"); }, kPatience))
+        << strings::join(screen.documents(), ", ");
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("herodef_arin_btn") == "Active"; }, kPatience));
+    press("nav_back_btn");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("build_hero_hall_upgrade.rml"); }, kPatience));
+
+    if (!screen.isOpen("hero_equipment_V3.rml")) {
+        press("nav_more");
+        press("more_hero");
+    }
+    press("hero_skills_btn");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("hero_cell_container"); }, kPatience));
+    EXPECT_EQ(screen.text("hero_cell_name"), localize(Hero::current()->name()));
+    EXPECT_FALSE(screen.text("hero_cell_level").empty());
+    EXPECT_FALSE(screen.isVisible("skilltree_header")) << "the cell takes the place of the experience bar";
+    EXPECT_TRUE(screen.isVisible("skill_points"));
+    client.advance(1);
+    screen.shoot("hero_skill_header_cell");
 }
 
 } // namespace

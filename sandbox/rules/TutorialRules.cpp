@@ -258,23 +258,31 @@ Value finderLesson() {
 }
 
 /// The first time the barracks' page opens on a barracks that stands: the slider moves to half of what the barracks
-/// may train at once, the player trains them, and the store shows the speed-ups that cut the training short.
+/// may train at once, the player trains them, goes back to the city, where the batch's timer in the bar opens the
+/// speed-ups that cut the training short, and the store then shows those that it sells.
 Value trainingLesson() {
     Value slide = step(2601, 1, "FTE_box.rml", "tutorial_train_title", "tutorial_train_slider_text",
                        "animateSliderbarToValue", "train_slider,50,2");
     Value train = step(2602, 2, "FTE_box.rml", "tutorial_train_title", "tutorial_train_button_text", "waitForUIClick",
                        "train_btn");
-    for (Value* shown : {&slide, &train})
+    Value back = step(2605, 3, "FTE_box.rml", "tutorial_train_title", "tutorial_train_back_text", "waitForTopBarClick",
+                      "nav_back_btn");
+    // The batch's own timer in the city's bar exists only once it trains: the step names it by the unit it trains.
+    Value hurry = step(2604, 4, "FTE_box.rml", "tutorial_train_title", "tutorial_train_timer_text",
+                       "waitForTimerUIClick", "GetSpeedUpButtonId('unit_swordsman', 'training')");
+    for (Value* shown : {&slide, &train, &back})
         shown->set("popup_pos", "8,12");
+    hurry.set("popup_pos", "8,40");
     return {{"slice_id", 208},
             {"slice_type", 17},
             {"name", "Training"},
-            {"numSteps", 3},
+            {"numSteps", 5},
             {"trigger",
              {{"rml", "build_barracks_upgrade.rml"},
               {"lua", "not tutorialCompleted(17)"},
               {"uids", {{"building_c_urban_barracks", 1}}}}},
-            {"steps", Value::list({slide, train, step(2603, 3, "", "", "", "showContextualSale", "tutorial_troops")})}};
+            {"steps", Value::list({slide, train, back, hurry,
+                                   step(2603, 5, "", "", "", "showContextualSale", "tutorial_troops")})}};
 }
 
 /// The first time the items page opens, a card tells of a gift of speed-ups, which the player has once it is closed;

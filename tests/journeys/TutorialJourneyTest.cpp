@@ -862,7 +862,27 @@ TEST(TutorialJourney, TheFirstBarracksPageSlidesToHalfTrainsThatManyAndOffersSpe
     journey.screen.shoot("tutorial_train_button");
     journey.screen.tap("highlight_overlay");
 
-    // The barracks trains as many as the slider showed, and the store opens on the sale of speed-ups for it.
+    // The way back to the city, where the batch's timer in the city's bar is named by the unit it trains, and the
+    // box points at it.
+    ASSERT_TRUE(stepShows(2605)) << "no step on the way back over " << strings::join(journey.screen.documents(), ", ");
+    journey.screen.shoot("tutorial_train_back");
+    journey.screen.tap("highlight_overlay");
+    ASSERT_TRUE(stepShows(2604)) << "no step on the training's timer over "
+                                 << strings::join(journey.screen.documents(), ", ");
+    journey.client.advance(1);
+    journey.screen.shoot("tutorial_train_timer");
+    const Ref<rml::Element> watched = TutorialManager::getInstance().watchedElement();
+    ASSERT_TRUE(watched && watched->IsElementReallyVisible()) << "the step watches no shown timer";
+    const Ref<rml::Element> trainingRow = watched->GetParentNode();
+    EXPECT_NE(trainingRow ? trainingRow->GetInnerText().find("Training") : std::string::npos, std::string::npos)
+        << "the step points at another timer";
+    journey.screen.tap("highlight_overlay");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("favor_tableview_popup.rml"); }))
+        << "the timer's tap opened no speed-ups over " << strings::join(journey.screen.documents(), ", ");
+    journey.screen.shoot("tutorial_train_speedups");
+
+    // The barracks trains as many as the slider showed, and the store opens, over the speed-ups, on the sale of
+    // speed-ups for it.
     EXPECT_FALSE(PromotionController::SalesForPage("tutorial_troops").empty()) << "the sample sells nothing there";
     ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(17); }));
     ASSERT_TRUE(journey.client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "GoldStore"; }))

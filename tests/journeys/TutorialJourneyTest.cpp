@@ -4,6 +4,7 @@
 #include "framework/diagnostics/UserActions.h"
 #include "framework/engine/ZRGraphics.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/ui/views/PageView.h"
 #include "game/alliance/AllianceController.h"
 #include "game/app/flow/GameFlowController.h"
 #include "game/buildings/model/BuildingSlot.h"
@@ -25,6 +26,7 @@
 #include "game/world/WorldScene.h"
 #include "platform/app/SystemTime.h"
 #include "platform/app/ZRNotificationCenter.h"
+#include "platform/devtools/DeveloperConsole.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/Window.h"
 #include "platform/input/Input.h"
@@ -1074,6 +1076,52 @@ TEST(TutorialJourney, TheFirstAlliancePageLeadsANewPlayerToJoinTheFirstAllianceO
         if (beat.name == "allianceTalks")
             EXPECT_EQ(beat.data.integer(), 2);
     }
+}
+
+/// A developer types the tutorial's command into the console: the page of the sequences that the kingdom knows marks
+/// the player's own, its search keeps those whose id holds what is typed, and a tap on one takes its arrow and opens
+/// its slices.
+TEST(TutorialJourney, TheDeveloperCommandListsTheKingdomsSequencesAndOpensTheSlicesOfTheOneTapped) {
+    Journey journey({"-udebug_commands=true"});
+    journey.sandbox.developerRequests(true);
+    Screen& screen = journey.screen;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(journey.client.settle());
+    platform::DeveloperConsole::GetInstance().toggle();
+    ASSERT_TRUE(journey.client.runUntil([&] { return screen.isOpen("debug_console.rml"); }));
+    screen.type("command", "/td");
+    screen.tap("run");
+    ASSERT_TRUE(journey.client.runUntil([&] { return screen.isOpen("FTE_developer_sequences.rml"); }))
+        << "the command opened no page over " << strings::join(screen.documents(), ", ");
+    if (screen.isOpen("debug_console.rml"))
+        platform::DeveloperConsole::GetInstance().toggle();
+    ASSERT_TRUE(journey.client.runUntil([&] { return screen.isVisible("id_num"); })) << "the kingdom listed nothing";
+    EXPECT_EQ(screen.text("current_sequence_id"), "Current Sequence: 1");
+    EXPECT_EQ(screen.text("id_num"), "Id: 1");
+    EXPECT_EQ(screen.text("info1"), "Author: sandbox");
+    EXPECT_EQ(screen.text("info3"), "Slices: 101,102,103,104");
+    EXPECT_TRUE(screen.hasClass("cell_container", "tutorial_entry_current")) << "the player's own is not marked";
+    journey.client.frames(2);
+    screen.shoot("tutorial_developer_sequences");
+
+    // A search for an id that no sequence holds empties the list; one for the sequence's own brings it back.
+    screen.type("search_input_sequence", "2");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !screen.find("id_num"); })) << "the search kept sequence 1";
+    input::Input::GetInstance().pressKey(input::Key::SelectAll);
+    screen.type("search_input_sequence", "1");
+    ASSERT_TRUE(journey.client.runUntil([&] { return screen.isVisible("id_num"); }));
+
+    TutorialManager::getInstance().arrow_str.clear();
+    screen.tap("cell_container");
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return screen.isOpen(PageView::GetRmlFilename("FTE_developer_slices"));
+    })) << "no slices over "
+        << strings::join(screen.documents(), ", ");
+    EXPECT_EQ(TutorialManager::getInstance().arrow_str, "tut_arrow") << "the sequence's arrow was not taken";
+    EXPECT_EQ(screen.text("search_input_sequence"), "");
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_EQ(screen.text("top_title"), "Tutorial Developer Slices");
+    screen.shoot("tutorial_developer_slices");
 }
 
 TEST(TutorialJourney, TheFirstVisitToTheDungeonShowsItsFilmItsMovesAndItsMapBeforeAnyFight) {

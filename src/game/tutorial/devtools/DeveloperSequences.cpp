@@ -40,12 +40,15 @@ public:
     static ViewDeclaration Elements() { return {}; }
 };
 
+/// The developer pages' titles are long for the navigation bar, so they come in a smaller type.
+Value smallTitle(std::string_view title) {
+    return markup("<val style='font-size: 12pt;'>{}</val>", title).toValue();
+}
+
 class SequencesPage final : public DocumentController {
     void onLoad() override {
         _current = TutorialManager::getInstance().sequence_id;
-        publish("getTopTitle", [] {
-            return markup("<val style='font-size: 12pt;'>{}</val>", "Tutorial Developer Sequences").toValue();
-        });
+        publish("getTopTitle", [] { return smallTitle("Tutorial Developer Sequences"); });
         publish("onSelect", [this](const Value& id) { onSelect(id); });
         publish("textChanged", [this](const Value& text) { textChanged(text.text()); });
         on(kSearchField, "change", [this](rml::Event& event) {
@@ -105,7 +108,7 @@ class SequencesPage final : public DocumentController {
         }
         setValue(kSearchField, "");
         input::SoftKeyboard::GetInstance().hide();
-        PageView::PushOnActiveScene("Tutorial Developer Slices", kSlicesView, {{"sequence_id", id}});
+        PageView::PushOnActiveScene(smallTitle("Tutorial Developer Slices"), kSlicesView, {{"sequence_id", id}});
     }
 
     Value _current;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
+#include <vector>
 
 namespace veldrane::sandbox {
 
@@ -83,6 +85,7 @@ constexpr int kHospitalHelp = 4;
 constexpr int kJoinListLength = 10;
 
 const std::string kNotMember = "alliance_error_not_member";
+constexpr const char* kAllianceStats = "AllianceStats";
 
 std::string upper(std::string text) {
     std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
@@ -547,6 +550,29 @@ void startHelpCurrencyPeriod(Call& call) {
         call.player.set("helpcurrencytime", "1", {{"timestamp", call.now}});
 }
 
+/// The player's copy of its alliance's statistics follows the members' power, which grows and falls as they play;
+/// a player outside any alliance keeps none.
+void keepAllianceStats(Call& call) {
+    if (call.player.isBot())
+        return;
+    const Value alliance = allianceOf(call, call.player.id());
+    const std::string own = alliance ? alliance["id"].text() : std::string();
+    std::vector<std::string> former;
+    for (const auto& [key, stats] : call.player.records(kAllianceStats).fields())
+        if (key != own)
+            former.emplace_back(key);
+    for (const std::string& key : former)
+        call.player.remove(kAllianceStats, Key(key));
+    if (!alliance)
+        return;
+    double power = 0;
+    for (const Value& member : membersOf(call, alliance))
+        power += empireOf(call, member["user_id"].integer())["power"].number();
+    if (call.player.record(kAllianceStats, own)["power"] != power)
+        // The kingdom has no vassals to hold, so the alliance owns none.
+        call.player.set(kAllianceStats, own, {{"power", power}, {"vassal_owned", 0}});
+}
+
 /// The player's session hears the alliance's events, and the client gets its record with the login.
 void logIn(Call& call, Value&) {
     startHelpCurrencyPeriod(call);
@@ -614,6 +640,7 @@ void addAllianceRules(Rules& rules) {
     };
     rules.onNewPlayer.push_back(startHelpCurrencyPeriod);
     rules.onLogin.push_back(logIn);
+    rules.onTick.push_back(keepAllianceStats);
     rules.botMoves.push_back({"ask_for_help", 1, askForHelp});
     rules.botMoves.push_back({"help_members", 2, helpMembers});
 }

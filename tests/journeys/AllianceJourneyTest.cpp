@@ -1,3 +1,4 @@
+#include "base/Numbers.h"
 #include "framework/core/format/NumberFormatter.h"
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/engine/Localizator.h"
@@ -59,6 +60,7 @@ TEST(AllianceJourney, OnePlayerFoundsAnAllianceAnotherJoinsByTagAndTheFirstHelps
     Journey journey;
     TestClient& first = journey.client;
     ASSERT_TRUE(journey.reachGame());
+    const std::int64_t firstId = NetSession::GetCurrent().getUserId();
     UINavMenu::GetInstance().loadAllianceUI();
     ASSERT_TRUE(showsSoon(first, journey.screen, "create_btn"));
     EXPECT_TRUE(showsSoon(first, journey.screen, "alliance_1")) << "the kingdom's alliances are offered";
@@ -84,6 +86,21 @@ TEST(AllianceJourney, OnePlayerFoundsAnAllianceAnotherJoinsByTagAndTheFirstHelps
     ASSERT_TRUE(showsSoon(second, screen, "ok"));
     shoot(second, "alliance_joined_popup");
     screen.tap("ok");
+    // The founder's open page counts the newcomer's power in the alliance's, as the kingdom's statistics tell it.
+    const auto empirePower = [&](std::int64_t userId) {
+        return journey.sandbox.savedPlayer(userId)["records"]["empire"]["1"]["power"].number();
+    };
+    std::string shownPower;
+    EXPECT_TRUE(first.runUntil(
+        [&] {
+            const double both = empirePower(firstId) + empirePower(secondId);
+            shownPower = journey.screen.text("alliance_power");
+            return both > empirePower(firstId) &&
+                   shownPower == localize("alliance_power", {{"power", comma_format(both)}});
+        },
+        kPatience))
+        << shownPower;
+    second.activate();
     const int slot = startUpgrade(second);
     ASSERT_NE(slot, 0);
     // The newcomer asks for the alliance's help from the menu of the building at work.
@@ -225,7 +242,6 @@ TEST(AllianceJourney, OnePlayerFoundsAnAllianceAnotherJoinsByTagAndTheFirstHelps
 
     // The founder comes back by the tag, and the new leader sends him out again from the member list.
     first.activate();
-    const std::int64_t firstId = NetSession::GetCurrent().getUserId();
     if (journey.screen.isVisible("ok"))
         journey.screen.tap("ok");
     UINavMenu::GetInstance().loadAllianceUI();

@@ -136,6 +136,33 @@ TEST_F(AllianceRulesTest, FoundingChargesBelowTheFreeLevelAndAnotherJoinsByTag) 
     EXPECT_EQ(records(2, "user")["2"]["favor"].number(), joinersFavor + 200) << "only the first alliance pays";
 }
 
+TEST_F(AllianceRulesTest, EachMembersCopyOfTheAlliancesStatisticsFollowsTheMembersPowerAndGoesWithALeave) {
+    const auto power = [this](int userId) { return records(userId, "empire")["1"]["power"].number(); };
+    ASSERT_EQ(errorOf(call("one", "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "owl"}})), "");
+    ASSERT_EQ(errorOf(call("two", "alliance/join_or_apply_alliance_by_tag", {{"tag", "OWL"}})), "");
+    call("one", "test/noop");
+    const Value stats = records(1, "AllianceStats");
+    std::vector<std::string> held;
+    for (const auto& [key, record] : stats.fields())
+        held.emplace_back(key);
+    ASSERT_EQ(held.size(), 1u);
+    const std::string allianceId = held[0];
+    EXPECT_EQ(stats[Key(allianceId)]["power"].number(), power(1) + power(2));
+    EXPECT_EQ(stats[Key(allianceId)]["vassal_owned"], 0);
+
+    // A member's power that grows is the alliance's on every member's next turn.
+    call("two", "test/set", {{"table", "empire"}, {"key", "1"}, {"record", json::encode({{"power", 5000}})}});
+    const double grown = power(2);
+    call("one", "test/noop");
+    EXPECT_EQ(records(1, "AllianceStats")[Key(allianceId)]["power"].number(), power(1) + grown);
+
+    ASSERT_EQ(errorOf(call("two", "alliance/leave_alliance")), "");
+    call("two", "test/noop");
+    call("one", "test/noop");
+    EXPECT_FALSE(records(2, "AllianceStats")[Key(allianceId)].isPresent()) << "a leaver keeps no copy of it";
+    EXPECT_EQ(records(1, "AllianceStats")[Key(allianceId)]["power"].number(), power(1));
+}
+
 /// Time played counts from each player's own start: the one who came first leads, whatever its id.
 TEST_F(AllianceRulesTest, TimePlayedCountsFromEachPlayersOwnStart) {
     clock += 600;

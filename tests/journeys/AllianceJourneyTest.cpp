@@ -445,7 +445,16 @@ std::optional<TileLocation> openPlaceNear(const TileLocation& centre, int width,
 }
 
 /// Brings the tile into view, taps it, and places the building from the free tile's popup.
-[[nodiscard]] bool placeTerritory(Journey& journey, const TileLocation& place, const std::string& uid) {
+/// What the build popup said of the land that the kind would claim, and how many tiles the map showed claimed.
+struct Reach {
+    std::string text;
+    std::size_t claimed = 0;
+    bool valid = false;
+    /// What the watchtower's row said meanwhile: the reach shown is no land of the alliance's to build in.
+    std::string towerNote;
+};
+
+[[nodiscard]] bool placeTerritory(Journey& journey, const TileLocation& place, const std::string& uid, Reach& reach) {
     TestClient& client = journey.client;
     const Ref<WorldScene> world = WorldScene::GetInstance();
     world->moveMapToTile(place.province_id, place.chunk_id, place.tile_id);
@@ -460,6 +469,14 @@ std::optional<TileLocation> openPlaceNear(const TileLocation& centre, int width,
     journey.screen.tap("territory_btn");
     if (!showsSoon(client, journey.screen, "kind_" + uid + "/build"))
         return false;
+    // A tap on the kind shows on the map, behind the popup, the land that it would claim from the tile.
+    journey.screen.tap("kind_" + uid + "/name");
+    if (!showsSoon(client, journey.screen, "kind_" + uid + "/reach"))
+        return false;
+    reach = {.text = journey.screen.text("kind_" + uid + "/reach"),
+             .claimed = TerritoryManager::GetInstance().getHighlight().size(),
+             .valid = TerritoryManager::GetInstance().isHighlightingValid(),
+             .towerNote = journey.screen.text("kind_territory_tower/note")};
     shoot(client, "alliance_territory_" + uid);
     journey.screen.tap("kind_" + uid + "/build");
     return client.runUntil(
@@ -594,7 +611,13 @@ TEST(AllianceJourney, DonationsToTheTerritoryResearchLetTheFounderRaiseABannerAn
     const TileLocation city = *City::current()->map();
     ASSERT_TRUE(client.runUntil([&] { return openPlaceNear(city, 1, 4).has_value(); }, kPatience));
     const TileLocation bannerPlace = *openPlaceNear(city, 1, 4);
-    ASSERT_TRUE(placeTerritory(journey, bannerPlace, "territory_banner"));
+    Reach reach;
+    ASSERT_TRUE(placeTerritory(journey, bannerPlace, "territory_banner", reach));
+    EXPECT_TRUE(reach.valid) << "a banner powers itself on free land";
+    EXPECT_GT(reach.claimed, 1u);
+    EXPECT_EQ(reach.text, localize("territory_build_reach", {{"count", static_cast<double>(reach.claimed)}}));
+    EXPECT_EQ(reach.towerNote, localize("territory_error_outside_territory"));
+    EXPECT_TRUE(TerritoryManager::GetInstance().getHighlight().empty()) << "the shown reach goes with the popup";
     EXPECT_EQ(TerritoryBuildingUtils::GetCategoryInfo("territory_hub").count, 1);
     journey.sandbox.advanceClock(61);
     ASSERT_TRUE(client.runUntil(
@@ -606,7 +629,8 @@ TEST(AllianceJourney, DonationsToTheTerritoryResearchLetTheFounderRaiseABannerAn
         << "the banner's land is the alliance's";
     const std::optional<TileLocation> farmPlace = openPlaceNear(bannerPlace, 2, 3);
     ASSERT_TRUE(farmPlace);
-    ASSERT_TRUE(placeTerritory(journey, *farmPlace, "territory_farmstead"));
+    ASSERT_TRUE(placeTerritory(journey, *farmPlace, "territory_farmstead", reach));
+    EXPECT_EQ(reach.text, "Claims no new land here.") << "a farmstead claims nothing beyond the banner's land";
     client.advance(1);
     shoot(client, "alliance_territory_map");
     EXPECT_EQ(TerritoryBuildingUtils::GetBadgeCount(), 1) << "the watchtower is still to place";

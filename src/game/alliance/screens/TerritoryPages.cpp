@@ -10,6 +10,8 @@
 #include "game/alliance/war/TerritoryBuilding.h"
 #include "game/alliance/war/TerritoryManager.h"
 #include "game/world/TileLocation.h"
+#include "game/world/WorldMapTile.h"
+#include "game/world/WorldScene.h"
 
 #include <fmt/core.h>
 #include <map>
@@ -31,7 +33,7 @@ bool hasRoom(const TerritoryBuildingUtils::CategoryInfo& info) {
 }
 
 /// Where a member places one of the alliance's buildings on a free tile: each kind, what its category still allows,
-/// and whether the tile suits it.
+/// and whether the tile suits it. A tap on a kind shows on the map the land that it would claim from the tile.
 class TerritoryBuildPopup final : public DocumentController {
     void onLoad() override {
         _tile = {param("province_id"_k).integer(), param("chunk_id"_k).integer(), param("tile_id"_k).integer()};
@@ -40,6 +42,11 @@ class TerritoryBuildPopup final : public DocumentController {
         on({}, Popup::kBackEvent, [this] { close(); });
         listenTo<AllianceTerritoryBuilding>([this] { refresh(); });
         refresh();
+    }
+
+    void onUnload() override {
+        if (!_shown.empty())
+            TerritoryManager::GetInstance().removeHighlight();
     }
 
     std::string tileKey() const { return fmt::format("{}.{}.{}", _tile.province_id, _tile.chunk_id, _tile.tile_id); }
@@ -55,12 +62,11 @@ class TerritoryBuildPopup final : public DocumentController {
                             .first;
             const TerritoryBuildingUtils::CategoryInfo& info = found->second;
             // A building that draws its power from the territory must stand within it.
-            const bool inReach = kind->self_powered() || TerritoryManager::GetInstance().isOwner(
-                                                             _tile.province_id, _tile.chunk_id, _tile.tile_id);
+            const bool inReach = kind->self_powered() || inOwnLand();
             const Subtree row = append(
                 "kinds", markup("<div id='kind_{}' class='row'><img id='icon' class='icon'/><div class='grow'>"
                                 "<div id='name' class='bold'/><div id='detail' class='small muted'/>"
-                                "<div id='note' class='small'/></div>"
+                                "<div id='note' class='small'/><div id='reach' class='small muted'/></div>"
                                 "<div id='build' class='button compact primary'>territory_build_button</div></div>",
                                 kind->uid()));
             row.setImage("icon", kind->getImage(1));
@@ -81,7 +87,43 @@ class TerritoryBuildPopup final : public DocumentController {
             row.setEnabled("build", open);
             if (open)
                 row.onClick("build", [this, uid = kind->uid()] { build(uid); });
+            row.onClick("icon", [this, uid = kind->uid()] { showReach(uid); });
+            row.onClick("name", [this, uid = kind->uid()] { showReach(uid); });
+            row.setClass({}, "selected", kind->uid() == _shown);
+            row.setVisible("reach", kind->uid() == _shown);
+            if (kind->uid() == _shown)
+                row.setText("reach", reachText());
         }
+    }
+
+    /// Whether the tile lies in the alliance's land. The reach shown on the map counts as the alliance's while it is
+    /// shown, but covers free land only.
+    bool inOwnLand() const {
+        const TerritoryManager& territory = TerritoryManager::GetInstance();
+        return territory.isOwner(_tile.province_id, _tile.chunk_id, _tile.tile_id) &&
+               !territory.getHighlight().contains(
+                   TerritoryManager::GetCacheKeyFromTileKey(_tile.province_id, _tile.chunk_id, _tile.tile_id));
+    }
+
+    /// How much free land the kind shown on the map would claim; none where it would claim nothing new, or where it
+    /// would touch no land of the alliance that it needs to draw its power from.
+    static std::string reachText() {
+        const TerritoryManager& territory = TerritoryManager::GetInstance();
+        const auto claimed = static_cast<int>(territory.getHighlight().size());
+        if (!territory.isHighlightingValid())
+            return localize("territory_build_reach_none");
+        return localize("territory_build_reach", {{"count", claimed}});
+    }
+
+    void showReach(const std::string& uid) {
+        const Ref<WorldScene> world = WorldScene::GetInstance();
+        const Ref<WorldMapTile> tile =
+            world ? world->getWorldTileById(_tile.province_id, _tile.chunk_id, _tile.tile_id) : nullptr;
+        if (!tile)
+            return;
+        TerritoryManager::GetInstance().addHighlight(*tile, uid);
+        _shown = uid;
+        refresh();
     }
 
     void build(const std::string& uid) {
@@ -89,6 +131,8 @@ class TerritoryBuildPopup final : public DocumentController {
     }
 
     TileLocation _tile;
+    /// The kind whose reach the map shows, if any.
+    std::string _shown;
 };
 
 } // namespace

@@ -399,5 +399,95 @@ TEST(MailJourney, AnInboxOfMoreLettersThanAPageFetchesTheOlderOnesFromItsButton)
     EXPECT_FALSE(journey.screen.isVisible("more_button_text_wrap")) << "no button once none remain";
 }
 
+/// A thread whose first letter is older than the inbox's first page opens with the letters that the page held, and its
+/// own button fetches the older ones.
+TEST(MailJourney, AThreadOlderThanTheFirstPageFetchesItsOwnOlderLettersFromItsButton) {
+    Journey journey;
+    TestClient& first = journey.client;
+    ASSERT_TRUE(journey.reachGame());
+    const std::string firstName = Empire::current()->getName();
+
+    // Another player opens a thread, writes a page's worth of other letters, and then answers the thread's first three
+    // times: the first page holds the answers and not the letter that they answer.
+    Journey other(journey.sandbox);
+    ASSERT_TRUE(other.reachGame());
+    int sent = 0;
+    const auto send = [&](const std::string& subject, std::int64_t replyTo) {
+        Value record{{"to", Value::list({firstName})}, {"subject", subject}, {"body", "About the harvest."}};
+        if (replyTo != 0)
+            record.set("reply_to_id", replyTo);
+        NetController::GetInstance().netRequest({.controller = "email",
+                                                 .action = "send_message",
+                                                 .params = {{"json_message", json::encode(record)}},
+                                                 .callback = [&sent](const Value&) { ++sent; }});
+    };
+    send("Harvest", 0);
+    ASSERT_TRUE(other.client.runUntil([&] { return sent == 1; }, kPatience));
+    // The sender's own copy of the letter names it; the welcome letter, of a higher id, comes first.
+    std::int64_t opening = 0;
+    NetController::GetInstance().netRequest(
+        {.controller = "email",
+         .action = "get_message_set",
+         .params = {{"mailbox_id", 1}, {"last_message_id", 0}, {"limit", 5}, {"bounding_message_id", 0}},
+         .callback = [&opening](const Value& data) {
+             for (const Value& message : data["message_list"_k].items())
+                 if (message["subject"_k] == "Harvest")
+                     opening = message["message_id"_k].integer64();
+         }});
+    ASSERT_TRUE(other.client.runUntil([&] { return opening != 0; }, kPatience));
+    constexpr int kOthers = QDMail::getPageSize();
+    for (int letter = 1; letter <= kOthers; ++letter)
+        send("Tally " + std::to_string(letter), 0);
+    constexpr int kAnswers = 3;
+    for (int answer = 1; answer <= kAnswers; ++answer)
+        send("Re: Harvest", opening);
+    ASSERT_TRUE(other.client.runUntil([&] { return sent == 1 + kOthers + kAnswers; }, kPatience));
+
+    first.activate();
+    ASSERT_TRUE(openInbox(first));
+    const auto threadRowNumber = [&] {
+        for (int row = 1; row <= view().getMessageCount(); ++row)
+            if (const std::optional<QDThread> shown = view().getThreadByIndex(row); shown && shown->id == opening)
+                return row;
+        return 0;
+    };
+    ASSERT_TRUE(first.runUntil([&] { return threadRowNumber() != 0; }, kPatience));
+    const std::optional<QDThread> thread = view().getThreadByIndex(threadRowNumber());
+    ASSERT_TRUE(thread);
+    ASSERT_EQ(thread->count(), static_cast<std::size_t>(kAnswers)) << "the first page holds the answers alone";
+    EXPECT_TRUE(thread->hasMore());
+
+    // A tap on the thread's row opens it, and the button below its letters fetches the letter that they answer.
+    ASSERT_TRUE(first.settle());
+    const auto threadRow = [&]() -> Ref<rml::Element> {
+        for (const Ref<rml::Element>& cell : journey.screen.visibleWithClass("email_cell"))
+            if (cell->GetInnerText().find("Re: Harvest") != std::string::npos)
+                return cell;
+        return nullptr;
+    };
+    // The list makes cells only for the rows in view, so the player scrolls down to the thread.
+    for (int swipe = 0; swipe < 8 && !threadRow(); ++swipe) {
+        journey.screen.drag("mail_list", {0, -500});
+        first.advance(0.5);
+    }
+    ASSERT_TRUE(first.runUntil([&] { return threadRow() != nullptr; }, kPatience));
+    journey.screen.tap(threadRow());
+    ASSERT_TRUE(first.runUntil([] { return view().hasThread(); }, kPatience));
+    ASSERT_TRUE(showsSoon(first, journey.screen, "more_thread_button_text_wrap"));
+    EXPECT_EQ(journey.screen.text("more_thread_button_text"), localize("email_getmore"));
+    first.frames(3);
+    journey.screen.shoot("mail_thread_get_more");
+    const auto asked = [&] { return std::ranges::count(journey.sandbox.requests(), "email/get_thread_message_set"); };
+    const auto askedBefore = asked();
+    journey.screen.tap("more_thread_button_text_wrap");
+    ASSERT_TRUE(first.runUntil([] { return view().getMessageCount() == kAnswers + 1; }, kPatience))
+        << view().getMessageCount();
+    EXPECT_EQ(asked(), askedBefore + 1);
+    EXPECT_EQ(view().getMessageByIndex(kAnswers + 1)->subject, "Harvest") << "the oldest letter comes last";
+    EXPECT_FALSE(view().thread->hasMore());
+    ASSERT_TRUE(first.settle());
+    EXPECT_FALSE(journey.screen.isVisible("more_thread_button_text_wrap")) << "nothing older remains";
+}
+
 } // namespace
 } // namespace veldrane

@@ -24,6 +24,7 @@ constexpr int kRoleDefender = 2;
 constexpr int kStateRally = 0;
 constexpr int kStateMarch = 2;
 constexpr int kStateFinished = 5;
+constexpr int kStateCanceled = 6;
 constexpr int kTypeCity = 1;
 constexpr int kTypeCreature = 4;
 constexpr int kTypeControlPoint = 10;
@@ -208,12 +209,10 @@ void sendMembersHome(Call& call, const Value& war) {
     }
 }
 
-void endWar(Call& call, const Value& war) {
+void endWar(Call& call, const Value& war, int state = kStateFinished) {
     sendMembersHome(call, war);
-    const Value ids = {{"war_key", warKeyOf(war)},
-                       {"alliance_id", war["alliance_id"]},
-                       {"war_id", war["war_id"]},
-                       {"state", kStateFinished}};
+    const Value ids = {
+        {"war_key", warKeyOf(war)}, {"alliance_id", war["alliance_id"]}, {"war_id", war["war_id"]}, {"state", state}};
     warsDue().unfile(call.kingdom, war);
     call.kingdom.remove("war", warKeyOf(war));
     call.kingdom.remove("war_of", leaderKeyOf(war));
@@ -424,6 +423,18 @@ Value attackNow(Call& call) {
     const double early = length * bonusValue(call, "time_reduction_rally", hero);
     require(war["timer_end"].number() - call.now - early <= 0, "alliancewar_attack_now_too_early");
     march(call, war);
+    return {};
+}
+
+/// The leader calls off a rally that is still gathering: every member's troops turn home, and both sides hear that it
+/// ended.
+Value cancelWar(Call& call) {
+    const int own = allianceOf(call, call.player.id())["id"].integer();
+    const Value war = call.kingdom.record("war", std::to_string(own) + "." + call.text("war_id"));
+    require(war.isPresent(), "alliancewar_error_war_not_found");
+    require(war["attacker"]["user_id"].integer() == call.player.id(), "alliancewarcontroller_not_owner_of_army");
+    require(war["state"].integer() == kStateRally, "alliancewar_attack_now_rally_started");
+    endWar(call, war, kStateCanceled);
     return {};
 }
 
@@ -832,6 +843,7 @@ void addAllianceWarRules(Rules& rules) {
     rules.actions["alliancewar/get_war_list"] = warList;
     rules.actions["alliancewar/get_war_info"] = warInfo;
     rules.actions["alliance_war/attack_now"] = attackNow;
+    rules.actions["alliancewar/cancel_war"] = cancelWar;
     rules.actions["alliancewar/declare_war"] = declareWar;
     rules.actions["alliancewar/join_war"] = joinWar;
     rules.actions["alliance_war/send_reinforcements"] = [](Call& call) { return reinforce(call, false); };

@@ -2175,6 +2175,45 @@ TEST_F(PlayJourney, ThePlayerLeadsARallyOnARivalCityAndReadsItsReport) {
     expectSettled(screen);
 }
 
+/// The leader calls off a rally from its page while it gathers: the page asks first and closes once the kingdom has
+/// ended the rally, whose troops are home again.
+TEST_F(PlayJourney, TheLeaderCallsOffARallyFromItsPageWhileItGathers) {
+    joinIronWardens();
+    leave("alliance.rml");
+    enterWorld();
+    tapOnMap(nearestTile(isRivalCity));
+    tapRadial("Rally");
+    ASSERT_TRUE(reaches("march_v2.rml"));
+    press("max_btn");
+    sendMarch();
+    const auto led = [] {
+        for (const Ref<AllianceWar>& war : AllianceWarController::GetInstance().getAttackList())
+            if (war->isOwned())
+                return war;
+        return Ref<AllianceWar>();
+    };
+    ASSERT_TRUE(client.runUntil([&] { return marching("war") && led() && !screen.isOpen("march_v2.rml"); }));
+    press("nav_alliance");
+    ASSERT_TRUE(reaches("alliance.rml"));
+    press("tab_wars");
+    const std::string row = fmt::format("war_{}_{}", led()->getAllianceId(), led()->war_id());
+    ASSERT_TRUE(client.runUntil([&] { return screen.isUncovered(row); }));
+    press(row);
+    ASSERT_TRUE(reaches("alliance_war.rml"));
+    tapWhenShown("cancel_rally");
+    ASSERT_TRUE(reaches("confirm_popup.rml"));
+    EXPECT_EQ(screen.text("description"), localize("armies_cancel_popup_description"));
+    client.advance(0.5);
+    screen.shoot("play_rally_call_off");
+    press("ok");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("alliance_war.rml") && !led() && !marching("war"); }))
+        << "the page closes with the rally";
+    EXPECT_EQ(asked("alliancewar/cancel_war"), 1);
+    EXPECT_FALSE(screen.isVisible("wars_badge")) << "no rally is left to count";
+    leave("alliance.rml");
+    expectSettled(screen);
+}
+
 /// With an alliance behind it, the hero fights a creature from the creature's tile.
 TEST_F(PlayJourney, TheHeroFightsACreatureForItsAlliance) {
     joinIronWardens();

@@ -626,6 +626,21 @@ TEST_F(AllianceRulesTest, ARallyOnARivalReachesBothSidesMarchesAtOnceOnAttackNow
     server->tick();
     EXPECT_EQ(events("two", "EVENT_WAR_RALLY_ENDED").size(), 2u);
     EXPECT_TRUE(dataOf(call("one", "alliancewar/get_war_list"))["1"].empty());
+
+    // The leader calls off a gathering rally, which no one else may do, and both sides hear that it was called off.
+    ASSERT_EQ(errorOf(call("one", "test/move", {{"move", "rally"}})), "");
+    const std::vector<Value> third = events("one", "EVENT_WAR_RALLY_BEGAN");
+    ASSERT_FALSE(third.empty());
+    const Value calledOff = {{"alliance_id", third.back()["alliance_id"]}, {"war_id", third.back()["war_id"]}};
+    EXPECT_EQ(errorOf(call("two", "alliancewar/cancel_war", calledOff)), "alliancewar_error_war_not_found");
+    ASSERT_EQ(errorOf(call("one", "alliancewar/cancel_war", calledOff)), "");
+    const std::vector<Value> ended = events("two", "EVENT_WAR_RALLY_ENDED");
+    ASSERT_FALSE(ended.empty());
+    EXPECT_EQ(ended.back()["war_id"], calledOff["war_id"]);
+    EXPECT_EQ(ended.back()["state"], 6);
+    EXPECT_TRUE(dataOf(call("one", "alliancewar/get_war_list"))["1"].empty());
+    EXPECT_EQ(errorOf(call("one", "alliancewar/cancel_war", calledOff)), "alliancewar_error_war_not_found");
+    EXPECT_EQ(errorOf(call("one", "test/move", {{"move", "rally"}})), "") << "and may lead another at once";
 }
 
 TEST_F(AllianceRulesTest, ADeclaredRallyGathersForItsOptionAndMembersJoinOnce) {

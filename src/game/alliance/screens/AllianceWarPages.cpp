@@ -8,6 +8,7 @@
 #include "framework/ui/documents/DocumentController.h"
 #include "framework/ui/documents/Documents.h"
 #include "framework/ui/documents/Subtree.h"
+#include "framework/ui/widgets/CommonPopups.h"
 #include "game/alliance/war/AllianceWar.h"
 #include "game/alliance/war/AllianceWarController.h"
 #include "game/alliance/war/AllianceWarSlot.h"
@@ -106,6 +107,7 @@ class WarPage final : public DocumentController {
                 war->attackNow(guard([this] { refresh(); }), find("attack_now"));
         });
         onClick("join_rally", [this] { RallyJoinMarchDelegate::Open(current()); });
+        onClick("cancel_rally", [this] { cancelRally(); });
         every(1, [this] { refreshTimer(); });
         if (const Ref<AllianceWar> war = current())
             war->update(true);
@@ -113,6 +115,23 @@ class WarPage final : public DocumentController {
     }
 
     Ref<AllianceWar> current() const { return AllianceWarController::GetInstance().getWarById(_key); }
+
+    /// The leader may call off the rally while it gathers, once asked; the page closes when the war ends.
+    void cancelRally() {
+        const Ref<AllianceWar> war = current();
+        if (!war)
+            return;
+        const AllianceWar::CancelRequest request = war->getCancelReqeustParams();
+        CommonPopups::Confirm({.title = "alliance_war_cancel_title",
+                               .content = DisplayText(request.confirmText),
+                               .ok_title = "alliance_war_cancel",
+                               .ok_func = guard([this, action = request.action, war] {
+                                   netRequest(
+                                       {.controller = "alliancewar",
+                                        .action = action,
+                                        .params = {{"alliance_id", war->getAllianceId()}, {"war_id", war->war_id()}}});
+                               })});
+    }
 
     static bool hasJoined(const AllianceWar& war) {
         const Ref<Empire> empire = Empire::current();
@@ -189,6 +208,7 @@ class WarPage final : public DocumentController {
         setLocalizedText("war_leader", "alliance_war_leader", {{"name", war->attacker_empire()}});
         const bool rally = war->role() == AllianceWar::kAllianceWarRoleAttacker;
         setVisible("attack_now", rally && war->isOwned() && war->inRallyState());
+        setVisible("cancel_rally", rally && war->isOwned() && war->inRallyState());
         setVisible("join_rally", rally && !war->isOwned() && war->inRallyState() && !hasJoined(*war));
         fillNextPlaceCost(*war);
         refreshTimer();

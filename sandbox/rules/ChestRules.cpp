@@ -63,8 +63,20 @@ Value openSelectChest(Call& call) {
     return opened(call, chest, count, {{choice, chest["contents"][choice].number() * count}});
 }
 
+/// A chest opener that the request names opens as many chests as its value at once, and is used up.
+void useChestOpener(Call& call, double count) {
+    const double openerId = call.params["opener_id"].number();
+    if (openerId == 0)
+        return;
+    const Value opener = call.findRow("FavorItem", "id", openerId);
+    require(opener["type"] == "ChestOpener", "store_invalid_item");
+    require(count <= opener["value"].number(), "store_invalid_item");
+    takeItems(call, opener["uid"].text(), 1);
+}
+
 Value openRandomChest(Call& call) {
     const double count = requestedCount(call, "total_count");
+    useChestOpener(call, count);
     const Value chest = consumeItems(call, {"RandomChest"}, count);
     Value rewards = Value::map();
     draw(call, chest, count, rewards);

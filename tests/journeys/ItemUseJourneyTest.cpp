@@ -1259,6 +1259,49 @@ TEST_F(ItemUseJourney, TheChestsTabOpensAllTheChestsOfTheBagAtOnce) {
     EXPECT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("random_chest_popup.rml"); }));
 }
 
+/// Where chests may be opened many at once, Use on a stack of random chests asks how: one, or with a chest opener from
+/// the bag, which opens as many as its value and is used up.
+TEST_F(ItemUseJourney, AChestOpenerOpensFiveLuckyChestsAtOnce) {
+    const auto userId = User::current()->id();
+    ASSERT_EQ(owned("pi_lucky_chest"), 6);
+    journey.sandbox.setRecords(userId,
+                               {{"GameFeatureCohort", {{"Global", {{"OpenMultipleChestFeature", serverTime()}}}}},
+                                {"EmpireInventory", {{"410", {{"item_id", 410}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil(
+        [] { return GameFeatureProvince::isActive("OpenMultipleChestFeature") && owned("pi_chest_opener_5") == 1; }));
+    const auto asked = [&] { return std::ranges::count(journey.sandbox.requests(), "inventory/use_random_chest"); };
+    openMyItems("treasures_tab_btn");
+    tapUse("pi_lucky_chest");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("use_all_popup.rml"); }));
+    EXPECT_TRUE(journey.screen.isVisible("use_one"));
+    EXPECT_TRUE(journey.screen.isVisible("use_item")) << "the bag holds an opener";
+    EXPECT_FALSE(journey.screen.isVisible("use_vip")) << "no VIP bonus opens chests";
+    journey.client.frames(3);
+    journey.screen.shoot("chest_open_many_question");
+    EXPECT_EQ(asked(), 0);
+
+    // The opener's list holds the bag's openers, and picking one opens five of the six chests.
+    press("use_item");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("use_btn_pi_chest_opener_5"); }))
+        << testing::PrintToString(journey.screen.documents());
+    journey.client.frames(3);
+    journey.screen.shoot("chest_opener_list");
+    press("use_btn_pi_chest_opener_5");
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_lucky_chest") == 1; }));
+    EXPECT_TRUE(journey.client.runUntil([] { return owned("pi_chest_opener_5") == 0; })) << "the opener is used up";
+    EXPECT_EQ(asked(), 1) << "one request opens the five";
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("random_chest_popup.rml"); }));
+    journey.client.frames(3);
+    journey.screen.shoot("chest_opener_result");
+    press("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("random_chest_popup.rml"); }));
+
+    // One chest left and no opener: Use opens it at once, without the question.
+    tapUse("pi_lucky_chest");
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_lucky_chest") == 0; }));
+    EXPECT_FALSE(journey.screen.isOpen("use_all_popup.rml"));
+}
+
 /// Where sliders are on, a speed-up's cell on a timer's page offers a slider up to the number that the time left
 /// needs, and uses that many at once.
 TEST_F(ItemUseJourney, ASliderUsesSeveralSpeedUpsAtOnce) {

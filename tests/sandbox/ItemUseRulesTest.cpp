@@ -262,6 +262,27 @@ TEST_F(ItemUseRules, GemAndMaterialChestsFillTheCraftingStock) {
     EXPECT_EQ(owned(406), 0);
 }
 
+/// A chest opener opens up to its value of random chests in one go and is used up; it opens no more than that, and
+/// only an opener that the player holds counts.
+TEST_F(ItemUseRules, AChestOpenerOpensUpToItsValueOfChestsAtOnce) {
+    ASSERT_EQ(owned(402), 6) << "a new player's lucky chests";
+    const Value withOpener = {{"total_count", "5"}, {"opener_id", "410"}};
+    EXPECT_EQ(use("inventory/use_random_chest", 402, withOpener), "userinventorycontroller_not_enough_items");
+    EXPECT_EQ(owned(402), 6) << "no opener, no chest opened";
+    server->change(
+        1, [](Call& call) { call.player.set("EmpireInventory", "410", {{"item_id", 410}, {"item_count", 1}}); });
+    EXPECT_EQ(use("inventory/use_random_chest", 402, {{"total_count", "6"}, {"opener_id", "410"}}),
+              "store_invalid_item")
+        << "an opener of five opens no sixth";
+    EXPECT_EQ(use("inventory/use_random_chest", 402, {{"total_count", "5"}, {"opener_id", "407"}}),
+              "store_invalid_item")
+        << "a key is no opener";
+    EXPECT_EQ(owned(407), 1);
+    EXPECT_EQ(use("inventory/use_random_chest", 402, withOpener), "");
+    EXPECT_EQ(owned(402), 1);
+    EXPECT_EQ(owned(410), 0);
+}
+
 /// A locked chest takes what opening it costs, and without it neither opens nor is charged for.
 TEST_F(ItemUseRules, ALockedChestTakesItsKeys) {
     const double favor = records("user")["1"]["favor"].number();

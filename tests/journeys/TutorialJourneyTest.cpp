@@ -5,6 +5,7 @@
 #include "framework/engine/ZRGraphics.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/views/PageView.h"
+#include "framework/ui/widgets/Popup.h"
 #include "game/alliance/AllianceController.h"
 #include "game/app/flow/GameFlowController.h"
 #include "game/buildings/model/BuildingSlot.h"
@@ -1122,6 +1123,26 @@ TEST(TutorialJourney, TheDeveloperCommandListsTheKingdomsSequencesAndOpensTheSli
     ASSERT_TRUE(journey.client.settle());
     EXPECT_EQ(screen.text("top_title"), "Tutorial Developer Slices");
     screen.shoot("tutorial_developer_slices");
+}
+
+/// The lessons that the player's acts start come from the kingdom once the tour is behind; when that download fails,
+/// the player hears nothing of it, and the next try a few seconds later brings them.
+TEST(TutorialJourney, ALessonDownloadThatFailsIsTriedAgainAndTheLessonsStillCome) {
+    Journey journey;
+    journey.sandbox.firstTimeTutorial(true);
+    journey.sandbox.fail({.match = "tutorial/get_session_data", .count = 1});
+    ASSERT_TRUE(journey.reachGame());
+    const auto downloads = [&] { return std::ranges::count(journey.sandbox.requests(), "tutorial/get_session_data"); };
+    skipTheTour(journey);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    ASSERT_TRUE(journey.client.runUntil([&] { return downloads() >= 1; }));
+    EXPECT_FALSE(RmlSliceHandler::GetInstance().findSliceBySliceId(209)) << "the failed download brought lessons";
+    EXPECT_FALSE(Popup::GetPopup("error_popup.rml")) << "the failed download put up the server's error";
+    ASSERT_TRUE(journey.client.runUntil([] { return bool(RmlSliceHandler::GetInstance().findSliceBySliceId(209)); }))
+        << "the lessons never came";
+    EXPECT_EQ(downloads(), 2);
+    journey.screen.tap("nav_items");
+    EXPECT_TRUE(opened(journey, "FTE_welcome.rml")) << "the items page's lesson did not start";
 }
 
 TEST(TutorialJourney, TheFirstVisitToTheDungeonShowsItsFilmItsMovesAndItsMapBeforeAnyFight) {

@@ -96,5 +96,43 @@ TEST(CityArtJourney, TheObservatorysPlotShowsItEarlyThenReadyToBuildAndATapBuild
     screen.shoot("observatory_built");
 }
 
+/// Whether the art of the building at that plot has that state switched on.
+bool shows(int slot, std::string_view state) {
+    const Ref<RenderBuilding> building = CityScene::GetInstance()->getRenderSlotById(slot);
+    const Ref<CompositeBuildingView> view = building ? building->getView().as<CompositeBuildingView>() : nullptr;
+    return view && view->getComposite()->isStateOn(state);
+}
+
+/// The treasury shows over its roof what its deposit is doing: a coin while it takes one, an hourglass while one runs,
+/// a chest once it can be collected.
+TEST(CityArtJourney, TheTreasuryShowsWhetherItTakesADepositRunsOneOrHasOneToCollect) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    const std::int64_t user = User::current()->id();
+    constexpr int kTreasury = 45;
+    journey.sandbox.setRecords(user, {{"building", {{"1.45", {{"building_id", 16}, {"level", 1}}}}}});
+    ASSERT_TRUE(client.runUntil([&] { return shows(kTreasury, "cd_invest"); }));
+
+    journey.sandbox.setRecords(user, {{"cityinvestment",
+                                       {{"1.1",
+                                         {{"cd_id", 1},
+                                          {"completion_ts", serverTime() + 600},
+                                          {"deposit_items", Value{{"cur_favor", 500}}},
+                                          {"vested_items", Value{{"cur_favor", 550}}}}}}}});
+    ASSERT_TRUE(client.runUntil([&] { return shows(kTreasury, "cd_inprogress"); }));
+    EXPECT_FALSE(shows(kTreasury, "cd_invest"));
+    EXPECT_FALSE(shows(kTreasury, "cd_collect"));
+    CityScene::GetInstance()->moveToTarget(kTreasury, 0);
+    client.frames(3);
+    journey.screen.shoot("treasury_deposit_runs");
+
+    journey.sandbox.advanceClock(600 + 5);
+    ASSERT_TRUE(client.runUntil([&] { return shows(kTreasury, "cd_collect"); }));
+    EXPECT_FALSE(shows(kTreasury, "cd_inprogress"));
+    client.frames(3);
+    journey.screen.shoot("treasury_deposit_to_collect");
+}
+
 } // namespace
 } // namespace veldrane

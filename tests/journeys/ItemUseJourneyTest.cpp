@@ -1259,47 +1259,54 @@ TEST_F(ItemUseJourney, TheChestsTabOpensAllTheChestsOfTheBagAtOnce) {
     EXPECT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("random_chest_popup.rml"); }));
 }
 
-/// Where chests may be opened many at once, Use on a stack of random chests asks how: one, or with a chest opener from
-/// the bag, which opens as many as its value and is used up.
-TEST_F(ItemUseJourney, AChestOpenerOpensFiveLuckyChestsAtOnce) {
+/// Where chests may be opened many at once, Use on a stack of random chests asks how: one, as many as the VIP level
+/// opens at once, or with a chest opener from the bag, which opens as many as its value and is used up.
+TEST_F(ItemUseJourney, TheVipLevelAndAChestOpenerOpenSeveralLuckyChestsAtOnce) {
     const auto userId = User::current()->id();
     ASSERT_EQ(owned("pi_lucky_chest"), 6);
-    journey.sandbox.setRecords(userId,
-                               {{"GameFeatureCohort", {{"Global", {{"OpenMultipleChestFeature", serverTime()}}}}},
-                                {"EmpireInventory", {{"410", {{"item_id", 410}, {"item_count", 1}}}}}});
-    ASSERT_TRUE(journey.client.runUntil(
-        [] { return GameFeatureProvince::isActive("OpenMultipleChestFeature") && owned("pi_chest_opener_5") == 1; }));
+    const double now = serverTime();
+    journey.sandbox.setRecords(
+        userId,
+        {{"GameFeatureCohort", {{"Global", {{"OpenMultipleChestFeature", now}}}}},
+         {"UserVip", {{"1", {{"vip_level", 2}, {"vip_points", 300}, {"vip_subscription_expires", now + 3600}}}}},
+         {"EmpireInventory", {{"410", {{"item_id", 410}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] {
+        return GameFeatureProvince::isActive("OpenMultipleChestFeature") && owned("pi_chest_opener_5") == 1 &&
+               SyncedUserVip::isActive() && SyncedUserVip::current()->vip_level() == 2;
+    }));
     const auto asked = [&] { return std::ranges::count(journey.sandbox.requests(), "inventory/use_random_chest"); };
     openMyItems("treasures_tab_btn");
     tapUse("pi_lucky_chest");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("use_all_popup.rml"); }));
     EXPECT_TRUE(journey.screen.isVisible("use_one"));
     EXPECT_TRUE(journey.screen.isVisible("use_item")) << "the bag holds an opener";
-    EXPECT_FALSE(journey.screen.isVisible("use_vip")) << "no VIP bonus opens chests";
+    ASSERT_TRUE(journey.screen.isVisible("use_vip")) << "the second VIP level opens three at once";
+    EXPECT_EQ(journey.screen.text("use_vip"), "Open 3");
     journey.client.frames(3);
     journey.screen.shoot("chest_open_many_question");
     EXPECT_EQ(asked(), 0);
+    press("use_vip");
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_lucky_chest") == 3; }));
+    EXPECT_EQ(owned("pi_chest_opener_5"), 1) << "the VIP level's opening takes no opener";
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("random_chest_popup.rml"); }));
+    press("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("random_chest_popup.rml"); }));
 
-    // The opener's list holds the bag's openers, and picking one opens five of the six chests.
+    // The opener's list holds the bag's openers; picking the one of five opens the three chests left.
+    tapUse("pi_lucky_chest");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("use_all_popup.rml"); }));
     press("use_item");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("use_btn_pi_chest_opener_5"); }))
         << testing::PrintToString(journey.screen.documents());
     journey.client.frames(3);
     journey.screen.shoot("chest_opener_list");
     press("use_btn_pi_chest_opener_5");
-    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_lucky_chest") == 1; }));
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_lucky_chest") == 0; }));
     EXPECT_TRUE(journey.client.runUntil([] { return owned("pi_chest_opener_5") == 0; })) << "the opener is used up";
-    EXPECT_EQ(asked(), 1) << "one request opens the five";
+    EXPECT_EQ(asked(), 2) << "one request for each way";
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("random_chest_popup.rml"); }));
     journey.client.frames(3);
     journey.screen.shoot("chest_opener_result");
-    press("ok");
-    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("random_chest_popup.rml"); }));
-
-    // One chest left and no opener: Use opens it at once, without the question.
-    tapUse("pi_lucky_chest");
-    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_lucky_chest") == 0; }));
-    EXPECT_FALSE(journey.screen.isOpen("use_all_popup.rml"));
 }
 
 /// Where sliders are on, a speed-up's cell on a timer's page offers a slider up to the number that the time left

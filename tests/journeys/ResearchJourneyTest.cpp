@@ -487,7 +487,7 @@ TEST(ResearchJourney, AMemberAsksTheAllianceForHelpWithAStudyFromTheTreesTimerBa
 }
 
 /// Masonry's second level ends on its timer with a chest: the chest's popup says what it holds, and the chest is the
-/// player's.
+/// player's. The explorer's arcana, still held back by a study of the academy, lead there.
 TEST(ResearchJourney, AStudyThatEndsWithAChestShowsWhatTheChestHolds) {
     Journey journey;
     ASSERT_TRUE(journey.reachGame());
@@ -534,6 +534,25 @@ TEST(ResearchJourney, AStudyThatEndsWithAChestShowsWhatTheChestHolds) {
     ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("reward_chest_popup.rml"); }));
     EXPECT_TRUE(client.runUntil([&] { return FavorItem::GetByUID("pi_scholars_chest")->getCount() == chests + 1; }))
         << "the sandbox gives the chest with the level";
+
+    // The explorer's arcana wait for Scholarship: their row says which tree to study first, and leads there.
+    researchScene()->forceClose();
+    ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
+    pushDocument("explorer_dungeon_root.rml", {{"uid", "building_u_explorer_dungeon"}, {"slot", 5}});
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("training_btn"); }));
+    journey.screen.tap("training_btn");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("lr_lr_eda_arcana/go_research_btn"); }));
+    EXPECT_EQ(journey.screen.text("lr_lr_eda_arcana/go_research_tip"), "Research Technology first.");
+    EXPECT_EQ(journey.screen.text("lr_lr_eda_arcana/title"), "Learn to Sunder armour");
+    for (const char* button : {"level_up_btn", "rank_up_btn", "max_btn", "level_progress"})
+        EXPECT_FALSE(journey.screen.isVisible(std::string("lr_lr_eda_arcana/") + button)) << button;
+    EXPECT_TRUE(journey.screen.isVisible("lr_lr_eda_training/level_up_btn")) << "the training is open";
+    journey.screen.shoot("research_linear_go");
+    journey.screen.tap("lr_lr_eda_arcana/go_research_btn");
+    ASSERT_TRUE(client.runUntil([] {
+        return researchScene() && researchScene()->page_uid == std::optional<std::string>("research_technology") &&
+               researchScene()->getState() == STATE::OPENED;
+    }));
 }
 
 } // namespace

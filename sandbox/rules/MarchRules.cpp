@@ -634,14 +634,31 @@ Value recallFromPlace(Call& call) {
     return Value::map();
 }
 
+/// The player's own item that recalls every march, if it holds one.
+Value heldRecallAll(const Call& call) {
+    for (const Value& item : call.content.sheet("FavorItem").items()) {
+        if (item["type"] == "Recall" && item["sub_type"] == "AllMarch" && itemCount(call, item["uid"].text()) >= 1)
+            return item;
+    }
+    return {};
+}
+
+/// Every march of the player that may be called back turns home, for one item that recalls them all. The client names
+/// neither the item nor a purchase: the player's own item is used up, and kept when no march can turn.
 Value recallAll(Call& call) {
-    consumeItems(call, {"Recall"});
+    const Value item = heldRecallAll(call);
+    require(item.isPresent(), "userinventorycontroller_not_enough_items");
+    std::vector<Value> recalled;
     for (const auto& [key, army] : call.player.records("army").fields()) {
         const Value march = call.kingdom.record("march", army["key"].text());
         if (march.isPresent() && march["state"] != kReturning && march["type"] != kWar && march["type"] != kRally &&
             march["type"] != "missile")
-            recallMarch(call, march);
+            recalled.push_back(march);
     }
+    require(!recalled.empty(), "marchcontroller_could_not_recall");
+    takeItems(call, item["uid"].text(), 1);
+    for (const Value& march : recalled)
+        recallMarch(call, march);
     return Value::map();
 }
 

@@ -2916,6 +2916,31 @@ TEST_F(PlayJourney, ACombatPresetFilledAtTheBarracksFormsARaid) {
     ASSERT_TRUE(client.runUntil([] { return marching("attack"); }));
     EXPECT_TRUE(client.runUntil([&] { return City::current()->countForUnit(kSwordsman) == idle - wanted; }))
         << "the raid takes the preset's swordsmen";
+
+    // A horn of return from the player's own speed-ups calls every march home at once.
+    const auto raid = [] {
+        for (const Ref<Army>& march : Army::GetAll())
+            if (march->type() == "attack")
+                return march;
+        return Ref<Army>();
+    };
+    ASSERT_TRUE(raid() && !raid()->isReturning());
+    const double horns = owned("pi_march_recall_all");
+    ASSERT_GE(horns, 1);
+    press("nav_items");
+    press("my_items_tab");
+    press("speed_up_tab");
+    // The list makes cells only for the rows in view, so the player scrolls to the horn.
+    for (int drag = 0; drag < 20 && !screen.find("use_btn_pi_march_recall_all"); ++drag) {
+        screen.drag("store_table", {0, drag < 5 ? 300.0f : -300.0f});
+        client.advance(0.5);
+    }
+    screen.shoot("play_recall_all_item");
+    press("use_btn_pi_march_recall_all");
+    ASSERT_TRUE(client.runUntil([&] { return raid() && raid()->isReturning(); })) << "the raid turns home";
+    EXPECT_EQ(owned("pi_march_recall_all"), horns - 1);
+    EXPECT_EQ(asked("march/recall_all"), 1);
+    journey.sandbox.holdClock(false);
 }
 
 } // namespace

@@ -451,6 +451,29 @@ TEST_F(MarchRulesTest, RecallSpeedUpAndResyncWorkOnTheMarchesOfTheCaller) {
     EXPECT_EQ(errorOf(call(one, "march/sync_march", {{"units", "[]"}})), "");
 }
 
+/// The horn of return names no item: the caller's own is used up, for every march out, and kept when none is out.
+TEST_F(MarchRulesTest, TheHornOfReturnCallsEveryMarchHomeForTheHornHeld) {
+    const auto horns = [&] { return records(1, "EmpireInventory")["903"]["item_count"].number(); };
+    ASSERT_EQ(horns(), 1);
+    EXPECT_EQ(errorOf(call(one, "march/recall_all")), "marchcontroller_could_not_recall") << "no march is out";
+    EXPECT_EQ(horns(), 1);
+
+    const Value target = farthestCity();
+    ASSERT_TRUE(target.isPresent());
+    std::vector<std::string> keys;
+    for (int i = 0; i < 2; ++i) {
+        const Value sent = call(one, "march/attack", at(placeOf(target), {{"troops", json::encode(Value{{"1", 5}})}}));
+        ASSERT_EQ(errorOf(sent), "");
+        keys.push_back("1." + dataOf(sent).text());
+    }
+    now += 3;
+    ASSERT_EQ(errorOf(call(one, "march/recall_all")), "");
+    for (const std::string& key : keys)
+        EXPECT_EQ(records(1, "army")[key]["state"], "returning") << key;
+    EXPECT_EQ(horns(), 0);
+    EXPECT_EQ(errorOf(call(one, "march/recall_all")), "userinventorycontroller_not_enough_items");
+}
+
 TEST_F(MarchRulesTest, TheHeroLeadsOneMarchAtATime) {
     const Value target = cityOfPlayer(2);
     ASSERT_TRUE(target.isPresent());

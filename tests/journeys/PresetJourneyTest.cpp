@@ -119,6 +119,35 @@ TEST_F(PresetJourney, ABoostPresetIsFilledNamedAndActivatedFromTheItemStore) {
     tapWhenShown("use_btn_pi_build_boost_10");
     ASSERT_TRUE(journey.client.runUntil([] { return bool(EmpireBoostPresetItem::Get(1, 1, 1)); }));
 
+    // A second construction boost in the category's other slot would run beside the first: the page asks, and the
+    // player's Replace puts it in the first one's place, which empties.
+    const int tenPercent = FavorItem::GetByUID("pi_build_boost_10")->id();
+    const int quarter = FavorItem::GetByUID("pi_build_boost_25")->id();
+    const auto placed = [](int slot) {
+        const Ref<EmpireBoostPresetItem> item = EmpireBoostPresetItem::Get(1, 1, slot);
+        return item ? item->item_id() : 0;
+    };
+    const auto placeTwice = [&](std::string_view slot, std::string_view boost) {
+        tapWhenShown(slot);
+        ASSERT_TRUE(reaches("favor_tableview_popup.rml"));
+        tapWhenShown(boost);
+        ASSERT_TRUE(reaches("confirm_popup.rml"));
+        EXPECT_NE(journey.screen.text("description").find(localize("found_duplicated_boost_preset_item")),
+                  std::string::npos)
+            << journey.screen.text("description");
+        EXPECT_EQ(journey.screen.text("ok"), localize("btn_replace"));
+    };
+    placeTwice("slot_1_2", "use_btn_pi_build_boost_25");
+    journey.screen.shoot("preset_duplicate_boost");
+    press("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return placed(2) == quarter && placed(1) == 0; }))
+        << placed(1) << " " << placed(2);
+    // And back: the ten-percent boost in the first slot takes the quarter's place again.
+    placeTwice("slot_1_1", "use_btn_pi_build_boost_10");
+    press("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return placed(1) == tenPercent && placed(2) == 0; }))
+        << placed(1) << " " << placed(2);
+
     tapWhenShown("rename");
     retype("kb_input", "Builders");
     press("kb_done");
@@ -144,6 +173,23 @@ TEST_F(PresetJourney, ABoostPresetIsFilledNamedAndActivatedFromTheItemStore) {
     EXPECT_EQ(journey.screen.text("last_active"), localize("boost_preset_last_active", {{"name", "Builders"}}));
     journey.screen.shoot("preset_last_active");
     tapWhenShown("preset_1");
+
+    // With another of the boost in the bag, activating again would replace the boost that runs: the page asks first,
+    // and Replace spends the new one.
+    journey.sandbox.setRecords(
+        User::current()->id(),
+        {{"EmpireInventory", {{std::to_string(tenPercent), {{"item_id", tenPercent}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return FavorItem::GetByUID("pi_build_boost_10")->getCount() == 1; }));
+    press("activate");
+    ASSERT_TRUE(reaches("confirm_popup.rml"));
+    EXPECT_NE(journey.screen.text("description").find(localize("has_already_duplicated_active_boost")),
+              std::string::npos)
+        << journey.screen.text("description");
+    journey.screen.shoot("preset_replaces_running_boost");
+    press("ok");
+    ASSERT_TRUE(journey.client.runUntil([] { return FavorItem::GetByUID("pi_build_boost_10")->getCount() == 0; }));
+    EXPECT_TRUE(Buff::HasActiveBuff("buff_build_speed_10"));
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("confirm_popup.rml"); }));
 
     // The player's only construction boost is spent: activating again warns of it and sends nothing.
     ASSERT_TRUE(journey.client.settle());

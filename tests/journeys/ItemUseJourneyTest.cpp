@@ -1292,7 +1292,16 @@ TEST_F(ItemUseJourney, TheVipLevelAndAChestOpenerOpenSeveralLuckyChestsAtOnce) {
     press("ok");
     ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("random_chest_popup.rml"); }));
 
-    // The opener's list holds the bag's openers; picking the one of five opens the three chests left.
+    // "Open one" opens one.
+    tapUse("pi_lucky_chest");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("use_all_popup.rml"); }));
+    press("use_one");
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_lucky_chest") == 2; }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("random_chest_popup.rml"); }));
+    press("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("random_chest_popup.rml"); }));
+
+    // The opener's list holds the bag's openers; picking the one of five opens the two chests left.
     tapUse("pi_lucky_chest");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("use_all_popup.rml"); }));
     press("use_item");
@@ -1303,7 +1312,7 @@ TEST_F(ItemUseJourney, TheVipLevelAndAChestOpenerOpenSeveralLuckyChestsAtOnce) {
     press("use_btn_pi_chest_opener_5");
     ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_lucky_chest") == 0; }));
     EXPECT_TRUE(journey.client.runUntil([] { return owned("pi_chest_opener_5") == 0; })) << "the opener is used up";
-    EXPECT_EQ(asked(), 2) << "one request for each way";
+    EXPECT_EQ(asked(), 3) << "one request for each way";
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("random_chest_popup.rml"); }));
     journey.client.frames(3);
     journey.screen.shoot("chest_opener_result");

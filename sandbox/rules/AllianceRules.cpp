@@ -86,6 +86,8 @@ constexpr int kJoinListLength = 10;
 
 const std::string kNotMember = "alliance_error_not_member";
 constexpr const char* kAllianceStats = "AllianceStats";
+/// The alliance and power with which the player last shared its alliance's statistics.
+constexpr const char* kStatsSeen = "alliance_stats_seen";
 
 std::string upper(std::string text) {
     std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
@@ -550,27 +552,43 @@ void startHelpCurrencyPeriod(Call& call) {
         call.player.set("helpcurrencytime", "1", {{"timestamp", call.now}});
 }
 
-/// The player's copy of its alliance's statistics follows the members' power, which grows and falls as they play;
-/// a player outside any alliance keeps none.
+/// Gives every member of the alliance that plays from a client its copy of the alliance's statistics, anew.
+void shareAllianceStats(Call& call, const Value& alliance) {
+    const std::vector<Value> members = membersOf(call, alliance);
+    double power = 0;
+    for (const Value& member : members)
+        power += empireOf(call, member["user_id"].integer())["power"].number();
+    const std::string id = alliance["id"].text();
+    const Key key(id);
+    for (const Value& member : members) {
+        Player* player = playerOf(call, member["user_id"].integer());
+        // The kingdom has no vassals to hold, so the alliance owns none.
+        if (player && !player->isBot() && player->record(kAllianceStats, key)["power"] != power)
+            player->set(kAllianceStats, key, {{"power", power}, {"vassal_owned", 0}});
+    }
+}
+
+/// The members' copies of their alliance's statistics follow the members' power, which grows and falls as they play.
+/// A member's turn shares them anew only once its own power or alliance has changed since it last did; a player
+/// outside any alliance keeps none, and the alliance that it left counts it no more.
 void keepAllianceStats(Call& call) {
-    if (call.player.isBot())
-        return;
     const Value alliance = allianceOf(call, call.player.id());
     const std::string own = alliance ? alliance["id"].text() : std::string();
-    std::vector<std::string> former;
+    const double power = empireOf(call, call.player.id())["power"].number();
+    const Value seen = call.player.notes()[kStatsSeen];
+    if (seen["alliance_id"].text() == own && seen["power"] == power)
+        return;
+    if (const std::string former = seen["alliance_id"].text(); !former.empty() && former != own)
+        shareAllianceStats(call, {{"id", former}});
+    std::vector<std::string> others;
     for (const auto& [key, stats] : call.player.records(kAllianceStats).fields())
         if (key != own)
-            former.emplace_back(key);
-    for (const std::string& key : former)
+            others.emplace_back(key);
+    for (const std::string& key : others)
         call.player.remove(kAllianceStats, Key(key));
-    if (!alliance)
-        return;
-    double power = 0;
-    for (const Value& member : membersOf(call, alliance))
-        power += empireOf(call, member["user_id"].integer())["power"].number();
-    if (call.player.record(kAllianceStats, own)["power"] != power)
-        // The kingdom has no vassals to hold, so the alliance owns none.
-        call.player.set(kAllianceStats, own, {{"power", power}, {"vassal_owned", 0}});
+    if (alliance)
+        shareAllianceStats(call, alliance);
+    call.player.notes().set(kStatsSeen, {{"alliance_id", own}, {"power", power}});
 }
 
 /// The player's session hears the alliance's events, and the client gets its record with the login.

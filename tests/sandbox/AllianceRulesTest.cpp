@@ -150,11 +150,15 @@ TEST_F(AllianceRulesTest, EachMembersCopyOfTheAlliancesStatisticsFollowsTheMembe
     EXPECT_EQ(stats[Key(allianceId)]["power"].number(), power(1) + power(2));
     EXPECT_EQ(stats[Key(allianceId)]["vassal_owned"], 0);
 
-    // A member's power that grows is the alliance's on every member's next turn.
-    call("two", "test/set", {{"table", "empire"}, {"key", "1"}, {"record", json::encode({{"power", 5000}})}});
-    const double grown = power(2);
-    call("one", "test/noop");
-    EXPECT_EQ(records(1, "AllianceStats")[Key(allianceId)]["power"].number(), power(1) + grown);
+    // A member whose power grows, by a hundred swordsmen more, shares the alliance's new power on its next turns.
+    const double troops = records(2, "city_unit")["1.1"]["unit_count"].number();
+    call("two", "test/set",
+         {{"table", "city_unit"}, {"key", "1.1"}, {"record", json::encode({{"unit_count", troops + 100}})}});
+    const double before = power(2);
+    call("two", "test/noop");
+    call("two", "test/noop");
+    ASSERT_EQ(power(2), before + 200) << "a swordsman's power is 2";
+    EXPECT_EQ(records(1, "AllianceStats")[Key(allianceId)]["power"].number(), power(1) + power(2));
 
     ASSERT_EQ(errorOf(call("two", "alliance/leave_alliance")), "");
     call("two", "test/noop");

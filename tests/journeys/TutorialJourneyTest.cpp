@@ -545,6 +545,14 @@ TEST(TutorialJourney, AnElementThatNeverShowsEndsTheSliceWithTheErrorPopupAndAnU
         if (report["action"].text() == "completed_slice")
             EXPECT_EQ(report["params"]["flags"].integer(), 3) << "ended with an error";
     }
+
+    // While the error shows, the lessons hold back; its Continue closes it, and they may start again.
+    EXPECT_TRUE(TutorialManager::getInstance().showingErrorPopup);
+    journey.screen.tap("FTE_Welcome_okbutton");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("FTE_ilvara_show.rml"); }))
+        << "the error's Continue left it open";
+    EXPECT_FALSE(TutorialManager::getInstance().showingErrorPopup);
+    EXPECT_FALSE(TutorialManager::getInstance().isActive());
 }
 
 TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinueAndLeadsBeyondTheWallsToTheRuin) {

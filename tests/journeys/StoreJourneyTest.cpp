@@ -527,8 +527,22 @@ TEST(StoreJourney, TheDailyPackBoughtFromItsCardCountsItsDaysAndItsDaysRewardIsC
     shoot("store_daily_pack_claimed");
     buttonOf(kDailyPack, "extend_btn")->Click();
     confirmPurchase();
-    EXPECT_TRUE(client.runUntil([&] { return EmpireInAppSale::Get(kDailyPack)->all_claim_ends() == ends + 14 * 86400; },
+    ASSERT_TRUE(client.runUntil([&] { return EmpireInAppSale::Get(kDailyPack)->all_claim_ends() == ends + 14 * 86400; },
                                 kPatience));
+
+    // The next day: the card's countdown ends, the store reloads its lists, and the second day's reward waits on the
+    // card, a day fewer to come.
+    const std::int64_t secondDay = kDailyPack * 100 + 2;
+    journey.sandbox.advanceClock(86400 + 5);
+    client.skip(86400 + 5);
+    ASSERT_TRUE(client.runUntil([&] { return bool(inCard(secondDay, "card")); }, kPatience)) << storeState(journey);
+    EXPECT_TRUE(client.runUntil([&] { return textIn(secondDay, "day_counter") == "20 of 21 days left"; }, kPatience))
+        << textIn(secondDay, "day_counter");
+    EXPECT_EQ(inCard(secondDay, "reward_item1")->GetElementById("item_name")->GetInnerText(),
+              localize("pi_speedup_5m_name"))
+        << "the second day gives the pack's second reward";
+    client.frames(5);
+    shoot("store_daily_pack_next_day");
 }
 
 /// A note about the store's offers, tapped while the game was in the background, opens the store. (The toast that names

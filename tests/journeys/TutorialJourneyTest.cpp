@@ -1153,6 +1153,39 @@ TEST(TutorialJourney, ALessonDownloadThatFailsIsTriedAgainAndTheLessonsStillCome
     EXPECT_TRUE(opened(journey, "FTE_welcome.rml")) << "the items page's lesson did not start";
 }
 
+/// The story of the first raid may be skipped from its card: the lesson ends all the same, and the kingdom hears that
+/// its step was skipped.
+TEST(TutorialJourney, TheStoryOfTheFirstRaidSkippedFromItsCardEndsTheLessonAsSkipped) {
+    Journey journey;
+    journey.sandbox.firstTimeTutorial(true);
+    ASSERT_TRUE(journey.reachGame());
+    skipTheTour(journey);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    ASSERT_TRUE(journey.client.settle());
+    const HighestBuilding stronghold = City::current()->getHighestLevelBuildingWithUID("building_u_stronghold");
+    ASSERT_TRUE(stronghold.building);
+    journey.sandbox.setRecords(
+        User::current()->id(),
+        {{"building",
+          {{"1." + std::to_string(stronghold.building->slot()), {{"level", 2}, {"completed_action", "upgrade"}}}}}});
+    ASSERT_TRUE(opened(journey, "FTE_welcome.rml"));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("FTE_Welcome_okbutton"); }));
+    journey.screen.tap("FTE_Welcome_okbutton");
+    ASSERT_TRUE(opened(journey, NarrativeEpisode::kDocument));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("skip"); }));
+    journey.screen.tap("skip");
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(11); }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen(NarrativeEpisode::kDocument); }));
+    ASSERT_TRUE(journey.client.settle());
+    bool skipped = false;
+    for (const Value& report :
+         journey.sandbox.savedPlayer(User::current()->id())["notes"]["tutorial"]["reports"].items()) {
+        if (report["action"].text() == "completed_step" && report["params"]["step_id"].integer() == 2004)
+            skipped = report["params"]["skipped"].integer() == 1;
+    }
+    EXPECT_TRUE(skipped) << "the kingdom did not hear that the story was skipped";
+}
+
 TEST(TutorialJourney, TheFirstVisitToTheDungeonShowsItsFilmItsMovesAndItsMapBeforeAnyFight) {
     Journey journey;
     journey.sandbox.firstTimeTutorial(true);

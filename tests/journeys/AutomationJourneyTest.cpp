@@ -1,13 +1,17 @@
 #include "base/Json.h"
+#include "framework/data/User.h"
 #include "framework/engine/ZRConfig.h"
 #include "framework/scene/SceneManager.h"
+#include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
+#include "game/world/WorldScene.h"
 #include "platform/device/Digest.h"
 #include "platform/devtools/AutomationServer.h"
 #include "platform/gfx/Image.h"
 #include "support/Journey.h"
 
 #include <arpa/inet.h>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -111,6 +115,65 @@ TEST(AutomationJourney, ADriverReadsTapsMovesTheCityAndTakesAScreenshot) {
     const Value tracked =
         driver.ask({{"type", "command"}, {"command", "check_tracked_object"}, {"args", R"({"name":"nothing"})"}});
     EXPECT_EQ(json::encode(tracked["result"_k]), R"({"exists":false})");
+}
+
+/// A driver reads what a test script needs of the city, the player and the device, moves the city's camera to a slot,
+/// and moves the world map to a place and on through its shown tiles.
+TEST(AutomationJourney, ADriverReadsTheCityThePlayerAndTheWorldMapAndMovesTheirCameras) {
+    Journey journey(automationArguments());
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(journey.client.runUntil([] { return CityScene::GetInstance() && City::current(); }));
+    Driver driver(journey.client, platform::AutomationServer::GetInstance().port());
+    ASSERT_TRUE(driver.connected);
+
+    const std::string buildings = driver.call("getCityBuildings")["answer"_k].text();
+    EXPECT_NE(buildings.find(','), std::string::npos) << "the asset of each shown building: " << buildings;
+    const Ref<CityScene> city = CityScene::GetInstance();
+    const Vector3f before = city->getCamera()->getPosition();
+    const std::string slot = driver.call("moveToCellByID", Value::list({2}))["answer"_k].text();
+    EXPECT_NE(slot, "nil") << "slot 2 holds a building, whose place on the screen is answered";
+    EXPECT_NE(slot.find('x'), std::string::npos) << slot;
+    journey.client.frame();
+    EXPECT_NE(city->getCamera()->getPosition(), before);
+    EXPECT_EQ(driver.call("isTutorialActive")["answer"_k].text(), "false");
+    EXPECT_EQ(driver.call("getFakeMarchTime")["answer"_k].text(), "nil") << "no lesson world shows";
+
+    const Value user = json::decode(driver.call("getUserInfo")["answer"_k].text()).value_or(Value());
+    EXPECT_EQ(user["favor"_k].text(), std::to_string(User::current()->favor()));
+    EXPECT_EQ(driver.call("getServer")["answer"_k].text(), ZRConfig::get("server"_k).text("nil"));
+    EXPECT_FALSE(driver.call("getUDID")["answer"_k].text().empty());
+    const auto numeric = [](const std::string& text) {
+        char* end = nullptr;
+        std::strtod(text.c_str(), &end);
+        return !text.empty() && end == text.c_str() + text.size();
+    };
+    EXPECT_TRUE(numeric(driver.call("getMemory")["answer"_k].text()));
+    EXPECT_TRUE(numeric(driver.call("getFPS")["answer"_k].text()));
+    const std::string images = driver.call("getInnerRMLForElemtsWithTag", Value::list({"img"}))["answer"_k].text();
+    EXPECT_EQ(images.substr(0, 1), "|") << "the inner markup of each image, one after another";
+    EXPECT_EQ(driver.call("getTableViewCellsAIds")["answer"_k].text(), "false");
+    const Value snapshot = driver.ask({{"type", "snapshot"}});
+    EXPECT_TRUE(snapshot["ok"_k].truthy());
+
+    EXPECT_EQ(driver.call("clickOnElement", Value::list({"nav_scene"}))["answer"_k].text(), "true");
+    ASSERT_TRUE(journey.client.runUntil([] {
+        const Ref<WorldScene> world = WorldScene::GetInstance();
+        return world && world->isReady() &&
+               SceneManager::GetInstance().getActiveSceneName() == std::optional<std::string>("Field");
+    }));
+    const Ref<WorldScene> world = WorldScene::GetInstance();
+    EXPECT_EQ(driver.call("getMyChunkID")["answer"_k].text(),
+              std::to_string(world->location.chunk_id) + "x" + std::to_string(world->location.province_id));
+    const TileLocation home = *City::current()->map();
+    const std::string next =
+        std::to_string(home.province_id) + "," + std::to_string(home.chunk_id) + "," + std::to_string(home.tile_id + 3);
+    EXPECT_EQ(driver.call("goToWoldTile", Value::list({next}))["answer"_k].text(), "true");
+    ASSERT_TRUE(journey.client.runUntil([&] { return world->location.tile_id == home.tile_id + 3; }))
+        << "the map looks at the tile named";
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_EQ(driver.call("getWorldTiles")["answer"_k].text(), "true");
+    journey.client.frames(3);
+    EXPECT_NE(world->location.tile_id, home.tile_id + 3) << "and then at the next to last of the shown tiles";
 }
 
 /// Leave starts the client again in the same process: the service comes back with the settings of the command line,

@@ -9,6 +9,8 @@
 #include "game/modes/caves/alliance/AlliancePrizeCaveCombatLog.h"
 #include "game/modes/caves/alliance/AlliancePrizeCaveManager.h"
 #include "game/social/chat/rows/UlvMsgCellData.h"
+#include "platform/app/NotificationNames.h"
+#include "platform/app/ZRNotificationCenter.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
 
@@ -139,6 +141,59 @@ TEST(AllianceCaveJourney, ASpectatorWatchesRoundsJoinsAndFightsToTheEnd) {
     screen.shoot("journey_alliance_cave_results");
     EXPECT_TRUE(rewardsShown) << "the last level's rewards came before the results";
     EXPECT_FALSE(inCave()) << "the finished cave is left";
+    screen.tap("ok");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("apc_results_popup.rml"); }, kPatience));
+}
+
+int requestsNamed(const Journey& journey, std::string_view name) {
+    return static_cast<int>(std::ranges::count(journey.sandbox.requests(), name));
+}
+
+/// A watcher stays present by the cave's ping, and leaves when the game goes to the background; a hero that has
+/// joined leaves from the skill bar's own button for the cave's building page.
+TEST(AllianceCaveJourney, AWatcherPingsAndLeavesInTheBackgroundAndAHeroLeavesFromItsSkillBar) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    const std::int64_t user = User::current()->id();
+    NetController::GetInstance().netRequest(
+        {.controller = "alliance", .action = "join_or_apply_alliance_by_tag", .params = {{"tag", "IRW"}}});
+    ASSERT_TRUE(client.runUntil([] { return AllianceController::GetInstance().hasAlliance(); }, kPatience));
+    journey.sandbox.setRecords(user, {{"EmpireInventory", {{"3801", {{"item_id", 3801}, {"item_count", 3}}}}}});
+
+    BuildingDocuments::TryShow("building_u_alliance_dungeon");
+    ASSERT_TRUE(client.runUntil([&] { return screen.find("apc_watch_1") && screen.isVisible("apc_watch_1"); }));
+    client.frames(3);
+    screen.tap("apc_watch_1");
+    ASSERT_TRUE(client.runUntil([] { return inCave() && visit() && visit()->spectator_mode; }, kPatience));
+    ASSERT_TRUE(client.settle());
+    EXPECT_EQ(requestsNamed(journey, "alliance_prize_cave/spectator_ping_cave"), 0);
+    client.advance(AlliancePrizeCaveManager::kPingSeconds + 1);
+    ASSERT_TRUE(client.runUntil([&] { return requestsNamed(journey, "alliance_prize_cave/spectator_ping_cave") == 1; },
+                                kPatience))
+        << "the watcher tells the server it is still there";
+
+    ZRNotificationCenter::GetInstance().post(platform::notifications::kApplicationBackground);
+    ASSERT_TRUE(client.runUntil([] { return !inCave(); }, kPatience)) << "the background leaves the cave";
+    ASSERT_TRUE(client.runUntil([&] { return requestsNamed(journey, "alliance_prize_cave/spectator_leave_cave") == 1; },
+                                kPatience));
+    ZRNotificationCenter::GetInstance().post(platform::notifications::kApplicationForeground);
+    ASSERT_TRUE(client.settle());
+
+    BuildingDocuments::TryShow("building_u_alliance_dungeon");
+    ASSERT_TRUE(client.runUntil([&] { return screen.find("enter_cave_1") && screen.isVisible("enter_cave_1"); }));
+    client.frames(3);
+    screen.tap("enter_cave_1");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("v_single_item_popup.rml"); }, kPatience));
+    screen.tap("accept");
+    ASSERT_TRUE(client.runUntil([] { return inCave() && visit() && !visit()->spectator_mode; }, kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("apc_skill_bar.rml"); }, kPatience));
+    client.frames(3);
+    screen.tap("apc_leave");
+    ASSERT_TRUE(client.runUntil([] { return !inCave(); }, kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return screen.find("enter_cave_1") && screen.isVisible("enter_cave_1"); }))
+        << "the city comes back with the cave's building page";
 }
 
 } // namespace

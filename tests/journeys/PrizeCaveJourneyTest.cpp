@@ -325,7 +325,8 @@ TEST_F(PrizeCaveJourney, TheGolemsChestOpensAfterItsRewardAndIsStillDueAfterLeav
                                        << shown.size.h;
     }
     screen.document("prize_cave_chest.rml")->Close();
-    caveScene()->leaveScene();
+    // The device's back button leaves the cave for its list.
+    screen.pressBack();
     ASSERT_TRUE(client.runUntil([&] { return screen.find("prize_cave_enter_1") != nullptr; }, kPatience));
     ASSERT_TRUE(client.settle());
     screen.tap("prize_cave_enter_1");

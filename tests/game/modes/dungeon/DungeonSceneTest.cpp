@@ -223,6 +223,24 @@ TEST_F(DungeonSceneTest, TheBossWaitsForItsStartAndAFightStartedEarlyNeverShowsT
     EXPECT_FALSE(scene->isBossTextFlashing());
 }
 
+TEST_F(DungeonSceneTest, RetreatingFromTheBossAndComingBackShowsTheStartControlsAgain) {
+    const Value boss =
+        room({{"monster", Value{{"monster_type_uid", "edm_lich"}, {"hp", 300}, {"mp", 0}}}, {"is_boss", true}});
+    start();
+    answerRoom(boss);
+    client.advance(1.0);
+    ASSERT_FALSE(screen.hasClass("combat_start_hud", "hide"));
+    screen.tap("retreat_button");
+    answerRoom(room());
+    client.advance(2.0);
+    EXPECT_FALSE(scene->isBossDisplayWanted()) << "no boss in the room the hero went back to";
+    scene->onNavigationSelected(MOVING_STAT_EAST);
+    answerRoom(boss);
+    client.advance(2.0);
+    EXPECT_TRUE(scene->isBossDisplayWanted());
+    EXPECT_FALSE(screen.hasClass("combat_start_hud", "hide")) << "Fight and Retreat come back with the boss";
+}
+
 TEST_F(DungeonSceneTest, TheRoundOfAResumedFightGoesToThatFightAloneAndTheNextFightStartsAtTheFirst) {
     syncHero({{"combat_id", 3}, {"ability_timestamps", Value::map()}});
     scene = make<DungeonScene>();

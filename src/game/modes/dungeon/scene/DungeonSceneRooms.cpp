@@ -267,6 +267,8 @@ void DungeonScene::transitionFinished() {
 
 void DungeonScene::leaveRoom() {
     removeMonster();
+    // With the boss gone its display goes too, so that a return to its room shows the start controls again.
+    updateAttackBar();
     removeExit();
     showCombatHud(false);
     showChest(false);

@@ -4,10 +4,12 @@
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/city/City.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/modes/dungeon/DungeonAbilityType.h"
 #include "game/modes/dungeon/combat/ExplorerCombat.h"
 #include "game/modes/dungeon/combat/ExplorerCombatant.h"
 #include "game/modes/dungeon/combat/ExplorerHero.h"
+#include "game/modes/dungeon/model/DungeonBoosts.h"
 #include "game/modes/dungeon/model/DungeonHero.h"
 #include "game/modes/dungeon/model/DungeonInventory.h"
 #include "game/modes/dungeon/model/DungeonPartyFloorInfo.h"
@@ -145,11 +147,50 @@ protected:
                 return scene() && scene()->isInBossRoom() && !scene()->isInCombat() &&
                        journey.screen.isVisible("start_combat_button");
             };
-            if (!client.runUntil([&] { return bossWaits() || roomSettled(); }, 120))
-                return testing::AssertionFailure() << "the room never settled at step " << step;
+            if (!client.runUntil([&] { return bossWaits() || roomSettled(); }, 120)) {
+                shoot("dungeon_stuck");
+                return testing::AssertionFailure()
+                       << "the room never settled at step " << step << " boss room " << scene()->isInBossRoom()
+                       << " fighting " << scene()->isInCombat() << " combat " << bool(scene()->getCombat())
+                       << " start shown " << journey.screen.isVisible("start_combat_button") << " wanted "
+                       << scene()->isBossDisplayWanted() << " hud hidden "
+                       << journey.screen.hasClass("combat_start_hud", "hide") << " timer "
+                       << scene()->oneShotTimerData.isPending("boss_display_timer") << " hp "
+                       << DungeonHero::current()->hp() << " retreated " << retreated << " "
+                       << testing::PrintToString(journey.screen.documents());
+            }
             if (scene()->roomInfo().exit)
                 return testing::AssertionSuccess();
-            // A boss waits for the player to start its fight, from the controls that its room shows.
+            // A boss waits for the player to start its fight, from the controls that its room shows. The first time,
+            // the player thinks better of it: Retreat leads back the way the hero came, and the arrow back in.
+            if (bossWaits() && bossesFought == 0 && !retreated) {
+                retreated = true;
+                const PointI boss(DungeonHero::getRoomX(), DungeonHero::getRoomY());
+                const int back = DungeonScene::GetOppositeDirection(scene()->getHero()->previous_direction);
+                const int asked = requestsOf(journey, "dungeon/update_room");
+                journey.screen.tap("retreat_button");
+                if (!client.runUntil([&] { return requestsOf(journey, "dungeon/update_room") > asked; }, kPatience))
+                    return testing::AssertionFailure() << "Retreat asked the server for no move";
+                // The boss's fight, never started, stays with the scene until a fight ends; the room shows its arrows.
+                const auto arrived = [] {
+                    return !DungeonScene::IsMovingRooms() && !DungeonScene::Run().is_updating_room &&
+                           scene()->roomStat() == ROOM_STAT_IDLE && !scene()->isInCombat() &&
+                           scene()->areArrowsVisible();
+                };
+                if (!client.runUntil(arrived, kPatience))
+                    return testing::AssertionFailure() << "the room the hero retreated to never settled";
+                const PointI to(boss.x + (back == MOVING_STAT_EAST) - (back == MOVING_STAT_WEST),
+                                boss.y + (back == MOVING_STAT_SOUTH) - (back == MOVING_STAT_NORTH));
+                if (DungeonHero::getRoomX() != to.x || DungeonHero::getRoomY() != to.y)
+                    return testing::AssertionFailure() << "Retreat led elsewhere than the room the hero came from";
+                if (journey.screen.isVisible("start_combat_button"))
+                    return testing::AssertionFailure() << "the boss's controls stayed after the retreat";
+                shoot("dungeon_retreated");
+                if (testing::AssertionResult moved = moveByTouch(DungeonScene::GetOppositeDirection(back), false);
+                    !moved)
+                    return moved;
+                continue;
+            }
             if (bossWaits()) {
                 bossesFought += 1;
                 journey.sandbox.setRecords(userId, {{"DungeonHero", {{"1", {{"hp", 100}}}}}});
@@ -255,6 +296,7 @@ protected:
     TestClient& client = journey.client;
     std::int64_t userId = 0;
     int bossesFought = 0;
+    bool retreated = false;
 };
 
 TEST_F(DungeonSceneJourney, ARunMovesFightsOpensAChestUnderTheLockDescendsAndFinishes) {
@@ -289,8 +331,19 @@ TEST_F(DungeonSceneJourney, ARunMovesFightsOpensAChestUnderTheLockDescendsAndFin
             shown->onNavigationSelected(MOVING_STAT_SOUTH);
             client.frames(3);
             EXPECT_EQ(requestsOf(journey, "dungeon/update_room"), moves) << "no move while the lock is held";
-            journey.screen.tap("close_button");
+            // The first floor's chest holds a boost, which the player may drink at once.
+            ASSERT_TRUE(journey.screen.isVisible("use_button")) << journey.screen.text("item_name");
+            const std::string found = journey.screen.text("item_name");
+            journey.screen.tap("use_button");
             ASSERT_TRUE(client.runUntil([] { return !DungeonScene::Run().request_lock; }));
+            ASSERT_TRUE(client.runUntil(
+                [] { return DungeonBoosts::current() && DungeonBoosts::current()->getLastBoost(); }, kPatience))
+                << "the server runs the boost found";
+            EXPECT_EQ(localize(FavorItem::GetByUID(DungeonBoosts::current()->getLastBoost()->item_uid)->getName()),
+                      found);
+            EXPECT_FALSE(journey.screen.isOpen("dungeon_item_found_popup.rml"));
+            ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_buffs_icon.rml"); }, kPatience))
+                << "and its icon shows beside the hero";
             chestOpened = true;
             ASSERT_TRUE(waitForRoom());
         }
@@ -385,9 +438,14 @@ TEST_F(DungeonSceneJourney, ARunMovesFightsOpensAChestUnderTheLockDescendsAndFin
     journey.sandbox.setRecords(
         userId, {{"DungeonBoosts",
                   {{"1", {{"boosts", Value::list({{{"item_uid", "pi_ed_boost_attack"}, {"expire_move", 1000}}})}}}}}});
-    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_buffs_icon.rml"); }, kPatience));
+    ASSERT_TRUE(client.runUntil(
+        [&] {
+            return journey.screen.isOpen("dungeon_buffs_icon.rml") && journey.screen.find("inventory_icon") &&
+                   journey.screen.find("inventory_icon")->GetAttribute("src") == "ed_boost_attack.svg";
+        },
+        kPatience))
+        << "the dungeon's own form of the potion's art";
     const std::string boostArt = journey.screen.find("inventory_icon")->GetAttribute("src");
-    EXPECT_EQ(boostArt, "ed_boost_attack.svg") << "the dungeon's own form of the potion's art";
     EXPECT_TRUE(gfx::TextureCache::GetInstance().exists(boostArt)) << boostArt << " is drawn as the placeholder";
     journey.screen.tap("icon_body");
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_item_found_popup.rml"); }, kPatience));
@@ -465,6 +523,7 @@ TEST_F(DungeonSceneJourney, ARunMovesFightsOpensAChestUnderTheLockDescendsAndFin
     giveMoves(60);
     ASSERT_TRUE(walkToTheExit());
     EXPECT_GE(bossesFought, 1) << "the lich is fought from its room's Fight button, as often as it takes";
+    EXPECT_TRUE(retreated) << "the boss's room was left once by its Retreat button";
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("checkpoint_floor_popup.rml"); }, kPatience));
     EXPECT_EQ(journey.screen.text("title"), localize("dungeon_exit_finish_title"));
     EXPECT_FALSE(journey.screen.isVisible("descend_button")) << "the last floor leads nowhere further";
@@ -534,7 +593,11 @@ TEST_F(DungeonSceneJourney, ReEnteringResumesTheFightWithItsRoundAndCooldowns) {
     client.frames(5);
     shoot("dungeon_fight_cooldown");
 
-    scene()->leaveScene();
+    // The device's back button leaves the run mid-fight; a popup still open anywhere takes a press first.
+    for (int press = 0; press < 3 && scene(); ++press) {
+        journey.screen.pressBack();
+        (void)client.runUntil([] { return !scene(); }, 2);
+    }
     ASSERT_TRUE(client.runUntil([] { return !scene(); }, kPatience));
     const int sent = requestsOf(journey, "dungeon/queue_abilities");
     EmpireExplorerDungeon::current()->reenterDungeon();

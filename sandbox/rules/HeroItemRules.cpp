@@ -1,3 +1,4 @@
+#include "base/Strings.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/HeroRules.h"
 #include "sandbox/rules/Inventory.h"
@@ -128,6 +129,41 @@ Value useBeastSkillPointItem(Call& call) {
     return receipt(item, count);
 }
 
+/// The item of the ascended tree of `skill_type` raises the leading hero's ascended level of that tree by one, up to
+/// the tree's last level, and brings the points that the new level names for the tree's skills. The client names the
+/// tree, and the tree names the item.
+Value useAscendedLevelItem(Call& call) {
+    Value category;
+    for (const Value& row : call.content.sheet("HeroSkillCategory").items())
+        if (row["type_id"].integer() == call.params["skill_type"].integer(-1))
+            category = row;
+    require(category.isPresent() && category["is_ascended"].truthy(), "ascended_level_item_no_tree");
+    Value item;
+    for (const Value& row : call.content.sheet("FavorItem").items())
+        if (row["type"] == category["unlock_item_type"])
+            item = row;
+    require(item.isPresent(), "ascended_level_item_no_tree");
+    const int typeId = category["type_id"].integer();
+    const int heroId = activeHeroId(call);
+    const Value hero = heroOf(call, heroId);
+    const std::string key = std::to_string(heroId) + "." + std::to_string(typeId);
+    const int level = call.player.record("HeroAscendedLevel", Key(key))["level"].integer();
+    Value next;
+    for (const Value& row : call.content.sheet("AscendedLevel").items())
+        if (row["skill_type"].integer() == typeId && row["level"].integer() == level + 1)
+            next = row;
+    require(next.isPresent(), "ascended_level_item_max");
+    if (call.flag("buy"))
+        payForItems(call, item, 1);
+    else
+        takeItems(call, item["uid"].text(), 1);
+    call.player.set("HeroAscendedLevel", Key(key), {{"hero_id", heroId}, {"skill_type", typeId}, {"level", level + 1}});
+    const std::string total = "total_skill_points_" + strings::lower(category["type"].text());
+    call.player.set("hero", std::to_string(heroId),
+                    {{Key(total), hero[Key(total)].number() + next["skill_points"].number()}});
+    return receipt(item, 1);
+}
+
 } // namespace
 
 void addHeroItemRules(Rules& rules) {
@@ -138,6 +174,7 @@ void addHeroItemRules(Rules& rules) {
     rules.actions["inventory/use_hero_select_item"] = useHeroSelectItem;
     rules.actions["hero_inventory/unlock_hero_rename"] = unlockHeroRename;
     rules.actions["beast_inventory/use_beast_skill_point_item"] = useBeastSkillPointItem;
+    rules.actions["inventory/use_ascended_level_item"] = useAscendedLevelItem;
 }
 
 } // namespace veldrane::sandbox

@@ -76,6 +76,12 @@ void requireHeroLevelReqs(const Call& call, const Value& hero, const Value& skil
     for (int level = from + 1; level <= to; ++level) {
         const Value row = levelRow(skill, level);
         require(hero["level"].integer() >= row["req_level"].integer(), "hero_skill_error_level_too_low");
+        // A level of an ascended tree waits for the hero's ascended level of that tree.
+        if (const int needed = row["ascended_req_level"].integer(); needed > 0) {
+            const std::string key = hero["id"].text() + "." + skill["ascended_type"].text();
+            require(call.player.record("HeroAscendedLevel", Key(key))["level"].integer() >= needed,
+                    "hero_skill_error_ascended_level_too_low");
+        }
         for (const auto& [uid, needed] : row["requirements"].fields()) {
             const Value required = call.findRow("HeroSkill", "uid", Value(uid));
             if (!required || required["id"] == skill["id"])

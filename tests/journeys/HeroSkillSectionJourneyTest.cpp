@@ -1,6 +1,7 @@
 #include "base/Strings.h"
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/data/User.h"
+#include "framework/engine/Localizator.h"
 #include "game/military/heroes/Hero.h"
 #include "game/progression/nodepage/NodeGroup.h"
 #include "game/skills/BoundSkills.h"
@@ -96,6 +97,48 @@ TEST(HeroSkillSectionJourney, AHeroWithoutAPageOfHerOwnChoosesASectionOfHerTreeA
         kPatience))
         << "the sandbox teaches Sela Lookout";
     EXPECT_EQ(BoundHeroSkill::GetLevel("hskill_lookout", kSela), 1);
+    press("close_button");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("v_hero_skill_purchase_popup.rml"); }, kPatience));
+
+    // The ascended tree waits for an ascended level: its bar says which, and its button spends a sigil on it, which
+    // brings the tree its points and opens its first skill.
+    journey.sandbox.setRecords(user, {{"EmpireInventory", {{"4194", {{"item_id", 4194}, {"item_count", 1}}}}}});
+    for (int back = 0; back < 3 && !screen.isVisible("Ascendednil"); ++back) {
+        screen.pressBack();
+        client.advance(0.5);
+    }
+    EXPECT_EQ(screen.text("Ascendednil/section_name"), "Ascended skills");
+    press("Ascendednil");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("unlock_ascend_btn"); }, kPatience))
+        << strings::join(screen.documents(), ", ");
+    EXPECT_EQ(screen.text("ascended_desc"), localize("ascended_level_next", {{"level", 1}}));
+    client.advance(1);
+    screen.shoot("hero_skill_ascended_locked");
+    press("unlock_ascend_btn");
+    const auto ascended = [&] {
+        return journey.sandbox.savedPlayer(user)["records"]["HeroAscendedLevel"]["3.2"]["level"].integer();
+    };
+    ASSERT_TRUE(client.runUntil([&] { return ascended() == 1; }, kPatience))
+        << "the sandbox raises Sela's tree: "
+        << (screen.isOpen("error_popup.rml") ? screen.text("description") : std::string());
+    EXPECT_TRUE(client.runUntil(
+        [&] { return screen.text("ascended_desc") == localize("ascended_level_next", {{"level", 2}}); }, kPatience))
+        << screen.text("ascended_desc");
+    EXPECT_TRUE(client.runUntil(
+        [] { return Hero::current()->availableSkillPointsByType(BoundHeroSkill::kTypeAscended) == 2; }, kPatience));
+    press("hskill_ascended_wrath");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("v_hero_skill_purchase_popup.rml"); }, kPatience));
+    press("learn_button");
+    ASSERT_TRUE(client.runUntil(
+        [&] { return journey.sandbox.savedPlayer(user)["records"]["boundheroskill"]["3.108"]["level"].integer() == 1; },
+        kPatience))
+        << "the first level asks for ascended level 1";
+    ASSERT_TRUE(client.settle());
+    EXPECT_TRUE(screen.hasClass("learn_button", "disabled")) << "the second waits for ascended level 2";
+    EXPECT_NE(screen.text("skill_reason").find(localize("hero_ascended_level_txt", {{"hero_level", 2}})),
+              std::string::npos)
+        << screen.text("skill_reason");
+    screen.shoot("hero_skill_ascended_learned");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "platform/app/Process.h"
 #include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Inventory.h"
 #include "support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -319,6 +320,29 @@ TEST_F(HeroRules, StationedHeroesGiveTheCityTheirSlotsBenefitsWithTheirOwn) {
     EXPECT_FALSE(station("ungarrison_hero", "hero_id", "2", "2").isPresent());
     EXPECT_EQ(slot("1.2")["hero_id"], 0);
     EXPECT_EQ(bonus("troop_health"), 0);
+}
+
+TEST_F(HeroRules, AnAscensionSigilRaisesTheAscendedTreeWhoseLevelsThenOpenItsSkills) {
+    const auto ascend = [&] {
+        return call("inventory/use_ascended_level_item", {{"skill_type", 2}})["error"].text("");
+    };
+    const auto learn = [&] {
+        return call("hero/learn_skill", {{"hero_id", 1}, {"skill_id", 108}, {"levels", 1}})["error"].text("");
+    };
+    EXPECT_EQ(learn(), "hero_skill_error_ascended_level_too_low");
+    EXPECT_EQ(ascend(), "userinventorycontroller_not_enough_items") << "no sigil yet";
+    server->change(1, [](Call& call) { giveItems(call, "pi_ascension_sigil", 3); });
+    EXPECT_EQ(call("inventory/use_ascended_level_item", {{"skill_type", 0}})["error"], "ascended_level_item_no_tree");
+    EXPECT_EQ(ascend(), "");
+    const Value records = server->savedPlayer(1)["records"];
+    EXPECT_EQ(records["HeroAscendedLevel"]["1.2"]["level"], 1);
+    EXPECT_EQ(hero()["total_skill_points_ascended"].number(), 2) << "the level's points";
+    EXPECT_EQ(learn(), "");
+    EXPECT_EQ(learn(), "hero_skill_error_ascended_level_too_low") << "the second level waits for ascended level 2";
+    EXPECT_EQ(ascend(), "");
+    EXPECT_EQ(learn(), "");
+    EXPECT_EQ(ascend(), "ascended_level_item_max");
+    EXPECT_EQ(server->savedPlayer(1)["records"]["EmpireInventory"]["4194"]["item_count"].number(), 1);
 }
 
 } // namespace

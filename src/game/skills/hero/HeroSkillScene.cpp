@@ -12,6 +12,7 @@
 #include "framework/ui/widgets/CommonPopups.h"
 #include "game/app/GameUtils.h"
 #include "game/items/catalogue/FavorItem.h"
+#include "game/items/catalogue/use/ItemUse.h"
 #include "game/items/icons/ItemDenom.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/HeroDisplayUtil.h"
@@ -194,6 +195,19 @@ void ascended_skill_tree_helper::populateUnlockContainer(rml::Element& element, 
         desc->SetInnerText(level >= top && top > 0 ? localize("ascended_level_max", {{"level", level}})
                                                    : localize("ascended_level_next", {{"level", level + 1}}));
     setClass(element, "unlock_ascend_btn", "hide", !hero || for_prison || (level >= top && top > 0));
+    // The button uses the tree's unlock item, and buys one when the player holds none.
+    const Ref<rml::Element> button = element.GetElementById("unlock_ascend_btn");
+    const HeroSkillCategory* category = HeroSkillCategory::GetBySkillTypeID(skill_type);
+    if (!button || !category)
+        return;
+    button->BindEvent("click", [type = category->text("unlock_item_type"_k), skill_type](rml::Event&) {
+        for (const FavorItem* item : FavorItem::GetAll()) {
+            if (item->type() != type)
+                continue;
+            ItemUse::requestUse(item->id(), item->getCount() < 1, {.context = {{"skill_type", skill_type}}});
+            return;
+        }
+    });
 }
 
 // The scene controller

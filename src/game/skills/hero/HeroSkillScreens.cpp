@@ -227,6 +227,9 @@ private:
         else if (current < top && !check.available && check.meets_hero_level_requirements == false)
             reason = localize("requires_txt") + " " +
                      localize("hero_level_txt", {{"hero_level", _skill->getHeroLevelReq(current + 1)}});
+        else if (current < top && !check.available && check.meets_ascended_req == false)
+            reason = localize("requires_txt") + " " +
+                     localize("hero_ascended_level_txt", {{"hero_level", _skill->getAscendedReqLevel(current + 1)}});
         else if (current < top && !check.available)
             reason = localize("research_locked_requirements_not_met");
         else if (available && !affordable)

@@ -1186,6 +1186,47 @@ TEST(TutorialJourney, TheStoryOfTheFirstRaidSkippedFromItsCardEndsTheLessonAsSki
     EXPECT_TRUE(skipped) << "the kingdom did not hear that the story was skipped";
 }
 
+/// On a developer's client the tour's boxes carry a Skip all of their own, which puts every slice the client knows
+/// behind the player at once and tells the kingdom so.
+TEST(TutorialJourney, ADevelopersSkipAllPutsTheWholeTourBehindAtOnce) {
+    Journey journey({"-udebug_commands=true"});
+    journey.sandbox.firstTimeTutorial(true);
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(opened(journey, "FTE_welcome_skip.rml"));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("FTE_Welcome_okbutton"); }));
+    journey.screen.tap("FTE_Welcome_okbutton");
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        const Ref<TutorialStep> step = TutorialManager::getInstance().currentStep;
+        return step && step->step_id() == 1002 && journey.screen.isVisible("tutorial_skip_all");
+    })) << "the box offers no Skip all";
+    journey.client.frames(2);
+    journey.screen.shoot("tutorial_skip_all");
+    journey.screen.tap("tutorial_skip_all");
+    ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
+    // The client leaves the first-time part and forgets what it knew of it; the kingdom keeps what was skipped.
+    EXPECT_FALSE(TutorialManager::getInstance().isActiveFTE());
+    ASSERT_TRUE(journey.client.settle());
+    std::string told;
+    for (const Value& report :
+         journey.sandbox.savedPlayer(User::current()->id())["notes"]["tutorial"]["reports"].items()) {
+        if (report["action"].text() == "completed_slices")
+            told = report["params"]["slice_ids"].text();
+    }
+    std::vector<std::string> types = strings::split(told, ",", strings::EmptyParts::Skip);
+    std::ranges::sort(types);
+    EXPECT_EQ(types, (std::vector<std::string>{"1", "2", "3", "4"})) << "the kingdom heard " << told;
+    EXPECT_EQ(journey.sandbox.savedPlayer(User::current()->id())["notes"]["tutorial"]["fte"].integer(), 0)
+        << "the kingdom keeps the first-time part going";
+
+    // The next start has the tour behind the player.
+    journey.client.restart();
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(journey.client.settle());
+    for (const int type : {1, 2, 3, 4})
+        EXPECT_TRUE(TutorialManager::getInstance().isSliceCompletedByType(type)) << type;
+    EXPECT_FALSE(journey.screen.isOpen("FTE_welcome_skip.rml")) << "the tour began again";
+}
+
 TEST(TutorialJourney, TheFirstVisitToTheDungeonShowsItsFilmItsMovesAndItsMapBeforeAnyFight) {
     Journey journey;
     journey.sandbox.firstTimeTutorial(true);

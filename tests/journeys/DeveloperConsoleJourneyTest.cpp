@@ -205,6 +205,53 @@ TEST(DeveloperConsoleJourney, TheOverlaysAndTheTestToolOpenFromTheirCommands) {
     EXPECT_FALSE(screen.isOpen("test_menu.rml")) << "Hide keeps it away at the next start";
 }
 
+/// The capture of a page's requirements starts with one run of its command and shows what the client asked for at
+/// the next; the menu switches the document event tracker, and the memory link says that nothing is tracked.
+TEST(DeveloperConsoleJourney, TheCaptureOfAPageListsTheBonusesItReadAndTheMenuTracksEvents) {
+    DeveloperJourney developer;
+    Journey& journey = developer.journey;
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(client.runUntil([] { return bool(City::current()); }));
+
+    developer.command("/capture_feature");
+    ASSERT_TRUE(client.runUntil([&] { return screen.find("text") && screen.find("close_button"); }));
+    EXPECT_NE(screen.text("text").find("Tracking Features"), std::string::npos) << screen.text("text");
+    screen.tap("close_button");
+    client.frames(2);
+    developer.pressConsoleKey();
+    // The page under study: the city's storehouse of items, whose counts and limits read the city's bonuses.
+    screen.tap("nav_items");
+    ASSERT_TRUE(client.settle());
+    client.advance(2);
+    developer.command("/capture_feature");
+    ASSERT_TRUE(client.runUntil(
+        [&] { return screen.find("text") && screen.text("text").find("Captured Requirements") != std::string::npos; }));
+    EXPECT_NE(screen.text("text").find("BONUSES"), std::string::npos) << screen.text("text");
+    screen.shoot("journey_developer_capture");
+    screen.tap("close_button");
+    client.frames(2);
+
+    developer.run("/get_link_source 12");
+    ASSERT_TRUE(client.runUntil([&] { return reads(screen, "title", "No live objects"); }));
+    screen.tap("ok");
+    ASSERT_TRUE(client.runUntil([] { return !Popup::GetPopup("error_popup.rml"); }));
+
+    const auto tracking = [] { return SceneManager::GetInstance().getUIContext().get()->IsEventTrackerEnabled(); };
+    const bool before = tracking();
+    screen.tap("menu");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("debug_menu.rml"); }));
+    Ref<rml::Element> toggle;
+    for (Ref<rml::Element> entry = screen.find("entries")->GetFirstChild(); entry; entry = entry->GetNextSibling())
+        if (entry->GetInnerText() == "Toggle Event Tracker")
+            toggle = entry;
+    ASSERT_TRUE(toggle) << screen.text("entries");
+    screen.tap(toggle);
+    client.frames(2);
+    EXPECT_NE(tracking(), before) << "the entry runs its command";
+}
+
 /// A kingdom that does not take developer commands refuses their requests, and the console's client says so.
 TEST(DeveloperConsoleJourney, AKingdomWithoutDeveloperRequestsRefusesTheCommands) {
     DeveloperJourney developer;

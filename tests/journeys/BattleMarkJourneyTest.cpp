@@ -163,7 +163,13 @@ TEST(BattleMarkJourney, AnAllianceMarksAnEnemyCityAndReadsWhatIsKnownOfItsEmpire
     if (screen.isVisible("close"))
         screen.tap("close");
     ASSERT_TRUE(first.client.settle());
-    pushDocument(AllianceScreens::kBattleMarksPage);
+    // The city's controls, opened again, lead to the alliance's whole list.
+    tapTile(first.client, *tile);
+    first.client.advance(1);
+    tapRadialButton(first.client, "Mark");
+    ASSERT_TRUE(showsSoon(first.client, screen, "all_marks"));
+    screen.tap("all_marks");
+    ASSERT_TRUE(first.client.runUntil([&] { return screen.isOpen(AllianceScreens::kBattleMarksPage); }, kPatience));
     ASSERT_TRUE(showsSoon(first.client, screen, "remove_0"));
     screen.tap("remove_0");
     ASSERT_TRUE(first.client.runUntil([&] { return screen.isOpen("msg_popup.rml"); }, kPatience));

@@ -1,3 +1,5 @@
+#include "framework/data/GameFeatureProvince.h"
+#include "framework/data/User.h"
 #include "framework/engine/ZRGraphics.h"
 #include "framework/scene/SceneManager.h"
 #include "game/hud/UIBottomBar.h"
@@ -243,6 +245,40 @@ TEST(RealmJourneyTest, TheRealmOverviewShowsTheProvincesByStatusAndOpensTheirCon
         titles.push_back(title["title_id"_k].integer());
     EXPECT_NE(std::ranges::find(titles, 118), titles.end()) << "the king of Ashvale";
     shoot(journey.client, "realm_kings_city");
+}
+
+/// Where the kingdom shows every realm's provinces on one overview, the overview asks for the other realms' provinces
+/// as it opens and lays them out beside the player's own, each marked as one of another realm.
+TEST(RealmJourneyTest, WithEveryRealmShownTheOverviewFetchesAndAddsTheOtherRealmsProvinces) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(journey.client.runUntil([] { return Province::GetAll().size() >= 12; }, kPatience));
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"GameFeatureCohort", {{"Global", {{"ProvinceMapShowAllIsoProvinceFeature", 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil(
+        [] { return GameFeatureProvince::isActive("ProvinceMapShowAllIsoProvinceFeature"); }, kPatience));
+    journey.screen.tap("nav_scene");
+    ASSERT_TRUE(journey.client.runUntil([&] { return bool(journey.screen.find("realm_btn")); }, kPatience));
+    journey.screen.tap("realm_btn");
+    const auto others = [] {
+        const Ref<ProvinceScene> scene = ProvinceScene::GetInstance();
+        std::vector<Ref<Province>> found;
+        if (scene)
+            for (const Ref<Province>& province : scene->getProvinces())
+                if (province->isOtherIsoProvince())
+                    found.push_back(province);
+        return found;
+    };
+    ASSERT_TRUE(journey.client.runUntil([&] { return !others().empty(); }, kPatience))
+        << "the other realms' provinces join the overview";
+    EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "province/get_provinces_from_other_isos"), 1);
+    // The sandbox's two other realms hold six provinces; none of them is one of the player's own records.
+    EXPECT_EQ(others().size(), 6u);
+    for (const Ref<Province>& province : others())
+        EXPECT_GT(province->province_id(), 12) << "a province of another realm";
+    EXPECT_EQ(ProvinceScene::GetInstance()->getProvinces().size(), 12u + 6u) << "the player's realm's and the others'";
+    journey.client.advance(1.5);
+    shoot(journey.client, "realm_every_realm");
 }
 
 } // namespace

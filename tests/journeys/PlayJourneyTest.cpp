@@ -2214,6 +2214,28 @@ TEST_F(PlayJourney, TheLeaderCallsOffARallyFromItsPageWhileItGathers) {
     expectSettled(screen);
 }
 
+/// Without an alliance, the hero's attack on a creature asks the player to find one first, and the question leads to
+/// the alliance pages.
+TEST_F(PlayJourney, WithoutAnAllianceTheHerosAttackOnACreatureAsksThePlayerToFindOne) {
+    enterWorld();
+    tapOnMap(nearestTile(isCreature));
+    tapRadial("Hero");
+    ASSERT_TRUE(reaches("hero_pve_popup.rml"));
+    tapWhenShown("btn_attack");
+    ASSERT_TRUE(reaches("alliance_joinalliance_popup.rml"));
+    EXPECT_EQ(screen.text("title"), localize("alliance_joinalliance_title"));
+    EXPECT_EQ(screen.text("description"), localize("alliance_joinalliance_body_creature"));
+    EXPECT_EQ(asked("march/attack_creature"), 0) << "no attack goes without an alliance";
+    client.advance(0.5);
+    screen.shoot("play_creature_find_alliance");
+    press("find");
+    ASSERT_TRUE(reaches("alliance_noalliance.rml"));
+    EXPECT_TRUE(client.runUntil([&] { return screen.isVisible("create_btn"); }));
+    leave("alliance_noalliance.rml");
+    leave("hero_pve_popup.rml");
+    expectSettled(screen);
+}
+
 /// With an alliance behind it, the hero fights a creature from the creature's tile.
 TEST_F(PlayJourney, TheHeroFightsACreatureForItsAlliance) {
     joinIronWardens();

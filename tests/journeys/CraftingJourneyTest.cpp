@@ -1,4 +1,5 @@
 #include "framework/data/GameFeatureProvince.h"
+#include "framework/data/StaticData.h"
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
@@ -665,6 +666,33 @@ TEST_F(CraftingJourney, TheOracleTurnsIronAndStoneIntoABoostAndHoldsTheOfferBack
     EXPECT_FALSE(journey.screen.isVisible("convert_btn_oracle_masons_zeal"));
     // The ore packs that it also takes are too few, and their row leads to where the store sells them.
     EXPECT_TRUE(journey.screen.hasClass("req_pi_ore_10k", "unmet"));
+    // Short of the ore that it also takes, its row opens the store's ore packs; Back returns to the oracle.
+    const std::string ore = "1." + std::to_string(StaticData::FetchByUID("cur_ore")->id());
+    const auto setOre = [&](double amount) {
+        journey.sandbox.setRecords(user, {{"CityResource", {{ore, {{"amount", amount}}}}}});
+    };
+    const double oreBefore = journey.sandbox.savedPlayer(user)["records"]["CityResource"][ore]["amount"].number();
+    setOre(100);
+    ASSERT_TRUE(journey.client.runUntil([] { return City::current()->getResourceByUID("cur_ore") < 800; }));
+    journey.screen.tap("convert_tab_oracle_boosts");
+    journey.screen.tap("convert_tab_oracle_gems");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.hasClass("req_cur_ore", "unmet"); }));
+    journey.screen.tap("req_cur_ore");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("use_btn_pi_ore_10k"); }))
+        << testing::PrintToString(journey.screen.documents());
+    EXPECT_TRUE(journey.screen.isOpen("favor_tableview_popup.rml"));
+    journey.client.frames(3);
+    shoot("oracle_ore_short");
+    for (int back = 0; back < 4 && journey.screen.isOpen("favor_tableview_popup.rml"); ++back) {
+        journey.screen.pressBack();
+        journey.client.advance(0.5);
+    }
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("req_pi_ore_10k"); }));
+    setOre(oreBefore);
+    ASSERT_TRUE(journey.client.runUntil([] { return City::current()->getResourceByUID("cur_ore") >= 800; }));
+    journey.screen.tap("convert_tab_oracle_boosts");
+    journey.screen.tap("convert_tab_oracle_gems");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.hasClass("req_cur_ore", "unmet"); }));
     journey.screen.tap("req_pi_ore_10k");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("on_get_more"); }));
     journey.screen.tap("on_get_more");

@@ -16,6 +16,7 @@
 #include "game/cityscene/CityScene.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/progression/skilltree/TreeTopBar.h"
+#include "game/quests/model/EmpireQuest.h"
 #include "game/skills/BoundSkills.h"
 #include "game/skills/LearnSkillCaches.h"
 #include "game/skills/hero/HeroSkillHeader.h"
@@ -207,6 +208,24 @@ TEST(PushJourney, ANoteAboutQuestsOpensTheQuestsFromTheMap) {
     for (const Toast& toast : Toasts::getToasts())
         EXPECT_NE(toast.unlocalized_title, "quests_page_short_name") << "the quests' page is named although it shows";
     journey.screen.shoot("note_opens_quests");
+
+    // A quest that waits is claimed from its row: the kingdom pays it, and the row leaves the page.
+    const Ref<rml::Element> waiting = journey.screen.find("completed_list");
+    ASSERT_TRUE(waiting && waiting->GetNumChildren() > 0) << "no quest waits to be claimed";
+    const std::string row = waiting->GetChild(0)->GetId();
+    const int questId = std::stoi(row.substr(std::string_view("quest_").size()));
+    journey.screen.tap(waiting->GetChild(0)->GetElementById("action"));
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return std::ranges::any_of(EmpireQuest::GetAll(), [&](const Ref<EmpireQuest>& quest) {
+            return quest->quest_id() == questId && quest->isClaimed();
+        });
+    })) << "the claim of quest "
+        << questId << " never came back";
+    EXPECT_TRUE(sent(journey, "quest/claim_empire_quest"));
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        const Ref<rml::Element> list = journey.screen.find("completed_list");
+        return list && !list->GetElementById(row);
+    })) << "the claimed quest stays among those waiting";
 }
 
 TEST(PushJourney, NotesThatNameASkillOrTheHeroOpenTheAccountSkillTreeAtThatSkillAndTheHerosPage) {

@@ -2,6 +2,8 @@
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
+#include "game/items/catalogue/FavorItem.h"
+#include "game/items/catalogue/use/ItemUse.h"
 #include "game/military/heroes/Hero.h"
 #include "game/progression/nodepage/NodeGroup.h"
 #include "game/skills/BoundSkills.h"
@@ -19,15 +21,9 @@ constexpr double kPatience = TestClient::kPatience;
 constexpr int kSela = 3;
 using STATE = NodeProgressionSceneController::STATE;
 
-/// With the hero tree's sections on, Sela, whose kind names no skill page of its own, leads: her skills open on the
-/// list of the hero tree and its sections, and the Watch section opens its own page, where she learns Lookout. The
-/// header above keeps her experience bar and points.
-TEST(HeroSkillSectionJourney, AHeroWithoutAPageOfHerOwnChoosesASectionOfHerTreeAndLearnsThere) {
-    Journey journey;
-    ASSERT_TRUE(journey.reachGame());
+/// Sela leads, with the hero tree's sections on.
+void leadWithSela(Journey& journey, std::int64_t user) {
     TestClient& client = journey.client;
-    Screen& screen = journey.screen;
-    const std::int64_t user = User::current()->id();
     journey.sandbox.setRecords(user,
                                {{"hero",
                                  {{"1", {{"is_active", 0}}},
@@ -54,6 +50,18 @@ TEST(HeroSkillSectionJourney, AHeroWithoutAPageOfHerOwnChoosesASectionOfHerTreeA
                    GameFeatureProvince::isActive("HeroSkillSectionFeature");
         },
         kPatience));
+}
+
+/// With the hero tree's sections on, Sela, whose kind names no skill page of its own, leads: her skills open on the
+/// list of the hero tree and its sections, and the Watch section opens its own page, where she learns Lookout. The
+/// header above keeps her experience bar and points.
+TEST(HeroSkillSectionJourney, AHeroWithoutAPageOfHerOwnChoosesASectionOfHerTreeAndLearnsThere) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    const std::int64_t user = User::current()->id();
+    ASSERT_NO_FATAL_FAILURE(leadWithSela(journey, user));
     const auto press = [&](std::string_view id) {
         ASSERT_TRUE(client.runUntil([&] { return screen.isVisible(id); }, kPatience)) << id << " never showed";
         screen.tap(id);
@@ -139,6 +147,53 @@ TEST(HeroSkillSectionJourney, AHeroWithoutAPageOfHerOwnChoosesASectionOfHerTreeA
               std::string::npos)
         << screen.text("skill_reason");
     screen.shoot("hero_skill_ascended_learned");
+}
+
+/// A tree that only some kinds of hero have shows for Sela, whose kind has it, and is learned with its own points.
+TEST(HeroSkillSectionJourney, AHerosOwnTreeShowsForHerAndTakesItsOwnPoints) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    const std::int64_t user = User::current()->id();
+    ASSERT_NO_FATAL_FAILURE(leadWithSela(journey, user));
+    journey.sandbox.setRecords(user, {{"EmpireInventory", {{"4195", {{"item_id", 4195}, {"item_count", 2}}}}}});
+    ASSERT_TRUE(
+        client.runUntil([] { return FavorItem::GetByUID("pi_persistent_skill_point")->getCount() == 2; }, kPatience));
+    const auto press = [&](std::string_view id) {
+        ASSERT_TRUE(client.runUntil([&] { return screen.isVisible(id); }, kPatience)) << id << " never showed";
+        screen.tap(id);
+        client.advance(0.5);
+    };
+    ItemUse::requestUse(FavorItem::GetByUID("pi_persistent_skill_point")->id(), false, {});
+    ASSERT_TRUE(client.runUntil(
+        [] { return Hero::current()->availableSkillPointsByType(BoundHeroSkill::kTypePersistent) == 1; }, kPatience))
+        << "the token gives Sela a point of her own tree";
+
+    press("nav_more");
+    press("more_hero");
+    press("hero_skills_btn");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("hero_skill_list.rml"); }, kPatience));
+    EXPECT_EQ(screen.text("Persistentnil/section_name"), "Own skills");
+    EXPECT_EQ(screen.text("Persistentnil_points"), "1");
+    press("Persistentnil");
+    ASSERT_TRUE(client.runUntil(
+        [] {
+            const Ref<HeroSkillSceneController> scene = HeroSkillHeader::page_controller();
+            return scene && scene->getState() == STATE::OPENED && scene->node_groups.contains("hskill_sela_grace");
+        },
+        kPatience));
+    EXPECT_NE(screen.text("unused_title").find("1"), std::string::npos) << screen.text("unused_title");
+    press("hskill_sela_grace");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("v_hero_skill_purchase_popup.rml"); }, kPatience));
+    press("learn_button");
+    ASSERT_TRUE(client.runUntil(
+        [&] { return journey.sandbox.savedPlayer(user)["records"]["boundheroskill"]["3.109"]["level"].integer() == 1; },
+        kPatience));
+    ASSERT_TRUE(client.settle());
+    EXPECT_EQ(Hero::current()->availableSkillPointsByType(BoundHeroSkill::kTypePersistent), 0);
+    EXPECT_EQ(Hero::current()->getSpentSkillPoints(BoundHeroSkill::kTypePersistent), 1);
+    screen.shoot("hero_skill_persistent");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "framework/ui/widgets/Popup.h"
 #include "game/city/City.h"
 #include "game/items/catalogue/FavorItem.h"
+#include "game/military/heroes/beasts/Pets.h"
 #include "game/modes/dungeon/DungeonAbilityType.h"
 #include "game/modes/dungeon/combat/ExplorerCombat.h"
 #include "game/modes/dungeon/combat/ExplorerCombatant.h"
@@ -13,6 +14,7 @@
 #include "game/modes/dungeon/model/DungeonHero.h"
 #include "game/modes/dungeon/model/DungeonInventory.h"
 #include "game/modes/dungeon/model/DungeonPartyFloorInfo.h"
+#include "game/modes/dungeon/model/DungeonPetMonster.h"
 #include "game/modes/dungeon/model/EmpireExplorerDungeon.h"
 #include "game/modes/dungeon/scene/DungeonScene.h"
 #include "game/research/EmpireResearch.h"
@@ -473,6 +475,15 @@ TEST_F(DungeonSceneJourney, ARunMovesFightsOpensAChestUnderTheLockDescendsAndFin
     journey.screen.tap("dungeon_cage_button");
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("hallmonster_select_list.rml"); }, kPatience));
     shoot("dungeon_pets");
+    // The slime caught on the first floor is the hero's pet; the player lets it go, and the list says so.
+    ASSERT_TRUE(DungeonPetMonster::getCurrentPetType()) << "the first floor's slime was kept";
+    EXPECT_EQ(journey.screen.text("current_pet"), localize(DungeonPetMonster::getCurrentPetType()->getName()));
+    journey.screen.tap("release_button");
+    ASSERT_TRUE(client.runUntil([] { return DungeonPetMonster::getCurrentPetTypeId() == 0; }, kPatience));
+    EXPECT_EQ(requestsOf(journey, "dungeon/release_current_pet"), 1);
+    ASSERT_TRUE(
+        client.runUntil([&] { return journey.screen.text("current_pet") == localize("dungeon_pets_none"); }, kPatience))
+        << "the list follows the synced pet";
     journey.screen.tap("cage_button");
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_monster_cage_popup.rml"); }, kPatience));
     journey.screen.tap("close_button");

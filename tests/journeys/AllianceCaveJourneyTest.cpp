@@ -196,5 +196,59 @@ TEST(AllianceCaveJourney, AWatcherPingsAndLeavesInTheBackgroundAndAHeroLeavesFro
         << "the city comes back with the cave's building page";
 }
 
+/// A member who watches the cave sees another member's hero come in and, when that member leaves by the cave's back
+/// button, go again: the cave's count of heroes follows both.
+TEST(AllianceCaveJourney, AWatcherSeesAnotherMembersHeroComeAndGo) {
+    Journey watcher;
+    ASSERT_TRUE(watcher.reachGame());
+    const auto joinTheBotsAlliance = [](Journey& member) {
+        member.client.activate();
+        NetController::GetInstance().netRequest(
+            {.controller = "alliance", .action = "join_or_apply_alliance_by_tag", .params = {{"tag", "IRW"}}});
+        return member.client.runUntil([] { return AllianceController::GetInstance().hasAlliance(); }, kPatience);
+    };
+    ASSERT_TRUE(joinTheBotsAlliance(watcher));
+    BuildingDocuments::TryShow("building_u_alliance_dungeon");
+    ASSERT_TRUE(watcher.client.runUntil(
+        [&] { return watcher.screen.find("apc_watch_1") && watcher.screen.isVisible("apc_watch_1"); }));
+    watcher.client.frames(3);
+    watcher.screen.tap("apc_watch_1");
+    ASSERT_TRUE(watcher.client.runUntil([] { return inCave() && visit() && visit()->spectator_mode; }, kPatience));
+    ASSERT_TRUE(watcher.client.runUntil([] { return visit()->state->get("player_count"_k).isNumber(); }, kPatience));
+    ASSERT_TRUE(watcher.client.settle());
+    const int before = visit()->state->get("player_count"_k).integer();
+
+    Journey member(watcher.sandbox);
+    ASSERT_TRUE(member.reachGame());
+    const std::int64_t memberId = User::current()->id();
+    ASSERT_TRUE(joinTheBotsAlliance(member));
+    watcher.sandbox.setRecords(memberId, {{"EmpireInventory", {{"3801", {{"item_id", 3801}, {"item_count", 1}}}}}});
+    BuildingDocuments::TryShow("building_u_alliance_dungeon");
+    ASSERT_TRUE(member.client.runUntil(
+        [&] { return member.screen.find("enter_cave_1") && member.screen.isVisible("enter_cave_1"); }));
+    member.client.frames(3);
+    member.screen.tap("enter_cave_1");
+    ASSERT_TRUE(member.client.runUntil([&] { return member.screen.isOpen("v_single_item_popup.rml"); }, kPatience));
+    member.screen.tap("accept");
+    ASSERT_TRUE(member.client.runUntil([] { return inCave() && visit() && !visit()->spectator_mode; }, kPatience));
+
+    watcher.client.activate();
+    ASSERT_TRUE(watcher.client.runUntil([&] { return visit()->state->get("player_count"_k).integer() == before + 1; },
+                                        kPatience))
+        << "the member's hero comes in";
+
+    member.client.activate();
+    member.client.frames(3);
+    member.screen.tap("apc_back");
+    ASSERT_TRUE(member.client.runUntil([] { return !inCave(); }, kPatience));
+    ASSERT_TRUE(member.client.settle());
+
+    watcher.client.activate();
+    ASSERT_TRUE(
+        watcher.client.runUntil([&] { return visit()->state->get("player_count"_k).integer() == before; }, kPatience))
+        << "and goes when its player leaves";
+    watcher.screen.shoot("journey_alliance_cave_hero_left");
+}
+
 } // namespace
 } // namespace veldrane

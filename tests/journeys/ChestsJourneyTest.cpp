@@ -319,6 +319,16 @@ TEST(ChestsJourney, TheMultiplierChestsIconLeadsToItsTiersWhichAreClaimedInTurnA
     EXPECT_TRUE(journey.screen.find("tiers")->GetChild(0)->IsClassSet("unlocked")) << "tier 1 is next";
     shoot("multiplier_chest");
 
+    // A claim that the server fails claims nothing and gives the button back.
+    journey.sandbox.fail({.match = "multiplier_chest/claim_chest", .count = 1});
+    journey.screen.tap("claim_btn");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }, kPatience));
+    Popup::Close("error_popup.rml");
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("error_popup.rml"); }, kPatience));
+    EXPECT_EQ(MultiplierChestHelper::GetChestNextTier(*chest), 1);
+    EXPECT_FALSE(journey.screen.isOpen(SpenderScreens::kContentsPopup));
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.hasClass("claim_btn", "disabled"); }, kPatience));
+
     for (const int tier : {1, 2}) {
         const double favorBefore = User::current()->favor();
         ASSERT_TRUE(journey.screen.isVisible("claim_btn")) << "tier " << tier;
@@ -469,8 +479,23 @@ TEST(ChestsJourney, ADepositOf500At10PercentComesBackAs550AndTheServerChecksBoun
     shoot("treasury_ready_to_claim");
     screen.tap("cell_1");
     ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("withdraw_button"); }, kPatience));
+    // A withdrawal that the server fails leaves the deposit where it was and gives the button back for another tap.
+    const auto withdrawals = [&] {
+        return std::ranges::count(journey.sandbox.requests(), "city/withdraw_city_investment");
+    };
+    const auto withdrawn = withdrawals();
+    journey.sandbox.fail({.match = "city/withdraw_city_investment", .count = 1});
+    screen.tap("withdraw_button");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("error_popup.rml"); }, kPatience)) << "the server's error";
+    EXPECT_EQ(withdrawals(), withdrawn + 1);
+    Popup::Close("error_popup.rml");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("error_popup.rml"); }, kPatience));
+    EXPECT_TRUE(treasuryDeposit()) << "the deposit stays";
+    ASSERT_TRUE(client.runUntil([&] { return !screen.hasClass("withdraw_button", "disabled_btn"); }, kPatience))
+        << "the button is no longer busy";
     screen.tap("withdraw_button");
     ASSERT_TRUE(client.runUntil([] { return !treasuryDeposit(); }, kPatience));
+    EXPECT_EQ(withdrawals(), withdrawn + 2);
     ASSERT_TRUE(client.settle());
     EXPECT_EQ(User::current()->favor(), favorBefore + 50);
     EXPECT_EQ(call(client, "new_city_investment", {{"cd_id", 1}, {"deposit_items", Value{{"cur_favor", 5000}}}}),
@@ -711,9 +736,20 @@ TEST(ChestsJourney, TheSpeedupTreasurySplitsAnHourIntoFiveMinuteSpeedups) {
         << screen.isUncovered("cell_3");
     screen.tap("cell_3");
     ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("cancel_button"); }, kPatience));
-    screen.tap("cancel_button");
-    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("confirm_popup.rml"); }, kPatience));
-    screen.tap("ok");
+    const auto cancelDeposit = [&] {
+        screen.tap("cancel_button");
+        ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("confirm_popup.rml"); }, kPatience));
+        screen.tap("ok");
+    };
+    // A cancel that the server fails keeps the deposit running and gives the button back.
+    journey.sandbox.fail({.match = "city/cancel_city_investment", .count = 1});
+    cancelDeposit();
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("error_popup.rml"); }, kPatience)) << "the server's error";
+    Popup::Close("error_popup.rml");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("error_popup.rml"); }, kPatience));
+    EXPECT_TRUE(running()) << "the deposit still runs";
+    ASSERT_TRUE(client.runUntil([&] { return !screen.hasClass("cancel_button", "disabled_btn"); }, kPatience));
+    cancelDeposit();
     ASSERT_TRUE(client.runUntil([&] { return !running(); }, kPatience));
     EXPECT_TRUE(client.runUntil([&] { return count("pi_speedup_5m") == beforeDeposit; }, kPatience))
         << "the speed-ups come back";

@@ -63,6 +63,19 @@ TEST(AllianceGroupJourney, AGroupFormedFromTheAlliancePageTakesInAnAllianceThatA
         << testing::PrintToString(owner.childTexts("member_list"));
     first.client.frames(3);
     owner.shoot("alliance_group_members");
+    // The group page leads to the founder's own alliance's public profile, and back.
+    owner.tap("group_profile_button");
+    ASSERT_TRUE(first.client.runUntil(
+        [&] {
+            return owner.isOpen("v_alliance_public_profile.rml") &&
+                   owner.text("profile_name") == AllianceController::genDisplayName("Night Owls", "OWL");
+        },
+        kPatience))
+        << owner.text("profile_name");
+    owner.pressBack();
+    ASSERT_TRUE(first.client.runUntil(
+        [&] { return !owner.isOpen("v_alliance_public_profile.rml") && owner.isVisible("group_profile_button"); },
+        kPatience));
 
     Journey second(first.sandbox);
     ASSERT_TRUE(second.reachGame());

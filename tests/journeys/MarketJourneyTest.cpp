@@ -1,4 +1,5 @@
 #include "framework/data/User.h"
+#include "framework/ui/widgets/Popup.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/items/currency/Currency.h"
 #include "game/items/markets/CityMarketController.h"
@@ -69,6 +70,26 @@ TEST(MarketJourney, ANewPlayerBuysABundle) {
     journey.screen.tap("ok");
     ASSERT_TRUE(journey.client.runUntil([&] { return item.getCount() == owned + 2; }));
     EXPECT_EQ(Currency::GetByUID("cur_favor")->getCount(), gold - 110);
+
+    // A purchase that the market fails buys nothing, and the bundle can be bought again.
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("confirm_popup.rml"); }));
+    journey.sandbox.fail({.match = "citymarket/purchase_city_market_bundle", .count = 1});
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered(buy); }));
+    journey.screen.tap(buy);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("ok"); }));
+    journey.screen.tap("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }))
+        << testing::PrintToString(journey.screen.documents());
+    Popup::Close("error_popup.rml");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("error_popup.rml"); }));
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_EQ(item.getCount(), owned + 2);
+    EXPECT_EQ(Currency::GetByUID("cur_favor")->getCount(), gold - 110);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered(buy); }));
+    journey.screen.tap(buy);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("ok"); }));
+    journey.screen.tap("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return item.getCount() == owned + 3; }));
 
     // The page's balance follows the player's market credits as they change.
     journey.sandbox.setRecords(User::current()->id(),

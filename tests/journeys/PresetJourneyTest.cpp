@@ -1,5 +1,6 @@
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
+#include "framework/ui/widgets/Popup.h"
 #include "game/city/City.h"
 #include "game/city/buffs/Buff.h"
 #include "game/crafting/EmpireCraftItem.h"
@@ -148,6 +149,15 @@ TEST_F(PresetJourney, ABoostPresetIsFilledNamedAndActivatedFromTheItemStore) {
     ASSERT_TRUE(journey.client.runUntil([&] { return placed(1) == tenPercent && placed(2) == 0; }))
         << placed(1) << " " << placed(2);
 
+    // A name that the server fails to take leaves the preset as it was, and the page sends the next one.
+    journey.sandbox.fail({.match = "boost_preset/set_description", .count = 1});
+    tapWhenShown("rename");
+    retype("kb_input", "Masons");
+    press("kb_done");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }));
+    Popup::Close("error_popup.rml");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("error_popup.rml"); }));
+    EXPECT_NE(EmpireBoostPreset::Get(1)->description(), "Masons");
     tapWhenShown("rename");
     retype("kb_input", "Builders");
     press("kb_done");

@@ -550,6 +550,12 @@ TEST(ChestsJourney, TheClubSaleStartsASubscriptionWhoseDaysAreCollectedAndAnItem
     gfx::Alert::Top()->dismiss(gfx::AlertResult::Confirm);
     ASSERT_TRUE(client.runUntil([] { return EmpireSubscription::IsActive(); }, kPatience));
 
+    // The collect that the return to the foreground sends fails once, quietly, and is sent again.
+    const auto collects = [&] {
+        return std::ranges::count(journey.sandbox.requests(), "subscription/collect_subscription_reward");
+    };
+    const auto collectsBefore = collects();
+    journey.sandbox.fail({.match = "subscription/collect_subscription_reward", .count = 1});
     ZRNotificationCenter::GetInstance().post(platform::notifications::kApplicationForeground);
     ASSERT_TRUE(client.runUntil(
         [] {
@@ -558,6 +564,8 @@ TEST(ChestsJourney, TheClubSaleStartsASubscriptionWhoseDaysAreCollectedAndAnItem
         },
         kPatience))
         << "the return to the foreground collects the first day";
+    EXPECT_GE(collects(), collectsBefore + 2) << "the failed collect and the one after it";
+    EXPECT_FALSE(journey.screen.isOpen("error_popup.rml")) << "the failure shows nothing";
 
     ASSERT_TRUE(client.runUntil(
         [] { return ItemSubscriptionSubscriber::Get(1) && ItemSubscriptionSubscriber::Get(1)->last_claimed_ts() > 0; },

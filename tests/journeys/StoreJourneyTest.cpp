@@ -3,6 +3,7 @@
 #include "framework/engine/Localizator.h"
 #include "framework/net/Net.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/items/EmpireInventory.h"
 #include "game/store/EmpireInAppSale.h"
@@ -644,6 +645,17 @@ TEST(StoreJourney, TheMoreMenusShopSellsAnItemForGemsOnceAndShowsTheOffersBeside
 
     const double favorBefore = User::current()->favor();
     const double speedupsBefore = EmpireInventory::CountItem("pi_speedup_60m");
+    // A purchase that the server fails buys nothing, and the sale's button takes the next tap.
+    journey.sandbox.fail({.match = "dvc_shop/buy_sale", .count = 1});
+    journey.screen.tap("dvc_buy_dvc_sale_speedups");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }, kPatience))
+        << testing::PrintToString(journey.screen.documents());
+    Popup::Close("error_popup.rml");
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("error_popup.rml"); }, kPatience));
+    ASSERT_TRUE(client.settle());
+    EXPECT_EQ(User::current()->favor(), favorBefore);
+    EXPECT_EQ(EmpireInventory::CountItem("pi_speedup_60m"), speedupsBefore);
+    EXPECT_NE(journey.screen.text("dvc_buy_dvc_sale_speedups"), "Bought");
     journey.screen.tap("dvc_buy_dvc_sale_speedups");
     ASSERT_TRUE(
         client.runUntil([&] { return journey.screen.text("dvc_buy_dvc_sale_speedups") == "Bought"; }, kPatience));

@@ -142,6 +142,24 @@ TEST(AllianceJourney, OnePlayerFoundsAnAllianceAnotherJoinsByTagAndTheFirstHelps
     const std::string secondRow = "member_" + std::to_string(secondId);
     EXPECT_TRUE(showsSoon(first, journey.screen, secondRow));
     shoot(first, "alliance_members");
+    // The newcomer's row offers to write to them: the letter page opens with their name, and is given up unsent.
+    {
+        const Ref<rml::Element> actions = journey.screen.find(secondRow + "/action");
+        ASSERT_TRUE(actions && actions->GetNumChildren() > 0);
+        const Ref<rml::Element> write = actions->GetChild(0);
+        EXPECT_EQ(write->GetInnerText(), localize("mail_write_member"));
+        const std::string secondName = journey.sandbox.savedPlayer(secondId)["records"]["empire"]["1"]["name"].text();
+        journey.screen.tap(write);
+        ASSERT_TRUE(first.runUntil([&] { return journey.screen.isOpen("mail_compose.rml"); }, kPatience));
+        ASSERT_TRUE(
+            first.runUntil([&] { return journey.screen.find("to_field")->GetValue() == secondName; }, kPatience))
+            << journey.screen.find("to_field")->GetValue();
+        journey.screen.tap("cancel_button");
+        ASSERT_TRUE(first.runUntil([&] { return journey.screen.isVisible("ok"); }, kPatience));
+        journey.screen.tap("ok");
+        ASSERT_TRUE(first.runUntil([&] { return !journey.screen.isOpen("mail_compose.rml"); }, kPatience));
+        ASSERT_TRUE(showsSoon(first, journey.screen, secondRow));
+    }
     // The leader raises the newcomer a rank and takes it back, from the actions behind the row's button.
     const auto rowSays = [&](const AllianceRank* rank) {
         return rank && journey.screen.text(secondRow + "/detail").starts_with(localize(rank->getName()) + " ·");

@@ -369,6 +369,25 @@ Value allianceLesson() {
             {"steps", Value::list({step(3101, 1, "", "", "", "SliceScript", "alliance")})}};
 }
 
+/// Back in the city after the alliance's lesson, while the quest bar holds the finished farm for its reward, the bar
+/// pulses (it pulses its own elements, without the hand of other highlights); its tap starts the lesson, whose card
+/// tells what the bar is for, and whose box waits for the tap on the bar that claims the reward.
+Value questBarLesson() {
+    Value about = step(3201, 1, "FTE_welcome.rml", "tutorial_quest_bar_title", "tutorial_quest_bar_text");
+    Value claim = step(3202, 2, "FTE_box.rml", "tutorial_quest_bar_title", "tutorial_quest_bar_claim_text",
+                       "waitForUIClick", "quest_bar");
+    claim.set("popup_pos", "8,40");
+    return {{"slice_id", 214},
+            {"slice_type", 23},
+            {"name", "The quest bar"},
+            {"numSteps", 2},
+            {"trigger",
+             {{"lua", "scene == 'City' and questUID == 'quest_build_farm' and tutorialSliceCompleted(213) and not "
+                      "tutorialCompleted(23)"}}},
+            {"highlight", {{"RmlID", "quest_bar"}}},
+            {"steps", Value::list({about, claim})}};
+}
+
 /// The slices that start from what the player does, after the first-time part.
 Value contextualSlices(Call& call) {
     Value idleSteps = Value::list(
@@ -402,6 +421,7 @@ Value contextualSlices(Call& call) {
         newBuildingLesson(),
         eventsLesson(),
         allianceLesson(),
+        questBarLesson(),
     });
     if (const std::optional<WorldLayout::Place> home = WorldLayout::cityPlace(call))
         slices.push(homeOnTheMap(*home));

@@ -6,6 +6,7 @@
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/widgets/Popup.h"
+#include "framework/ui/widgets/effects/AnimationUtils.h"
 #include "game/alliance/AllianceController.h"
 #include "game/app/flow/GameFlowController.h"
 #include "game/buildings/model/BuildingSlot.h"
@@ -1085,6 +1086,35 @@ TEST(TutorialJourney, TheFirstAlliancePageLeadsANewPlayerToJoinTheFirstAllianceO
         if (beat.name == "allianceTalks")
             EXPECT_EQ(beat.data.integer(), 2);
     }
+
+    // Back in the city, the quest bar, which holds the finished farm, pulses; its tap starts the lesson on
+    // it, whose box waits for the tap on the bar that claims the farm's reward.
+    journey.screen.tap("nav_scene");
+    ASSERT_TRUE(journey.client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
+    const Ref<UIDocument> bar = journey.screen.document("recommended_quest_bar.rml");
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(journey.client.runUntil([&] { return hasFlickerOnElement(bar, "quest_bar"); }))
+        << "the quest bar never pulsed";
+    EXPECT_EQ(journey.screen.text("quest_name"), "Build a farm");
+    journey.screen.shoot("tutorial_quest_bar_pulse");
+    journey.screen.tap("quest_bar");
+    ASSERT_TRUE(opened(journey, "FTE_welcome.rml")) << "the bar's tap started no lesson";
+    EXPECT_EQ(TutorialManager::getInstance().currentSlice->slice_id(), 214);
+    EXPECT_FALSE(std::ranges::count(journey.sandbox.requests(), "quest/claim_empire_quest"))
+        << "the tap that starts the lesson claimed the quest as well";
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("FTE_Welcome_okbutton"); }));
+    journey.screen.tap("FTE_Welcome_okbutton");
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        const Ref<rml::Element> watched = TutorialManager::getInstance().watchedElement();
+        return watched && watched->GetId() == "quest_bar" && journey.screen.isVisible("highlight_overlay");
+    })) << "no box on the quest bar";
+    journey.screen.shoot("tutorial_quest_bar_claim");
+    journey.screen.tap("highlight_overlay");
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(23); }));
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return std::ranges::count(journey.sandbox.requests(), "quest/claim_empire_quest") == 1;
+    })) << "the tap on the bar claimed nothing";
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.text("quest_name") != "Build a farm"; }));
 }
 
 /// A developer types the tutorial's command into the console: the page of the sequences that the kingdom knows marks

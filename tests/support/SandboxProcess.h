@@ -116,6 +116,9 @@ public:
     /// Answers the `kingdom` control with these parameters (`seed`, `bots`, `paused`, `bots_act_on_players`, `act`,
     /// `move`): the settings and the bots' latest acts.
     Value kingdom(const Value& params = {}) const;
+    /// What a remote-control tool needs to join the publish/subscribe service as the controller: `endpoint`, `appkey`,
+    /// `role`, `secret`, `publish` and `subscribe`.
+    Value remoteControl() const { return _control("remote_control"); }
     /// Whether the tutorial is served: new players play the first-time part, and contextual slices are offered. A
     /// sandbox of the tests starts without it, so that a new player is in the city at once; `./run` serves it.
     void firstTimeTutorial(bool on) const { kingdom({{"tutorial", on}}); }

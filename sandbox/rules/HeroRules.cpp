@@ -73,6 +73,7 @@ void settleLevels(Call& call, int heroId) {
     int level = hero["level"].integer();
     double experience = hero["experience"].number();
     double points = hero["skill_points"].number();
+    double monsterPoints = hero["skill_points_monster"].number();
     double carry = hero["carry_over_xp"].number();
     for (Value next = levelRow(call, level + 1); next.isPresent(); next = levelRow(call, level + 1)) {
         const double threshold = next["exp"].number();
@@ -85,6 +86,7 @@ void settleLevels(Call& call, int heroId) {
         }
         ++level;
         points += next["skill_count"].number();
+        monsterPoints += next["monster_skill_count"].number();
     }
     const Value next = levelRow(call, level + 1);
     const double needed = next.isPresent() ? std::max(0.0, next["exp"].number() - experience) : 0;
@@ -93,6 +95,8 @@ void settleLevels(Call& call, int heroId) {
                      {"experience", experience},
                      {"skill_points", points},
                      {"total_skill_points_hero", points},
+                     {"skill_points_monster", monsterPoints},
+                     {"total_skill_points_monster", monsterPoints},
                      {"carry_over_xp", carry},
                      {"needed_to_level", needed}});
 }

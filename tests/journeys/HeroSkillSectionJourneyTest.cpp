@@ -196,5 +196,45 @@ TEST(HeroSkillSectionJourney, AHerosOwnTreeShowsForHerAndTakesItsOwnPoints) {
     screen.shoot("hero_skill_persistent");
 }
 
+/// Each level brings the hunter tree a point too, which the level-up popup tells and the tree then spends.
+TEST(HeroSkillSectionJourney, LevelsBringTheHunterTreeItsPointsWhichItsPageSpends) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    const std::int64_t user = User::current()->id();
+    ASSERT_NO_FATAL_FAILURE(leadWithSela(journey, user));
+    const auto press = [&](std::string_view id) {
+        ASSERT_TRUE(client.runUntil([&] { return screen.isVisible(id); }, kPatience)) << id << " never showed";
+        screen.tap(id);
+        client.advance(0.5);
+    };
+    ItemUse::requestUse(FavorItem::GetByUID("pi_hero_xp_500")->id(), false, {});
+    ASSERT_TRUE(client.runUntil([] { return Hero::current()->level() == 2; }, kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("hero_levelup_popup.rml"); }, kPatience));
+    EXPECT_NE(screen.text("gains").find(localize("hero_levelup_monster_points")), std::string::npos);
+    EXPECT_EQ(Hero::current()->availableSkillPointsByType(BoundHeroSkill::kTypeMonster), 1);
+    client.frames(3);
+    screen.shoot("hero_levelup_monster_points");
+    press("ok");
+
+    press("nav_more");
+    press("more_hero");
+    press("hero_skills_btn");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("hero_skill_list.rml"); }, kPatience));
+    EXPECT_EQ(screen.text("Monsternil/section_name"), localize("hero_skill_cat_monster_name"));
+    EXPECT_EQ(screen.text("Monsternil_points"), "1");
+    press("Monsternil");
+    press("hskill_hunters_eye");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("v_hero_skill_purchase_popup.rml"); }, kPatience));
+    press("learn_button");
+    ASSERT_TRUE(client.runUntil(
+        [&] { return journey.sandbox.savedPlayer(user)["records"]["boundheroskill"]["3.110"]["level"].integer() == 1; },
+        kPatience));
+    ASSERT_TRUE(client.settle());
+    EXPECT_EQ(Hero::current()->availableSkillPointsByType(BoundHeroSkill::kTypeMonster), 0);
+    EXPECT_TRUE(screen.hasClass("req_herolevel", "unmet")) << "its second level asks for hero level 4";
+}
+
 } // namespace
 } // namespace veldrane

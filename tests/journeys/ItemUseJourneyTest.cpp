@@ -1005,6 +1005,16 @@ TEST_F(ItemUseJourney, QuestHornsAPortraitAndASealWorkFromTheItemPage) {
     EXPECT_NE(journey.screen.text("rename_current").find(cityName), std::string::npos);
     journey.screen.type("name_field", "Stonebridge");
     journey.screen.shoot("rename_city_page");
+    // A rename that the server fails keeps the charter and the name, and the page stays for another try.
+    journey.sandbox.fail({.match = "inventory/use_rename_item", .count = 1});
+    press("rename_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }));
+    Popup::Close("error_popup.rml");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("error_popup.rml"); }));
+    EXPECT_EQ(owned("pi_rename_city"), 1);
+    EXPECT_EQ(City::current()->name(), cityName);
+    ASSERT_TRUE(journey.screen.isVisible("name_field"));
+    EXPECT_FALSE(journey.screen.hasClass("rename_btn", "disabled")) << "the button takes the next tap";
     press("rename_btn");
     ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_rename_city") == 0; }));
     EXPECT_TRUE(journey.client.runUntil([] { return City::current()->name() == "Stonebridge"; }));

@@ -7,6 +7,7 @@
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Inventory.h"
+#include "sandbox/rules/ResearchRules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,6 +96,15 @@ Value highestOf(const Call& call, const std::string& uid) {
 /// Whether a level's requirement names an item, which the work uses up, rather than a building to reach first.
 bool namesItem(const Call& call, std::string_view uid) {
     return call.findRow("FavorItem", "uid", uid).isPresent();
+}
+
+/// A level may ask for a study, which no work on buildings raises: it must be complete already.
+bool requireStudy(const Call& call, std::string_view uid, int needed) {
+    const Value research = call.findRow("Research", "uid", uid);
+    if (!research.isPresent())
+        return false;
+    require(completedResearchLevel(call, research["id"].integer()) >= needed, "building_error_research");
+    return true;
 }
 
 /// Takes the items that a level asks for. Paying for everything buys those that the player lacks, and the premium
@@ -229,7 +239,7 @@ void work(Call& call, const Value& building, std::string_view action, int level,
     const Value kind = kindOf(call, building);
     const Value requirements = levelOf(kind, level)["requirements"];
     for (const auto& [uid, needed] : requirements.fields()) {
-        if (!namesItem(call, uid))
+        if (!namesItem(call, uid) && !requireStudy(call, uid, needed.integer()))
             require(builtLevel(highestOf(call, uid)) >= needed.integer(), "building_error_requirements");
     }
 
@@ -357,7 +367,7 @@ double raise(Call& call, Value building, int target, int& levelsLeft) {
     for (int level = current + 1; level <= target; ++level)
         useRequiredItems(call, levelOf(kind, level)["requirements"]);
     for (const auto& [uid, needed] : levelOf(kind, target)["requirements"].fields()) {
-        if (!namesItem(call, uid))
+        if (!namesItem(call, uid) && !requireStudy(call, uid, needed.integer()))
             othersTime += raise(call, highestOf(call, uid), needed.integer(), levelsLeft);
     }
     charge(call, withCostBonuses(call, kind, current, costs));

@@ -12,6 +12,7 @@
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
 #include "game/city/timers/CityTimerManager.h"
+#include "game/cityscene/CityScene.h"
 #include "game/hud/UINavMenu.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/military/heroes/Hero.h"
@@ -27,6 +28,7 @@
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/device/ExternalServices.h"
 #include "platform/gfx/Window.h"
+#include "support/CityTaps.h"
 #include "support/Journey.h"
 
 #include <gtest/gtest.h>
@@ -553,6 +555,64 @@ TEST(ResearchJourney, AStudyThatEndsWithAChestShowsWhatTheChestHolds) {
         return researchScene() && researchScene()->page_uid == std::optional<std::string>("research_technology") &&
                researchScene()->getState() == STATE::OPENED;
     }));
+}
+
+/// The academy's third level asks for Scholarship: its upgrade page lists the study as unmet, gold does not stand in
+/// for it, its row leads to it on the tree, and once it is complete the upgrade begins.
+TEST(ResearchJourney, AnAcademyLevelThatAsksForAStudyWaitsForIt) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    ASSERT_NO_FATAL_FAILURE(buyAnAcademy(client));
+    constexpr int kAcademy = 11;
+    const auto at = [](int slot) { return City::current()->getBuildingAtSlot(slot); };
+    const std::int64_t user = User::current()->id();
+    journey.sandbox.setRecords(user, {{"building", {{"1.1", {{"level", 3}}}, {"1.11", {{"level", 2}}}}}});
+    ASSERT_TRUE(client.runUntil([&] { return at(1)->getLevel() == 3 && at(kAcademy)->getLevel() == 2; }));
+    ASSERT_TRUE(client.settle());
+    Popup::CloseAll();
+    const auto openUpgrade = [&] {
+        closeAllNavDocuments();
+        CityScene::GetInstance()->moveToTarget(kAcademy, 0);
+        client.advance(0.4);
+        tapSlot(client, kAcademy);
+        tapSlot(client, kAcademy);
+        return client.advanceUntil([&] { return journey.screen.isVisible("upgrade_btn"); }, 3) &&
+               client.runUntil([&] { return bool(journey.screen.find("right_image_research_t_scholarship")); });
+    };
+    ASSERT_TRUE(openUpgrade());
+    EXPECT_NE(journey.screen.text("requirements").find("Scholarship level 1"), std::string::npos)
+        << journey.screen.text("requirements");
+    journey.screen.shoot("research_building_requirement");
+    journey.screen.tap("upgrade_btn");
+    client.advance(1);
+    EXPECT_FALSE(at(kAcademy)->isInProgress()) << "the academy waits for the study";
+    // Gold finishes the work but does not stand in for the study: the sandbox refuses, and the academy stays.
+    ASSERT_TRUE(journey.screen.isVisible("instant_btn"));
+    journey.screen.tap("instant_btn");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }))
+        << testing::PrintToString(journey.screen.documents());
+    EXPECT_EQ(journey.screen.text("description"), "A study of the academy must be completed first.");
+    journey.screen.shoot("research_building_refused");
+    EXPECT_EQ(at(kAcademy)->getLevel(), 2);
+    EXPECT_FALSE(at(kAcademy)->isInProgress());
+    Popup::CloseAll();
+
+    // The study's row leads to it, on the tree of the academy.
+    ASSERT_TRUE(openUpgrade());
+    journey.screen.tap("right_image_research_t_scholarship");
+    ASSERT_TRUE(client.runUntil([] {
+        return researchScene() && researchScene()->page_uid == std::optional<std::string>("research_technology") &&
+               researchScene()->getState() == STATE::OPENED;
+    })) << testing::PrintToString(journey.screen.documents());
+    researchScene()->forceClose();
+    ASSERT_TRUE(client.runUntil([] { return !researchScene(); }));
+
+    journey.sandbox.setRecords(user, {{"research", {{"1004", {{"level", 1}, {"starts", false}, {"ends", false}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return EmpireResearch::GetLevel("research_t_scholarship") == 1; }));
+    ASSERT_TRUE(openUpgrade());
+    journey.screen.tap("upgrade_btn");
+    EXPECT_TRUE(client.runUntil([&] { return at(kAcademy)->isInProgress(); }));
 }
 
 } // namespace

@@ -636,6 +636,38 @@ TEST_F(KingdomRulesTest, ALevelThatAsksForItemsUsesThemUpOrBuysTheMissingOnesWit
     EXPECT_EQ(saved()["building"]["1.11"]["action"], "upgrade");
 }
 
+TEST_F(KingdomRulesTest, ALevelThatAsksForAStudyWaitsUntilTheStudyIsComplete) {
+    startOn(state.path(), 1, 0);
+    const std::string one = logIn("one");
+    // The academy's third level asks for a stronghold of level 3 and the first level of Scholarship (research 1004).
+    server->change(1, [](Call& call) {
+        call.player.set("building", "1.1", {{"building_id", 1}, {"level", 3}, {"unlock_time", 0}});
+        call.player.set("building", "1.11", {{"building_id", 11}, {"level", 2}, {"unlock_time", 0}});
+        for (int resource = 1; resource <= 5; ++resource)
+            call.player.set("CityResource", "1." + std::to_string(resource), {{"amount", 10'000 * 3600}});
+    });
+    const auto upgrade = [&](const char* action, Value params) {
+        params.set("slot_id", "11");
+        return call(one, action, params).at(0)["content"]["error"].text();
+    };
+    const auto study = [&](Value record) {
+        server->change(1, [record](Call& call) { call.player.set("research", "1004", record); });
+    };
+    const auto academy = [&] { return server->savedPlayer(1)["records"]["building"]["1.11"]; };
+
+    EXPECT_EQ(upgrade("city/upgrade", {}), "building_error_research") << "never studied";
+    study({{"level", 1}, {"starts", 1}, {"ends", 1e12}});
+    EXPECT_EQ(upgrade("city/upgrade_now", {{"favor_costs_json", R"({"cur_favor": 100000})"}}),
+              "building_error_research")
+        << "the level still runs";
+    EXPECT_EQ(academy()["level"], 2);
+    EXPECT_FALSE(academy()["action"].isPresent());
+
+    study({{"level", 1}, {"starts", false}, {"ends", false}});
+    EXPECT_EQ(upgrade("city/upgrade", {}), "");
+    EXPECT_EQ(academy()["action"], "upgrade");
+}
+
 TEST_F(KingdomRulesTest, TheSameSeedAndClockMakeTheSameKingdomAndTheSameActs) {
     const auto play = [&](const std::string& folder, std::uint64_t seed) {
         clock = 1'800'000'000;

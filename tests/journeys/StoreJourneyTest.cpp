@@ -108,6 +108,15 @@ TEST(StoreJourney, AGiveawayAndAPaidBundleAreBoughtThroughTheTestStoreAndACancel
         << "the test store prices its products";
     EXPECT_EQ(PurchasingController::GetInstance().getPriceFromStoreId(1001), "$4.99");
 
+    // A redeem that the server fails takes nothing, and the purchase may be made again.
+    journey.sandbox.fail({.match = "purchase/redeem", .count = 1});
+    PurchasingController::GetInstance().purchase(kGiveaway, "1");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }, kPatience));
+    Popup::Close("error_popup.rml");
+    ASSERT_TRUE(client.runUntil([] { return !PurchasingController::GetInstance().isPurchasing(); }, kPatience));
+    ASSERT_TRUE(client.settle());
+    EXPECT_EQ(remaining(kGiveaway), 1);
+
     // The first step: the giveaway costs nothing and needs no store.
     PurchasingController::GetInstance().purchase(kGiveaway, "1");
     ASSERT_TRUE(client.runUntil([] { return remaining(kGiveaway) == 0; }, kPatience));

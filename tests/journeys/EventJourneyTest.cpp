@@ -1,7 +1,10 @@
 #include "base/Strings.h"
+#include "framework/data/GameFeatureProvince.h"
+#include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
 #include "framework/engine/ZRGraphics.h"
 #include "framework/net/NetController.h"
+#include "framework/render/flying/FlyingObjectController.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/CommonPopups.h"
@@ -21,6 +24,7 @@
 #include "game/world/WorldScene.h"
 #include "game/world/commands/WorldRadialMenu.h"
 #include "game/world/provinces/teleport/TeleportMenuRenderer.h"
+#include "platform/app/ServerTime.h"
 #include "platform/gfx/Window.h"
 #include "platform/input/Input.h"
 #include "support/Journey.h"
@@ -187,8 +191,19 @@ TEST(EventJourney, AFounderClaimsTheGuildHuntsBonusAndTheMapEventsPrize) {
     EXPECT_NE(journey.screen.text("guild_event_4").find(localize("event_participation_mark", {{"points", "50"}})),
               std::string::npos)
         << journey.screen.text("guild_event_4");
+    // Where the server turns the quest chapters on, the reward's toast shows the icons of what the level gave.
+    const std::int64_t user = User::current()->id();
+    journey.sandbox.setRecords(user,
+                               {{"GameFeatureCohort", {{"Global", {{"QuestChapterFeature", serverTime() - 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return GameFeatureProvince::isActive("QuestChapterFeature"); }));
     journey.screen.tap("quest_claim_6_1");
     ASSERT_TRUE(showsSoon(journey.client, journey.screen, "quest_claimed_6_1"));
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        const auto items = journey.screen.visibleWithClass("toast_content_item");
+        return items.size() == 1;
+    })) << "the toast shows the level's one reward";
+    journey.client.advance(0.5);
+    shoot("event_quests_reward_toast");
     ASSERT_TRUE(showsSoon(journey.client, journey.screen, "guild_claim_4")) << "the level's 50 points reach the mark";
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.text("guild_standing_4") == standing("50"); }))
         << journey.screen.text("guild_standing_4");
@@ -207,7 +222,21 @@ TEST(EventJourney, AFounderClaimsTheGuildHuntsBonusAndTheMapEventsPrize) {
     ASSERT_TRUE(showsSoon(journey.client, journey.screen, "quest_claim_7_1"));
     EXPECT_FALSE(journey.screen.isVisible("map_claim_5"));
     const double wood = EmpireInventory::CountItem("pi_wood_1k");
+    // With the rewards' flight turned on, the claim flies the level's wood from the page to the bag's button in
+    // place of a toast, and the flight ends on its own.
+    journey.sandbox.setRecords(user, {{"GameFeatureCohort", {{"Global", {{"RewardToastFeature", serverTime() - 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return GameFeatureProvince::isActive("RewardToastFeature"); }));
+    ASSERT_TRUE(journey.client.runUntil([] { return Toasts::getToasts().empty(); }));
     journey.screen.tap("quest_claim_7_1");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.visibleWithClass("flying_object").empty(); }))
+        << strings::join(journey.screen.documents(), ", ");
+    EXPECT_EQ(journey.screen.visibleWithClass("flying_object").size(), 1u) << "one wood, one icon";
+    shoot("event_quests_reward_flight");
+    EXPECT_TRUE(journey.screen.find("inventory_btn")) << "the flight's goal is the bag's button";
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen(FlyingObjectController::kDocument); }));
+    EXPECT_TRUE(std::ranges::none_of(Toasts::getToasts(), [](const Toast& toast) {
+        return toast.unlocalized_title == "quest_reward_received";
+    })) << "the flight takes the toast's place";
     ASSERT_TRUE(showsSoon(journey.client, journey.screen, "map_claim_5")) << "the level's 40 points reach the mark";
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("map_claim_5"); }));
     journey.screen.tap("map_claim_5");
@@ -334,14 +363,39 @@ TEST(EventJourney, ABattleRaisesThePlayersPointsAndPlaceInASoloEvent) {
     ASSERT_TRUE(showsSoon(journey.client, journey.screen, "quest_claim_3_1"));
     journey.client.frames(3);
     shoot("event_quests");
+    // A claim that the server fails shows the level claimed only until the failure comes back; then the level offers
+    // its claim again, and nothing was paid.
+    const double food = EmpireInventory::CountItem("pi_food_1k");
+    const auto closeTheError = [&] {
+        ASSERT_TRUE(journey.client.runUntil([] { return Popup::GetPopup("error_popup.rml") != nullptr; }));
+        Popup::Close("error_popup.rml");
+        ASSERT_TRUE(journey.client.runUntil([] { return !Popup::GetPopup("error_popup.rml"); }));
+    };
+    journey.sandbox.fail({.match = "event_quest/claim_event_quest", .count = 1});
+    journey.screen.tap("quest_claim_3_1");
+    EXPECT_TRUE(journey.screen.isVisible("quest_claimed_3_1")) << "shown claimed at once";
+    closeTheError();
+    ASSERT_TRUE(showsSoon(journey.client, journey.screen, "quest_claim_3_1")) << "the refused claim is taken back";
+    EXPECT_FALSE(journey.screen.isVisible("quest_claimed_3_1"));
+    EXPECT_EQ(EmpireInventory::CountItem("pi_food_1k"), food);
     journey.screen.tap("quest_claim_3_1");
     ASSERT_TRUE(showsSoon(journey.client, journey.screen, "quest_claimed_3_1"));
+    EXPECT_TRUE(journey.client.runUntil([&] { return EmpireInventory::CountItem("pi_food_1k") == food + 1; }));
     ASSERT_TRUE(journey.client.runUntil([] {
         return std::ranges::any_of(
             Toasts::getToasts(), [](const Toast& toast) { return toast.unlocalized_title == "quest_reward_received"; });
     }));
     ASSERT_TRUE(showsSoon(journey.client, journey.screen, "milestone_claim_1")) << "the hunt's 20 points reach it";
     // The reward's toast lies over the top of the page for a moment.
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("milestone_claim_1"); }));
+    // A milestone that the server fails to pay stays to be claimed.
+    const double speedups = EmpireInventory::CountItem("pi_speedup_15m");
+    journey.sandbox.fail({.match = "event_quest/claim_category_milestone", .count = 1});
+    journey.screen.tap("milestone_claim_1");
+    closeTheError();
+    journey.client.frames(3);
+    EXPECT_TRUE(journey.screen.isVisible("milestone_claim_1"));
+    EXPECT_EQ(EmpireInventory::CountItem("pi_speedup_15m"), speedups);
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("milestone_claim_1"); }));
     journey.screen.tap("milestone_claim_1");
     ASSERT_TRUE(journey.client.runUntil([] {

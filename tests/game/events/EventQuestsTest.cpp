@@ -10,6 +10,9 @@
 #include "game/events/quests/UserEventQuest.h"
 #include "game/quests/RepeatingSchedule.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace veldrane {
 namespace {
 
@@ -63,11 +66,36 @@ TEST_F(EventQuestsTest, AClaimShowsAtOnceWithItsFeedbackAndComesBackOnARefusal) 
     EXPECT_EQ(claim.params["repeat_counter"], std::to_string(daily()));
     EXPECT_EQ(claim.params["level"], "1");
 
+    // A screen that asks the level as the withdrawal reaches it already sees it unclaimed.
+    std::vector<bool> seenClaimed;
+    const auto listening =
+        UserEventQuestCompletion::_addClassListener([&] { seenClaimed.push_back(level->isClaimed()); });
     claim.fail("event_quest_error_not_claimable");
     client.frames(2);
     EXPECT_EQ(answered, 0);
     EXPECT_FALSE(level->isClaimed());
     EXPECT_TRUE(level->isClaimable());
+    EXPECT_FALSE(seenClaimed.empty());
+    EXPECT_TRUE(std::ranges::none_of(seenClaimed, std::identity{}));
+}
+
+TEST_F(EventQuestsTest, ARefusalAfterTheServersWordStillTellsTheScreens) {
+    client.allowLog("event_quest_error_not_claimable");
+    const Ref<UserEventQuest> quest = userQuest(1, daily(), 1);
+    reached(1, daily(), 1);
+    const Ref<EventQuestLevel> level = quest->getQuestLevel(1);
+    EventQuestManager::GetInstance().claimQuest(level, {});
+    ASSERT_TRUE(level->isClaimed());
+    // A sync answered before the claim brings the level unclaimed, as the server still holds it.
+    reached(1, daily(), 1);
+    std::vector<bool> seenClaimed;
+    const auto listening =
+        UserEventQuestCompletion::_addClassListener([&] { seenClaimed.push_back(level->isClaimed()); });
+    client.server().next("event_quest/claim_event_quest").fail("event_quest_error_not_claimable");
+    client.frames(2);
+    EXPECT_TRUE(level->isClaimable());
+    ASSERT_FALSE(seenClaimed.empty()) << "the screens hear of the refusal";
+    EXPECT_FALSE(seenClaimed.back());
 }
 
 TEST_F(EventQuestsTest, AClaimThatTakesItsTargetOffTheScoreGivesItBackOnARefusal) {

@@ -126,12 +126,15 @@ void EventQuestManager::claimQuest(const Ref<EventQuestLevel>& level, Callback c
         if (claimCallback && !callbackOwner.isGone())
             claimCallback(reply);
     };
-    // Taken back even when the screen that claimed has gone, so that the level never stays claimed by mistake.
+    // Taken back even when the screen that claimed has gone, so that the level never stays claimed by mistake. The
+    // level forgets first, and the screens are told in any case: the server's word may already have replaced the
+    // expectation, and then the withdrawal changes nothing that they would hear of.
     request._onError = [claimed, score, level](const NetError&) {
+        level->forgetClaimed();
         claimed.revert();
         if (score)
             score->revert();
-        level->forgetClaimed();
+        UserEventQuestCompletion::Class().touch();
     };
     request._noqueue = noQueue;
     NetController::GetInstance().netRequest(std::move(request));

@@ -3,6 +3,7 @@
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/ui/widgets/Popup.h"
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/city/City.h"
 #include "game/events/GameEvents.h"
@@ -132,6 +133,13 @@ TEST_F(PrizeCaveJourney, TheListOpensAtTheHighestUnlockedCaveAndEnteringShowsThe
     EXPECT_EQ(screen.find("prize_cave_enter_6")->GetAttribute("onclick"), "");
     EXPECT_EQ(screen.find("prize_cave_enter_6")->GetAttribute("src"), "pc_teaser_banner.png");
     shoot("prize_cave_list");
+    // The locked abyss says so when it is tapped, and enters nothing.
+    screen.tap("prize_cave_enter_3");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("prize_cave_locked_popup.rml"); }, kPatience));
+    EXPECT_EQ(screen.text("description"), localize("prizecaveroot_locked_message"));
+    EXPECT_FALSE(caveScene() && caveScene()->opened);
+    screen.tap("ok_btn");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("prize_cave_locked_popup.rml"); }, kPatience));
 
     screen.tap("prize_cave_enter_1");
     ASSERT_TRUE(client.runUntil([] { return caveScene() && caveScene()->opened; }, kPatience));
@@ -141,6 +149,29 @@ TEST_F(PrizeCaveJourney, TheListOpensAtTheHighestUnlockedCaveAndEnteringShowsThe
     EXPECT_TRUE(caveScene()->getMonsterSceneNode());
     client.frames(40);
     shoot("prize_cave_scene");
+
+    // A killing hit whose report the server fails to take opens the notice that leads out of the cave, to its list.
+    journey.sandbox.fail({.match = "prize_cave/flush_by_version",
+                          .status = 200,
+                          .body = R"([{"type": "error", "content": {"error": "prize_cave_out_of_sync"}}])"});
+    for (int tap = 0; tap < 100 && !screen.isOpen("prize_cave_force_leave_popup.rml"); ++tap) {
+        caveScene()->onTap();
+        (void)client.runUntil(
+            [&] { return !caveScene()->blockTap() || screen.isOpen("prize_cave_force_leave_popup.rml"); }, kPatience);
+    }
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("prize_cave_force_leave_popup.rml"); }, kPatience));
+    journey.sandbox.reset();
+    // The server's refusal shows in the error popup first, as every refusal does; the notice waits below it.
+    if (Popup::GetPopup("error_popup.rml")) {
+        screen.tap("ok");
+        ASSERT_TRUE(client.runUntil([] { return !Popup::GetPopup("error_popup.rml"); }, kPatience));
+    }
+    EXPECT_EQ(screen.text("description"), localize("pg_error_body"));
+    shoot("prize_cave_force_leave");
+    screen.tap("ok_btn");
+    ASSERT_TRUE(client.runUntil([] { return !caveScene() || !caveScene()->opened; }, kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return screen.find("prize_cave_enter_1") != nullptr; }, kPatience))
+        << "the cave list again";
 }
 
 TEST_F(PrizeCaveJourney, TheKingdomEventOpensItsCaveFirstInTheListAndClosingItLeadsBackToTheMine) {

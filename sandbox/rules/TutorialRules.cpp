@@ -373,7 +373,8 @@ Value allianceLesson() {
 /// pulses (it pulses its own elements, without the hand of other highlights); its tap starts the lesson, whose card
 /// tells what the bar is for, and whose box waits for the tap on the bar that claims the reward.
 Value questBarLesson() {
-    Value about = step(3201, 1, "FTE_welcome.rml", "tutorial_quest_bar_title", "tutorial_quest_bar_text");
+    // The steward tells of the bar, in the second advisor's document, whose hand points at the way on.
+    Value about = step(3201, 1, "FTE_mereth_show.rml", "tutorial_advisor_mereth", "tutorial_quest_bar_text");
     Value claim = step(3202, 2, "FTE_box.rml", "tutorial_quest_bar_title", "tutorial_quest_bar_claim_text",
                        "waitForUIClick", "quest_bar");
     claim.set("popup_pos", "8,40");

@@ -1098,11 +1098,18 @@ TEST(TutorialJourney, TheFirstAlliancePageLeadsANewPlayerToJoinTheFirstAllianceO
     EXPECT_EQ(journey.screen.text("quest_name"), "Build a farm");
     journey.screen.shoot("tutorial_quest_bar_pulse");
     journey.screen.tap("quest_bar");
-    ASSERT_TRUE(opened(journey, "FTE_welcome.rml")) << "the bar's tap started no lesson";
+    ASSERT_TRUE(opened(journey, "FTE_mereth_show.rml")) << "the bar's tap started no lesson";
     EXPECT_EQ(TutorialManager::getInstance().currentSlice->slice_id(), 214);
     EXPECT_FALSE(std::ranges::count(journey.sandbox.requests(), "quest/claim_empire_quest"))
         << "the tap that starts the lesson claimed the quest as well";
+    // The steward speaks, named on her banner, and her hand points at the way on.
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("FTE_Welcome_okbutton"); }));
+    EXPECT_EQ(journey.screen.text("title_banner_txt"), "Mereth the steward");
+    EXPECT_EQ(journey.screen.find("character_l")->GetAttribute("src"), "advisor_mereth.png");
+    EXPECT_TRUE(journey.screen.document("FTE_mereth_show.rml")->GetElementById(TapSliceHandler::kHandId))
+        << "no hand points at the way on";
+    journey.client.frames(2);
+    journey.screen.shoot("tutorial_quest_bar_steward");
     journey.screen.tap("FTE_Welcome_okbutton");
     ASSERT_TRUE(journey.client.runUntil([&] {
         const Ref<rml::Element> watched = TutorialManager::getInstance().watchedElement();

@@ -241,6 +241,28 @@ TEST_F(Formation, TheHeroTakenOnOneMarchIsNotShownAsTakenOnTheNext) {
     EXPECT_TRUE(screen.isOpen("no_hero_warning_popup.rml")) << "the toggle and the warning agree";
 }
 
+TEST_F(Formation, TheOptionsAndTheMonstersOfTheFirstMarchAreOfferedAgainOnTheNext) {
+    for (int march = 1; march <= 2; ++march) {
+        SCOPED_TRACE(march);
+        const Ref<FormationDocument> page = open();
+        ASSERT_TRUE(page);
+        const std::string options = "tab_" + std::to_string(MarchDeploy::Tabs().size());
+        screen.tap(options);
+        client.frame();
+        ASSERT_TRUE(screen.find("march_options_body"));
+        ASSERT_TRUE(screen.find("monster_cells"));
+        EXPECT_EQ(screen.find("march_options_body")->GetParentNode()->GetId(), "panel_" + options.substr(4));
+        EXPECT_TRUE(screen.find("loot_option"));
+        page->allocate(1, 10);
+        screen.tap("send_btn");
+        client.frame();
+        client.server().last("march/attack").answer(Value{{"army_id", 4 + march}});
+        client.server().pushEvent(std::string(FormationScene::kMarchResultEvent),
+                                  {{"sent", true}, {"army_id", 4 + march}, {"army_type", "attack"}});
+        client.advance(0.5);
+    }
+}
+
 TEST_F(Formation, ASendThatCannotReachTheServerLeavesNoSpinner) {
     const Ref<FormationDocument> page = open();
     page->allocate(1, 10);

@@ -158,7 +158,6 @@ void FormationDocument::onClose() {
 
 void FormationDocument::buildUnitRows() {
     _groups.clear();
-    removeChildren("unit_panels");
     const Ref<MarchDelegate> march = delegate();
     WorldController* controller = march ? march->controller : nullptr;
     const MarchableUnits units = controller ? controller->getUnitList(true) : SyncedCityUnit::buildUnitList(true);
@@ -185,6 +184,13 @@ void FormationDocument::buildUnitRows() {
 }
 
 void FormationDocument::buildTabs() {
+    // The monsters' cells and the options sit in the last panels; the screen is kept between marches, so bring them
+    // back beside the panels before these are built again, or they would go with them.
+    if (const Ref<rml::Element> panels = document().GetElementById("unit_panels"))
+        if (const Ref<rml::Element> home = panels->GetParentNode())
+            for (const char* id : {"march_options_body", "monster_cells"})
+                if (const Ref<rml::Element> kept = document().GetElementById(id); kept && kept->GetParentNode() != home)
+                    home->InsertBefore(kept, panels->GetNextSibling());
     removeChildren("tab_bar");
     removeChildren("unit_panels");
     const std::vector<std::string> tabs = MarchDeploy::Tabs();

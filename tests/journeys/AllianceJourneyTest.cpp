@@ -364,6 +364,20 @@ TEST(AllianceJourney, TheLeaderRenamesCountsAndHandsOverTheAllianceThatANewcomer
     EXPECT_EQ(screen.text("profile_leader"),
               localize("alliance_leader", {{"name", screen.text(leaderRow + "/player_name")}}));
     shoot(second, "alliance_public_profile");
+    // The leader's row offers to write to them: the letter page opens with their name, and is given up unsent.
+    {
+        const std::string leaderName = screen.text(leaderRow + "/player_name");
+        ASSERT_TRUE(screen.isVisible(leaderRow + "/email_button"));
+        screen.tap(leaderRow + "/email_button");
+        ASSERT_TRUE(second.runUntil([&] { return screen.isOpen("mail_compose.rml"); }, kPatience));
+        ASSERT_TRUE(second.runUntil([&] { return screen.find("to_field")->GetValue() == leaderName; }, kPatience))
+            << screen.find("to_field")->GetValue();
+        screen.tap("cancel_button");
+        ASSERT_TRUE(second.runUntil([&] { return screen.isVisible("ok"); }, kPatience));
+        screen.tap("ok");
+        ASSERT_TRUE(second.runUntil([&] { return !screen.isOpen("mail_compose.rml"); }, kPatience));
+        ASSERT_TRUE(showsSoon(second, screen, "profile_join"));
+    }
     screen.tap("profile_join");
     ASSERT_TRUE(second.runUntil([] { return AllianceController::GetInstance().getTag() == "GRH"; }, kPatience));
     ASSERT_TRUE(second.runUntil([&] { return screen.isOpen("joined_alliance_popup.rml"); }, kPatience));

@@ -561,6 +561,16 @@ TEST(ChatJourney, AReportSharedFromMailOpensFromTheMenuWhichAlsoReportsTranslate
     // The silencing's notice has gone by the time the page is looked at.
     (void)first.runUntil([] { return false; }, 6);
     shoot("profile_public");
+    // From the page one may write to the player: the letter page opens with their name, and is given up unsent.
+    firstScreen.tap("mail_button");
+    ASSERT_TRUE(first.runUntil([&] { return firstScreen.isOpen("mail_compose.rml"); }, kPatience));
+    ASSERT_TRUE(first.runUntil([&] { return firstScreen.find("to_field")->GetValue() == secondName; }, kPatience))
+        << firstScreen.find("to_field")->GetValue();
+    firstScreen.tap("cancel_button");
+    ASSERT_TRUE(first.runUntil([&] { return firstScreen.isVisible("ok"); }, kPatience));
+    firstScreen.tap("ok");
+    ASSERT_TRUE(first.runUntil([&] { return !firstScreen.isOpen("mail_compose.rml"); }, kPatience));
+    ASSERT_TRUE(first.runUntil([&] { return firstScreen.isOpen("profile_public.rml"); }, kPatience));
     popDocument();
     first.frames(2);
     pushDocument("profile.rml");

@@ -429,6 +429,18 @@ TEST(ChestsJourney, ADepositOf500At10PercentComesBackAs550AndTheServerChecksBoun
     client.frames(3);
     shoot("treasury_deposit");
     const double favorBefore = User::current()->favor();
+    // A deposit that the server fails takes no gold, and its button takes the next tap.
+    journey.sandbox.fail({.match = "city/new_city_investment", .count = 1});
+    screen.tap("deposit_button");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("error_popup.rml"); }, kPatience)) << "the server's error";
+    Popup::Close("error_popup.rml");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("error_popup.rml"); }, kPatience));
+    ASSERT_TRUE(client.settle());
+    EXPECT_FALSE(treasuryDeposit());
+    EXPECT_EQ(User::current()->favor(), favorBefore);
+    EXPECT_TRUE(screen.isOpen("build_treasury_new_deposit.rml"));
+    ASSERT_TRUE(client.runUntil([&] { return !screen.hasClass("deposit_button", "disabled_btn"); }, kPatience));
+    EXPECT_EQ(screen.text("deposit_amount"), "500");
     screen.tap("deposit_button");
     ASSERT_TRUE(client.runUntil([] { return bool(treasuryDeposit()); }, kPatience));
     ASSERT_TRUE(client.settle());

@@ -185,6 +185,22 @@ TEST(TroopJourney, TroopsTrainAndCancelAgainstTheSandbox) {
     EXPECT_LE(trainingToasts(), toastsBefore + 1);
     EXPECT_FALSE(running());
 
+    // The info button at the foot of the barracks' page tells about the barracks itself, level by level.
+    BuildingDocuments::TryShow("building_c_urban_barracks");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.visibleWithClass("more_info_btn").empty(); }));
+    const Ref<rml::Element> info = screen.visibleWithClass("more_info_btn").front()->GetFirstChild();
+    ASSERT_TRUE(info);
+    screen.tap(info);
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("build_information_popup.rml"); }))
+        << strings::join(screen.documents(), ", ");
+    EXPECT_NE(screen.text("popup_frame").find("1,000"), std::string::npos) << "the first level's troop capacity";
+    for (int back = 0; back < 3 && screen.isOpen("build_information_popup.rml"); ++back) {
+        client.frames(3);
+        screen.pressBack();
+        (void)client.runUntil([&] { return !screen.isOpen("build_information_popup.rml"); }, TestClient::kPatience);
+    }
+    ASSERT_FALSE(screen.isOpen("build_information_popup.rml"));
+
     // The hospital's slider chooses ten of the wounded; their healing, cancelled once the player confirms, leaves
     // them wounded.
     journey.sandbox.setRecords(User::current()->id(),

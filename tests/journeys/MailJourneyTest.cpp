@@ -168,6 +168,15 @@ TEST(MailJourney, OnePlayerWritesAnotherReadsRepliesInTheSameThreadAndBlocks) {
         << view().getMessageCount() << " rows found";
     EXPECT_EQ(view().getThreadByIndex(1)->count(), 1U) << "only the reply comes from its sender";
     screen.shoot("mail_search");
+    // A tap on the row found opens its one letter, and the way back leads to the rows found again.
+    ASSERT_TRUE(showsSoon(second, screen, "mail_list/email_tableviewcell_content"));
+    screen.tap("mail_list/email_tableviewcell_content");
+    ASSERT_TRUE(second.runUntil([&] { return screen.isOpen("mail_view.rml") && screen.text("body_text") == "Gladly."; },
+                                kPatience));
+    screen.tap("nav_back_btn");
+    ASSERT_TRUE(second.runUntil([&] { return !screen.isOpen("mail_view.rml"); }, kPatience));
+    EXPECT_TRUE(view().isSearching());
+    EXPECT_EQ(view().getMessageCount(), 1);
     screen.tap("search_button");
     ASSERT_TRUE(second.runUntil([&] { return !view().isSearching() && view().getMessageCount() == listed; }, kPatience))
         << view().getMessageCount() << " rows after the search";

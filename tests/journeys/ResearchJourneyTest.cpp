@@ -4,6 +4,7 @@
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Popup.h"
+#include "framework/ui/widgets/Toasts.h"
 #include "framework/ui/widgets/effects/AnimationUtils.h"
 #include "game/alliance/AllianceController.h"
 #include "game/alliance/AllianceUtils.h"
@@ -555,6 +556,11 @@ TEST(ResearchJourney, AStudyThatEndsWithAChestShowsWhatTheChestHolds) {
     for (const char* button : {"level_up_btn", "rank_up_btn", "max_btn", "level_progress"})
         EXPECT_FALSE(journey.screen.isVisible(std::string("lr_lr_eda_arcana/") + button)) << button;
     EXPECT_TRUE(journey.screen.isVisible("lr_lr_eda_training/level_up_btn")) << "the training is open";
+    // Each title reads on one line across its row, above the progress and the button with its price.
+    EXPECT_EQ(journey.screen.find("lr_lr_eda_training/title")->GetClientHeight(),
+              journey.screen.find("lr_lr_eda_arcana/title")->GetClientHeight());
+    EXPECT_FALSE(journey.screen.overlap("lr_lr_eda_training/title", "lr_lr_eda_training/level_up_btn"));
+    EXPECT_TRUE(client.advanceUntil([] { return Toasts::getToasts().empty(); }, 30));
     journey.screen.shoot("research_linear_go");
     journey.screen.tap("lr_lr_eda_arcana/go_research_btn");
     ASSERT_TRUE(client.runUntil([] {

@@ -306,6 +306,12 @@ TEST(ChatJourney, TwoPlayersMeetInTheKingdomJoinByAnInvitationAndKeepTheirAllian
               "Leader and officers[OWL] " + firstName + "LeaderMembers[OWL] " + secondName);
     EXPECT_EQ(firstScreen.text("member_1"), "[OWL] " + secondName);
     firstScreen.shoot("chat_room_members");
+    // The list's close button leads back to the room, whose button opens the list again.
+    firstScreen.tap("members_close");
+    ASSERT_TRUE(first.runUntil([&] { return !firstScreen.isOpen("chat_room_members.rml"); }, kPatience));
+    ASSERT_TRUE(showsSoon(first, firstScreen, "members_button"));
+    firstScreen.tap("members_button");
+    ASSERT_TRUE(showsSoon(first, firstScreen, "member_1"));
     firstScreen.tap("member_1");
     ASSERT_TRUE(first.runUntil([&] { return firstScreen.text("player_name") == secondName; }, kPatience));
     popDocument();

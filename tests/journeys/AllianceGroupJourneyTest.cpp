@@ -329,8 +329,14 @@ TEST(AllianceGroupJourney, AGroupSetUpFromItsSettingsIsFoundBySearchAndTakesInAn
     ASSERT_TRUE(saidSoon("alliancegroup_recruitment_saved", [&] { return group()->openRecruitment(); }));
     EXPECT_EQ(owner.text("settings_recruitment_state"), localize("alliancegroup_recruitment_open"));
 
+    // A tag of one letter is refused before anything is renamed; a free name and tag of two to four letters are taken.
     owner.find("settings_name_field")->SetValue("");
     owner.type("settings_name_field", "Moonguard");
+    owner.find("settings_tag_field")->SetValue("");
+    owner.type("settings_tag_field", "M");
+    owner.tap("settings_rename_button");
+    ASSERT_TRUE(saidSoon("alliancegroup_tag_taken", [&] { return group()->name() == "Moonwatch"; }));
+    EXPECT_EQ(group()->tag(), "MNW");
     owner.find("settings_tag_field")->SetValue("");
     owner.type("settings_tag_field", "MNG");
     owner.tap("settings_rename_button");

@@ -89,7 +89,16 @@ TEST(BattleMarkJourney, AnAllianceMarksAnEnemyCityAndReadsWhatIsKnownOfItsEmpire
         screen.tap("button_0");
     }
 
-    // The marker's comment, which the whole alliance reads in the list.
+    // The marker's comment, which the whole alliance reads in the list. Closed without saving, it stays as it was.
+    const std::string before = screen.text("mark_0/comment");
+    screen.tap("edit_0");
+    ASSERT_TRUE(showsSoon(first.client, screen, "comment_field"));
+    screen.type("comment_field", "Wait for the rain");
+    screen.tap("close");
+    ASSERT_TRUE(first.client.runUntil([&] { return !screen.find("comment_field"); }, kPatience));
+    ASSERT_TRUE(first.client.settle());
+    EXPECT_EQ(screen.text("mark_0/comment"), before);
+    EXPECT_EQ(AllianceBattleMark::GetAllianceTargetCities().begin()->second->comment(), "");
     screen.tap("edit_0");
     ASSERT_TRUE(showsSoon(first.client, screen, "comment_field"));
     screen.type("comment_field", "Hit at dawn");

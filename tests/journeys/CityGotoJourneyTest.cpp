@@ -1,5 +1,6 @@
 #include "framework/net/Net.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/ui/widgets/Toasts.h"
 #include "game/city/defense/UserCityWall.h"
 #include "platform/app/NotificationNames.h"
 #include "platform/app/ServerTime.h"
@@ -14,6 +15,11 @@
 
 namespace veldrane {
 namespace {
+
+bool toasted(std::string_view title) {
+    return std::ranges::any_of(Toasts::getToasts(),
+                               [title](const Toast& toast) { return toast.unlocalized_title == title; });
+}
 
 /// A note whose destination is the city brings the player home from the world map; one that names the requirement a
 /// burning wall fails opens the wall's defence, where the fire is put out.
@@ -55,6 +61,8 @@ TEST(CityGotoJourney, NotesThatNameTheCityOrItsBurningWallLeadThere) {
     ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "Field"; }));
     note("CityViewGotoDestination");
     ASSERT_TRUE(leadsThere([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
+    // The go-to tells where it led, in a toast that the resume's own upkeep leaves in place.
+    EXPECT_TRUE(client.runUntil([] { return toasted("city_view_generic_name"); }));
     ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("v_loading_screen.rml"); }));
     screen.shoot("goto_city");
 
@@ -72,6 +80,7 @@ TEST(CityGotoJourney, NotesThatNameTheCityOrItsBurningWallLeadThere) {
     ASSERT_TRUE(client.runUntil([] { return UserCityWall::current() && UserCityWall::current()->isOnFire(); }));
     note("req_city_wall_not_on_fire");
     ASSERT_TRUE(leadsThere([&] { return screen.isOpen("v_wall_defense_popup.rml"); }));
+    EXPECT_TRUE(client.runUntil([] { return toasted("city_wall_fire_goto_name"); }));
     ASSERT_TRUE(client.runUntil([&] { return screen.text("act") == "Extinguish"; }));
     ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("v_loading_screen.rml"); }));
     screen.shoot("goto_burning_wall");

@@ -1,5 +1,6 @@
 #include "base/Json.h"
 #include "base/Log.h"
+#include "framework/core/tasks/TaskScheduler.h"
 #include "framework/scene/navigation/UINavScene.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
@@ -22,8 +23,12 @@ bool handleGoto(std::string_view, const Value& qd) {
     const GotoManager::Entry& entry = entries.front();
     const auto info = entry.destination->destinationInfo(entry.uid);
     entry.goWithParams(data, [info] {
-        if (info)
-            Toasts::pushToastLocalize(info->title, info->desc);
+        if (!info)
+            return;
+        // A note is followed while the resume's sync is being announced, and other listeners of that announcement
+        // empty the toast queue. The toast therefore waits for the scheduler's next turn, when they have all run.
+        TaskScheduler::GetInstance().spawn(
+            [title = info->title, desc = info->desc] { Toasts::pushToastLocalize(title, desc); });
     });
     return true;
 }

@@ -1,6 +1,7 @@
 #include "framework/net/Net.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/widgets/Toasts.h"
+#include "game/app/flow/ResumeController.h"
 #include "game/city/defense/UserCityWall.h"
 #include "platform/app/NotificationNames.h"
 #include "platform/app/ServerTime.h"
@@ -88,6 +89,21 @@ TEST(CityGotoJourney, NotesThatNameTheCityOrItsBurningWallLeadThere) {
     EXPECT_TRUE(client.runUntil([] { return !UserCityWall::current()->isOnFire(); }));
     screen.tap("dismiss");
     EXPECT_TRUE(client.runUntil([&] { return !screen.isOpen("v_wall_defense_popup.rml"); }));
+
+    // A return whose sync the server fails still ends the resume: the note is followed and its toast shows.
+    screen.tap("nav_scene");
+    ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "Field"; }));
+    ASSERT_TRUE(client.runUntil([] { return !toasted("city_view_generic_name"); }));
+    const auto syncs = [&] { return std::ranges::count(journey.sandbox.requests(), "sync/get"); };
+    const auto syncsBefore = syncs();
+    journey.sandbox.fail({.match = "sync/get", .count = 1});
+    note("CityViewGotoDestination");
+    ASSERT_TRUE(leadsThere([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
+    EXPECT_TRUE(client.runUntil([] { return toasted("city_view_generic_name"); }));
+    EXPECT_TRUE(client.runUntil([] { return !ResumeController::GetInstance().isResuming(); }));
+    EXPECT_GT(syncs(), syncsBefore);
+    EXPECT_GT(client.countLogged("Request sync/get failed"), 0);
+    journey.sandbox.reset();
 }
 
 } // namespace

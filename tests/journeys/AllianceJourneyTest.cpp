@@ -20,6 +20,7 @@
 #include "game/cityscene/CityScene.h"
 #include "game/hud/UINavMenu.h"
 #include "game/items/catalogue/FavorItem.h"
+#include "game/items/currency/Currency.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/HeroesSourceContext.h"
 #include "game/research/Research.h"
@@ -331,18 +332,33 @@ TEST(AllianceJourney, TheLeaderRenamesCountsAndHandsOverTheAllianceThatANewcomer
         kPatience));
     ASSERT_TRUE(showsSoon(first, leaderScreen, "alliance_name"));
     EXPECT_TRUE(leaderScreen.hasClass("rename_button", "disabled")) << "nothing to rename yet";
-    // The leader writes over the current name and tag.
-    for (const auto& [field, text] : {std::pair("alliance_name", "Grey Herons"), std::pair("alliance_tag", "GRH")}) {
+    // The leader writes over the current name and tag. A tag with a sign in it is refused by the kingdom, which
+    // leaves the alliance as it was and lets the leader try again.
+    const auto writeOver = [&](std::string_view field, std::string_view text) {
         leaderScreen.tap(field);
         input::Input::GetInstance().pressKey(input::Key::SelectAll);
         leaderScreen.type(field, text);
-    }
+    };
+    writeOver("alliance_name", "Grey Herons");
+    writeOver("alliance_tag", "G!H");
+    ASSERT_TRUE(first.runUntil([&] { return !leaderScreen.hasClass("rename_button", "disabled"); }, kPatience));
+    const double favorBefore = Currency::GetByUID("cur_favor")->getCount();
+    leaderScreen.tap("rename_button");
+    ASSERT_TRUE(first.runUntil([&] { return leaderScreen.isOpen("error_popup.rml"); }, kPatience));
+    EXPECT_EQ(leaderScreen.text("description"), localize("alliance_error_tag_invalid"));
+    leaderScreen.tap("ok");
+    ASSERT_TRUE(first.runUntil([&] { return !leaderScreen.isOpen("error_popup.rml"); }, kPatience));
+    ASSERT_TRUE(first.runUntil([&] { return !leaderScreen.hasClass("rename_button", "disabled"); }, kPatience));
+    EXPECT_EQ(AllianceController::GetInstance().getTag(), "HRN");
+    EXPECT_EQ(Currency::GetByUID("cur_favor")->getCount(), favorBefore) << "nothing is paid for a refused rename";
+    writeOver("alliance_tag", "GRH");
     ASSERT_TRUE(first.runUntil([&] { return !leaderScreen.hasClass("rename_button", "disabled"); }, kPatience));
     EXPECT_EQ(leaderScreen.text("tag_counter"), "1");
     shoot(first, "alliance_edit");
     leaderScreen.tap("rename_button");
     ASSERT_TRUE(first.runUntil([] { return AllianceController::GetInstance().getTag() == "GRH"; }, kPatience));
     EXPECT_EQ(AllianceController::GetInstance().record()["name"_k].text(), "Grey Herons");
+    EXPECT_LT(Currency::GetByUID("cur_favor")->getCount(), favorBefore) << "the charter is bought with the rename";
     EXPECT_TRUE(showsSoon(first, leaderScreen, "edit_result"));
 
     // A newcomer finds the alliance in the list, of one member, and joins from its profile.

@@ -12,6 +12,9 @@
 #include <cmath>
 #include <ctime>
 #include <fmt/core.h>
+#include <map>
+#include <string>
+#include <utility>
 
 // Timed events: a solo event every few hours, which the players of both provinces and the bots score in by building,
 // training and fighting; a daily kingdom event between the two provinces; their leaderboards, payouts and histories.
@@ -204,14 +207,19 @@ Value soloDetails(Call& call) {
     return details;
 }
 
-Value soloLeaderboardPrizes(Call& call) {
-    requireSoloEvent(call);
+/// The prizes of the places, the same in every run.
+Value leaderboardRanges() {
     Value ranges = Value::list();
     for (const Places& places : kLeaderboardPrizes)
         ranges.push({{"low", places.low},
                      {"high", places.high},
                      {"prizes", Value::list({{{"uid", places.item}, {"count", 1}}})}});
     return ranges;
+}
+
+Value soloLeaderboardPrizes(Call& call) {
+    requireSoloEvent(call);
+    return leaderboardRanges();
 }
 
 // The kingdom event of the day, between the two provinces.
@@ -311,8 +319,72 @@ void fileHistory(Kingdom& kingdom, const Value& event, const std::vector<Value>&
                 {{"entry", entry}});
 }
 
+/// The best five of a component of a kingdom run, by score, as its history lists them.
+Value topOf(std::vector<std::pair<double, Value>> leaders) {
+    stableSort(leaders, [](const auto& a, const auto& b) { return a.first > b.first; });
+    Value list = Value::list();
+    for (std::size_t place = 0; place < std::min<std::size_t>(leaders.size(), 5); ++place)
+        list.push(leaders[place].second);
+    return {{"leader_count", list.size()}, {"leaders", list}};
+}
+
+/// Files each kingdom run that has ended, once, with its best players, alliances and kingdoms. An alliance's and a
+/// kingdom's score is the sum of their players' scores in the run; a player outside an alliance counts for none.
+void fileKingdomHistories(Kingdom& kingdom, double now) {
+    std::map<std::string, std::vector<Value>> runs;
+    for (const Value& score : kingdom.records("kingdom_event_score"))
+        runs[score["event_id"].toString()].push_back(score);
+    for (const auto& [eventId, scores] : runs) {
+        const std::string key = std::to_string(kKingdomEventType) + "." + eventId;
+        const Value event = kingdomEvent((std::stod(eventId) - 900000) * kKingdomDay);
+        if (event["end_time"].number() > now || kingdom.record("event_history", key).isPresent())
+            continue;
+        std::vector<std::pair<double, Value>> players;
+        std::map<int, std::pair<double, Value>> alliances;
+        std::map<int, double> kingdoms;
+        for (const Value& score : scores) {
+            const int userId = score["user_id"].integer();
+            const int alliance = allianceOf(kingdom, userId);
+            const int province = score["province"].integer(WorldLayout::kHomeProvince);
+            const double points = score["score"].number();
+            players.emplace_back(points, Value{{"name", nameOf(kingdom, userId)},
+                                               {"user_id", userId},
+                                               {"alliance_id", alliance},
+                                               {"province", province}});
+            kingdoms[province] += points;
+            if (alliance <= 0)
+                continue;
+            auto& [total, entry] = alliances[alliance];
+            total += points;
+            if (!entry.isPresent())
+                entry = Value{{"name", kingdom.record("alliance", std::to_string(alliance))["name"]},
+                              {"user_id", 0},
+                              {"alliance_id", alliance},
+                              {"province", province}};
+        }
+        std::vector<std::pair<double, Value>> allianceList;
+        for (const auto& [id, standing] : alliances)
+            allianceList.push_back(standing);
+        std::vector<std::pair<double, Value>> kingdomList;
+        for (const auto& [province, total] : kingdoms)
+            kingdomList.emplace_back(
+                total,
+                Value{{"name", kingdom.record("province", std::to_string(province))["name"]}, {"province", province}});
+        const Value entry{
+            {"event_info",
+             {{"event_id", event["event_id"]},
+              {"start_time", dateText(event["start_time"].number())},
+              {"end_time", dateText(event["end_time"].number())},
+              {"version", 2},
+              {"is_global_event", 0}}},
+            {"leaders_info", {{"1", topOf(players)}, {"2", topOf(allianceList)}, {"3", topOf(kingdomList)}}}};
+        kingdom.set("event_history", key, {{"entry", entry}});
+    }
+}
+
 /// Pays the tiers and places of every solo event that has ended, once.
 void payOutEndedEvents(Kingdom& kingdom, ContentServer& content, const Rules& rules, double now) {
+    fileKingdomHistories(kingdom, now);
     for (Value event : kingdom.records("solo_event")) {
         if (event["paid"].truthy() || event["end_ts"].number() > now)
             continue;
@@ -844,6 +916,12 @@ double scoreForEvents(Call& call, const std::string& rule, double amount) {
                         {{"event_id", kingdomEventId(call.now)},
                          {"score", held["score"].number() + points},
                          {"score_per_action", perAction}});
+        // The kingdom keeps the run's scores too, for its history once the run ends.
+        call.kingdom.set("kingdom_event_score", key + "." + std::to_string(call.player.id()),
+                         {{"event_id", kingdomEventId(call.now)},
+                          {"user_id", call.player.id()},
+                          {"province", provinceOf(call.player)},
+                          {"score", held["score"].number() + points}});
     }
     if (!call.kingdom.isBot(call.player.id()))
         scoreQuests(call, rule, amount);
@@ -875,8 +953,14 @@ void addEventRules(Rules& rules) {
     rules.actions["gameevents/get_solo_leaderboard_prizes"] = soloLeaderboardPrizes;
     rules.actions["gameevents/get_event_info"] = eventInfo;
     rules.actions["gameevents/get_top_member_participants"] = topMembers;
+    // A kingdom run that has ended pays its places as a solo run does.
     rules.actions["gameevents/get_all_event_lb_payouts"] = [](Call& call) {
-        return soloLeaderboardPrizes(call).size() > 0 ? Value{{"payouts", soloLeaderboardPrizes(call)}} : Value::map();
+        if (!call.kingdom
+                 .record("event_history",
+                         std::to_string(kKingdomEventType) + "." + std::to_string(call.integer("event_id")))
+                 .isPresent())
+            requireSoloEvent(call);
+        return Value{{"payouts", leaderboardRanges()}};
     };
     rules.actions["gameevents/get_event_histories"] = [](Call& call) {
         return Value{{"histories", historyEntries(call.kingdom, call.text("event_type") + ".")}};

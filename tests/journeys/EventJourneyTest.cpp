@@ -685,6 +685,53 @@ TEST(EventJourney, ABattleRaisesThePlayersPointsAndPlaceInASoloEvent) {
     journey.client.frames(2);
     journey.screen.tap("ok");
     EXPECT_TRUE(journey.client.runUntil([] { return !Popup::GetPopup("error_popup.rml"); }));
+
+    // The next day's run shows from midnight; its history lists the run that ended, with the player first among the
+    // players, its kingdom among the kingdoms, and no alliance, as the player has none.
+    journey.sandbox.advanceClock(kDay - std::fmod(journey.sandbox.advanceClock(0), kDay) + 60);
+    const std::string nextRow =
+        "event_" +
+        std::to_string(900000 + static_cast<std::int64_t>(std::floor(journey.sandbox.advanceClock(0) / kDay)));
+    Popup::CloseAll();
+    if (SceneManager::GetInstance().getActiveSceneName() != "City")
+        journey.screen.tap("nav_scene");
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return SceneManager::GetInstance().getActiveSceneName() == "City" &&
+               journey.screen.isUncovered("gameevent_hud_btn");
+    })) << strings::join(journey.screen.documents(), ", ");
+    journey.screen.tap("gameevent_hud_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("tab_3"); }));
+    journey.screen.tap("tab_3");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered(nextRow); }))
+        << journey.screen.text("event_list");
+    journey.screen.tap(nextRow);
+    ASSERT_TRUE(showsSoon(journey.client, journey.screen, "history_btn"));
+    journey.screen.tap("history_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return journey.screen.isOpen(EventScreens::kHistory) && journey.screen.find("top_player_table") &&
+               journey.screen.find("top_player_table")->GetNumChildren() > 0;
+    }));
+    EXPECT_FALSE(journey.screen.isVisible("no_history"));
+    EXPECT_NE(journey.screen.text("top_player_table").find(Empire::current()->getName()), std::string::npos)
+        << journey.screen.text("top_player_table");
+    EXPECT_NE(journey.screen.text("top_alliance_table").find(localize("kingdom_event_no_winner_text")),
+              std::string::npos)
+        << journey.screen.text("top_alliance_table");
+    EXPECT_GT(journey.screen.find("top_kingdom_table")->GetNumChildren(), 0u);
+    journey.client.frames(3);
+    shoot("event_kingdom_history");
+    // The player's line leads to the prizes of the run's places.
+    // The lines of each section number their places alike; the player's is the one among the players.
+    const Ref<rml::Element> playersReward =
+        journey.screen.find("top_player_table")->GetElementById("view_reward_btn_1");
+    ASSERT_TRUE(playersReward);
+    journey.screen.tap(playersReward);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen(EventScreens::kHistoryRewards); }));
+    EXPECT_EQ(journey.screen.text("rewards_leader"), Empire::current()->getName());
+    EXPECT_GT(journey.screen.find("rewards_list")->GetNumChildren(), 0u);
+    journey.screen.tap("ok");
+    EXPECT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen(EventScreens::kHistoryRewards); }));
+    leaveTheEventPages(journey);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <optional>
 
@@ -55,6 +56,34 @@ TEST_F(EventRules, AFinishedRunGoesIntoTheHistoryWithTheTimesAPlayerCanRead) {
     }
     // The runs last three hours, from a whole hour on.
     EXPECT_EQ(run["start_time"_k].text().substr(run["start_time"_k].text().size() - 3), ":00");
+}
+
+TEST_F(EventRules, AnEndedKingdomRunIsFiledOnceWithItsPlayersAndKingdoms) {
+    constexpr double kDay = 86400;
+    // Two hours into the day: the kingdom's run of the day is under way.
+    server->advanceClock(kDay - std::fmod(server->now(), kDay) + 2 * 3600);
+    server->change(userId, [](Call& call) { scoreForEvents(call, kBuildRule, 1); });
+    const auto kingdomHistory = [&] {
+        return answer("gameevents/get_event_histories",
+                      {{"event_type", "2"}, {"province_id", "1"}})["data"]["histories"];
+    };
+    server->tick();
+    EXPECT_EQ(kingdomHistory().size(), 0u) << "nothing is filed while the run lasts";
+    server->advanceClock(6 * 3600);
+    server->tick();
+    server->tick();
+    const Value histories = kingdomHistory();
+    ASSERT_EQ(histories.size(), 1u) << "filed once";
+    const Value leaders = histories.at(0)["leaders_info"];
+    EXPECT_EQ(leaders["1"]["leader_count"].integer(), 1);
+    EXPECT_EQ(leaders["1"]["leaders"].at(0)["user_id"].integer(), userId);
+    EXPECT_EQ(leaders["2"]["leader_count"].integer(), 0) << "the player has no alliance";
+    EXPECT_EQ(leaders["3"]["leader_count"].integer(), 1);
+    EXPECT_FALSE(leaders["3"]["leaders"].at(0)["name"].text().empty());
+    // The run's places pay as a solo run's do.
+    const Value payouts = answer("gameevents/get_all_event_lb_payouts",
+                                 {{"event_id", histories.at(0)["event_info"]["event_id"].toString()}});
+    EXPECT_GT(payouts["data"]["payouts"].size(), 0u);
 }
 
 } // namespace

@@ -225,7 +225,7 @@ void showRealm(Call& call) {
     // other realms' portals on the outermost.
     const Value gates = call.player.record("GameFeatureCohort", "Global");
     constexpr const char* kRealmGates[] = {"WonderAnimationFeature", "ProvinceMapIsoGroupsFeature",
-                                           "ReorderProvinceMapFeature"};
+                                           "ReorderProvinceMapFeature", "ProvinceInviteFeature", "ProvinceJoinFeature"};
     if (!std::ranges::all_of(kRealmGates, [&](const char* gate) { return gates[gate].truthy(); })) {
         Value on = Value::map();
         for (const char* gate : kRealmGates)
@@ -407,6 +407,73 @@ Value closestTileFromLeader(Call& call) {
     throw Refusal("error_no_free_tile");
 }
 
+// Realm invitations and joins.
+
+/// Whether a city may make that province its home by a join: a regular province of the player's own realm.
+bool admitsJoiners(const RealmProvince* province) {
+    return province && province->group == kHomeGroup &&
+           (province->status == Open || province->status == Locked || province->status == Ancient);
+}
+
+/// Moves the city to a free tile of the province, drawn by the kingdom's dice, and makes that province its home.
+Value joinRealm(Call& call, int provinceId) {
+    const RealmProvince* province = realmProvince(provinceId);
+    require(admitsJoiners(province), "province_join_not_allowed");
+    require(homeOf(call) != provinceId, "province_join_already_home");
+    require(!hasArmiesOut(call.player), "teleport_march_out_error_toast");
+    require(!isKeptIn(call, provinceId), "cannot_teleport_out");
+    Dice& dice = call.kingdom.dice("teleport");
+    for (int draw = 0; draw < kRandomTeleportDraws; ++draw) {
+        const Point point{static_cast<int>(dice.integer(0, kProvinceWidth - 1)),
+                          static_cast<int>(dice.integer(0, kProvinceHeight - 1))};
+        const std::optional<Place> target = placeAt(provinceId, point);
+        if (!target || !isFreeForCity(call.kingdom, *target))
+            continue;
+        settleAt(call, *target, {"ProvinceJoin"});
+        call.player.set("empire", "1", {{"home_province_id", provinceId}});
+        return {};
+    }
+    throw Refusal("error_no_free_tile_in_realm");
+}
+
+/// Another player named by `user_id`: never the caller.
+Player& otherPlayer(Call& call) {
+    Player* other = Alliances::playerOf(call, call.integer("user_id"));
+    require(other != nullptr && other->id() != call.player.id(), "province_invite_no_such_player");
+    return *other;
+}
+
+Value joinProvince(Call& call) {
+    return joinRealm(call, call.integer("province_id"));
+}
+
+/// The player's home province; a player who has never moved has it where the city stands.
+int homeProvinceOf(const Player& player) {
+    return player.record("empire", "1")["home_province_id"].integer(
+        player.record("city", "1")["map"]["province_id"].integer());
+}
+
+/// Joins the realm in which the other player's home lies.
+Value joinUser(Call& call) {
+    const Player& other = otherPlayer(call);
+    return joinRealm(call, homeProvinceOf(other));
+}
+
+/// Invites a player of another province home: the invitation is a join item, which the invited player spends to come.
+Value inviteUser(Call& call) {
+    Player& other = otherPlayer(call);
+    const int home = homeOf(call);
+    require(admitsJoiners(realmProvince(home)), "province_join_not_allowed");
+    require(homeProvinceOf(other) != home, "province_invite_already_home");
+    consumeItems(call, {"ProvinceInvite"});
+    const Value join = call.row("FavorItem", "type", "ProvinceJoin");
+    require(join.isPresent(), "province_join_not_allowed");
+    const std::string id = join["id"].text();
+    const double held = other.record("EmpireInventory", id)["item_count"].number(0);
+    other.set("EmpireInventory", id, {{"item_id", join["id"]}, {"item_count", held + 1}});
+    return {};
+}
+
 } // namespace
 
 void addProvinceRules(Rules& rules) {
@@ -429,6 +496,9 @@ void addProvinceRules(Rules& rules) {
     };
     rules.actions["game_events/beginner_teleport_province_status"] = beginnerTeleportStatus;
     rules.actions["alliance/get_closest_empty_tile_from_leader"] = closestTileFromLeader;
+    rules.actions["province_join/join_province"] = joinProvince;
+    rules.actions["province_join/join_user"] = joinUser;
+    rules.actions["province_invite/invite_user"] = inviteUser;
 }
 
 } // namespace veldrane::sandbox

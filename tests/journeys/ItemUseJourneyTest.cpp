@@ -939,6 +939,73 @@ TEST_F(ItemUseJourney, ARealmThatHoldsTheCityRefusesATeleportOutOfIt) {
     EXPECT_FALSE(WorldRadialMenu::current()) << "no placement menu";
 }
 
+/// A writ moves the city and its home into another province of the realm chosen on its page; a summons sent from its
+/// page to a player of another province gives that player a writ; and a writ spent on a player's number takes the city
+/// to that player's home.
+TEST_F(ItemUseJourney, AWritAndASummonsMoveHomesBetweenTheProvincesOfTheRealm) {
+    const auto userId = User::current()->id();
+    journey.sandbox.setRecords(userId, {{"EmpireInventory",
+                                         {{"4242", {{"item_id", 4242}, {"item_count", 2}}},
+                                          {"4243", {{"item_id", 4243}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(
+        journey.client.runUntil([] { return owned("pi_province_join") == 2 && owned("pi_province_invite") == 1; }));
+    const auto home = [] { return Empire::current()->home_province_id(); };
+    ASSERT_EQ(home(), 1);
+    openMyItems("combat_tab");
+    tapUse("pi_province_join");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("join_2"); })) << "the realm's provinces";
+    EXPECT_FALSE(journey.screen.find("join_1")) << "home is not offered";
+    EXPECT_FALSE(journey.screen.find("join_8")) << "nor an arena";
+    journey.screen.shoot("realm_join_page");
+    press("join_2");
+    ASSERT_TRUE(journey.client.runUntil([&] { return home() == 2 && owned("pi_province_join") == 1; }));
+    EXPECT_EQ(City::current()->province_id(), 2);
+    EXPECT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("invite_realm.rml"); }));
+
+    // A bot of the province left behind, to summon.
+    std::int64_t neighbour = 0;
+    for (std::int64_t bot = sandbox::GameServer::kFirstBotId; !neighbour && bot < sandbox::GameServer::kFirstBotId + 30;
+         ++bot)
+        if (journey.sandbox.savedPlayer(bot)["records"]["city"]["1"]["map"]["province_id"].integer() == 1)
+            neighbour = bot;
+    ASSERT_NE(neighbour, 0);
+    journey.screen.shoot("realm_joined");
+    // The bag comes back at the shop.
+    press("my_items_tab");
+    press("combat_tab");
+    tapUse("pi_province_invite");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("player_field"); }));
+    EXPECT_EQ(journey.screen.text("realm_intro"), "Name the player you want to call to Duskmoor.");
+    journey.screen.type("player_field", "987654");
+    press("player_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); })) << "no such player";
+    EXPECT_EQ(journey.screen.text("description"), "There is no other player with that number.");
+    press("ok");
+    EXPECT_EQ(owned("pi_province_invite"), 1);
+    journey.screen.pressBack();
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("invite_realm.rml"); }));
+    tapUse("pi_province_invite");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("player_field"); }));
+    journey.screen.type("player_field", std::to_string(neighbour));
+    journey.screen.shoot("realm_invite_page");
+    press("player_btn");
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_province_invite") == 0; }));
+    EXPECT_TRUE(journey.client.runUntil([&] {
+        return journey.sandbox.savedPlayer(neighbour)["records"]["EmpireInventory"]["4242"]["item_count"].number() == 1;
+    }));
+    EXPECT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("invite_realm.rml"); }));
+
+    // The last writ, spent on the neighbour's number, takes the city back to the province they share.
+    press("my_items_tab");
+    press("combat_tab");
+    tapUse("pi_province_join");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("player_field"); }));
+    journey.screen.type("player_field", std::to_string(neighbour));
+    press("player_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return home() == 1 && owned("pi_province_join") == 0; }));
+    EXPECT_EQ(City::current()->province_id(), 1);
+}
+
 /// Horns that bring new VIP quests, a portrait that unlocks a look for the hero and a seal that lifts a rival's lock on
 /// the hero's name, each used from the player's own items.
 TEST_F(ItemUseJourney, QuestHornsAPortraitAndASealWorkFromTheItemPage) {

@@ -219,6 +219,55 @@ TEST_F(ProvinceRulesTest, ACrossingDuringTheKingdomEventLastsUntilTheRunEnds) {
     EXPECT_TRUE(dataOf(call("login/login"))["missed_events"]["2"].truthy()) << "the notice waits for the login";
 }
 
+TEST_F(ProvinceRulesTest, AWritMovesTheCityAndItsHomeIntoAnotherProvinceOfTheRealm) {
+    call("city/noop");
+    const auto join = [&](Value params) {
+        params.set("item_id", 4242);
+        return errorOf(call("province_join/join_province", std::move(params)));
+    };
+    for (const auto& [province, refusal] :
+         std::initializer_list<std::pair<int, std::string>>{{1, "province_join_already_home"},
+                                                            {8, "province_join_not_allowed"},
+                                                            {13, "province_join_not_allowed"},
+                                                            {99, "province_join_not_allowed"}})
+        EXPECT_EQ(join({{"province_id", province}}), refusal) << province;
+    EXPECT_EQ(join({{"province_id", 2}}), "userinventorycontroller_not_enough_items");
+    server->change(
+        1, [](Call& call) { call.player.set("EmpireInventory", "4242", {{"item_id", 4242}, {"item_count", 1}}); });
+    EXPECT_EQ(join({{"province_id", 2}}), "");
+    EXPECT_EQ(records("city")["1"]["map"]["province_id"].integer(), 2);
+    EXPECT_EQ(records("empire")["1"]["home_province_id"].integer(), 2);
+    EXPECT_FALSE(records("EmpireInventory")["4242"]["item_count"].number() > 0);
+}
+
+TEST_F(ProvinceRulesTest, ASummonsGivesAPlayerOfAnotherProvinceAWritThatJoinsTheSummoner) {
+    call("city/noop");
+    const std::string other = server->startSession("two")["session"]["key"].text();
+    server->call("city/noop", {{"_session", other}});
+    const Value otherCity = server->savedPlayer(2)["records"]["city"]["1"]["map"];
+    ASSERT_EQ(otherCity["province_id"].integer(), 1);
+    server->change(2, [](Call& call) { WorldLayout::moveCity(call, {2, 5, 1}); });
+    server->change(
+        1, [](Call& call) { call.player.set("EmpireInventory", "4243", {{"item_id", 4243}, {"item_count", 1}}); });
+    const auto invite = [&](int user) {
+        return errorOf(call("province_invite/invite_user", {{"item_id", 4243}, {"user_id", user}}));
+    };
+    EXPECT_EQ(invite(1), "province_invite_no_such_player") << "not oneself";
+    EXPECT_EQ(invite(77), "province_invite_no_such_player");
+    EXPECT_EQ(invite(2), "");
+    EXPECT_FALSE(records("EmpireInventory")["4243"]["item_count"].number() > 0);
+    EXPECT_EQ(server->savedPlayer(2)["records"]["EmpireInventory"]["4242"]["item_count"].number(), 1);
+
+    // The summoned player spends the writ on the summoner, and lives in the summoner's province from then on.
+    const Value joined =
+        server->call("province_join/join_user", {{"_session", other}, {"item_id", 4242}, {"user_id", 1}});
+    EXPECT_EQ(errorOf(joined), "");
+    const Value after = server->savedPlayer(2)["records"];
+    EXPECT_EQ(after["city"]["1"]["map"]["province_id"].integer(), 1);
+    EXPECT_EQ(after["empire"]["1"]["home_province_id"].integer(), 1);
+    EXPECT_FALSE(after["EmpireInventory"]["4242"]["item_count"].number() > 0);
+}
+
 TEST_F(ProvinceRulesTest, BeginnerTeleportStatusByProvince) {
     const Value open = dataOf(call("game_events/beginner_teleport_province_status", {{"province_id", 2}}));
     EXPECT_EQ(open["beginner_teleport_allowed"], true);

@@ -28,6 +28,7 @@
 #include "game/world/provinces/ruins/RuinData.h"
 #include "game/world/provinces/ruins/RuinScreens.h"
 #include "game/world/provinces/teleport/FuelTeleport.h"
+#include "game/world/provinces/teleport/InviteRealmPage.h"
 #include "game/world/provinces/teleport/TeleportItemUses.h"
 #include "game/world/scene/RandomWorldEffect.h"
 #include "game/world/scene/WorldBar.h"
@@ -77,6 +78,7 @@ void Register() {
     PantheonToggleTarget::Subclass();
     CityPantheonToggle::_subclass();
     Documents::Register<PantheonPage>(PantheonPage::kDocument);
+    Documents::Register<InviteRealmPage>(InviteRealmPage::kDocument);
     FuelTeleport::Subclass();
     KeyValueSheetModel::Subclass("FuelTeleportSheetConstants", FuelTeleportSheetConstants::kNamespace);
     CityFuelTeleport::_subclass();

@@ -28,7 +28,6 @@ constexpr std::pair<std::string_view, std::string_view> kPlaceholders[] = {
     {"gift_mode_popup.rml", "item_page_gifts"},
     {"gift_store.rml", "item_page_gifts"},
     {"goldstore_loading_popup.rml", "store_btn"},
-    {"invite_realm.rml", "item_page_realms"},
     {"profile_change_image_sets.rml", "item_page_portraits"},
     {"summer_games_selector.rml", "item_page_teams"},
 };

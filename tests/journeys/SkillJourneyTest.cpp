@@ -207,6 +207,17 @@ TEST_F(SkillJourney, ASkillListsWhatItsNextLevelNeedsAndTheHeroLevelLeadsToExper
     ASSERT_TRUE(journey.client.runUntil([this] { return journey.screen.isVisible("skill_requirements"); }));
     EXPECT_TRUE(journey.screen.hasClass("req_hskill_blade", "unmet"));
     EXPECT_TRUE(journey.screen.hasClass("req_hskill_guard", "unmet"));
+    struct Asked {
+        const char* row;
+        const char* name;
+        int level;
+    };
+    for (const Asked& asked :
+         {Asked{"req_hskill_blade", "hskill_blade_name", 2}, {"req_hskill_guard", "hskill_guard_name", 1}}) {
+        const std::string row = journey.screen.text(asked.row);
+        EXPECT_NE(row.find(localize(asked.name)), std::string::npos) << row;
+        EXPECT_NE(row.find(localize("requirements_skill_level", {{"level", asked.level}})), std::string::npos) << row;
+    }
     EXPECT_TRUE(journey.screen.hasClass("req_herolevel", "met")) << "its first level asks for hero level 1";
     journey.screen.shoot("hero_skill_requirements");
     journey.screen.tap("close_button");

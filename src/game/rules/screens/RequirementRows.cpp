@@ -17,6 +17,9 @@ bool isCounted(const RequirementRow& row) {
 }
 
 std::string detailOf(const RequirementRow& row, const RequirementDisplay& display) {
+    // A skill's row names the skill only; the level it asks for goes on the second line.
+    if (row.type == RequirementKind::kHeroSkill || row.type == RequirementKind::kBeastSkill)
+        return localize("requirements_skill_level", {{"level", comma_format(std::ceil(row.need))}});
     if (!isCounted(row))
         return display.name_2;
     // Amounts that the player weighs against each other keep every digit, so that a shortfall never rounds away.

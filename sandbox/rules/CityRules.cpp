@@ -5,6 +5,7 @@
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/CityBanners.h"
 #include "sandbox/rules/HeroGarrison.h"
+#include "sandbox/rules/Marches.h"
 #include "sandbox/rules/PlayerNames.h"
 #include "sandbox/rules/TroopRules.h"
 
@@ -301,7 +302,7 @@ void addCityRules(Rules& rules) {
     rules.onNewPlayer.push_back(foundCity);
     rules.onTick.push_back(followChanges);
     rules.onLogin.push_back(countLogin);
-    rules.actions["city/has_defensive_reinforcement"] = [](Call&) { return 0; };
+    rules.actions["city/has_defensive_reinforcement"] = [](Call& call) { return reinforcementsInCity(call); };
     // A fetch of the balances has them as they stand now.
     rules.actions["sync/get"] = [sendClasses = rules.actions.at("sync/get")](Call& call) {
         Value data = sendClasses(call);

@@ -7,6 +7,7 @@
 #include "sandbox/rules/ExpansionRules.h"
 #include "sandbox/rules/HeroRules.h"
 #include "sandbox/rules/Inventory.h"
+#include "sandbox/rules/Marches.h"
 #include "sandbox/rules/PlayerNames.h"
 #include "sandbox/rules/ResearchRules.h"
 #include "sandbox/rules/TroopRules.h"
@@ -185,10 +186,12 @@ Value useBuff(Call& call) {
     return receipt(item, 1);
 }
 
-/// A shield that the player raises past its obstacles sends the heroes that the player's prisons hold home first.
+/// A shield that the player raises past its obstacles sends the heroes that the player's prisons hold home, and the
+/// allies' reinforcements that stand in the city.
 Value forceTruce(Call& call) {
     Value result = useBuff(call);
     releaseCaptives(call);
+    sendReinforcementsHome(call);
     return result;
 }
 

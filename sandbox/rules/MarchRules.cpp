@@ -371,6 +371,40 @@ double reinforcementsAt(Kingdom& kingdom, const Place& place, bool underWay) {
 
 namespace {
 
+WorldLayout::Place cityPlaceOf(const Player& player) {
+    const Value map = player.record("city", kCityKey)["map"];
+    return {map["province_id"].integer(), map["chunk_id"].integer(), map["tile_id"].integer()};
+}
+
+} // namespace
+
+double reinforcementsInCity(Call& call) {
+    return reinforcementsAt(call.kingdom, cityPlaceOf(call.player), false);
+}
+
+int sendReinforcementsHome(Call& call) {
+    const Place city = cityPlaceOf(call.player);
+    std::vector<Value> standing;
+    for (const Value& march : call.kingdom.records("march")) {
+        const Place to = placeOf(march, "dest");
+        if (march["type"] == kReinforce && march["state"] == kBusy && to.province == city.province &&
+            to.chunk == city.chunk && to.tile == city.tile)
+            standing.push_back(march);
+    }
+    int sent = 0;
+    for (const Value& march : standing) {
+        Player* owner = call.kingdom.player(march["user_id"].integer());
+        if (!owner)
+            continue;
+        Call home{.player = *owner, .kingdom = call.kingdom, .content = call.content, .now = call.now};
+        turnHome(home, march);
+        ++sent;
+    }
+    return sent;
+}
+
+namespace {
+
 /// Refuses a hostile march on the city of that tile when its owner is spared: an alliance-mate, a shield, a truce.
 void requireMayActOn(Call& call, const Value& tile) {
     const Player* owner = call.kingdom.player(tile["user_id"].integer());

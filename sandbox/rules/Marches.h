@@ -69,6 +69,10 @@ void retimeRallySlot(Call& call, const Player& owner, const Value& march);
 double roomForReinforcements(const Call& call, int userId);
 /// The troops that reinforce the city at that place: those that stand there and, with `underWay`, those on their way.
 double reinforcementsAt(Kingdom& kingdom, const WorldLayout::Place& place, bool underWay);
+/// The allies' troops that stand in the call's player's city.
+double reinforcementsInCity(Call& call);
+/// Turns every ally's reinforcement that stands in the call's player's city back home; gives how many went.
+int sendReinforcementsHome(Call& call);
 
 /// How long the battle plays on the map before the attackers turn home.
 inline constexpr double kBattleSeconds = 3;

@@ -864,6 +864,43 @@ TEST_F(MarchRulesTest, AReinforcementDefendsTheAllysCityAndTakesItsShareOfTheLos
     EXPECT_EQ(standing["fallen"][Key(unit)].number(), 10 - left) << "the fallen go home with the march";
 }
 
+/// The city tells that allies stand in it; a shield raised past them sends them home, and then none stand there.
+TEST_F(MarchRulesTest, AShieldRaisedPastReinforcementsSendsThemHome) {
+    ASSERT_EQ(errorOf(call(one, "alliance/create_alliance", {{"name", "Wardens"}, {"tag", "WRD"}})), "");
+    ASSERT_EQ(errorOf(call(two, "alliance/join_or_apply_alliance_by_tag", {{"tag", "WRD"}})), "");
+    server->change(2, [](Call& call) {
+        call.player.set("building", "1.30",
+                        {{"building_id", call.row("Building", "uid", "building_c_urban_embassy")["id"]}, {"level", 1}});
+    });
+    EXPECT_EQ(dataOf(call(two, "city/has_defensive_reinforcement")).number(), 0);
+    const auto [unit, idle] = someTroops(1);
+    ASSERT_GE(idle, 10);
+    const Value sent =
+        call(one, "alliance_war/send_reinforcements", at(cityOf(2), {{"troops", json::encode(Value{{unit, 10}})}}));
+    ASSERT_EQ(errorOf(sent), "");
+    const std::string key = "1." + dataOf(sent).text();
+    EXPECT_EQ(dataOf(call(two, "city/has_defensive_reinforcement")).number(), 0) << "still on its way";
+    now = records(1, "army")[key]["dest_time"].number();
+    call(one, "city/noop");
+    ASSERT_EQ(records(1, "army")[key]["state"], "busy");
+    EXPECT_EQ(dataOf(call(two, "city/has_defensive_reinforcement")).number(), 10);
+
+    const auto shields = [&] { return records(2, "EmpireInventory")["311"]["item_count"].number(); };
+    const double held = shields();
+    ASSERT_GE(held, 1);
+    ASSERT_EQ(errorOf(call(two, "inventory/forced_truce_item_use", {{"item_id", 311}})), "");
+    EXPECT_EQ(shields(), held - 1) << "the shield is raised";
+    const Value going = records(1, "army")[key];
+    EXPECT_EQ(going["state"], "returning");
+    EXPECT_EQ(going["troops"][Key(unit)].number(), 10);
+    EXPECT_EQ(dataOf(call(two, "city/has_defensive_reinforcement")).number(), 0);
+    const double before = records(1, "city_unit")[Key("1." + unit)]["unit_count"].number();
+    now = going["dest_time"].number();
+    call(one, "city/noop");
+    EXPECT_FALSE(records(1, "army")[key].isPresent()) << "home again";
+    EXPECT_EQ(records(1, "city_unit")[Key("1." + unit)]["unit_count"].number(), before + 10);
+}
+
 /// A rally of an alliance on a creature, which the creature's popup offers, strikes it when it arrives and comes home
 /// whole; without an alliance there is no rally.
 TEST_F(MarchRulesTest, ARallyOnACreatureStrikesItAndComesHomeWhole) {

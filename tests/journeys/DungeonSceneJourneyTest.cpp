@@ -18,6 +18,7 @@
 #include "game/modes/dungeon/model/EmpireExplorerDungeon.h"
 #include "game/modes/dungeon/scene/DungeonScene.h"
 #include "game/research/EmpireResearch.h"
+#include "game/store/GoldStoreScene.h"
 #include "platform/app/ServerTime.h"
 #include "platform/gfx/TextureCache.h"
 #include "platform/gfx/Window.h"
@@ -471,25 +472,6 @@ TEST_F(DungeonSceneJourney, ARunMovesFightsOpensAChestUnderTheLockDescendsAndFin
     journey.screen.tap("exit_button");
     ASSERT_TRUE(client.runUntil([] { return !scene()->isFullMapShown(); }, kPatience));
     ASSERT_TRUE(scene()) << "the exit closed the map, not the run";
-    // The pets, and the cage that the store sells for the next capture.
-    journey.screen.tap("dungeon_cage_button");
-    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("hallmonster_select_list.rml"); }, kPatience));
-    shoot("dungeon_pets");
-    // The slime caught on the first floor is the hero's pet; the player lets it go, and the list says so.
-    ASSERT_TRUE(DungeonPetMonster::getCurrentPetType()) << "the first floor's slime was kept";
-    EXPECT_EQ(journey.screen.text("current_pet"), localize(DungeonPetMonster::getCurrentPetType()->getName()));
-    journey.screen.tap("release_button");
-    ASSERT_TRUE(client.runUntil([] { return DungeonPetMonster::getCurrentPetTypeId() == 0; }, kPatience));
-    EXPECT_EQ(requestsOf(journey, "dungeon/release_current_pet"), 1);
-    ASSERT_TRUE(
-        client.runUntil([&] { return journey.screen.text("current_pet") == localize("dungeon_pets_none"); }, kPatience))
-        << "the list follows the synced pet";
-    journey.screen.tap("cage_button");
-    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_monster_cage_popup.rml"); }, kPatience));
-    journey.screen.tap("close_button");
-    journey.screen.tap("back_button");
-    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("hallmonster_select_list.rml"); }, kPatience));
-    ASSERT_TRUE(waitForRoom());
     // A repair kit from the potion beside the corridor mends the hero.
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("dungeon_potion_icon"); }, kPatience));
     const int kits = DungeonHero::getConsumableCount("pi_ed_repair_kit");
@@ -550,6 +532,84 @@ TEST_F(DungeonSceneJourney, ARunMovesFightsOpensAChestUnderTheLockDescendsAndFin
     journey.screen.tap("ok_button");
     ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }, kPatience));
     EXPECT_FALSE(SceneManager::GetInstance().getScene(DungeonScene::kName)) << "leaving removes the scene";
+}
+
+TEST_F(DungeonSceneJourney, ACaughtMonsterIsLetGoOrKeptAndThePetListAndTheCageLeadOn) {
+    // A fight's capture leaves the monster waiting on the server as the pending pet; the next room shown asks the
+    // player what to do with it.
+    const int slime = PetMonsterType::GetByUID("pmt_slime")->id();
+    journey.sandbox.setRecords(userId, {{"DungeonPetMonster", {{"1", {{"pending_pet_type_id", slime}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return DungeonPetMonster::hasPendingMonster(); }, kPatience));
+    giveMoves(60);
+    EmpireExplorerDungeon::current()->enterDungeon(1, std::string(kDungeon));
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_undead_captured_popup.rml"); }, kPatience))
+        << testing::PrintToString(journey.screen.documents());
+    EXPECT_EQ(journey.screen.text("pet_name"), localize(PetMonsterType::Get(slime)->getName()));
+    client.frames(3);
+    shoot("dungeon_captured");
+    // Let go, it is gone, and the hero keeps no pet.
+    journey.screen.tap("release_button");
+    ASSERT_TRUE(client.runUntil([] { return !DungeonPetMonster::hasPendingMonster(); }, kPatience));
+    ASSERT_TRUE(
+        client.runUntil([&] { return !journey.screen.isOpen("dungeon_undead_captured_popup.rml"); }, kPatience));
+    EXPECT_EQ(requestsOf(journey, "dungeon/resolve_pending_pet"), 1);
+    EXPECT_EQ(DungeonPetMonster::getCurrentPetTypeId(), 0) << "a monster let go is nobody's pet";
+    ASSERT_TRUE(waitForRoom());
+
+    // The next one caught is kept, at the next room, and becomes the hero's pet.
+    journey.sandbox.setRecords(userId, {{"DungeonPetMonster", {{"1", {{"pending_pet_type_id", slime}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return DungeonPetMonster::hasPendingMonster(); }, kPatience));
+    ASSERT_TRUE(client.runUntil([] { return scene()->areArrowsVisible(); }, kPatience));
+    ASSERT_TRUE(moveByTouch(anyMove(), false));
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_undead_captured_popup.rml"); }, kPatience))
+        << testing::PrintToString(journey.screen.documents());
+    journey.screen.tap("keep_button");
+    ASSERT_TRUE(client.runUntil(
+        [] { return DungeonPetMonster::getCurrentPetTypeId() == PetMonsterType::GetByUID("pmt_slime")->id(); },
+        kPatience));
+    EXPECT_FALSE(DungeonPetMonster::hasPendingMonster());
+    ASSERT_TRUE(waitForRoom(120));
+
+    // The pets, and the cage that the store sells for the next capture.
+    journey.screen.tap("dungeon_cage_button");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("hallmonster_select_list.rml"); }, kPatience));
+    shoot("dungeon_pets");
+    // The slime kept is the hero's pet; the player lets it go, and the list says so.
+    EXPECT_EQ(journey.screen.text("current_pet"), localize(PetMonsterType::Get(slime)->getName()));
+    journey.screen.tap("release_button");
+    ASSERT_TRUE(client.runUntil([] { return DungeonPetMonster::getCurrentPetTypeId() == 0; }, kPatience));
+    EXPECT_EQ(requestsOf(journey, "dungeon/release_current_pet"), 1);
+    ASSERT_TRUE(
+        client.runUntil([&] { return journey.screen.text("current_pet") == localize("dungeon_pets_none"); }, kPatience))
+        << "the list follows the synced pet";
+    // The cage first closes unbought; its OK then leads to the gold store, and back from there is the run.
+    journey.screen.tap("cage_button");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_monster_cage_popup.rml"); }, kPatience));
+    client.frames(3);
+    shoot("dungeon_cage");
+    journey.screen.tap("close_button");
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("dungeon_monster_cage_popup.rml"); }, kPatience));
+    journey.screen.tap("cage_button");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_monster_cage_popup.rml"); }, kPatience));
+    journey.screen.tap("ok_button");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("gold_store_page.rml"); }, kPatience))
+        << testing::PrintToString(journey.screen.documents());
+    client.frames(3);
+    shoot("dungeon_cage_gold_store");
+    for (int press = 0; press < 4 && SceneManager::GetInstance().getActiveSceneName() == GoldStoreScene::kName;
+         ++press) {
+        journey.screen.pressBack();
+        client.advance(0.5);
+    }
+    // The store gives way to the pet list it was opened from, whose back button leads into the run.
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("hallmonster_select_list.rml"); }, kPatience))
+        << testing::PrintToString(journey.screen.documents());
+    EXPECT_NE(SceneManager::GetInstance().getActiveSceneName(), GoldStoreScene::kName);
+    journey.screen.tap("back_button");
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("hallmonster_select_list.rml"); }, kPatience));
+    ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == DungeonScene::kName; },
+                                kPatience));
+    ASSERT_TRUE(waitForRoom());
 }
 
 TEST_F(DungeonSceneJourney, AnErrorOpensTheForceLeavePopupAndAnExpiredRunAsksForItsSummary) {

@@ -224,6 +224,43 @@ TEST(BuildingJourney, ANewPlayerBuildsUpgradesCancelsAndUnlocks) {
     EXPECT_TRUE(client.runUntil([] { return at(1)->isInProgress(); }));
 }
 
+TEST(BuildingJourney, AFreeFinishThatTheServerRefusesLeavesNoLevelNewsBehind) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+
+    BuildingUtils::Upgrade(upgradeOf(1), {}, BuildingUtils::GetDefaultUpgradeCallbacks(upgradeOf(1)));
+    ASSERT_TRUE(client.runUntil([] { return !at(1)->_expected() && at(1)->isInAction(); }));
+    Popup::CloseAll();
+    closeAllNavDocuments();
+    CityScene::GetInstance()->clickTarget(1);
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("speedup_btn"); }));
+    ASSERT_EQ(journey.screen.text("speedup_btn"), localize("building_finish_free"));
+    ASSERT_TRUE(client.advanceUntil([&] { return journey.screen.isUncovered("speedup_btn"); }, 2));
+
+    journey.sandbox.fail({.match = "speedup_inventory/use_free_building_speedup", .count = 1});
+    journey.screen.tap("speedup_btn");
+    ASSERT_TRUE(client.runUntil([] { return at(1)->getLevel() == 2; }))
+        << "the client expects the finish before the server answers";
+    ASSERT_TRUE(client.runUntil([] { return at(1)->getLevel() == 1 && at(1)->isInAction(); }))
+        << "the refused finish leaves the upgrade running at the old level";
+    client.advance(1);
+    EXPECT_EQ(at(1)->getLevel(), 1);
+    EXPECT_FALSE(journey.screen.isOpen(BuildingPopups::kStrongholdLevelUp))
+        << "no news of a level that the server did not give";
+    journey.screen.shoot("free_finish_refused");
+
+    // Asked again, the server gives the level, and its news comes.
+    Popup::CloseAll();
+    closeAllNavDocuments();
+    CityScene::GetInstance()->clickTarget(1);
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("speedup_btn"); }));
+    ASSERT_TRUE(client.advanceUntil([&] { return journey.screen.isUncovered("speedup_btn"); }, 2));
+    journey.screen.tap("speedup_btn");
+    ASSERT_TRUE(client.runUntil([] { return at(1)->getLevel() == 2 && !at(1)->isInAction(); }));
+    EXPECT_TRUE(client.advanceUntil([&] { return journey.screen.isOpen(BuildingPopups::kStrongholdLevelUp); }, 2));
+}
+
 TEST(BuildingJourney, ABuildingIsBoughtOutrightMovedAndDemolished) {
     Journey journey;
     ASSERT_TRUE(journey.reachGame());

@@ -84,6 +84,10 @@ bool SyncedBuilding::_update(const Delta& what) {
     const int sentLevel = what.integer("level"_k);
     if (_loaded && sentLevel > getLevel() && (sentKind ? sentKind->uid() : _uid) == Building::kStrongholdUid)
         celebrateStrongholdLevel(sentLevel);
+    // A level that the client expected and the server then refused was never reached: its news goes with it.
+    if (what.isRevert() && _uid == Building::kStrongholdUid &&
+        what.optionalInteger("level"_k).value_or(getLevel()) < getLevel())
+        Popup::Close(BuildingPopups::kStrongholdLevelUp);
 
     const bool wasWatchtower = _uid == Building::kWatchtowerUid;
     if (!SyncedData::_update(what))

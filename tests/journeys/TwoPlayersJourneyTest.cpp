@@ -17,10 +17,12 @@
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
+#include "game/city/buffs/Buff.h"
 #include "game/cityscene/CityScene.h"
 #include "game/hud/NavigationBarUtil.h"
 #include "game/hud/UINavMenu.h"
 #include "game/items/catalogue/FavorItem.h"
+#include "game/items/catalogue/use/ItemUse.h"
 #include "game/military/marches/Army.h"
 #include "game/military/marches/RallyVariant.h"
 #include "game/military/marches/WorldMapArmy.h"
@@ -554,6 +556,46 @@ void reinforceTheAlly(const Player& sender, const Player& ally, SandboxProcess& 
     sandbox.holdClock(false);
 }
 
+/// The player's troops stand in the ally's city again; the ally's peace shield asks first, as it sends them home, and
+/// they turn home once it is raised.
+void shieldSendsTheReinforcementHome(const Player& sender, const Player& ally, SandboxProcess& sandbox) {
+    ASSERT_TRUE(backToTheCity(sender));
+    ASSERT_TRUE(seesCityOnTheMap(sender.journey, ally.home, ally.id));
+    const Ref<WorldMapTile> city =
+        WorldScene::GetInstance()->getWorldTileById(ally.home.province_id, ally.home.chunk_id, ally.home.tile_id);
+    ASSERT_TRUE(city);
+    double kingdomTime = sandbox.holdClock();
+    tapTile(sender.client(), *city);
+    sender.client().advance(0.5);
+    ASSERT_NO_FATAL_FAILURE(tapRadialButton(sender.client(), localize("radial_reinforce")));
+    ASSERT_TRUE(showsSoon(sender.client(), sender.screen(), "reinforce_btn"));
+    sender.screen().tap("reinforce_btn");
+    ASSERT_TRUE(sendFromTheFormation(sender, WorldMapArmyGlobals::type::REINFORCE));
+    kingdomTime = sandbox.advanceClock(std::max(0.0, ownReinforcement()->dest_time() - kingdomTime) + 1);
+    ASSERT_TRUE(sender.client().runUntil([] { return ownReinforcement() && ownReinforcement()->isBusy(); }, kPatience));
+
+    ASSERT_TRUE(backToTheCity(ally));
+    const FavorItem* shield = FavorItem::GetByUID("pi_truce_8h");
+    ASSERT_TRUE(shield && shield->getCount() >= 1);
+    const double held = shield->getCount();
+    ItemUse::requestUse(shield->id(), false, {});
+    ASSERT_TRUE(ally.client().runUntil([&] { return ally.screen().isOpen("confirm_popup.rml"); }, kPatience));
+    EXPECT_NE(ally.screen().text("description").find(localize("truce_return_reinforcements")), std::string::npos)
+        << ally.screen().text("description");
+    ally.screen().shoot("two_players_shield_sends_reinforcements_home");
+    ally.screen().tap("ok");
+    EXPECT_TRUE(ally.client().runUntil(
+        [&] { return shield->getCount() == held - 1 && Buff::HasActiveBuff("buff_truce"); }, kPatience));
+
+    sender.activate();
+    ASSERT_TRUE(
+        sender.client().runUntil([] { return ownReinforcement() && ownReinforcement()->isReturning(); }, kPatience))
+        << "the shield sends the troops home";
+    sandbox.advanceClock(std::max(0.0, ownReinforcement()->dest_time() - kingdomTime) + 1);
+    ASSERT_TRUE(sender.client().runUntil([] { return !ownReinforcement(); }, kPatience)) << "the troops are home";
+    sandbox.holdClock(false);
+}
+
 /// Two new players on one sandbox find each other's cities on the map, may not strike each other while they are new
 /// or allied, share an alliance, speak in its room, write to each other, help with each other's building, one raids
 /// the other, one joins the other's rally, and one's troops stand in the other's city: each sees what the other did,
@@ -947,6 +989,9 @@ TEST(TwoPlayersJourney, TheyMeetJoinChatWriteHelpAndOneRaidsTheOtherAndEachSeesT
         ASSERT_TRUE(backToTheCity(*player));
         EXPECT_TRUE(expectInStep(player->client(), sandbox)) << player->name;
     }
+
+    // The second raises a peace shield while the first's troops stand in its city: they go home.
+    ASSERT_NO_FATAL_FAILURE(shieldSendsTheReinforcementHome(first, second, sandbox));
 }
 
 } // namespace

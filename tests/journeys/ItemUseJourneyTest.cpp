@@ -8,6 +8,7 @@
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
+#include "game/alliance/AllianceController.h"
 #include "game/app/QuestLimits.h"
 #include "game/buildings/actions/BuildingActions.h"
 #include "game/buildings/model/Building.h"
@@ -1291,6 +1292,29 @@ TEST_F(ItemUseJourney, AMemberBuysFromTheAllianceStoreWithLoyalty) {
     ASSERT_TRUE(journey.client.runUntil([&] { return loyalty() == 45; }));
     EXPECT_TRUE(journey.client.runUntil([&] { return owned("pi_alliance_food_5k") == before + 1; }));
     EXPECT_FALSE(journey.screen.isOpen("confirm_popup.rml")) << "loyalty is spent without a question";
+}
+
+/// Loyalty kept from an alliance buys nothing in the alliance's store once the player is in none: the kingdom says
+/// why, and nothing is bought or spent.
+TEST_F(ItemUseJourney, WithoutAnAllianceTheAllianceStoreSellsNothingForLoyalty) {
+    ASSERT_FALSE(AllianceController::GetInstance().hasAlliance());
+    const auto loyalty = [] { return Currency::GetByUID("cur_loyalty")->getCount(); };
+    journey.sandbox.setRecords(User::current()->id(), {{"empire", {{"1", {{"loyalty", 500}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([&] { return loyalty() == 500; }));
+    press("nav_items");
+    press("alliance_tab");
+    press("resources_tab");
+    const std::string buy = "button_pi_alliance_food_5k";
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible(buy); }))
+        << strings::join(journey.screen.documents(), ", ");
+    const double before = owned("pi_alliance_food_5k");
+    press(buy);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }));
+    EXPECT_EQ(journey.screen.text("description"), localize("alliance_error_not_member"));
+    press("ok");
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_EQ(owned("pi_alliance_food_5k"), before);
+    EXPECT_EQ(loyalty(), 500);
 }
 
 /// The bag's chests tab opens every chest of the bag at once from its own button, after a question, and tells what

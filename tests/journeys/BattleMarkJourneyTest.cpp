@@ -172,11 +172,18 @@ TEST(BattleMarkJourney, AnAllianceMarksAnEnemyCityAndReadsWhatIsKnownOfItsEmpire
     if (screen.isVisible("close"))
         screen.tap("close");
     ASSERT_TRUE(first.client.settle());
-    // The city's controls, opened again, lead to the alliance's whole list.
-    tapTile(first.client, *tile);
-    first.client.advance(1);
-    tapRadialButton(first.client, "Mark");
-    ASSERT_TRUE(showsSoon(first.client, screen, "all_marks"));
+    // The city's controls, opened again, close from their corner, and lead to the alliance's whole list.
+    const auto openControls = [&] {
+        tapTile(first.client, *tile);
+        first.client.advance(1);
+        tapRadialButton(first.client, "Mark");
+        return showsSoon(first.client, screen, "all_marks");
+    };
+    ASSERT_TRUE(openControls());
+    screen.tap("close");
+    ASSERT_TRUE(first.client.runUntil([&] { return !screen.isOpen("battle_mark_popup.rml"); }, kPatience));
+    ASSERT_TRUE(first.client.settle());
+    ASSERT_TRUE(openControls());
     screen.tap("all_marks");
     ASSERT_TRUE(first.client.runUntil([&] { return screen.isOpen(AllianceScreens::kBattleMarksPage); }, kPatience));
     ASSERT_TRUE(showsSoon(first.client, screen, "remove_0"));

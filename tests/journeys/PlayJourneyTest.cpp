@@ -1873,11 +1873,33 @@ TEST_F(PlayJourney, TroopsTrainFallInARaidAndHealInTheHospital) {
 TEST_F(PlayJourney, TheAcademyStudiesAResearchAndTheHeroLearnsASkill) {
     buyStrongholdLevel(2);
     buildForPremium(kPlot, "building_c_urban_academy");
-    openBuilding(kPlot, "academy_research_technology");
+    // The story quests before it behind, the bar offers the forestry study; with the kingdom's guidance on, its way
+    // leads to the academy, whose page lights the tree that holds the study and points a hand at it.
+    Value claimed = Value::map();
+    for (int id = 1001; id <= 1009; ++id)
+        claimed.set(std::to_string(id), Value{{"status", 2}, {"claimed", 1}});
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"empire_quest", claimed},
+                                {"GameFeatureCohort", {{"Global", {{"RecommendedQuestFeature", serverTime() - 1}}}}}});
+    ASSERT_TRUE(client.runUntil([&] {
+        return GameFeatureProvince::isActive("RecommendedQuestFeature") &&
+               screen.text("quest_name") == localize("quest_research_forestry");
+    }));
+    EXPECT_EQ(screen.text("quest_state"), localize("quests_go"));
+    press("quest_bar");
+    client.advance(1.5);
+    tapCityUntil(kPlot, [&] { return screen.isVisible("research_technology"); }, true);
+    ASSERT_TRUE(client.runUntil([&] {
+        return hasFlickerOnElement(screen.document("build_academy_upgrade.rml"), "research_technology") &&
+               screen.find(TapSliceHandler::kHandId);
+    })) << "the tree of the quest's study is not lit on the academy's page";
+    screen.shoot("play_quest_guided_academy");
+    leave("build_academy_upgrade.rml");
+    openBuilding(kPlot, "research_technology");
     screen.shoot("play_academy");
     // Above the trees, the group that holds them tells how many of its levels the player has studied.
     EXPECT_EQ(screen.text("academy_group_research_group_city"), "City Studies0 of 41 levels studied");
-    press("academy_research_technology");
+    press("research_technology");
     ASSERT_TRUE(client.runUntil([&] {
         const Ref<ResearchSceneController> tree = researchScene();
         return tree && tree->getState() == NodeProgressionSceneController::STATE::OPENED &&

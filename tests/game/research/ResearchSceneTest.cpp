@@ -213,10 +213,10 @@ TEST_F(ResearchSceneTest, TheInstantResearchButtonPlansTheTreeAndCompletesThePla
 
 TEST_F(ResearchSceneTest, TheAcademysPageListsTheTreesAndOpensOneAndGatingOpensThePageInstead) {
     BuildingDocuments::TryShow("building_c_urban_academy");
-    ASSERT_TRUE(client.advanceUntil([this] { return bool(screen.find("academy_research_combat")); }));
+    ASSERT_TRUE(client.advanceUntil([this] { return bool(screen.find("research_combat")); }));
     client.frames(3);
     shoot("academy_page");
-    screen.tap("academy_research_combat");
+    screen.tap("research_combat");
     ASSERT_TRUE(client.advanceUntil([] { return controller() && controller()->getState() == STATE::OPENED; }));
     EXPECT_EQ(controller()->page_view_model->getId(), "research_combat");
 

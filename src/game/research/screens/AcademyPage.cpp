@@ -43,10 +43,11 @@ class Page final : public GeneralBuildingPage {
         for (const ResearchCategory* category : categories) {
             const int percent = ResearchCategory::GetEmpirePercentCategoryCompleted(*category, true);
             const bool locked = category->isLocked();
+            // A tree's cell bears the tree's own uid: the guidance of a research quest finds the cell by it.
             cells += markup(
-                AcademyVariant::cell_rml, "academy_" + category->uid(),
-                scriptHandler("openResearchCategory", category->uid()), category->text("image"_k),
-                localize(category->getName()), localize("academy_category_progress", {{"percent", percent}}),
+                AcademyVariant::cell_rml, category->uid(), scriptHandler("openResearchCategory", category->uid()),
+                category->text("image"_k), localize(category->getName()),
+                localize("academy_category_progress", {{"percent", percent}}),
                 locked ? "academy_cell_mark locked" : "academy_cell_mark", locked ? "icon_lock.svg" : "icon_back.svg");
         }
         setMarkup("academy_categories", cells);

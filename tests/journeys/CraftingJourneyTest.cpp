@@ -674,8 +674,7 @@ TEST_F(CraftingJourney, TheOracleTurnsIronAndStoneIntoABoostAndHoldsTheOfferBack
     const double oreBefore = journey.sandbox.savedPlayer(user)["records"]["CityResource"][ore]["amount"].number();
     setOre(100);
     ASSERT_TRUE(journey.client.runUntil([] { return City::current()->getResourceByUID("cur_ore") < 800; }));
-    journey.screen.tap("convert_tab_oracle_boosts");
-    journey.screen.tap("convert_tab_oracle_gems");
+    // The open page follows the city's stock as it changes.
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.hasClass("req_cur_ore", "unmet"); }));
     journey.screen.tap("req_cur_ore");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("use_btn_pi_ore_10k"); }))
@@ -690,8 +689,6 @@ TEST_F(CraftingJourney, TheOracleTurnsIronAndStoneIntoABoostAndHoldsTheOfferBack
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("req_pi_ore_10k"); }));
     setOre(oreBefore);
     ASSERT_TRUE(journey.client.runUntil([] { return City::current()->getResourceByUID("cur_ore") >= 800; }));
-    journey.screen.tap("convert_tab_oracle_boosts");
-    journey.screen.tap("convert_tab_oracle_gems");
     ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.hasClass("req_cur_ore", "unmet"); }));
     journey.screen.tap("req_pi_ore_10k");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("on_get_more"); }));

@@ -2,6 +2,7 @@
 
 #include "framework/engine/Localizator.h"
 #include "framework/ui/documents/DocumentController.h"
+#include "game/city/CityResource.h"
 #include "game/city/buffs/Buff.h"
 #include "game/city/buffs/CityBuff.h"
 #include "game/crafting/CraftDefinitions.h"
@@ -39,6 +40,7 @@ ConversionStore::ConversionStore(DocumentController& page, std::string store, Ho
     : _page(page), _store(std::move(store)), _hooks(std::move(hooks)) {
     // What a recipe costs lies in these records, and whether its reward's boost runs in the city's buffs.
     _page.listenTo<CityBuff>([this] { refresh(); });
+    _page.listenTo<CityResource>([this] { refresh(); });
     _page.listenTo<EmpireInventory>([this] { refresh(); });
     _page.listenTo<EmpireCraftResource>([this] { refresh(); });
 }

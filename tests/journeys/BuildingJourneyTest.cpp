@@ -509,5 +509,39 @@ TEST(BuildingJourney, APlotThatWaitsForTheStrongholdSaysSoAndOpensOnceItStandsAt
     EXPECT_FALSE(offered());
 }
 
+/// A war academy's information lists, level by level, only the bonuses that the academy's kind shows, up to the level
+/// after its own.
+TEST(BuildingJourney, AWarAcademysInformationListsTheTroopCapacityOfItsLevels) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    constexpr int kSlot = 12;
+    BuildingUtils::UpgradeNow(upgradeOf(1), {{"cur_favor", 1}});
+    ASSERT_TRUE(client.runUntil([] { return at(1)->getLevel() == 2 && !at(1)->inInstantAction(); }));
+    BuildingUtils::BuildNow(BuildingUtils::GetCityBuildingContext(
+                                {.uid = "building_c_urban_waracademy", .slot_id = kSlot}, BuildingUtils::kBuild),
+                            {{"cur_favor", 1}});
+    ASSERT_TRUE(client.runUntil([] { return at(kSlot) && at(kSlot)->isValid() && !at(kSlot)->inInstantAction(); }));
+    EXPECT_EQ(at(kSlot)->getLevel(), 1);
+    ASSERT_TRUE(client.settle());
+    Popup::CloseAll();
+
+    CityScene::GetInstance()->moveToTarget(kSlot, 0);
+    client.advance(0.4);
+    tapSlot(client, kSlot);
+    ASSERT_TRUE(client.advanceUntil([&] { return journey.screen.isVisible("info_btn"); }, 3))
+        << testing::PrintToString(journey.screen.documents());
+    journey.screen.tap("info_btn");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("build_dynamic_information_popup.rml"); }));
+    client.frames(3);
+    const std::string levels = journey.screen.text("popup_frame");
+    EXPECT_NE(levels.find("Troop Capacity"), std::string::npos) << levels;
+    EXPECT_NE(levels.find("500"), std::string::npos) << levels;
+    EXPECT_NE(levels.find("1,000"), std::string::npos) << "the next level" << levels;
+    EXPECT_EQ(levels.find("1,500"), std::string::npos) << "no level beyond the next" << levels;
+    EXPECT_EQ(levels.find("Power"), std::string::npos) << "only the kind's own bonuses" << levels;
+    journey.screen.shoot("war_academy_information");
+}
+
 } // namespace
 } // namespace veldrane

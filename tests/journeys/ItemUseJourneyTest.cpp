@@ -2,6 +2,7 @@
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
+#include "framework/engine/ZRGraphics.h"
 #include "framework/net/Net.h"
 #include "framework/net/NetController.h"
 #include "framework/scene/SceneManager.h"
@@ -40,14 +41,18 @@
 #include "game/world/WorldScene.h"
 #include "game/world/commands/WorldRadialMenu.h"
 #include "game/world/model/UserAttackDataLimit.h"
+#include "game/world/provinces/Province.h"
+#include "game/world/provinces/teleport/TeleportMenuRenderer.h"
 #include "platform/app/NotificationNames.h"
 #include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/device/ExternalServices.h"
 #include "platform/gfx/Alert.h"
+#include "platform/input/Events.h"
 #include "platform/input/Input.h"
 #include "platform/rml/Document.h"
 #include "platform/rml/Element.h"
+#include "platform/scenegraph/graph/Layer.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
 #include "sandbox/game/GameServer.h"
 #include "support/Journey.h"
@@ -938,6 +943,62 @@ TEST_F(ItemUseJourney, ARealmThatHoldsTheCityRefusesATeleportOutOfIt) {
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("ok_popup.rml"); }));
     EXPECT_EQ(journey.screen.text("description"), "Your city cannot leave this realm now.");
     EXPECT_FALSE(WorldRadialMenu::current()) << "no placement menu";
+    press("ok");
+
+    // Free to leave, and without a beginner's teleport, an empire no higher than the province's limit may take a
+    // legendary teleport there: the same tile now opens the placement menu, and confirming moves the city.
+    journey.sandbox.setRecords(
+        User::current()->id(),
+        {{"provincebonus", {{std::to_string(home), {{"restricted_teleport", 0}}}}},
+         {"EmpireInventory",
+          {{"3403", {{"item_id", 3403}, {"item_count", 0}}}, {"3401", {{"item_id", 3401}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] {
+        return owned("pi_new_epic_teleport") == 0 && owned("pi_advanced_teleport") == 1 &&
+               City::GetProvinceBonus("restricted_teleport") == 0;
+    }));
+    const TileLocation first = place->data.location();
+    EXPECT_EQ(Province::GetTeleportChoice(home, Fields(Value{{"province_id", first.province_id},
+                                                             {"chunk_id", first.chunk_id},
+                                                             {"id", first.tile_id}}))
+                  .choice,
+              Province::kLegendaryTeleportChoice);
+    // A city wants room around it, which a free tile may lack: the kingdom says so, and the next free tile is tried.
+    std::vector<Ref<WorldMapTile>> candidates;
+    for (const auto& [id, tile] : WorldScene::GetInstance()->getWorldTiles())
+        if (tile->data.location().province_id == abroad &&
+            WorldMapTileData::GetTileType(tile->data) == WorldMapTileData::Type::None && takesBuildings(*tile))
+            candidates.push_back(tile);
+    const Ref<WorldScene> world = WorldScene::GetInstance();
+    bool moved = false;
+    for (std::size_t tried = 0; !moved && tried < candidates.size() && tried < 8; ++tried) {
+        const TileLocation target = candidates[tried]->data.location();
+        world->moveMapToTile(target.province_id, target.chunk_id, target.tile_id);
+        journey.client.advance(0.5);
+        tapTile(journey.client, *candidates[tried]);
+        journey.client.advance(1);
+        ASSERT_TRUE(journey.screen.isOpen("v_world_tile_popup.rml"));
+        press("teleport_btn");
+        ASSERT_TRUE(journey.client.runUntil([&] {
+            return WorldRadialMenu::current().as<TeleportMenuRenderer>() &&
+                   world->tileObjectLayer()->findNamedSubNode("btn_confirm_radial_Image1");
+        })) << "the placement menu";
+        EXPECT_FALSE(journey.screen.isOpen("ok_popup.rml"));
+        const Ref<scenegraph::Node> confirm = world->tileObjectLayer()->findNamedSubNode("btn_confirm_radial_Image1");
+        input::Cursor tap;
+        tap.phase = input::CursorPhase::Up;
+        tap.changedLocation = ZRGraphics::windowToDevice(confirm->getScreenPosition(*world->getCamera()));
+        world->onCursorPress(tap);
+        ASSERT_TRUE(journey.client.runUntil(
+            [&] { return City::current()->map() == target || journey.screen.isOpen("error_popup.rml"); }));
+        moved = City::current()->map() == target;
+        if (!moved) {
+            EXPECT_EQ(journey.screen.text("description"), "That tile is taken.");
+            press("ok");
+        }
+    }
+    ASSERT_TRUE(moved) << "the city moved to another province";
+    EXPECT_EQ(City::current()->province_id(), abroad);
+    EXPECT_EQ(owned("pi_advanced_teleport"), 0);
 }
 
 /// A writ moves the city and its home into another province of the realm chosen on its page; a summons sent from its

@@ -302,7 +302,7 @@ protected:
     bool retreated = false;
 };
 
-TEST_F(DungeonSceneJourney, ARunMovesFightsOpensAChestUnderTheLockDescendsAndFinishes) {
+TEST_F(DungeonSceneJourney, ARunMovesFightsOpensAChestUnderTheLockAndDescends) {
     enter();
     ASSERT_TRUE(scene());
     EXPECT_EQ(requestsOf(journey, "dungeon/update_room"), 1) << "the first room is asked for once, without a move";
@@ -500,9 +500,22 @@ TEST_F(DungeonSceneJourney, ARunMovesFightsOpensAChestUnderTheLockDescendsAndFin
     journey.screen.pressBack();
     ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("hero_equipment_V3.rml"); }, kPatience));
     ASSERT_TRUE(waitForRoom());
+}
+
+TEST_F(DungeonSceneJourney, FromTheSecondFloorTheWayPointLetsTheRunGoOnDownPastTheBossAndOut) {
+    // A silver key opens the crypt at its second floor.
+    const std::string key = std::to_string(FavorItem::GetByUID("pi_ed_key_silver")->id());
+    journey.sandbox.setRecords(userId,
+                               {{"EmpireInventory", {{key, {{"item_id", std::stoi(key)}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return FavorItem::GetByUID("pi_ed_key_silver")->getCount() > 0; }, kPatience));
+    giveMoves(60);
+    EmpireExplorerDungeon::current()->enterDungeon(2, std::string(kDungeon));
+    ASSERT_TRUE(client.runUntil([] { return scene() && scene()->isLoadedFully(); }, kPatience));
+    ASSERT_TRUE(waitForRoom());
+    ASSERT_EQ(scene()->floorId(), 2);
+    EXPECT_EQ(FavorItem::GetByUID("pi_ed_key_silver")->getCount(), 0) << "the key is spent on the way in";
 
     // The second floor is a way point: its stairs offer to finish the run there, and the player takes them home.
-    giveMoves(60);
     ASSERT_TRUE(walkToTheExit());
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("checkpoint_floor_popup.rml"); }, kPatience));
     EXPECT_EQ(journey.screen.text("title"), localize("dungeon_exit_way_point_title"));

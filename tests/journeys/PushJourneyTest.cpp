@@ -13,6 +13,7 @@
 #include "game/buildings/actions/BuildingActions.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
+#include "game/city/empire/SyncedUserVip.h"
 #include "game/cityscene/CityScene.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/progression/skilltree/TreeTopBar.h"
@@ -226,6 +227,42 @@ TEST(PushJourney, ANoteAboutQuestsOpensTheQuestsFromTheMap) {
         const Ref<rml::Element> list = journey.screen.find("completed_list");
         return list && !list->GetElementById(row);
     })) << "the claimed quest stays among those waiting";
+}
+
+TEST(PushJourney, NotesOfAnAttackOrAnEndingVipLeadFromTheMapToTheCityAndToTheVipPage) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(journey.client.runUntil(Net::isConnected));
+    ZRNotificationCenter& center = ZRNotificationCenter::GetInstance();
+    const auto deliver = [&](std::string_view uid, double delivered) {
+        center.post(platform::notifications::kApplicationBackground);
+        center.post(platform::notifications::kApplicationForeground);
+        platform::PushService::GetInstance().deliverNotification(
+            {{"qd", {{"uid", std::string(uid)}, {"delivered", delivered}}}});
+        center.post(platform::notifications::kApplicationActive);
+    };
+
+    journey.screen.tap("nav_scene");
+    ASSERT_TRUE(journey.client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "Field"; }));
+    ASSERT_TRUE(journey.client.settle());
+    deliver("pushnote_city_attacked", 1700000010);
+    ASSERT_TRUE(journey.client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }))
+        << "the note of an attack leaves the player on the map";
+    EXPECT_TRUE(journey.client.runUntil(
+        [&] { return journey.client.countLogged("attempt to navigate to city was successful") == 1; }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("v_loading_screen.rml"); }));
+    journey.screen.shoot("note_of_attack_opens_city");
+
+    journey.screen.tap("nav_scene");
+    ASSERT_TRUE(journey.client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "Field"; }));
+    ASSERT_TRUE(journey.client.settle());
+    deliver("pushnote_vip_expiring", 1700000020);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen(SyncedUserVip::kPage); }))
+        << "the note opened no VIP page over " << strings::join(journey.screen.documents(), ", ");
+    EXPECT_TRUE(journey.client.runUntil(
+        [&] { return journey.client.countLogged("attempt to navigate to vip was successful") == 1; }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("v_loading_screen.rml"); }));
+    journey.screen.shoot("note_of_vip_opens_vip_page");
 }
 
 TEST(PushJourney, NotesThatNameASkillOrTheHeroOpenTheAccountSkillTreeAtThatSkillAndTheHerosPage) {

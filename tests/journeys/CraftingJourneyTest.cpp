@@ -622,6 +622,32 @@ TEST_F(CraftingJourney, ATimedEnchantmentGoesOnTheGearForItsPriceAndEndsOnTime) 
     ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isVisible("buff_active"); }));
 }
 
+/// Blaze goes on three weapons at most: on a fourth the page says so and asks the server nothing.
+TEST_F(CraftingJourney, AnEnchantmentAtItsLimitIsNotOfferedToAnotherPieceForNothing) {
+    for (int slot = 1; slot <= 4; ++slot)
+        giveItem(slot, 4, 6);
+    give("EmpireInventory", {{"3304", record({{"item_count", 4}})}});
+    ASSERT_TRUE(journey.client.runUntil([] { return item(4) && owned("pi_blaze_reagent") == 4; }));
+    for (int slot = 1; slot <= 3; ++slot) {
+        pushDocument("gear_details.rml", {{"slot_id", slot}});
+        ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("buff_apply_1"); }));
+        journey.screen.tap("buff_apply_1");
+        ASSERT_TRUE(journey.client.runUntil([&] { return item(slot)->hasBuff(); })) << slot;
+        popDocument();
+        ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("gear_details.rml"); }));
+    }
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_blaze_reagent") == 1; }));
+    pushDocument("gear_details.rml", {{"slot_id", 4}});
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("buff_apply_1"); }));
+    journey.screen.tap("buff_apply_1");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("ok_popup.rml"); }));
+    EXPECT_EQ(journey.screen.text("description"), "That enchantment is on as many pieces as it can be.");
+    shoot("gear_buff_limit");
+    journey.client.advance(0.5);
+    EXPECT_FALSE(item(4)->hasBuff());
+    EXPECT_EQ(owned("pi_blaze_reagent"), 1) << "nothing was spent";
+}
+
 TEST_F(CraftingJourney, TheOracleTurnsIronAndStoneIntoABoostAndHoldsTheOfferBackWhileItRuns) {
     static constexpr int kOracleSlot = 3;
     giveStock({{1, 2}, {7, 1}});

@@ -29,7 +29,6 @@
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/device/ExternalServices.h"
 #include "platform/gfx/Window.h"
-#include "platform/rml/Element.h"
 #include "support/CityTaps.h"
 #include "support/Journey.h"
 
@@ -533,11 +532,6 @@ TEST(ResearchJourney, AStudyThatEndsWithAChestShowsWhatTheChestHolds) {
     const std::string held = journey.screen.text("rows");
     for (const char* item : {"pi_research_speedup_5m", "pi_food_10k"})
         EXPECT_NE(held.find(FavorItem::GetByUID(item)->localizedName()), std::string::npos) << held;
-    // What the level brought into view sparkles on its node, drawn with the tree and so under the popup.
-    const std::vector<Ref<rml::Element>> sparkling = journey.screen.visibleWithClass("unlock_effect1");
-    ASSERT_FALSE(sparkling.empty()) << "the level brings a study into view";
-    for (const Ref<rml::Element>& node : sparkling)
-        EXPECT_TRUE(node->HasParticleEffect()) << node->GetId();
     journey.screen.shoot("research_reward_chest");
     journey.screen.tap("ok");
     ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("reward_chest_popup.rml"); }));

@@ -15,6 +15,7 @@ namespace veldrane::ResearchEffects {
 namespace {
 
 constexpr std::string_view kContainer = "research_content";
+constexpr std::string_view kUnlockParticle = "emitter_ui_unlock.pex";
 constexpr std::string_view kInstantUpgradeParticle = "emitter_ui_instantupgrade.pex";
 
 /// What a document keeps of its effects.
@@ -114,10 +115,8 @@ void PlayUnlockEffect(const Ref<rml::Document>& document, std::string_view resea
         log::error("cannot find element to play unlock effect %s", researchUid);
         return;
     }
-    // The node's own effect (its style names it) is drawn with the node: it stays under whatever covers the page
-    // and ends with the page.
     node->SetClass("unlock_effect1", true);
-    node->StartParticleEffect();
+    ParticleUtils::triggerOnElementVolume(node, kUnlockParticle);
     for (const std::string_view child : {"research_topic_frame", "research_topic_image"}) {
         if (const Ref<rml::Element> part = node->GetElementById(child))
             part->SetClass("unlock_effect2", true);

@@ -1251,7 +1251,10 @@ TEST(TutorialJourney, ADevelopersSkipAllPutsTheWholeTourBehindAtOnce) {
     }
     std::vector<std::string> types = strings::split(told, ",", strings::EmptyParts::Skip);
     std::ranges::sort(types);
-    EXPECT_EQ(types, (std::vector<std::string>{"1", "2", "3", "4"})) << "the kingdom heard " << told;
+    // Skip all puts behind every slice the client knows: the tour's, and the lessons' too once their download is in,
+    // which on a busy machine can come before the tap.
+    EXPECT_TRUE(std::ranges::includes(types, std::vector<std::string>{"1", "2", "3", "4"}))
+        << "the kingdom heard " << told;
     EXPECT_EQ(journey.sandbox.savedPlayer(User::current()->id())["notes"]["tutorial"]["fte"].integer(), 0)
         << "the kingdom keeps the first-time part going";
 

@@ -677,11 +677,9 @@ TEST_F(DungeonSceneJourney, ReEnteringResumesTheFightWithItsRoundAndCooldowns) {
     client.frames(5);
     shoot("dungeon_fight_cooldown");
 
-    // The device's back button leaves the run mid-fight; a popup still open anywhere takes a press first.
-    for (int press = 0; press < 3 && scene(); ++press) {
-        journey.screen.pressBack();
-        (void)client.runUntil([] { return !scene(); }, 2);
-    }
+    // The device's back button leaves the run mid-fight at its first press: a banner that has stepped aside for the
+    // run is not before the player, so the press passes it by.
+    journey.screen.pressBack();
     ASSERT_TRUE(client.runUntil([] { return !scene(); }, kPatience));
     const int sent = requestsOf(journey, "dungeon/queue_abilities");
     EmpireExplorerDungeon::current()->reenterDungeon();

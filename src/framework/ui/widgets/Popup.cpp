@@ -273,10 +273,15 @@ bool IgnoreBackButton(const UIDocument& document) {
 }
 
 bool BackButtonPressed() {
-    if (Count() <= 0)
+    // A popup that has stepped aside (hidden until its screen allows it again) is not before the player: the press
+    // neither closes it nor counts as taken by it.
+    const auto shown = [](const OpenPopup& popup) {
+        return !popup.document->IsUnloaded() && popup.document->IsShown();
+    };
+    if (registry().loadsUnderWay <= 0 && std::ranges::none_of(registry().open, shown))
         return false;
-    forEachOpen([](const OpenPopup& popup) {
-        if (IgnoreBackButton(*popup.document))
+    forEachOpen([&](const OpenPopup& popup) {
+        if (!shown(popup) || IgnoreBackButton(*popup.document))
             return;
         record("BackButtonPressed, window name:%s", popup.name);
         popup.document->DispatchEvent(kBackEvent);

@@ -151,6 +151,33 @@ TEST_F(PopupTest, BackClosesPopupsThenPopsAPageThenAsksToLeave) {
     EXPECT_EQ(exits, 1);
 }
 
+TEST_F(PopupTest, BackPassesByAPopupThatHasSteppedAside) {
+    BackButtonController::GetInstance();
+    syncPlainPlayer();
+    SceneManager::GetInstance().initializeManagedScenes();
+    SceneManager::ShowDefaultScene();
+    pushDocument("c.rml");
+    client.advance(1);
+    const auto banner = Popup::Load("a.rml", {}, rml::FocusStyle::None);
+    ASSERT_TRUE(banner);
+    banner->Hide();
+
+    // Alone, the hidden popup leaves the press to the scene, which pops its page.
+    screen.pressBack();
+    client.advance(1);
+    EXPECT_FALSE(screen.isOpen("c.rml"));
+    EXPECT_FALSE(banner->IsUnloaded());
+
+    // Beside a shown popup, the press closes the shown one only.
+    Popup::LoadModal("b.rml");
+    screen.pressBack();
+    EXPECT_FALSE(Popup::GetPopup("b.rml"));
+    EXPECT_EQ(Popup::GetPopup("a.rml"), banner);
+    banner->Show(rml::FocusStyle::None);
+    screen.pressBack();
+    EXPECT_EQ(Popup::Count(), 0);
+}
+
 TEST_F(PopupTest, LaunchersRunOneAtATimeFromTheLast) {
     LazyEventManager::add(note("first"));
     LazyEventManager::add(note("second"));

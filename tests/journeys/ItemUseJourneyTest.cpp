@@ -1032,9 +1032,10 @@ TEST_F(ItemUseJourney, AWritAndASummonsMoveHomesBetweenTheProvincesOfTheRealm) {
             neighbour = bot;
     ASSERT_NE(neighbour, 0);
     journey.screen.shoot("realm_joined");
-    // The bag comes back at the shop.
-    press("my_items_tab");
-    press("combat_tab");
+    // The bag comes back on the tab that the writ was used from.
+    EXPECT_TRUE(journey.screen.hasClass("my_items_tab", "selected"));
+    EXPECT_TRUE(journey.screen.hasClass("combat_tab", "selected"));
+    EXPECT_FALSE(journey.screen.hasClass("shop_tab", "selected"));
     tapUse("pi_province_invite");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("player_field"); }));
     EXPECT_EQ(journey.screen.text("realm_intro"), "Name the player you want to call to Duskmoor.");
@@ -1058,8 +1059,7 @@ TEST_F(ItemUseJourney, AWritAndASummonsMoveHomesBetweenTheProvincesOfTheRealm) {
     EXPECT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("invite_realm.rml"); }));
 
     // The last writ, spent on the neighbour's number, takes the city back to the province they share.
-    press("my_items_tab");
-    press("combat_tab");
+    EXPECT_TRUE(journey.screen.hasClass("combat_tab", "selected"));
     tapUse("pi_province_join");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("player_field"); }));
     journey.screen.type("player_field", std::to_string(neighbour));

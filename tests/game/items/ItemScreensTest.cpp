@@ -1,5 +1,6 @@
 #include "game/items/screens/ItemScreens.h"
 #include "ItemsFixture.h"
+#include "framework/data/GameFeatureCohort.h"
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/views/ViewModel.h"
 #include "game/app/Globals.h"
@@ -432,6 +433,16 @@ TEST_F(ItemScreensTest, AFeatureChangeReturnsTheStoreToItsFirstTabAndSearchFollo
     setFeature("ItemDenomFeature");
     EXPECT_EQ(store.maintab_state().selected(), 1);
     EXPECT_EQ(store.get_sub_state(1).selected(), 1);
+
+    // The same gates sent again are no change: the player stays where they were.
+    store.maintab_state().select(3);
+    store.get_sub_state(3).select(4);
+    const Value gates = GameFeatureCohort::Get(GameFeatureCohort::kGlobalCohortUid)->values().table()->copy();
+    syncRecord("GameFeatureCohort", GameFeatureCohort::kGlobalCohortUid, gates);
+    EXPECT_EQ(store.maintab_state().selected(), 3);
+    EXPECT_EQ(store.get_sub_state(3).selected(), 4);
+    setFeature("ItemDenomFeature", false);
+    EXPECT_EQ(store.maintab_state().selected(), 1) << "a gate that goes off is a change";
 
     syncRecord("empirebonus", "1", {{"item_store_search_bonus", 0}});
     EXPECT_EQ(subTabCount(1), 2u);

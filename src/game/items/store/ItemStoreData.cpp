@@ -38,6 +38,14 @@ std::vector<Value> rowsOf(const Value& items) {
     return rows;
 }
 
+/// Every cohort's gates as they stand, copied so that later syncs leave them alone.
+Value gatesNow() {
+    Value gates = Value::map();
+    for (const Ref<GameFeatureCohort>& cohort : GameFeatureCohort::GetAll())
+        gates.set(cohort->key(), deepCopy(cohort->values()));
+    return gates;
+}
+
 } // namespace
 
 ItemStoreData::ItemStoreData()
@@ -60,6 +68,7 @@ void ItemStoreData::listen() {
     _listeners +=
         EmpireInventory::_addListener([this](const EmpireInventory::Notice& notice) { onOwnedChanged(notice.record); });
     _listeners += CityBonus::_addClassListener([this] { dropOwned(); });
+    _gates = gatesNow();
     _listeners += GameFeatureCohort::_addClassListener([this] { onFeaturesChanged(); });
 
     ZRNotificationCenter& center = ZRNotificationCenter::GetInstance();
@@ -277,6 +286,11 @@ void ItemStoreData::onOptionChanged(std::string_view option) {
 }
 
 void ItemStoreData::onFeaturesChanged() {
+    // The server sends the gates again with many answers; only a gate that changed resets the store.
+    Value gates = gatesNow();
+    if (deepEqual(gates, _gates))
+        return;
+    _gates = std::move(gates);
     _mainSelection->select(1);
     if (const Ref<TabSelection>& subSelection = _tabs.front().subtab_state)
         subSelection->select(1);

@@ -74,6 +74,8 @@ private:
     Ref<TabSelection> _mainSelection;
     Ref<Watcher> _state;
     std::map<int, TabMemory> _memory;
+    /// The gates at the last reset, to tell a change from the same gates sent again.
+    Value _gates;
     ScopedTask _searchTask;
     Connections _listeners;
 };

@@ -1,6 +1,7 @@
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
+#include "framework/render/effects/ParticleUtils.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Popup.h"
@@ -23,6 +24,7 @@
 #include "game/research/Research.h"
 #include "game/research/ResearchCategory.h"
 #include "game/research/ResearchCityTimer.h"
+#include "game/research/scene/ResearchEffects.h"
 #include "game/research/scene/ResearchSceneController.h"
 #include "platform/app/NotificationNames.h"
 #include "platform/app/ServerTime.h"
@@ -34,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace veldrane {
@@ -532,15 +535,29 @@ TEST(ResearchJourney, AStudyThatEndsWithAChestShowsWhatTheChestHolds) {
     const std::string held = journey.screen.text("rows");
     for (const char* item : {"pi_research_speedup_5m", "pi_food_10k"})
         EXPECT_NE(held.find(FavorItem::GetByUID(item)->localizedName()), std::string::npos) << held;
+    // The study that Masonry opens sparkles only once the chest's popup is gone: its sparkles would lie over it.
+    const Ref<rml::Document> tree = researchScene()->anchoredDocument();
+    const auto sparkling = [&] {
+        journey.screen.shoot("research_tree_sparkles");
+        const std::vector<int> sparkles = ResearchEffects::UnlockSparkles(tree);
+        return std::ranges::count_if(sparkles, [](int handle) { return ParticleUtils::cxt()->hasEmitter(handle); });
+    };
     journey.screen.shoot("research_reward_chest");
+    EXPECT_FALSE(client.advanceUntil([&] { return sparkling() > 0; }, 1)) << "no sparkles over the popup";
     journey.screen.tap("ok");
     ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("reward_chest_popup.rml"); }));
     EXPECT_TRUE(client.runUntil([&] { return FavorItem::GetByUID("pi_scholars_chest")->getCount() == chests + 1; }))
         << "the sandbox gives the chest with the level";
+    ASSERT_TRUE(client.runUntil([&] { return sparkling() > 0; })) << "the new study sparkles once the popup is gone";
+    journey.screen.shoot("research_tree_sparkles");
+    const std::vector<int> sparkles = ResearchEffects::UnlockSparkles(tree);
 
-    // The explorer's arcana wait for Scholarship: their row says which tree to study first, and leads there.
+    // The explorer's arcana wait for Scholarship: their row says which tree to study first, and leads there. The
+    // tree's sparkles end with it.
     researchScene()->forceClose();
     ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
+    for (const int handle : sparkles)
+        EXPECT_FALSE(ParticleUtils::cxt()->hasEmitter(handle)) << handle;
     pushDocument("explorer_dungeon_root.rml", {{"uid", "building_u_explorer_dungeon"}, {"slot", 5}});
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("training_btn"); }));
     journey.screen.tap("training_btn");

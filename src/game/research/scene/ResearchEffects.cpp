@@ -7,7 +7,9 @@
 #include "framework/render/effects/OcclusionUtils.h"
 #include "framework/render/effects/ParallaxScroller.h"
 #include "framework/render/effects/ParticleUtils.h"
+#include "framework/ui/widgets/Popup.h"
 #include "game/app/utils/ElementUtils.h"
+#include "platform/app/ZRNotificationCenter.h"
 #include "platform/rml/Document.h"
 
 namespace veldrane::ResearchEffects {
@@ -23,19 +25,43 @@ struct DocumentEffects {
     ScopedTask unlock_task;
     int retries = 0;
     Ref<OcclusionUtils> occlusion;
+    /// The sparkles started over the page's nodes. They are drawn over every document, so they end with the page and
+    /// when a popup comes over it.
+    std::vector<int> sparkles;
     Connection unload;
 };
 
+void endSparkles(DocumentEffects& effects) {
+    for (const int handle : std::exchange(effects.sparkles, {}))
+        ParticleUtils::killEmitterByHandle(handle);
+}
+
 struct Registry {
     std::map<const rml::Document*, DocumentEffects> documents;
+    Connection popupLoading;
 };
 
-DocumentEffects& effectsOf(const Ref<rml::Document>& document) {
+void forget(const rml::Document* key) {
     auto& documents = Runtime::get<Registry>().documents;
-    DocumentEffects& effects = documents[document.get()];
+    const auto found = documents.find(key);
+    if (found == documents.end())
+        return;
+    endSparkles(found->second);
+    documents.erase(found);
+}
+
+DocumentEffects& effectsOf(const Ref<rml::Document>& document) {
+    Registry& registry = Runtime::get<Registry>();
+    if (!registry.popupLoading.connected()) {
+        registry.popupLoading = ZRNotificationCenter::GetInstance().addObserver(Popup::kLoadingNotification, [] {
+            for (auto& [key, effects] : Runtime::get<Registry>().documents)
+                endSparkles(effects);
+        });
+    }
+    DocumentEffects& effects = registry.documents[document.get()];
     if (!effects.unload.connected()) {
         const rml::Document* key = document.get();
-        effects.unload = document->AddUnloadListener([key] { Runtime::get<Registry>().documents.erase(key); });
+        effects.unload = document->AddUnloadListener([key] { forget(key); });
     }
     return effects;
 }
@@ -116,7 +142,11 @@ void PlayUnlockEffect(const Ref<rml::Document>& document, std::string_view resea
         return;
     }
     node->SetClass("unlock_effect1", true);
-    ParticleUtils::triggerOnElementVolume(node, kUnlockParticle);
+    // Under a popup the node still lights up, without sparkles over the popup.
+    if (Popup::Count() == 0) {
+        if (const int handle = ParticleUtils::triggerOnElementVolume(node, kUnlockParticle); handle >= 0)
+            effectsOf(document).sparkles.push_back(handle);
+    }
     for (const std::string_view child : {"research_topic_frame", "research_topic_image"}) {
         if (const Ref<rml::Element> part = node->GetElementById(child))
             part->SetClass("unlock_effect2", true);
@@ -170,7 +200,14 @@ void onunload(const Ref<rml::Document>& document) {
     found->second.unlock_task.cancel();
     if (found->second.occlusion)
         found->second.occlusion->cleanup();
+    endSparkles(found->second);
     documents.erase(found);
+}
+
+std::vector<int> UnlockSparkles(const Ref<rml::Document>& document) {
+    const auto& documents = Runtime::get<Registry>().documents;
+    const auto found = documents.find(document.get());
+    return found == documents.end() ? std::vector<int>() : found->second.sparkles;
 }
 
 bool HasUnlockTask(const Ref<rml::Document>& document) {

@@ -33,8 +33,10 @@ void showUnlockEffect(const Ref<rml::Document>& document, const ResearchUnlockMa
 /// False, with a log line, when no effect starts.
 bool showInstantUpgradeEffect(const Ref<rml::Element>& element);
 void showFogEffect(const Ref<rml::Document>& document, const std::vector<std::string>& nodes);
-/// Ends the document's tasks.
+/// Ends the document's tasks and its sparkles.
 void onunload(const Ref<rml::Document>& document);
+/// The emitters of the sparkles still going over the document's nodes.
+std::vector<int> UnlockSparkles(const Ref<rml::Document>& document);
 /// Whether the document has an unlock-effect task.
 bool HasUnlockTask(const Ref<rml::Document>& document);
 

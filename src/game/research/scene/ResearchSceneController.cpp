@@ -14,6 +14,7 @@
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/documents/scripts/ScriptFunction.h"
 #include "framework/ui/views/PageView.h"
+#include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/effects/AnimationUtils.h"
 #include "game/alliance/AllianceResearch.h"
 #include "game/alliance/ResearchDatabase.h"
@@ -405,13 +406,19 @@ void ResearchSceneController::playUnlockEffect() {
     const Vector3f position(bg_center ? bg_center->x : 0, target->world_top.y, 0);
     const Weak<ResearchSceneController> weak = this;
     renderer->getScroller()->scrollToAnimate(position).next([weak, uids](const Vector3f&) {
-        // Labels far from where the page opened are drawn a little later, so each effect waits for its label.
+        // Labels far from where the page opened are drawn a little later, so each effect waits for its label; and
+        // the effect waits for the popups over the page to close, since its sparkles would lie over them.
         TaskScheduler::GetInstance().spawn([weak, uids] {
-            for (int tries = 0; tries <= ResearchEffects::kMaxRetries; ++tries) {
+            for (int tries = 0; tries <= ResearchEffects::kMaxRetries;) {
                 const Ref<ResearchSceneController> self = weak.lock();
                 const Ref<rml::Document> document = self ? self->anchoredDocument() : nullptr;
                 if (!document || document->IsUnloaded())
                     return;
+                if (Popup::Count() > 0) {
+                    TaskScheduler::GetInstance().wait(ResearchEffects::kRetryInterval);
+                    continue;
+                }
+                ++tries;
                 const bool drawn = std::ranges::all_of(
                     uids, [&](const std::string& uid) { return bool(document->GetElementById(uid)); });
                 if (drawn || tries == ResearchEffects::kMaxRetries) {

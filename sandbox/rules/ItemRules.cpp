@@ -177,19 +177,34 @@ bool hasOffensiveMarches(const Call& call) {
     return false;
 }
 
-Value useBuff(Call& call) {
+bool isPeaceShield(const std::string& buff) {
+    return buff == "buff_truce" || buff == "buff_memorial_truce";
+}
+
+/// Raises the buff of the requested item. A peace shield that is not forced stops at what the player must first
+/// agree to give up: the heroes held in the city's prisons and the allies' troops stationed in it.
+Value raiseBuff(Call& call, bool forced) {
     const std::string buff = requestedItem(call)["buff_uid"].text("");
-    if (buff == "buff_truce" || buff == "buff_memorial_truce")
+    if (isPeaceShield(buff)) {
         require(!hasOffensiveMarches(call), "buff_offensive_armies_out");
+        if (!forced) {
+            require(call.player.records("captured_hero").empty(), "buff_captured_hero");
+            require(reinforcementsInCity(call) <= 0, "buff_reinforcements_present");
+        }
+    }
     const Value item = consumeItems(call, {requestedItem(call)["type"].text()});
     startBuff(call, item["buff_uid"].text(), item["duration"].number());
     return receipt(item, 1);
 }
 
+Value useBuff(Call& call) {
+    return raiseBuff(call, false);
+}
+
 /// A shield that the player raises past its obstacles sends the heroes that the player's prisons hold home, and the
 /// allies' reinforcements that stand in the city.
 Value forceTruce(Call& call) {
-    Value result = useBuff(call);
+    Value result = raiseBuff(call, true);
     releaseCaptives(call);
     sendReinforcementsHome(call);
     return result;

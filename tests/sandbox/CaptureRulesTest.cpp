@@ -214,6 +214,10 @@ TEST_F(CaptureRules, AShieldRaisedPastACaptiveSendsItHome) {
     };
     const double held = shields();
     ASSERT_GE(held, 1);
+    const Value plain = server->call("inventory/use_buff_item", {{"item_id", 311}, {"_session", session}});
+    EXPECT_EQ(plain.at(0)["content"]["error"], "buff_captured_hero") << "a plain shield asks first";
+    EXPECT_EQ(shields(), held);
+    EXPECT_TRUE(prison(userId)[Key(key)].isPresent());
     const std::vector<std::string> heard = call("inventory/forced_truce_item_use", {{"item_id", 311}});
     EXPECT_FALSE(prison(userId)[Key(key)].isPresent());
     EXPECT_EQ(hero(kBot)["status"].integer(), 0);

@@ -888,6 +888,10 @@ TEST_F(MarchRulesTest, AShieldRaisedPastReinforcementsSendsThemHome) {
     const auto shields = [&] { return records(2, "EmpireInventory")["311"]["item_count"].number(); };
     const double held = shields();
     ASSERT_GE(held, 1);
+    EXPECT_EQ(errorOf(call(two, "inventory/use_buff_item", {{"item_id", 311}})), "buff_reinforcements_present")
+        << "a plain shield asks first";
+    EXPECT_EQ(shields(), held);
+    EXPECT_EQ(records(1, "army")[key]["state"], "busy");
     ASSERT_EQ(errorOf(call(two, "inventory/forced_truce_item_use", {{"item_id", 311}})), "");
     EXPECT_EQ(shields(), held - 1) << "the shield is raised";
     const Value going = records(1, "army")[key];

@@ -23,6 +23,7 @@
 #include "game/skills/hero/HeroSkillHeader.h"
 #include "game/skills/hero/HeroSkillScene.h"
 #include "game/skills/player/PlayerSkillTreeScene.h"
+#include "game/social/mail/MailData.h"
 #include "platform/app/ApplicationInfo.h"
 #include "platform/app/NotificationNames.h"
 #include "platform/app/ZRNotificationCenter.h"
@@ -31,6 +32,7 @@
 #include "platform/input/Input.h"
 #include "platform/scenegraph/camera/Camera.h"
 #include "support/Journey.h"
+#include "support/Meetings.h"
 
 #include <fmt/core.h>
 #include <gtest/gtest.h>
@@ -263,6 +265,69 @@ TEST(PushJourney, NotesOfAnAttackOrAnEndingVipLeadFromTheMapToTheCityAndToTheVip
         [&] { return journey.client.countLogged("attempt to navigate to vip was successful") == 1; }));
     ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("v_loading_screen.rml"); }));
     journey.screen.shoot("note_of_vip_opens_vip_page");
+}
+
+/// A note of new mail opens the mailbox it names, or the inbox; one without its data leaves the player where they are.
+/// A note that welcomes the player into an alliance opens the alliance's page, and an embassy's note its page, once
+/// there is one.
+TEST(PushJourney, NotesOfMailOfTheAllianceAndOfTheEmbassyOpenTheirPages) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(journey.client.runUntil(Net::isConnected));
+    ASSERT_TRUE(journey.client.settle());
+    ZRNotificationCenter& center = ZRNotificationCenter::GetInstance();
+    int delivered = 1700000400;
+    const auto note = [&](std::string_view uid, std::string_view data = {}) {
+        closeAllNavDocuments();
+        Popup::CloseAll();
+        journey.client.frame();
+        center.post(platform::notifications::kApplicationBackground);
+        center.post(platform::notifications::kApplicationForeground);
+        Value qd = {{"uid", std::string(uid)}, {"delivered", ++delivered}};
+        if (!data.empty())
+            qd.set("data"_k, std::string(data));
+        platform::PushService::GetInstance().deliverNotification({{"qd", qd}});
+        center.post(platform::notifications::kApplicationActive);
+    };
+    const auto navigated = [&](std::string_view uid, std::string_view location, bool success) {
+        const std::string line =
+            fmt::format("{} attempt to navigate to {} was {}", uid, location, success ? "successful" : "unsuccessful");
+        return journey.client.runUntil([&] { return journey.client.logged(line); }) ? "" : "not logged: " + line;
+    };
+
+    note("pushnote_mail_received", R"({"mailbox_id":2})");
+    EXPECT_EQ(navigated("pushnote_mail_received", "mail", true), "");
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return journey.screen.isOpen("mail_home.rml") && MailData::GetInstance().getCurrentMailboxId() == 2;
+    })) << "the reports' mailbox";
+    EXPECT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("no_messages"); }))
+        << "a new player has no reports";
+    journey.screen.shoot("push_mail_reports");
+    note("pushnote_mail_received", R"({"other":1})");
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return journey.screen.isOpen("mail_home.rml") && MailData::GetInstance().getCurrentMailboxId() == 1;
+    })) << "the inbox";
+    note("pushnote_mail_received");
+    EXPECT_TRUE(journey.client.runUntil(
+        [&] { return journey.client.logged("Missing data when attempting to navigate to mail"); }));
+    EXPECT_EQ(navigated("pushnote_mail_received", "mail", false), "");
+    EXPECT_FALSE(journey.screen.isOpen("mail_home.rml"));
+
+    // Without an alliance the note leads to the page that finds one.
+    note("pushnote_alliance_joined");
+    EXPECT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("alliance_noalliance.rml"); }));
+    closeAllNavDocuments();
+    ASSERT_TRUE(journey.client.settle());
+    ASSERT_TRUE(foundAlliance(journey.client, journey.screen, "Night Owls", "OWL"));
+    note("pushnote_alliance_joined");
+    EXPECT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("alliance.rml"); }));
+    EXPECT_EQ(navigated("pushnote_alliance_joined", "alliance_home", true), "");
+    journey.screen.shoot("push_alliance_home");
+
+    // No embassy stands in a new city, so its note goes nowhere.
+    note("pushnote_embassy_reinforced");
+    EXPECT_EQ(navigated("pushnote_embassy_reinforced", "embassy", false), "");
+    EXPECT_FALSE(journey.screen.isOpen("build_embassy_upgrade.rml"));
 }
 
 TEST(PushJourney, NotesThatNameASkillOrTheHeroOpenTheAccountSkillTreeAtThatSkillAndTheHerosPage) {

@@ -36,7 +36,10 @@
 #include "game/social/mail/MailMessage.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
+#include "platform/app/NotificationNames.h"
 #include "platform/app/ServerTime.h"
+#include "platform/app/ZRNotificationCenter.h"
+#include "platform/device/ExternalServices.h"
 #include "platform/rml/Document.h"
 #include "platform/rml/Element.h"
 #include "support/CityTaps.h"
@@ -525,6 +528,27 @@ void reinforceTheAlly(const Player& sender, const Player& ally, SandboxProcess& 
     EXPECT_NE(ally.screen().text("details").find(localize(Unit::Get(1)->text("name"_k))), std::string::npos);
     EXPECT_EQ(ally.screen().text("title"), localize("army_type_reinforce"));
     ally.screen().shoot("two_players_embassy_troops");
+
+    // The ally's device tells of the troops' arrival while the game is in the background; the note opens the embassy's
+    // page, which tells the same.
+    closeAllNavDocuments();
+    Popup::CloseAll();
+    ally.client().frame();
+    ZRNotificationCenter& center = ZRNotificationCenter::GetInstance();
+    center.post(platform::notifications::kApplicationBackground);
+    center.post(platform::notifications::kApplicationForeground);
+    platform::PushService::GetInstance().deliverNotification(
+        {{"qd", {{"uid", "pushnote_embassy_reinforced"}, {"delivered", 1700000500}}}});
+    center.post(platform::notifications::kApplicationActive);
+    ASSERT_TRUE(ally.client().runUntil(
+        [&] {
+            return ally.screen().isOpen("build_embassy_upgrade.rml") &&
+                   ally.screen().text("embassy_standing") == standing;
+        },
+        kPatience))
+        << strings::join(ally.screen().documents(), ", ");
+    EXPECT_TRUE(ally.client().logged("pushnote_embassy_reinforced attempt to navigate to embassy was successful"));
+    ally.screen().shoot("two_players_embassy_from_note");
 
     // The sender calls them home from the march's menu on the map; the embassy lists nobody then.
     sender.activate();

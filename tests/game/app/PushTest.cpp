@@ -257,14 +257,15 @@ TEST(SettingPushNotificationsHelper, RowsFollowTheActiveNotes) {
     TestClient client({.game = true});
     using SettingPushNotificationsHelper::populateActiveNotifications;
     const auto rows = populateActiveNotifications();
-    EXPECT_EQ(rows.pushnotif_feature_name, (std::vector<std::string>{"timers", "combat", "boosts", "misc"}));
+    EXPECT_EQ(rows.pushnotif_feature_name,
+              (std::vector<std::string>{"timers", "combat", "alliances", "boosts", "social", "misc"}));
     EXPECT_EQ(rows.pushnotif_feature_text.front(), "pushnotification_timers");
     EXPECT_EQ(rows.pushnotif_feature_desc.front(), "Tells you of: finished buildings, finished research.");
     EXPECT_TRUE(rows.active.contains("alliancecitycombat"));
 
     setFeature("ChatMentionFeature");
     const auto withMentions = populateActiveNotifications();
-    ASSERT_EQ(withMentions.pushnotif_feature_name.size(), 7u);
+    ASSERT_EQ(withMentions.pushnotif_feature_name.size(), 9u);
     EXPECT_EQ(withMentions.pushnotif_feature_name.back(), "chatmentionplayer");
     EXPECT_EQ(withMentions.pushnotif_feature_desc.back(), "Tells you of: a chat message that names you");
 }

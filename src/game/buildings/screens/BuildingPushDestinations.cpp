@@ -20,7 +20,9 @@ bool handleEmbassy(std::string_view, const Value&) {
     if (embassies.empty())
         return false;
     const Ref<SyncedBuilding>& embassy = embassies.front();
-    PushDestinations::PushOnNavigationScene("build_embassy_upgrade.rml", {{"slot", embassy->slot()},
+    // The page finds its kind by `uid`, as when it is opened from the city.
+    PushDestinations::PushOnNavigationScene("build_embassy_upgrade.rml", {{"uid", embassy->getUID()},
+                                                                          {"slot", embassy->slot()},
                                                                           {"building", embassy},
                                                                           {"level", embassy->getLevel()},
                                                                           {"upgrade", true},

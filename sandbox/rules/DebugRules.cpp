@@ -1,7 +1,15 @@
 #include "base/Json.h"
+#include "base/Numbers.h"
+#include "base/Strings.h"
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/EventRules.h"
 #include "sandbox/rules/Inventory.h"
+#include "sandbox/rules/WorldLayout.h"
+
+#include <algorithm>
+#include <map>
 
 namespace veldrane::sandbox {
 namespace {
@@ -51,9 +59,144 @@ Value awardItem(Call& call) {
     return {};
 }
 
+/// One of each item of the sheet.
+Value gainAllItems(Call& call) {
+    for (const Value& item : call.content.sheet("FavorItem").items())
+        giveItems(call, item["uid"].text(), 1);
+    return {};
+}
+
+/// Moves one of the times kept on the player's user record, and answers the time set.
+Rules::Action overrideTime(std::string field) {
+    return [field = std::move(field)](Call& call) -> Value {
+        const double timestamp = call.params["timestamp"].number(-1);
+        require(timestamp >= 0, kRequestFailed);
+        call.player.set("user", std::to_string(call.player.id()), {{field, timestamp}});
+        return timestamp;
+    };
+}
+
+/// Every reward schedule of a subscription type, each as a period of the player's: its reached day where the player's
+/// running subscription follows that schedule, none otherwise.
+Value allPayouts(Call& call) {
+    const int type = call.params["type"].integer(1);
+    const Value running = call.player.record("EmpireSubscription", std::to_string(type));
+    Value all = Value::map();
+    for (const Value& reward : call.content.sheet("SubscriptionReward").items()) {
+        if (reward["type"].integer(1) != type)
+            continue;
+        const Value period = running["current"];
+        if (period["reward_uid"] == reward["uid"]) {
+            all.set(reward["id"].text(), period);
+            continue;
+        }
+        Value days = Value::map();
+        int index = 0;
+        for (const Value& items : reward["payouts"].items())
+            days.set(std::to_string(++index), {{"item_uid", items}, {"collected", false}});
+        all.set(reward["id"].text(),
+                {{"current_index", 0},
+                 {"payout_data", days},
+                 {"streak_data", {{"item_uid", reward["streak"]}, {"collected", false}, {"index", index}}}});
+    }
+    return {{"all", all}};
+}
+
+/// The kingdom events' team scores: for each event named, the sum of its players' scores by the team of their
+/// province. Solo events have no teams.
+Value teamScores(Call& call) {
+    std::vector<std::string> wanted;
+    for (const std::string& id : strings::split(call.params["event_ids"].text(), ","))
+        if (!id.empty())
+            wanted.push_back(id);
+    std::map<int, double> teams;
+    if (call.params["event_type"].integer(0) == 0) {
+        for (const Value& score : call.kingdom.records("kingdom_event_score")) {
+            if (std::ranges::find(wanted, score["event_id"].toString()) == wanted.end())
+                continue;
+            if (const int team = kingdomEventTeamOf(score["province"].integer(WorldLayout::kHomeProvince)); team > 0)
+                teams[team] += score["score"].number();
+        }
+    }
+    Value answer = Value::map();
+    for (const auto& [team, score] : teams)
+        answer.set(std::to_string(team), score);
+    return answer;
+}
+
+/// The kingdom holds no heroic monster, so the search finds none.
+Value revealHeroicMonster(Call&) {
+    return Value::map();
+}
+
+/// What the kingdom keeps of the tiles of the player's province, chunk by chunk: how many tiles hold something and
+/// when the latest of them changed.
+Value tileCacheInfo(Call& call) {
+    const std::optional<WorldLayout::Place> city = WorldLayout::cityPlace(call);
+    const int province = city ? city->province : WorldLayout::kHomeProvince;
+    Value chunks = Value::map();
+    for (int chunk = 1; chunk <= WorldLayout::kChunkColumns * WorldLayout::kChunkRows; ++chunk) {
+        const std::vector<Value> tiles = call.kingdom.records("tile", WorldLayout::chunkTilesPrefix(province, chunk));
+        double changed = 0;
+        for (const Value& tile : tiles)
+            changed = std::max(changed, tile["last_updated"].number());
+        chunks.set(std::to_string(chunk), {{"tiles", static_cast<int>(tiles.size())}, {"last_updated", changed}});
+    }
+    return {{"province_id", province}, {"chunks", chunks}};
+}
+
+const std::string kFeatureClass = "GameFeatureCohort";
+const std::string kFeatureKey = "Global";
+
+/// Whether a feature gate of the player is on, and since when.
+Value checkFeature(Call& call) {
+    const std::string name(strings::trim(call.text("feature_name")));
+    const Value since = call.player.record(kFeatureClass, kFeatureKey)[name];
+    if (!since.truthy())
+        return name + " is off";
+    return name + " is on since " + numberToText(since.number());
+}
+
+/// The player's feature gates whose names hold the text, letter case aside, each with whether it is on.
+Value findFeature(Call& call) {
+    const std::string wanted = strings::lower(strings::trim(call.text("uid")));
+    Value found = Value::map();
+    for (const auto& [name, since] : call.player.record(kFeatureClass, kFeatureKey).fields())
+        if (strings::lower(name).find(wanted) != std::string::npos)
+            found.set(std::string(name), since.truthy());
+    return {{"search", wanted}, {"features", found}};
+}
+
+/// The total of a bonus for the player, over its empire, its city and its active hero.
+Value getBonus(Call& call) {
+    const std::string uid = call.text("uid");
+    return uid + " : " + numberToText(bonusValue(call, uid));
+}
+
+/// What the player takes part in: the kingdom event that runs, if one does, and the player's scores in events.
+Value captureEvent(Call& call) {
+    Value kingdomEvent;
+    if (const std::optional<KingdomEventRun> run = runningKingdomEvent(call.now))
+        kingdomEvent = Value{{"event_id", static_cast<double>(run->id)}, {"ends", run->ends}};
+    const Value scores = call.player.records("gameeventparticipant");
+    return {{"kingdom_event", kingdomEvent.isPresent() ? kingdomEvent : Value("none")},
+            {"participation", scores.isTable() ? scores : Value::map()}};
+}
+
 } // namespace
 
 void addDebugRules(Rules& rules) {
+    rules.actions["city/debug_check_feature"] = developerOnly(checkFeature);
+    rules.actions["city/debug_find_feature"] = developerOnly(findFeature);
+    rules.actions["city/debug_get_bonus"] = developerOnly(getBonus);
+    rules.actions["game_events/debug_capture_event"] = developerOnly(captureEvent);
+    rules.actions["Inventory/gain_all_items"] = developerOnly(gainAllItems);
+    rules.actions["debug_user/override_login_time"] = developerOnly(overrideTime("login_ts"));
+    rules.actions["debug_user/override_install_time"] = developerOnly(overrideTime("install_ts"));
+    rules.actions["subscription/debug_subscription_all_payouts"] = developerOnly(allPayouts);
+    rules.actions["game_events/check_team_score_for_debug"] = developerOnly(teamScores);
+    rules.actions["map/reveal_pve_7"] = developerOnly(revealHeroicMonster);
+    rules.actions["map/debug_get_tile_cache_info"] = developerOnly(tileCacheInfo);
     rules.actions["preset/increase_resources"] = developerOnly(increaseResources);
     rules.actions["inventory/debug_spreadsheet_award"] = developerOnly(awardItem);
     rules.actions["jira/create_issue"] = developerOnly(createIssue);

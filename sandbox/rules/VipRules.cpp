@@ -78,10 +78,55 @@ Value useVipSubscription(Call& call) {
     return {{"item_id", item["id"]}, {"item_count", 1}};
 }
 
+/// The highest level of the sheet.
+int topLevel(const Call& call) {
+    int level = 0;
+    while (call.findRow("VipLevel", "id", level + 1).isPresent())
+        ++level;
+    return level;
+}
+
+/// A developer's grant: the points become the total given, never below none, and the level follows them up or down.
+void setVipPoints(Call& call, double total) {
+    total = std::max(0.0, total);
+    int level = 0;
+    for (Value next = call.findRow("VipLevel", "id", 1); next && total >= next["points"].number();
+         next = call.findRow("VipLevel", "id", level + 1))
+        ++level;
+    call.player.set("UserVip", kVipKey, {{"vip_points", total}, {"vip_level", level}});
+    call.player.set("empire", "1", {{"vip_level", level}});
+}
+
+/// The level given, within the sheet's, with the points it is reached with.
+void setVipLevel(Call& call, int level) {
+    level = std::clamp(level, 0, topLevel(call));
+    setVipPoints(call, level == 0 ? 0 : call.findRow("VipLevel", "id", level)["points"].number());
+}
+
+Value debugAddVipPoints(Call& call) {
+    const std::string type = call.params["point_type"].text();
+    require(type.empty() || call.findRow("VipPointType", "uid", type).isPresent(), "bad_vip_point_type");
+    setVipPoints(call, vipOf(call)["vip_points"].number() + call.params["points"].number());
+    return vipOf(call);
+}
+
 } // namespace
 
 void addVipRules(Rules& rules) {
     rules.onNewPlayer.push_back(giveVip);
+    rules.actions["vip/debug_add_vip_points"] = developerOnly(debugAddVipPoints);
+    rules.actions["vip/set_vip_level"] = developerOnly([](Call& call) {
+        setVipLevel(call, call.integer("level"));
+        return vipOf(call);
+    });
+    rules.actions["vip/set_vip_to_max"] = developerOnly([](Call& call) {
+        setVipLevel(call, topLevel(call));
+        return vipOf(call);
+    });
+    rules.actions["vip/debug_add_vip_levels"] = developerOnly([](Call& call) {
+        setVipLevel(call, vipOf(call)["vip_level"].integer() + call.integer("levels"));
+        return vipOf(call);
+    });
     rules.actions["inventory/use_vip_points"] = useVipPoints;
     rules.actions["inventory/use_vip_subscription"] = useVipSubscription;
 }

@@ -1,13 +1,22 @@
+#include "base/Log.h"
+#include "framework/engine/Localizator.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/city/City.h"
+#include "game/city/empire/SyncedUserVip.h"
 #include "game/devtools/sandbox/SandboxDemoWorldController.h"
 #include "game/devtools/testing/TestMenu.h"
+#include "game/items/EmpireInventory.h"
 #include "game/world/WorldScene.h"
+#include "platform/device/TranslationEngine.h"
 #include "platform/devtools/DeveloperConsole.h"
+#include "platform/storage/FileManager.h"
+#include "platform/storage/Files.h"
 #include "support/Journey.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace veldrane {
 namespace {
@@ -250,6 +259,207 @@ TEST(DeveloperConsoleJourney, TheCaptureOfAPageListsTheBonusesItReadAndTheMenuTr
     screen.tap(toggle);
     client.frames(2);
     EXPECT_NE(tracking(), before) << "the entry runs its command";
+}
+
+/// The commands whose answers are shown: the install and login times that the kingdom set, each schedule of the
+/// subscription's payouts, the team scores of the kingdom event, the search for a heroic monster; and the grant of
+/// every item.
+TEST(DeveloperConsoleJourney, TheKingdomsAnswersToTheServerCommandsAreShown) {
+    DeveloperJourney developer;
+    Journey& journey = developer.journey;
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(client.runUntil([] { return bool(City::current()); }));
+
+    const auto closeNotice = [&] {
+        screen.tap("ok_button");
+        ASSERT_TRUE(client.runUntil([&] { return !screen.find("ok_button"); }));
+    };
+    developer.command("/fake_install_ts 1600000000");
+    ASSERT_TRUE(client.runUntil([&] { return screen.find("content") && screen.find("ok_button"); }));
+    EXPECT_EQ(screen.text("title"), "SUCCESS");
+    EXPECT_TRUE(screen.text("content").starts_with("User Install Time overridden to ")) << screen.text("content");
+    EXPECT_NE(screen.text("content").find("9/13/20"), std::string::npos)
+        << "the time the kingdom set, as a date: " << screen.text("content");
+    screen.shoot("journey_developer_install_time");
+    closeNotice();
+    developer.run("/fake_login 1700000000");
+    ASSERT_TRUE(client.runUntil([&] { return screen.find("content") && screen.find("ok_button"); }));
+    EXPECT_TRUE(screen.text("content").starts_with("Login Time overridden to ")) << screen.text("content");
+    EXPECT_NE(screen.text("content").find("/23 "), std::string::npos);
+    closeNotice();
+    EXPECT_EQ(journey.sandbox.savedPlayer(1)["records"]["user"]["1"]["login_ts"].number(), 1.7e9);
+
+    developer.run("/subs_all_payouts 1");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("debug_popup.rml"); }));
+    ASSERT_TRUE(client.runUntil([&] { return !screen.text("schedules").empty(); }));
+    const std::string schedules = screen.text("schedules");
+    EXPECT_NE(schedules.find("1. "), std::string::npos) << schedules;
+    EXPECT_NE(schedules.find("7. "), std::string::npos) << "the club's seven days" << schedules;
+    EXPECT_EQ(schedules.find("\u2713"), std::string::npos) << "none collected";
+    screen.shoot("journey_developer_payouts");
+    screen.tap("close");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("debug_popup.rml"); }));
+
+    developer.run("/team_score 1,2");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("msg_popup.rml"); }));
+    EXPECT_EQ(screen.text("title"), "summer game country score");
+    EXPECT_EQ(screen.text("description"), "") << "no kingdom event has been scored in";
+    Popup::Close("msg_popup.rml");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("msg_popup.rml"); }));
+
+    developer.run("/reveal_pve_7");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("ok_popup.rml"); }));
+    EXPECT_EQ(screen.text("title"), "No Heroic Monster");
+    EXPECT_EQ(screen.text("description"), "None found");
+    screen.tap("ok");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("ok_popup.rml"); }));
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), std::optional<std::string>("City"))
+        << "confirming it goes nowhere";
+
+    // The server's inspections of what the client reads: a feature gate, a search of them, a bonus, the events.
+    const auto inspection = [&](const std::string& line) {
+        developer.run(line);
+        EXPECT_TRUE(client.runUntil([&] { return screen.find("text") && screen.find("close_button"); })) << line;
+        const std::string text = screen.text("text");
+        screen.tap("close_button");
+        EXPECT_TRUE(client.runUntil([&] { return !screen.find("close_button"); })) << line;
+        return text;
+    };
+    EXPECT_TRUE(inspection("/check_feature PrizeCaveAutoplay").starts_with("PrizeCaveAutoplay is on since "));
+    EXPECT_EQ(inspection("/check_feature NoSuchGate"), "NoSuchGate is off");
+    EXPECT_NE(inspection("/find_feature prizecave").find("\"PrizeCaveAutoplay\": true"), std::string::npos);
+    EXPECT_EQ(inspection("/get_bonus no_such_bonus"), "no_such_bonus : 0");
+    EXPECT_NE(inspection("/capture_event").find("\"kingdom_event\""), std::string::npos);
+
+    // The VIP commands move the level with its points, as the kingdom answers them.
+    const auto vipLevel = [] { return SyncedUserVip::current() ? SyncedUserVip::current()->vip_level() : -1; };
+    developer.run("/add_vip_points 350");
+    ASSERT_TRUE(client.runUntil([&] { return vipLevel() == 2; })) << vipLevel();
+    developer.run("/add_vip_levels 1");
+    ASSERT_TRUE(client.runUntil([&] { return vipLevel() == 3; }));
+    developer.run("/set_vip_level 0");
+    ASSERT_TRUE(client.runUntil([&] { return vipLevel() == 0; }));
+    developer.run("/gain_all_vip");
+    ASSERT_TRUE(client.runUntil([&] { return vipLevel() == 3; })) << "the sheet's highest level";
+
+    const double speedups = EmpireInventory::CountItemById(101);
+    developer.run("/gain_all_items");
+    ASSERT_TRUE(client.runUntil([&] { return EmpireInventory::CountItemById(101) >= speedups + 1; }))
+        << "one of every item";
+}
+
+/// The local tools: the log level, the log viewer, the stress test of pings, an action list run by /eval, the
+/// proof-of-work marker, the translation switch, a quest set on the quest bar, and the tile-cache overlay of the
+/// world map, which the kingdom answers.
+TEST(DeveloperConsoleJourney, TheLocalToolsChangeTheClientAndTheTileCacheShowsTheKingdomsTiles) {
+    DeveloperJourney developer;
+    Journey& journey = developer.journey;
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(client.runUntil([] { return bool(City::current()); }));
+
+    const auto notice = [&](std::string_view title) {
+        return client.runUntil([&] { return reads(screen, "title", title) && screen.find("description"); });
+    };
+    const auto closeNotice = [&] {
+        screen.tap("ok");
+        ASSERT_TRUE(client.runUntil([] { return !Popup::GetPopup("error_popup.rml"); }));
+    };
+    developer.command("/log_level warning");
+    ASSERT_TRUE(notice("Log Level Set"));
+    EXPECT_EQ(screen.text("description"), "Set Log Level to warning");
+    EXPECT_EQ(log::getLevel(), log::Level::Warning);
+    closeNotice();
+    developer.run("/log_level shouting");
+    ASSERT_TRUE(notice("Log Level Set Error"));
+    EXPECT_EQ(screen.text("description"), "Could not find log level for shouting");
+    closeNotice();
+    developer.run("/log_level info");
+    ASSERT_TRUE(notice("Log Level Set"));
+    closeNotice();
+
+    developer.run("/logs");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("logs.rml"); }));
+    screen.tap("close");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("logs.rml"); }));
+
+    const auto pings = [&] { return std::ranges::count(journey.sandbox.requests(), "ping/pinger"); };
+    const auto before = pings();
+    developer.run("/stressnet 2");
+    ASSERT_TRUE(client.runUntil([&] { return pings() >= before + 3; })) << "pings 0 to 2, one after the other";
+    client.advance(2);
+    EXPECT_EQ(pings(), before + 3);
+
+    developer.run("/eval loadPopup('debug_popup.rml')");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("debug_popup.rml"); })) << "the action list ran";
+    screen.tap("close");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("debug_popup.rml"); }));
+
+    const std::string marker = platform::FileManager::GetInstance().getDocumentDirectory() + "/pow";
+    developer.run("/test_pow_on");
+    EXPECT_TRUE(platform::files::isFile(marker));
+    developer.run("/test_pow_on");
+    EXPECT_TRUE(platform::files::isFile(marker)) << "already on";
+    developer.run("/test_pow_off");
+    EXPECT_FALSE(platform::files::isFile(marker));
+
+    platform::TranslationEngine& translation = platform::TranslationEngine::GetInstance();
+    const bool translating = translation.isLocalizationEnabled();
+    developer.run("/loc");
+    EXPECT_NE(translation.isLocalizationEnabled(), translating);
+    developer.run("/loc");
+    EXPECT_EQ(translation.isLocalizationEnabled(), translating);
+
+    developer.pressConsoleKey();
+    ASSERT_TRUE(client.runUntil([&] { return screen.find("quest_name") != nullptr; }));
+    const std::string recommended = screen.text("quest_name");
+    developer.command("/quest quest_build_hospital");
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("quest_name") == localize("quest_build_hospital"); }))
+        << screen.text("quest_name");
+    developer.run("/clear_quest");
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("quest_name") == recommended; }));
+
+    // The developer pages that the sample content does not hold open the placeholder page, titled for each.
+    for (const auto& [line, title] :
+         std::initializer_list<std::pair<std::string, std::string>>{{"/nt", "Narratives"},
+                                                                    {"/chapter_quests", "Chapter quests"},
+                                                                    {"/showTrackableEvents", "Trackable events"},
+                                                                    {"/world_vfx", "World effects"},
+                                                                    {"/riopen", "Radar intel"},
+                                                                    {"/fb_likeus", "Like us"}}) {
+        developer.run(line);
+        EXPECT_TRUE(client.runUntil([&] { return reads(screen, "title", title) && screen.find("close"); })) << line;
+        screen.tap("close");
+        EXPECT_TRUE(client.runUntil([&] { return !reads(screen, "title", title); })) << line;
+    }
+    developer.run("/mvc_open ok_popup");
+    ASSERT_TRUE(client.runUntil([&] { return bool(screen.find("ok_button")); })) << "a view opened by its name";
+    screen.tap("ok_button");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.find("ok_button"); }));
+
+    developer.run("/tilemap");
+    ASSERT_TRUE(notice("Error"));
+    EXPECT_EQ(screen.text("description"), "Please initialize the WorldScene by visiting it first!");
+    closeNotice();
+    developer.pressConsoleKey();
+    screen.tap("nav_scene");
+    ASSERT_TRUE(client.runUntil([] {
+        const Ref<WorldScene> world = WorldScene::GetInstance();
+        return world && world->isReady();
+    }));
+    developer.command("/tilemap");
+    ASSERT_TRUE(client.runUntil([&] { return screen.find("text") && screen.find("close_button"); }));
+    EXPECT_NE(screen.text("text").find("\"province_id\": 1"), std::string::npos) << screen.text("text");
+    EXPECT_NE(screen.text("text").find("\"tiles\""), std::string::npos);
+    screen.shoot("journey_developer_tile_cache");
+    screen.tap("close_button");
+    client.frames(2);
+    EXPECT_TRUE(WorldScene::GetInstance()->enable_debug_visualize_redis_tile_cache);
+    developer.run("/tilemap");
+    EXPECT_FALSE(WorldScene::GetInstance()->enable_debug_visualize_redis_tile_cache) << "the second run turns it off";
 }
 
 /// A kingdom that does not take developer commands refuses their requests, and the console's client says so.

@@ -1,3 +1,4 @@
+#include "base/Strings.h"
 #include "platform/app/Process.h"
 #include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
@@ -39,6 +40,7 @@ protected:
         params.set("_session", session);
         return server->call(action, params);
     }
+    static std::size_t fieldsOf(const Value& table) { return table.isTable() ? table.table()->fieldCount() : 0; }
     static std::string errorOf(const Value& messages) { return messages.at(0)["content"]["error"].text(); }
     static Value dataOf(const Value& messages) { return messages.at(0)["content"]["data"]; }
     double balance(const char* uid) { return dataOf(call("test/balance", {{"uid", uid}})).number(); }
@@ -63,6 +65,21 @@ protected:
         {"jira/create_issue", {{"summary", "It broke"}, {"client_info", "{}"}}},
         {"jira/comment_user_state", {{"ticket_id", "DEV-1"}, {"client_info", "{}"}}},
         {"jira/attach_detailed_state", {{"ticket_id", "DEV-1"}, {"client_info", "{}"}}},
+        {"Inventory/gain_all_items", Value::map()},
+        {"debug_user/override_login_time", {{"timestamp", "1700000000"}}},
+        {"debug_user/override_install_time", {{"timestamp", "1600000000"}}},
+        {"subscription/debug_subscription_all_payouts", {{"type", "1"}}},
+        {"game_events/check_team_score_for_debug", {{"event_ids", "1,2"}, {"event_type", "0"}}},
+        {"map/reveal_pve_7", Value::map()},
+        {"map/debug_get_tile_cache_info", Value::map()},
+        {"city/debug_check_feature", {{"feature_name", "PrizeCaveAutoplay"}}},
+        {"city/debug_find_feature", {{"uid", "cave"}}},
+        {"city/debug_get_bonus", {{"uid", "troop_attack_bonus"}}},
+        {"game_events/debug_capture_event", Value::map()},
+        {"vip/debug_add_vip_points", {{"points", "50"}, {"point_type", "vip_points"}}},
+        {"vip/set_vip_level", {{"level", "1"}}},
+        {"vip/set_vip_to_max", Value::map()},
+        {"vip/debug_add_vip_levels", {{"levels", "-1"}}},
     };
 
     double now = 1'800'000'000.0;
@@ -96,7 +113,7 @@ TEST_F(DeveloperRequestsTest, AKingdomToldToAnswersThemUntilItStops) {
         EXPECT_EQ(errorOf(call(request.action, request.params)), "") << request.action;
 
     EXPECT_EQ(balance("cur_wood"), wood + 100'000);
-    EXPECT_EQ(owned(101), speedups + 3);
+    EXPECT_EQ(owned(101), speedups + 3 + 1) << "the award, then one of every item";
     EXPECT_EQ(records("EmpireMissile")["1"]["state"].integer(), 1);
     EXPECT_EQ(dataOf(call("tutorial/get_sequences_debug")).at(0)["sequence_id"].integer(), 1);
 
@@ -107,6 +124,61 @@ TEST_F(DeveloperRequestsTest, AKingdomToldToAnswersThemUntilItStops) {
     EXPECT_FALSE(server->controlKingdom({})["developer_requests"].truthy());
     EXPECT_EQ(errorOf(call("preset/increase_resources")), kRefused);
     EXPECT_EQ(balance("cur_wood"), wood + 100'000);
+}
+
+TEST_F(DeveloperRequestsTest, TheAnswersShowWhatTheKingdomHolds) {
+    server->controlKingdom({.developerRequests = true});
+    EXPECT_EQ(dataOf(call("debug_user/override_install_time", {{"timestamp", "1600000000"}})).number(), 1.6e9);
+    EXPECT_EQ(records("user")["1"]["install_ts"].number(), 1.6e9);
+    EXPECT_EQ(errorOf(call("debug_user/override_login_time", {{"timestamp", "soon"}})), "error_request_failed");
+
+    // Each schedule of the type, none reached while no subscription of it runs.
+    const Value club = dataOf(call("subscription/debug_subscription_all_payouts", {{"type", "1"}}))["all"];
+    ASSERT_EQ(fieldsOf(club), 1U);
+    EXPECT_EQ(club["1"]["current_index"].integer(), 0);
+    EXPECT_EQ(club["1"]["payout_data"]["1"]["item_uid"]["pi_speedup_15m"].integer(), 2);
+    EXPECT_EQ(club["1"]["streak_data"]["index"].integer(), 7);
+    EXPECT_TRUE(dataOf(call("subscription/debug_subscription_all_payouts", {{"type", "2"}}))["all"]["2"].isTable());
+
+    EXPECT_EQ(
+        fieldsOf(dataOf(call("game_events/check_team_score_for_debug", {{"event_ids", "1"}, {"event_type", "1"}}))), 0U)
+        << "a solo event has no teams";
+    EXPECT_EQ(fieldsOf(dataOf(call("map/reveal_pve_7"))), 0U) << "the kingdom holds no heroic monster";
+
+    // The feature gates and bonuses that the client reads, as the kingdom holds them.
+    EXPECT_TRUE(dataOf(call("city/debug_check_feature", {{"feature_name", "PrizeCaveAutoplay"}}))
+                    .text()
+                    .starts_with("PrizeCaveAutoplay is on since "));
+    EXPECT_EQ(dataOf(call("city/debug_check_feature", {{"feature_name", "NoSuchGate"}})).text(), "NoSuchGate is off");
+    const Value found = dataOf(call("city/debug_find_feature", {{"uid", "PRIZECAVE"}}))["features"];
+    EXPECT_TRUE(found["PrizeCaveAutoplay"].truthy());
+    for (const auto& [name, on] : found.fields())
+        EXPECT_NE(strings::lower(name).find("prizecave"), std::string::npos) << name;
+    EXPECT_EQ(dataOf(call("city/debug_get_bonus", {{"uid", "no_such_bonus"}})).text(), "no_such_bonus : 0");
+
+    // The VIP level follows the points up and down, within the sheet's levels.
+    const auto vip = [&] { return records("UserVip")["1"]; };
+    call("vip/debug_add_vip_points", {{"points", "350"}, {"point_type", "vip_points"}});
+    EXPECT_EQ(vip()["vip_level"].integer(), 2);
+    call("vip/debug_add_vip_points", {{"points", "-1000"}});
+    EXPECT_EQ(vip()["vip_points"].number(), 0);
+    EXPECT_EQ(vip()["vip_level"].integer(), 0);
+    EXPECT_EQ(errorOf(call("vip/debug_add_vip_points", {{"points", "5"}, {"point_type", "gold"}})),
+              "bad_vip_point_type");
+    call("vip/debug_add_vip_levels", {{"levels", "9"}});
+    EXPECT_EQ(vip()["vip_level"].integer(), 3);
+    EXPECT_EQ(vip()["vip_points"].number(), 600);
+    call("vip/set_vip_level", {{"level", "1"}});
+    EXPECT_EQ(vip()["vip_level"].integer(), 1);
+    EXPECT_EQ(records("empire")["1"]["vip_level"].integer(), 1) << "the others see it on the empire";
+
+    const Value cache = dataOf(call("map/debug_get_tile_cache_info"));
+    EXPECT_EQ(cache["province_id"].integer(), 1);
+    ASSERT_EQ(fieldsOf(cache["chunks"]), 9U);
+    int tiles = 0;
+    for (const auto& [chunk, entry] : cache["chunks"].fields())
+        tiles += entry["tiles"].integer();
+    EXPECT_GT(tiles, 0) << "the player's own city stands in the province";
 }
 
 } // namespace

@@ -412,6 +412,15 @@ Value unlockPlot(Call& call) {
     // Some plots open only once a building of the city stands at a level.
     for (const auto& [uid, level] : slot["unlockable_requirements"].fields())
         require(highestBuiltLevel(call, uid) >= level.integer(), "building_error_requirements");
+    // A plot with items of its own takes those, all of them, whatever the plot's place in the count.
+    if (const Value own = slot["unlock_requirements"]; own.isTable() && !own.empty()) {
+        for (const auto& [uid, count] : own.fields())
+            require(itemCount(call, uid) >= count.number(), "userinventorycontroller_not_enough_items");
+        call.player.set("ExtraBuildingSlot", key, {{"type", 0}});
+        for (const auto& [uid, count] : own.fields())
+            takeItems(call, uid, count.number());
+        return {};
+    }
     call.player.set("ExtraBuildingSlot", key, {{"type", 0}});
 
     int number = 0;

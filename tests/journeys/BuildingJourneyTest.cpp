@@ -509,6 +509,60 @@ TEST(BuildingJourney, APlotThatWaitsForTheStrongholdSaysSoAndOpensOnceItStandsAt
     EXPECT_FALSE(offered());
 }
 
+/// The far field plot takes a shovel as well as a sickle: its popup lists both with what the player holds, offers the
+/// unlock only while both are at hand, and the sandbox takes both.
+TEST(BuildingJourney, AFieldPlotThatTakesTwoItemsListsBothAndOpensOnlyWithBoth) {
+    constexpr int kPlot = 30;
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    const std::int64_t user = User::current()->id();
+    const FavorItem* shovel = FavorItem::GetByUID("pi_hephaestus_shovel");
+    const FavorItem* sickle = FavorItem::GetByUID("pi_hephaestus_sickle");
+    const auto holdSickles = [&](int count) {
+        journey.sandbox.setRecords(user,
+                                   {{"EmpireInventory", {{std::to_string(sickle->id()), {{"item_count", count}}}}}});
+        ASSERT_TRUE(client.runUntil([&] { return sickle->getCount() == count; }));
+    };
+    const auto openPopup = [&] {
+        return client.runUntil([&] {
+            if (screen.isOpen(BuildingPopups::kUnlockPlot))
+                return true;
+            CityScene::GetInstance()->moveToTarget(kPlot, 0);
+            client.frame();
+            tapSlot(client, kPlot);
+            client.advance(0.5);
+            return false;
+        });
+    };
+    ASSERT_TRUE(client.runUntil([&] { return shovel->getCount() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(holdSickles(0));
+
+    ASSERT_TRUE(openPopup());
+    EXPECT_EQ(screen.text("title"), "Unlock Rural Plot");
+    EXPECT_EQ(screen.text("description"), "These open one more plot in the fields.");
+    const std::string needs = screen.text("needs");
+    for (const FavorItem* item : {shovel, sickle})
+        EXPECT_NE(needs.find(item->localizedName()), std::string::npos) << needs;
+    EXPECT_TRUE(screen.hasClass(BuildingPopups::kUnlockButton, "disabled")) << "the sickle is missing";
+    screen.shoot("plot_two_items_missing");
+    screen.tap(BuildingPopups::kUnlockButton);
+    client.advance(0.5);
+    EXPECT_TRUE(BuildingSlot::Get(kPlot)->isExtraSlotLocked());
+    screen.tap("cancel");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen(BuildingPopups::kUnlockPlot); }));
+
+    ASSERT_NO_FATAL_FAILURE(holdSickles(1));
+    ASSERT_TRUE(openPopup());
+    EXPECT_FALSE(screen.hasClass(BuildingPopups::kUnlockButton, "disabled"));
+    screen.shoot("plot_two_items");
+    screen.tap(BuildingPopups::kUnlockButton);
+    ASSERT_TRUE(client.runUntil([] { return !BuildingSlot::Get(kPlot)->isExtraSlotLocked(); }));
+    EXPECT_TRUE(client.runUntil([&] { return shovel->getCount() == 0 && sickle->getCount() == 0; }))
+        << "the sandbox takes both";
+}
+
 /// A war academy's information lists, level by level, only the bonuses that the academy's kind shows, up to the level
 /// after its own.
 TEST(BuildingJourney, AWarAcademysInformationListsTheTroopCapacityOfItsLevels) {

@@ -89,5 +89,35 @@ TEST_F(CitySlotRulesTest, AnExtraPlotThatWaitsForTheStrongholdOpensOnlyOnceItSta
     EXPECT_TRUE(server->savedPlayer(1)["records"]["ExtraBuildingSlot"][kCityKey + ".20"].isPresent());
 }
 
+TEST_F(CitySlotRulesTest, AFieldPlotWithItemsOfItsOwnTakesAllOfThemAndTheNextPlotStillCountsIt) {
+    // Every player starts with one shovel and one sickle; the far field plot takes one of each.
+    const auto count = [&](int itemId) {
+        return server->savedPlayer(1)["records"]["EmpireInventory"][std::to_string(itemId)]["item_count"].number();
+    };
+    const auto opened = [&](int slot) {
+        return server->savedPlayer(1)["records"]["ExtraBuildingSlot"][kCityKey + "." + std::to_string(slot)]
+            .isPresent();
+    };
+    const auto unlock = [&](int slot) { return errorOf(call("inventory/unlock_city_slot", {{"slot_id", slot}})); };
+    call("test/give", {{"item", "pi_hephaestus_sickle"}, {"count", -1}});
+    EXPECT_EQ(unlock(30), "userinventorycontroller_not_enough_items");
+    EXPECT_FALSE(opened(30));
+    EXPECT_EQ(count(501), 1) << "nothing is taken while one of them is missing";
+
+    call("test/give", {{"item", "pi_hephaestus_sickle"}, {"count", 1}});
+    EXPECT_EQ(unlock(30), "");
+    EXPECT_TRUE(opened(30));
+    EXPECT_EQ(count(501), 0);
+    EXPECT_EQ(count(502), 0);
+
+    // The other field plot is the second in the fields, and takes the second plot's two sickles.
+    call("test/give", {{"item", "pi_hephaestus_sickle"}, {"count", 1}});
+    EXPECT_EQ(unlock(29), "userinventorycontroller_not_enough_items");
+    call("test/give", {{"item", "pi_hephaestus_sickle"}, {"count", 1}});
+    EXPECT_EQ(unlock(29), "");
+    EXPECT_TRUE(opened(29));
+    EXPECT_EQ(count(502), 0);
+}
+
 } // namespace
 } // namespace veldrane::sandbox

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace veldrane::sandbox {
 namespace dungeon {
@@ -432,6 +433,63 @@ Value resumeTreasure(Call& call) {
 
 void addDungeonCombatRules(Rules& rules);
 
+namespace {
+
+using namespace dungeon;
+
+constexpr double kDebugItemCount = 5;
+
+/// The developer's refills of a run: the hero's health or mana to the top, or a pool's worth more moves.
+void addDungeonDebugRules(Rules& rules) {
+    rules.actions["dungeon/gain_hp"] = developerOnly([](Call& call) {
+        requireRun(call);
+        call.player.set(kHeroClass, kOnlyKey, {{"hp", hero(call)["stats"]["max_hp"]}});
+        return Value::map();
+    });
+    rules.actions["dungeon/gain_mana"] = developerOnly([](Call& call) {
+        requireRun(call);
+        call.player.set(kHeroClass, kOnlyKey, {{"mp", hero(call)["stats"]["max_mp"]}});
+        return Value::map();
+    });
+    rules.actions["dungeon/gain_moves"] = developerOnly([](Call& call) {
+        requireRun(call);
+        setHeroMoves(call, heroMoves(call) + poolCapacity(call));
+        return Value::map();
+    });
+    // Every level of each dungeon that the city's own dungeon building can hold, up to the level given.
+    const auto unlockLevels = [](Call& call, std::optional<int> level) {
+        const std::string& city = kCityKey;
+        for (const Value& type : call.content.sheet("ExplorerDungeonType").items()) {
+            const int top = std::max(1, static_cast<int>(type["floors"].size()));
+            call.player.set("CityExplorerDungeonLevel", city + "." + type["id"].text(),
+                            {{"city_id", Value(city).integer()},
+                             {"dungeon_data_id", type["id"]},
+                             {"level", std::clamp(level.value_or(top), 0, top)}});
+        }
+        return Value::map();
+    };
+    rules.actions["dungeon/unlock_city_dungeon_levels"] =
+        developerOnly([unlockLevels](Call& call) { return unlockLevels(call, call.integer("unlock_level")); });
+    rules.actions["dungeon/unlock_all_city_dungeon_levels"] =
+        developerOnly([unlockLevels](Call& call) { return unlockLevels(call, std::nullopt); });
+    // A few of each dungeon key, or of each other item of the dungeon's category.
+    const auto gainDungeonItems = [](Call& call, bool keys) {
+        for (const Value& item : call.content.sheet("FavorItem").items()) {
+            const std::string type = item["type"].text();
+            const bool key = type == "DungeonKey" || type == "DungeonFreeKey";
+            if (item["category"] == "Dungeon" && key == keys)
+                giveItems(call, item["uid"].text(), kDebugItemCount);
+        }
+        return Value::map();
+    };
+    rules.actions["inventory/gain_all_dungeon_keys"] =
+        developerOnly([gainDungeonItems](Call& call) { return gainDungeonItems(call, true); });
+    rules.actions["inventory/gain_all_dungeon_items"] =
+        developerOnly([gainDungeonItems](Call& call) { return gainDungeonItems(call, false); });
+}
+
+} // namespace
+
 void addDungeonRules(Rules& rules) {
     using namespace dungeon;
     rules.onNewPlayer.push_back([](Call& call) {
@@ -459,6 +517,7 @@ void addDungeonRules(Rules& rules) {
     rules.actions["dungeon/get_dungeon_summary"] = dungeonSummary;
     rules.actions["inventory/resume_to_use_dungeon_treasure"] = resumeTreasure;
     addDungeonCombatRules(rules);
+    addDungeonDebugRules(rules);
 }
 
 } // namespace veldrane::sandbox

@@ -469,6 +469,15 @@ void giveFirstCaveRecord(Call& call) {
 void addPrizeCaveRules(Rules& rules) {
     rules.onNewPlayer.push_back(giveFirstCaveRecord);
     rules.actions["prize_cave/get_caves"] = getCaves;
+    // The developer's grants of the cave's attack modes.
+    rules.actions["PrizeCave/gain_dungeon_hr_mode"] = developerOnly([](Call& call) {
+        call.player.set("empire_dungeon", "1", {{"has_high_roller_mode", 1}});
+        return Value::map();
+    });
+    rules.actions["PrizeCave/gain_dungeon_ultimate_mode"] = developerOnly([](Call& call) {
+        call.player.set("empire_dungeon", "1", {{"has_ultimate_attack_mode", 1}});
+        return Value::map();
+    });
     rules.actions["prize_cave/enter_cave_v2"] = enterCave;
     rules.actions["prize_cave/free_attack_enter_cave"] = freeAttackEnterCave;
     rules.actions["prize_cave/flush_by_version"] = flush;

@@ -7,6 +7,11 @@
 #include "game/devtools/sandbox/SandboxDemoWorldController.h"
 #include "game/devtools/testing/TestMenu.h"
 #include "game/items/EmpireInventory.h"
+#include "game/modes/caves/model/EmpireDungeon.h"
+#include "game/modes/dungeon/model/DungeonHero.h"
+#include "game/modes/dungeon/model/DungeonPartyFloorInfo.h"
+#include "game/modes/dungeon/model/EmpireExplorerDungeon.h"
+#include "game/modes/dungeon/scene/DungeonScene.h"
 #include "game/world/WorldScene.h"
 #include "platform/device/TranslationEngine.h"
 #include "platform/devtools/DeveloperConsole.h"
@@ -460,6 +465,58 @@ TEST(DeveloperConsoleJourney, TheLocalToolsChangeTheClientAndTheTileCacheShowsTh
     EXPECT_TRUE(WorldScene::GetInstance()->enable_debug_visualize_redis_tile_cache);
     developer.run("/tilemap");
     EXPECT_FALSE(WorldScene::GetInstance()->enable_debug_visualize_redis_tile_cache) << "the second run turns it off";
+}
+
+/// The side modes' commands: the dungeon's keys and items, the levels of the city's dungeon, the prize cave's attack
+/// modes, and, in a run, the hero's health, mana and moves topped up.
+TEST(DeveloperConsoleJourney, TheModesCommandsGrantKeysLevelsAndModesAndRefillTheRunsHero) {
+    DeveloperJourney developer;
+    Journey& journey = developer.journey;
+    TestClient& client = journey.client;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(client.runUntil([] { return City::current() && EmpireExplorerDungeon::current(); }));
+
+    const double keys = EmpireInventory::CountItemById(3702);
+    const double kits = EmpireInventory::CountItemById(3703);
+    developer.command("/gain_all_dungeon_keys");
+    ASSERT_TRUE(client.runUntil([&] { return EmpireInventory::CountItemById(3702) == keys + 5; }));
+    developer.run("/gain_all_dungeon_items");
+    ASSERT_TRUE(client.runUntil([&] { return EmpireInventory::CountItemById(3703) == kits + 5; }));
+    EXPECT_EQ(EmpireInventory::CountItemById(3702), keys + 5) << "the items hold no key";
+
+    developer.run("/unlock_city_dungeon_levels 2");
+    ASSERT_TRUE(client.runUntil([] { return CityExplorerDungeonLevel::GetUnlockedLevel(1, 1) == 2; }));
+    EXPECT_FALSE(CityExplorerDungeonLevel::forceSync()) << "a record of the city has come";
+    developer.run("/unlock_all_city_dungeon_levels");
+    ASSERT_TRUE(client.runUntil([] { return CityExplorerDungeonLevel::GetUnlockedLevel(1, 1) == 3; }));
+
+    journey.sandbox.setRecords(1, {{"empire_dungeon", {{"1", {{"has_high_roller_mode", 0}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return EmpireDungeon::current()->number("has_high_roller_mode"_k) == 0; }));
+    developer.run("/gain_dungeon_hr_mode");
+    ASSERT_TRUE(client.runUntil([] { return EmpireDungeon::current()->number("has_high_roller_mode"_k) == 1; }));
+    developer.run("/gain_dungeon_ua_mode");
+    ASSERT_TRUE(client.settle());
+    EXPECT_EQ(EmpireDungeon::current()->number("has_ultimate_attack_mode"_k), 1);
+    developer.pressConsoleKey();
+
+    EmpireExplorerDungeon::current()->enterDungeon(1, "ed_city_crypt");
+    ASSERT_TRUE(client.runUntil([] {
+        const Ref<DungeonScene> scene = DungeonScene::GetActiveDungeonScene();
+        return scene && scene->isLoadedFully() && DungeonHero::current();
+    }));
+    journey.sandbox.setRecords(1, {{"DungeonHero", {{"1", {{"hp", 1}, {"mp", 0}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return DungeonHero::current()->hp() == 1; }));
+    const Fields stats = DungeonHero::current()->stats();
+    const double moves = DungeonHero::current()->moves();
+    developer.command("/dungeon_gain_hp");
+    ASSERT_TRUE(client.runUntil([&] { return DungeonHero::current()->hp() == stats.number("max_hp"_k); }));
+    developer.run("/dungeon_gain_mana");
+    ASSERT_TRUE(client.runUntil([&] { return DungeonHero::current()->mp() == stats.number("max_mp"_k); }));
+    developer.run("/dungeon_gain_moves");
+    ASSERT_TRUE(client.runUntil([&] { return DungeonHero::current()->moves() > moves; }));
+    developer.pressConsoleKey();
+    client.frames(5);
+    journey.screen.shoot("journey_developer_dungeon_refill");
 }
 
 /// A kingdom that does not take developer commands refuses their requests, and the console's client says so.

@@ -58,6 +58,55 @@ protected:
     std::string session;
 };
 
+TEST_F(DungeonRules, TheDevelopersRefillsTopUpTheRunAndTheirGrantsGiveLevelsItemsAndModes) {
+    server->controlKingdom({.developerRequests = true});
+    const auto debug = [&](const std::string& action, Value params = Value::map()) {
+        params.set("_session", session);
+        return server->call(action, params).at(0)["content"]["error"].text();
+    };
+    EXPECT_EQ(debug("dungeon/gain_hp"), "dungeon_not_in_dungeon") << "outside a run there is nothing to refill";
+    ASSERT_TRUE(
+        call("enter_dungeon_v2",
+             {{"selected_abilities", ""}, {"start_floor", 1}, {"dungeon_uid", "ed_city_crypt"}})["data"]["dungeon_id"]
+            .isPresent());
+    server->change(1,
+                   [](Call& run) { run.player.set(dungeon::kHeroClass, dungeon::kOnlyKey, {{"hp", 1}, {"mp", 0}}); });
+    const double moves = hero()["moves"].number();
+    for (const char* action : {"dungeon/gain_hp", "dungeon/gain_mana", "dungeon/gain_moves"})
+        EXPECT_EQ(debug(action), "") << action;
+    EXPECT_EQ(hero()["hp"].number(), hero()["stats"]["max_hp"].number());
+    EXPECT_EQ(hero()["mp"].number(), hero()["stats"]["max_mp"].number());
+    EXPECT_GT(hero()["moves"].number(), moves);
+
+    const auto records = [&](const char* classKey) { return server->savedPlayer(1)["records"][classKey]; };
+    debug("dungeon/unlock_city_dungeon_levels", {{"unlock_level", "9"}});
+    EXPECT_EQ(records("CityExplorerDungeonLevel")["1.1"]["level"].integer(), 3) << "no further than the crypt's floors";
+    debug("dungeon/unlock_city_dungeon_levels", {{"unlock_level", "1"}});
+    EXPECT_EQ(records("CityExplorerDungeonLevel")["1.1"]["level"].integer(), 1);
+    debug("dungeon/unlock_all_city_dungeon_levels");
+    EXPECT_EQ(records("CityExplorerDungeonLevel")["1.1"]["dungeon_data_id"].integer(), 1);
+    EXPECT_EQ(records("CityExplorerDungeonLevel")["1.1"]["level"].integer(), 3);
+
+    const auto owned = [&](int id) { return records("EmpireInventory")[std::to_string(id)]["item_count"].number(); };
+    const double keys = owned(3702);
+    const double kits = owned(3703);
+    debug("inventory/gain_all_dungeon_keys");
+    EXPECT_EQ(owned(3702), keys + 5);
+    EXPECT_EQ(owned(3703), kits) << "keys only";
+    debug("inventory/gain_all_dungeon_items");
+    EXPECT_EQ(owned(3703), kits + 5);
+    EXPECT_EQ(owned(3702), keys + 5) << "no keys";
+
+    server->change(1, [](Call& run) {
+        run.player.set("empire_dungeon", "1", {{"has_high_roller_mode", 0}, {"has_ultimate_attack_mode", 0}});
+    });
+    debug("PrizeCave/gain_dungeon_hr_mode");
+    EXPECT_EQ(records("empire_dungeon")["1"]["has_high_roller_mode"].integer(), 1);
+    EXPECT_EQ(records("empire_dungeon")["1"]["has_ultimate_attack_mode"].integer(), 0);
+    debug("PrizeCave/gain_dungeon_ultimate_mode");
+    EXPECT_EQ(records("empire_dungeon")["1"]["has_ultimate_attack_mode"].integer(), 1);
+}
+
 TEST_F(DungeonRules, TheChestThatTheBossDropsStaysInItsRoomUntilItIsOpened) {
     standBeforeTheBoss();
     ASSERT_EQ(room()["data"]["monster"]["monster_type_uid"], "edm_lich");

@@ -3,6 +3,7 @@
 #include "base/Log.h"
 #include "base/Sort.h"
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/MailRules.h"
 #include "sandbox/rules/ProfileStats.h"
@@ -27,6 +28,7 @@ constexpr double kSoloPeriod = 3 * 3600;
 constexpr double kVisibleAhead = 1800;
 constexpr double kKingdomDay = 86400;
 constexpr int kSoloEventType = 0;
+constexpr int kAllianceEventType = 1;
 constexpr int kKingdomEventType = 2;
 constexpr int kMarketEventId = 1;
 /// The sample content's event cave, which the kingdom event offers while it runs.
@@ -461,6 +463,59 @@ void showKingdomEvent(Call& call) {
         call.player.set("gameevents", key, event);
 }
 
+// The alliances' events of the day, in the evening after the wonders' contention: a crystal capture, then a kill event
+// among the alliances. Only a player in an alliance takes part; one who leaves no longer sees them.
+
+struct AllianceEventRun {
+    int64_t idBase;
+    const char* category;
+    double start;
+    double end;
+};
+constexpr AllianceEventRun kAllianceEvents[] = {
+    {800000, "crystalcaptureevent", 16 * 3600, 20 * 3600},
+    {810000, "guildkillevent", 20 * 3600, 24 * 3600},
+};
+
+Value allianceEvent(const AllianceEventRun& run, double now) {
+    const double day = std::floor(now / kKingdomDay) * kKingdomDay;
+    return {{"event_id", run.idBase + static_cast<int64_t>(std::floor(now / kKingdomDay))},
+            {"event_type", kAllianceEventType},
+            {"first_visible", day + run.start - kVisibleAhead},
+            {"start_time", day + run.start},
+            {"end_time", day + run.end},
+            {"province_teams", {{"1", kingdomEventTeamOf(1)}, {"2", kingdomEventTeamOf(2)}}},
+            {"category", run.category},
+            {"difficulty", 1},
+            {"sheet_name", "alliance_daily"}};
+}
+
+bool isAllianceEventId(int64_t id) {
+    for (const AllianceEventRun& run : kAllianceEvents)
+        if (id >= run.idBase && id < run.idBase + 10000)
+            return true;
+    return false;
+}
+
+void showAllianceEvents(Call& call) {
+    const bool member = Alliances::allianceOf(call, call.player.id()).isPresent();
+    std::vector<std::string> stale;
+    for (const auto& [key, record] : call.player.records("gameevents").fields())
+        if (isAllianceEventId(record["event_id"].integer()) &&
+            (!member || record["end_time"].number() < call.now - kKingdomDay))
+            stale.push_back(key);
+    for (const std::string& key : stale)
+        call.player.remove("gameevents", key);
+    if (!member)
+        return;
+    for (const AllianceEventRun& run : kAllianceEvents) {
+        const Value event = allianceEvent(run, call.now);
+        const std::string key = event["event_id"].toString();
+        if (!call.player.record("gameevents", key).isPresent())
+            call.player.set("gameevents", key, event);
+    }
+}
+
 /// The event list sorts its events by the sample's filter groups only while this feature is on. Players saved before
 /// it was turned on get it at their next login.
 void offerEventFilters(Call& call) {
@@ -865,6 +920,7 @@ void keepEventsShown(Call& call) {
         return;
     showSoloEvents(call);
     showKingdomEvent(call);
+    showAllianceEvents(call);
     keepQuests(call);
 }
 

@@ -1,15 +1,23 @@
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/data/User.h"
+#include "framework/engine/Localizator.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "game/buildings/actions/BuildingActions.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
+#include "game/city/Empire.h"
+#include "game/events/GameEventsHelper.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/social/chat/ChatController.h"
+#include "game/world/WorldMapTile.h"
+#include "game/world/WorldScene.h"
+#include "game/world/provinces/Province.h"
 #include "platform/app/ServerTime.h"
 #include "support/Journey.h"
+#include "support/Meetings.h"
 
+#include <cmath>
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 
@@ -175,6 +183,85 @@ TEST(HudJourney, TheWorldMapShowsTheChatBarWhichOpensTheChat) {
     screen.tap("nav_scene");
     ASSERT_TRUE(client.runUntil(sceneIs("City"), kPatience));
     ASSERT_TRUE(client.runUntil([&] { return screen.isUncovered("chat_bar"); }, kPatience)) << "back in the city";
+}
+
+/// The alliances' events of the evening show on the city's event icon where the kingdom turns that icon on: the crystal
+/// capture leads to the home kingdom's wonder on the map, the kill event after it opens its popup.
+TEST(HudJourney, TheAlliancesCrystalAndKillEventsShowOnTheCitysEventIcon) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    constexpr double kDay = 86400;
+    const auto sceneIs = [](std::string_view name) {
+        return [name] { return SceneManager::GetInstance().getActiveSceneName() == name; };
+    };
+    const auto iconIs = [](std::string_view document) {
+        const Ref<rml::Document> shown = GameEventsHelper::GetCurrentVisibleEventIcon();
+        return shown && shown->GetSourceURL().ends_with(document);
+    };
+    const auto toTimeOfDay = [&](double seconds) {
+        const double intoDay = std::fmod(journey.sandbox.advanceClock(0), kDay);
+        journey.sandbox.advanceClock(std::fmod(seconds - intoDay + kDay, kDay));
+    };
+    ASSERT_TRUE(foundAlliance(client, screen, "Crystal Wardens", "CRW"));
+    for (int i = 0; i < 4 && screen.isOpen("alliance.rml"); ++i) {
+        screen.pressBack();
+        client.advance(0.5);
+    }
+    journey.sandbox.setRecords(
+        User::current()->id(),
+        {{"GameFeatureCohort", {{"Global", {{"KillCrystalEventIconFeature", serverTime() - 1}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return GameFeatureProvince::isActive("KillCrystalEventIconFeature"); }));
+
+    // In the evening, once the kingdom's own event and the wonders' contention are over, the crystal capture runs: its
+    // icon shows below the events' button, and a tap opens the map at the wonder of the player's kingdom.
+    toTimeOfDay(16 * 3600 + 300);
+    if (SceneManager::GetInstance().getActiveSceneName() != "City")
+        screen.tap("nav_scene");
+    ASSERT_TRUE(client.runUntil(
+        [&] {
+            return sceneIs("City")() && iconIs("gameeventsv2_crystal_fight_icon.rml") &&
+                   screen.isUncovered("event_icon_btn");
+        },
+        60))
+        << testing::PrintToString(screen.documents());
+    for (const char* neighbour : {"gameevent_hud_btn", "hotkey_container", "login_streak_icon_btn"})
+        EXPECT_FALSE(screen.overlap("event_icon_btn", neighbour)) << neighbour;
+    client.frames(3);
+    screen.shoot("hud_crystal_event_icon");
+    const Ref<Province> home = Province::getProvinceInfo(Empire::current()->home_province_id());
+    ASSERT_TRUE(home);
+    screen.tap("event_icon_btn");
+    ASSERT_TRUE(client.runUntil([&] { return sceneIs("Field")() && WorldScene::GetInstance(); }, 60));
+    EXPECT_TRUE(client.runUntil([&] {
+        const Ref<WorldMapTile> centre = WorldScene::GetInstance()->getCenterTile();
+        return centre && centre->province_id == home->province_id() && centre->chunk_id == home->wonder_chunk_id() &&
+               centre->tile_id == home->wonder_tile_id();
+    })) << "the map looks at the wonder";
+    ASSERT_TRUE(client.settle());
+    screen.shoot("hud_crystal_event_wonder");
+
+    // Later the crystal capture is over and the alliances' kill event runs: the icon changes, and its tap opens the
+    // event's popup.
+    toTimeOfDay(20 * 3600 + 300);
+    screen.tap("nav_scene");
+    ASSERT_TRUE(client.runUntil(
+        [&] {
+            return sceneIs("City")() && iconIs("gameeventsv2_kill_icon.rml") && screen.isUncovered("event_icon_btn");
+        },
+        60))
+        << testing::PrintToString(screen.documents());
+    client.frames(3);
+    screen.shoot("hud_kill_event_icon");
+    screen.tap("event_icon_btn");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isUncovered("info_text"); }));
+    EXPECT_TRUE(screen.isOpen("gameeventsv2_kill_event_popup.rml"));
+    EXPECT_EQ(screen.text("info_text"), localize("kill_event_info_text"));
+    client.frames(3);
+    screen.shoot("hud_kill_event_popup");
+    screen.tap("ok");
+    EXPECT_TRUE(client.runUntil([&] { return !screen.isOpen("gameeventsv2_kill_event_popup.rml"); }));
 }
 
 } // namespace

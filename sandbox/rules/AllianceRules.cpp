@@ -428,6 +428,37 @@ Value kickMember(Call& call) {
     return {};
 }
 
+/// The leader, or a rank that may disband, ends the alliance: every other member is taken out of it first, each told
+/// that it is gone, and the one who disbanded last, whose leaving removes the alliance itself.
+Value disbandAlliance(Call& call) {
+    const Value alliance = allianceOf(call, call.player.id());
+    require(alliance.isPresent(), kNotMember);
+    const int ownRank = memberOf(call, alliance, call.player.id())["rank"].integer();
+    require(rankMay(call, ownRank, "disband"), "alliance_error_no_permission");
+    for (const Value& member : membersOf(call, alliance)) {
+        const int memberId = static_cast<int>(member["user_id"].integer());
+        if (memberId == call.player.id())
+            continue;
+        Player* player = call.kingdom.player(memberId);
+        if (player == nullptr) {
+            // A membership without its player: nothing to tell, but it must not inherit the alliance.
+            call.kingdom.remove("alliance_member", alliance["id"].text() + "." + std::to_string(memberId));
+            call.kingdom.remove("membership", std::to_string(memberId));
+            continue;
+        }
+        Call leaving{.player = *player,
+                     .kingdom = call.kingdom,
+                     .content = call.content,
+                     .now = call.now,
+                     .params = Value::map(),
+                     .rules = call.rules,
+                     .performed = call.performed};
+        depart(leaving, alliance, "disband", "EVENT_ALLIANCE_DISBANDED");
+    }
+    depart(call, alliance, "disband", "EVENT_ALLIANCE_DISBANDED");
+    return {};
+}
+
 Value syncAlliance(Call& call) {
     const Value alliance = allianceOf(call, call.player.id());
     call.player.pushMessage("alliance", recordFor(call, alliance, call.player.id()));
@@ -644,6 +675,7 @@ void addAllianceRules(Rules& rules) {
     rules.actions["alliance/leave_alliance"] = leaveAlliance;
     rules.actions["alliance/change_rank"] = changeRank;
     rules.actions["alliance/kick_member"] = kickMember;
+    rules.actions["alliance/disband_alliance"] = disbandAlliance;
     rules.actions["alliance/sync_alliance"] = syncAlliance;
     rules.actions["alliance/get_members"] = members;
     rules.actions["alliance/get_join_list"] = joinList;

@@ -426,6 +426,49 @@ TEST(AllianceJourney, TheLeaderRenamesCountsAndHandsOverTheAllianceThatANewcomer
                    });
         },
         kPatience));
+
+    // A member's question before leaving offers no disband; it is given up.
+    first.activate();
+    ASSERT_TRUE(showsSoon(first, leaderScreen, "leave_button"));
+    leaderScreen.tap("leave_button");
+    ASSERT_TRUE(showsSoon(first, leaderScreen, "leave"));
+    EXPECT_FALSE(leaderScreen.isVisible("disband"));
+    EXPECT_EQ(leaderScreen.text("description"), localize("alliance_leave_body"));
+    leaderScreen.tap("cancel");
+    ASSERT_TRUE(first.runUntil([&] { return !leaderScreen.isOpen("alliance_leave_alliance.rml"); }, kPatience));
+
+    // The new leader disbands the alliance from the same question, after a second one; both are left without it.
+    second.activate();
+    Popup::CloseAll();
+    closeAllNavDocuments();
+    UINavMenu::GetInstance().loadAllianceUI();
+    ASSERT_TRUE(showsSoon(second, screen, "leave_button"));
+    screen.tap("leave_button");
+    ASSERT_TRUE(showsSoon(second, screen, "disband"));
+    EXPECT_EQ(screen.text("description"), localize("alliance_leave_body_leader"));
+    shoot(second, "alliance_leave_as_leader");
+    screen.tap("disband");
+    ASSERT_TRUE(second.runUntil([&] { return screen.isOpen("confirm_popup_warning.rml"); }, kPatience));
+    EXPECT_EQ(screen.text("title"), localize("alliance_disband_title", {{"name", "(GRH) Grey Herons"}}));
+    shoot(second, "alliance_disband_question");
+    ASSERT_TRUE(showsSoon(second, screen, "ok"));
+    screen.tap("ok");
+    const auto disbanded = [](TestClient& client, Screen& shown) {
+        return client.runUntil(
+            [&] {
+                return !AllianceController::GetInstance().hasAlliance() && shown.isOpen("alliance_btnone_popup.rml") &&
+                       shown.text("description") == localize("alliancecontrollerclient_disbanded");
+            },
+            kPatience);
+    };
+    EXPECT_TRUE(disbanded(second, screen));
+    EXPECT_FALSE(screen.isOpen("alliance.rml")) << "the alliance's pages are closed";
+    shoot(second, "alliance_disbanded");
+    first.activate();
+    EXPECT_TRUE(disbanded(first, leaderScreen));
+    leaderScreen.tap("ok");
+    UINavMenu::GetInstance().loadAllianceUI();
+    EXPECT_TRUE(first.runUntil([&] { return leaderScreen.isOpen("alliance_noalliance.rml"); }, kPatience));
 }
 
 /// A place of the province as the sandbox lays it out: chunks of 16 by 16 tiles, three chunks to a row.

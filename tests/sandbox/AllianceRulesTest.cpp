@@ -269,6 +269,31 @@ TEST_F(AllianceRulesTest, AMemberOfALowerRankIsKickedOnlyByARankThatMayKick) {
     EXPECT_EQ(errorOf(call("two", "alliance/kick_member", {{"member_id", 3}})), "alliance_error_no_permission");
 }
 
+/// Only the leader's rank may disband: every member is taken out and told, the one who disbanded too, and the tag is
+/// free for a new alliance.
+TEST_F(AllianceRulesTest, OnlyTheLeaderDisbandsAndEveryMemberIsToldAndLeftWithoutIt) {
+    EXPECT_EQ(errorOf(call("one", "alliance/disband_alliance")), "alliance_error_not_member");
+    ASSERT_EQ(errorOf(call("one", "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "OWL"}})), "");
+    ASSERT_EQ(errorOf(call("two", "alliance/join_or_apply_alliance_by_tag", {{"tag", "OWL"}})), "");
+    sessions["three"] = server->startSession("three")["session"]["key"].text();
+    ASSERT_EQ(errorOf(call("three", "alliance/join_or_apply_alliance_by_tag", {{"tag", "OWL"}})), "");
+    ASSERT_EQ(errorOf(call("one", "alliance/change_rank", {{"member_id", 2}, {"rank", 4}})), "");
+    EXPECT_EQ(errorOf(call("two", "alliance/disband_alliance")), "alliance_error_no_permission");
+    EXPECT_EQ(dataOf(call("two", "alliance/get_members"))["members"].size(), 3u) << "a refused disband keeps all";
+
+    ASSERT_EQ(errorOf(call("one", "alliance/disband_alliance")), "");
+    for (const char* who : {"one", "two", "three"}) {
+        SCOPED_TRACE(who);
+        EXPECT_EQ(events(who, "EVENT_ALLIANCE_DISBANDED").size(), 1u);
+        EXPECT_EQ(events(who, "EVENT_ALLIANCE_LEFT").size(), 0u);
+        EXPECT_EQ(events(who, "EVENT_ALLIANCE_RECEIVED_OWNERSHIP").size(), 0u) << "nobody inherits it";
+        EXPECT_EQ(errorOf(call(who, "alliance/get_members")), "alliance_error_not_member");
+    }
+    EXPECT_EQ(errorOf(call("one", "alliance/disband_alliance")), "alliance_error_not_member");
+    EXPECT_EQ(errorOf(call("two", "alliance/create_alliance", {{"name", "Grey Owls"}, {"tag", "OWL"}})), "")
+        << "the tag is free again";
+}
+
 /// An officer invites a player of no alliance by name; the invited player's badge counts what it holds, it turns one
 /// down and takes up another, which drops the rest, and the inviting alliance hears each answer.
 TEST_F(AllianceRulesTest, AnInvitationIsCountedTurnedDownTakenUpAndDroppedWithAJoin) {

@@ -7,9 +7,11 @@
 #include "framework/net/NetController.h"
 #include "framework/ui/documents/DocumentController.h"
 #include "framework/ui/documents/Documents.h"
+#include "framework/ui/widgets/CommonPopups.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/text/DisplayText.h"
 #include "game/alliance/AllianceController.h"
+#include "game/alliance/AllianceUtils.h"
 #include "game/alliance/screens/AllianceHomeVariants.h"
 
 namespace veldrane::AllianceScreens {
@@ -99,14 +101,30 @@ class TimerHelpPopup final : public AllianceDialog {
     }
 };
 
+/// Asks before the player leaves. The leader may instead disband the alliance, which ends it for every member and
+/// so asks once more.
 class LeavePopup final : public AllianceDialog {
     void onLoad() override {
+        const bool leads = AllianceUtils::isAllianceLeader();
         showText("title", "alliance_leave_title");
-        showText("description", "alliance_leave_body");
+        showText("description", leads ? "alliance_leave_body_leader" : "alliance_leave_body");
         addButton("cancel", "btn_cancel_alliance", "quiet");
         addButton("leave", "alliance_leave_confirm", "danger", [] {
             NetController::GetInstance().netRequest({.controller = "alliance", .action = "leave_alliance"});
         });
+        if (leads)
+            addButton("disband", "alliance_disband_button", "danger", [] {
+                const AllianceController& alliance = AllianceController::GetInstance();
+                const std::string name =
+                    AllianceController::genDisplayName(alliance.record()["name"_k].text(), alliance.getTag());
+                CommonPopups::Warning({.title = DisplayText("alliance_disband_title", {{"name", name}}),
+                                       .content = "alliance_disband_body",
+                                       .ok_title = "alliance_disband_confirm",
+                                       .ok_func = [] {
+                                           NetController::GetInstance().netRequest(
+                                               {.controller = "alliance", .action = "disband_alliance"});
+                                       }});
+            });
         dismissable();
     }
 };

@@ -1,3 +1,4 @@
+#include "base/Json.h"
 #include "base/Log.h"
 #include "framework/engine/Localizator.h"
 #include "framework/scene/SceneManager.h"
@@ -13,8 +14,11 @@
 #include "game/modes/dungeon/model/EmpireExplorerDungeon.h"
 #include "game/modes/dungeon/scene/DungeonScene.h"
 #include "game/world/WorldScene.h"
+#include "platform/app/Application.h"
 #include "platform/device/TranslationEngine.h"
 #include "platform/devtools/DeveloperConsole.h"
+#include "platform/gfx/Alert.h"
+#include "platform/net/Http.h"
 #include "platform/storage/FileManager.h"
 #include "platform/storage/Files.h"
 #include "support/Journey.h"
@@ -22,6 +26,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace veldrane {
 namespace {
@@ -517,6 +526,70 @@ TEST(DeveloperConsoleJourney, TheModesCommandsGrantKeysLevelsAndModesAndRefillTh
     developer.pressConsoleKey();
     client.frames(5);
     journey.screen.shoot("journey_developer_dungeon_refill");
+}
+
+/// A developer's launch link asks for the start-up checks: a platform that the link does not list brings the
+/// configuration alert, whose Ignore lets the start go on; the game server answers the reachability check, and the
+/// game starts.
+TEST(DeveloperConsoleJourney, ALaunchLinksChecksAskAboutAnUnlistedPlatformAndReachTheServerBeforeTheGame) {
+    Journey journey({"veldrane://zrengine/opts?check_reachability=true&supported_platforms=%5B%22nowhere%22%5D"});
+    TestClient& client = journey.client;
+    client.expectLog("Configuration Error Detected");
+    ASSERT_TRUE(client.runUntil(
+        [] { return gfx::Alert::Top() && gfx::Alert::Top()->options().title == "Configuration Error Detected"; }));
+    const gfx::AlertOptions& asked = gfx::Alert::Top()->options();
+    EXPECT_NE(asked.message.find("is not available on the server"), std::string::npos) << asked.message;
+    EXPECT_NE(asked.message.find("[\"nowhere\"]"), std::string::npos) << "it names the platforms listed";
+    EXPECT_EQ(asked.confirmText, "Ignore");
+    EXPECT_EQ(asked.cancelText, "Abort");
+    gfx::Alert::Top()->dismiss(gfx::AlertResult::Confirm);
+
+    ASSERT_TRUE(journey.reachGame()) << "the server answers, so the reachability check lets the start go on";
+    EXPECT_EQ(client.countLogged("DeveloperUtils: Checking hook CheckGameServerReachability"), 1);
+    EXPECT_EQ(client.countLogged("DeveloperUtils: hook CheckGameServerReachability skipped"), 0);
+    EXPECT_EQ(client.countLogged("The game server is unreachable"), 0);
+    EXPECT_FALSE(gfx::Alert::Top());
+}
+
+/// A port of this machine that is taken and never listened at: a connection to it is refused at once.
+class RefusingPort {
+public:
+    RefusingPort() : _socket(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (_socket < 0 || ::bind(_socket, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            ::getsockname(_socket, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            ADD_FAILURE() << "no port to refuse at";
+        _port = ntohs(address.sin_port);
+    }
+    RefusingPort(const RefusingPort&) = delete;
+    ~RefusingPort() { ::close(_socket); }
+    int port() const { return _port; }
+
+private:
+    int _socket;
+    int _port = 0;
+};
+
+/// A game server that nobody answers at brings the alert that says so, with the address and the error; Abort ends
+/// the application.
+TEST(DeveloperConsoleJourney, AnUnreachableGameServerIsToldAtTheStartAndAbortEndsTheApplication) {
+    const RefusingPort refusing;
+    const std::string server = "https://127.0.0.1:" + std::to_string(refusing.port()) + "/index.php";
+    Journey journey({"veldrane://zrengine/opts?check_reachability=true&zrconfig_properties=" +
+                     platform::percentEncode(json::encode(Value::list({Value::list({"ssl_server", server})})))});
+    TestClient& client = journey.client;
+    client.expectLog("Configuration Error Detected");
+    ASSERT_TRUE(client.runUntil(
+        [] { return gfx::Alert::Top() && gfx::Alert::Top()->options().title == "Configuration Error Detected"; }));
+    const std::string message = gfx::Alert::Top()->options().message;
+    EXPECT_TRUE(message.starts_with("The game server is unreachable.")) << message;
+    EXPECT_NE(message.find("URL:" + server), std::string::npos) << message;
+    EXPECT_NE(message.find("\nError:"), std::string::npos) << message;
+    gfx::Alert::Top()->dismiss(gfx::AlertResult::Cancel);
+    ASSERT_TRUE(client.runUntil([] { return platform::Application::GetInstance().getExitStatus() == 1; }));
 }
 
 /// A kingdom that does not take developer commands refuses their requests, and the console's client says so.

@@ -324,10 +324,23 @@ TEST(PushJourney, NotesOfMailOfTheAllianceAndOfTheEmbassyOpenTheirPages) {
     EXPECT_EQ(navigated("pushnote_alliance_joined", "alliance_home", true), "");
     journey.screen.shoot("push_alliance_home");
 
-    // No embassy stands in a new city, so its note goes nowhere.
+    // No embassy stands in a new city, so its note goes nowhere; once one stands, the note opens its page.
     note("pushnote_embassy_reinforced");
     EXPECT_EQ(navigated("pushnote_embassy_reinforced", "embassy", false), "");
     EXPECT_FALSE(journey.screen.isOpen("build_embassy_upgrade.rml"));
+    constexpr int kEmbassySlot = 12;
+    BuildingUtils::BuildNow(BuildingUtils::GetCityBuildingContext(
+                                {.uid = "building_c_urban_embassy", .slot_id = kEmbassySlot}, BuildingUtils::kBuild),
+                            {{"cur_favor", 1}});
+    const auto embassy = [] { return City::current()->getBuildingAtSlot(kEmbassySlot); };
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return embassy() && embassy()->getUID() == "building_c_urban_embassy" && !embassy()->inInstantAction();
+    }));
+    ASSERT_TRUE(journey.client.settle());
+    note("pushnote_embassy_reinforced");
+    EXPECT_EQ(navigated("pushnote_embassy_reinforced", "embassy", true), "");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("build_embassy_upgrade.rml"); }));
+    journey.screen.shoot("push_embassy");
 }
 
 TEST(PushJourney, NotesThatNameASkillOrTheHeroOpenTheAccountSkillTreeAtThatSkillAndTheHerosPage) {

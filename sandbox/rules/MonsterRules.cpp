@@ -96,6 +96,48 @@ Value useExperienceItem(Call& call) {
     return {{"item_id", item["id"]}, {"item_count", count}};
 }
 
+/// The uid of the kind's highest rank; empty when the kind has none.
+std::string highestRankOf(const Call& call, const std::string& kindUid) {
+    std::string highest;
+    int top = 0;
+    for (const Value& rank : call.content.sheet("MonsterRank").items())
+        if (rank["monster_toggle_uid"].text() == kindUid && rank["tier"].integer(1) > top) {
+            top = rank["tier"].integer(1);
+            highest = rank["uid"].text();
+        }
+    return highest;
+}
+
+/// A crate's egg hatches in the city's bestiary at the rank named: a monster that the city lacks joins it, and one of a
+/// lower rank rises to that rank. The crate names the rank, or a kind, which comes at its highest rank.
+Value useRecruitItem(Call& call) {
+    const Value item = requestedItem(call);
+    const std::string rankUid = call.params["rank_uid"].text();
+    const Value rank = call.findRow("MonsterRank", "uid", rankUid);
+    require(rank.isPresent(), kRequestFailed);
+    const std::string kindUid = rank["monster_toggle_uid"].text();
+    bool held = false;
+    for (const auto& [uid, amount] : item["contents"].fields()) {
+        const std::string named(uid);
+        held = held || named == rankUid || (named == kindUid && highestRankOf(call, kindUid) == rankUid);
+    }
+    require(held, kRequestFailed);
+    const Value kind = call.findRow("MonsterToggle", "uid", kindUid);
+    require(kind.isPresent(), kRequestFailed);
+    const std::string key = keyOf(kind["id"].integer());
+    const Value monster = call.player.record(kMonsters, key);
+    const int tier = rank["tier"].integer(1);
+    require(!monster.isPresent() || monster["rank_tier"].integer(1) < tier, "monster_recruit_already_kept");
+    consumeItems(call, {"MarchMonsterRecruit"});
+    if (monster.isPresent())
+        call.player.set(kMonsters, key, {{"rank_tier", tier}});
+    else
+        call.player.set(
+            kMonsters, key,
+            {{"current_level", 1}, {"total_xp", 0}, {"rank_tier", tier}, {"is_favorite", false}, {"army_id", 0}});
+    return {{"item_id", item["id"]}, {"item_count", 1}, {"monster_toggle_id", kind["id"]}};
+}
+
 /// A level that asks for no item opens as soon as its experience is there.
 Value forceLevelUp(Call& call) {
     const int toggleId = call.integer("toggle_id");
@@ -176,6 +218,7 @@ void bringMonstersHome(Player& owner, int armyId) {
 void addMonsterRules(Rules& rules) {
     rules.onTick.push_back(giveEntitledMonsters);
     rules.actions["monster_march_inventory/use_monster_xp_item"] = useExperienceItem;
+    rules.actions["monster_march_inventory/use_monster_recruit_item"] = useRecruitItem;
     rules.actions["monster_march/forced_level_up"] = forceLevelUp;
     rules.actions["monster_march/unlock_march_monster_level"] = unlockLevels;
     rules.actions["city/toggle_favorite_monster"] = toggleFavorite;

@@ -19,6 +19,7 @@
 #include "game/city/buffs/Buff.h"
 #include "game/city/empire/EmpireTarget.h"
 #include "game/city/empire/SyncedUserVip.h"
+#include "game/city/monsters/CityMonsterToggle.h"
 #include "game/cityscene/CityScene.h"
 #include "game/crafting/EmpireCraftItem.h"
 #include "game/items/EmpireBatchBundle.h"
@@ -1662,6 +1663,57 @@ TEST_F(ItemUseJourney, TheShopSellsSeveralOfAnItemAtOnceFromTheNumberPad) {
     press("kb_done");
     ASSERT_TRUE(journey.client.runUntil([&] { return owned("pi_speedup_5m") == before + 3; }));
     EXPECT_EQ(User::current()->favor(), gold - 3 * 40);
+}
+
+/// A bear crate from the treasures tells which monster its egg hatches; Hatch brings the bear into the bestiary, a
+/// hatch that the server fails keeps the crate for another tap, and a second crate of a bear already kept only says so.
+TEST_F(ItemUseJourney, ABearCratesEggHatchesInTheBestiaryFromTheTreasures) {
+    const auto userId = User::current()->id();
+    const auto bear = [] { return City::current() ? CityMonsterToggle::Get(City::current()->id(), 2) : nullptr; };
+    ASSERT_TRUE(journey.client.runUntil([] {
+        return City::current() && CityMonsterToggle::Get(City::current()->id(), 1);
+    })) << "the bestiary brings its wolf";
+    ASSERT_FALSE(bear()) << "the bear waits for the bestiary's second level";
+    journey.sandbox.setRecords(userId, {{"EmpireInventory", {{"411", {{"item_id", 411}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_bestiary_crate_bear") == 1; }));
+    openMyItems("treasures_tab_btn");
+    tapUse("pi_bestiary_crate_bear");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("bestiary_crate_popup.rml"); }));
+    EXPECT_EQ(journey.screen.text("title"), "Cave Bear Crate");
+    EXPECT_EQ(journey.screen.text("description"),
+              "The egg in this crate hatches a Cave Bear of rank 1 in your bestiary.");
+    EXPECT_EQ(journey.screen.text("ok"), "Hatch");
+    EXPECT_TRUE(journey.screen.isVisible("cancel"));
+    journey.client.frames(3);
+    journey.screen.shoot("bestiary_crate");
+
+    journey.sandbox.fail({.match = "monster_march_inventory/use_monster_recruit_item", .count = 1});
+    press("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }));
+    Popup::Close("error_popup.rml");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("error_popup.rml"); }));
+    EXPECT_FALSE(bear());
+    EXPECT_EQ(owned("pi_bestiary_crate_bear"), 1);
+    ASSERT_TRUE(journey.screen.isOpen("bestiary_crate_popup.rml")) << "the crate waits for another tap";
+    press("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return bear() && owned("pi_bestiary_crate_bear") == 0; }));
+    EXPECT_EQ(bear()->rank_tier(), 1);
+    EXPECT_EQ(bear()->current_level(), 1);
+    EXPECT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("bestiary_crate_popup.rml"); }));
+
+    // A second crate finds the bear kept: the popup says so and sends nothing.
+    journey.sandbox.setRecords(userId, {{"EmpireInventory", {{"411", {{"item_id", 411}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_bestiary_crate_bear") == 1; }));
+    openMyItems("treasures_tab_btn");
+    tapUse("pi_bestiary_crate_bear");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("bestiary_crate_popup.rml"); }));
+    EXPECT_EQ(journey.screen.text("description"), "Your bestiary keeps a Cave Bear of rank 1 or higher already.");
+    EXPECT_FALSE(journey.screen.isVisible("cancel"));
+    journey.screen.shoot("bestiary_crate_kept");
+    press("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("bestiary_crate_popup.rml"); }));
+    journey.client.advance(1);
+    EXPECT_EQ(owned("pi_bestiary_crate_bear"), 1);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/Inventory.h"
 #include "support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,34 @@ TEST_F(MonsterRulesTest, TheBestiaryGivesItsMonstersWhichGrowByExperienceAndOpen
     call("test/noop");
     EXPECT_EQ(errorOf(call("city/toggle_favorite_monster", {{"toggle_id", 1}})), "monster_favorite_locked");
     EXPECT_FALSE(wolf()["is_favorite"].truthy());
+}
+
+/// The crate holds the bear's kind, so its egg hatches the bear at the kind's highest rank, once.
+TEST_F(MonsterRulesTest, ABearCratesEggHatchesTheBearOnceAtItsHighestRank) {
+    call("test/noop");
+    const auto bear = [this] { return server->savedPlayer(1)["records"]["CityMonsterToggle"]["1.2"]; };
+    const auto crates = [this] {
+        return server->savedPlayer(1)["records"]["EmpireInventory"]["411"]["item_count"].integer();
+    };
+    const auto recruit = [this](std::string_view rank) {
+        return errorOf(call("monster_march_inventory/use_monster_recruit_item",
+                            {{"item_id", 411}, {"buy", "0"}, {"rank_uid", rank}}));
+    };
+    EXPECT_EQ(recruit("monster_toggle_bear_rank_1"), "userinventorycontroller_not_enough_items") << "no crate yet";
+    server->change(1, [](Call& call) { giveItems(call, "pi_bestiary_crate_bear", 2); });
+    ASSERT_EQ(crates(), 2);
+    for (const std::string_view other : {"monster_toggle_wolf_rank_1", "no_such_rank"})
+        EXPECT_NE(recruit(other), "") << other << ": the crate holds the bear only";
+    EXPECT_FALSE(bear().isPresent());
+    EXPECT_EQ(crates(), 2);
+
+    ASSERT_EQ(recruit("monster_toggle_bear_rank_1"), "");
+    ASSERT_TRUE(bear().isPresent());
+    EXPECT_EQ(bear()["rank_tier"].integer(), 1);
+    EXPECT_EQ(bear()["current_level"].integer(), 1);
+    EXPECT_EQ(crates(), 1);
+    EXPECT_EQ(recruit("monster_toggle_bear_rank_1"), "monster_recruit_already_kept");
+    EXPECT_EQ(crates(), 1) << "a refused crate stays";
 }
 
 } // namespace

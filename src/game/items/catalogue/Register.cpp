@@ -9,6 +9,7 @@
 #include "game/items/catalogue/costs/StoreController.h"
 #include "game/items/catalogue/definition/ItemSheets.h"
 #include "game/items/catalogue/display/ContentsDisplay.h"
+#include "game/items/catalogue/screens/BestiaryCratePopup.h"
 #include "game/items/catalogue/screens/HeroSelectionPage.h"
 #include "game/items/catalogue/screens/ItemPopups.h"
 #include "game/items/catalogue/screens/ProfileImagePage.h"
@@ -23,9 +24,11 @@ namespace {
 
 /// Where items lead that the sample content has no page for, each with its title's key.
 constexpr std::pair<std::string_view, std::string_view> kPlaceholders[] = {
-    {"bestiary_crate_popup.rml", "item_page_bestiary"}, {"crafting_cores_pieces.rml", "item_page_crafting"},
-    {"gift_mode_popup.rml", "item_page_gifts"},         {"gift_store.rml", "item_page_gifts"},
-    {"goldstore_loading_popup.rml", "store_btn"},       {"profile_change_image_sets.rml", "item_page_portraits"},
+    {"crafting_cores_pieces.rml", "item_page_crafting"},
+    {"gift_mode_popup.rml", "item_page_gifts"},
+    {"gift_store.rml", "item_page_gifts"},
+    {"goldstore_loading_popup.rml", "store_btn"},
+    {"profile_change_image_sets.rml", "item_page_portraits"},
     {"summer_games_selector.rml", "item_page_teams"},
 };
 
@@ -51,6 +54,7 @@ void Register() {
 
     ItemPopups::Register();
     Documents::Register<SelectChestPopup>("select_chest_popup.rml");
+    Documents::Register<BestiaryCratePopup>("bestiary_crate_popup.rml");
     Documents::Register<HeroSelectionPage>("hero_selection.rml");
     Documents::Register<ProfileImagePage>("profile_changeimage_popup.rml");
     Documents::Register<RenamePage>("changing_name.rml");

@@ -3,6 +3,7 @@
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
+#include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/CommonPopups.h"
 #include "framework/ui/widgets/Popup.h"
@@ -11,12 +12,14 @@
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/city/City.h"
+#include "game/cityscene/CityScene.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/military/troops/SyncedCityUnit.h"
 #include "game/military/troops/TroopOrders.h"
 #include "game/military/troops/Unit.h"
 #include "platform/app/ServerTime.h"
 #include "platform/rml/Element.h"
+#include "support/CityTaps.h"
 #include "support/Journey.h"
 
 #include <gtest/gtest.h>
@@ -405,6 +408,119 @@ TEST(TroopJourney, SwordsmenAreUpgradedToPikemenFromTheBarracks) {
     EXPECT_EQ(idle(kSwordsman), 30);
     EXPECT_TRUE(client.runUntil([&] { return User::current()->favor() < gold; })) << "the gold is paid";
     EXPECT_FALSE(ConvertingOrder::GetConvertInProgress(City::current()->id())) << "nothing waits";
+}
+
+/// The officers' school, built on its own plot, upgrades troops in larger batches; once it stands, the upgrade
+/// popup names the school's second level as what teaches swordsmen to become pikemen, and after that upgrade the
+/// swordsmen climb again.
+TEST(TroopJourney, TheOfficersSchoolTeachesTheUpgradeFromItsSecondLevel) {
+    constexpr int kPikeman = 4;
+    constexpr int kSchoolPlot = 52;
+    constexpr std::string_view kSchool = "building_u_officer_train";
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    ASSERT_TRUE(client.runUntil([] { return idle(kSwordsman) == 60; }));
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"building", {{"1.11", {{"building_id", 9}, {"level", 2}, {"unlock_time", 0}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return at(11) && at(11)->isValid() && at(11)->level() == 2; }));
+    const auto school = [] { return at(kSchoolPlot); };
+    CityScene::GetInstance()->moveToTarget(kSchoolPlot, 0);
+    client.frames(3);
+    screen.shoot("officers_school_plot");
+    ASSERT_TRUE(CityScene::GetInstance()->getRenderSlotById(kSchoolPlot));
+
+    // A tap on the empty plot offers the school; building it starts the work there.
+    ASSERT_TRUE(client.runUntil([&] {
+        if (screen.isVisible("upgrade_btn"))
+            return true;
+        if (SceneManager::GetInstance().getActiveSceneName() == "City" && !screen.isOpen("build_list.rml") &&
+            !screen.isOpen("build_new_building_page.rml")) {
+            Popup::CloseAll();
+            CityScene::GetInstance()->moveToTarget(kSchoolPlot, 0);
+            client.frame();
+            tapSlot(client, kSchoolPlot);
+            client.advance(0.5);
+        }
+        if (screen.isVisible(kSchool))
+            screen.tap(kSchool);
+        return false;
+    })) << testing::PrintToString(screen.documents());
+    EXPECT_TRUE(screen.text("upgrade_btn").starts_with("Build")) << screen.text("upgrade_btn");
+    screen.shoot("officers_school_build_page");
+    screen.tap("upgrade_btn");
+    ASSERT_TRUE(client.runUntil([&] { return school() && school()->uid() == kSchool; }));
+    journey.sandbox.advanceClock(school()->ends().value_or(0) - serverTime() + 1);
+    ASSERT_TRUE(client.runUntil([&] { return school()->getLevel() == 1 && !school()->isInProgress(); }));
+    Popup::CloseAll();
+    closeAllNavDocuments();
+    ASSERT_TRUE(client.settle());
+    CityScene::GetInstance()->moveToTarget(kSchoolPlot, 0);
+    client.frames(3);
+    screen.shoot("officers_school_built");
+
+    // The upgrade takes half as many again at once, but the school's first level does not teach the second tier.
+    BuildingDocuments::TryShow("building_c_urban_barracks");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("unit_pikeman"); }));
+    screen.tap("unit_pikeman");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("convert_open_btn"); }));
+    screen.tap("convert_open_btn");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("troop_convert_popup.rml"); }));
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("convert_locked"); }));
+    EXPECT_EQ(screen.text("convert_locked"), "Needs Officers' School level 2");
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("convert_owned") == "Swordsman held: 60, up to 30 at once"; }))
+        << screen.text("convert_owned");
+    EXPECT_TRUE(screen.hasClass("convert_btn", "disabled"));
+    EXPECT_TRUE(screen.hasClass("convert_instant_btn", "disabled"));
+    client.frames(3);
+    screen.shoot("troop_convert_needs_school");
+    screen.tap("convert_btn");
+    client.frames(3);
+    EXPECT_FALSE(ConvertingOrder::GetConvertInProgress(City::current()->id())) << "a refused upgrade starts nothing";
+    Popup::CloseAll();
+    closeAllNavDocuments();
+
+    // Its second level, from the school's own page, teaches it.
+    ASSERT_TRUE(client.settle());
+    CityScene::GetInstance()->moveBuildingIntoScreen(*school());
+    client.frame();
+    tapSlot(client, kSchoolPlot);
+    ASSERT_TRUE(client.advanceUntil([&] { return screen.isVisible("upgrade_btn"); }, 3))
+        << testing::PrintToString(screen.documents());
+    screen.shoot("officers_school_page");
+    screen.tap("upgrade_btn");
+    ASSERT_TRUE(client.advanceUntil([&] { return screen.isOpen("build_upgrade_page.rml"); }, 3));
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("upgrade_btn"); }));
+    client.frames(3);
+    screen.shoot("officers_school_next_level");
+    screen.tap("upgrade_btn");
+    ASSERT_TRUE(client.runUntil([&] { return school()->isInProgress(); }))
+        << testing::PrintToString(screen.documents());
+    journey.sandbox.advanceClock(school()->ends().value_or(0) - serverTime() + 1);
+    ASSERT_TRUE(client.runUntil([&] { return school()->getLevel() == 2 && !school()->isInProgress(); }));
+    Popup::CloseAll();
+    closeAllNavDocuments();
+
+    BuildingDocuments::TryShow("building_c_urban_barracks");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("unit_pikeman"); }));
+    screen.tap("unit_pikeman");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("convert_open_btn"); }));
+    screen.tap("convert_open_btn");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("troop_convert_popup.rml"); }));
+    ASSERT_TRUE(client.runUntil([&] { return !screen.hasClass("convert_btn", "disabled"); }))
+        << screen.text("convert_locked");
+    EXPECT_FALSE(screen.isVisible("convert_locked"));
+    screen.tap("convert_max");
+    client.frame();
+    EXPECT_EQ(screen.find("convert_count")->GetValue(), "40") << "twice as many at once from the second level";
+    screen.tap("convert_btn");
+    ASSERT_TRUE(client.runUntil([] { return bool(ConvertingOrder::GetConvertInProgress(City::current()->id())); }));
+    ASSERT_TRUE(client.runUntil([] { return idle(kSwordsman) == 20; })) << "forty leave at once";
+    const Ref<ConvertingOrder> order = ConvertingOrder::GetConvertInProgress(City::current()->id());
+    journey.sandbox.advanceClock(*order->ends() - *order->starts() + 1);
+    ASSERT_TRUE(client.runUntil([] { return idle(kPikeman) == 40; }));
+    Popup::CloseAll();
 }
 
 } // namespace

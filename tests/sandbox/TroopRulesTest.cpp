@@ -125,6 +125,23 @@ TEST_F(TroopRules, TroopsOfALowerTierBecomeTheirKindsHigherTierWhenTheOrderEnds)
     EXPECT_FALSE(record("ConvertingOrder", "1.1.0")["ends"].truthy());
 }
 
+/// Once an officers' school stands, troops climb only the tiers that its levels teach; its first level already
+/// upgrades them in larger batches, its second teaches swordsmen to become pikemen and doubles the batch.
+TEST_F(TroopRules, AnOfficersSchoolLetsTroopsClimbOnlyTheTiersItTeaches) {
+    const Value upgrade{{"src_unit_id", 1}, {"dst_unit_id", 4}, {"convert_count", 25}};
+    EXPECT_EQ(call("city/convert_units", upgrade), "troopconvert_error_batch") << "20 at once without the school";
+
+    server->change(userId,
+                   [](Call& call) { call.player.set("building", "1.52", {{"building_id", 52}, {"level", 1}}); });
+    EXPECT_EQ(call("city/convert_units", upgrade), "troopconvert_error_requirements")
+        << "the school's first level does not teach the second tier";
+
+    server->change(userId,
+                   [](Call& call) { call.player.set("building", "1.52", {{"building_id", 52}, {"level", 2}}); });
+    EXPECT_EQ(call("city/convert_units", upgrade), "") << "twice as many at once, of the tier it teaches";
+    EXPECT_EQ(record("ConvertingOrder", "1.1.0")["count"], 25);
+}
+
 TEST_F(TroopRules, HealingMovesTheWoundedAndCancellingPutsThemBack) {
     const Value heal{{"heal_counts_json", R"({"1": "10"})"}, {"heal_location", 2}};
     EXPECT_EQ(call("city/heal_units", {{"heal_counts_json", R"({"1": "25"})"}, {"heal_location", 2}}),

@@ -15,6 +15,7 @@
 #include "game/military/troops/TroopOrders.h"
 #include "game/military/troops/Unit.h"
 #include "game/military/troops/screens/BarracksPage.h"
+#include "game/rules/bonuses/BonusModel.h"
 #include "game/rules/requirements/Requirements.h"
 #include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
@@ -48,6 +49,8 @@ class Popup final : public DocumentController {
         onClick("convert_btn", [this] { convert(false); });
         onClick("convert_instant_btn", [this] { convert(true); });
         listenTo<SyncedCityUnit>([this] { show(); });
+        // The batch size and the tiers that may be climbed follow the city's bonuses.
+        listenTo<CityBonus>([this] { show(); });
         listenTo<ConvertingOrder>([this] { show(); });
         every(1, [this] { showOrder(); });
         setCount(1);

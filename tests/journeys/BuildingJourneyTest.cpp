@@ -5,6 +5,8 @@
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
+#include "game/alliance/AllianceUtils.h"
+#include "game/app/Globals.h"
 #include "game/buildings/actions/BuildingActions.h"
 #include "game/buildings/actions/DynamicBuilding.h"
 #include "game/buildings/model/BuildingSlot.h"
@@ -26,6 +28,7 @@
 #include "platform/scenegraph/graph/CompositeSprite.h"
 #include "support/CityTaps.h"
 #include "support/Journey.h"
+#include "support/Meetings.h"
 
 #include <gtest/gtest.h>
 
@@ -507,6 +510,37 @@ TEST(BuildingJourney, APlotThatWaitsForTheStrongholdSaysSoAndOpensOnceItStandsAt
     screen.tap(BuildingPopups::kUnlockButton);
     ASSERT_TRUE(client.runUntil([] { return !BuildingSlot::Get(kPlot)->isExtraSlotLocked(); }));
     EXPECT_FALSE(offered());
+}
+
+/// A member of an alliance asks it for help with the stronghold's work from the stronghold's page; once asked, the page
+/// no longer offers it.
+TEST(BuildingJourney, AMemberAsksTheAllianceForHelpWithTheStrongholdsWorkFromItsPage) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    ASSERT_TRUE(foundAlliance(client, screen, "Night Owls", "OWL"));
+    closeAllNavDocuments();
+    ASSERT_TRUE(client.settle());
+    Popup::CloseAll();
+
+    BuildingUtils::Upgrade(upgradeOf(1), {}, BuildingUtils::GetDefaultUpgradeCallbacks(upgradeOf(1)));
+    ASSERT_TRUE(client.runUntil([] { return !at(1)->_expected() && at(1)->isInAction(); }));
+    Popup::CloseAll();
+    CityScene::GetInstance()->clickTarget(1);
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("help_btn"); }));
+    EXPECT_EQ(screen.text("help_btn"), localize("building_ask_help"));
+    EXPECT_EQ(screen.text("work_title"), localize("building_work_upgrade"));
+    ASSERT_TRUE(client.advanceUntil([&] { return screen.isUncovered("help_btn"); }, 2));
+    screen.shoot("stronghold_ask_help");
+    screen.tap("help_btn");
+    const std::string mark = AllianceUtils::formatHelpKey(g_kBuildingHelp, 1);
+    ASSERT_TRUE(client.runUntil([&] {
+        const auto found = City::current()->user_helps.find(mark);
+        return found != City::current()->user_helps.end() && found->second == mark;
+    })) << "the sandbox took the request";
+    EXPECT_TRUE(client.runUntil([&] { return !screen.isVisible("help_btn"); })) << "help is asked once";
+    EXPECT_TRUE(screen.isVisible("speedup_btn"));
 }
 
 /// The far field plot takes a shovel as well as a sickle: its popup lists both with what the player holds, offers the

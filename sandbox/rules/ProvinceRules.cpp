@@ -1,5 +1,6 @@
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Alliances.h"
+#include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/EventRules.h"
 #include "sandbox/rules/Inventory.h"
@@ -323,6 +324,68 @@ void settleAt(Call& call, const Place& target, std::initializer_list<std::string
     publishTile(call.kingdom, target, call.now);
 }
 
+bool isRegularProvince(const RealmProvince& province) {
+    return province.status != SuperWonder && province.status != RegionalSuperWonder && province.status != BattleArena &&
+           province.status != TreasureKingdom;
+}
+
+bool gateOn(const Call& call, std::string_view gate) {
+    return call.player.record("GameFeatureCohort", "Global")[Key(gate)].truthy();
+}
+
+double heldCount(const Call& call, std::string_view uid) {
+    const Value item = call.findRow("FavorItem", "uid", uid);
+    return item ? call.player.record("EmpireInventory", item["id"].text())["item_count"].number(0) : 0;
+}
+
+/// Whether the running kingdom event lets a city cross between the two provinces.
+bool eventAllowsTeleport(const Call& call, int first, int second) {
+    return runningKingdomEvent(call.now) && kingdomEventTeamOf(first) > 0 && kingdomEventTeamOf(second) > 0;
+}
+
+/// The legendary teleport goes into a regular province while its item is sold: home always, elsewhere only for an
+/// empire no higher than the province's limit.
+bool admitsLegendary(const Call& call, const RealmProvince& dest, int home) {
+    if (!isRegularProvince(dest) ||
+        !call.findRow("FavorItem", "uid", "pi_major_teleport_targetted")["purchasable"].truthy())
+        return false;
+    if (dest.id == home)
+        return true;
+    return dest.maxTeleport > 0 && strongholdLevel(call, call.player) <= dest.maxTeleport;
+}
+
+/// The reason why no teleport of the client's rules takes the city into that province, or nothing when one does. The
+/// kingdom refuses what the client's rules call impossible, with the text that the client would show.
+std::optional<std::string> teleportRefusal(const Call& call, const Place& target) {
+    const std::optional<Place> from = cityPlace(call);
+    const RealmProvince* origin = from ? realmProvince(from->province) : nullptr;
+    const RealmProvince* dest = realmProvince(target.province);
+    const int home = homeOf(call);
+    if (!origin || !dest || origin == dest || dest->id == home)
+        return std::nullopt;
+    const bool regular =
+        isRegularProvince(*dest) && (dest->status == Open || dest->status == Ancient || dest->status == Locked);
+    const bool beginnerPossible =
+        regular &&
+        strongholdLevel(call, call.player) <
+            call.content.sheet("WorldSheetConstants")["TELEPORT_PROTECTED_ALLOW_LEVEL_LIMIT"].number(0) &&
+        heldCount(call, "pi_new_epic_teleport") > 0;
+    const bool beginnerBlocked = bonusValue(call, "disable_beginner_teleport_out") > 0;
+    if (beginnerPossible && !beginnerBlocked)
+        return std::nullopt;
+    if (!(dest->status == TreasureKingdom) && eventAllowsTeleport(call, home, dest->id))
+        return std::nullopt;
+    const bool ancient =
+        (origin->status == Ancient && dest->status == Ancient) ||
+        (gateOn(call, "AllowTeleportFromAncientToOpenFeature") && origin->status == Ancient && dest->status == Open) ||
+        (gateOn(call, "AllowTeleportFromOpenToAncientFeature") && origin->status == Open && dest->status == Ancient);
+    if (ancient || admitsLegendary(call, *dest, home))
+        return std::nullopt;
+    if (beginnerPossible)
+        return "beginner_teleport_out_disabled_popup_description";
+    return "error_invalid_teleport_destination";
+}
+
 Value teleport(Call& call, std::initializer_list<std::string_view> types) {
     const Place target{call.integer("province_id"), call.integer("chunk_id"), call.integer("tile_id")};
     const RealmProvince* province = realmProvince(target.province);
@@ -333,8 +396,10 @@ Value teleport(Call& call, std::initializer_list<std::string_view> types) {
     require(!hasArmiesOut(call.player), "teleport_march_out_error_toast");
     require(target.province >= 1 && target.province <= kProvinceCount && placeAt(target.province, pointOf(target)),
             "error_invalid_teleport_destination");
-    require(isFreeForCity(call.kingdom, target), "error_tile_occupied");
     require(!isKeptIn(call, target.province), "cannot_teleport_out");
+    if (const std::optional<std::string> refusal = teleportRefusal(call, target))
+        throw Refusal(*refusal);
+    require(isFreeForCity(call.kingdom, target), "error_tile_occupied");
     require(!leavesTheForest(call, target), "cannot_teleport_outside_wonder_forest");
     settleAt(call, target, types);
     return {};

@@ -22,6 +22,7 @@
 #include "game/city/monsters/CityMonsterToggle.h"
 #include "game/cityscene/CityScene.h"
 #include "game/crafting/EmpireCraftItem.h"
+#include "game/events/GameEvents.h"
 #include "game/items/EmpireBatchBundle.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/items/currency/Currency.h"
@@ -61,6 +62,7 @@
 #include "support/WorldTaps.h"
 
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace veldrane {
@@ -101,6 +103,43 @@ protected:
         for (const std::string_view id : then)
             press(id);
         return journey.client.runUntil([&] { return owned(uid) == before - 1; });
+    }
+
+    /// The map's empty tiles of that province that would take a city, as far as the map has them.
+    static std::vector<Ref<WorldMapTile>> freeTilesOf(int province) {
+        std::vector<Ref<WorldMapTile>> tiles;
+        for (const auto& [id, tile] : WorldScene::GetInstance()->getWorldTiles())
+            if (tile->data.location().province_id == province &&
+                WorldMapTileData::GetTileType(tile->data) == WorldMapTileData::Type::None && takesBuildings(*tile))
+                tiles.push_back(tile);
+        return tiles;
+    }
+    /// Taps the tile, its teleport button and the placement menu's confirm; true once the city stands there, false
+    /// when the kingdom's refusal shows instead.
+    bool teleportFromTheMap(const Ref<WorldMapTile>& tile) {
+        const Ref<WorldScene> world = WorldScene::GetInstance();
+        const TileLocation target = tile->data.location();
+        world->moveMapToTile(target.province_id, target.chunk_id, target.tile_id);
+        journey.client.advance(0.5);
+        tapTile(journey.client, *tile);
+        journey.client.advance(1);
+        EXPECT_TRUE(journey.screen.isOpen("v_world_tile_popup.rml"));
+        press("teleport_btn");
+        EXPECT_TRUE(journey.client.runUntil([&] {
+            return WorldRadialMenu::current().as<TeleportMenuRenderer>() &&
+                   world->tileObjectLayer()->findNamedSubNode("btn_confirm_radial_Image1");
+        })) << "the placement menu";
+        EXPECT_FALSE(journey.screen.isOpen("ok_popup.rml"));
+        const Ref<scenegraph::Node> confirm = world->tileObjectLayer()->findNamedSubNode("btn_confirm_radial_Image1");
+        if (!confirm)
+            return false;
+        input::Cursor tap;
+        tap.phase = input::CursorPhase::Up;
+        tap.changedLocation = ZRGraphics::windowToDevice(confirm->getScreenPosition(*world->getCamera()));
+        world->onCursorPress(tap);
+        EXPECT_TRUE(journey.client.runUntil(
+            [&] { return City::current()->map() == target || journey.screen.isOpen("error_popup.rml"); }));
+        return City::current()->map() == target;
     }
 
     Journey journey;
@@ -964,34 +1003,11 @@ TEST_F(ItemUseJourney, ARealmThatHoldsTheCityRefusesATeleportOutOfIt) {
                   .choice,
               Province::kLegendaryTeleportChoice);
     // A city wants room around it, which a free tile may lack: the kingdom says so, and the next free tile is tried.
-    std::vector<Ref<WorldMapTile>> candidates;
-    for (const auto& [id, tile] : WorldScene::GetInstance()->getWorldTiles())
-        if (tile->data.location().province_id == abroad &&
-            WorldMapTileData::GetTileType(tile->data) == WorldMapTileData::Type::None && takesBuildings(*tile))
-            candidates.push_back(tile);
-    const Ref<WorldScene> world = WorldScene::GetInstance();
+    const std::vector<Ref<WorldMapTile>> candidates = freeTilesOf(abroad);
     bool moved = false;
     for (std::size_t tried = 0; !moved && tried < candidates.size() && tried < 8; ++tried) {
-        const TileLocation target = candidates[tried]->data.location();
-        world->moveMapToTile(target.province_id, target.chunk_id, target.tile_id);
-        journey.client.advance(0.5);
-        tapTile(journey.client, *candidates[tried]);
-        journey.client.advance(1);
-        ASSERT_TRUE(journey.screen.isOpen("v_world_tile_popup.rml"));
-        press("teleport_btn");
-        ASSERT_TRUE(journey.client.runUntil([&] {
-            return WorldRadialMenu::current().as<TeleportMenuRenderer>() &&
-                   world->tileObjectLayer()->findNamedSubNode("btn_confirm_radial_Image1");
-        })) << "the placement menu";
-        EXPECT_FALSE(journey.screen.isOpen("ok_popup.rml"));
-        const Ref<scenegraph::Node> confirm = world->tileObjectLayer()->findNamedSubNode("btn_confirm_radial_Image1");
-        input::Cursor tap;
-        tap.phase = input::CursorPhase::Up;
-        tap.changedLocation = ZRGraphics::windowToDevice(confirm->getScreenPosition(*world->getCamera()));
-        world->onCursorPress(tap);
-        ASSERT_TRUE(journey.client.runUntil(
-            [&] { return City::current()->map() == target || journey.screen.isOpen("error_popup.rml"); }));
-        moved = City::current()->map() == target;
+        moved = teleportFromTheMap(candidates[tried]);
+        ASSERT_TRUE(moved || journey.screen.isOpen("error_popup.rml"));
         if (!moved) {
             EXPECT_EQ(journey.screen.text("description"), "That tile is taken.");
             press("ok");
@@ -1037,6 +1053,45 @@ TEST_F(ItemUseJourney, AWritAndASummonsMoveHomesBetweenTheProvincesOfTheRealm) {
     EXPECT_TRUE(journey.screen.hasClass("my_items_tab", "selected"));
     EXPECT_TRUE(journey.screen.hasClass("combat_tab", "selected"));
     EXPECT_FALSE(journey.screen.hasClass("shop_tab", "selected"));
+
+    // At home in Duskmoor, no teleport takes the city into Ashvale, which admits no legendary one: the placement
+    // menu opens, and the kingdom refuses the move and keeps the item. The day's kingdom event, from one to seven
+    // o'clock, would open a crossing between the two kingdoms, so the journey waits past its run.
+    const double kingdomHour = std::fmod(journey.sandbox.holdClock(), 86400) / 3600;
+    if (kingdomHour >= 1 && kingdomHour < 7)
+        journey.sandbox.advanceClock((7 - kingdomHour) * 3600 + 60);
+    journey.sandbox.holdClock(false);
+    ASSERT_TRUE(journey.client.runUntil([] { return !GameEvents::canTeleport(2, 1); }));
+    journey.screen.pressBack();
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("item_store2.rml"); }));
+    press("nav_scene");
+    ASSERT_TRUE(journey.client.runUntil(
+        [] { return SceneManager::GetInstance().getActiveSceneName() == "Field" && WorldScene::GetInstance(); }));
+    WorldScene::GetInstance()->moveMapToTile(1, 5, 136);
+    // A tile of the chunk in view, away from the province's edge.
+    std::vector<Ref<WorldMapTile>> ashvale;
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        ashvale.clear();
+        for (const Ref<WorldMapTile>& tile : freeTilesOf(1))
+            if (tile->data.location().chunk_id == 5)
+                ashvale.push_back(tile);
+        return !ashvale.empty();
+    }));
+    const double teleports = owned("pi_advanced_teleport");
+    ASSERT_GE(teleports, 1);
+    EXPECT_EQ(Province::GetTeleportChoice(2, Fields(Value{{"province_id", 1},
+                                                          {"chunk_id", ashvale.front()->data.location().chunk_id},
+                                                          {"id", ashvale.front()->data.location().tile_id}}))
+                  .choice,
+              Province::kNoTeleportChoice);
+    EXPECT_FALSE(teleportFromTheMap(ashvale.front()));
+    EXPECT_EQ(journey.screen.text("description"), "Your city cannot move there.");
+    journey.screen.shoot("teleport_refused_into_ashvale");
+    press("ok");
+    EXPECT_EQ(City::current()->province_id(), 2);
+    EXPECT_EQ(owned("pi_advanced_teleport"), teleports);
+    openMyItems("combat_tab");
+
     tapUse("pi_province_invite");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("player_field"); }));
     EXPECT_EQ(journey.screen.text("realm_intro"), "Name the player you want to call to Duskmoor.");

@@ -147,6 +147,37 @@ TEST_F(ProvinceRulesTest, ARealmThatHoldsTheCityLetsItMoveOnlyWithin) {
     EXPECT_TRUE(teleportInto(1, 5)) << "within the realm it may move";
 }
 
+/// The city goes into another province only where the client's rules offer a teleport: Duskmoor takes empires up to
+/// its limit by the legendary teleport, Ashvale none from abroad.
+TEST_F(ProvinceRulesTest, ATeleportGoesOnlyWhereTheClientsRulesOfferOne) {
+    call("city/noop");
+    const auto setStronghold = [&](int level) {
+        server->change(1, [level](Call& call) {
+            std::vector<std::string> strongholds;
+            for (const auto& [key, building] : call.player.records("building").fields())
+                if (call.findRow("Building", "id", building["building_id"])["location"] == "stronghold")
+                    strongholds.emplace_back(key);
+            for (const std::string& key : strongholds)
+                call.player.set("building", key, {{"level", level}});
+        });
+    };
+    server->change(1, [](Call& call) { call.player.set("EmpireInventory", "3401", {{"item_count", 5}}); });
+    setStronghold(21);
+    EXPECT_FALSE(teleportInto(2, 5)) << "above Duskmoor's limit";
+    EXPECT_EQ(lastError, "error_invalid_teleport_destination");
+    EXPECT_EQ(records("city")["1"]["map"]["province_id"].integer(), 1);
+    setStronghold(20);
+    ASSERT_TRUE(teleportInto(2, 5)) << lastError;
+
+    // At home in Duskmoor now, the city may not go back into Ashvale, which admits no legendary teleport.
+    server->change(1, [](Call& call) { call.player.set("empire", "1", {{"home_province_id", 2}}); });
+    EXPECT_FALSE(teleportInto(1, 5));
+    EXPECT_EQ(lastError, "error_invalid_teleport_destination");
+    EXPECT_EQ(records("city")["1"]["map"]["province_id"].integer(), 2);
+    EXPECT_EQ(records("EmpireInventory")["3401"]["item_count"].number(), 4) << "the item is kept";
+    EXPECT_TRUE(teleportInto(2, 7)) << "within it, it may move";
+}
+
 TEST_F(ProvinceRulesTest, AnOathMakesTheAncientRealmWhereTheCityStandsItsHome) {
     call("city/noop");
     const auto bind = [&] {

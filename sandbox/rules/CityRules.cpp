@@ -210,6 +210,16 @@ void foundCity(Call& call) {
         addToBalance(call, currency["uid"].text(), kStartingResources);
 }
 
+/// Each player's city is given the black market on the plot that builds it, where the content has one. Bots trade at
+/// no market.
+void openTheBlackMarket(Call& call) {
+    if (call.player.isBot())
+        return;
+    const Value slot = call.findRow("BuildingSlot", "auto_build_uid", "building_u_black_market");
+    if (slot.isPresent())
+        call.perform("city/grant_building_from_slot", {{"slot_id", slot["id"]}});
+}
+
 void countLogin(Call& call, Value&) {
     const Value stats = call.player.record("stats", "1");
     call.player.set("stats", "1", {{"login_count", stats["login_count"].number() + 1}});
@@ -300,6 +310,7 @@ void refreshCityBonuses(Call& call) {
 
 void addCityRules(Rules& rules) {
     rules.onNewPlayer.push_back(foundCity);
+    rules.onNewPlayer.push_back(openTheBlackMarket);
     rules.onTick.push_back(followChanges);
     rules.onLogin.push_back(countLogin);
     rules.actions["city/has_defensive_reinforcement"] = [](Call& call) { return reinforcementsInCity(call); };

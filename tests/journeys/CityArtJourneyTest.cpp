@@ -6,12 +6,16 @@
 #include "game/cityscene/CityScene.h"
 #include "game/cityscene/buildings/RenderBuilding.h"
 #include "game/cityscene/buildings/views/CompositeBuildingView.h"
+#include "game/events/GameEventSolo.h"
+#include "game/events/GameEvents.h"
 #include "platform/app/ServerTime.h"
 #include "platform/scenegraph/graph/CompositeSprite.h"
 #include "support/CityTaps.h"
 #include "support/Journey.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace veldrane {
 namespace {
@@ -132,6 +136,45 @@ TEST(CityArtJourney, TheTreasuryShowsWhetherItTakesADepositRunsOneOrHasOneToColl
     EXPECT_FALSE(shows(kTreasury, "cd_inprogress"));
     client.frames(3);
     journey.screen.shoot("treasury_deposit_to_collect");
+}
+
+/// A new city's black market opens its stall while the city market runs, once the market is on in the kingdom; in the
+/// market's last hour the stall says that it closes soon. A tap on it opens its page.
+TEST(CityArtJourney, TheBlackMarketOpensWithTheCityMarketAndSaysWhenItClosesSoon) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    const std::int64_t user = User::current()->id();
+    constexpr int kMarket = 46;
+    const auto market = [] { return City::current()->getBuildingAtSlot(kMarket); };
+    ASSERT_TRUE(client.runUntil([&] { return market() && market()->uid() == "building_u_black_market"; }))
+        << "a new city is given its black market";
+    ASSERT_TRUE(
+        client.runUntil([] { return bool(GameEventSolo::GetFirstRunningEvent(GameEvents::kIsCityMarketEvent)); }));
+    client.advance(2);
+    EXPECT_FALSE(shows(kMarket, "open")) << "the stall stays shut while the kingdom has no black market";
+
+    journey.sandbox.setRecords(user, {{"GameFeatureCohort", {{"Global", {{"BlackMarketFeature", serverTime() - 1}}}}}});
+    ASSERT_TRUE(client.runUntil([&] { return shows(kMarket, "open"); }));
+    EXPECT_FALSE(shows(kMarket, "endingsoon"));
+    CityScene::GetInstance()->moveToTarget(kMarket, 0);
+    client.frames(3);
+    screen.shoot("black_market_open");
+
+    // The market has half an hour left.
+    journey.sandbox.setRecords(user, {{"GameEventSolo", {{"1", {{"end_ts", std::floor(serverTime()) + 1800}}}}}});
+    ASSERT_TRUE(client.runUntil([&] { return shows(kMarket, "endingsoon"); }));
+    EXPECT_TRUE(shows(kMarket, "open")) << "the stall stays open until the market ends";
+    client.frames(3);
+    screen.shoot("black_market_closes_soon");
+
+    Popup::CloseAll();
+    tapSlot(client, kMarket);
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("v_build_city_market_upgrade.rml"); }))
+        << testing::PrintToString(screen.documents());
+    client.frames(3);
+    screen.shoot("black_market_page");
 }
 
 } // namespace

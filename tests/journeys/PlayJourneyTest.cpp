@@ -1144,7 +1144,9 @@ TEST_F(PlayJourney, TheWorldMapsInfoAndBoostsOpenWhatTheyName) {
         boostRow(localize("buff_build_speed_name"))->GetElementById("timer_gather_time_text")->IsClassSet("hide"))
         << "no gathering time for a city's boost";
     screen.shoot("play_boosts_building");
-    leave("v_buff_main.rml");
+    // The page's own close button takes the player back to the map.
+    press("close_btn");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("v_buff_main.rml"); }));
     EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "Field");
     // Enter on the player's own city takes the player into it.
     tapOnMap(nearestTile(ownCity));

@@ -5,7 +5,9 @@
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/EventRules.h"
+#include "sandbox/rules/HeroRules.h"
 #include "sandbox/rules/Inventory.h"
+#include "sandbox/rules/Marches.h"
 #include "sandbox/rules/WorldLayout.h"
 
 #include <algorithm>
@@ -183,9 +185,52 @@ Value captureEvent(Call& call) {
             {"participation", scores.isTable() ? scores : Value::map()}};
 }
 
+/// The hero that a developer's command names by `hero_id`, or else the active one.
+int debugHero(const Call& call) {
+    const int heroId = call.params["hero_id"].integer(0);
+    return heroId > 0 ? heroId : activeHeroId(call);
+}
+
+/// Lifts the hero to the level, past its gates; a level it has reached, or one past the sheet's, is refused.
+Value setHeroLevel(Call& call) {
+    const int heroId = debugHero(call);
+    raiseHeroTo(call, heroId, call.integer("level"));
+    return heroOf(call, heroId);
+}
+
+Value setMaxHeroLevel(Call& call) {
+    const int heroId = debugHero(call);
+    int top = 0;
+    for (const Value& row : call.content.sheet("HeroLevel").items())
+        top = std::max(top, row["level"].integer());
+    if (heroOf(call, heroId)["level"].integer() < top)
+        raiseHeroTo(call, heroId, top);
+    return heroOf(call, heroId);
+}
+
+/// The hero's energy becomes the value given, from now on; `hero_uid` names the hero's definition, else the active
+/// hero is meant.
+Value setHeroEnergy(Call& call) {
+    const std::string uid = call.params["hero_uid"].text();
+    int heroId = activeHeroId(call);
+    if (!uid.empty()) {
+        const Value definition = call.findRow("CustomHeroDefinition", "uid", uid);
+        require(definition.isPresent(), "herocontroller_hero_not_found");
+        heroId = definition["id"].integer();
+    }
+    heroOf(call, heroId);
+    const double energy = std::clamp(call.params["value"].number(), 0.0, heroEnergyCap());
+    call.player.set("hero", std::to_string(heroId),
+                    {{"energy_x_3600", energy * 3600}, {"energy_updated_ts", call.now}});
+    return heroOf(call, heroId);
+}
+
 } // namespace
 
 void addDebugRules(Rules& rules) {
+    rules.actions["hero/set_hero_level"] = developerOnly(setHeroLevel);
+    rules.actions["hero/set_max_hero_level"] = developerOnly(setMaxHeroLevel);
+    rules.actions["hero/debug_set_hero_energy"] = developerOnly(setHeroEnergy);
     rules.actions["city/debug_check_feature"] = developerOnly(checkFeature);
     rules.actions["city/debug_find_feature"] = developerOnly(findFeature);
     rules.actions["city/debug_get_bonus"] = developerOnly(getBonus);

@@ -8,6 +8,7 @@
 #include "game/devtools/sandbox/SandboxDemoWorldController.h"
 #include "game/devtools/testing/TestMenu.h"
 #include "game/items/EmpireInventory.h"
+#include "game/military/heroes/Hero.h"
 #include "game/modes/caves/model/EmpireDungeon.h"
 #include "game/modes/dungeon/model/DungeonHero.h"
 #include "game/modes/dungeon/model/DungeonPartyFloorInfo.h"
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -357,6 +359,27 @@ TEST(DeveloperConsoleJourney, TheKingdomsAnswersToTheServerCommandsAreShown) {
     ASSERT_TRUE(client.runUntil([&] { return vipLevel() == 0; }));
     developer.run("/gain_all_vip");
     ASSERT_TRUE(client.runUntil([&] { return vipLevel() == 3; })) << "the sheet's highest level";
+
+    // The hero commands: a level, the top level, and the energy, which then fills on from there.
+    const auto levelledUp = [&](int level) {
+        EXPECT_TRUE(client.runUntil([&] { return Hero::current() && Hero::current()->level() == level; })) << level;
+        EXPECT_TRUE(client.runUntil([&] { return screen.isOpen("hero_levelup_popup.rml"); })) << "the hero's news";
+        EXPECT_EQ(screen.text("new_level"), "Level " + std::to_string(level));
+        screen.tap("ok");
+        EXPECT_TRUE(client.runUntil([&] { return !screen.isOpen("hero_levelup_popup.rml"); }));
+    };
+    developer.run("/set_hero_level 5");
+    levelledUp(5);
+    developer.run("/max_hero_level");
+    levelledUp(20);
+    developer.run("/set_hero_energy 30");
+    ASSERT_TRUE(client.runUntil([] { return std::floor(Hero::current()->getCurrentEnergy()) == 30; }))
+        << Hero::current()->getCurrentEnergy();
+    developer.run("/set_hero_energy nobody");
+    ASSERT_TRUE(client.runUntil([&] { return reads(screen, "title", "Invalid Energy Amount"); }))
+        << "without an amount nothing is sent";
+    screen.tap("ok");
+    ASSERT_TRUE(client.runUntil([] { return !Popup::GetPopup("error_popup.rml"); }));
 
     const double speedups = EmpireInventory::CountItemById(101);
     developer.run("/gain_all_items");

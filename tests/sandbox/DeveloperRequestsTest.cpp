@@ -80,6 +80,9 @@ protected:
         {"vip/set_vip_level", {{"level", "1"}}},
         {"vip/set_vip_to_max", Value::map()},
         {"vip/debug_add_vip_levels", {{"levels", "-1"}}},
+        {"hero/set_hero_level", {{"level", "3"}}},
+        {"hero/set_max_hero_level", Value::map()},
+        {"hero/debug_set_hero_energy", {{"value", "40"}, {"hero_uid", ""}}},
     };
 
     double now = 1'800'000'000.0;
@@ -171,6 +174,20 @@ TEST_F(DeveloperRequestsTest, TheAnswersShowWhatTheKingdomHolds) {
     call("vip/set_vip_level", {{"level", "1"}});
     EXPECT_EQ(vip()["vip_level"].integer(), 1);
     EXPECT_EQ(records("empire")["1"]["vip_level"].integer(), 1) << "the others see it on the empire";
+
+    // The hero rises to the level asked for, and no lower; its energy is set from now on.
+    const auto hero = [&] { return records("hero")["1"]; };
+    EXPECT_EQ(errorOf(call("hero/set_hero_level", {{"level", "4"}})), "");
+    EXPECT_EQ(hero()["level"].integer(), 4);
+    EXPECT_EQ(errorOf(call("hero/set_hero_level", {{"level", "2"}})), "cannot_use_hero_lv_item_invalid_lv");
+    call("hero/set_max_hero_level", {{"hero_id", "1"}});
+    EXPECT_EQ(hero()["level"].integer(), 20);
+    EXPECT_EQ(errorOf(call("hero/set_max_hero_level")), "") << "at the top already, it stays";
+    call("hero/debug_set_hero_energy", {{"value", "40"}});
+    EXPECT_EQ(hero()["energy_x_3600"].number(), 40 * 3600);
+    EXPECT_EQ(hero()["energy_updated_ts"].number(), now);
+    EXPECT_EQ(errorOf(call("hero/debug_set_hero_energy", {{"value", "4"}, {"hero_uid", "nobody"}})),
+              "herocontroller_hero_not_found");
 
     const Value cache = dataOf(call("map/debug_get_tile_cache_info"));
     EXPECT_EQ(cache["province_id"].integer(), 1);

@@ -1896,22 +1896,31 @@ TEST_F(PlayJourney, TheAcademyStudiesAResearchAndTheHeroLearnsASkill) {
                screen.find(TapSliceHandler::kHandId);
     })) << "the tree of the quest's study is not lit on the academy's page";
     screen.shoot("play_quest_guided_academy");
-    leave("build_academy_upgrade.rml");
-    openBuilding(kPlot, "research_technology");
-    screen.shoot("play_academy");
     // Above the trees, the group that holds them tells how many of its levels the player has studied.
     EXPECT_EQ(screen.text("academy_group_research_group_city"), "City Studies0 of 41 levels studied");
+    // The lit tree opens on the study itself, lit in its turn once the tree's labels are in, the hand beside it. The
+    // guidance says when it looks before the labels are there, and, its last step shown, at each later page.
+    client.allowLog("No parement elem for research_t_forestry");
+    client.allowLog("Document is not ready for {\"doc\":\"research_scene_anchored.rml\"");
+    client.allowLog("No next step for quest_research_forestry");
     press("research_technology");
     ASSERT_TRUE(client.runUntil([&] {
         const Ref<ResearchSceneController> tree = researchScene();
         return tree && tree->getState() == NodeProgressionSceneController::STATE::OPENED &&
                screen.isVisible("research_t_forestry");
     }));
+    ASSERT_TRUE(client.runUntil([&] {
+        const Ref<UIDocument> tree = screen.document("research_scene_anchored.rml");
+        return hasFlickerOnElement(tree, "research_t_forestry") && tree->GetElementById(TapSliceHandler::kHandId);
+    })) << "the quest's study is not lit in the tree";
+    EXPECT_FALSE(hasFlickerOnElement(screen.document("build_academy_upgrade.rml"), "research_technology"))
+        << "the tap on the lit tree put its light out";
     client.advance(1);
     expectNoShortcuts("the research tree");
     screen.shoot("play_research_tree");
     press("research_t_forestry");
     ASSERT_TRUE(reaches("v_research_popup_v3.rml"));
+    EXPECT_FALSE(hasFlickerOnElement(screen.document("research_scene_anchored.rml"), "research_t_forestry"));
     screen.shoot("play_research_popup");
     press("details_btn");
     ASSERT_TRUE(reaches("research_details.rml"));

@@ -18,6 +18,7 @@
 #include "platform/app/Application.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/rml/input/InputNotifications.h"
+#include "platform/scenegraph/SceneDirector.h"
 
 namespace veldrane {
 namespace {
@@ -31,8 +32,20 @@ Ref<rml::Document> pageOnStack(std::string_view name) {
     return nav ? nav->getDocumentInStack(name) : nullptr;
 }
 
+/// A step's page: on the navigation stack, or else shown by a scene of its own, as the research tree shows its anchored
+/// page, which is never pushed on the stack.
+Ref<rml::Document> pageOf(std::string_view name) {
+    if (Ref<rml::Document> page = pageOnStack(name))
+        return page;
+    for (const Ref<rml::Context>& context : scenegraph::SceneDirector::GetInstance().getVisibleContexts()) {
+        if (Ref<rml::Document> page = context->GetDocument(name); page && !page->IsUnloaded())
+            return page;
+    }
+    return nullptr;
+}
+
 Ref<rml::Element> elementOf(const GuidanceStep& step) {
-    const Ref<rml::Document> page = pageOnStack(step.doc);
+    const Ref<rml::Document> page = pageOf(step.doc);
     return page ? page->GetElementById(step.element) : nullptr;
 }
 
@@ -202,7 +215,7 @@ void HightLightController::tryToLoadStep(const GuidanceStep& step) {
     task = TaskScheduler::GetInstance().spawn(guard([this, step] {
         if (ShowFlicker(step)) {
             advanceStep();
-            if (const Ref<rml::Document> page = pageOnStack(step.doc))
+            if (const Ref<rml::Document> page = pageOf(step.doc))
                 callScript(page, "scrollToElement", step.element);
         } else {
             log::error("Document is not ready for %s", step.toJson());
@@ -251,7 +264,7 @@ void HightLightController::onFullyLoaded(const Value& values) {
 }
 
 void HightLightController::scrollTo(const GuidanceStep& step, std::string_view containerId) {
-    const Ref<rml::Document> page = pageOnStack(step.doc);
+    const Ref<rml::Document> page = pageOf(step.doc);
     if (!page)
         return;
     if (hasScript(page, "scrollToElement")) {
@@ -267,7 +280,7 @@ bool HightLightController::ShowFlicker(const GuidanceStep& step) {
         log::error("Not valid step! %s", step.toJson());
         return false;
     }
-    const Ref<rml::Document> page = pageOnStack(step.doc);
+    const Ref<rml::Document> page = pageOf(step.doc);
     if (!page) {
         log::error("No element from step doc %s", step.doc);
         return false;
@@ -293,7 +306,7 @@ bool HightLightController::ShowFlicker(const GuidanceStep& step) {
 bool HightLightController::CleanFlicker(const GuidanceStep& step) {
     if (!step.isValid())
         return false;
-    const Ref<rml::Document> page = pageOnStack(step.doc);
+    const Ref<rml::Document> page = pageOf(step.doc);
     if (!page || !page->GetElementById(step.element))
         return false;
     stopFlickerFromElement(page, step.element);

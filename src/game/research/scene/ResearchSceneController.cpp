@@ -24,6 +24,7 @@
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/HeroesSourceContext.h"
 #include "game/progression/nodepage/NodeGroup.h"
+#include "game/quests/HightLightController.h"
 #include "game/research/EmpireResearch.h"
 #include "game/research/InstantResearchManager.h"
 #include "game/research/Research.h"
@@ -375,12 +376,21 @@ void ResearchSceneController::_unregisterPageViewModelCallbacks(const PageUpdate
 
 void ResearchSceneController::_prepareAnchoredDocument() {
     if (const Ref<rml::Document> document = anchoredDocument()) {
+        // The page scrolls to a node by moving its camera; a guidance that lights a node's label scrolls through it.
+        document->GetScope().set("scrollToElement"_k, scope["scrollToElement"_k]);
         const Weak<rml::Document> weak = document;
         _anchoredUnload = document->AddUnloadListener([weak] {
             if (const Ref<rml::Document> unloading = weak.lock())
                 ResearchEffects::onunload(unloading);
         });
     }
+}
+
+void ResearchSceneController::_fullPopulateViewModelData(bool force_update) {
+    NodeProgressionSceneController::_fullPopulateViewModelData(force_update);
+    // The labels come after the page has loaded: a guidance that waits for one may look for it now.
+    if (anchoredDocument())
+        HightLightController::SendPostNotifForScroll(AnchorTemplateRml, "research_scene_anchored");
 }
 
 PageUpdateCallback ResearchSceneController::_getUnlockEffectMethod() {

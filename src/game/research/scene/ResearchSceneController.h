@@ -117,6 +117,7 @@ protected:
     void _registerPageViewModelCallbacks(const PageUpdateCallback& callback) override;
     void _unregisterPageViewModelCallbacks(const PageUpdateCallback& callback) override;
     void _prepareAnchoredDocument() override;
+    void _fullPopulateViewModelData(bool force_update = false) override;
     PageUpdateCallback _getUnlockEffectMethod() override;
 
     void _prepareOverlayDocument(const NodePageCategory& category) override;

@@ -39,6 +39,7 @@
 #include "support/Meetings.h"
 #include "support/WorldTaps.h"
 
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -143,14 +144,24 @@ TEST(AllianceJourney, OnePlayerFoundsAnAllianceAnotherJoinsByTagAndTheFirstHelps
     const std::string secondRow = "member_" + std::to_string(secondId);
     EXPECT_TRUE(showsSoon(first, journey.screen, secondRow));
     shoot(first, "alliance_members");
-    // The newcomer's row offers to write to them: the letter page opens with their name, and is given up unsent.
+    // Behind the newcomer's manage button the leader may write to them: the letter page opens with their name, and
+    // is given up unsent.
+    const auto openActions = [&] {
+        if (!journey.screen.isVisible(secondRow + "/write"))
+            journey.screen.tap(secondRow + "/manage_button");
+        return showsSoon(first, journey.screen, secondRow + "/write");
+    };
+    ASSERT_TRUE(showsSoon(first, journey.screen, secondRow + "/manage_button"));
+    EXPECT_FALSE(journey.screen.isVisible(secondRow + "/write")) << "the actions wait behind the button";
+    EXPECT_FALSE(journey.screen.isVisible("member_" + std::to_string(firstId) + "/manage_button"))
+        << "nothing to manage on the leader's own row";
+    ASSERT_TRUE(openActions());
+    EXPECT_FALSE(journey.screen.isVisible(secondRow + "/demote")) << "no rank lies below the lowest";
+    shoot(first, "alliance_member_manage");
     {
-        const Ref<rml::Element> actions = journey.screen.find(secondRow + "/action");
-        ASSERT_TRUE(actions && actions->GetNumChildren() > 0);
-        const Ref<rml::Element> write = actions->GetChild(0);
-        EXPECT_EQ(write->GetInnerText(), localize("mail_write_member"));
         const std::string secondName = journey.sandbox.savedPlayer(secondId)["records"]["empire"]["1"]["name"].text();
-        journey.screen.tap(write);
+        EXPECT_EQ(journey.screen.text(secondRow + "/player_name"), secondName);
+        journey.screen.tap(secondRow + "/write");
         ASSERT_TRUE(first.runUntil([&] { return journey.screen.isOpen("mail_compose.rml"); }, kPatience));
         ASSERT_TRUE(
             first.runUntil([&] { return journey.screen.find("to_field")->GetValue() == secondName; }, kPatience))
@@ -161,22 +172,29 @@ TEST(AllianceJourney, OnePlayerFoundsAnAllianceAnotherJoinsByTagAndTheFirstHelps
         ASSERT_TRUE(first.runUntil([&] { return !journey.screen.isOpen("mail_compose.rml"); }, kPatience));
         ASSERT_TRUE(showsSoon(first, journey.screen, secondRow));
     }
-    // The leader raises the newcomer a rank and takes it back, from the actions behind the row's button.
-    const auto rowSays = [&](const AllianceRank* rank) {
-        return rank && journey.screen.text(secondRow + "/detail").starts_with(localize(rank->getName()) + " ·");
+    // The leader raises the newcomer a rank and takes it back, from the same actions; the row's crown follows.
+    const auto rowSays = [&](int rank) {
+        const Ref<rml::Element> crown = journey.screen.find(secondRow + "/rank_icon");
+        return crown && crown->GetAttribute("src") == fmt::format("alliance_crownrank{}_icon.png", rank);
     };
-    ASSERT_TRUE(showsSoon(first, journey.screen, secondRow + "/manage_button"));
-    EXPECT_FALSE(journey.screen.isVisible(secondRow + "/demote")) << "no rank lies below the lowest";
-    journey.screen.tap(secondRow + "/manage_button");
+    ASSERT_TRUE(openActions());
     ASSERT_TRUE(showsSoon(first, journey.screen, secondRow + "/promote"));
-    shoot(first, "alliance_member_manage");
     journey.screen.tap(secondRow + "/promote");
-    ASSERT_TRUE(first.runUntil([&] { return rowSays(AllianceRank::Get(2)); }, kPatience))
-        << journey.screen.text(secondRow);
+    ASSERT_TRUE(first.runUntil([&] { return rowSays(2); }, kPatience)) << journey.screen.text(secondRow);
     ASSERT_TRUE(showsSoon(first, journey.screen, secondRow + "/demote")) << "the actions stay open for the next";
     journey.screen.tap(secondRow + "/demote");
-    ASSERT_TRUE(first.runUntil([&] { return rowSays(AllianceRank::Get(1)); }, kPatience))
-        << journey.screen.text(secondRow);
+    ASSERT_TRUE(first.runUntil([&] { return rowSays(1); }, kPatience)) << journey.screen.text(secondRow);
+    // A member of the lowest rank manages nobody: the list shows the members as the public one does, with a letter
+    // to each but the member themselves.
+    second.activate();
+    screen.tap("tab_members");
+    const std::string founderRow = "member_" + std::to_string(firstId);
+    ASSERT_TRUE(showsSoon(second, screen, founderRow + "/email_button"));
+    EXPECT_FALSE(screen.find(founderRow + "/manage_button"));
+    EXPECT_EQ(screen.text(founderRow + "/status"), localize(AllianceRank::Get(AllianceRank::getMaxRank())->getName()));
+    EXPECT_FALSE(screen.isVisible(secondRow + "/email_button"));
+    shoot(second, "alliance_members_as_member");
+    first.activate();
     // A note that names the alliance's helps brings the leader from the city to their tab.
     closeAllNavDocuments();
     ASSERT_TRUE(first.runUntil([&] { return !journey.screen.isOpen("alliance.rml"); }, kPatience));

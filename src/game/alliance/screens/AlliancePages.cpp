@@ -32,6 +32,7 @@
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/HeroesSourceContext.h"
 #include "game/research/Research.h"
+#include "game/social/chat/ProfileImages.h"
 #include "game/social/mail/compose/MailCompose.h"
 
 #include <algorithm>
@@ -254,48 +255,69 @@ class AlliancePage final : public DocumentController {
                    std::pair(b["rank"_k].integer(), b["power"_k].number());
         });
         removeChildren("member_list");
+        // A rank that may change others' ranks or send them out sees the managers' cells, the leader's with its
+        // picture; any other sees the members as the public list shows them.
+        const bool manages = AllianceRank::hasPermission(AllianceRank::ALLIANCERANK_PROMOTE) ||
+                             AllianceRank::hasPermission(AllianceRank::ALLIANCERANK_DEMOTE) ||
+                             AllianceRank::hasPermission(AllianceRank::ALLIANCERANK_KICK);
+        const std::int64_t self = NetSession::GetCurrent().getUserId();
         for (const Value& member : list) {
+            const std::int64_t memberId = member["user_id"_k].integer64();
+            const int rank = member["rank"_k].integer();
+            const Markup cell = !manages ? AllianceMembersVariant::member_view_rml()
+                                : rank >= AllianceRank::getMaxRank()
+                                    ? AllianceMembersVariant::member_manage_leader_rml()
+                                    : AllianceMembersVariant::member_manage_rml();
             const Subtree row =
-                append("member_list", markup("<component src='row' id='member_{}'/>", member["user_id"_k].integer64()));
-            row.setImage("icon", "icon_shield.svg");
-            row.setText("name", member["name"_k].text());
-            row.setLocalizedText(
-                "detail", "alliance_member_row",
-                {{"rank", rankName(member["rank"_k].integer())}, {"power", comma_format(member["power"_k].number())}});
-            if (member["user_id"_k].integer64() != NetSession::GetCurrent().getUserId()) {
-                const Subtree write =
-                    row.append("action", markup("<div class='button compact'>mail_write_member</div>"));
-                write.onClick({}, [name = member["name"_k].text()] {
-                    MailCompose::GetInstance().openMessage({{"recipient", name}});
-                });
-                addManagement(row, member);
+                append("member_list", markup("<div id='member_{}' class='member_row'>{}</div>", memberId, cell));
+            if (const Ref<rml::Element> shaded = row.find({}))
+                AllianceMembersVariant::setDarkClasses(*shaded);
+            row.setMarkup("playerprofile_icon",
+                          ProfileImages::getImageRML(member["image_index"_k].integer(1),
+                                                     member["adornment_index"_k].integer(), false, false));
+            row.setImage("rank_icon", fmt::format("alliance_crownrank{}_icon.png", std::clamp(rank, 1, 5)));
+            row.setText("player_name", member["name"_k].text());
+            row.setText("status", rankName(rank));
+            row.setText("power", comma_format(member["power"_k].number()));
+            row.setLocalizedText("kills", "alliance_profile_kills",
+                                 {{"kills", comma_format(member["kills"_k].number())}});
+            const auto write = [name = member["name"_k].text()] {
+                MailCompose::GetInstance().openMessage({{"recipient", name}});
+            };
+            if (!manages) {
+                if (memberId == self)
+                    row.hide("email_button");
+                else
+                    row.onClick("email_button", write);
+                continue;
             }
+            if (memberId == self)
+                row.hide("manage_button");
+            else
+                addManagement(row, member, write);
         }
     }
 
-    /// For a member of a lower rank, what the player's own rank may do to them: promote them up to the rank below
-    /// the player's, demote them down to the lowest, or send them out. The actions stand behind the row's button.
-    void addManagement(const Subtree& row, const Value& member) {
+    /// Behind the manage button of another member's row: writing to them and, for a member of a lower rank, what the
+    /// player's own rank may do to them: promote them up to the rank below the player's, demote them down to the
+    /// lowest, or send them out.
+    void addManagement(const Subtree& row, const Value& member, const std::function<void()>& write) {
         const int own = alliance().getMemberRank();
         const int rank = member["rank"_k].integer();
-        if (rank >= own)
-            return;
         const std::int64_t memberId = member["user_id"_k].integer64();
-        const bool promote = rank + 1 < own && AllianceRank::hasPermission(AllianceRank::ALLIANCERANK_PROMOTE);
-        const bool demote = rank > 1 && AllianceRank::hasPermission(AllianceRank::ALLIANCERANK_DEMOTE);
-        const bool kick = AllianceRank::hasPermission(AllianceRank::ALLIANCERANK_KICK);
-        if (!promote && !demote && !kick)
-            return;
-        row.setClass("action", "hbox");
-        row.append("action",
-                   markup("<div id='manage_button' class='button compact'>alliancemembers_manage_button</div>"));
+        const bool below = rank < own;
+        const bool promote = below && rank + 1 < own && AllianceRank::hasPermission(AllianceRank::ALLIANCERANK_PROMOTE);
+        const bool demote = below && rank > 1 && AllianceRank::hasPermission(AllianceRank::ALLIANCERANK_DEMOTE);
+        const bool kick = below && AllianceRank::hasPermission(AllianceRank::ALLIANCERANK_KICK);
         // The open actions stay open when the list is filled anew, as it is whenever a member's rank changes.
-        const Subtree actions = row.append("detail", markup("<div id='manage_actions' class='hbox'/>"));
+        const Subtree actions = row.append({}, markup("<div id='manage_actions' class='hbox'/>"));
         actions.setVisible({}, _managed == memberId);
         row.onClick("manage_button", [this, actions, memberId] {
             _managed = _managed == memberId ? 0 : memberId;
             actions.setVisible({}, _managed == memberId);
         });
+        actions.append({}, markup("<div id='write' class='button compact'>mail_write_member</div>"));
+        actions.onClick("write", write);
         const auto changeTo = [this, memberId](int to) {
             netRequest({.controller = "alliance",
                         .action = "change_rank",

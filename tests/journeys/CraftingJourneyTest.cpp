@@ -844,5 +844,34 @@ TEST_F(CraftingJourney, ACoreAndAPieceForgeTimedCoreGearByTheHiddenRecipe) {
     EXPECT_TRUE(toasted);
 }
 
+/// The hero's helmet slot lists both helms the player holds; a tap on the second shows that one, and Equip puts that
+/// one on the hero.
+TEST_F(CraftingJourney, TheHelmetSlotsListShowsTheTappedHelmAndPutsThatOneOn) {
+    giveItem(1, 1, 1);
+    giveItem(2, 1, 2);
+    ASSERT_TRUE(journey.client.runUntil([] { return item(1) && item(2); }));
+    ASSERT_TRUE(journey.client.settle());
+    Popup::CloseAll();
+    journey.screen.tap("nav_more");
+    journey.screen.tap("more_hero");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("hero_equipment_V3.rml"); }));
+    journey.screen.tap("slot_1");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("items/2"); }));
+    const std::string first = journey.screen.text("item_quality");
+    journey.screen.tap("items/2");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.text("item_quality") != first; }))
+        << "the second helm shows";
+    const std::string second = journey.screen.text("item_quality");
+    shoot("hero_helm_list_second");
+    journey.screen.tap("equip_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("hero_equipment_list.rml"); }));
+    const Ref<EmpireCraftItem> worn = item(1)->equip_slot() == 1 ? item(1) : item(2);
+    EXPECT_EQ(worn->equip_slot(), 1);
+    EXPECT_EQ(worn->getQualityTypeName(), second) << "the tapped helm is worn";
+    const Ref<EmpireCraftItem> other = worn == item(1) ? item(2) : item(1);
+    EXPECT_EQ(other->equip_slot(), 0);
+}
+
 } // namespace
+
 } // namespace veldrane

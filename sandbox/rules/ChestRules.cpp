@@ -1,4 +1,5 @@
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/Crafting.h"
 #include "sandbox/rules/Inventory.h"
 
@@ -121,11 +122,30 @@ void pairForGifts(Call& call, Value&) {
     }
 }
 
-/// Opens a giftable treasure for the player's partner: what it holds goes to the partner, who hears of it.
-Value giveTreasure(Call& call) {
+/// Where gifts go by the player's choice, the one named: another member of the player's alliance.
+Player& chosenRecipient(Call& call) {
+    require(call.player.record("GameFeatureCohort", "Global")["GiftingSystemV2Feature"].truthy(),
+            "err_feature_not_enabled");
+    Player* recipient = Alliances::playerOf(call, call.integer("recipient_user_id"));
+    const Value own = Alliances::allianceOf(call, call.player.id());
+    require(recipient && recipient->id() != call.player.id() && own.isPresent() &&
+                Alliances::allianceOf(call, recipient->id())["id"] == own["id"],
+            "gift_recipient_not_member");
+    return *recipient;
+}
+
+/// The partner that the event paired the player with.
+Player& pairedPartner(Call& call) {
     require(call.text("type") == kGiftTarget, "store_invalid_item");
     Player* partner = call.kingdom.player(call.player.record(kTargetClass, kGiftTarget)["target_user_id"].integer());
     require(partner && partner->id() != call.player.id(), "gift_target_required_popup_desc");
+    return *partner;
+}
+
+/// Opens a giftable treasure for the player's partner, or for the member the player chose: what it holds goes to
+/// them, and they hear of it.
+Value giveTreasure(Call& call) {
+    Player* partner = call.params["recipient_user_id"].isPresent() ? &chosenRecipient(call) : &pairedPartner(call);
     const double count = requestedCount(call, "total_count");
     const Value chest = requestedItem(call);
     require(chest["giftable"].truthy(), "store_invalid_item");

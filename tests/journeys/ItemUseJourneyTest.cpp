@@ -1771,5 +1771,52 @@ TEST_F(ItemUseJourney, ABearCratesEggHatchesInTheBestiaryFromTheTreasures) {
     EXPECT_EQ(owned("pi_bestiary_crate_bear"), 1);
 }
 
+/// Where gifts go by the player's choice, a keepsake box from the treasures opens the list of the alliance's other
+/// members, and the one tapped receives what it holds.
+TEST_F(ItemUseJourney, AKeepsakeBoxGoesToTheAllianceMemberChosenFromItsList) {
+    const auto userId = User::current()->id();
+    ASSERT_TRUE(foundAlliance(journey.client, journey.screen, "Oak Shields", "OAK"));
+    Journey other(journey.sandbox);
+    ASSERT_TRUE(other.reachGame());
+    const std::int64_t friendId = User::current()->id();
+    ASSERT_TRUE(joinAllianceByTag(other.client, other.screen, "oak"));
+    const auto theirSpeedups = [&] {
+        return journey.sandbox.savedPlayer(friendId)["records"]["EmpireInventory"]["102"]["item_count"].number();
+    };
+    const double speedups = theirSpeedups();
+
+    journey.client.activate();
+    closeAllNavDocuments();
+    journey.sandbox.setRecords(userId,
+                               {{"GameFeatureCohort", {{"Global", {{"GiftingSystemV2Feature", serverTime() - 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return GameFeatureProvince::isActive("GiftingSystemV2Feature"); }));
+    ASSERT_EQ(owned("pi_gift_chest"), 1);
+    openMyItems("treasures_tab_btn");
+    tapUse("pi_gift_chest");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("gift_btn"); }))
+        << strings::join(journey.screen.documents(), ", ");
+    EXPECT_EQ(journey.screen.text("status"), "Choose the member who is to get the chest.");
+    const std::string friendName = journey.sandbox.savedPlayer(friendId)["records"]["empire"]["1"]["name"].text();
+    EXPECT_NE(journey.screen.text("members").find(friendName), std::string::npos) << journey.screen.text("members");
+    journey.client.frames(3);
+    journey.screen.shoot("gift_recipients");
+    // A gift that the server fails keeps the box and the list, whose button takes the next tap.
+    journey.sandbox.fail({.match = "giftable_inventory/use_giftable_treasures_item", .count = 1});
+    press("gift_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }));
+    Popup::Close("error_popup.rml");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("error_popup.rml"); }));
+    EXPECT_EQ(owned("pi_gift_chest"), 1);
+    EXPECT_EQ(theirSpeedups(), speedups);
+    ASSERT_TRUE(journey.screen.isVisible("gift_btn"));
+    press("gift_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("ok_popup.rml"); }));
+    EXPECT_EQ(journey.screen.text("title"), "Gift Sent");
+    press("ok");
+    EXPECT_TRUE(journey.client.runUntil([] { return owned("pi_gift_chest") == 0; }));
+    EXPECT_EQ(theirSpeedups(), speedups + 2) << "the member has what the box held";
+    EXPECT_FALSE(journey.screen.isVisible("gift_btn")) << "the list has closed";
+}
+
 } // namespace
 } // namespace veldrane

@@ -1,6 +1,7 @@
 #include "platform/app/Process.h"
 #include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Alliances.h"
 #include "support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -542,6 +543,39 @@ TEST_F(ItemUseRules, AKeepsakeBoxGoesToThePlayerWhomTheEventPairedWith) {
     server->change(1, [](Call& call) { call.player.set("EmpireTarget", "1", {{"target_user_id", false}}); });
     EXPECT_EQ(use("giftable_inventory/use_giftable_treasures_item", 4130, {{"buy", "true"}, {"type", "1"}}),
               "gift_target_required_popup_desc");
+}
+
+/// Where gifts go by the player's choice, a keepsake box goes to the member of the player's alliance who is named, and
+/// to nobody else.
+TEST_F(ItemUseRules, AKeepsakeBoxGoesToTheMemberChosenWhereGiftsGoByChoice) {
+    call("login/login");
+    const int bot = records("EmpireTarget")["1"]["target_user_id"].integer();
+    ASSERT_GT(bot, 1);
+    const int friendId = server->startSession({})["session"]["user_id"].integer();
+    ASSERT_GT(friendId, 1);
+    const auto theirs = [&] {
+        return server->savedPlayer(friendId)["records"]["EmpireInventory"]["102"]["item_count"].number();
+    };
+    const double speedups = theirs();
+    const auto give = [&](int to) {
+        return use("giftable_inventory/use_giftable_treasures_item", 4130,
+                   {{"total_count", "1"}, {"recipient_user_id", to}});
+    };
+    EXPECT_EQ(give(friendId), "err_feature_not_enabled") << "the paired partner is the only way while the gate is off";
+    server->change(
+        1, [](Call& call) { call.player.set("GameFeatureCohort", "Global", {{"GiftingSystemV2Feature", call.now}}); });
+    EXPECT_EQ(give(friendId), "gift_recipient_not_member") << "no alliance yet";
+    ASSERT_EQ(call("alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "owl"}})["error"].text(""), "");
+    EXPECT_EQ(give(friendId), "gift_recipient_not_member") << "the friend is in none";
+    EXPECT_EQ(give(bot), "gift_recipient_not_member") << "the paired bot is not a member";
+    EXPECT_EQ(give(1), "gift_recipient_not_member") << "not to oneself";
+    EXPECT_EQ(give(987654), "gift_recipient_not_member") << "no such player";
+    EXPECT_EQ(owned(4130), 1);
+
+    server->change(friendId, [](Call& call) { Alliances::joinAsMember(call, Alliances::allianceOf(call, 1)); });
+    EXPECT_EQ(give(friendId), "");
+    EXPECT_EQ(owned(4130), 0);
+    EXPECT_EQ(theirs(), speedups + 2);
 }
 
 /// Each kind of the sample answers its first use from a new player's bag and takes the item; the tests above go into

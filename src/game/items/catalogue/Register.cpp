@@ -10,6 +10,7 @@
 #include "game/items/catalogue/definition/ItemSheets.h"
 #include "game/items/catalogue/display/ContentsDisplay.h"
 #include "game/items/catalogue/screens/BestiaryCratePopup.h"
+#include "game/items/catalogue/screens/GiftRecipientsView.h"
 #include "game/items/catalogue/screens/HeroSelectionPage.h"
 #include "game/items/catalogue/screens/ItemPopups.h"
 #include "game/items/catalogue/screens/ProfileImagePage.h"
@@ -55,6 +56,7 @@ void Register() {
     ItemPopups::Register();
     Documents::Register<SelectChestPopup>("select_chest_popup.rml");
     Documents::Register<BestiaryCratePopup>("bestiary_crate_popup.rml");
+    GiftRecipientsView::Register();
     Documents::Register<HeroSelectionPage>("hero_selection.rml");
     Documents::Register<ProfileImagePage>("profile_changeimage_popup.rml");
     Documents::Register<RenamePage>("changing_name.rml");

@@ -241,12 +241,18 @@ TEST(BuildingJourney, AFreeFinishThatTheServerRefusesLeavesNoLevelNewsBehind) {
     ASSERT_EQ(journey.screen.text("speedup_btn"), localize("building_finish_free"));
     ASSERT_TRUE(client.advanceUntil([&] { return journey.screen.isUncovered("speedup_btn"); }, 2));
 
+    // The refusal may come back within the tap's own frames, so the levels that the stronghold shows on the way are
+    // heard rather than waited for.
+    std::vector<int> levelsShown;
+    const Connection shown =
+        at(1)->_addUpdateListener([&](SyncedData& record) { levelsShown.push_back(record.number("level"_k)); });
     journey.sandbox.fail({.match = "speedup_inventory/use_free_building_speedup", .count = 1});
     journey.screen.tap("speedup_btn");
-    ASSERT_TRUE(client.runUntil([] { return at(1)->getLevel() == 2; }))
-        << "the client expects the finish before the server answers";
-    ASSERT_TRUE(client.runUntil([] { return at(1)->getLevel() == 1 && at(1)->isInAction(); }))
-        << "the refused finish leaves the upgrade running at the old level";
+    ASSERT_TRUE(client.runUntil([&] { return std::ranges::find(levelsShown, 1) != levelsShown.end(); }, 20))
+        << "the refused finish takes the level back; shown " << testing::PrintToString(levelsShown);
+    EXPECT_EQ(levelsShown.front(), 2) << "the client expects the finish before the server answers";
+    EXPECT_EQ(at(1)->getLevel(), 1);
+    EXPECT_TRUE(at(1)->isInAction()) << "the refused finish leaves the upgrade running at the old level";
     client.advance(1);
     EXPECT_EQ(at(1)->getLevel(), 1);
     EXPECT_FALSE(journey.screen.isOpen(BuildingPopups::kStrongholdLevelUp))

@@ -286,6 +286,13 @@ TEST_F(CraftingJourney, ImprovingEnchantingAndSetExperienceChargeWhatThePagesSho
     EXPECT_NE(journey.screen.text("top_title").find(localize("set_gear_refinement_title")), std::string::npos)
         << journey.screen.text("top_title");
     shoot("set_refinement_store");
+    // A refinement that the server fails keeps the item and lets the button be tapped again.
+    journey.sandbox.fail({.match = "inventory/use_set_gear_xp_item_v2", .count = 1});
+    journey.screen.tap("use_btn_pi_set_gear_xp_100");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }));
+    Popup::Close("error_popup.rml");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("error_popup.rml"); }));
+    EXPECT_EQ(owned("pi_set_gear_xp_100"), 2);
     journey.screen.tap("use_btn_pi_set_gear_xp_100");
     ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_set_gear_xp_100") == 1; }));
     closeAllNavDocuments();

@@ -267,6 +267,17 @@ TEST_F(ItemUseJourney, HeroAndVipItemsWorkFromTheItemPage) {
     press("resources_tab");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("use_all_big_btn"); }));
     EXPECT_FALSE(journey.screen.hasClass("use_all_big_btn", "disabled_btn"));
+    // Opened all at once but failed by the server, the packs stay, and the button takes the next tap.
+    const double foodPacks = owned("pi_food_1k");
+    ASSERT_GT(foodPacks, 0);
+    journey.sandbox.fail({.match = "inventory/use_all_resource_items", .count = 1});
+    press("use_all_big_btn");
+    press("button_1");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }));
+    Popup::Close("error_popup.rml");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("error_popup.rml"); }));
+    EXPECT_EQ(owned("pi_food_1k"), foodPacks);
+    EXPECT_LT(City::current()->getResourceByUID("cur_food"), food + 1000) << "no pack was opened";
     press("use_all_big_btn");
     press("button_1");
     EXPECT_TRUE(journey.client.runUntil([] { return owned("pi_food_1k") == 0 && owned("pi_ore_10k") == 0; }));

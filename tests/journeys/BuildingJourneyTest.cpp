@@ -637,5 +637,46 @@ TEST(BuildingJourney, AWarAcademysInformationListsTheTroopCapacityOfItsLevels) {
     journey.screen.shoot("war_academy_information");
 }
 
+/// The embassy's second level takes a stone column, which no store sells yet: its upgrade page lists the column with a
+/// button that tells where columns come from, and the upgrade waits.
+TEST(BuildingJourney, AnEmbassyLevelThatTakesAStoneColumnTellsWhereColumnsComeFrom) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    constexpr int kSlot = 12;
+    BuildingUtils::UpgradeNow(upgradeOf(1), {{"cur_favor", 1}});
+    ASSERT_TRUE(client.runUntil([] { return at(1)->getLevel() == 2 && !at(1)->inInstantAction(); }));
+    BuildingUtils::BuildNow(BuildingUtils::GetCityBuildingContext({.uid = "building_c_urban_embassy", .slot_id = kSlot},
+                                                                  BuildingUtils::kBuild),
+                            {{"cur_favor", 1}});
+    ASSERT_TRUE(client.runUntil([] { return at(kSlot) && at(kSlot)->isValid() && !at(kSlot)->inInstantAction(); }));
+    ASSERT_TRUE(client.settle());
+    Popup::CloseAll();
+
+    CityScene::GetInstance()->moveToTarget(kSlot, 0);
+    client.advance(0.4);
+    tapSlot(client, kSlot);
+    ASSERT_TRUE(client.advanceUntil([&] { return screen.isVisible("upgrade_btn"); }, 3))
+        << testing::PrintToString(screen.documents());
+    screen.tap("upgrade_btn");
+    const FavorItem* column = FavorItem::GetByUID("pi_stone_column");
+    ASSERT_TRUE(column);
+    const std::string button = "right_btn_" + std::to_string(column->id());
+    ASSERT_TRUE(client.advanceUntil([&] { return screen.isVisible(button); }, 3))
+        << testing::PrintToString(screen.documents());
+    EXPECT_TRUE(screen.hasClass("upgrade_btn", "disabled")) << "the column is missing";
+    ASSERT_TRUE(client.advanceUntil([&] { return screen.isUncovered(button); }, 2));
+    screen.shoot("embassy_stone_column");
+    screen.tap(button);
+    ASSERT_TRUE(client.advanceUntil([&] { return screen.isOpen("msg_popup.rml"); }, 2));
+    EXPECT_EQ(screen.text("title"), "Not on sale yet");
+    const std::string told = screen.text("description") + " " + screen.text("description_2");
+    EXPECT_NE(told.find("This upgrade takes Stone Column."), std::string::npos) << told;
+    EXPECT_NE(told.find("Look for Stone Column among the rewards of events."), std::string::npos) << told;
+    screen.shoot("embassy_stone_column_told");
+    EXPECT_EQ(at(kSlot)->getLevel(), 1);
+}
+
 } // namespace
 } // namespace veldrane

@@ -2,9 +2,13 @@
 #include "base/Log.h"
 #include "framework/engine/Localizator.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/settings/GameSettings.h"
 #include "framework/ui/widgets/Popup.h"
+#include "framework/ui/widgets/Toasts.h"
 #include "game/city/City.h"
 #include "game/city/empire/SyncedUserVip.h"
+#include "game/cityscene/CitySceneContext.h"
+#include "game/cityscene/map/MapScene.h"
 #include "game/devtools/sandbox/SandboxDemoWorldController.h"
 #include "game/devtools/testing/TestMenu.h"
 #include "game/items/EmpireInventory.h"
@@ -551,6 +555,82 @@ TEST(DeveloperConsoleJourney, TheModesCommandsGrantKeysLevelsAndModesAndRefillTh
     journey.screen.shoot("journey_developer_dungeon_refill");
 }
 
+/// The commands of a developer's tests and switches: a grant typed with and without its amount, a log level by its
+/// number, a script error and the crash kinds that harm nothing, the parameter test, the city's states cycled, the
+/// overlays hidden for every scene, the world map's grid and the forced interface theme.
+TEST(DeveloperConsoleJourney, TheTestAndDisplayCommandsGrantLogAndSwitchWhatTheyName) {
+    DeveloperJourney developer;
+    Journey& journey = developer.journey;
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(client.runUntil([] { return bool(City::current()); }));
+
+    const double oneMinute = EmpireInventory::CountItemById(101);
+    developer.command("/ss_award pi_speedup_1m 2");
+    ASSERT_TRUE(client.runUntil([&] { return EmpireInventory::CountItemById(101) == oneMinute + 2; }));
+    developer.run("/item pi_speedup_1m");
+    ASSERT_TRUE(client.runUntil([&] { return EmpireInventory::CountItemById(101) == oneMinute + 3; }))
+        << "one when no amount is typed";
+
+    developer.run("/log_level 3");
+    ASSERT_TRUE(client.runUntil([&] { return reads(screen, "description", "Set Log Level to warning"); }));
+    screen.tap("ok");
+    ASSERT_TRUE(client.runUntil([] { return !Popup::GetPopup("error_popup.rml"); }));
+    developer.run("/log_level info");
+    ASSERT_TRUE(client.runUntil([&] { return reads(screen, "description", "Set Log Level to info"); }));
+    screen.tap("ok");
+    ASSERT_TRUE(client.runUntil([] { return !Popup::GetPopup("error_popup.rml"); }));
+
+    developer.run("/crashtest 7");
+    EXPECT_TRUE(client.logged("### Crash types:"));
+    EXPECT_TRUE(client.logged("4 = uncaught exception")) << "it lists the kinds, and a kind past them crashes nothing";
+    developer.run("/param_test a1 12 XY zz");
+    EXPECT_TRUE(client.logged("param1= a1 param2= 12 param3= XY param4= zz"));
+
+    developer.run("/cityfun");
+    const Ref<MapScene> city = CitySceneContext::current();
+    ASSERT_TRUE(city);
+    EXPECT_TRUE(city->debugCityPolish);
+    client.skip(21);
+    ASSERT_TRUE(client.runUntil([&] { return city->state != CityState::kDefaultStateStr; })) << "the states cycle";
+    developer.run("/cityfun");
+    EXPECT_FALSE(city->debugCityPolish);
+
+    developer.run("/themedark");
+    EXPECT_EQ(GameSettings::GetOption("custom_ui_theme"_k).text(), "dark");
+    developer.run("/theme");
+    EXPECT_EQ(GameSettings::GetOption("custom_ui_theme"_k).text(), "") << "the theme of the game again";
+
+    // Everything over the scenes stays hidden from the next scene on, until the command is run again.
+    developer.run("/hideall");
+    developer.pressConsoleKey();
+    screen.tap("nav_scene");
+    ASSERT_TRUE(client.runUntil([] {
+        const Ref<WorldScene> world = WorldScene::GetInstance();
+        return world && world->isReady();
+    }));
+    client.frames(3);
+    EXPECT_FALSE(screen.isVisible("power_btn")) << "the overlays stay away";
+    developer.command("/grid");
+    EXPECT_TRUE(WorldScene::GetInstance()->display_grid);
+    developer.run("/grid");
+    EXPECT_FALSE(WorldScene::GetInstance()->display_grid);
+    developer.run("/hideall");
+    developer.pressConsoleKey();
+    SceneManager::GetInstance().setActiveScene("City", true);
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("power_btn"); })) << "and come back with the city";
+
+    // The script error test raises an error that reaches the application's handling of errors; a number past its
+    // kinds raises none.
+    client.expectLog("testLuaError: a test of the script error handling");
+    developer.command("/testLuaError 0");
+    EXPECT_EQ(client.countLogged("testLuaError: a test of the script error handling"), 1);
+    developer.run("/testLuaError 99");
+    EXPECT_EQ(screen.text("outcome"), "Ran testLuaError");
+    EXPECT_EQ(client.countLogged("testLuaError"), 1);
+}
+
 /// A developer's launch link asks for the start-up checks: a platform that the link does not list brings the
 /// configuration alert, whose Ignore lets the start go on; the game server answers the reachability check, and the
 /// game starts.
@@ -627,6 +707,18 @@ TEST(DeveloperConsoleJourney, AKingdomWithoutDeveloperRequestsRefusesTheCommands
     ASSERT_TRUE(journey.client.runUntil(
         [&] { return reads(journey.screen, "description", "This kingdom does not take developer commands."); }));
     EXPECT_EQ(food(), before);
+
+    // A quiet command's refusal comes as a toast, where the others bring the error popup.
+    journey.screen.tap("ok");
+    ASSERT_TRUE(journey.client.runUntil([] { return !Popup::GetPopup("error_popup.rml"); }));
+    developer.run("/hero_skills_to_level 3");
+    ASSERT_TRUE(journey.client.runUntil([] {
+        for (const Toast& toast : Toasts::getToasts())
+            if (toast.content.toMarkup().str().find("hero/hero_skills_to_level") != std::string::npos)
+                return true;
+        return false;
+    }));
+    EXPECT_FALSE(Popup::GetPopup("error_popup.rml"));
 }
 
 } // namespace

@@ -579,18 +579,7 @@ TEST(ChatJourney, AReportSharedFromMailOpensFromTheMenuWhichAlsoReportsTranslate
     ASSERT_TRUE(first.runUntil([&] { return firstScreen.isOpen("profile_public.rml"); }, kPatience));
     popDocument();
     first.frames(2);
-    pushDocument("profile.rml");
-    ASSERT_TRUE(first.runUntil([&] { return firstScreen.text("player_name") == firstName; }, kPatience));
-    EXPECT_EQ(count("stat_attacks_won") + count("stat_attacks_lost"), 1) << "and one attack";
-    EXPECT_EQ(count("stat_troops_lost") + count("stat_troops_killed") > 0, true);
-    EXPECT_NE(firstScreen.find("stat_power"), nullptr) << "the own profile lists the power earned";
-    EXPECT_TRUE(firstScreen.isVisible("no_comments")) << "the comment went on the other's profile";
-    EXPECT_EQ(firstScreen.find("comment_field"), nullptr) << "no one comments on their own profile";
-    first.frames(3);
-    shoot("profile");
-
     // Back in the city, the HUD's chat bar shows the alliance room's last two lines and leads into the chat.
-    popDocument();
     ASSERT_TRUE(first.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }, kPatience));
     ASSERT_TRUE(first.runUntil([&] { return firstScreen.isVisible("chat_line_2"); }, kPatience));
     EXPECT_EQ(firstScreen.text("chat_line_2"), "[RVN] " + secondName + ": My city stands at " + where);
@@ -605,6 +594,18 @@ TEST(ChatJourney, AReportSharedFromMailOpensFromTheMenuWhichAlsoReportsTranslate
     ASSERT_TRUE(first.runUntil([&] { return !firstScreen.isVisible("chat_bar_empty"); }, kPatience));
     firstScreen.tap("chat_bar");
     EXPECT_TRUE(first.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "Chat"; }, kPatience));
+    // The menu of the first's own line in the kingdom's room opens the first's own profile.
+    ASSERT_TRUE(openChatTab(first, firstScreen, "kingdom"));
+    ASSERT_TRUE(chooseOption(first, firstScreen, chatRowSaying("kingdom", "Ravens take all comers."), "View profile"));
+    ASSERT_TRUE(first.runUntil([&] { return firstScreen.isOpen("profile.rml"); }, kPatience));
+    ASSERT_TRUE(first.runUntil([&] { return firstScreen.text("player_name") == firstName; }, kPatience));
+    EXPECT_EQ(count("stat_attacks_won") + count("stat_attacks_lost"), 1) << "and one attack";
+    EXPECT_EQ(count("stat_troops_lost") + count("stat_troops_killed") > 0, true);
+    EXPECT_NE(firstScreen.find("stat_power"), nullptr) << "the own profile lists the power earned";
+    EXPECT_TRUE(firstScreen.isVisible("no_comments")) << "the comment went on the other's profile";
+    EXPECT_EQ(firstScreen.find("comment_field"), nullptr) << "no one comments on their own profile";
+    first.frames(3);
+    shoot("profile");
 }
 
 /// The empty tile nearest the middle of the map that takes buildings: one whose tap opens the empty land's popup.

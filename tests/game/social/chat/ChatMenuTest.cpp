@@ -71,13 +71,19 @@ TEST_F(ChatMenuTest, TheOptionsStandInTheirOrderAndLeaveOutWhatDoesNotApply) {
         {"another's shared report: not copied, viewed last", "OWL", report, false, false,
          with({"btn_join_alliance", "chatadmin_report"}, playerOptions, {"chatadmin_viewreport"})},
         {"the player's own shared report", "0", report, true, false, {"chatadmin_viewreport"}},
-        {"the player's own message", "0", "hello", true, false, {"chatadmin_copy"}},
+        {"the player's own message: the own profile only",
+         "0",
+         "hello",
+         true,
+         false,
+         {"chatadmin_copy", "chatadmin_viewprofile"}},
         {"a system message", "0", "hello", false, true, {"chatadmin_copy"}},
     };
     for (const Case& entry : cases)
         EXPECT_EQ(options(entry.tag, entry.text, entry.own, entry.system), entry.expected) << entry.what;
     // Only the alliance's room opens a shared report: elsewhere the line is text like any other.
-    EXPECT_EQ(options("0", report, true, false, ChatConstants::CHAT_ROOM_TYPE_GAME), Texts{"chatadmin_copy"});
+    EXPECT_EQ(options("0", report, true, false, ChatConstants::CHAT_ROOM_TYPE_GAME),
+              (Texts{"chatadmin_copy", "chatadmin_viewprofile"}));
 }
 
 TEST_F(ChatMenuTest, AJoinAnswerShowsTheAppliedPopupOnlyForAnApplicationWithAName) {

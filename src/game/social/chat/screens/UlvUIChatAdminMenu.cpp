@@ -253,11 +253,14 @@ void UlvUIChatAdminMenu::addShowAdminButton() {
 }
 
 void UlvUIChatAdminMenu::addShowPlayerOptionButton() {
-    if (isSystem || isChatbot || isSelfSelected)
+    if (isSystem || isChatbot)
         return;
     const Ref<UlvUIChatAdminMenu> self(this);
     if (shouldAddViewPlayerButton())
         addAdminButton("chatadmin_viewprofile", [self] { self->viewMemberProfile(); }, "profile_icon.png");
+    // On the player's own line the profile is their own; nobody writes to or blocks themselves.
+    if (isSelfSelected)
+        return;
     addAdminButton(
         "chatadmin_mail",
         [self] {

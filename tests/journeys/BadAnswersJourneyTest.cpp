@@ -1,4 +1,5 @@
 #include "framework/engine/ZRGraphics.h"
+#include "framework/net/Net.h"
 #include "framework/net/NetController.h"
 #include "framework/net/NetSession.h"
 #include "framework/scene/navigation/DocumentStack.h"
@@ -281,6 +282,27 @@ TEST_F(BadAnswersJourney, SpoiltLeaderboardsShowNoInternalFormOfAValue) {
         expectNoInternalForms();
     }
     journey.sandbox.reset();
+}
+
+/// A change from the server may take the city's record away, as a spoilt one can, until the next brings it back.
+/// Meanwhile the player goes on, and nothing that the city's pages, its scene or an item's use do leans on the absent
+/// city; a fetch brings it back.
+TEST_F(BadAnswersJourney, AChangeThatTakesTheCityAwayLeavesTheClientSoundAndAFetchBringsItBack) {
+    const Value cityGone{{"type", "sync"}, {"content", {{"data", {{"city", {{"1", false}}}}}}}};
+    for (int seed = 1; seed <= 30; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        for (int step = 0; step < kStepsPerRound; ++step) {
+            if (std::uniform_int_distribution<int>(0, 2)(random) == 0)
+                Net::deliver(cityGone);
+            play(random);
+        }
+        closePages();
+        settle();
+        ASSERT_TRUE(fetchCity());
+        ASSERT_TRUE(City::current()) << "the fetch brings the city back";
+    }
+    EXPECT_TRUE(expectInStep(client, journey.sandbox, kCityClasses));
 }
 
 } // namespace

@@ -142,7 +142,9 @@ bool BuildingSlot::CanShowComingSoon() {
 }
 
 bool BuildingSlot::isExtraSlotLocked() const {
-    return isExtraSlot() && !ExtraBuildingSlot::Get(City::current()->id(), id());
+    // Without a city no extra slot is known to be open.
+    const Ref<City> city = City::current();
+    return isExtraSlot() && (!city || !ExtraBuildingSlot::Get(city->id(), id()));
 }
 
 bool BuildingSlot::isUnlockable() const {

@@ -107,7 +107,8 @@ void BuildListPage::fillPlot(int slot) {
     removeChildren("plot_list");
     for (const Building* kind : kinds) {
         const std::string hindrance = hindranceOf(*kind);
-        const int owned = City::current()->countForBuilding(kind->uid());
+        const Ref<City> city = City::current();
+        const int owned = city ? city->countForBuilding(kind->uid()) : 0;
         const Subtree row = append("plot_list", markup("<component src='building_row' id='{}'/>", kind->uid()));
         row.setImage("picture", kind->getImage());
         row.setText("name", kind->localizedName());

@@ -118,7 +118,8 @@ private:
 
     RequirementResult check() const {
         // The check takes the city's cached answer about the queue, which may be seconds old.
-        City::current()->isBuildQueueFull(true);
+        if (const Ref<City> city = City::current())
+            city->isBuildQueueFull(true);
         return context().get_requirements(kind().uid(), targetLevel());
     }
 
@@ -265,6 +266,8 @@ void Register() {
 
 bool IsAtLimit(const BuildingBase& kind) {
     const Ref<City> city = City::current();
+    if (!city)
+        return false;
     const double limit = city->getBuildingLimit(kind.uid());
     return limit >= 0 && city->countForBuilding(kind.uid()) >= limit;
 }

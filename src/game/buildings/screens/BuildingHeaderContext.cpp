@@ -19,7 +19,8 @@ Ref<City> BuildingHeaderContext::get_city_context() const {
 Ref<SyncedData> BuildingHeaderContext::get_synced_building() const {
     if (_isExpansion)
         return _data["building"_k].as<SyncedData>();
-    return City::current()->getBuildingAtSlot(_data["slot"_k].integer());
+    const Ref<City> city = City::current();
+    return city ? city->getBuildingAtSlot(_data["slot"_k].integer()) : nullptr;
 }
 
 void BuildHeaderUtil::OnloadHelper(const DocumentController& page, const BuildingBase& building_type, int level) {

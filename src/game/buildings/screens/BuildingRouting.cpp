@@ -107,6 +107,8 @@ void ShowInfo(const Value& data) {
 
 std::optional<int> FindSlotToBuild(const Building& kind) {
     const Ref<City> city = City::current();
+    if (!city)
+        return std::nullopt;
     if (const std::optional<int> slot = city->findEmptySlot(kind.uid()))
         return slot;
     if (const std::optional<int> slot = city->findUnlockableSlot(kind.uid()))

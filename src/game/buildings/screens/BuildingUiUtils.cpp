@@ -28,7 +28,8 @@ bool runsOn(const CityTimerBase& timer, const Ref<SyncedBuilding>& building) {
     const int buildingId = building->building_id();
     if (!GameFeatureProvince::isActive(CityBuildingQueue::kFeature))
         return job["building_id"_k].optionalInteger() == buildingId;
-    const auto queue = job.object() ? CityBuildingQueue::GetQueueForAction(*City::current(), *job.object()) : nullptr;
+    const Ref<City> city = City::current();
+    const auto queue = job.object() && city ? CityBuildingQueue::GetQueueForAction(*city, *job.object()) : nullptr;
     return queue && queue->building_id() == buildingId;
 }
 
@@ -94,8 +95,9 @@ std::optional<FoundBuilding> FindFirstBuilding(const CountMap& building_uids) {
                 return plotFor(*scene, *kind);
             log::warning("cannot find building slot for %s", uid);
         }
+        const Ref<City> city = City::current();
         for (const Ref<RenderBuilding>& each : drawn) {
-            const Ref<SyncedBuilding> building = City::current()->getBuildingAtSlot(each->getSlotId());
+            const Ref<SyncedBuilding> building = city ? city->getBuildingAtSlot(each->getSlotId()) : nullptr;
             if (building && building->level() <= highestLevel && !isBuildingBusy(CityBuildingViewModel::Get(building)))
                 return FoundBuilding{.slot = building->slot(), .building = building};
         }

@@ -73,7 +73,8 @@ std::optional<CityBuildingViewModel::InstantUpgradeInfo>
 CityBuildingViewModel::GetInstantInfo(const SourceContext& source, const BuildingBase& kind, int level,
                                       const RequirementResult& requirements) {
     using namespace RequirementKind;
-    if (kind.shouldHideBenefit(level) || requirements.failed(kBuilding) || City::current()->hasBuildingInAction())
+    const Ref<City> city = City::current();
+    if (kind.shouldHideBenefit(level) || requirements.failed(kBuilding) || !city || city->hasBuildingInAction())
         return std::nullopt;
     if (!requirements.failed(kResources) && !requirements.failed(kItem) && !requirements.failed(kCurrency))
         return {{InstantAction::Instant, Building::GetTimeFavorCosts(source, kind, level)}};

@@ -36,7 +36,10 @@ void showAltarBuff(RenderBuildingBase& altar) {
 }
 
 void showBannerLock(RenderBuildingBase& stand) {
-    stand.setState(State::LOCKED, City::current()->getHeroBonus("unlock_banner_stand") <= 0);
+    const Ref<City> city = City::current();
+    if (!city)
+        return;
+    stand.setState(State::LOCKED, city->getHeroBonus("unlock_banner_stand") <= 0);
     Variant::updateBannerActive(stand);
 }
 
@@ -66,9 +69,11 @@ Ref<RenderBuildingBase> findRenderBuilding(std::string_view location) {
 
 void updateGraveyard() {
     const Ref<RenderBuildingBase> graveyard = findRenderBuilding(BuildingSlot::GRAVEYARD);
-    if (!graveyard)
+    // Until the city's record comes again, the graveyard keeps the state it shows.
+    const Ref<City> city = City::current();
+    if (!graveyard || !city)
         return;
-    const bool locked = City::current()->getCityBonus("unlock_graveyard") < 1;
+    const bool locked = city->getCityBonus("unlock_graveyard") < 1;
     graveyard->setState(State::LOCKED, locked);
     Variant::updateGraveyardVariant(*graveyard, locked);
 }

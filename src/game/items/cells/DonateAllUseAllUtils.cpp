@@ -97,7 +97,8 @@ void useAll(UIDocument& document, std::string_view buttonId) {
 }
 
 bool updateDonateUseAllButtons(UIDocument& document, bool mayHide, bool hide) {
-    const bool unlocked = City::current()->getCityBonus("use_all_rss") > 0;
+    const Ref<City> city = City::current();
+    const bool unlocked = city && city->getCityBonus("use_all_rss") > 0;
     const bool usable = hasUsableItems(document);
     const bool shown = unlocked && !(mayHide && (hide || !usable));
 

@@ -101,7 +101,8 @@ bool EmpireBoostPreset::_update(const Delta& what) {
 }
 
 double EmpireBoostPreset::GetMax() {
-    return City::current()->getHeroBonus(UNLOCK_BONUS);
+    const Ref<City> city = City::current();
+    return city ? city->getHeroBonus(UNLOCK_BONUS) : 0;
 }
 
 std::vector<EmpireBoostPreset::Slot> EmpireBoostPreset::GetCategorySlots(int preset_id, int category_id) {

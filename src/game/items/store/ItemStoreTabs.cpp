@@ -79,8 +79,9 @@ void ItemSearchGateByBonus::Init(std::vector<MainTab>& tabs, SubTab searchTab, s
 }
 
 void ItemSearchGateByBonus::refreshTabs() {
-    const bool wanted =
-        !City::current()->inSpecialEvent() && Empire::current()->getBonus("item_store_search_bonus") > 0;
+    const Ref<City> city = City::current();
+    const Ref<Empire> empire = Empire::current();
+    const bool wanted = city && empire && !city->inSpecialEvent() && empire->getBonus("item_store_search_bonus") > 0;
     bool changed = false;
     for (MainTab& tab : *_tabs) {
         if (std::ranges::any_of(tab.subtabs, &SubTab::find_mode) == wanted)

@@ -19,7 +19,7 @@ constexpr std::string_view kLocked = RenderBuildingBase::State::LOCKED;
 
 std::string_view depositState(std::string_view unlockBonus, int depositLocation) {
     const Ref<City> city = City::current();
-    if (city->getHeroBonus(unlockBonus) <= 0)
+    if (!city || city->getHeroBonus(unlockBonus) <= 0)
         return kLocked;
     if (!CityInvestmentHelper::HasActiveInvestment(city, depositLocation))
         return kInvest;

@@ -126,8 +126,9 @@ void confirmReplacement(const Use& use, const std::string& currentName, const st
 
 double CalculateNamedBonus(std::span<const std::string_view> bonusUids) {
     double largest = 0;
+    const Ref<City> city = City::current();
     for (const std::string_view uid : bonusUids)
-        largest = std::max(largest, City::current()->getHeroBonus(uid));
+        largest = city ? std::max(largest, city->getHeroBonus(uid)) : largest;
     return largest;
 }
 
@@ -139,7 +140,9 @@ double resourceCount(const Use& use) {
 
 void RequestUseRssItem(const Use& use, double count) {
     const FavorItem& item = use.item();
-    const int cityId = use.param("city_id") ? use.param("city_id").integer() : City::current()->id();
+    // Without a city of its own the request names none, and the server refuses it.
+    const Ref<City> city = City::current();
+    const int cityId = use.param("city_id") ? use.param("city_id").integer() : city ? city->id() : 0;
     NetRequest request =
         use.request("inventory", "use_resource_item_validate_bonus", {{"item_count", count}, {"city_id", cityId}});
     if (count > 1) {

@@ -648,6 +648,47 @@ TEST_F(DungeonSceneJourney, AnErrorOpensTheForceLeavePopupAndAnExpiredRunAsksFor
     EXPECT_EQ(EmpireExplorerDungeon::current()->getDungeonId(), 0) << "the server ended the run";
 }
 
+/// A run that the server will not finish, enter again or sum up once its time is up leaves the player in the city;
+/// the run stays with the server and is entered again.
+TEST_F(DungeonSceneJourney, ARefusedFinishReEntryOrSummaryLeavesThePlayerInTheCityWithTheRunKept) {
+    enter();
+    // The last move: its room leaves none, so the run asks to be finished, and the server refuses.
+    journey.sandbox.setRecords(userId, {{"DungeonHero", {{"1", {{"moves", 1}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return DungeonHero::current()->moves() == 1; }, kPatience));
+    journey.sandbox.fail({.match = "dungeon/finish_dungeon", .count = 1});
+    ASSERT_TRUE(client.runUntil([] { return scene()->areArrowsVisible(); }, kPatience));
+    scene()->onNavigationSelected(anyMove());
+    ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }, kPatience))
+        << "the refused finish leaves the run";
+    EXPECT_EQ(requestsOf(journey, "dungeon/finish_dungeon"), 1);
+    EXPECT_NE(EmpireExplorerDungeon::current()->getDungeonId(), 0) << "the server keeps the run";
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }, kPatience))
+        << "the refusal is told";
+    journey.screen.tap("ok");
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("error_popup.rml"); }, kPatience));
+
+    giveMoves(60);
+    // A refused re-entry leaves the player in the city, free to try again.
+    journey.sandbox.fail({.match = "dungeon/reenter_dungeon", .count = 1});
+    EmpireExplorerDungeon::current()->reenterDungeon();
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }, kPatience));
+    journey.screen.tap("ok");
+    ASSERT_TRUE(client.settle());
+    EXPECT_FALSE(scene());
+    EXPECT_FALSE(EmpireExplorerDungeon::current()->isEnteringDungeon());
+    EmpireExplorerDungeon::current()->reenterDungeon();
+    ASSERT_TRUE(client.runUntil([] { return scene() && scene()->isLoadedFully(); }, kPatience));
+    ASSERT_TRUE(waitForRoom());
+    // Past the run's time a move asks for the summary; refused, it too leaves the run.
+    journey.sandbox.advanceClock(3700);
+    journey.sandbox.fail({.match = "dungeon/get_dungeon_summary", .count = 1});
+    scene()->onNavigationSelected(anyMove());
+    ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }, kPatience))
+        << "the refused summary leaves the run";
+    EXPECT_EQ(requestsOf(journey, "dungeon/get_dungeon_summary"), 1);
+    EXPECT_FALSE(journey.screen.isOpen("dungeon_victory_defeat_popup.rml")) << "no summary to show";
+}
+
 TEST_F(DungeonSceneJourney, ReEnteringResumesTheFightWithItsRoundAndCooldowns) {
     // Fire Bolt trained, so that the hero has an ability with a cooldown beside the auto attack and the capture.
     journey.sandbox.setRecords(userId, {{"research", {{"1101", {{"level", 1}, {"starts", false}, {"ends", false}}}}}});

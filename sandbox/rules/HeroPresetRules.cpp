@@ -2,6 +2,7 @@
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/HeroRules.h"
+#include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/SkillRules.h"
 
 namespace veldrane::sandbox {
@@ -147,15 +148,16 @@ Value filledPreset(const Call& call, int heroId, int slot) {
     return preset;
 }
 
-/// The hero puts on the preset's gear, taking off what the preset leaves empty, and learns its skills if it keeps any.
-Value useFreeEquip(Call& call) {
-    const int heroId = activeHero(call);
-    const int slot = requestedSlot(call, heroId);
-    require(featureOn(call, kFreePresetFeature) || presetBonus(call, heroId, kFreeEquip) > 0, "hero_preset_not_free");
+/// The gear of the preset that the hero may put on now; refuses what cannot be worn.
+Value wearableEquips(const Call& call, int heroId, int slot) {
     const Value hero = call.player.record("hero", std::to_string(heroId));
     require(hero["status"].integer() == 0, "herocontroller_hero_not_available");
     require(hero["preset_slot_id"].integer() != slot, "hero_preset_equipped_desc");
-    const Value equips = equipsOf(filledPreset(call, heroId, slot));
+    return equipsOf(filledPreset(call, heroId, slot));
+}
+
+/// The hero puts on the preset's gear, taking off what the preset leaves empty, and learns its skills if it keeps any.
+void wearPreset(Call& call, int heroId, int slot, const Value& equips) {
     for (int equipSlot = 1; equipSlot <= kEquipSlots; ++equipSlot) {
         const int itemSlot = equips[Key(std::to_string(equipSlot))].integer();
         const Value item = call.player.record("craftitem", std::to_string(itemSlot));
@@ -166,7 +168,39 @@ Value useFreeEquip(Call& call) {
     }
     learnGearPresetSkills(call, heroId, slot);
     call.player.set("hero", std::to_string(heroId), {{"preset_slot_id", slot}});
+}
+
+Value useFreeEquip(Call& call) {
+    const int heroId = activeHero(call);
+    const int slot = requestedSlot(call, heroId);
+    require(featureOn(call, kFreePresetFeature) || presetBonus(call, heroId, kFreeEquip) > 0, "hero_preset_not_free");
+    wearPreset(call, heroId, slot, wearableEquips(call, heroId, slot));
     return Value::map();
+}
+
+/// The requested preset item, which must be meant for the hero that leads, used up (or bought) once the rest holds.
+void spendPresetItem(Call& call, int heroId, std::string_view type) {
+    const Value definition = call.findRow("CustomHeroDefinition", "id", heroId);
+    require(definition.isPresent() && requestedItem(call)["ref_uid"].text() == definition["uid"].text(),
+            "store_invalid_item");
+    consumeItems(call, {type});
+}
+
+/// Where wearing a loadout is not free, an item of the leading hero's kind puts it on.
+Value useEquipItem(Call& call) {
+    const int heroId = activeHero(call);
+    const int slot = requestedSlot(call, heroId);
+    const Value equips = wearableEquips(call, heroId, slot);
+    spendPresetItem(call, heroId, "HeroPresetEquip");
+    wearPreset(call, heroId, slot, equips);
+    return Value::map();
+}
+
+/// Empties the preset: its gear and every tree's points, or, for a skill type, that tree's points alone.
+void clearPreset(Call& call, int heroId, int slot, std::optional<int> typeId) {
+    clearGearPresetSkills(call, heroId, slot, typeId);
+    if (!typeId)
+        call.player.set("hero_preset", presetKey(heroId, slot), {{"equips", emptyEquips()}});
 }
 
 Value resetPreset(Call& call) {
@@ -174,8 +208,20 @@ Value resetPreset(Call& call) {
     const int heroId = activeHero(call);
     const int slot = requestedSlot(call, heroId);
     filledPreset(call, heroId, slot);
-    clearGearPresetSkills(call, heroId, slot, std::nullopt);
-    call.player.set("hero_preset", presetKey(heroId, slot), {{"equips", emptyEquips()}});
+    clearPreset(call, heroId, slot, std::nullopt);
+    return Value::map();
+}
+
+/// Where clearing a loadout is not free, an item of the leading hero's kind clears it, or one tree of it.
+Value useResetItem(Call& call) {
+    const int heroId = activeHero(call);
+    const int slot = requestedSlot(call, heroId);
+    const int typeId = call.integer("skill_type");
+    const std::optional<int> tree = typeId >= 0 ? std::optional(typeId) : std::nullopt;
+    require(!tree || call.findRow("HeroSkillCategory", "type_id", *tree).isPresent(), "hero_preset_unknown_tree");
+    filledPreset(call, heroId, slot);
+    spendPresetItem(call, heroId, "HeroPresetReset");
+    clearPreset(call, heroId, slot, tree);
     return Value::map();
 }
 
@@ -214,6 +260,8 @@ void addHeroPresetRules(Rules& rules) {
     rules.actions["hero/use_free_equip_hero_preset"] = useFreeEquip;
     rules.actions["hero/reset_hero_preset"] = resetPreset;
     rules.actions["hero/reset_hero_preset_skill_tree"] = resetPresetSkillTree;
+    rules.actions["inventory/use_equip_hero_preset"] = useEquipItem;
+    rules.actions["inventory/use_reset_hero_preset_v2"] = useResetItem;
 }
 
 } // namespace veldrane::sandbox

@@ -1,3 +1,4 @@
+#include "framework/data/GameFeatureProvince.h"
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
 #include "framework/ui/widgets/Popup.h"
@@ -9,6 +10,7 @@
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/beasts/SyncedBeastUnit.h"
 #include "game/military/heroes/presets/HeroPreset.h"
+#include "game/military/heroes/presets/HeroPresetController.h"
 #include "game/skills/beast/BeastSkillScene.h"
 #include "game/skills/hero/HeroSkillHeader.h"
 #include "game/skills/hero/HeroSkillPages.h"
@@ -447,6 +449,63 @@ TEST_F(PresetJourney, ABeastsPresetsAreChosenFilledAndWornFromItsPage) {
     press("ok");
     ASSERT_TRUE(journey.client.runUntil([&] { return saved("boundbeastskill", "1.301") == 2; }))
         << "the drake learns what its preset holds";
+}
+
+/// Where loadouts are not free, wearing one takes a loadout scroll of the hero's kind from the item shop, and clearing
+/// one takes an eraser, bought with gold when the player holds none.
+TEST_F(PresetJourney, WithoutFreeLoadoutsAScrollWearsALoadoutAndABoughtEraserClearsIt) {
+    constexpr int kScroll = 4196;
+    const auto userId = static_cast<std::int64_t>(User::current()->id());
+    // Loadouts then open with the combat research, which asks for an academy of the second level.
+    journey.sandbox.setRecords(
+        userId, {{"GameFeatureCohort", {{"Global", {{"GearPresetNoResearchFeature", false}}}}},
+                 {"building", {{"1.30", {{"building_id", 11}, {"level", 2}, {"unlock_time", 0}}}}},
+                 {"EmpireInventory", {{std::to_string(kScroll), {{"item_id", kScroll}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] {
+        return !GameFeatureProvince::isActive("GearPresetNoResearchFeature") && HeroPresetController::ShowPreset() &&
+               FavorItem::GetByUID("pi_loadout_scroll_arin")->getCount() == 1;
+    }));
+    giveHelm();
+    openLoadoutPage();
+    press("slot_1");
+    tapWhenShown("choice_7");
+    ASSERT_TRUE(journey.client.runUntil(
+        [] { return HeroPreset::Get("1.1") && HeroPreset::Get("1.1")->getEquipItemOn(1) == 7; }));
+    press("close");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("hero_presets.rml"); }));
+
+    ASSERT_TRUE(journey.client.runUntil([&] { return loadoutRow(1) && loadoutRow(1)->IsVisible(); }));
+    journey.screen.tap(loadoutRow(1));
+    ASSERT_TRUE(reaches("v_single_item_popup.rml"));
+    EXPECT_EQ(journey.screen.text("title"), localize("equip_hero_preset_title"));
+    EXPECT_EQ(journey.screen.text("name"), "Arin's Loadout Scroll");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("accept"); }));
+    journey.screen.shoot("preset_loadout_scroll");
+    press("accept");
+    ASSERT_TRUE(journey.client.runUntil([] { return Hero::current()->integer("preset_slot_id"_k) == 1; }));
+    EXPECT_TRUE(journey.client.runUntil([] {
+        const Ref<EmpireCraftItem> helm = EmpireCraftItem::Get("7");
+        return helm && helm->integer("equip_hero"_k) == Hero::current()->id();
+    })) << "the scroll puts the loadout's helm on the hero";
+    EXPECT_TRUE(journey.client.runUntil([] { return FavorItem::GetByUID("pi_loadout_scroll_arin")->getCount() == 0; }));
+    Popup::CloseAll();
+
+    // Clearing it offers the eraser, which the player buys with gold.
+    ASSERT_TRUE(journey.client.settle());
+    tapWhenShown("edit_preset_btn");
+    ASSERT_TRUE(reaches("hero_presets.rml"));
+    const double gold = User::current()->favor();
+    press("reset_preset");
+    ASSERT_TRUE(reaches("v_single_item_popup.rml"));
+    EXPECT_EQ(journey.screen.text("title"), localize("reset_hero_preset_title"));
+    EXPECT_EQ(journey.screen.text("name"), "Arin's Loadout Eraser");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.text("accept").starts_with("Buy and use"); }))
+        << journey.screen.text("accept");
+    journey.screen.shoot("preset_loadout_eraser");
+    press("accept");
+    ASSERT_TRUE(journey.client.runUntil([] { return HeroPreset::Get("1.1")->getEquipItemOn(1) == 0; }));
+    EXPECT_TRUE(journey.client.runUntil([&] { return User::current()->favor() == gold - 30; })) << "the eraser's price";
+    EXPECT_EQ(FavorItem::GetByUID("pi_loadout_eraser_arin")->getCount(), 0) << "bought and used at once";
 }
 
 } // namespace

@@ -136,5 +136,46 @@ TEST_F(PresetRules, AHeroLoadoutHoldsFittingGearInOpenSlotsAndIsWornForFree) {
     EXPECT_EQ(error("hero/reset_hero_preset", {{"preset_slot_id", "1"}}), "hero_preset_equipping_empty");
 }
 
+/// Where loadouts are not free, wearing one and clearing it each take an item of the leading hero's kind.
+TEST_F(PresetRules, WithoutFreeLoadoutsAnItemOfTheHerosKindWearsOneAndAnotherClearsIt) {
+    constexpr int kScroll = 4196;
+    constexpr int kEraser = 4197;
+    server->change(1, [](Call& call) {
+        call.player.set("GameFeatureCohort", "Global", {{"GearPresetNoResearchFeature", false}});
+        call.player.set("craftitem", "7", {{"slot_id", 7}, {"item_id", 1}, {"equip_hero", 0}, {"equip_slot", 0}});
+    });
+    const Value wear{{"preset_slot_id", "1"}, {"item_id", std::to_string(kScroll)}};
+    const Value clear{{"preset_slot_id", "1"}, {"skill_type", "-1"}, {"item_id", std::to_string(kEraser)}};
+    EXPECT_FALSE(
+        error("hero/preset_equip_item", {{"preset_slot_id", "1"}, {"equip_slot_id", "1"}, {"item_slot_id", "7"}})
+            .isPresent());
+    EXPECT_EQ(error("hero/use_free_equip_hero_preset", {{"preset_slot_id", "1"}}), "hero_preset_not_free");
+    EXPECT_EQ(error("hero/reset_hero_preset", {{"preset_slot_id", "1"}}), "hero_preset_not_free");
+
+    EXPECT_EQ(error("inventory/use_equip_hero_preset", wear), "userinventorycontroller_not_enough_items");
+    EXPECT_EQ(records("hero")["1"]["preset_slot_id"].integer(), 0) << "nothing is worn on a refusal";
+    const Value wrongKind{{"preset_slot_id", "1"}, {"item_id", std::to_string(kEraser)}};
+    own(kEraser, 1);
+    EXPECT_EQ(error("inventory/use_equip_hero_preset", wrongKind), "store_invalid_item");
+    own(kScroll, 1);
+    EXPECT_FALSE(error("inventory/use_equip_hero_preset", wear).isPresent());
+    EXPECT_EQ(records("hero")["1"]["preset_slot_id"], 1);
+    EXPECT_EQ(records("craftitem")["7"]["equip_hero"], 1);
+    EXPECT_EQ(records("EmpireInventory")[std::to_string(kScroll)]["item_count"].integer(), 0);
+    own(kScroll, 1);
+    EXPECT_EQ(error("inventory/use_equip_hero_preset", wear), "hero_preset_equipped_desc");
+    EXPECT_EQ(records("EmpireInventory")[std::to_string(kScroll)]["item_count"].integer(), 1)
+        << "a refused use keeps the scroll";
+
+    const Value unknownTree{{"preset_slot_id", "1"}, {"skill_type", "77"}, {"item_id", std::to_string(kEraser)}};
+    EXPECT_EQ(error("inventory/use_reset_hero_preset_v2", unknownTree), "hero_preset_unknown_tree");
+    EXPECT_FALSE(error("inventory/use_reset_hero_preset_v2", clear).isPresent());
+    EXPECT_EQ(records("hero_preset")["1.1"]["equips"]["1"], 0);
+    EXPECT_EQ(records("EmpireInventory")[std::to_string(kEraser)]["item_count"].integer(), 0);
+    own(kEraser, 1);
+    EXPECT_EQ(error("inventory/use_reset_hero_preset_v2", clear), "hero_preset_equipping_empty");
+    EXPECT_EQ(records("EmpireInventory")[std::to_string(kEraser)]["item_count"].integer(), 1);
+}
+
 } // namespace
 } // namespace veldrane::sandbox

@@ -146,7 +146,8 @@ TEST_F(HeroPresets, EquippingExplainsRefusalsAndTakesTheFreeOrThePaidPath) {
     controller().equipPresetFromSlot(second);
     client.frame();
     EXPECT_EQ(client.server().count("hero/use_free_equip_hero_preset"), 1) << "nothing is sent on the paid path";
-    EXPECT_TRUE(screen.isOpen("error_popup.rml")) << "the sample shop has no preset items for this hero";
+    EXPECT_TRUE(screen.isOpen("v_single_item_popup.rml")) << "the shop's one loadout scroll of this hero's kind";
+    EXPECT_EQ(screen.text("name"), "Arin's Loadout Scroll");
 }
 
 TEST_F(HeroPresets, UnsettingOneItemWaitsForItsFeatureWhileSettingDoesNot) {

@@ -210,14 +210,16 @@ void foundCity(Call& call) {
         addToBalance(call, currency["uid"].text(), kStartingResources);
 }
 
-/// Each player's city is given the black market on the plot that builds it, where the content has one. Bots trade at
-/// no market.
-void openTheBlackMarket(Call& call) {
+/// Each player's city is given the black market and the prison on the plots that build them, where the content has
+/// them; bots' cities have neither.
+void standTheCitysOwnBuildings(Call& call) {
     if (call.player.isBot())
         return;
-    const Value slot = call.findRow("BuildingSlot", "auto_build_uid", "building_u_black_market");
-    if (slot.isPresent())
-        call.perform("city/grant_building_from_slot", {{"slot_id", slot["id"]}});
+    for (const char* uid : {"building_u_black_market", "building_c_urban_prison"}) {
+        const Value slot = call.findRow("BuildingSlot", "auto_build_uid", uid);
+        if (slot.isPresent())
+            call.perform("city/grant_building_from_slot", {{"slot_id", slot["id"]}});
+    }
 }
 
 void countLogin(Call& call, Value&) {
@@ -310,7 +312,7 @@ void refreshCityBonuses(Call& call) {
 
 void addCityRules(Rules& rules) {
     rules.onNewPlayer.push_back(foundCity);
-    rules.onNewPlayer.push_back(openTheBlackMarket);
+    rules.onNewPlayer.push_back(standTheCitysOwnBuildings);
     rules.onTick.push_back(followChanges);
     rules.onLogin.push_back(countLogin);
     rules.actions["city/has_defensive_reinforcement"] = [](Call& call) { return reinforcementsInCity(call); };

@@ -8,8 +8,10 @@
 #include "game/cityscene/buildings/views/CompositeBuildingView.h"
 #include "game/events/GameEventSolo.h"
 #include "game/events/GameEvents.h"
+#include "game/military/heroes/Hero.h"
 #include "platform/app/ServerTime.h"
 #include "platform/scenegraph/graph/CompositeSprite.h"
+#include "sandbox/game/GameServer.h"
 #include "support/CityTaps.h"
 #include "support/Journey.h"
 
@@ -175,6 +177,45 @@ TEST(CityArtJourney, TheBlackMarketOpensWithTheCityMarketAndSaysWhenItClosesSoon
         << testing::PrintToString(screen.documents());
     client.frames(3);
     screen.shoot("black_market_page");
+}
+
+/// A new city's prison shows a captive over its gate while it holds a hero taken at the city's walls, and no longer
+/// once the hero has left it. A tap on it opens its page.
+TEST(CityArtJourney, ThePrisonShowsACaptiveWhileItHoldsOne) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    constexpr int kPrison = 48;
+    const auto prison = [] { return City::current()->getBuildingAtSlot(kPrison); };
+    ASSERT_TRUE(client.runUntil([&] { return prison() && prison()->uid() == "building_c_urban_prison"; }))
+        << "a new city is given its prison";
+    client.advance(1);
+    EXPECT_FALSE(shows(kPrison, "CapturedPrisoner"));
+
+    // A bot's hero, repelled at the walls, is held in this city.
+    const std::int64_t bot = sandbox::GameServer::kFirstBotId;
+    const std::string cell = std::to_string(City::current()->id()) + "." + std::to_string(bot) + ".1.1";
+    journey.sandbox.setRecords(bot, {{"hero", {{"1", {{"status", Hero::CAPTURED}, {"captor_name", "Me"}}}}}});
+    journey.sandbox.setRecords(
+        User::current()->id(),
+        {{"captured_hero",
+          {{cell, {{"name", "hero_sela_name"}, {"owner", Value{{"name", "Warden Osk"}}}, {"army_id", 0}}}}}});
+    ASSERT_TRUE(client.runUntil([&] { return shows(kPrison, "CapturedPrisoner"); }));
+    CityScene::GetInstance()->moveToTarget(kPrison, 0);
+    client.frames(3);
+    screen.shoot("prison_holds_a_captive");
+
+    // The captive leaves the prison.
+    journey.sandbox.setRecords(User::current()->id(), {{"captured_hero", {{cell, false}}}});
+    ASSERT_TRUE(client.runUntil([&] { return !shows(kPrison, "CapturedPrisoner"); }));
+
+    Popup::CloseAll();
+    tapSlot(client, kPrison);
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("build_prison_upgrade.rml"); }))
+        << testing::PrintToString(screen.documents());
+    client.frames(3);
+    screen.shoot("prison_page");
 }
 
 } // namespace

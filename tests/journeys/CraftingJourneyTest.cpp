@@ -372,6 +372,53 @@ TEST_F(CraftingJourney, TheEquipmentListShowsTheGearByGroup) {
     EXPECT_FALSE(journey.screen.text("item_name").empty());
 }
 
+/// The hall's improve and engineer rows each open the gear list with only the pieces that take that upgrade.
+TEST_F(CraftingJourney, TheHallsImproveAndEngineerRowsListOnlyTheGearThatTakesThem) {
+    give("building",
+         {{"1." + std::to_string(kHallSlot), record({{"building_id", 18}, {"level", 3}, {"unlock_time", 0}})}});
+    giveItem(1, 4, 3);
+    giveItem(2, 1, 6);
+    giveItem(3, 6, 5);
+    ASSERT_TRUE(journey.client.runUntil([] { return item(1) && item(2) && item(3); }));
+    ASSERT_TRUE(journey.client.runUntil([] { return City::current()->getBuildingAtSlot(kHallSlot) != nullptr; }));
+    const auto taking = [](auto&& takes) {
+        return static_cast<double>(std::ranges::count_if(EmpireCraftItem::GetAll(), takes));
+    };
+    const double improvable = taking([](const Ref<EmpireCraftItem>& gear) { return gear->canImprove(); });
+    const double engineerable = taking([](const Ref<EmpireCraftItem>& gear) { return gear->canEngineer(); });
+    ASSERT_GT(improvable, 0);
+    ASSERT_LT(improvable, 3) << "a piece that takes no improvement";
+    ASSERT_EQ(engineerable, 1) << "only the legendary helm takes engineering";
+    ASSERT_TRUE(journey.client.settle());
+    Popup::CloseAll();
+
+    CityScene::GetInstance()->moveToTarget(kHallSlot, 0.5);
+    journey.client.advance(1);
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        if (journey.screen.isVisible("improve_gear_quality"))
+            return true;
+        if (SceneManager::GetInstance().getActiveSceneName() == "City" && Popup::Count() == 0 &&
+            !journey.screen.isOpen("build_enchanters_hall_upgrade.rml"))
+            tapSlot(journey.client, kHallSlot);
+        return false;
+    }));
+    // A single piece reads "1 piece".
+    for (const auto& [row, count] : {std::pair{"improve_gear_quality", improvable}, {"engineer_gear", engineerable}}) {
+        journey.screen.tap(row);
+        ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("crafting_equipment.rml"); })) << row;
+        EXPECT_TRUE(journey.client.runUntil([&, count = count] {
+            return journey.screen.text("item_count") ==
+                   localize(count == 1 ? "crafting_item_count_one" : "crafting_item_count", {{"count", count}});
+        })) << row
+            << ": " << journey.screen.text("item_count");
+        if (count == 1)
+            EXPECT_EQ(journey.screen.text("item_count"), "1 piece");
+        shoot(std::string("hall_list_") + row);
+        popDocument();
+        ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("crafting_equipment.rml"); }));
+    }
+}
+
 TEST_F(CraftingJourney, GemsGoIntoTheOpenSlotsFormTheirSetAndComeOutAgain) {
     // A legendary blade, an open fourth slot, and two legendary rubies and sapphires: the twin-fire gem set.
     giveItem(1, 4, 6);

@@ -370,7 +370,8 @@ class EquipmentPage final : public DocumentController {
         for (const Ref<EmpireCraftItem>& item : shown)
             _denom.GenerateCraftItemComponent(grid, item);
         setVisible("no_items", shown.empty());
-        setLocalizedText("item_count", "crafting_item_count", {{"count", static_cast<double>(shown.size())}});
+        setLocalizedText("item_count", shown.size() == 1 ? "crafting_item_count_one" : "crafting_item_count",
+                         {{"count", static_cast<double>(shown.size())}});
         refreshBuffs();
     }
 

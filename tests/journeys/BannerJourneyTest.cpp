@@ -108,17 +108,39 @@ TEST(BannerJourney, ThePlayerRaisesABannerOnTheStandAndItsBoostRuns) {
     // stand's page follows both ends by itself.
     const auto status = [] { return CityBannerActivation::GetStatus(CityBanner::GetInSlot(1)); };
     const auto canActivate = [&] { return !screen.hasClass("banner_slot_1/activate", RocketUtils::DISABLED_TAG); };
+    // The slot's banner list follows the same ends: the raised banner's row shows its boost running, then its rest.
+    screen.tap("banner_slot_1/choose");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("banner_list.rml"); }, kPatience));
+    ASSERT_TRUE(showsSoon(client, screen, "banner_lion3/banner_active"));
+    EXPECT_TRUE(screen.isVisible("banner_lion3/banner_timer"));
+    EXPECT_FALSE(screen.isVisible("banner_lion3/banner_cooldown"));
     journey.sandbox.advanceClock(2 * 3600 + 1);
     client.skip(2 * 3600 + 1);
     ASSERT_TRUE(client.runUntil([&] { return status() == CityBannerActivation::COOLDOWN; }, kPatience));
+    EXPECT_TRUE(client.advanceUntil([&] { return screen.isVisible("banner_lion3/banner_cooldown"); }, 3))
+        << "the row rests once the boost is over";
+    EXPECT_FALSE(screen.isVisible("banner_lion3/banner_active"));
+    EXPECT_TRUE(screen.isVisible("banner_lion3/banner_timer"));
+    client.frames(3);
+    screen.shoot("banner_list_resting");
+    screen.pressBack();
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("banner_list.rml"); }, kPatience));
     EXPECT_TRUE(client.advanceUntil([&] { return !screen.isVisible("banner_slot_1/active_timer"); }, 3));
     EXPECT_FALSE(canActivate());
     EXPECT_TRUE(
         client.runUntil([&] { return City::current()->getCityBonus("troop_attack") < attack + 0.001; }, kPatience))
         << "the city counts the banner no longer";
+    screen.tap("banner_slot_1/choose");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("banner_list.rml"); }, kPatience));
+    ASSERT_TRUE(showsSoon(client, screen, "banner_lion3/banner_cooldown"));
     journey.sandbox.advanceClock(4 * 3600);
     client.skip(4 * 3600);
     ASSERT_TRUE(client.runUntil([&] { return status() == CityBannerActivation::CAN_ACTIVE; }, kPatience));
+    EXPECT_TRUE(client.advanceUntil([&] { return !screen.isVisible("banner_lion3/banner_cooldown"); }, 3))
+        << "the row's rest ends with the banner's";
+    EXPECT_FALSE(screen.isVisible("banner_lion3/banner_timer"));
+    screen.pressBack();
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("banner_list.rml"); }, kPatience));
     EXPECT_TRUE(client.advanceUntil(canActivate, 3)) << "rested, it may be raised again";
 }
 

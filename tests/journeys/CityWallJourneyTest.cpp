@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace veldrane {
 namespace {
 
@@ -124,6 +126,38 @@ TEST(CityWallJourney, ARaidSetsTheWallOnFireWhichThePlayerPutsOutRepairsAndMansA
     second.client.frames(3);
     screen.shoot("wall_fallen");
     screen.tap("ok");
+}
+
+/// A wall that burns to the ground while its player is away: the notice that the city has moved waits for the next
+/// login, which tells it.
+TEST(CityWallJourney, AWallThatFellWhileThePlayerWasAwayIsToldAtTheNextLogin) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    const std::int64_t user = User::current()->id();
+    const auto notice = [&] { return journey.sandbox.savedPlayer(user)["notes"]["notices"].at(0); };
+    const double now = serverTime();
+    // The client runs no frame from here until it starts again, so it never hears the notice.
+    journey.sandbox.setRecords(
+        user, {{"UserCityWall", {{"1", {{"health", 2}, {"health_ts", now}, {"fire_end_ts", now + 600}}}}}});
+    journey.sandbox.advanceClock(20);
+    for (int tries = 0; tries < 100 && !notice().isPresent(); ++tries)
+        journey.sandbox.advanceClock(1);
+    ASSERT_TRUE(notice().isPresent()) << "the wall falls and the city moves";
+    EXPECT_FALSE(notice()["signed"].truthy());
+
+    journey.client.restart();
+    ASSERT_TRUE(journey.reachGame());
+    Screen& screen = journey.screen;
+    ASSERT_TRUE(journey.client.runUntil([&] { return screen.isOpen("banner_message_popup.rml"); }, kPatience))
+        << testing::PrintToString(screen.documents());
+    EXPECT_EQ(screen.text("title"), "Your Wall Has Fallen");
+    EXPECT_TRUE(notice()["signed"].truthy()) << "told once, at the login";
+    EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "EventReceipt/sign_in"), 0)
+        << "the notice came with the login, not as it happened";
+    journey.client.frames(3);
+    screen.shoot("wall_fallen_while_away");
+    screen.tap("ok");
+    EXPECT_TRUE(journey.client.runUntil([&] { return !screen.isOpen("banner_message_popup.rml"); }, kPatience));
 }
 
 } // namespace

@@ -176,6 +176,10 @@ Value Player::_classDeltas(const std::string& classKey, const std::vector<const 
             fields = Value::map();
         if (sendWhole)
             fields.table()->merge(*record.table());
+        // A march on one of the player's own objectives names it in each of its changes, so that the client keeps the
+        // objective's incoming-march mark in step with the march's state.
+        if (classKey == "army" && record["user_private_tile_id"].isPresent())
+            fields.set("user_private_tile_id", record["user_private_tile_id"]);
         deltas.set(key, fields);
     };
     const auto lost = [&](Key key) {

@@ -78,6 +78,8 @@ void addPrizeCaveRules(Rules& rules);
 void addProductionRules(Rules& rules);
 void addProfileRules(Rules& rules);
 void addProvinceRules(Rules& rules);
+/// Camps that a player's scouts locate near the city, seen and raided by that player alone.
+void addPrivateTileRules(Rules& rules);
 void addQuestRules(Rules& rules);
 void addResearchRules(Rules& rules);
 /// The ruins that stand around each client's city, and what their holders may do with them.
@@ -144,6 +146,7 @@ inline Rules allRules() {
     addProvinceRules(rules);
     addWarrantRules(rules);
     addMapRules(rules);
+    addPrivateTileRules(rules);
     addRuinRules(rules);
     addWorldMarketRules(rules);
     addExpansionRules(rules);

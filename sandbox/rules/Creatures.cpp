@@ -118,7 +118,10 @@ void rewardHeroBlows(Call& call, const Place& place, const Value& before, int at
 }
 
 void rewardCampRaid(Call& call, Value& march, const Place& place, const Value& before) {
-    const Value after = call.kingdom.record("tile", tileKey(place));
+    rewardCampRaid(call, march, place, before, call.kingdom.record("tile", tileKey(place)));
+}
+
+void rewardCampRaid(Call& call, Value& march, const Place& place, const Value& before, const Value& after) {
     const Foe foe = foeOf(call, before);
     if (!foe.combat)
         return;

@@ -13,5 +13,7 @@ void rewardHeroBlows(Call& call, const WorldLayout::Place& place, const Value& b
 /// An army's raid on a camp has landed: the march carries home the camp's loot, and the spoils too when the raid
 /// razed it, and the player gets a battle report of it. `before` is the tile as it stood before the raid.
 void rewardCampRaid(Call& call, Value& march, const WorldLayout::Place& place, const Value& before);
+/// The same for a camp that the kingdom's tiles do not hold, given as it stood before and after the raid.
+void rewardCampRaid(Call& call, Value& march, const WorldLayout::Place& place, const Value& before, const Value& after);
 
 } // namespace veldrane::sandbox

@@ -4,6 +4,7 @@
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Inventory.h"
+#include "sandbox/rules/PrivateTiles.h"
 #include "sandbox/rules/Territory.h"
 #include "sandbox/rules/WorldLayout.h"
 
@@ -153,7 +154,9 @@ Value getOverlayInfo(Call& call) {
         const int chunk = wanted["c"].integer();
         if (!isChunk(province, chunk))
             continue;
-        chunks.push(chunkEntry(call.kingdom, province, chunk));
+        Value entry = chunkEntry(call.kingdom, province, chunk);
+        PrivateTiles::addToChunk(call, entry, province, chunk);
+        chunks.push(entry);
         if (std::find(watched.begin(), watched.end(), province) == watched.end())
             watched.push_back(province);
     }

@@ -14,6 +14,7 @@
 #include "sandbox/rules/MapRules.h"
 #include "sandbox/rules/Marches.h"
 #include "sandbox/rules/MonsterMarches.h"
+#include "sandbox/rules/PrivateTiles.h"
 #include "sandbox/rules/ProfileStats.h"
 #include "sandbox/rules/RuinMarches.h"
 #include "sandbox/rules/TroopRules.h"
@@ -566,11 +567,14 @@ Value sendTroops(Call& call, const std::string& type) {
         return RuinMarches::send(call, type, *origin, target);
     const int overlay = tile["overlay"].integer();
     const bool othersCity = overlay == static_cast<int>(Overlay::City) && tile["user_id"].integer() != call.player.id();
+    // A camp that the player's scouts located stands where the kingdom's tiles show nothing.
+    const Value hideout = tile.isPresent() ? Value() : PrivateTiles::liveAt(call, target);
     if (type == kScout)
         require(othersCity, "marchcontroller_invalid_target");
     // An army attacks another player's city, or a computer-held one that still stands.
     if (type == kAttack)
-        require(othersCity || (overlay == static_cast<int>(Overlay::PveCity) && !tile["death_time"].isPresent()),
+        require(othersCity || hideout.isPresent() ||
+                    (overlay == static_cast<int>(Overlay::PveCity) && !tile["death_time"].isPresent()),
                 "marchcontroller_invalid_target");
     if (othersCity && (type == kScout || type == kAttack))
         requireMayActOn(call, tile);
@@ -590,6 +594,10 @@ Value sendTroops(Call& call, const std::string& type) {
     require(type == kScout || type == kHeroAttack || troopCount(troops) > 0, "marchcontroller_not_enough_troops");
     Value march = newMarch(call, type, *origin, target, troops, hero);
     march.set("resource_gather_data_id", call.params["resource_gather_data_id"].integer(0));
+    if (type == kAttack && hideout.isPresent()) {
+        march.set("user_private_tile_id", hideout["id"]);
+        march.set("dest_object_type", static_cast<int>(Overlay::PveCity));
+    }
     saveMarch(call.kingdom, call.player, march, call.now);
     tellMarchSent(call.player, march);
     return march["army_id"];
@@ -894,6 +902,11 @@ void arrive(Call& call, Player& owner, Value march) {
         return;
     }
     owner.pushEvent(std::string(kMarchArrived), {{"army_id", march["army_id"]}, {"type", type}, {"state", kAdvancing}});
+    if (type == kAttack && march["user_private_tile_id"].integer() > 0) {
+        PrivateTiles::raid(call, march);
+        turnHome(call, march, call.now + kBattleSeconds);
+        return;
+    }
     if (type == kAttack && march["dest_object_type"].integer() == static_cast<int>(Overlay::PveCity)) {
         // A computer-held city takes the army's blows as a creature takes the hero's, and the army comes home whole.
         const Value before = deepCopy(call.kingdom.record("tile", tileKey(place)));

@@ -41,10 +41,13 @@
 #include "game/store/EmpireInAppSale.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
+#include "game/world/commands/WorldMapPopupHelper.h"
 #include "game/world/commands/WorldRadialMenu.h"
 #include "game/world/model/UserAttackDataLimit.h"
+#include "game/world/model/UserPrivateTile.h"
 #include "game/world/provinces/Province.h"
 #include "game/world/provinces/teleport/TeleportMenuRenderer.h"
+#include "game/world/tiles/delegates/PveCityTileDelegate.h"
 #include "platform/app/NotificationNames.h"
 #include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
@@ -1027,6 +1030,61 @@ TEST_F(ItemUseJourney, ARealmThatHoldsTheCityRefusesATeleportOutOfIt) {
     ASSERT_TRUE(moved) << "the city moved to another province";
     EXPECT_EQ(City::current()->province_id(), abroad);
     EXPECT_EQ(owned("pi_advanced_teleport"), 0);
+}
+
+/// A scout's lantern, used from the player's items, locates a bandit hideout near the city that only this player's
+/// map shows; the player raids it from its tile, and once it has fallen the tile is bare land again.
+TEST_F(ItemUseJourney, AScoutsLanternLocatesAHideoutThatOnlyThePlayerSeesAndRaids) {
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"EmpireInventory", {{"4244", {{"item_id", 4244}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_locate_pve") == 1; }));
+    openMyItems("combat_tab");
+    tapUse("pi_locate_pve");
+    ASSERT_TRUE(
+        journey.client.runUntil([] { return owned("pi_locate_pve") == 0 && !UserPrivateTile::GetAll().empty(); }));
+    const Ref<UserPrivateTile> hideout = UserPrivateTile::GetAll().front();
+    const TileLocation place{hideout->province_id(), hideout->chunk_id(), hideout->tile_id()};
+    EXPECT_FALSE(hideout->isCompleted());
+    journey.screen.pressBack();
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("item_store2.rml"); }));
+
+    press("nav_scene");
+    ASSERT_TRUE(journey.client.runUntil(
+        [] { return SceneManager::GetInstance().getActiveSceneName() == "Field" && WorldScene::GetInstance(); }));
+    const Ref<WorldScene> world = WorldScene::GetInstance();
+    world->moveMapToTile(place.province_id, place.chunk_id, place.tile_id);
+    Ref<WorldMapTile> tile;
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        tile = world->getWorldTileById(place.province_id, place.chunk_id, place.tile_id);
+        return tile && tile->data.integer("private_tile_id"_k) == hideout->id() &&
+               WorldMapPopupHelper::GetActionType(*tile) == WorldMapTileData::Type::PveCity;
+    })) << "the hideout on the finder's map";
+    EXPECT_EQ(WorldMapTileData::GetPrivateTile(tile->data), hideout);
+    ASSERT_TRUE(journey.client.runUntil([&] { return tile->delegate == &PrivateTilePveCityDelegate::GetInstance(); }))
+        << "drawn as the finder's own objective";
+    journey.client.advance(1);
+    journey.screen.shoot("located_hideout");
+    tapTile(journey.client, *tile);
+    journey.client.advance(1);
+    ASSERT_NO_FATAL_FAILURE(tapRadialButton(journey.client, localize("radial_attack")));
+    journey.client.advance(0.5);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("march_v2.rml"); }));
+    press("max_btn");
+    press("send_btn");
+    journey.client.advance(1);
+    if (journey.screen.isOpen("no_hero_warning_popup.rml"))
+        press("send_anyway_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return hideout->hasIncomingMarch(); })) << "the raiders are on their way";
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        journey.sandbox.advanceClock(30);
+        return hideout->isCompleted();
+    })) << "the hideout falls";
+    EXPECT_TRUE(journey.client.runUntil([&] { return !hideout->hasIncomingMarch(); })) << "the raiders turn home";
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        tile = world->getWorldTileById(place.province_id, place.chunk_id, place.tile_id);
+        return tile && !PrivateTilePveCityDelegate::GetInstance().getWorldMapCombatObjects(*tile).object;
+    })) << "once its fall has played, the tile is bare land";
+    journey.screen.shoot("fallen_hideout");
 }
 
 /// A writ moves the city and its home into another province of the realm chosen on its page; a summons sent from its

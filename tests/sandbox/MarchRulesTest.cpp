@@ -652,6 +652,79 @@ TEST_F(MarchRulesTest, APeaceShieldWaitsWhileAMarchIsOutToFight) {
               "buff_offensive_armies_out");
 }
 
+/// A lantern's scouts locate a hideout near the city that only its finder's map shows and only its finder's armies
+/// raid; it stands until the raids have worn it down, and then the next lantern finds another.
+TEST_F(MarchRulesTest, ALocatedHideoutIsItsFindersAloneAndFallsToTheirRaids) {
+    server->change(
+        1, [](Call& call) { call.player.set("EmpireInventory", "4244", {{"item_id", 4244}, {"item_count", 2}}); });
+    const auto lanterns = [&] { return records(1, "EmpireInventory")["4244"]["item_count"].number(); };
+    const auto hideout = [&] {
+        Value found;
+        for (const auto& [key, record] : records(1, "UserPrivateTile").fields())
+            found = record;
+        return found;
+    };
+    ASSERT_EQ(errorOf(call(one, "locate_pve_inventory/use_locate", {{"item_id", 4244}})), "");
+    const Value first = hideout();
+    ASSERT_TRUE(first.isPresent());
+    EXPECT_EQ(lanterns(), 1);
+    const Place place{first["province_id"].integer(), first["chunk_id"].integer(), first["tile_id"].integer()};
+    const int away = distance(pointOf(place), pointOf(cityOf(1)));
+    EXPECT_GE(away, 2);
+    EXPECT_LE(away, 8);
+    EXPECT_FALSE(tileAt(place)["overlay"].integer() > 0) << "the kingdom's own tile stays empty";
+
+    const auto shownTo = [&](const std::string& session) {
+        const Value chunks = Value::list({Value{{"p", place.province}, {"c", place.chunk}}});
+        const Value answer = dataOf(call(session, "map/get_overlay_info", {{"chunks", json::encode(chunks)}}));
+        for (const Value tile : answer["chunks"].at(0)["tiles"].items())
+            if (tile["tile_id"].integer() == place.tile)
+                return tile;
+        return Value();
+    };
+    const Value seen = shownTo(one);
+    EXPECT_EQ(seen["private_tile_id"], first["id"]);
+    EXPECT_EQ(seen["object_id"], first["tile_data"]["object_id"]);
+    EXPECT_EQ(seen["overlay"].integer(), static_cast<int>(Overlay::None)) << "public land, with the camp laid over it";
+    EXPECT_FALSE(shownTo(two).isPresent()) << "no one else sees it";
+
+    EXPECT_EQ(errorOf(call(one, "locate_pve_inventory/use_locate", {{"item_id", 4244}})), "locate_pve_already_located");
+    EXPECT_EQ(lanterns(), 1) << "one hideout at a time";
+    const auto [othersUnit, othersIdle] = someTroops(2);
+    ASSERT_GE(othersIdle, 1);
+    EXPECT_EQ(errorOf(call(two, "march/attack", at(place, {{"troops", json::encode(Value{{othersUnit, 1}})}}))),
+              "marchcontroller_invalid_target");
+
+    const auto [unit, idle] = someTroops(1);
+    ASSERT_GE(idle, 60);
+    const auto raid = [&](int troops) {
+        const Value sent = call(one, "march/attack", at(place, {{"troops", json::encode(Value{{unit, troops}})}}));
+        EXPECT_EQ(errorOf(sent), "");
+        const Value march = records(1, "army")["1." + dataOf(sent).text()];
+        EXPECT_EQ(march["user_private_tile_id"], first["id"]);
+        now = march["dest_time"].number();
+        call(one, "city/noop");
+        return records(1, "army")["1." + dataOf(sent).text()];
+    };
+    const Value back = raid(10);
+    EXPECT_EQ(back["state"], "returning");
+    EXPECT_EQ(hideout()["tile_data"]["health"].number(), 80);
+    EXPECT_FALSE(hideout()["is_completed"].truthy()) << "it stands";
+    EXPECT_GT(back["loot"]["cur_food"].number(), 0) << "the raid carries its loot home";
+
+    raid(50);
+    EXPECT_TRUE(hideout()["is_completed"].truthy()) << "worn down";
+    EXPECT_EQ(hideout()["tile_data"]["health"].number(), 0);
+    EXPECT_FALSE(shownTo(one).isPresent()) << "the map shows it no more";
+    EXPECT_EQ(errorOf(call(one, "march/attack", at(place, {{"troops", json::encode(Value{{unit, 1}})}}))),
+              "marchcontroller_invalid_target");
+
+    ASSERT_EQ(errorOf(call(one, "locate_pve_inventory/use_locate", {{"item_id", 4244}})), "");
+    EXPECT_EQ(lanterns(), 0);
+    EXPECT_NE(hideout()["id"], first["id"]) << "a new hideout, the fallen one forgotten";
+    EXPECT_FALSE(records(1, "UserPrivateTile")[Key(first["id"].text())].isPresent());
+}
+
 TEST_F(MarchRulesTest, GatheringCreditsTheLoadAndLowersTheTilesAmount) {
     const Value resource = findTile([](const Value& tile) { return tile["r_level"].integer() > 0; });
     ASSERT_TRUE(resource.isPresent());

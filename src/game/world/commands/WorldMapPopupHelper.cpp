@@ -4,6 +4,7 @@
 #include "game/world/WorldUtils.h"
 #include "game/world/commands/WorldPopupCommands.h"
 #include "game/world/controllers/WorldController.h"
+#include "game/world/model/UserPrivateTile.h"
 #include "game/world/provinces/ruins/RuinScreens.h"
 
 namespace veldrane::WorldMapPopupHelper {
@@ -15,7 +16,7 @@ std::optional<InstantPopup> GetInstantPopupData(const WorldMapTile& tile) {
                             .document = std::string(RuinScreens::kPopup)};
     // An empty tile has nothing to act on, but the player may note its place; a tile that carries something opens the
     // menu of its actions.
-    if (WorldMapTileData::GetTileType(tile.data) != WorldMapTileData::Type::None)
+    if (GetActionType(tile) != WorldMapTileData::Type::None)
         return {};
     WorldPopupCommands::setTile(Ref<WorldMapTile>(const_cast<WorldMapTile*>(&tile)));
     WorldController* controller = tile.getDataSource();
@@ -27,6 +28,16 @@ std::optional<InstantPopup> GetInstantPopupData(const WorldMapTile& tile) {
                          {"coordinates", WorldUtils::getCoordinateStringByTile(tile.data)},
                          {"terrain", terrain.kind},
                          {"buildable", buildable}}};
+}
+
+WorldMapTileData::Type GetActionType(const WorldMapTile& tile) {
+    const WorldMapTileData::Type type = WorldMapTileData::GetTileType(tile.data);
+    if (type != WorldMapTileData::Type::None || !tile.data.exists() || tile.data.flag("ignore_private_tile_obj"_k))
+        return type;
+    const Ref<UserPrivateTile> objective = WorldMapTileData::GetPrivateTile(tile.data);
+    if (!objective || objective->isCompleted() || objective->isExpired() || !objective->getWorldMapObjects())
+        return type;
+    return objective->isRTCType() ? WorldMapTileData::Type::Creature : WorldMapTileData::Type::PveCity;
 }
 
 } // namespace veldrane::WorldMapPopupHelper

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Value.h"
+#include "game/world/WorldMapTileData.h"
 
 #include <optional>
 #include <string>
@@ -21,6 +22,11 @@ struct InstantPopup {
 
 /// Nothing for a tile that opens its radial menu.
 std::optional<InstantPopup> GetInstantPopupData(const WorldMapTile& tile);
+
+/// The kind of tile whose actions a tap offers: the public tile's, except where the tile shows an objective of the
+/// player's own that still stands on empty public land, which is acted on as a creature (a real-time fight) or as a
+/// computer-held camp.
+WorldMapTileData::Type GetActionType(const WorldMapTile& tile);
 
 } // namespace WorldMapPopupHelper
 

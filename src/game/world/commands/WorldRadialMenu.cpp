@@ -9,6 +9,7 @@
 #include "game/items/screens/ItemScreens.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldUtils.h"
+#include "game/world/commands/WorldMapPopupHelper.h"
 #include "game/world/controllers/WorldController.h"
 #include "game/world/scene/WorldSceneBase.h"
 #include "game/world/tiles/EmpireTileExpansion.h"
@@ -85,7 +86,7 @@ std::vector<RadialMenuItem> ItemsForTile(const Ref<WorldMapTile>& tile) {
     const bool owned = controller && controller->isOwnedByPlayer(tile->data);
     const bool ally = owned && WorldTileDelegate::IsOwnerAllianceMember(tile->data.alliance_id());
     std::vector<RadialMenuItem> items;
-    switch (WorldMapTileData::GetTileType(tile->data)) {
+    switch (WorldMapPopupHelper::GetActionType(*tile)) {
     case WorldMapTileData::Type::City:
         if (own) {
             items.push_back(action(tile, "icon_castle.svg", "radial_enter_city", &WorldTileDelegate::EnterCity));

@@ -1,0 +1,175 @@
+#include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Creatures.h"
+#include "sandbox/rules/Inventory.h"
+#include "sandbox/rules/Marches.h"
+#include "sandbox/rules/PrivateTiles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace veldrane::sandbox {
+
+using namespace WorldLayout;
+
+namespace {
+
+constexpr std::string_view kClass = "UserPrivateTile";
+/// The kind of private tile that a located camp is: an objective of the player's own, fought by marches.
+constexpr std::string_view kObjectiveType = "radar_intel";
+/// The map object that a located camp shows; no public tile carries it.
+constexpr std::string_view kHideoutObject = "wmo_bandit_hideout";
+/// How long a located camp waits to be raided.
+constexpr double kLifetime = 24 * 3600.0;
+/// How far from the city the scouts look, in tiles: never next to its walls.
+constexpr int kNearest = 2;
+constexpr int kFarthest = 8;
+/// What one troop of a raid takes off a camp's strength, as on the kingdom's own camps.
+constexpr double kDamagePerTroop = 2;
+
+bool isLive(const Call& call, const Value& record) {
+    const double expires = record["expire_ts"].number(0);
+    return record["is_active"].truthy() && !record["is_completed"].truthy() && (expires <= 0 || call.now < expires);
+}
+
+Place placeOf(const Value& record) {
+    return {record["province_id"].integer(), record["chunk_id"].integer(), record["tile_id"].integer()};
+}
+
+bool samePlace(const Place& one, const Place& other) {
+    return one.province == other.province && one.chunk == other.chunk && one.tile == other.tile;
+}
+
+/// The camp's strength as a PvE city shows it: the defenders that are left, at one for each blow of a troop.
+Value troopsFor(double health) {
+    return Value::list({std::ceil(std::max(0.0, health) / kDamagePerTroop)});
+}
+
+/// A camp that has fallen, or whose time ran out, is forgotten when the player looks for the next.
+void forgetSpent(Call& call) {
+    std::vector<std::string> spent;
+    for (const auto& [key, record] : call.player.records(Key(kClass)).fields())
+        if (!isLive(call, record))
+            spent.emplace_back(key);
+    for (const std::string& key : spent)
+        call.player.remove(Key(kClass), Key(key));
+}
+
+bool hasLiveHideout(const Call& call) {
+    for (const auto& [key, record] : call.player.records(Key(kClass)).fields())
+        if (isLive(call, record))
+            return true;
+    return false;
+}
+
+/// The free tile that the scouts find: ring by ring around the city, the first that would take a camp and that no
+/// public tile or other hideout holds.
+std::optional<Place> hideoutPlace(Call& call, const Place& city) {
+    const Point centre = pointOf(city);
+    for (int ring = kNearest; ring <= kFarthest; ++ring)
+        for (int y = centre.y - ring; y <= centre.y + ring; ++y)
+            for (int x = centre.x - ring; x <= centre.x + ring; ++x) {
+                if (distance({x, y}, centre) != ring)
+                    continue;
+                const std::optional<Place> place = placeAt(city.province, {x, y});
+                if (place && isFreeForCity(call.kingdom, *place) && !PrivateTiles::liveAt(call, *place).isPresent())
+                    return place;
+            }
+    return std::nullopt;
+}
+
+int nextTileId(Call& call) {
+    const int id = call.player.notes()["private_tile_next_id"].integer(1);
+    call.player.notes().set("private_tile_next_id", id + 1);
+    return id;
+}
+
+/// The item sends the player's scouts out: they locate a camp near the city that only this player sees, one at a time.
+Value useLocate(Call& call) {
+    const std::optional<Place> city = cityPlace(call);
+    require(city.has_value(), "world_march_no_city");
+    forgetSpent(call);
+    require(!hasLiveHideout(call), "locate_pve_already_located");
+    const Value object = call.findRow("WorldMapObjects", "uid", kHideoutObject);
+    const Value combat = object ? call.findRow("WorldMapCombatObjects", "uid", object["ref_uid"]) : Value();
+    require(combat.isPresent(), "store_invalid_item");
+    const std::optional<Place> place = hideoutPlace(call, *city);
+    require(place.has_value(), "locate_pve_nothing_found");
+    const Value item = consumeItems(call, {"LocatePve"});
+    const double health = combat["max_health"].number(1);
+    const int id = nextTileId(call);
+    call.player.set(
+        Key(kClass), Key(std::to_string(id)),
+        {{"id", id},
+         {"type", kObjectiveType},
+         {"province_id", place->province},
+         {"chunk_id", place->chunk},
+         {"tile_id", place->tile},
+         {"is_active", 1},
+         {"expire_ts", call.now + kLifetime},
+         {"tile_data",
+          {{"object_id", object["id"]}, {"health", health}, {"max_health", health}, {"troops", troopsFor(health)}}}});
+    return {{"item_id", item["id"]},
+            {"item_count", 1},
+            {"province_id", place->province},
+            {"chunk_id", place->chunk},
+            {"tile_id", place->tile}};
+}
+
+} // namespace
+
+namespace PrivateTiles {
+
+Value liveAt(const Call& call, const Place& place) {
+    for (const auto& [key, record] : call.player.records(Key(kClass)).fields())
+        if (isLive(call, record) && samePlace(placeOf(record), place))
+            return record;
+    return {};
+}
+
+void addToChunk(Call& call, Value& chunk, int province, int chunkId) {
+    for (const auto& [key, record] : call.player.records(Key(kClass)).fields()) {
+        const Place place = placeOf(record);
+        if (!isLive(call, record) || place.province != province || place.chunk != chunkId ||
+            call.kingdom.record("tile", tileKey(place)).isPresent())
+            continue;
+        Value entry{{"id", place.tile},
+                    {"province_id", place.province},
+                    {"chunk_id", place.chunk},
+                    {"tile_id", place.tile},
+                    {"overlay", static_cast<int>(Overlay::None)},
+                    {"private_tile_id", record["id"]}};
+        for (const auto& [field, value] : record["tile_data"].fields())
+            entry.set(field, value);
+        Value tiles = chunk["tiles"];
+        tiles.push(entry);
+    }
+}
+
+void raid(Call& call, Value& march) {
+    const Value record = call.player.record(Key(kClass), Key(march["user_private_tile_id"].text()));
+    const Place place = placeOf(record);
+    if (!isLive(call, record) || !samePlace(place, {march["dest_province_id"].integer(),
+                                                    march["dest_chunk_id"].integer(), march["dest_tile_id"].integer()}))
+        return;
+    const Value before = record["tile_data"];
+    const double health = std::max(0.0, before["health"].number() - troopCount(march["troops"]) * kDamagePerTroop);
+    Value after = Value::map();
+    for (const auto& [field, value] : before.fields())
+        after.set(field, value);
+    after.set("health", health);
+    after.set("troops", troopsFor(health));
+    if (health <= 0)
+        after.set("death_time", call.now);
+    call.player.set(Key(kClass), Key(record["id"].text()),
+                    {{"tile_data", after}, {"is_completed", health <= 0 ? Value(1) : Value(false)}});
+    rewardCampRaid(call, march, place, before, after);
+}
+
+} // namespace PrivateTiles
+
+void addPrivateTileRules(Rules& rules) {
+    rules.actions["locate_pve_inventory/use_locate"] = useLocate;
+}
+
+} // namespace veldrane::sandbox

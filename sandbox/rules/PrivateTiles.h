@@ -1,0 +1,22 @@
+#pragma once
+
+#include "sandbox/game/Rules.h"
+#include "sandbox/rules/WorldLayout.h"
+
+namespace veldrane::sandbox {
+
+/// Hideouts that a player's scouts have located: a camp on an empty tile that only that player sees and may raid. Each
+/// is a `UserPrivateTile` record of the player, whose `tile_data` lays the camp over the public tile of its place.
+namespace PrivateTiles {
+
+/// The player's hideout at that place that still stands and has not run out of time; absent where there is none.
+Value liveAt(const Call& call, const WorldLayout::Place& place);
+/// Lays the player's live hideouts of the chunk over its tiles, in a chunk answer meant for that player alone. A
+/// place that something public has taken since keeps what stands there.
+void addToChunk(Call& call, Value& chunk, int province, int chunkId);
+/// The army's raid on the hideout that it was sent to has landed: the camp takes the army's blows, falls when it has
+/// no strength left, and the army carries home its loot, with a report of the raid.
+void raid(Call& call, Value& march);
+
+} // namespace PrivateTiles
+} // namespace veldrane::sandbox

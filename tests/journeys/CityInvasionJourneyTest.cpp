@@ -1,12 +1,17 @@
 #include "framework/data/User.h"
+#include "framework/engine/ZRGraphics.h"
 #include "game/buildings/model/Building.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/city/City.h"
+#include "game/cityscene/CityScene.h"
+#include "game/cityscene/buildings/RenderBuilding.h"
 #include "platform/app/ServerTime.h"
 #include "support/Journey.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace veldrane {
 namespace {
@@ -89,6 +94,34 @@ TEST(CityInvasionJourney, ThePlayerBreaksASiegeAndDrivesOutTheInvadersWhoBrokeIn
     ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("v_invasion_alert.rml"); }, kPatience));
     EXPECT_TRUE(client.runUntil([&] { return screen.isOpen("v_city_invasion_indicator.rml"); }, kPatience))
         << "a pointer marks each camp";
+    // Looking away from the camps, the player follows a pointer: the city glides to its camp and the pointer goes.
+    const auto pointers = [&] {
+        return std::ranges::count(screen.documents(), std::string("v_city_invasion_indicator.rml"));
+    };
+    ASSERT_TRUE(client.runUntil([&] { return pointers() == 2; }, kPatience));
+    const auto onScreen = [&](int slot) {
+        const Ref<RenderBuilding> building = CityScene::GetInstance()->getRenderSlotById(slot);
+        const std::optional<PointF> at =
+            building ? building->getScreenPosition(CityScene::GetInstance()->getCamera().get()) : std::nullopt;
+        const SizeF frame = ZRGraphics::getDimensions();
+        return at && at->x >= 0 && at->y >= 0 && at->x <= frame.w && at->y <= frame.h;
+    };
+    bool away = false;
+    for (const int slot : {39, 1, 21, 29, 11}) {
+        CityScene::GetInstance()->moveToTarget(slot, 0);
+        client.advance(0.5);
+        if (!onScreen(camps[0]) && !onScreen(camps[1]) && screen.isVisible("indicator")) {
+            away = true;
+            break;
+        }
+    }
+    ASSERT_TRUE(away) << "no place in the city hides both camps";
+    client.frames(3);
+    screen.shoot("invasion_pointers");
+    screen.tap("indicator");
+    EXPECT_TRUE(client.runUntil([&] { return pointers() == 1; }, kPatience)) << "the followed pointer goes";
+    EXPECT_TRUE(client.advanceUntil([&] { return onScreen(camps[0]) || onScreen(camps[1]); }, 10))
+        << "the city shows the camp";
 
     // The wall's defence counts the camps, and the guard drives the invaders from all of them; the last one gone
     // frees the city.

@@ -2,6 +2,8 @@
 #include "base/Strings.h"
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/data/User.h"
+#include "framework/engine/Localizator.h"
+#include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/buildings/model/SyncedBuilding.h"
@@ -13,6 +15,7 @@
 #include "game/items/currency/Currency.h"
 #include "game/military/heroes/beasts/SyncedBeastUnit.h"
 #include "game/progression/nodepage/NodeProgressionSceneController.h"
+#include "game/store/GoldStoreScene.h"
 #include "platform/app/ServerTime.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
@@ -146,7 +149,45 @@ TEST(MonsterJourney, TheBestiaryListsItsWolfWhoseTreatsRaiseItToItsLastLevel) {
     ASSERT_EQ(xp(), 300);
     EXPECT_EQ(FavorItem::GetByUID("mi_monster_xp_50")->getCount(), 0);
 
-    // The third level waits for a seal, which the player holds: its popup spends it.
+    // The third level waits for a seal. Without one, its popup leads to the gold store instead.
+    const std::int64_t user = User::current()->id();
+    const Value sealRecord = journey.sandbox.savedPlayer(user)["records"]["EmpireInventory"]["4132"];
+    ASSERT_TRUE(sealRecord.isPresent());
+    journey.sandbox.setRecords(user, {{"EmpireInventory", {{"4132", {{"item_id", 4132}, {"item_count", 0}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return FavorItem::GetByUID("mi_monster_seal")->getCount() == 0; }, kPatience));
+    screen.tap("button_mi_monster_xp_50");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("v_single_item_popup.rml"); }, kPatience))
+        << strings::join(screen.documents(), ", ");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("gold_btn"); }, kPatience));
+    EXPECT_EQ(screen.text("gold_btn"), localize("store_btn"));
+    EXPECT_FALSE(screen.isVisible("accept")) << "no seal to spend";
+    client.frames(3);
+    screen.shoot("bestiary_wolf_no_seal");
+    screen.tap("gold_btn");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("gold_store_page.rml"); }, kPatience))
+        << strings::join(screen.documents(), ", ");
+    for (int press = 0; press < 4 && SceneManager::GetInstance().getActiveSceneName() == GoldStoreScene::kName;
+         ++press) {
+        screen.pressBack();
+        client.advance(0.5);
+    }
+    ASSERT_NE(SceneManager::GetInstance().getActiveSceneName(), GoldStoreScene::kName);
+    EXPECT_EQ(level(), 2);
+
+    // With the seal held again, the popup spends it.
+    journey.sandbox.setRecords(user, {{"EmpireInventory", {{"4132", sealRecord}}}});
+    ASSERT_TRUE(client.runUntil([] { return FavorItem::GetByUID("mi_monster_seal")->getCount() == 1; }, kPatience));
+    Popup::CloseAll();
+    client.advance(0.5);
+    if (!screen.isVisible("button_mi_monster_xp_50")) {
+        closeAllNavDocuments();
+        BuildingDocuments::TryShow("building_u_bestiary", {}, {}, {{"skip_radial_menu", true}});
+        ASSERT_TRUE(showsSoon(client, screen, "monsters/monster/name")) << strings::join(screen.documents(), ", ");
+        screen.tap("monsters/monster");
+        ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("monster_toggle_benefits_popup.rml"); }, kPatience));
+        screen.tap("button_close");
+        ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("favor_tableview_popup.rml"); }, kPatience));
+    }
     screen.tap("button_mi_monster_xp_50");
     ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("v_single_item_popup.rml"); }, kPatience))
         << strings::join(screen.documents(), ", ");

@@ -76,6 +76,7 @@
 #include "game/world/commands/WorldRadialMenu.h"
 #include "game/world/controllers/WorldController.h"
 #include "game/world/model/WorldMapObjects.h"
+#include "game/world/provinces/Province.h"
 #include "game/world/provinces/realm/ProvinceScene.h"
 #include "game/world/provinces/teleport/TeleportMenuRenderer.h"
 #include "game/world/scene/WorldSceneVariant.h"
@@ -93,6 +94,8 @@
 #include "platform/rml/Document.h"
 #include "platform/rml/Element.h"
 #include "platform/scenegraph/graph/Layer.h"
+#include "platform/scenegraph/graph/SpriteNode.h"
+#include "sandbox/game/GameServer.h"
 #include "support/CityTaps.h"
 #include "support/InStep.h"
 #include "support/Journey.h"
@@ -1153,6 +1156,68 @@ TEST_F(PlayJourney, TheWorldMapsInfoAndBoostsOpenWhatTheyName) {
     tapRadial("Enter");
     ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
     expectSettled(screen);
+}
+
+/// The ruler of the player's province holds a prisoner: its city on the map shows the ruler's title and the prisoner's
+/// mark by turns, the one fading into the other every few seconds.
+TEST_F(PlayJourney, ARulersCityThatHoldsAPrisonerShowsItsTitleAndThePrisonerByTurns) {
+    const Ref<Province> home = Province::getProvinceInfo(City::current()->province_id());
+    ASSERT_TRUE(home);
+    const std::string king = home->field("king_name"_k).text();
+    ASSERT_FALSE(king.empty()) << "the home province always has a ruler";
+    std::int64_t ruler = 0;
+    std::int64_t prisoner = 0;
+    for (std::int64_t bot = sandbox::GameServer::kFirstBotId; bot < sandbox::GameServer::kFirstBotId + 30; ++bot) {
+        const Value saved = journey.sandbox.savedPlayer(bot);
+        if (!saved.isPresent())
+            continue;
+        if (saved["records"]["empire"]["1"]["name"] == king)
+            ruler = bot;
+        else if (!prisoner)
+            prisoner = bot;
+    }
+    ASSERT_NE(ruler, 0);
+    ASSERT_NE(prisoner, 0);
+    // The kingdom's time stands still, so that the ruler neither frees nor executes its prisoner meanwhile.
+    journey.sandbox.holdClock();
+    journey.sandbox.setRecords(
+        ruler, {{"captured_hero",
+                 {{"1." + std::to_string(prisoner) + ".1.1", {{"name", "hero_sela_name"}, {"army_id", 0}}}}}});
+    const Value map = journey.sandbox.savedPlayer(ruler)["records"]["city"]["1"]["map"];
+    const TileLocation at{map["province_id"].integer(), map["chunk_id"].integer(), map["tile_id"].integer()};
+    WorldScene::OpenTo(at);
+
+    // The two marks, found by their art among the tile's icons.
+    const auto icon = [&](std::string_view image) -> Ref<scenegraph::SpriteNode> {
+        const Ref<WorldScene> world = WorldScene::GetInstance();
+        const Ref<WorldMapTile> tile =
+            world ? world->getWorldTileById(at.province_id, at.chunk_id, at.tile_id) : nullptr;
+        if (!tile)
+            return nullptr;
+        for (const Ref<scenegraph::Node>& node : tile->transientNodes)
+            if (const auto sprite = node.as<scenegraph::SpriteNode>();
+                sprite && sprite->getSprite() && sprite->getSprite()->getTextureName().find(image) != std::string::npos)
+                return sprite;
+        return nullptr;
+    };
+    const auto alpha = [&](std::string_view image) { return icon(image) ? int(icon(image)->getColor().a) : -1; };
+    ASSERT_TRUE(client.runUntil([&] {
+        return SceneManager::GetInstance().getActiveSceneName() == "Field" && icon("wm_captive_icon") &&
+               icon("king_icon");
+    })) << "the ruler's city shows its prisoner and its title";
+    EXPECT_EQ(alpha("wm_captive_icon"), 255) << "the prisoner's mark shows first";
+    EXPECT_EQ(alpha("king_icon"), 0) << "the title waits its turn";
+    screen.shoot("play_ruler_prisoner_mark");
+    ASSERT_TRUE(client.runUntil([&] {
+        client.advance(0.25);
+        return alpha("wm_captive_icon") == 0 && alpha("king_icon") == 255;
+    })) << "the title fades in as the prisoner's mark fades out";
+    screen.shoot("play_ruler_title_mark");
+    ASSERT_TRUE(client.runUntil([&] {
+        client.advance(0.25);
+        return alpha("wm_captive_icon") == 255 && alpha("king_icon") == 0;
+    })) << "and back again";
+    journey.sandbox.holdClock(false);
 }
 
 /// An empty place is bookmarked, found again in the bookmarks and made the city's new home with a teleport; a raid on

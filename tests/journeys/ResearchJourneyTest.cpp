@@ -444,6 +444,52 @@ TEST(ResearchJourney, AStudyStartedFromTheDetailsRunsInTheTimerBarAndEndsWithIts
     ASSERT_TRUE(client.runUntil([] { return timerListed(4001); })) << "the sandbox takes the gear and iron as met";
 }
 
+/// When a study's time runs out on the player's clock before the kingdom's answer comes, the study counts as complete
+/// at once and a toast says so; the kingdom's answer then confirms the level.
+TEST(ResearchJourney, AStudyWhoseTimeRunsOutIsToldCompleteOnTime) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    ASSERT_NO_FATAL_FAILURE(buyAnAcademy(client));
+    Popup::CloseAll();
+    City::current()->openAcademy("research_technology");
+    ASSERT_TRUE(client.runUntil([] { return researchScene() && researchScene()->getState() == STATE::OPENED; }));
+    ASSERT_TRUE(client.runUntil([&] { return bool(journey.screen.find("research_t_forestry")); }));
+    researchScene()->onClickResearchTopic("research_t_forestry");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("v_research_popup_v3.rml"); }));
+    journey.screen.tap("details_btn");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("research_details.rml"); }));
+    journey.screen.tap("research_btn");
+    ASSERT_TRUE(client.runUntil([] { return timerListed(kForestry); }));
+    ASSERT_TRUE(client.settle());
+    const Ref<EmpireResearch> record = EmpireResearch::Get(kForestry);
+    ASSERT_TRUE(record && record->ends());
+    const double ends = *record->ends();
+    EXPECT_EQ(EmpireResearch::GetLevel("research_t_forestry"), 0);
+
+    // The kingdom's time stands while the player's runs past the end.
+    journey.sandbox.holdClock();
+    const auto toldComplete = [] {
+        for (const Toast& toast : Toasts::getToasts())
+            if (toast.unlocalized_title == "toasts_research_complete_title")
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(toldComplete());
+    client.skip(ends - serverTime() + 1);
+    EXPECT_TRUE(client.advanceUntil(toldComplete, 5)) << "the toast comes on time";
+    EXPECT_EQ(EmpireResearch::GetLevel("research_t_forestry"), 1) << "complete by the player's clock";
+    journey.screen.shoot("research_complete_on_time");
+
+    const double kingdom = journey.sandbox.holdClock(false);
+    journey.sandbox.advanceClock(std::max(0.0, ends - kingdom) + 1);
+    EXPECT_TRUE(client.runUntil([&] {
+        return journey.sandbox.savedPlayer(User::current()->id())["records"]["research"]["1001"]["level"] == 1;
+    })) << "the kingdom confirms the level";
+    EXPECT_TRUE(client.runUntil([&] { return !record->ends(); }));
+    EXPECT_EQ(EmpireResearch::GetLevel("research_t_forestry"), 1);
+}
+
 /// A member of an alliance asks it for help with a running study from the bar over the research tree; once asked, the
 /// bar offers the speed-ups in its place.
 TEST(ResearchJourney, AMemberAsksTheAllianceForHelpWithAStudyFromTheTreesTimerBar) {

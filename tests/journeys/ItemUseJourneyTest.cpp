@@ -14,6 +14,7 @@
 #include "game/buildings/actions/BuildingActions.h"
 #include "game/buildings/model/Building.h"
 #include "game/buildings/model/SyncedBuilding.h"
+#include "game/buildings/screens/BuildingDocuments.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
 #include "game/city/buffs/Buff.h"
@@ -1789,9 +1790,10 @@ TEST_F(ItemUseJourney, TheShopSellsSeveralOfAnItemAtOnceFromTheNumberPad) {
     EXPECT_EQ(User::current()->favor(), gold - 3 * 40);
 }
 
-/// A bear crate from the treasures tells which monster its egg hatches; Hatch brings the bear into the bestiary, a
-/// hatch that the server fails keeps the crate for another tap, and a second crate of a bear already kept only says so.
-TEST_F(ItemUseJourney, ABearCratesEggHatchesInTheBestiaryFromTheTreasures) {
+/// The bestiary's bear egg, tapped while a bear crate is held, opens the crate, which tells which monster its egg
+/// hatches; Hatch brings the bear into the bestiary, a hatch that the server fails keeps the crate for another tap, and
+/// a second crate, used from the treasures while the bear is kept, only says so.
+TEST_F(ItemUseJourney, ABearCratesEggHatchesInTheBestiary) {
     const auto userId = User::current()->id();
     const auto bear = [] { return City::current() ? CityMonsterToggle::Get(City::current()->id(), 2) : nullptr; };
     ASSERT_TRUE(journey.client.runUntil([] {
@@ -1800,9 +1802,12 @@ TEST_F(ItemUseJourney, ABearCratesEggHatchesInTheBestiaryFromTheTreasures) {
     ASSERT_FALSE(bear()) << "the bear waits for the bestiary's second level";
     journey.sandbox.setRecords(userId, {{"EmpireInventory", {{"411", {{"item_id", 411}, {"item_count", 1}}}}}});
     ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_bestiary_crate_bear") == 1; }));
-    openMyItems("treasures_tab_btn");
-    tapUse("pi_bestiary_crate_bear");
-    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("bestiary_crate_popup.rml"); }));
+    BuildingDocuments::TryShow("building_u_bestiary", {}, {}, {{"skip_radial_menu", true}});
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.childTexts("monsters").size() == 2; }));
+    EXPECT_EQ(journey.screen.childTexts("monsters").back(), "Cave BearEgg Favourite");
+    journey.screen.tap(journey.screen.find("monsters")->Children().back()->GetChildByIdPath({"monster"}));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("bestiary_crate_popup.rml"); }))
+        << strings::join(journey.screen.documents(), ", ");
     EXPECT_EQ(journey.screen.text("title"), "Cave Bear Crate");
     EXPECT_EQ(journey.screen.text("description"),
               "The egg in this crate hatches a Cave Bear of rank 1 in your bestiary.");
@@ -1824,6 +1829,12 @@ TEST_F(ItemUseJourney, ABearCratesEggHatchesInTheBestiaryFromTheTreasures) {
     EXPECT_EQ(bear()->rank_tier(), 1);
     EXPECT_EQ(bear()->current_level(), 1);
     EXPECT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("bestiary_crate_popup.rml"); }));
+    EXPECT_TRUE(journey.client.runUntil([&] {
+        const std::vector<std::string> rows = journey.screen.childTexts("monsters");
+        return rows.size() == 2 && rows.back().find("Egg") == std::string::npos;
+    })) << "the bestiary lists the bear hatched";
+    journey.screen.shoot("bestiary_bear_hatched");
+    closeAllNavDocuments();
 
     // A second crate finds the bear kept: the popup says so and sends nothing.
     journey.sandbox.setRecords(userId, {{"EmpireInventory", {{"411", {{"item_id", 411}, {"item_count", 1}}}}}});

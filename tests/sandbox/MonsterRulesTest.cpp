@@ -86,8 +86,8 @@ TEST_F(MonsterRulesTest, TheBestiaryGivesItsMonstersWhichGrowByExperienceAndOpen
     EXPECT_FALSE(wolf()["is_favorite"].truthy());
 }
 
-/// The crate holds the bear's kind, so its egg hatches the bear at the kind's highest rank, once.
-TEST_F(MonsterRulesTest, ABearCratesEggHatchesTheBearOnceAtItsHighestRank) {
+/// The crate holds the bear's first rank, so its egg hatches the bear at that rank, once.
+TEST_F(MonsterRulesTest, ABearCratesEggHatchesTheBearOnceAtItsRank) {
     call("test/noop");
     const auto bear = [this] { return server->savedPlayer(1)["records"]["CityMonsterToggle"]["1.2"]; };
     const auto crates = [this] {

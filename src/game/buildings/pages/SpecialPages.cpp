@@ -28,6 +28,7 @@
 #include "game/crafting/CraftDefinitions.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/items/catalogue/costs/ItemShop.h"
+#include "game/items/catalogue/use/ItemUse.h"
 #include "game/items/conversion/ConversionStore.h"
 #include "game/military/marches/rallies/ReinforcementEvents.h"
 #include "game/military/marches/screens/TowerMarchTable.h"
@@ -228,7 +229,17 @@ class EmbassyPage final : public GeneralBuildingPage {
 class BestiaryPage final : public GeneralBuildingPage {
     void setUp() override {
         GeneralBuildingPage::setUp();
-        publish("hatchEgg", [] { tell("bestiary_egg_hint"); });
+        publish("hatchEgg", [](Value monster) {
+            // An egg hatches from a crate of its monster that the player holds; without one the page says so.
+            const MonsterToggle* kind = monster.as<MonsterToggle>().get();
+            if (kind && MonsterToggle::HasUnlockItems(kind->uid())) {
+                for (const FavorItem* crate : MonsterToggle::GetFilteredFavorItems(
+                         FavorItem::itemsInType(FavorItem::kTypeMarchMonsterRecruit), kind->uid()))
+                    if (crate->getCount() > 0)
+                        return ItemUse::requestUse(crate->id(), false);
+            }
+            tell("bestiary_egg_hint");
+        });
         publish("showBenefitsClicked", [](int monsterLevel, Value monster) {
             const MonsterToggle& kind = *monster.as<MonsterToggle>();
             BuildBestiaryUpgradeVariant::showBenefitsClicked(kind.getLevelBenefits(monsterLevel), monsterLevel, kind);

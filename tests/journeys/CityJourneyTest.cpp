@@ -258,6 +258,47 @@ TEST_F(CityJourney, TheIdleTimerRowsOfferToBuildTheAcademyAndTheBarracks) {
     }
 }
 
+/// With every town plot built on, the idle research row's way to an academy leads to the extra town plot that can be
+/// unlocked, whose popup offers it.
+TEST_F(CityJourney, WithTheTownFullTheIdleResearchRowOffersThePlotToUnlock) {
+    Screen& screen = journey.screen;
+    constexpr int kLivingQuarters = 7;
+    Value filled = Value::map();
+    for (int slot = 11; slot <= 18; ++slot) {
+        if (!City::current()->getBuildingAtSlot(slot))
+            filled.set(Key("1." + std::to_string(slot)), {{"building_id", kLivingQuarters}, {"level", 1}});
+    }
+    ASSERT_FALSE(filled.empty());
+    journey.sandbox.setRecords(User::current()->id(), {{"building", filled}});
+    ASSERT_TRUE(client.runUntil([] {
+        for (int slot = 11; slot <= 18; ++slot) {
+            if (!City::current()->getBuildingAtSlot(slot))
+                return false;
+        }
+        return true;
+    }));
+    ASSERT_FALSE(City::current()->findEmptySlot("building_c_urban_academy"));
+
+    int row = 0;
+    ASSERT_TRUE(client.runUntil([&] {
+        for (row = 1; row <= 6; ++row) {
+            if (screen.isVisible(fmt::format("timer_{}", row)) &&
+                screen.text(fmt::format("timer_{}/timer_text", row)) == "No research")
+                return true;
+        }
+        return false;
+    })) << screen.text("timers");
+    screen.tap(fmt::format("timer_button_{}", row));
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible(BuildingPopups::kUnlockButton); }))
+        << testing::PrintToString(screen.documents());
+    EXPECT_EQ(screen.text(BuildingPopups::kUnlockButton), "Unlock Urban Plot");
+    EXPECT_FALSE(screen.isOpen("build_new_building_page.rml")) << "no free plot to build on";
+    client.frames(2);
+    screen.shoot("idle_row_town_full");
+    screen.tap(BuildingPopups::kUnlockButton);
+    EXPECT_TRUE(client.runUntil([] { return !BuildingSlot::Get(19)->isExtraSlotLocked(); }));
+}
+
 TEST_F(CityJourney, AMissingLevelLeadsToTheBuildingAndItsUpgrade) {
     RequirementFlow::RequireBuilding("building_u_stronghold", 2);
     ASSERT_TRUE(client.advanceUntil([] { return bool(city().handSpriteNode()); }));

@@ -196,6 +196,77 @@ TEST(AllianceCaveJourney, AWatcherPingsAndLeavesInTheBackgroundAndAHeroLeavesFro
         << "the city comes back with the cave's building page";
 }
 
+/// The server's refusals in the cave: a refused watch or entry leaves the member on the building's page with the key
+/// kept; a refused join leaves a watcher watching again, and when watching too is refused, out of the cave.
+TEST(AllianceCaveJourney, ARefusedWatchOrEntryKeepsTheMemberOutAndARefusedJoinGoesBackToWatching) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    const std::int64_t user = User::current()->id();
+    NetController::GetInstance().netRequest(
+        {.controller = "alliance", .action = "join_or_apply_alliance_by_tag", .params = {{"tag", "IRW"}}});
+    ASSERT_TRUE(client.runUntil([] { return AllianceController::GetInstance().hasAlliance(); }, kPatience));
+    journey.sandbox.setRecords(user, {{"EmpireInventory", {{"3801", {{"item_id", 3801}, {"item_count", 3}}}}}});
+    const auto keys = [&] {
+        return journey.sandbox.savedPlayer(user)["records"]["EmpireInventory"]["3801"]["item_count"].integer();
+    };
+    // The refusal's notices (the request's, and for a watch the page's own as well), each closed by its button.
+    const auto closeError = [&] {
+        ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("error_popup.rml"); }, kPatience)) << "the refusal";
+        for (int shown = 0; shown < 3 && screen.isOpen("error_popup.rml"); ++shown) {
+            const Ref<rml::Element> buttons = screen.document("error_popup.rml")->GetElementById("buttons");
+            ASSERT_TRUE(buttons && buttons->GetNumChildren() > 0);
+            screen.tap(buttons->GetChild(0));
+            client.frames(2);
+        }
+        ASSERT_FALSE(screen.isOpen("error_popup.rml"));
+    };
+
+    BuildingDocuments::TryShow("building_u_alliance_dungeon");
+    ASSERT_TRUE(client.runUntil([&] { return screen.find("apc_watch_1") && screen.isVisible("apc_watch_1"); }));
+    client.frames(3);
+    journey.sandbox.fail({.match = "alliance_prize_cave/spectator_enter_cave", .count = 1});
+    screen.tap("apc_watch_1");
+    closeError();
+    EXPECT_FALSE(inCave());
+
+    journey.sandbox.fail({.match = "alliance_prize_cave/enter_cave", .count = 1});
+    screen.tap("enter_cave_1");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("v_single_item_popup.rml"); }, kPatience));
+    screen.tap("accept");
+    closeError();
+    EXPECT_FALSE(inCave());
+    EXPECT_EQ(keys(), 3) << "a refused entry costs no key";
+
+    screen.tap("apc_watch_1");
+    ASSERT_TRUE(client.runUntil([] { return inCave() && visit() && visit()->spectator_mode; }, kPatience));
+    ASSERT_TRUE(client.settle());
+    const auto watches = [&] { return requestsNamed(journey, "alliance_prize_cave/spectator_enter_cave"); };
+    const auto watched = watches();
+    journey.sandbox.fail({.match = "alliance_prize_cave/enter_cave", .count = 1});
+    screen.tap("apc_join");
+    ASSERT_TRUE(client.runUntil([&] { return screen.find("accept") && screen.isVisible("accept"); }, kPatience));
+    client.frames(2);
+    screen.tap("accept");
+    ASSERT_TRUE(client.runUntil([&] { return watches() == watched + 1; }, kPatience)) << "it asks to watch again";
+    ASSERT_TRUE(client.settle());
+    if (screen.isOpen("error_popup.rml"))
+        closeError();
+    EXPECT_TRUE(inCave());
+    EXPECT_TRUE(visit()->spectator_mode) << "still watching";
+    EXPECT_TRUE(screen.isOpen("apc_join_bar.rml"));
+    EXPECT_EQ(keys(), 3);
+
+    journey.sandbox.fail({.match = "alliance_prize_cave/enter_cave", .count = 1});
+    journey.sandbox.fail({.match = "alliance_prize_cave/spectator_enter_cave", .count = 1});
+    screen.tap("apc_join");
+    ASSERT_TRUE(client.runUntil([&] { return screen.find("accept") && screen.isVisible("accept"); }, kPatience));
+    client.frames(2);
+    screen.tap("accept");
+    ASSERT_TRUE(client.runUntil([] { return !inCave(); }, kPatience)) << "no longer watching, the cave is left";
+}
+
 /// A member who watches the cave sees another member's hero come in and, when that member leaves by the cave's back
 /// button, go again: the cave's count of heroes follows both.
 TEST(AllianceCaveJourney, AWatcherSeesAnotherMembersHeroComeAndGo) {

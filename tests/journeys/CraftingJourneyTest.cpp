@@ -172,6 +172,19 @@ TEST_F(CraftingJourney, FourMaterialsShowTheirChancesAndCostAndTheJobEndsIntoANe
     for (const Toast& toast : Toasts::getToasts())
         toasted = toasted || toast.unlocalized_title == "toasts_craft_complete_title";
     EXPECT_TRUE(toasted);
+    // The toast leads to the gear, where the new blade lies; back returns to the forge.
+    ASSERT_TRUE(journey.client.advanceUntil(
+        [&] {
+            return journey.screen.find("toast_title") &&
+                   journey.screen.text("toast_title") == localize("toasts_craft_complete_title");
+        },
+        30))
+        << "no toast of the finished job";
+    journey.screen.tap("toast_title");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("crafting_equipment.rml"); }));
+    EXPECT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("1"); })) << "the new blade";
+    journey.screen.pressBack();
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("crafting_equipment.rml"); }));
 
     // A job called off once the player confirms leaves no item, and the page offers crafting again.
     giveStock({{3, 2}, {4, 2}});

@@ -1,4 +1,5 @@
 #include "base/Strings.h"
+#include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
 #include "framework/engine/ZRGraphics.h"
 #include "framework/net/NetController.h"
@@ -310,6 +311,35 @@ TEST(RuinJourneyTest, ATapOnTheCitysRuinOpensItsPopupAndItsUpgradeRaisesItOnTheM
     journey.screen.tap("ok_btn");
     ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("ruin_tile_info_popup.rml"); }, kPatience));
     EXPECT_TRUE(journey.screen.isOpen("ruin_popup.rml"));
+
+    // Short of mortars, the upgrade says what is missing and leads to the store; the ruin stays as it is.
+    const double mortars = FavorItem::GetByUID("pi_ruin_mortar")->getCount();
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"EmpireInventory", {{"3901", {{"item_id", 3901}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(
+        journey.client.runUntil([] { return FavorItem::GetByUID("pi_ruin_mortar")->getCount() == 1; }, kPatience));
+    journey.screen.tap("ruin_btn_8");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("ok_popup.rml"); }, kPatience));
+    EXPECT_EQ(journey.screen.text("title"), "Not enough Ruin Mortar");
+    EXPECT_EQ(journey.screen.text("description"), "Get more Ruin Mortar in the store.");
+    journey.screen.shoot("ruin_short_of_mortars");
+    journey.screen.tap("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("gold_store_page.rml"); }, kPatience));
+    for (int back = 0; back < 4 && journey.screen.isOpen("gold_store_page.rml"); ++back) {
+        journey.screen.pressBack();
+        journey.client.advance(0.5);
+    }
+    ASSERT_FALSE(journey.screen.isOpen("gold_store_page.rml"));
+    EXPECT_EQ(WorldScene::GetInstance()->controller->getTileData(ruin.locationId()).integer("ruin_level"_k), 1);
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"EmpireInventory", {{"3901", {{"item_id", 3901}, {"item_count", mortars}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([&] { return FavorItem::GetByUID("pi_ruin_mortar")->getCount() == mortars; },
+                                        kPatience));
+    if (!journey.screen.isOpen("ruin_popup.rml")) {
+        journey.client.frames(5);
+        tapTile(at);
+        ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("ruin_popup.rml"); }, kPatience));
+    }
 
     journey.screen.tap("ruin_btn_8");
     EXPECT_FALSE(journey.screen.isOpen("ruin_popup.rml"));

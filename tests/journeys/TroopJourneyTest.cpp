@@ -74,6 +74,50 @@ Ref<SyncedTraining> running() {
     return orders.empty() ? nullptr : orders.front();
 }
 
+/// The city's only barracks, with every soldier sent away, still cannot be pulled down while it trains new ones.
+TEST(TroopJourney, TheLastBarracksCannotBeDemolishedWhileItTrainsEvenWithNoTroopsAtHome) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    ASSERT_TRUE(client.runUntil([] { return idle(kSwordsman) > 0; }));
+    BuildingUtils::BuildNow(BuildingUtils::GetCityBuildingContext({.uid = "building_c_urban_barracks", .slot_id = 11},
+                                                                  BuildingUtils::kBuild),
+                            {{"cur_favor", 1}});
+    ASSERT_TRUE(client.runUntil([] { return at(11) && at(11)->isValid() && !at(11)->inInstantAction(); }));
+    ASSERT_TRUE(client.runUntil([] { return City::current()->getHeroBonus("troop_queue") > 0; }));
+
+    Value away = Value::map();
+    for (const Ref<SyncedCityUnit>& troops : City::current()->allUnits(Unit::Location::BARRACK))
+        away.set(Key(troops->key()), {{"unit_count", 0}});
+    ASSERT_FALSE(away.empty());
+    journey.sandbox.setRecords(User::current()->id(), {{"city_unit", away}});
+    ASSERT_TRUE(client.runUntil([] { return City::current()->countForAllUnit(Unit::Location::BARRACK) == 0; }));
+
+    BuildingDocuments::TryShow("building_c_urban_barracks");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("train_btn"); }));
+    ASSERT_TRUE(client.runUntil([&] {
+        if (running())
+            return true;
+        if (NetController::GetInstance().pendingCount() == 0 && screen.isVisible("train_btn")) {
+            screen.find("train_count")->SetValue("5");
+            screen.find("train_count")->DispatchEvent("change");
+            client.frame();
+            screen.tap("train_btn");
+            client.advance(1);
+        }
+        return false;
+    }));
+    ASSERT_TRUE(client.settle());
+    ASSERT_TRUE(screen.isVisible("demolish_btn"));
+    screen.tap("demolish_btn");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("button_0"); }));
+    EXPECT_EQ(screen.text("description"), "Your last barracks cannot be demolished while it holds or trains troops.");
+    screen.tap("button_0");
+    EXPECT_FALSE(screen.isOpen("build_demolish_popup.rml"));
+    EXPECT_EQ(at(11)->getLevel(), 1);
+}
+
 TEST(TroopJourney, TroopsTrainAndCancelAgainstTheSandbox) {
     Journey journey;
     ASSERT_TRUE(journey.reachGame());

@@ -1,6 +1,7 @@
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
+#include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/city/City.h"
 #include "game/city/buffs/Buff.h"
@@ -451,20 +452,48 @@ TEST_F(PresetJourney, ABeastsPresetsAreChosenFilledAndWornFromItsPage) {
         << "the drake learns what its preset holds";
 }
 
-/// Where loadouts are not free, wearing one takes a loadout scroll of the hero's kind from the item shop, and clearing
-/// one takes an eraser, bought with gold when the player holds none.
-TEST_F(PresetJourney, WithoutFreeLoadoutsAScrollWearsALoadoutAndABoughtEraserClearsIt) {
+/// Where loadouts are not free, they stay locked on the hero page until the combat research opens; then wearing one
+/// takes a loadout scroll of the hero's kind from the item shop, and clearing one takes an eraser, bought with gold
+/// when the player holds none.
+TEST_F(PresetJourney, WithoutFreeLoadoutsTheLockLeadsToTheAcademyAScrollWearsOneAndABoughtEraserClearsIt) {
     constexpr int kScroll = 4196;
     const auto userId = static_cast<std::int64_t>(User::current()->id());
-    // Loadouts then open with the combat research, which asks for an academy of the second level.
+    // Loadouts then open with the combat research, which asks for an academy of the second level; until then the
+    // hero page shows them locked, and the lock tells how Arin's kind opens them and leads to the academy.
     journey.sandbox.setRecords(
         userId, {{"GameFeatureCohort", {{"Global", {{"GearPresetNoResearchFeature", false}}}}},
-                 {"building", {{"1.30", {{"building_id", 11}, {"level", 2}, {"unlock_time", 0}}}}},
+                 {"building", {{"1.30", {{"building_id", 11}, {"level", 1}, {"unlock_time", 0}}}}},
                  {"EmpireInventory", {{std::to_string(kScroll), {{"item_id", kScroll}, {"item_count", 1}}}}}});
     ASSERT_TRUE(journey.client.runUntil([] {
-        return !GameFeatureProvince::isActive("GearPresetNoResearchFeature") && HeroPresetController::ShowPreset() &&
+        return !GameFeatureProvince::isActive("GearPresetNoResearchFeature") &&
+               City::current()->finishedCountForBuilding("building_c_urban_academy") == 1 &&
                FavorItem::GetByUID("pi_loadout_scroll_arin")->getCount() == 1;
     }));
+    EXPECT_FALSE(HeroPresetController::ShowPreset());
+    press("nav_more");
+    press("more_hero");
+    ASSERT_TRUE(reaches("hero_equipment_V3.rml"));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("hero_presets_locked_btn"); }));
+    EXPECT_FALSE(journey.screen.isVisible("hero_presets_btn"));
+    journey.screen.shoot("preset_loadouts_locked");
+    press("hero_presets_locked_btn");
+    ASSERT_TRUE(reaches("confirm_popup.rml"));
+    EXPECT_NE(journey.screen.text("description").find(localize("hero_preset_unlock_research_desc")), std::string::npos)
+        << journey.screen.text("description");
+    EXPECT_EQ(journey.screen.text("ok"), "Go to the academy");
+    EXPECT_FALSE(journey.screen.isVisible("cancel"));
+    press("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("confirm_popup.rml"); }));
+    // The academy opens on the combat tree, which tells that it waits for the academy's second level.
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("research_scene_anchored.rml"); }))
+        << testing::PrintToString(journey.screen.documents());
+    journey.client.advance(1);
+    journey.screen.shoot("preset_loadouts_locked_academy");
+    Popup::CloseAll();
+    closeAllNavDocuments();
+
+    journey.sandbox.setRecords(userId, {{"building", {{"1.30", {{"level", 2}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return HeroPresetController::ShowPreset(); }));
     giveHelm();
     openLoadoutPage();
     press("slot_1");

@@ -12,6 +12,8 @@
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/HeroController.h"
 #include "game/military/heroes/presets/HeroPreset.h"
+#include "game/military/heroes/presets/HeroPresetController.h"
+#include "game/military/heroes/presets/HeroPresetUI.h"
 #include "game/military/heroes/presets/HeroPresetViewController.h"
 #include "game/military/heroes/screens/HeroEquipmentV3Variant.h"
 #include "game/military/heroes/screens/HeroStatsPopup.h"
@@ -96,7 +98,9 @@ void HeroEquipmentPage::loadOwnHero() {
     };
     _presets = make<HeroPresetViewController>(
         Ref<DocumentController>(this), _hero,
-        HeroPresetViewController::Actions{.preview = guard(preview), .cancelPreview = guard(cancelPreview)});
+        HeroPresetViewController::Actions{.preview = guard(preview),
+                                          .cancelPreview = guard(cancelPreview),
+                                          .updated = guard([this] { showLockedPresets(); })});
     publish("onTouchPresetSlot", [this](Value slot) { _presets->onTouchPresetSlot(slot); });
     onClick("hero_skills_btn", [this] { HeroSkillHeader::GetInstance({.hero = _hero})->show(); });
     onClick("hero_stats_btn", [this] { Popup::LoadModal(HeroStatsPopup::kDocument, {{"hero", _hero}}); });
@@ -113,6 +117,8 @@ void HeroEquipmentPage::loadOwnHero() {
     });
     listenTo<EmpireInventory>([this] { refreshCard(); });
     onClick("hero_presets_btn", [this] { HeroEquipmentV3Variant::onToggleDropDown(*this); });
+    // While loadouts are still shut, their locked button tells how this kind of hero opens them.
+    onClick("hero_presets_locked_btn", [] { HeroPresetViewController::HeroPresetRequirementNotMet(); });
     onClick("edit_preset_btn", [this] {
         const int worn = _hero->integer("preset_slot_id"_k);
         pushDocument("hero_presets.rml", {{"preset_slot_id", worn > 0 ? worn : 1}});
@@ -122,6 +128,14 @@ void HeroEquipmentPage::loadOwnHero() {
     own(_hero->_addUpdateListener([this](Hero&) { _presets->updatePresetSlots(); }));
     _presets->show(nullptr);
     refresh();
+}
+
+void HeroEquipmentPage::showLockedPresets() {
+    const std::optional<const HeroPresetUI*> unlock = HeroPresetUI::GetCurrentPresetUIData();
+    const bool locked = HeroPreset::CanHeroPreset() && !HeroPresetController::ShowPreset() && unlock && *unlock;
+    setVisible("hero_presets_locked_btn", locked);
+    if (locked)
+        show("preset_drop_bg");
 }
 
 void HeroEquipmentPage::fetchOtherHero() {

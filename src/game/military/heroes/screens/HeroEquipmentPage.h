@@ -19,6 +19,8 @@ private:
     void onLoad() override;
     void onUnload() override;
     void fetchOtherHero();
+    /// The locked loadouts button, while loadouts belong to the hero but are not open yet.
+    void showLockedPresets();
     void loadOwnHero();
     void refresh();
     void refreshSlots();

@@ -279,7 +279,7 @@ TEST_F(PrizeCaveJourney, TapsCountAtOnceTheKillingHitIsReportedAndThreeUnreporte
     EXPECT_EQ(journey.sandbox.savedPlayer(user)["notes"]["prize_cave"]["hits"], 3);
 }
 
-TEST_F(PrizeCaveJourney, AModeSwitchSwapsTheGunAndTheNextMonsterTakesTheNewArt) {
+TEST_F(PrizeCaveJourney, AModeSwitchSwapsTheGunTheNextMonsterTakesTheNewArtAndARefusedOneKeepsTheMode) {
     journey.sandbox.setRecords(user,
                                {{"GameFeatureCohort", {{"Global", {{"DungeonHUDWeaponFeature", serverTime() - 1}}}}}});
     ASSERT_TRUE(client.runUntil([] { return GameFeatureProvince::isActive("DungeonHUDWeaponFeature"); }, kPatience));
@@ -329,6 +329,16 @@ TEST_F(PrizeCaveJourney, AModeSwitchSwapsTheGunAndTheNextMonsterTakesTheNewArt) 
     ASSERT_TRUE(client.runUntil([] { return model()->getDungeonMode() == EmpireDungeon::kBasic; }, kPatience));
     ASSERT_TRUE(client.runUntil([] { return !caveScene()->HUDWeapon->blockTap(); }, kPatience));
     EXPECT_EQ(caveScene()->HUDWeapon->node()->getSprite<scenegraph::AnimatedSprite>()->getActiveAnimation(), "idle");
+
+    // A switch that the server refuses keeps the mode and the gun, and the button is there for another try.
+    journey.sandbox.fail({.match = "prize_cave/switch_mode_v2", .count = 1});
+    screen.tap("mode_btn");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("error_popup.rml"); }, kPatience)) << "the refusal is told";
+    ASSERT_TRUE(client.runUntil([&] { return !screen.hasClass("mode_btn", "disabled"); }, kPatience));
+    EXPECT_EQ(model()->getDungeonMode(), EmpireDungeon::kBasic);
+    EXPECT_EQ(screen.text("mode_name"), localize("prize_cave_mode_basic"));
+    EXPECT_EQ(caveScene()->HUDWeapon->node()->getSprite<scenegraph::AnimatedSprite>()->getActiveAnimation(), "idle");
+    EXPECT_EQ(journey.sandbox.savedPlayer(user)["notes"]["prize_cave"]["mode"], 0);
 }
 
 TEST_F(PrizeCaveJourney, TheGolemsChestOpensAfterItsRewardAndIsStillDueAfterLeaving) {

@@ -443,12 +443,17 @@ TEST_F(PresetJourney, ABeastsPresetsAreChosenFilledAndWornFromItsPage) {
     tapWhenShown("fill_button");
     ASSERT_TRUE(journey.client.runUntil([&] { return saved("preset_beast_skill", "1.2.301") == 2; }));
     ASSERT_TRUE(journey.client.settle());
+    // A level of the preset's skill goes back to the preset's points.
+    tapWhenShown("downgrade_button");
+    ASSERT_TRUE(journey.client.runUntil([&] { return saved("preset_beast_skill", "1.2.301") == 1; }));
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_EQ(saved("boundbeastskill", "1.301"), 0) << "the drake's own tree is untouched";
     press("close_button");
 
     tapWhenShown("beast_preset_equip");
     ASSERT_TRUE(reaches("confirm_popup.rml"));
     press("ok");
-    ASSERT_TRUE(journey.client.runUntil([&] { return saved("boundbeastskill", "1.301") == 2; }))
+    ASSERT_TRUE(journey.client.runUntil([&] { return saved("boundbeastskill", "1.301") == 1; }))
         << "the drake learns what its preset holds";
 }
 

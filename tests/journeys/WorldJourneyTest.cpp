@@ -1,4 +1,5 @@
 #include "framework/net/NetSession.h"
+#include "framework/scene/SceneManager.h"
 #include "framework/ui/documents/DocumentController.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/app/loading/LoadingScreenManager.h"
@@ -147,6 +148,33 @@ TEST(WorldJourneyTest, TwoPlayersSeeEachOthersCitiesAndMarches) {
     EXPECT_TRUE(second.client.runUntil([&] { return campOf(2) && campOf(2)->isReturning(); }))
         << "the beaten camp goes home";
     first.sandbox.holdClock(false);
+}
+
+/// The map's first request for the area around the city fails: the map waits a moment with the camera where it is,
+/// asks again and fills in.
+TEST(WorldJourneyTest, AMapWhoseAreaFailedToLoadAsksAgainAndFillsIn) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    const auto asked = [&] { return std::ranges::count(journey.sandbox.requests(), "map/get_overlay_info"); };
+    const auto before = asked();
+    journey.sandbox.fail({.match = "map/get_overlay_info", .status = 500, .count = 1});
+    journey.screen.tap("nav_scene");
+    ASSERT_TRUE(journey.client.runUntil(
+        [] { return SceneManager::GetInstance().getActiveSceneName() == "Field" && WorldScene::GetInstance(); }));
+    const TileLocation city = cityPlace();
+    const auto cityShown = [&] {
+        const Ref<WorldMapTile> tile =
+            WorldScene::GetInstance()->getWorldTileById(city.province_id, city.chunk_id, city.tile_id);
+        return tile && WorldMapTileData::GetTileType(tile->data) == WorldMapTileData::Type::City;
+    };
+    ASSERT_TRUE(journey.client.runUntil([&] { return asked() > before; })) << "the map asks for its area";
+    EXPECT_FALSE(cityShown()) << "nothing came for the area";
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        journey.client.advance(0.5);
+        return cityShown();
+    })) << "the map asks again and shows the city";
+    EXPECT_GE(asked(), before + 2);
+    EXPECT_FALSE(journey.screen.isOpen("error_popup.rml")) << "the map's own requests fail quietly";
 }
 
 } // namespace

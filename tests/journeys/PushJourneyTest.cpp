@@ -8,6 +8,7 @@
 #include "framework/ui/views/TabViewModel.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
+#include "game/alliance/EmpireAllianceGift.h"
 #include "game/app/push/PushNotificationHandler.h"
 #include "game/boot/AppStartupManager.h"
 #include "game/buildings/actions/BuildingActions.h"
@@ -341,6 +342,49 @@ TEST(PushJourney, NotesOfMailOfTheAllianceAndOfTheEmbassyOpenTheirPages) {
     EXPECT_EQ(navigated("pushnote_embassy_reinforced", "embassy", true), "");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("build_embassy_upgrade.rml"); }));
     journey.screen.shoot("push_embassy");
+}
+
+/// A note of a gift from the alliance opens the alliance and, over it, the page of the alliance's gifts, which lists
+/// the members' gifts as they come; one opens from its row and shows what it held.
+TEST(PushJourney, ANoteOfAnAllianceGiftOpensTheGiftsPageWhereAGiftIsOpened) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(journey.client.runUntil(Net::isConnected));
+    ASSERT_TRUE(joinAllianceByTag(journey.client, journey.screen, "IRW"));
+    if (journey.client.runUntil([&] { return journey.screen.isOpen("joined_alliance_popup.rml"); }, 3))
+        journey.screen.tap("ok");
+    closeAllNavDocuments();
+    Popup::CloseAll();
+    ASSERT_TRUE(journey.client.settle());
+    ZRNotificationCenter& center = ZRNotificationCenter::GetInstance();
+    center.post(platform::notifications::kApplicationBackground);
+    center.post(platform::notifications::kApplicationForeground);
+    platform::PushService::GetInstance().deliverNotification(
+        {{"qd", {{"uid", "pushnote_alliance_gift"}, {"delivered", 1700000600}}}});
+    center.post(platform::notifications::kApplicationActive);
+    const std::string line = "pushnote_alliance_gift attempt to navigate to alliance_gifts was successful";
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.client.logged(line); })) << line;
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return journey.screen.isOpen("alliance_gifts.rml") && journey.screen.isOpen("alliance.rml") &&
+               journey.screen.isVisible("gifts_open_all");
+    })) << strings::join(journey.screen.documents(), ", ");
+    // The members send their gifts as they play on.
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        journey.sandbox.advanceClock(600);
+        return !journey.screen.childTexts("gift_list").empty();
+    })) << "no gift came";
+    EXPECT_FALSE(journey.screen.isVisible("gifts_empty"));
+    journey.client.frames(3);
+    journey.screen.shoot("push_alliance_gifts");
+    const Ref<EmpireGift> gift = EmpireAllianceGift::GetAllNonInactive().begin()->second;
+    const std::string row = fmt::format("gift_{}_{}", gift->getGroupId().text(), gift->getAwardedGiftId().text());
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered(row + "/open"); }));
+    journey.screen.tap(row + "/open");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("random_chest_popup.rml"); }));
+    EXPECT_FALSE(journey.screen.childTexts("rows").empty()) << "the opened gift shows nothing received";
+    ASSERT_TRUE(sent(journey, "gift/open_alliance_gift_by_id"));
+    journey.screen.tap("ok");
+    EXPECT_TRUE(journey.client.runUntil([&] { return journey.screen.find(row) == nullptr; })) << "its row goes";
 }
 
 TEST(PushJourney, NotesThatNameASkillOrTheHeroOpenTheAccountSkillTreeAtThatSkillAndTheHerosPage) {

@@ -629,6 +629,7 @@ void ShowGiftReceived(const std::optional<Value>& answer) {
 void RegisterPages() {
     Documents::Register<AlliancePage>(kAlliancePage);
     Documents::Register<NoAlliancePage>(kNoAlliancePage);
+    RegisterGiftsPage();
 }
 
 } // namespace veldrane::AllianceScreens

@@ -37,6 +37,7 @@ inline constexpr std::string_view kStatisticsPage = "alliance_stats.rml";
 inline constexpr std::string_view kEditPage = "alliance_edit_alliance.rml";
 inline constexpr std::string_view kTransferPage = "alliance_transfer_leadership.rml";
 inline constexpr std::string_view kDetailPopup = "alliance_detail_popup.rml";
+inline constexpr std::string_view kGiftsPage = "alliance_gifts.rml";
 
 /// The alliance's page for a member, the page that finds one for everyone else.
 std::string_view AlliancePageName();
@@ -62,6 +63,7 @@ void OpenTerritoryBuild(const TileLocation& tile, const std::string& coordinates
 
 void RegisterPopups();
 void RegisterPages();
+void RegisterGiftsPage();
 void RegisterManagementPages();
 void RegisterWarPages();
 void RegisterBattleMarkPages();

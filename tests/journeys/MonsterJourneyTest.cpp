@@ -227,6 +227,58 @@ TEST(MonsterJourney, TheBestiaryListsItsWolfWhoseTreatsRaiseItToItsLastLevel) {
     EXPECT_EQ(screen.text("xp_text"), "300/300");
 }
 
+/// A bear of the first rank grows to its second level only: with the experience for the third, a treat is refused with
+/// a word that it needs a higher rank, and nothing is bought.
+TEST(MonsterJourney, ABearAtItsRanksLastLevelIsToldItNeedsAHigherRank) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    ASSERT_TRUE(client.runUntil([] { return bool(wolf()); }, kPatience));
+    const auto bear = [] { return CityMonsterToggle::Get(City::current()->id(), 2); };
+    journey.sandbox.setRecords(
+        User::current()->id(),
+        {{"CityMonsterToggle",
+          {{std::to_string(City::current()->id()) + ".2",
+            {{"current_level", 2}, {"total_xp", 300}, {"rank_tier", 1}, {"is_favorite", false}, {"army_id", 0}}}}}});
+    ASSERT_TRUE(client.runUntil([&] { return bear() && bear()->current_level() == 2; }, kPatience));
+    EXPECT_TRUE(bear()->isLevelLockedByTier());
+
+    BuildingDocuments::TryShow("building_u_bestiary", {}, {}, {{"skip_radial_menu", true}});
+    ASSERT_TRUE(showsSoon(client, screen, "monsters/monster/name")) << strings::join(screen.documents(), ", ");
+    const auto bearRow = [&]() -> Ref<rml::Element> {
+        const Ref<rml::Element> list = screen.find("monsters");
+        for (std::size_t index = 0; list && index < list->GetNumChildren(); ++index) {
+            const Ref<rml::Element> name = list->GetChild(index)->GetElementById("name");
+            if (name && name->GetInnerText() == "Cave Bear")
+                return list->GetChild(index)->GetElementById("monster");
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(client.runUntil([&] { return bool(bearRow()); }, kPatience)) << screen.text("monsters");
+    screen.tap(bearRow());
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("monster_toggle_benefits_popup.rml"); }, kPatience))
+        << strings::join(screen.documents(), ", ");
+    screen.tap("button_close");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("favor_tableview_popup.rml"); }, kPatience))
+        << strings::join(screen.documents(), ", ");
+    const double gold = Currency::GetByUID("cur_favor")->getCount();
+    const double treats = FavorItem::GetByUID("mi_monster_xp_50")->getCount();
+    const std::string treat = treats > 0 ? "use_btn_mi_monster_xp_50" : "button_mi_monster_xp_50";
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible(treat); }, kPatience));
+    screen.tap(treat);
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("msg_popup.rml"); }, kPatience))
+        << strings::join(screen.documents(), ", ");
+    EXPECT_EQ(screen.text("description"), "This monster needs a higher rank before it can grow.");
+    client.frames(3);
+    screen.shoot("bestiary_bear_needs_rank");
+    client.advance(1);
+    EXPECT_EQ(Currency::GetByUID("cur_favor")->getCount(), gold);
+    EXPECT_EQ(FavorItem::GetByUID("mi_monster_xp_50")->getCount(), treats) << "no treat eaten";
+    EXPECT_EQ(bear()->current_level(), 2);
+    EXPECT_EQ(bear()->total_xp(), 300);
+}
+
 /// A new city's den opens from its tap on the drake, which the player unlocks and raises a level; the wyvern, unlocked
 /// beside it, is made the active beast in its place, and the drake's skills open from its page.
 TEST(MonsterJourney, TheDenUnlocksAndRaisesItsBeastsAndMakesOneActive) {

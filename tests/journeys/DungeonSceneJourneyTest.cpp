@@ -689,6 +689,30 @@ TEST_F(DungeonSceneJourney, ARefusedFinishReEntryOrSummaryLeavesThePlayerInTheCi
     EXPECT_FALSE(journey.screen.isOpen("dungeon_victory_defeat_popup.rml")) << "no summary to show";
 }
 
+/// A fight whose start or whose round the server refuses ends in the notice that the run must be entered again; from
+/// there the run goes on.
+TEST_F(DungeonSceneJourney, ARefusedFightStartOrRoundAsksForTheRunToBeEnteredAgain) {
+    enter();
+    const auto reenterFromNotice = [&] {
+        ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_force_leave_popup.rml"); }, kPatience))
+            << testing::PrintToString(journey.screen.documents());
+        EXPECT_TRUE(journey.screen.isVisible("reenter_button"));
+        journey.screen.tap("reenter_button");
+        ASSERT_TRUE(client.runUntil([] { return scene() && scene()->isLoadedFully(); }, kPatience));
+    };
+    journey.sandbox.fail({.match = "dungeon/start_combat", .count = 1});
+    ASSERT_TRUE(walkIntoAFight());
+    reenterFromNotice();
+    EXPECT_EQ(requestsOf(journey, "dungeon/start_combat"), 1);
+
+    journey.sandbox.fail({.match = "dungeon/queue_abilities", .count = 1});
+    const int rounds = requestsOf(journey, "dungeon/queue_abilities");
+    ASSERT_TRUE(client.runUntil([&] { return requestsOf(journey, "dungeon/queue_abilities") > rounds; }, kPatience))
+        << "the fight goes on by rounds after the return";
+    reenterFromNotice();
+    ASSERT_TRUE(waitForRoomOrFight());
+}
+
 TEST_F(DungeonSceneJourney, ReEnteringResumesTheFightWithItsRoundAndCooldowns) {
     // Fire Bolt trained, so that the hero has an ability with a cooldown beside the auto attack and the capture.
     journey.sandbox.setRecords(userId, {{"research", {{"1101", {{"level", 1}, {"starts", false}, {"ends", false}}}}}});

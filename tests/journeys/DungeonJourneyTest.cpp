@@ -175,13 +175,29 @@ TEST_F(DungeonJourney, TheMoveViewCountsTheRefillAndStopsInARunAndWhenFull) {
     EXPECT_TRUE(record()->isInDungeon()) << "a cancel sends nothing";
     EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "dungeon/leave_dungeon"), 0);
 
+    // A leave that the server refuses keeps the run, and the page lets the player try again.
+    journey.sandbox.fail({.match = "dungeon/leave_dungeon", .count = 1});
+    journey.screen.tap("leave_btn");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_confirm_popup.rml"); }, kPatience));
+    journey.screen.tap("ok_button");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }, kPatience));
+    EXPECT_FALSE(record()->isLeavingDungeon());
+    EXPECT_TRUE(record()->isInDungeon());
+    EXPECT_FALSE(journey.screen.isOpen("dungeon_victory_defeat_popup.rml"));
+    {
+        const Ref<rml::Element> notice = journey.screen.document("error_popup.rml")->GetElementById("buttons");
+        ASSERT_TRUE(notice && notice->GetNumChildren() > 0);
+        journey.screen.tap(notice->GetChild(0));
+        ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("error_popup.rml"); }, kPatience));
+    }
+
     journey.screen.tap("leave_btn");
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_confirm_popup.rml"); }, kPatience));
     journey.screen.tap("ok_button");
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_victory_defeat_popup.rml"); }, kPatience));
     EXPECT_EQ(journey.screen.text("title"), "You left the dungeon");
     EXPECT_EQ(journey.screen.text("floor_value"), "1");
-    EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "dungeon/leave_dungeon"), 1);
+    EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "dungeon/leave_dungeon"), 2);
     EXPECT_FALSE(record()->isLeavingDungeon());
     client.frames(3);
     shoot("dungeon_left");

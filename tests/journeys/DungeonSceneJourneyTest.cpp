@@ -576,10 +576,25 @@ TEST_F(DungeonSceneJourney, ACaughtMonsterIsLetGoOrKeptAndThePetListAndTheCageLe
     ASSERT_TRUE(moveByTouch(anyMove(), false));
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_undead_captured_popup.rml"); }, kPatience))
         << testing::PrintToString(journey.screen.documents());
+    // A choice that the server refuses leaves the monster waiting and the popup open, to choose again.
+    journey.sandbox.fail({.match = "dungeon/resolve_pending_pet", .count = 1});
+    journey.screen.tap("keep_button");
+    ASSERT_TRUE(client.runUntil([&] { return requestsOf(journey, "dungeon/resolve_pending_pet") == 2; }, kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }, kPatience))
+        << "the refusal is told";
+    {
+        const Ref<rml::Element> buttons = journey.screen.document("error_popup.rml")->GetElementById("buttons");
+        ASSERT_TRUE(buttons && buttons->GetNumChildren() > 0);
+        journey.screen.tap(buttons->GetChild(0));
+        ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("error_popup.rml"); }, kPatience));
+    }
+    EXPECT_TRUE(journey.screen.isOpen("dungeon_undead_captured_popup.rml"));
+    EXPECT_TRUE(DungeonPetMonster::hasPendingMonster());
     journey.screen.tap("keep_button");
     ASSERT_TRUE(client.runUntil(
         [] { return DungeonPetMonster::getCurrentPetTypeId() == PetMonsterType::GetByUID("pmt_slime")->id(); },
         kPatience));
+    EXPECT_EQ(requestsOf(journey, "dungeon/resolve_pending_pet"), 3);
     EXPECT_FALSE(DungeonPetMonster::hasPendingMonster());
     ASSERT_TRUE(waitForRoom(120));
 

@@ -159,6 +159,39 @@ void leaveTheEventPages(Journey& journey) {
     EXPECT_FALSE(journey.screen.isVisible("nav_back_btn")) << strings::join(journey.screen.documents(), ", ");
 }
 
+/// The points page of the kingdom's event counts down to the run's end, and closes once the run is over.
+TEST(EventJourney, TheKingdomEventsPointsPageClosesWhenItsRunEnds) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    // A minute and a half before the day's run ends.
+    const double intoDay = std::fmod(journey.sandbox.advanceClock(0), kDay);
+    journey.sandbox.advanceClock(std::fmod(kKingdomEnd - 90 - intoDay + kDay, kDay));
+    ASSERT_TRUE(journey.client.runUntil(
+        [] { return bool(GameEvents::getFirstActiveEventByType(GameEvents::kEventTypeProvince)); }));
+    const Ref<GameEvents> kingdom = GameEvents::getFirstActiveEventByType(GameEvents::kEventTypeProvince);
+    ASSERT_TRUE(journey.client.settle());
+    Popup::CloseAll();
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("gameevent_hud_btn"); }));
+    journey.screen.tap("gameevent_hud_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("tab_3"); }));
+    journey.screen.tap("tab_3");
+    const std::string kingdomRow = "event_" + std::to_string(kingdom->event_id());
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered(kingdomRow); }));
+    journey.screen.tap(kingdomRow);
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return journey.screen.isOpen(GameEventsDetailsController::kKingdomPointsDocument) &&
+               journey.screen.find("tier_1");
+    }));
+    // The run ends while the page shows: the page goes, and the list of events shows again.
+    journey.sandbox.advanceClock(100);
+    journey.client.advance(100);
+    EXPECT_TRUE(journey.client.runUntil([&] {
+        return !journey.screen.isOpen(GameEventsDetailsController::kKingdomPointsDocument);
+    })) << "the page stays after its run has ended";
+    EXPECT_TRUE(journey.screen.isOpen(EventScreens::kEventList)) << strings::join(journey.screen.documents(), ", ");
+    EXPECT_FALSE(GameEvents::getFirstActiveEventByType(GameEvents::kEventTypeProvince));
+}
+
 /// A founder's hunt counts in its alliance's guild event and in the map's event. The quest page's guild tab shows the
 /// alliance's points and tier as the server adds them up, and the founder claims there the bonus that its own part
 /// earned; the map's tab pays its prize once the founder's points reach its mark. Each is paid once.

@@ -3063,5 +3063,43 @@ TEST_F(PlayJourney, ACombatPresetFilledAtTheBarracksFormsARaid) {
     journey.sandbox.holdClock(false);
 }
 
+/// The black market's store, open while the event ends with the hero inside, follows the kingdom: the hero is sent out
+/// and the store takes its offers away and says why.
+TEST_F(PlayJourney, TheBlackMarketsStoreTakesItsOffersAwayWhenTheEventEndsWithTheHeroInside) {
+    // The guardian is fought for an alliance.
+    joinIronWardens();
+    leave("alliance.rml");
+    enterWorld();
+    const Ref<WorldMapTile> market = blackMarketTile();
+    tapOnMap(market);
+    tapRadial("Hero");
+    ASSERT_TRUE(reaches("hero_pve_popup.rml"));
+    tapWhenShown("btn_attack_max");
+    ASSERT_TRUE(client.runUntil([] { return marching("hero_market"); }));
+    for (const Ref<Army>& march : Army::GetAll())
+        if (march->type() == "hero_market")
+            journey.sandbox.advanceClock(std::max(0.0, march->dest_time() - serverTime()) + 1);
+    ASSERT_TRUE(client.runUntil([] { return MarketController::getInstance().isHeroInsideMarket(); }));
+    tapOnMap(market);
+    tapRadial("Market");
+    ASSERT_TRUE(reaches("market_store.rml"));
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("button_pi_speedup_15m"); }));
+    EXPECT_FALSE(screen.isVisible("no_items"));
+
+    const std::optional<MarketEvent> event = MarketController::getInstance().getVisibleEvent();
+    ASSERT_TRUE(event);
+    journey.sandbox.advanceClock(std::max(0.0, event->end_time - serverTime()) + 1);
+    ASSERT_TRUE(client.runUntil([] { return !MarketController::getInstance().isHeroInsideMarket(); }))
+        << "the event's end sends the hero out";
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("no_items"); })) << "the open store follows";
+    EXPECT_FALSE(screen.isVisible("button_pi_speedup_15m"));
+    EXPECT_TRUE(screen.text("no_items") == localize("market_hero_occupy_tip") ||
+                screen.text("no_items") == localize("market_closed_tip"))
+        << screen.text("no_items");
+    client.advance(1);
+    screen.shoot("play_black_market_event_over");
+    leave("market_store.rml");
+}
+
 } // namespace
 } // namespace veldrane

@@ -339,6 +339,28 @@ TEST_F(PrizeCaveJourney, AModeSwitchSwapsTheGunTheNextMonsterTakesTheNewArtAndAR
     EXPECT_EQ(screen.text("mode_name"), localize("prize_cave_mode_basic"));
     EXPECT_EQ(caveScene()->HUDWeapon->node()->getSprite<scenegraph::AnimatedSprite>()->getActiveAnimation(), "idle");
     EXPECT_EQ(journey.sandbox.savedPlayer(user)["notes"]["prize_cave"]["mode"], 0);
+    {
+        const Ref<rml::Element> buttons = screen.document("error_popup.rml")->GetElementById("buttons");
+        ASSERT_TRUE(buttons && buttons->GetNumChildren() > 0);
+        screen.tap(buttons->GetChild(0));
+        ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("error_popup.rml"); }, kPatience));
+    }
+
+    // The monster struck down, the gun reloads for the next one and holds the taps back meanwhile.
+    const int killed = model()->getMonsterCount();
+    bool reloaded = false;
+    for (int hit = 0; hit < 200 && !reloaded && !HasFatalFailure(); ++hit) {
+        ASSERT_TRUE(client.runUntil([] { return !caveScene()->blockTap(); }, kPatience));
+        caveScene()->onTap();
+        ASSERT_TRUE(client.runUntil(
+            [&] {
+                reloaded |= caveScene()->HUDWeapon->state == "reload" && caveScene()->blockTap();
+                return !caveScene()->blockTap() || caveScene()->showingChest();
+            },
+            kPatience));
+    }
+    EXPECT_TRUE(reloaded);
+    EXPECT_GT(model()->getMonsterCount(), killed) << "the next monster came";
 }
 
 TEST_F(PrizeCaveJourney, TheGolemsChestOpensAfterItsRewardAndIsStillDueAfterLeaving) {

@@ -1434,6 +1434,14 @@ TEST_F(PlayJourney, TheSiloPreparesAMissileThatThePlayerAimsAtABotsCityFromTheMa
     EXPECT_EQ(screen.text("slot_state"), "Resting");
     EXPECT_FALSE(screen.isVisible("prepare_btn"));
     screen.shoot("play_silo_resting");
+    // Once the rest is over, the open page offers to prepare the next missile.
+    journey.sandbox.advanceClock(EmpireMissileCooldown::Get(kSlot)->end_ts() - serverTime() + 1);
+    ASSERT_TRUE(client.runUntil([&] {
+        client.advance(0.5);
+        return screen.isVisible("prepare_btn");
+    })) << screen.text("slot_state");
+    EXPECT_EQ(screen.text("slot_state"), localize("missile_state_empty"));
+    EXPECT_FALSE(screen.isVisible("cooldown_bar"));
     leave("build_missile_silo_upgrade.rml");
     expectSettled(screen);
 }
@@ -2419,6 +2427,28 @@ TEST_F(PlayJourney, TheHeroFightsACreatureForItsAlliance) {
     tapOnMap(market);
     tapRadial("Leave");
     ASSERT_TRUE(client.runUntil([] { return !MarketController::getInstance().isHeroInsideMarket(); }));
+
+    // Out of energy, the hero's attack opens the store of energy items instead, and one of them gives it back. The
+    // kingdom's time stands still meanwhile, so that the energy does not come back by itself.
+    journey.sandbox.holdClock();
+    journey.sandbox.setRecords(
+        User::current()->id(),
+        {{"hero",
+          {{std::to_string(Hero::current()->id()), {{"energy_x_3600", 0}, {"energy_updated_ts", serverTime()}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return Hero::current()->getCurrentEnergy() < 1; }));
+    const auto attacks = asked("march/attack_creature");
+    tapOnMap(nearestTile(isCreature));
+    tapRadial("Hero");
+    ASSERT_TRUE(reaches("hero_pve_popup.rml"));
+    tapWhenShown("btn_attack");
+    ASSERT_TRUE(reaches("favor_tableview_popup.rml")) << "the hero's energy items";
+    EXPECT_EQ(asked("march/attack_creature"), attacks) << "no attack without the energy";
+    screen.shoot("play_hero_energy_store");
+    tapWhenShown("use_btn_pi_hero_energy_50");
+    ASSERT_TRUE(client.runUntil([] { return Hero::current()->getCurrentEnergy() >= 50; }));
+    leave("favor_tableview_popup.rml");
+    leave("hero_pve_popup.rml");
+    journey.sandbox.holdClock(false);
 
     // The hunt's report tells what the blow did and what the hero learnt from it.
     ASSERT_TRUE(client.runUntil([&] { return Hero::current()->experience() > experience; }));

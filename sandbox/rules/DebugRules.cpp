@@ -225,9 +225,29 @@ Value setHeroEnergy(Call& call) {
     return heroOf(call, heroId);
 }
 
+/// The amount typed, added to each of the city's four resources.
+Value addToAllResources(Call& call) {
+    const double amount = call.params["amount"].number();
+    require(amount > 0, kRequestFailed);
+    credit(call, {{"cur_food", amount}, {"cur_wood", amount}, {"cur_stone", amount}, {"cur_ore", amount}});
+    return {};
+}
+
+/// Ends every timed boost of the city at once; counters that the city keeps among its buffs stay.
+Value clearCityBuffTimers(Call& call) {
+    for (const auto& [key, record] : call.player.records("citybuff").fields())
+        if (record["buff_id"].isPresent() && record["end_time"].number() > 0)
+            call.player.remove("citybuff", key);
+    return {};
+}
+
 } // namespace
 
 void addDebugRules(Rules& rules) {
+    rules.actions["preset/add_to_all_resources_debug"] = developerOnly(addToAllResources);
+    rules.actions["city/debug_clear_city_buff_timers"] = developerOnly(clearCityBuffTimers);
+    // The empire keeps no timed boosts of its own in this kingdom: there is nothing to clear.
+    rules.actions["empire/debug_clear_empire_buff_timers"] = developerOnly([](Call&) { return Value::map(); });
     rules.actions["hero/set_hero_level"] = developerOnly(setHeroLevel);
     rules.actions["hero/set_max_hero_level"] = developerOnly(setMaxHeroLevel);
     rules.actions["hero/debug_set_hero_energy"] = developerOnly(setHeroEnergy);

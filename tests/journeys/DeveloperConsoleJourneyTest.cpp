@@ -6,12 +6,15 @@
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/city/City.h"
+#include "game/city/buffs/Buff.h"
 #include "game/city/empire/SyncedUserVip.h"
 #include "game/cityscene/CitySceneContext.h"
 #include "game/cityscene/map/MapScene.h"
 #include "game/devtools/sandbox/SandboxDemoWorldController.h"
 #include "game/devtools/testing/TestMenu.h"
 #include "game/items/EmpireInventory.h"
+#include "game/items/catalogue/FavorItem.h"
+#include "game/items/catalogue/use/ItemUse.h"
 #include "game/military/heroes/Hero.h"
 #include "game/modes/caves/model/EmpireDungeon.h"
 #include "game/modes/dungeon/model/DungeonHero.h"
@@ -385,6 +388,20 @@ TEST(DeveloperConsoleJourney, TheKingdomsAnswersToTheServerCommandsAreShown) {
     screen.tap("ok");
     ASSERT_TRUE(client.runUntil([] { return !Popup::GetPopup("error_popup.rml"); }));
 
+    // Each resource raised by the amount typed; the boosts that run are ended at once.
+    const double food = City::current()->getResourceByUID("cur_food");
+    developer.run("/add_to_all_resources 5000");
+    ASSERT_TRUE(client.runUntil([&] { return City::current()->getResourceByUID("cur_food") >= food + 5000; }));
+    EXPECT_TRUE(client.logged("Successful preset/add_to_all_resources_debug"));
+    const FavorItem& harvest = *FavorItem::GetByUID("pi_harvest_boost");
+    const double harvests = harvest.getCount();
+    ItemUse::requestUse(harvest.id(), false, {});
+    ASSERT_TRUE(client.runUntil([&] { return Buff::HasActiveBuff("buff_food_production_25"); }));
+    EXPECT_EQ(harvest.getCount(), harvests - 1);
+    developer.run("/clear_boost_timers");
+    ASSERT_TRUE(client.runUntil([&] { return !Buff::HasActiveBuff("buff_food_production_25"); }))
+        << "the harvest boost ends";
+
     const double speedups = EmpireInventory::CountItemById(101);
     developer.run("/gain_all_items");
     ASSERT_TRUE(client.runUntil([&] { return EmpireInventory::CountItemById(101) >= speedups + 1; }))
@@ -719,6 +736,13 @@ TEST(DeveloperConsoleJourney, AKingdomWithoutDeveloperRequestsRefusesTheCommands
         return false;
     }));
     EXPECT_FALSE(Popup::GetPopup("error_popup.rml"));
+
+    // A command that waits for its answer says in the log that it failed.
+    journey.client.expectLog("Failed preset/add_to_all_resources_debug");
+    developer.run("/add_to_all_resources 5");
+    ASSERT_TRUE(
+        journey.client.runUntil([&] { return journey.client.logged("Failed preset/add_to_all_resources_debug"); }));
+    EXPECT_EQ(food(), before);
 }
 
 } // namespace

@@ -83,6 +83,9 @@ protected:
         {"hero/set_hero_level", {{"level", "3"}}},
         {"hero/set_max_hero_level", Value::map()},
         {"hero/debug_set_hero_energy", {{"value", "40"}, {"hero_uid", ""}}},
+        {"preset/add_to_all_resources_debug", {{"amount", "7"}}},
+        {"city/debug_clear_city_buff_timers", Value::map()},
+        {"empire/debug_clear_empire_buff_timers", Value::map()},
     };
 
     double now = 1'800'000'000.0;
@@ -115,7 +118,7 @@ TEST_F(DeveloperRequestsTest, AKingdomToldToAnswersThemUntilItStops) {
     for (const Request& request : requests)
         EXPECT_EQ(errorOf(call(request.action, request.params)), "") << request.action;
 
-    EXPECT_EQ(balance("cur_wood"), wood + 100'000);
+    EXPECT_EQ(balance("cur_wood"), wood + 100'000 + 7);
     EXPECT_EQ(owned(101), speedups + 3 + 1) << "the award, then one of every item";
     EXPECT_EQ(records("EmpireMissile")["1"]["state"].integer(), 1);
     EXPECT_EQ(dataOf(call("tutorial/get_sequences_debug")).at(0)["sequence_id"].integer(), 1);
@@ -126,7 +129,7 @@ TEST_F(DeveloperRequestsTest, AKingdomToldToAnswersThemUntilItStops) {
     logIn();
     EXPECT_FALSE(server->controlKingdom({})["developer_requests"].truthy());
     EXPECT_EQ(errorOf(call("preset/increase_resources")), kRefused);
-    EXPECT_EQ(balance("cur_wood"), wood + 100'000);
+    EXPECT_EQ(balance("cur_wood"), wood + 100'000 + 7);
 }
 
 TEST_F(DeveloperRequestsTest, TheAnswersShowWhatTheKingdomHolds) {

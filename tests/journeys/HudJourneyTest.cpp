@@ -1,3 +1,4 @@
+#include "framework/core/format/NumberFormatter.h"
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
@@ -5,6 +6,7 @@
 #include "framework/scene/navigation/DocumentStack.h"
 #include "game/buildings/actions/BuildingActions.h"
 #include "game/buildings/model/SyncedBuilding.h"
+#include "game/buildings/screens/BuildingDocuments.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
 #include "game/events/GameEventsHelper.h"
@@ -17,6 +19,7 @@
 #include "support/Journey.h"
 #include "support/Meetings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fmt/core.h>
 #include <gtest/gtest.h>
@@ -109,6 +112,24 @@ TEST(HudJourney, ResourcesTickAndTheTimerBarFinishesAnUpgrade) {
     ASSERT_TRUE(journey.client.runUntil([&] { return farm->isInProgress() && !farm->_expected(); }))
         << "the second builder takes the farm";
     EXPECT_LT(farm->starts().value_or(0), wallEnds) << "both builders work at once";
+
+    // With both builders at work, a third upgrade's page says so, and when the first of them is free.
+    ASSERT_TRUE(journey.client.settle());
+    BuildingDocuments::TryShow("building_c_rural_quarry");
+    ASSERT_TRUE(journey.client.runUntil([&] { return screen.isVisible("upgrade_btn"); }))
+        << testing::PrintToString(screen.documents());
+    screen.tap("upgrade_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return screen.isVisible("build_queue"); }))
+        << testing::PrintToString(screen.documents());
+    const auto firstFree = [&] {
+        const double ends = std::min(wall->ends().value_or(0), farm->ends().value_or(0));
+        return localize("requirements_available_in",
+                        {{"time_left", NumberFormatter::formatTimer(ends - serverTime())}});
+    };
+    EXPECT_TRUE(journey.client.runUntil([&] { return screen.text("build_queue_timer") == firstFree(); }))
+        << screen.text("build_queue_timer") << " / " << firstFree();
+    journey.client.frames(3);
+    screen.shoot("builders_busy");
 }
 
 TEST(HudJourney, ANewMiniBlogPostIsShownOnceInTheCity) {

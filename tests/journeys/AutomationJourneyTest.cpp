@@ -137,6 +137,13 @@ TEST(AutomationJourney, ADriverReadsTheCityThePlayerAndTheWorldMapAndMovesTheirC
     EXPECT_NE(city->getCamera()->getPosition(), before);
     EXPECT_EQ(driver.call("isTutorialActive")["answer"_k].text(), "false");
     EXPECT_EQ(driver.call("getFakeMarchTime")["answer"_k].text(), "nil") << "no lesson world shows";
+    EXPECT_EQ(driver.call("getTutorialSlicesAmountLeft")["answer"_k].text(), "0");
+    EXPECT_EQ(driver.call("getTutorialWorldMapCampCoords")["answer"_k].text(), "nilxnil");
+    // Outside a lesson, nothing is highlighted and no building is under way, so there is nothing to tap.
+    EXPECT_EQ(driver.call("getTutorialElemToClickOn")["answer"_k].text(), "nil");
+    const std::string button = driver.call("getElementCoordsForOnClick", Value::list({"nav_scene"}))["answer"_k].text();
+    EXPECT_NE(button.find('x'), std::string::npos) << "the centre of the map button, in points: " << button;
+    EXPECT_EQ(driver.call("sleep", Value::list({0}))["answer"_k].text(), "");
 
     const Value user = json::decode(driver.call("getUserInfo")["answer"_k].text()).value_or(Value());
     EXPECT_EQ(user["favor"_k].text(), std::to_string(User::current()->favor()));

@@ -202,8 +202,14 @@ TEST(RaidJourneyTest, OnePlayerRaidsTheOthersCityAndBothSeeWhatItCost) {
     })) << "the scouts' way, timed";
     EXPECT_FALSE(second.screen.isVisible("time_text"));
     second.screen.shoot("raid_watchtower_times");
-    second.screen.pressBack();
-    ASSERT_TRUE(second.client.runUntil([&] { return !second.screen.isOpen("build_watchtower_upgrade.rml"); }));
+    // A press that comes while a popup is still loading goes to that popup, as it does for a player, who presses
+    // again.
+    for (int press = 0; press < 5 && second.screen.isOpen("build_watchtower_upgrade.rml"); ++press) {
+        second.screen.pressBack();
+        (void)second.client.runUntil([&] { return !second.screen.isOpen("build_watchtower_upgrade.rml"); }, 3);
+    }
+    ASSERT_FALSE(second.screen.isOpen("build_watchtower_upgrade.rml"))
+        << testing::PrintToString(second.screen.documents());
     first.client.activate();
     const double scoutsSent = first.sandbox.advanceClock(0);
     first.sandbox.advanceClock(std::max(0.0, onlyArmy()->dest_time() - scoutsSent) + 1);

@@ -13,6 +13,7 @@
 #include "game/buildings/model/ExtraBuildingSlot.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/buildings/popups/BuildingPopups.h"
+#include "game/buildings/screens/BuildingUICommon.h"
 #include "game/buildings/screens/CityBuildingViewModel.h"
 #include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
@@ -676,6 +677,60 @@ TEST(BuildingJourney, AnEmbassyLevelThatTakesAStoneColumnTellsWhereColumnsComeFr
     EXPECT_NE(told.find("Look for Stone Column among the rewards of events."), std::string::npos) << told;
     screen.shoot("embassy_stone_column_told");
     EXPECT_EQ(at(kSlot)->getLevel(), 1);
+}
+
+/// The war academy's second level asks first, with its banner: what the level gives and that the troop capacity stays
+/// as it is until the work is done. Cancel starts nothing; Yes starts the work, and the capacity waits for its end.
+TEST(BuildingJourney, TheWarAcademysSecondLevelAsksFirstWithItsBanner) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    constexpr int kSlot = 12;
+    BuildingUtils::UpgradeNow(upgradeOf(1), {{"cur_favor", 1}});
+    ASSERT_TRUE(client.runUntil([] { return at(1)->getLevel() == 2 && !at(1)->inInstantAction(); }));
+    BuildingUtils::BuildNow(BuildingUtils::GetCityBuildingContext(
+                                {.uid = "building_c_urban_waracademy", .slot_id = kSlot}, BuildingUtils::kBuild),
+                            {{"cur_favor", 1}});
+    ASSERT_TRUE(client.runUntil([] { return at(kSlot) && at(kSlot)->isValid() && !at(kSlot)->inInstantAction(); }));
+    journey.sandbox.setRecords(User::current()->id(), {{"building", {{"1.1", {{"level", 3}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return at(1)->getLevel() == 3; }));
+    ASSERT_TRUE(client.settle());
+    Popup::CloseAll();
+    closeAllNavDocuments();
+    ASSERT_TRUE(client.runUntil([] { return City::current()->getCityBonus("max_troop_count") == 500; }))
+        << "the first level's capacity";
+
+    const auto askToUpgrade = [&] {
+        CityScene::GetInstance()->moveToTarget(kSlot, 0);
+        client.advance(0.4);
+        tapSlot(client, kSlot);
+        ASSERT_TRUE(client.advanceUntil([&] { return screen.isVisible("upgrade_btn"); }, 3))
+            << testing::PrintToString(screen.documents());
+        screen.tap("upgrade_btn");
+        ASSERT_TRUE(client.advanceUntil([&] { return screen.isOpen("build_upgrade_page.rml"); }, 3));
+        ASSERT_TRUE(client.advanceUntil([&] { return screen.isUncovered("upgrade_btn"); }, 3));
+        screen.tap("upgrade_btn");
+        ASSERT_TRUE(client.advanceUntil([&] { return screen.isOpen(BuildingUICommon::kBannerWarning); }, 3))
+            << testing::PrintToString(screen.documents());
+    };
+    ASSERT_NO_FATAL_FAILURE(askToUpgrade());
+    EXPECT_EQ(screen.text("title"), "Raise the war academy");
+    EXPECT_EQ(screen.text("description"), "Troop Capacity rises to 1,000 once the work is done.");
+    EXPECT_EQ(screen.text("message"), "Until then it stays at 500. Go on?");
+    client.frames(3);
+    screen.shoot("war_academy_banner_warning");
+    screen.tap("cancel");
+    ASSERT_TRUE(client.advanceUntil([&] { return !screen.isOpen(BuildingUICommon::kBannerWarning); }, 3));
+    client.advance(0.5);
+    EXPECT_FALSE(at(kSlot)->isInProgress()) << "cancel starts nothing";
+
+    closeAllNavDocuments();
+    ASSERT_NO_FATAL_FAILURE(askToUpgrade());
+    screen.tap("ok");
+    ASSERT_TRUE(client.runUntil([] { return at(kSlot)->isInProgress(); })) << "yes starts the work";
+    client.advance(1);
+    EXPECT_EQ(City::current()->getCityBonus("max_troop_count"), 500) << "the capacity waits for the work's end";
 }
 
 } // namespace

@@ -75,6 +75,7 @@
 #include "game/world/WorldScene.h"
 #include "game/world/commands/WorldRadialMenu.h"
 #include "game/world/controllers/WorldController.h"
+#include "game/world/model/UserAttackDataLimit.h"
 #include "game/world/model/WorldMapObjects.h"
 #include "game/world/provinces/Province.h"
 #include "game/world/provinces/realm/ProvinceScene.h"
@@ -130,6 +131,7 @@ protected:
     static constexpr int kPlot = 11;
     static constexpr int kStronghold = 1;
     static constexpr int kEmptyPlot = 12;
+    static constexpr int kGolem = 2;
     static constexpr int kDrake = 3;
     static constexpr int kExplorerDungeon = 5;
     static constexpr int kCasino = 6;
@@ -2447,6 +2449,32 @@ TEST_F(PlayJourney, TheHeroFightsACreatureForItsAlliance) {
     tapWhenShown("use_btn_pi_hero_energy_50");
     ASSERT_TRUE(client.runUntil([] { return Hero::current()->getCurrentEnergy() >= 50; }));
     leave("favor_tableview_popup.rml");
+    leave("hero_pve_popup.rml");
+
+    // A golem counts the hero's attacks: with none left, the attack offers the refill, whose use gives them back.
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"UserAttackDataLimit", {{"solo_limit_elite", {{"attacks_remaining", 0}}}}}});
+    const auto attacksLeft = [] {
+        const Ref<UserAttackDataLimit> limit = UserAttackDataLimit::Get("solo_limit_elite");
+        return limit ? limit->attacks_remaining() : -1;
+    };
+    ASSERT_TRUE(client.runUntil([&] { return attacksLeft() == 0; }));
+    const FavorItem& refill = *FavorItem::GetByUID("pi_attack_refill");
+    const double refills = refill.getCount();
+    ASSERT_GE(refills, 1);
+    tapOnMap(nearestTile([](const WorldMapTileData& tile) {
+        return WorldMapTileData::GetTileType(tile) == WorldMapTileData::Type::Creature && tile.object_id() == kGolem;
+    }));
+    tapRadial("Hero");
+    ASSERT_TRUE(reaches("hero_pve_popup.rml"));
+    tapWhenShown("btn_attack");
+    ASSERT_TRUE(reaches("v_single_item_popup.rml")) << "the refill";
+    EXPECT_EQ(screen.text("title"), "No Attacks Left");
+    EXPECT_EQ(asked("march/attack_creature"), attacks);
+    screen.shoot("play_attack_refill");
+    tapWhenShown("accept");
+    ASSERT_TRUE(client.runUntil([&] { return attacksLeft() > 0 && refill.getCount() == refills - 1; }));
+    leave("v_single_item_popup.rml");
     leave("hero_pve_popup.rml");
     journey.sandbox.holdClock(false);
 

@@ -540,6 +540,37 @@ TEST_F(PresetJourney, WithoutFreeLoadoutsTheLockLeadsToTheAcademyAScrollWearsOne
     ASSERT_TRUE(journey.client.runUntil([] { return HeroPreset::Get("1.1")->getEquipItemOn(1) == 0; }));
     EXPECT_TRUE(journey.client.runUntil([&] { return User::current()->favor() == gold - 30; })) << "the eraser's price";
     EXPECT_EQ(FavorItem::GetByUID("pi_loadout_eraser_arin")->getCount(), 0) << "bought and used at once";
+
+    // An officers' school of the second level makes loadout changes free: the scroll's popup then uses none.
+    journey.sandbox.setRecords(userId,
+                               {{"building", {{"1.52", {{"building_id", 52}, {"level", 2}, {"unlock_time", 0}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return HeroPreset::GetFreePresetEquipBonus() > 0; }));
+    ASSERT_TRUE(journey.client.settle());
+    press("close");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("hero_presets.rml"); }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return loadoutRow(2) && loadoutRow(2)->IsVisible(); }));
+    journey.screen.tap(loadoutRow(2));
+    ASSERT_TRUE(reaches("error_popup.rml"));
+    EXPECT_NE(journey.screen.text("description").find(localize("hero_preset_equipping_empty")), std::string::npos);
+    press("ok");
+    ASSERT_TRUE(reaches("hero_presets.rml"));
+    press("slot_1");
+    tapWhenShown("choice_7");
+    ASSERT_TRUE(journey.client.runUntil(
+        [] { return HeroPreset::Get("1.2") && HeroPreset::Get("1.2")->getEquipItemOn(1) == 7; }));
+    press("close");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("hero_presets.rml"); }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return loadoutRow(2) && loadoutRow(2)->IsVisible(); }));
+    journey.screen.tap(loadoutRow(2));
+    ASSERT_TRUE(reaches("v_single_item_popup.rml"));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("accept"); }));
+    EXPECT_EQ(journey.screen.text("accept"), localize("btn_use")) << "nothing to buy while changes are free";
+    journey.screen.shoot("preset_loadout_free_change");
+    press("accept");
+    ASSERT_TRUE(journey.client.runUntil([] { return Hero::current()->integer("preset_slot_id"_k) == 2; }))
+        << journey.screen.text("description");
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_EQ(FavorItem::GetByUID("pi_loadout_scroll_arin")->getCount(), 0) << "no scroll was held or taken";
 }
 
 } // namespace

@@ -175,6 +175,14 @@ TEST_F(PresetRules, WithoutFreeLoadoutsAnItemOfTheHerosKindWearsOneAndAnotherCle
     own(kEraser, 1);
     EXPECT_EQ(error("inventory/use_reset_hero_preset_v2", clear), "hero_preset_equipping_empty");
     EXPECT_EQ(records("EmpireInventory")[std::to_string(kEraser)]["item_count"].integer(), 1);
+
+    // An officers' school of the second level makes loadout changes free.
+    server->change(1, [](Call& call) { call.player.set("building", "1.52", {{"building_id", 52}, {"level", 2}}); });
+    EXPECT_FALSE(
+        error("hero/preset_equip_item", {{"preset_slot_id", "2"}, {"equip_slot_id", "1"}, {"item_slot_id", "7"}})
+            .isPresent());
+    EXPECT_FALSE(error("hero/use_free_equip_hero_preset", {{"preset_slot_id", "2"}}).isPresent());
+    EXPECT_EQ(records("hero")["1"]["preset_slot_id"], 2);
 }
 
 } // namespace

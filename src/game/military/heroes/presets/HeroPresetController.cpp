@@ -10,6 +10,8 @@
 #include "framework/engine/audio/Sounds.h"
 #include "framework/net/PromiseController.h"
 #include "framework/settings/GameSettings.h"
+#include "framework/ui/documents/UIDocument.h"
+#include "framework/ui/documents/scripts/ScriptFunction.h"
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/widgets/CommonPopups.h"
 #include "game/items/catalogue/FavorItem.h"
@@ -144,6 +146,12 @@ void HeroPresetController::equipPresetFromSlot(const HeroPresetRequest& data) {
         if (const FavorItem* item = FavorItem::getItem(FavorItem::kTypeHeroPresetEquip))
             params.set("item_id"_k, item->id());
         params.set("free"_k, true);
+        // A free change uses no item: the popup's button sends the free wear, as the option off does at once.
+        params.set("custom_use_callback"_k, scriptValue([this, data](const Value& popup) {
+                       if (const auto document = popup.as<UIDocument>())
+                           document->Close();
+                       sendFreeEquip(data);
+                   }));
         openStore(data, slot);
         PageView::LoadModal("single_item_popup", params);
         return;

@@ -13,6 +13,8 @@ namespace veldrane::sandbox {
 namespace {
 
 constexpr const char* kInvestmentClass = "cityinvestment";
+/// Where the treasury runs its deposits side by side: one record per deposit.
+constexpr const char* kConcurrentClass = "cityinvestmentconcurrenttimer";
 constexpr const char* kFavorUid = "cur_favor";
 
 int locationOf(const Value& deposit) {
@@ -114,14 +116,30 @@ Value speedupDeposit(Call& call, const Value& deposit, const Value& items) {
     return deposit["return_items"];
 }
 
+/// Where a deposit of that kind is kept: with its gate on, each kind of deposit runs in a record of its own, beside
+/// the others, unless a deposit made before the gate still runs alone.
+struct Slot {
+    const char* kind;
+    std::string key;
+};
+
+Slot slotOf(const Call& call, int location, const Value& depositId) {
+    const char* gate = location == 1 ? "TreasuryConcurrentFeature" : "SpeedUpTreasuryConcurrentFeature";
+    const bool alone = call.player.record(kInvestmentClass, investmentKey(location)).isPresent();
+    if (!alone && call.player.record("GameFeatureCohort", "Global")[gate].truthy())
+        return {kConcurrentClass, investmentKey(location) + "." + std::to_string(depositId.integer())};
+    return {kInvestmentClass, investmentKey(location)};
+}
+
 Value newInvestment(Call& call) {
     const Value deposit = depositOf(call);
     const int location = locationOf(deposit);
-    require(!call.player.record(kInvestmentClass, investmentKey(location)).isPresent(), "active_deposit_error_message");
+    const Slot slot = slotOf(call, location, deposit["id"]);
+    require(!call.player.record(slot.kind, slot.key).isPresent(), "active_deposit_error_message");
     const Value items = call.json("deposit_items");
     require(items.isTable(), "treasury_error_amount");
     const Value vested = location == 1 ? favorDeposit(call, deposit, items) : speedupDeposit(call, deposit, items);
-    call.player.set(kInvestmentClass, investmentKey(location),
+    call.player.set(slot.kind, slot.key,
                     {{"cd_id", deposit["id"]},
                      {"completion_ts", call.now + termOf(call, deposit)},
                      {"deposit_items", items},
@@ -129,9 +147,13 @@ Value newInvestment(Call& call) {
     return {};
 }
 
+Slot runningSlot(const Call& call) {
+    return slotOf(call, call.integer("location"), Value(call.integer("cd_id")));
+}
+
 Value runningInvestment(const Call& call) {
-    const int location = call.integer("location");
-    const Value investment = call.player.record(kInvestmentClass, investmentKey(location));
+    const Slot slot = runningSlot(call);
+    const Value investment = call.player.record(slot.kind, slot.key);
     require(investment.isPresent() && investment["cd_id"].integer() == call.integer("cd_id"),
             "treasury_error_no_deposit");
     return investment;
@@ -150,7 +172,8 @@ Value withdraw(Call& call) {
     const Value investment = runningInvestment(call);
     require(investment["completion_ts"].number() <= call.now, "treasury_error_not_finished");
     pay(call, investment["vested_items"]);
-    call.player.remove(kInvestmentClass, investmentKey(call.integer("location")));
+    const Slot slot = runningSlot(call);
+    call.player.remove(slot.kind, slot.key);
     return {};
 }
 
@@ -159,7 +182,8 @@ Value cancel(Call& call) {
     const Value investment = runningInvestment(call);
     require(investment["completion_ts"].number() > call.now, "treasury_error_finished");
     pay(call, investment["deposit_items"]);
-    call.player.remove(kInvestmentClass, investmentKey(call.integer("location")));
+    const Slot slot = runningSlot(call);
+    call.player.remove(slot.kind, slot.key);
     return {};
 }
 

@@ -368,6 +368,69 @@ TEST(ChestsJourney, TheMultiplierChestsIconLeadsToItsTiersWhichAreClaimedInTurnA
     EXPECT_FALSE(journey.screen.isVisible("claim_btn"));
 }
 
+/// Where the treasury runs its deposits side by side, a day's deposit and a week's run at once, each on its own cell
+/// with its own term, and the day's is withdrawn while the week's runs on.
+TEST(ChestsJourney, TwoDepositsRunSideBySideWhereTheTreasuryRunsThemAtOnce) {
+    Journey journey;
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    ASSERT_TRUE(journey.reachGame());
+    const std::int64_t user = User::current()->id();
+    journey.sandbox.setRecords(
+        user, {{"building", {{"1.20", {{"building_id", 16}, {"level", 2}}}}},
+               {"GameFeatureCohort", {{"Global", {{"TreasuryConcurrentFeature", serverTime() - 1}}}}}});
+    ASSERT_TRUE(client.runUntil(
+        [] {
+            return City::current()->getCityBonus("unlock_treasury") > 0 &&
+                   GameFeatureProvince::isActive("TreasuryConcurrentFeature");
+        },
+        kPatience));
+    const auto running = [](int depositId) {
+        return CityInvestmentConcurrentTimer::GetForCity(City::current(), CertificateDeposit::kTreasury, depositId);
+    };
+    const auto cellTimer = [&](int depositId) {
+        const Ref<rml::Element> cell = screen.find("cell_" + std::to_string(depositId));
+        const Ref<rml::Element> timer = cell ? cell->GetElementById("timerbar_text") : nullptr;
+        return timer && !cell->GetElementById("timebar")->IsClassSet("hide") ? timer->GetInnerText() : std::string();
+    };
+    const double favorBefore = User::current()->favor();
+    BuildingDocuments::TryShow("building_u_treasury", {}, {}, {{"skip_radial_menu", true}});
+    for (const int depositId : {1, 2}) {
+        ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("cell_" + std::to_string(depositId)); }, kPatience));
+        screen.tap("cell_" + std::to_string(depositId));
+        ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("build_treasury_new_deposit.rml"); }, kPatience))
+            << "deposit " << depositId << " offers a new deposit while the other runs";
+        screen.find("slider")->SetAttribute("value", 500);
+        screen.find("slider")->DispatchEvent("change", {{"value", 500}});
+        ASSERT_TRUE(client.runUntil([&] { return !screen.hasClass("deposit_button", "disabled_btn"); }, kPatience));
+        screen.tap("deposit_button");
+        ASSERT_TRUE(client.runUntil([&] { return bool(running(depositId)); }, kPatience)) << depositId;
+        ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("build_treasury_new_deposit.rml"); }, kPatience));
+    }
+    EXPECT_FALSE(CityInvestment::GetForCity(City::current(), CertificateDeposit::kTreasury)) << "none runs alone";
+    ASSERT_TRUE(client.settle());
+    EXPECT_EQ(User::current()->favor(), favorBefore - 1000);
+    ASSERT_TRUE(client.runUntil([&] { return cellTimer(1).starts_with("23:") && !cellTimer(2).empty(); }, kPatience))
+        << cellTimer(1) << " / " << cellTimer(2);
+    EXPECT_NE(cellTimer(1), cellTimer(2)) << "each cell counts its own term";
+    client.frames(3);
+    shoot("treasury_side_by_side");
+
+    journey.sandbox.advanceClock(86400 + 5);
+    ASSERT_TRUE(client.runUntil([&] { return cellTimer(1) == "Ready to claim"; }, kPatience)) << cellTimer(1);
+    EXPECT_NE(cellTimer(2), "Ready to claim") << "the week's runs on";
+    // The second level of the treasury adds to the interest: the day's 500 come back as 560.
+    const double vested = running(1)->vested_items().at("cur_favor");
+    EXPECT_EQ(vested, 560);
+    screen.tap("cell_1");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("withdraw_button"); }, kPatience));
+    screen.tap("withdraw_button");
+    ASSERT_TRUE(client.runUntil([&] { return !running(1); }, kPatience));
+    EXPECT_TRUE(running(2));
+    ASSERT_TRUE(client.settle());
+    EXPECT_EQ(User::current()->favor(), favorBefore - 1000 + vested);
+}
+
 TEST(ChestsJourney, ADepositOf500At10PercentComesBackAs550AndTheServerChecksBoundsBalanceAndPrice) {
     Journey journey;
     TestClient& client = journey.client;

@@ -490,6 +490,49 @@ TEST(ResearchJourney, AStudyWhoseTimeRunsOutIsToldCompleteOnTime) {
     EXPECT_EQ(EmpireResearch::GetLevel("research_t_forestry"), 1);
 }
 
+/// Before instant research is learnt, the tree's "Instant Research" leads to the gold store. The tree rests under the
+/// store and is there again when the player comes back; a memory warning while the store lies over it closes it.
+TEST(ResearchJourney, TheTreeRestsUnderTheGoldStoreAndAMemoryWarningThereClosesIt) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    ASSERT_NO_FATAL_FAILURE(buyAnAcademy(client));
+    Popup::CloseAll();
+    const auto openStore = [&] {
+        City::current()->openAcademy("research_technology");
+        ASSERT_TRUE(client.runUntil([] { return researchScene() && researchScene()->getState() == STATE::OPENED; }));
+        ASSERT_TRUE(client.runUntil([&] { return journey.screen.isUncovered("anchored_btn"); }));
+        journey.screen.tap("anchored_btn");
+        ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("gold_store_page.rml"); }))
+            << testing::PrintToString(journey.screen.documents());
+    };
+    ASSERT_NO_FATAL_FAILURE(openStore());
+    EXPECT_FALSE(journey.screen.isOpen("v_instant_research.rml")) << "instant research is not learnt yet";
+    ASSERT_TRUE(client.runUntil([] { return researchScene() && researchScene()->getState() == STATE::PAUSED; }))
+        << "the tree rests under the store";
+    journey.screen.shoot("research_gold_store");
+    for (int press = 0; press < 4 && journey.screen.isOpen("gold_store_page.rml"); ++press) {
+        journey.screen.pressBack();
+        client.advance(0.5);
+    }
+    // Back from the store without a new opening, the tree shows again and still rests; a memory warning while it is
+    // the scene in front leaves it.
+    ASSERT_TRUE(client.runUntil([] {
+        return SceneManager::GetInstance().getActiveSceneName() == std::optional<std::string>("ResearchScene");
+    })) << "the tree is there again";
+    EXPECT_TRUE(client.runUntil([&] { return journey.screen.isVisible("research_t_forestry"); }));
+    ASSERT_TRUE(researchScene());
+    EXPECT_EQ(researchScene()->getState(), STATE::PAUSED);
+    ZRNotificationCenter::GetInstance().post(platform::notifications::kApplicationMemoryWarning);
+    client.advance(0.5);
+    EXPECT_TRUE(researchScene()) << "the tree in front keeps its memory";
+
+    ASSERT_NO_FATAL_FAILURE(openStore());
+    ASSERT_TRUE(client.runUntil([] { return researchScene() && researchScene()->getState() == STATE::PAUSED; }));
+    ZRNotificationCenter::GetInstance().post(platform::notifications::kApplicationMemoryWarning);
+    EXPECT_TRUE(client.runUntil([] { return !researchScene(); })) << "the resting tree lets its memory go";
+}
+
 /// A member of an alliance asks it for help with a running study from the bar over the research tree; once asked, the
 /// bar offers the speed-ups in its place.
 TEST(ResearchJourney, AMemberAsksTheAllianceForHelpWithAStudyFromTheTreesTimerBar) {

@@ -83,6 +83,7 @@ Value firstTimeSlices() {
 }
 
 constexpr int kItemsSlice = 209;
+constexpr int kCraftingSlice = 215;
 
 /// The grants of a slice's prepopulating step, and that step: resources, and items by uid.
 struct Grant {
@@ -389,6 +390,22 @@ Value questBarLesson() {
             {"steps", Value::list({about, claim})}};
 }
 
+/// The first time the forge's crafting page opens, a card lists the iron that makes the first blade, and a box waits
+/// for the tap on the first of those materials among the player's own.
+Value craftingLesson() {
+    Value materials = step(3301, 1, "FTE_crafting.rml", "tutorial_craft_title", "tutorial_craft_text",
+                           "prepopulateItems", "mat_iron3,mat_iron4");
+    Value pick = step(3302, 2, "FTE_box.rml", "tutorial_craft_title", "tutorial_craft_pick_text", "waitForUIClick",
+                      "item_mat_iron3");
+    pick.set("popup_pos", "8,62");
+    return {{"slice_id", kCraftingSlice},
+            {"slice_type", 24},
+            {"name", "Crafting"},
+            {"numSteps", 2},
+            {"trigger", {{"rml", "crafting_craft.rml"}, {"lua", "not tutorialCompleted(24)"}}},
+            {"steps", Value::list({materials, pick})}};
+}
+
 /// The slices that start from what the player does, after the first-time part.
 Value contextualSlices(Call& call) {
     Value idleSteps = Value::list(
@@ -423,6 +440,7 @@ Value contextualSlices(Call& call) {
         eventsLesson(),
         allianceLesson(),
         questBarLesson(),
+        craftingLesson(),
     });
     if (const std::optional<WorldLayout::Place> home = WorldLayout::cityPlace(call))
         slices.push(homeOnTheMap(*home));
@@ -538,8 +556,21 @@ void grantOnce(Call& call, int sliceId) {
     note.set("granted", granted);
 }
 
+/// The crafting lesson's card lists the iron of the first blade: as the slice starts, the kingdom tops the player's
+/// stock of each up to what the blade takes.
+void prepareCraftingLesson(Call& call) {
+    constexpr std::pair<int, int> kIron[] = {{3, 2}, {4, 2}};
+    for (const auto& [id, count] : kIron) {
+        const std::string key = std::to_string(id);
+        if (call.player.record("EmpireCraftResource", key)["item_count"].number() < count)
+            call.player.set("EmpireCraftResource", key, {{"item_id", id}, {"item_count", count}});
+    }
+}
+
 Value startSlice(Call& call) {
     keep(call, "start_slice");
+    if (call.integer("slice_id") == kCraftingSlice)
+        prepareCraftingLesson(call);
     return Value::map();
 }
 

@@ -2,6 +2,7 @@
 #include "base/Strings.h"
 #include "framework/data/User.h"
 #include "framework/diagnostics/UserActions.h"
+#include "framework/engine/Localizator.h"
 #include "framework/engine/ZRGraphics.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/views/PageView.h"
@@ -14,6 +15,7 @@
 #include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
 #include "game/cityscene/buildings/RenderBuilding.h"
+#include "game/crafting/EmpireCraftResource.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/modes/dungeon/scene/DungeonScene.h"
 #include "game/store/PromotionController.h"
@@ -808,6 +810,81 @@ void skipTheTour(Journey& journey) {
     ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
     for (const int type : {1, 2, 3, 4})
         EXPECT_TRUE(TutorialManager::getInstance().isSliceCompletedByType(type)) << type;
+}
+
+/// The first time the enchanters hall's crafting page opens, a card lists the iron of the first blade, with their
+/// pictures and names, which the kingdom tops up as the lesson starts, and a box waits on the first iron among the
+/// player's materials; its tap puts the iron in.
+TEST(TutorialJourney, TheFirstCraftingPageListsTheBladesIronAndWaitsForThePlayerToPutOneIn) {
+    constexpr int kHallSlot = 12;
+    Journey journey;
+    journey.sandbox.firstTimeTutorial(true);
+    ASSERT_TRUE(journey.reachGame());
+    skipTheTour(journey);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    const std::int64_t userId = User::current()->id();
+    const auto held = [](int id, int count) { return Value{{"item_id", id}, {"item_count", count}}; };
+    journey.sandbox.setRecords(
+        userId,
+        {{"building", {{"1." + std::to_string(kHallSlot), {{"building_id", 18}, {"level", 1}, {"unlock_time", 0}}}}},
+         {"EmpireCraftResource", {{"3", held(3, 2)}}}});
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        const Ref<SyncedBuilding> hall = City::current()->getBuildingAtSlot(kHallSlot);
+        return hall && hall->getLevel() == 1;
+    }));
+
+    // The hall's page and its way into crafting.
+    CityScene::GetInstance()->moveToTarget(kHallSlot, 0.5);
+    journey.client.advance(1);
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        if (journey.screen.isVisible("craft_gear"))
+            return true;
+        if (SceneManager::GetInstance().getActiveSceneName() == "City" && Popup::Count() == 0 &&
+            !journey.screen.isOpen("build_enchanters_hall_upgrade.rml"))
+            tapSlot(journey.client, kHallSlot);
+        journey.client.advance(0.5);
+        return false;
+    })) << strings::join(journey.screen.documents(), ", ");
+    journey.screen.tap("craft_gear");
+    ASSERT_TRUE(opened(journey, "crafting_craft.rml"));
+    const auto stepShows = [&](int stepId) {
+        return journey.client.runUntil([&] {
+            const Ref<TutorialStep> step = TutorialManager::getInstance().currentStep;
+            return step && step->step_id() == stepId && journey.screen.isVisible("popup");
+        });
+    };
+    ASSERT_TRUE(stepShows(3301)) << "no lesson on the crafting page over "
+                                 << strings::join(journey.screen.documents(), ", ");
+    ASSERT_TRUE(opened(journey, "FTE_crafting.rml"));
+    // The kingdom gave the rest of the blade's iron as the lesson started.
+    EXPECT_TRUE(journey.client.runUntil([] {
+        const Ref<EmpireCraftResource> iron = EmpireCraftResource::Get(4);
+        return iron && iron->item_count() == 2;
+    }));
+    const Ref<UIDocument> card = journey.screen.document("FTE_crafting.rml");
+    const Ref<rml::Element> materials = card ? card->GetElementById("materials") : nullptr;
+    ASSERT_TRUE(materials);
+    EXPECT_EQ(materials->GetNumChildren(), 2u) << "one cell for each material of the step";
+    EXPECT_NE(materials->GetInnerText().find(localize("mat_iron3_name")), std::string::npos)
+        << materials->GetInnerText();
+    journey.client.frames(3);
+    journey.screen.shoot("tutorial_craft_materials");
+    journey.screen.tap("FTE_Welcome_okbutton");
+
+    // The box over the player's own iron: its tap puts the iron in, and the lesson ends.
+    ASSERT_TRUE(stepShows(3302)) << "no step on the materials over " << strings::join(journey.screen.documents(), ", ");
+    const Ref<rml::Element> watched = TutorialManager::getInstance().watchedElement();
+    ASSERT_TRUE(watched);
+    EXPECT_EQ(watched->GetId(), "item_mat_iron3");
+    journey.client.advance(1);
+    journey.screen.shoot("tutorial_craft_pick");
+    journey.screen.tap("highlight_overlay");
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(24); }));
+    ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
+    ASSERT_TRUE(journey.client.settle());
+    const std::vector<std::string> reports = keptReports(journey, userId);
+    EXPECT_NE(std::find(reports.begin(), reports.end(), "completed_slice"), reports.end())
+        << strings::join(reports, ", ");
 }
 
 TEST(TutorialJourney, TheFirstBarracksPageSlidesToHalfTrainsThatManyAndOffersSpeedUpsInTheStore) {

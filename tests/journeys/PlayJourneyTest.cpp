@@ -1397,6 +1397,18 @@ TEST_F(PlayJourney, TheSiloPreparesAMissileThatThePlayerAimsAtABotsCityFromTheMa
                                        MarchMaths::GridOf(aimed.chunk_id, aimed.tile_id, 3, 16, 16)),
               held()->getMissile()->range())
         << "the nearest bot is within the missile's reach";
+    // A strike missile takes no creature: a creature's tile is refused on the confirmation, which does not confirm.
+    tapOnMap(nearestTile(isCreature));
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("confirm_panel"); }));
+    EXPECT_TRUE(screen.isVisible("target_refused"));
+    EXPECT_EQ(screen.text("target_refused"), localize("missile_invalid_target_tile_type"));
+    EXPECT_FALSE(screen.isVisible("chat_bar")) << "the chat's last lines make room for the bar";
+    screen.shoot("play_missile_refuses_a_creature");
+    press("confirm_btn");
+    EXPECT_TRUE(screen.isVisible("confirm_panel")) << "nothing is launched";
+    press("back_btn");
+    ASSERT_TRUE(
+        client.runUntil([&] { return screen.isVisible("select_panel") && !screen.isVisible("confirm_panel"); }));
     tapOnMap(target);
     ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("confirm_panel"); }));
     // Back on the confirmation returns to choosing, and the same tile is chosen again.
@@ -1415,6 +1427,7 @@ TEST_F(PlayJourney, TheSiloPreparesAMissileThatThePlayerAimsAtABotsCityFromTheMa
     press("launch_btn");
     ASSERT_TRUE(client.runUntil([&] { return held() && held()->isLaunched() && marching("missile"); }));
     EXPECT_FALSE(screen.isOpen("build_missile_silo_upgrade.rml"));
+    EXPECT_TRUE(client.runUntil([&] { return screen.isVisible("chat_bar"); })) << "and come back after the aim";
     EXPECT_GT(held()->getMarchTimeRemaining(), 0);
     const double rest = held()->getMissile()->getCooldownTime(*City::current());
 

@@ -2,9 +2,11 @@
 
 #include "framework/core/format/NumberFormatter.h"
 #include "framework/engine/Localizator.h"
+#include "framework/scene/HudHooks.h"
 #include "game/military/marches/EmpireMissile.h"
 #include "game/military/marches/missiles/Missile.h"
 #include "game/military/marches/missiles/MissileAimingMode.h"
+#include "game/scene/HudScene.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
 #include "game/world/WorldUtils.h"
@@ -46,11 +48,14 @@ void MissileTargetBar::onLoad() {
     onClick("cancel_btn", [] { MissileAimingMode::Cancel(); });
     onClick("confirm_btn", [] { MissileAimingMode::Confirm(); });
     onClick("back_btn", [this] { backToSelect(); });
+    // The bar stands where the last lines of the chat do; they come back once the aim is over.
+    HudHooks::GetInstance().setVisible(HudPiece::ChatBar, false);
     backToSelect();
 }
 
 void MissileTargetBar::onUnload() {
     clearArea();
+    HudHooks::GetInstance().setVisible(HudPiece::ChatBar, HudFlags::OfActiveScene().showChatBar);
 }
 
 void MissileTargetBar::backToSelect() {

@@ -1,6 +1,7 @@
 #include "base/Json.h"
 #include "base/Numbers.h"
 #include "base/Strings.h"
+#include "platform/device/Digest.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/CityRules.h"
@@ -241,9 +242,17 @@ Value clearCityBuffTimers(Call& call) {
     return {};
 }
 
+/// Lets go of the player's empire: the device's token names no player any more, so its next start begins a new empire
+/// as a new player. The old one stays in the kingdom, reachable by its credentials if it has any.
+Value unbindCurrentEmpire(Call& call) {
+    call.player.notes().set("token_digest", platform::sha256Hex(platform::makeUuid()));
+    return {};
+}
+
 } // namespace
 
 void addDebugRules(Rules& rules) {
+    rules.actions["empire/unbind_current_debug"] = developerOnly(unbindCurrentEmpire);
     rules.actions["preset/add_to_all_resources_debug"] = developerOnly(addToAllResources);
     rules.actions["city/debug_clear_city_buff_timers"] = developerOnly(clearCityBuffTimers);
     // The empire keeps no timed boosts of its own in this kingdom: there is nothing to clear.

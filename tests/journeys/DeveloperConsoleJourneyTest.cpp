@@ -1,7 +1,9 @@
 #include "base/Json.h"
 #include "base/Log.h"
+#include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/settings/FileCache.h"
 #include "framework/settings/GameSettings.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
@@ -21,8 +23,11 @@
 #include "game/modes/dungeon/model/DungeonPartyFloorInfo.h"
 #include "game/modes/dungeon/model/EmpireExplorerDungeon.h"
 #include "game/modes/dungeon/scene/DungeonScene.h"
+#include "game/tutorial/TutorialManager.h"
 #include "game/world/WorldScene.h"
 #include "platform/app/Application.h"
+#include "platform/app/NotificationNames.h"
+#include "platform/app/ZRNotificationCenter.h"
 #include "platform/device/TranslationEngine.h"
 #include "platform/devtools/DeveloperConsole.h"
 #include "platform/gfx/Alert.h"
@@ -646,6 +651,46 @@ TEST(DeveloperConsoleJourney, TheTestAndDisplayCommandsGrantLogAndSwitchWhatThey
     developer.run("/testLuaError 99");
     EXPECT_EQ(screen.text("outcome"), "Ran testLuaError");
     EXPECT_EQ(client.countLogged("testLuaError"), 1);
+}
+
+/// "/newempire auto_tutorial" lets go of the player's empire and arms the tutorial test: the game starts again as a new
+/// player, whose first visit to the city starts the test, which plays the first lessons by itself, a step every tick,
+/// and keeps what it recorded when the game goes to the background.
+TEST(DeveloperConsoleJourney, ANewEmpireArmedForTheTutorialTestPlaysItsFirstLessonsByItself) {
+    DeveloperJourney developer;
+    Journey& journey = developer.journey;
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(client.runUntil([] { return bool(City::current()); }));
+    const std::int64_t first = User::current()->id();
+    journey.sandbox.firstTimeTutorial(true);
+
+    developer.command("/newempire auto_tutorial");
+    ASSERT_TRUE(client.runUntil([] { return platform::Application::GetInstance().getRestartRequest().has_value(); }))
+        << "the game starts again once the kingdom has let the empire go";
+    client.restart();
+    ASSERT_TRUE(journey.reachGame());
+    EXPECT_NE(User::current()->id(), first) << "a new player, with an empire of its own";
+    // The device's old key names nobody now: the start says so, and OK plays on as the new player.
+    ASSERT_TRUE(client.runUntil([] {
+        return gfx::Alert::Top() && gfx::Alert::Top()->options().title == localize("client_token_unknown_title");
+    }));
+    gfx::Alert::Top()->dismiss(gfx::AlertResult::Confirm);
+    ASSERT_TRUE(client.runUntil([] { return TestTutorial::IsRunning(); })) << "the first city starts the armed test";
+    EXPECT_TRUE(TutorialManager::getInstance().isActive());
+
+    // Each tick plays the step on screen: the welcome, then the box over the resource bar, then the gift.
+    ASSERT_TRUE(client.advanceUntil([&] { return screen.isOpen("FTE_resources.rml"); }))
+        << testing::PrintToString(screen.documents());
+    screen.shoot("journey_developer_tutorial_test");
+
+    ZRNotificationCenter::GetInstance().post(platform::notifications::kApplicationBackground);
+    client.frames(2);
+    const Value kept = FileCache::Get("tutorial_result", "tutorial_result"_k);
+    EXPECT_EQ(kept["user_id"_k].integer64(), User::current()->id());
+    EXPECT_TRUE(kept["slices"_k].isTable()) << "the slices told for the new player are kept";
+    ZRNotificationCenter::GetInstance().post(platform::notifications::kApplicationForeground);
 }
 
 /// A developer's launch link asks for the start-up checks: a platform that the link does not list brings the

@@ -193,12 +193,17 @@ TEST_F(DeveloperRequestsTest, TheAnswersShowWhatTheKingdomHolds) {
               "herocontroller_hero_not_found");
 
     const Value cache = dataOf(call("map/debug_get_tile_cache_info"));
+
     EXPECT_EQ(cache["province_id"].integer(), 1);
     ASSERT_EQ(fieldsOf(cache["chunks"]), 9U);
     int tiles = 0;
     for (const auto& [chunk, entry] : cache["chunks"].fields())
         tiles += entry["tiles"].integer();
     EXPECT_GT(tiles, 0) << "the player's own city stands in the province";
+
+    // Letting the empire go makes the device's next start a new player.
+    EXPECT_EQ(errorOf(call("empire/unbind_current_debug")), "");
+    EXPECT_EQ(server->startSession(token)["session"]["user_id"].integer(), 2) << "the same device, a new player";
 }
 
 } // namespace

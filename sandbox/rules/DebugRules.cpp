@@ -9,6 +9,7 @@
 #include "sandbox/rules/HeroRules.h"
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/Marches.h"
+#include "sandbox/rules/PlayerNames.h"
 #include "sandbox/rules/WorldLayout.h"
 
 #include <algorithm>
@@ -249,9 +250,24 @@ Value unbindCurrentEmpire(Call& call) {
     return {};
 }
 
+/// Ties the device to another client's empire, found by its name: the device's token names that player from now on,
+/// and the player who called is let go. A bot's empire is not taken over.
+Value bindEmpire(Call& call) {
+    const int userId = PlayerNames::find(call.kingdom, strings::trim(call.text("empire_name")));
+    require(userId > 0 && !call.kingdom.isBot(userId), "profile_player_not_found");
+    if (userId == call.player.id())
+        return {};
+    Player* other = call.kingdom.player(userId);
+    require(other != nullptr, "profile_player_not_found");
+    other->notes().set("token_digest", call.player.notes()["token_digest"]);
+    call.player.notes().set("token_digest", platform::sha256Hex(platform::makeUuid()));
+    return {};
+}
+
 } // namespace
 
 void addDebugRules(Rules& rules) {
+    rules.actions["empire/bind_empire_debug"] = developerOnly(bindEmpire);
     rules.actions["empire/unbind_current_debug"] = developerOnly(unbindCurrentEmpire);
     rules.actions["preset/add_to_all_resources_debug"] = developerOnly(addToAllResources);
     rules.actions["city/debug_clear_city_buff_timers"] = developerOnly(clearCityBuffTimers);

@@ -8,6 +8,7 @@
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/city/City.h"
+#include "game/city/Empire.h"
 #include "game/city/buffs/Buff.h"
 #include "game/city/empire/SyncedUserVip.h"
 #include "game/cityscene/CitySceneContext.h"
@@ -691,6 +692,37 @@ TEST(DeveloperConsoleJourney, ANewEmpireArmedForTheTutorialTestPlaysItsFirstLess
     EXPECT_EQ(kept["user_id"_k].integer64(), User::current()->id());
     EXPECT_TRUE(kept["slices"_k].isTable()) << "the slices told for the new player are kept";
     ZRNotificationCenter::GetInstance().post(platform::notifications::kApplicationForeground);
+}
+
+/// A developer who started over as a new empire goes back to the first one by its name.
+TEST(DeveloperConsoleJourney, ADeveloperLeavesForANewEmpireAndComesBackToTheFirstByItsName) {
+    DeveloperJourney developer;
+    Journey& journey = developer.journey;
+    TestClient& client = journey.client;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(client.runUntil([] { return City::current() && Empire::current(); }));
+    const std::int64_t first = User::current()->id();
+    const std::string name = Empire::current()->getName();
+
+    developer.command("/newempire");
+    ASSERT_TRUE(client.runUntil([] { return platform::Application::GetInstance().getRestartRequest().has_value(); }));
+    client.restart();
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(client.runUntil([] { return bool(gfx::Alert::Top()); }));
+    gfx::Alert::Top()->dismiss(gfx::AlertResult::Confirm);
+    ASSERT_TRUE(client.runUntil([] { return City::current() && Empire::current(); }));
+    ASSERT_NE(User::current()->id(), first);
+    EXPECT_FALSE(TestTutorial::IsRunning()) << "no option, no tutorial test";
+
+    developer.command("/empire " + name);
+    ASSERT_TRUE(client.runUntil([] { return platform::Application::GetInstance().getRestartRequest().has_value(); }));
+    client.restart();
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(client.runUntil([] { return City::current() && Empire::current(); }));
+    EXPECT_EQ(User::current()->id(), first) << "the first empire again";
+    EXPECT_EQ(Empire::current()->getName(), name);
+    client.frames(5);
+    EXPECT_FALSE(gfx::Alert::Top()) << "the device's key names a player";
 }
 
 /// A developer's launch link asks for the start-up checks: a platform that the link does not list brings the

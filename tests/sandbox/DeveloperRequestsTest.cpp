@@ -201,6 +201,8 @@ TEST_F(DeveloperRequestsTest, TheAnswersShowWhatTheKingdomHolds) {
         tiles += entry["tiles"].integer();
     EXPECT_GT(tiles, 0) << "the player's own city stands in the province";
 
+    EXPECT_EQ(errorOf(call("empire/bind_empire_debug", {{"empire_name", "Nobody Here"}})), "profile_player_not_found");
+
     // Letting the empire go makes the device's next start a new player.
     EXPECT_EQ(errorOf(call("empire/unbind_current_debug")), "");
     EXPECT_EQ(server->startSession(token)["session"]["user_id"].integer(), 2) << "the same device, a new player";

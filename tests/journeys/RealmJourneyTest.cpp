@@ -281,5 +281,47 @@ TEST(RealmJourneyTest, WithEveryRealmShownTheOverviewFetchesAndAddsTheOtherRealm
     shoot(journey.client, "realm_every_realm");
 }
 
+/// Where the kingdom gives the overview its information popup, a tapped province tells its name, realm, ruler and
+/// age, and its enter button opens the world map at the province's wonder.
+TEST(RealmJourneyTest, WithTheInformationPopupATappedProvinceTellsItsRulerAndAgeAndOpensItsMap) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(journey.client.runUntil([] { return Province::GetAll().size() >= 12; }, kPatience));
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"GameFeatureCohort", {{"Global", {{"ProvinceMapInfoPopupFeature", 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return GameFeatureProvince::isActive("ProvinceMapInfoPopupFeature"); },
+                                        kPatience));
+    ASSERT_TRUE(journey.client.runUntil([] { return !Province::Get(1)->text("king_name"_k).empty(); }, kPatience));
+    const std::string king = Province::Get(1)->text("king_name"_k);
+    journey.screen.tap("nav_scene");
+    ASSERT_TRUE(journey.client.runUntil([&] { return bool(journey.screen.find("realm_btn")); }, kPatience));
+    journey.screen.tap("realm_btn");
+    ASSERT_TRUE(journey.client.runUntil(
+        [] {
+            const Ref<ProvinceScene> scene = ProvinceScene::GetInstance();
+            return SceneManager::GetInstance().getActiveSceneName() == "Province" && scene &&
+                   !scene->provinceEntries().empty();
+        },
+        kPatience));
+    const Ref<ProvinceScene> scene = ProvinceScene::GetInstance();
+    scene->scrollToProvince(1, false);
+    journey.client.advance(0.5);
+    tapOn(*scene, *scene->getProvinceNodeInfo(1));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("main_name"); }, kPatience))
+        << "the province's information";
+    EXPECT_TRUE(journey.screen.isOpen("province_map_info_popup.rml"));
+    EXPECT_EQ(journey.screen.text("main_name"), "Ashvale");
+    EXPECT_EQ(journey.screen.text("sub_name"), "Realm 1");
+    EXPECT_NE(journey.screen.text("emperor_name").find(king), std::string::npos) << journey.screen.text("emperor_name");
+    EXPECT_EQ(journey.screen.text("age"), "120 days old");
+    EXPECT_FALSE(scene->enterBar() && scene->enterBar()->IsShown()) << "the popup in place of the enter bar";
+    shoot(journey.client, "realm_info_popup");
+    journey.screen.tap("enter_btn");
+    ASSERT_TRUE(journey.client.runUntil(
+        [] { return SceneManager::GetInstance().getActiveSceneName() == "Field" && WorldScene::GetInstance(); },
+        kPatience))
+        << "the world map of the province";
+}
+
 } // namespace
 } // namespace veldrane

@@ -1898,5 +1898,49 @@ TEST_F(ItemUseJourney, AKeepsakeBoxGoesToTheAllianceMemberChosenFromItsList) {
     EXPECT_FALSE(journey.screen.isVisible("gift_btn")) << "the list has closed";
 }
 
+/// Where skill points go to a hero of the player's choice, a point from the bag asks which hero is to get it, and the
+/// hero tapped gets it; a player who closes the question keeps the point.
+TEST_F(ItemUseJourney, ASkillPointFromTheBagGoesToTheHeroChosenForIt) {
+    static constexpr int kBram = 2;
+    static constexpr int kHallSlot = 36;
+    // The hall unlocks a second hero with the banner that a new player holds.
+    ASSERT_TRUE(journey.client.runUntil([] { return bool(City::current()->getBuildingAtSlot(kHallSlot)); }));
+    CityScene::GetInstance()->clickTarget(kHallSlot);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("herodef_bram_btn"); }));
+    press("herodef_bram_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("unlock"); }));
+    press("unlock");
+    ASSERT_TRUE(journey.client.runUntil([] { return bool(Hero::Get(kBram)); })) << "Bram is unlocked";
+    closeAllNavDocuments();
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"GameFeatureCohort", {{"Global", {{"ChooseHeroForHeroSkillFI", serverTime() - 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return GameFeatureProvince::isActive("ChooseHeroForHeroSkillFI"); }));
+    const double points = owned("pi_hero_skill_point");
+    ASSERT_GE(points, 1);
+    const double bramsPoints = Hero::Get(kBram)->availableHeroSkillPoints();
+
+    openMyItems("misc_tab");
+    tapUse("pi_hero_skill_point");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("v_hero_select_popup.rml"); }))
+        << strings::join(journey.screen.documents(), ", ");
+    EXPECT_EQ(journey.screen.text("title"), "Choose a Hero");
+    EXPECT_TRUE(journey.screen.find("hero_1") && journey.screen.find("hero_2")) << journey.screen.text("rows");
+    journey.client.frames(3);
+    journey.screen.shoot("hero_select_popup");
+    press("cancel");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("v_hero_select_popup.rml"); }));
+    journey.client.advance(1);
+    EXPECT_EQ(owned("pi_hero_skill_point"), points) << "closed, the question uses nothing";
+
+    tapUse("pi_hero_skill_point");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("v_hero_select_popup.rml"); }));
+    journey.screen.tap(journey.screen.find("hero_2")->GetElementById("pick"));
+    ASSERT_TRUE(journey.client.runUntil([&] { return owned("pi_hero_skill_point") == points - 1; }));
+    EXPECT_TRUE(journey.client.runUntil([&] {
+        return Hero::Get(kBram)->availableHeroSkillPoints() == bramsPoints + 1;
+    })) << "Bram gets the point";
+    EXPECT_FALSE(journey.screen.isOpen("v_hero_select_popup.rml"));
+}
+
 } // namespace
 } // namespace veldrane

@@ -11,6 +11,7 @@
 #include "game/items/catalogue/display/ContentsDisplay.h"
 #include "game/items/catalogue/screens/BestiaryCratePopup.h"
 #include "game/items/catalogue/screens/GiftRecipientsView.h"
+#include "game/items/catalogue/screens/HeroSelectPopup.h"
 #include "game/items/catalogue/screens/HeroSelectionPage.h"
 #include "game/items/catalogue/screens/ItemPopups.h"
 #include "game/items/catalogue/screens/ProfileImagePage.h"
@@ -57,6 +58,7 @@ void Register() {
     Documents::Register<SelectChestPopup>("select_chest_popup.rml");
     Documents::Register<BestiaryCratePopup>("bestiary_crate_popup.rml");
     GiftRecipientsView::Register();
+    HeroSelectPopup::Register();
     Documents::Register<HeroSelectionPage>("hero_selection.rml");
     Documents::Register<ProfileImagePage>("profile_changeimage_popup.rml");
     Documents::Register<RenamePage>("changing_name.rml");

@@ -264,9 +264,17 @@ Value bindEmpire(Call& call) {
     return {};
 }
 
+/// The kingdom holds no preset sheets of player states, so no name finds one; the answer says so, as the client reads
+/// an unknown preset's answer.
+Value setPresetByName(Call& call) {
+    const std::string name(strings::trim(call.text("preset_name")));
+    return {{"error", "The kingdom has no preset sheet named " + name + "."}};
+}
+
 } // namespace
 
 void addDebugRules(Rules& rules) {
+    rules.actions["preset/set_preset_by_name"] = developerOnly(setPresetByName);
     rules.actions["empire/bind_empire_debug"] = developerOnly(bindEmpire);
     rules.actions["empire/unbind_current_debug"] = developerOnly(unbindCurrentEmpire);
     rules.actions["preset/add_to_all_resources_debug"] = developerOnly(addToAllResources);

@@ -408,6 +408,18 @@ TEST(DeveloperConsoleJourney, TheKingdomsAnswersToTheServerCommandsAreShown) {
     ASSERT_TRUE(client.runUntil([&] { return !Buff::HasActiveBuff("buff_food_production_25"); }))
         << "the harvest boost ends";
 
+    // A preset of player state, by its name or by a level: the kingdom has none.
+    developer.run("/preset starter_kit");
+    ASSERT_TRUE(client.runUntil([&] { return reads(screen, "title", "Invalid sheet name"); }));
+    EXPECT_EQ(screen.text("description"), "The kingdom has no preset sheet named starter_kit.");
+    screen.tap("ok");
+    ASSERT_TRUE(client.runUntil([] { return !Popup::GetPopup("error_popup.rml"); }));
+    developer.run("/level 5");
+    ASSERT_TRUE(client.runUntil(
+        [&] { return reads(screen, "description", "The kingdom has no preset sheet named level 5."); }));
+    screen.tap("ok");
+    ASSERT_TRUE(client.runUntil([] { return !Popup::GetPopup("error_popup.rml"); }));
+
     const double speedups = EmpireInventory::CountItemById(101);
     developer.run("/gain_all_items");
     ASSERT_TRUE(client.runUntil([&] { return EmpireInventory::CountItemById(101) >= speedups + 1; }))

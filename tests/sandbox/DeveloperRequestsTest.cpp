@@ -84,6 +84,7 @@ protected:
         {"hero/set_max_hero_level", Value::map()},
         {"hero/debug_set_hero_energy", {{"value", "40"}, {"hero_uid", ""}}},
         {"preset/add_to_all_resources_debug", {{"amount", "7"}}},
+        {"preset/set_preset_by_name", {{"preset_name", "level 5"}}},
         {"city/debug_clear_city_buff_timers", Value::map()},
         {"empire/debug_clear_empire_buff_timers", Value::map()},
     };

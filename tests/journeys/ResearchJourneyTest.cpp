@@ -467,6 +467,15 @@ TEST(ResearchJourney, AStudyWhoseTimeRunsOutIsToldCompleteOnTime) {
     const double ends = *record->ends();
     EXPECT_EQ(EmpireResearch::GetLevel("research_t_forestry"), 0);
 
+    // The levels' list of the running study, open while the study ends, follows it.
+    researchScene()->onClickResearchTopic("research_t_forestry");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("v_research_popup_v3.rml"); }));
+    journey.screen.tap("details_btn");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("info_btn"); }));
+    journey.screen.tap("info_btn");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("research_information.rml"); }));
+    EXPECT_TRUE(journey.screen.hasClass("info_level_1", "next"));
+
     // The kingdom's time stands while the player's runs past the end.
     journey.sandbox.holdClock();
     const auto toldComplete = [] {
@@ -479,6 +488,12 @@ TEST(ResearchJourney, AStudyWhoseTimeRunsOutIsToldCompleteOnTime) {
     client.skip(ends - serverTime() + 1);
     EXPECT_TRUE(client.advanceUntil(toldComplete, 5)) << "the toast comes on time";
     EXPECT_EQ(EmpireResearch::GetLevel("research_t_forestry"), 1) << "complete by the player's clock";
+    EXPECT_TRUE(client.runUntil([&] { return journey.screen.hasClass("info_level_1", "current"); }))
+        << "the open list follows the level";
+    EXPECT_TRUE(journey.screen.hasClass("info_level_2", "next"));
+    journey.screen.tap("close");
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("research_information.rml"); }));
+    closeAllNavDocuments();
     journey.screen.shoot("research_complete_on_time");
 
     const double kingdom = journey.sandbox.holdClock(false);

@@ -72,6 +72,11 @@ int learnedHeroLevel(const Call& call, int heroId, int skillId) {
 }
 
 /// The hero's level and the other skills that each new level asks for.
+/// The troops of that kind that stand in the city.
+double idleTroops(const Call& call, const Value& unit) {
+    return call.player.record("city_unit", kCityKey + "." + unit["id"].text())["unit_count"].number();
+}
+
 void requireHeroLevelReqs(const Call& call, const Value& hero, const Value& skill, int from, int to) {
     for (int level = from + 1; level <= to; ++level) {
         const Value row = levelRow(skill, level);
@@ -83,6 +88,11 @@ void requireHeroLevelReqs(const Call& call, const Value& hero, const Value& skil
                     "hero_skill_error_ascended_level_too_low");
         }
         for (const auto& [uid, needed] : row["requirements"].fields()) {
+            // A level may ask for troops standing in the city.
+            if (const Value unit = call.findRow("Unit", "uid", Value(uid))) {
+                require(idleTroops(call, unit) >= needed.number(), "hero_skill_error_requirements_not_met");
+                continue;
+            }
             const Value required = call.findRow("HeroSkill", "uid", Value(uid));
             if (!required || required["id"] == skill["id"])
                 continue;

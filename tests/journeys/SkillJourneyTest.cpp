@@ -4,11 +4,14 @@
 #include "framework/engine/ZRGraphics.h"
 #include "framework/render/documents/ReplayableSceneRenderable.h"
 #include "framework/render/sprites/NodeRenderables.h"
+#include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/widgets/Popup.h"
 #include "game/city/City.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/items/catalogue/use/ItemUse.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/beasts/SyncedBeastUnit.h"
+#include "game/military/troops/TroopOrders.h"
 #include "game/progression/nodepage/NodeGroup.h"
 #include "game/progression/nodepage/NodeProgressBar.h"
 #include "game/progression/nodepage/NodeTopicComposite.h"
@@ -243,6 +246,72 @@ TEST_F(SkillJourney, ASkillListsWhatItsNextLevelNeedsAndTheHeroLevelLeadsToExper
     ASSERT_TRUE(open("hskill_vigor"));
     ASSERT_TRUE(journey.client.runUntil([this] { return journey.screen.hasClass("req_herolevel", "met"); }));
     EXPECT_FALSE(journey.screen.hasClass("learn_button", "disabled")) << "the hero has grown into the next level";
+}
+
+/// Deep Packs asks for fifty archers beside its skills: the row of the archers leads to the barracks, where the
+/// player trains the ten that are missing, and the skill is then learned.
+TEST_F(SkillJourney, ASkillThatAsksForTroopsLeadsToTheBarracksWhereTheyAreTrained) {
+    constexpr int kArcher = 2;
+    const std::string city = std::to_string(City::current()->id());
+    journey.sandbox.setRecords(
+        user, {{"hero", {{"1", {{"total_skill_points_hero", 6}}}}},
+               {"boundheroskill", {{"1.101", {{"level", 1}}}, {"1.103", {{"level", 2}}}}},
+               {"building", {{city + ".11", {{"building_id", 9}, {"level", 1}, {"unlock_time", 0}}}}}});
+    const auto archers = [] { return City::current()->countForUnit(kArcher); };
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return BoundHeroSkill::GetLevel("hskill_guard", 1) == 2 && BoundHeroSkill::GetLevel("hskill_vigor", 1) == 1 &&
+               City::current()->finishedCountForBuilding("building_c_urban_barracks") == 1 && archers() == 40;
+    }));
+    HeroSkillHeader::GetInstance({.hero = Hero::Get(1)})->show();
+    ASSERT_TRUE(journey.client.runUntil([] {
+        const Ref<HeroSkillSceneController> scene = HeroSkillHeader::page_controller();
+        return scene && scene->getState() == STATE::OPENED;
+    }));
+    const auto open = [this] {
+        HeroSkillSceneController::OpenHeroSkill("hskill_haul", Hero::Get(1));
+        return journey.client.runUntil([this] { return journey.screen.isOpen("v_hero_skill_purchase_popup.rml"); });
+    };
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(journey.client.runUntil([this] { return journey.screen.isVisible("req_unit_archer"); }));
+    EXPECT_TRUE(journey.screen.hasClass("req_unit_archer", "unmet"));
+    EXPECT_TRUE(journey.screen.hasClass("req_hskill_guard", "met"));
+    EXPECT_NE(journey.screen.text("req_unit_archer").find(localize("unit_archer_name")), std::string::npos)
+        << journey.screen.text("req_unit_archer");
+    EXPECT_TRUE(journey.screen.hasClass("learn_button", "disabled"));
+    journey.screen.shoot("hero_skill_requires_troops");
+
+    // The row leads to the barracks, where ten more archers are trained.
+    journey.screen.tap("req_unit_archer");
+    ASSERT_TRUE(journey.client.runUntil([this] { return journey.screen.isOpen("build_barracks_upgrade.rml"); }));
+    Popup::CloseAll();
+    ASSERT_TRUE(journey.client.runUntil([this] { return journey.screen.isVisible("unit_archer"); }));
+    journey.screen.tap("unit_archer");
+    ASSERT_TRUE(journey.client.runUntil([this] { return journey.screen.isVisible("train_btn"); }));
+    journey.screen.find("train_count")->SetValue("10");
+    journey.screen.find("train_count")->DispatchEvent("change");
+    journey.client.frame();
+    journey.screen.tap("train_btn");
+    const auto training = [] {
+        const std::vector<Ref<SyncedTraining>> orders = City::current()->getTrainInProgress();
+        return orders.empty() ? nullptr : orders.front();
+    };
+    ASSERT_TRUE(journey.client.runUntil([&] { return bool(training()); }));
+    journey.sandbox.advanceClock(*training()->ends() - serverTime() + 1);
+    ASSERT_TRUE(journey.client.runUntil([&] { return archers() == 50; }));
+    ASSERT_TRUE(journey.client.settle());
+    closeAllNavDocuments();
+
+    HeroSkillHeader::GetInstance({.hero = Hero::Get(1)})->show();
+    ASSERT_TRUE(journey.client.runUntil([] {
+        const Ref<HeroSkillSceneController> scene = HeroSkillHeader::page_controller();
+        return scene && scene->getState() == STATE::OPENED;
+    }));
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(journey.client.runUntil([this] { return journey.screen.hasClass("req_unit_archer", "met"); }));
+    ASSERT_TRUE(journey.client.runUntil([this] { return !journey.screen.hasClass("learn_button", "disabled"); }));
+    journey.screen.tap("learn_button");
+    ASSERT_TRUE(journey.client.runUntil([&] { return saved("boundheroskill", "1.105") == 1; }));
+    EXPECT_EQ(archers(), 50) << "the archers are asked for, not spent";
 }
 
 TEST_F(SkillJourney, AHeroWaitingAtAGatedLevelIsUnlockedFromTheSkillHeader) {

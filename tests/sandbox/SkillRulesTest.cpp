@@ -66,6 +66,22 @@ TEST_F(SkillRules, AHeroLearnsLevelsItCanPayForInOrderOfTheirRequirementsAndGive
     EXPECT_EQ(hero()["used_skill_points"], 2) << "1 + 1 for blade and vigor";
 }
 
+/// Deep Packs asks for fifty archers standing in the city beside its skills.
+TEST_F(SkillRules, ASkillThatAsksForTroopsWaitsForThemInTheCity) {
+    givePoints(10);
+    server->change(1, [](Call& call) {
+        call.player.set("boundheroskill", "1.101", {{"level", 1}});
+        call.player.set("boundheroskill", "1.103", {{"level", 2}});
+        call.player.set("city_unit", "1.2", {{"city_id", 1}, {"unit_id", 2}, {"unit_count", 40}});
+    });
+    const Value learn{{"hero_id", "1"}, {"skill_id", "105"}, {"levels", "1"}};
+    EXPECT_EQ(call("hero/learn_skill", learn)["error"], "hero_skill_error_requirements_not_met") << "40 archers";
+    server->change(1, [](Call& call) { call.player.set("city_unit", "1.2", {{"unit_count", 50}}); });
+    EXPECT_FALSE(call("hero/learn_skill", learn)["error"].isPresent());
+    EXPECT_EQ(records("boundheroskill")["1.105"]["level"], 1);
+    EXPECT_EQ(records("city_unit")["1.2"]["unit_count"], 50) << "the troops are asked for, not spent";
+}
+
 /// A learned level's benefit is the hero's bonus, and counts among the player's bonuses while the hero is active.
 TEST_F(SkillRules, ALearnedSkillsBenefitIsTheHerosBonusUntilItIsGivenBack) {
     givePoints(5);

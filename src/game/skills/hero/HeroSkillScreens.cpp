@@ -219,7 +219,9 @@ private:
         const Ref<SkillGraph> graph = _controller->skillGraph();
         const SkillCheck check =
             graph ? graph->checkNextLevel(_skill->id(), current, [](const SkillCheck&) {}) : SkillCheck{};
-        const bool available = !_locked && check.available && !mastered;
+        // Rows that the graph does not weigh (troops standing in the city, say) hold the next level back too.
+        const bool rowsUnmet = showRequirements(current, mastered);
+        const bool available = !_locked && check.available && !mastered && !rowsUnmet;
         const bool affordable = mastered || _skill->getPointCost(current + 1) <= points;
         std::string reason;
         if (_locked)
@@ -232,11 +234,12 @@ private:
                      localize("hero_ascended_level_txt", {{"hero_level", _skill->getAscendedReqLevel(current + 1)}});
         else if (current < top && !check.available)
             reason = localize("research_locked_requirements_not_met");
+        else if (current < top && rowsUnmet)
+            reason = localize("hero_skill_requirements_unmet");
         else if (available && !affordable)
             reason = localize("hero_skill_error_not_enough_points");
         child("skill_reason").setText(reason);
         child("skill_reason").setVisible(!reason.empty());
-        showRequirements(current, mastered);
         child("skill_points").setText("skill_points_left", {{"points", points}});
         // A mastered skill has nothing left to learn, and filling up is offered only while it reaches a level.
         child("learn_button").setVisible(!mastered);
@@ -255,18 +258,24 @@ private:
 
     /// What the next level asks of the hero and of its other skills, met or not. A row of the hero's level leads to
     /// the experience items, after the popup has closed. Other skills are weighed as the active hero holds them, so
-    /// only its popup lists them; a preset's levels are only planned, so its popup lists nothing.
-    void showRequirements(int current, bool mastered) {
+    /// only its popup lists them; a preset's levels are only planned, so its popup lists nothing. True when a listed
+    /// row is unmet.
+    bool showRequirements(int current, bool mastered) {
         ViewModel& container = child("skill_requirements");
         const Ref<Hero> hero = _controller->hero();
         const bool listed =
             !_locked && !_planned && !mastered && hero && hero == Hero::current() && container.hasImpl();
+        bool unmet = false;
         if (listed) {
             if (!_requirements)
                 _requirements.emplace(container.getImpl(), guard([this] { close(); }));
-            _requirements->show(Requirements::checkHeroSkillRequirements(_skill->uid(), current + 1, hero->id()));
+            const RequirementResult result =
+                Requirements::checkHeroSkillRequirements(_skill->uid(), current + 1, hero->id());
+            unmet = !result.passed();
+            _requirements->show(result);
         }
         container.setVisible(listed && container.getImpl()->GetNumChildren() > 0);
+        return unmet;
     }
 
     /// The bonuses of one level of the skill, each as its value and its name, in the order of their uids.

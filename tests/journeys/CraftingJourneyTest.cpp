@@ -432,6 +432,38 @@ TEST_F(CraftingJourney, TheHallsImproveAndEngineerRowsListOnlyTheGearThatTakesTh
     }
 }
 
+/// In the hero's weapon list, a blade with a gem offers its gems: the button shows the gems it holds.
+TEST_F(CraftingJourney, TheWeaponListShowsTheGemsOfAGemmedBlade) {
+    give("craftitem", {{"1", record({{"slot_id", 1},
+                                     {"item_id", 4},
+                                     {"craft_type", 0},
+                                     {"quality", 6},
+                                     {"star_level", 0},
+                                     {"enchantment_level", 0},
+                                     {"gem1", 206},
+                                     {"gem2", 0},
+                                     {"gem3", 0},
+                                     {"gem4", 0},
+                                     {"equip_hero", 0},
+                                     {"equip_slot", 0},
+                                     {"self_destruct_ts", 0}})}});
+    ASSERT_TRUE(journey.client.runUntil([] { return item(1) && !item(1)->gems().empty(); }));
+    ASSERT_TRUE(journey.client.settle());
+    Popup::CloseAll();
+    journey.screen.tap("nav_more");
+    journey.screen.tap("more_hero");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("hero_equipment_V3.rml"); }));
+    journey.screen.tap("slot_4");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("gems_btn"); }))
+        << testing::PrintToString(journey.screen.documents());
+    journey.screen.tap("gems_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("hero_equipment_gem_viewer_popup.rml"); }));
+    EXPECT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("gem_remove_1"); }))
+        << "the ruby in the first slot";
+    journey.client.frames(3);
+    shoot("hero_weapon_gems");
+}
+
 TEST_F(CraftingJourney, GemsGoIntoTheOpenSlotsFormTheirSetAndComeOutAgain) {
     // A legendary blade, an open fourth slot, and two legendary rubies and sapphires: the twin-fire gem set.
     giveItem(1, 4, 6);

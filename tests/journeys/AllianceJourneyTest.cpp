@@ -4,6 +4,7 @@
 #include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
 #include "framework/net/NetSession.h"
+#include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
@@ -520,6 +521,9 @@ bool isOpenLand(const TileLocation& place) {
     WorldController* world = WorldScene::GetInstance()->controller.get();
     if (!world)
         return false;
+    // A tile whose chunk has not come yet reads as empty land.
+    if (!WorldScene::GetInstance()->getWorldTileById(place.province_id, place.chunk_id, place.tile_id))
+        return false;
     const WorldMapLocation::Id id = WorldMapLocation::IdFromParts(place.province_id, place.chunk_id, place.tile_id);
     const int terrain = world->getTileTerrain(id).kind;
     return WorldMapTileData::GetTileType(world->getTileData(id)) == WorldMapTileData::Type::None &&
@@ -528,7 +532,8 @@ bool isOpenLand(const TileLocation& place) {
 
 /// The open tile nearest the city, whose square of `width` tiles eastward and southward is open land too, within
 /// `within` tiles of `centre`, and clear of the province's wonder.
-std::optional<TileLocation> openPlaceNear(const TileLocation& centre, int width, int within) {
+std::optional<TileLocation> openPlaceNear(const TileLocation& centre, int width, int within,
+                                          const std::vector<TileLocation>& avoid = {}, int margin = 0) {
     const MapPoint middle = pointOf(centre);
     std::vector<MapPoint> wonders;
     for (const auto& [id, tile] : WorldScene::GetInstance()->getWorldTiles())
@@ -539,13 +544,15 @@ std::optional<TileLocation> openPlaceNear(const TileLocation& centre, int width,
             for (int dx = -ring; dx <= ring; ++dx) {
                 const MapPoint anchor{middle.x + dx, middle.y + dy};
                 bool open = reach(anchor, middle) == ring;
-                for (int oy = 0; open && oy < width; ++oy)
-                    for (int ox = 0; open && ox < width; ++ox) {
+                for (int oy = -margin; open && oy < width + margin; ++oy)
+                    for (int ox = -margin; open && ox < width + margin; ++ox) {
                         const MapPoint point{anchor.x + ox, anchor.y + oy};
                         const std::optional<TileLocation> place = placeOf(centre.province_id, point);
-                        open = place && isOpenLand(*place) && std::ranges::none_of(wonders, [&](MapPoint wonder) {
-                                   return reach(wonder, point) <= 4;
-                               });
+                        open =
+                            place && isOpenLand(*place) &&
+                            std::ranges::none_of(wonders, [&](MapPoint wonder) { return reach(wonder, point) <= 4; }) &&
+                            std::ranges::none_of(
+                                avoid, [&](const TileLocation& taken) { return reach(pointOf(taken), point) <= 2; });
                     }
                 if (open)
                     return placeOf(centre.province_id, anchor);
@@ -694,9 +701,9 @@ TEST(AllianceJourney, DonationsToTheTerritoryResearchLetTheFounderRaiseABannerAn
     EXPECT_EQ(gathering.count, 0);
     EXPECT_EQ(gathering.limit, 1) << "one research of the category counts toward the placing limit";
     EXPECT_TRUE(gathering.donatable.empty()) << "the researched level leaves nothing to donate toward";
-    EXPECT_EQ(TerritoryBuildingUtils::GetCategoryInfo("territory_hub").placeable, 1);
-    EXPECT_EQ(TerritoryBuildingUtils::GetBadgeCount(), 3)
-        << "the founder may place a banner, a watchtower and a farmstead";
+    EXPECT_EQ(TerritoryBuildingUtils::GetCategoryInfo("territory_hub").placeable, 2) << "a banner and a fortress";
+    EXPECT_EQ(TerritoryBuildingUtils::GetBadgeCount(), 4)
+        << "the founder may place a banner, a fortress, a watchtower and a farmstead";
 
     // The founder's profile counts the donation among the alliance's territory donations.
     Popup::CloseAll();
@@ -742,7 +749,7 @@ TEST(AllianceJourney, DonationsToTheTerritoryResearchLetTheFounderRaiseABannerAn
     EXPECT_EQ(reach.text, "Claims no new land here.") << "a farmstead claims nothing beyond the banner's land";
     client.advance(1);
     shoot(client, "alliance_territory_map");
-    EXPECT_EQ(TerritoryBuildingUtils::GetBadgeCount(), 1) << "the watchtower is still to place";
+    EXPECT_EQ(TerritoryBuildingUtils::GetBadgeCount(), 2) << "the fortress and the watchtower are still to place";
 
     // Once it stands, the bots' raids wear the farmstead down, and the founder repairs it from its tile's menu.
     const auto farmstead = [&] { return AllianceTerritoryBuilding::GetByTile(*farmPlace); };
@@ -773,6 +780,89 @@ TEST(AllianceJourney, DonationsToTheTerritoryResearchLetTheFounderRaiseABannerAn
     tapRadialButton(client, localize("radial_repair"));
     ASSERT_TRUE(client.runUntil([&] { return farmstead()->number("repairing"_k) > 0; }, kPatience));
     EXPECT_FALSE(farmstead()->canRepair()) << "a repair under way takes no other";
+
+    // A Territory Teleport from the bag leads to the alliance's fortress on the map, where a teleport would use it;
+    // while there is none it says so.
+    const FavorItem* teleport = FavorItem::GetByUID("pi_alliance_territory_teleport");
+    ASSERT_TRUE(teleport);
+    journey.sandbox.setRecords(
+        founder,
+        {{"EmpireInventory", {{std::to_string(teleport->id()), {{"item_id", teleport->id()}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(client.runUntil([&] { return teleport->getCount() == 1; }, kPatience));
+    const auto useTeleport = [&] {
+        Popup::CloseAll();
+        closeAllNavDocuments();
+        for (const char* id : {"nav_items", "my_items_tab", "combat_tab"}) {
+            if (!showsSoon(client, screen, id))
+                return false;
+            screen.tap(id);
+            client.advance(0.5);
+        }
+        const std::string use = "use_btn_pi_alliance_territory_teleport";
+        for (int drag = 0; drag < 20 && !screen.find(use); ++drag) {
+            screen.drag("store_table", {0, drag < 5 ? 300.0f : -300.0f});
+            client.advance(0.5);
+        }
+        if (!showsSoon(client, screen, use))
+            return false;
+        screen.tap(use);
+        return true;
+    };
+    ASSERT_TRUE(useTeleport());
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("error_popup.rml"); }, kPatience));
+    EXPECT_EQ(screen.text("description"), localize("no_crew_hq"));
+    screen.tap("ok");
+    EXPECT_EQ(teleport->getCount(), 1);
+    // The fortress claims land of its own, a little way from the banner.
+    Popup::CloseAll();
+    closeAllNavDocuments();
+    UINavMenu::GetInstance().loadWorldScene();
+    ASSERT_TRUE(client.runUntil([] { return bool(WorldScene::GetInstance()); }, kPatience));
+    world->moveMapToTile(bannerPlace.province_id, bannerPlace.chunk_id, bannerPlace.tile_id);
+    ASSERT_TRUE(client.settle());
+    // Clear of the farmstead, whose tiles beyond its anchor the map shows as open land.
+    const std::optional<TileLocation> fortressPlace =
+        openPlaceNear(bannerPlace, 2, 8, {*farmPlace, bannerPlace, city}, 1);
+    ASSERT_TRUE(fortressPlace);
+    ASSERT_TRUE(placeTerritory(journey, *fortressPlace, "territory_fortress_01", reach)) << screen.text("description");
+    EXPECT_TRUE(reach.valid) << "a fortress powers itself";
+    EXPECT_GT(reach.claimed, 1u);
+    shoot(client, "alliance_territory_fortress");
+    // From the player's own city, the item now brings the map to the fortress, and is kept for the teleport.
+    world->moveMapToTile(city.province_id, city.chunk_id, city.tile_id);
+    client.advance(0.5);
+    ASSERT_TRUE(useTeleport());
+    const auto nearestToTheMiddle = [] {
+        const Ref<WorldScene> scene = WorldScene::GetInstance();
+        std::optional<TileLocation> found;
+        double nearest = 0;
+        const Vector3f middle = scene->getCameraPosition();
+        for (const auto& [id, tile] : scene->getWorldTiles()) {
+            const Vector3f place = tile->getWorldPosition();
+            const double away =
+                (place.x - middle.x) * (place.x - middle.x) + (place.y - middle.y) * (place.y - middle.y);
+            if (!found || away < nearest) {
+                found = tile->data.location();
+                nearest = away;
+            }
+        }
+        return found;
+    };
+    ASSERT_TRUE(client.runUntil(
+        [&] {
+            if (SceneManager::GetInstance().getActiveSceneName() != WorldScene::GetName())
+                return false;
+            const std::optional<TileLocation> middle = nearestToTheMiddle();
+            if (!middle)
+                return false;
+            const MapPoint seen = pointOf(*middle);
+            const MapPoint fortress = pointOf(*fortressPlace);
+            return std::max(std::abs(seen.x - fortress.x), std::abs(seen.y - fortress.y)) <= 1;
+        },
+        kPatience))
+        << "the map stands at its fortress";
+    EXPECT_EQ(teleport->getCount(), 1);
+    shoot(client, "alliance_territory_teleport_to_fortress");
 }
 
 } // namespace

@@ -31,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace veldrane {
 namespace {
 
@@ -219,9 +221,13 @@ int startUpgrade(TestClient& client) {
         if (!building->isIdle() || building->isInProgress())
             continue;
         const int slot = building->slot();
-        NetController::GetInstance().netRequest(
-            {.controller = "city", .action = "upgrade", .params = {{"slot_id", slot}}});
-        if (client.runUntil([&] { return building->isInProgress(); }, kPatience))
+        // A building that the kingdom will not upgrade yet is refused at once; the next one is tried then.
+        const auto refused = std::make_shared<bool>(false);
+        NetController::GetInstance().netRequest({.controller = "city",
+                                                 .action = "upgrade",
+                                                 .params = {{"slot_id", slot}},
+                                                 ._onError = [refused](const NetError&) { *refused = true; }});
+        if (client.runUntil([&] { return *refused || building->isInProgress(); }, kPatience) && !*refused)
             return slot;
     }
     return 0;

@@ -826,6 +826,22 @@ TEST(DeveloperConsoleJourney, AKingdomWithoutDeveloperRequestsRefusesTheCommands
     }));
     EXPECT_FALSE(Popup::GetPopup("error_popup.rml"));
 
+    // An issue filed there is refused too, and its form says why.
+    developer.run("/create_jira");
+    ASSERT_TRUE(journey.client.runUntil([&] { return bool(journey.screen.find("send_button")); }));
+    journey.screen.type("summary", "The farm flickers");
+    journey.screen.tap("send_button");
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return journey.screen.text("status") == "This kingdom does not take developer commands.";
+    })) << journey.screen.text("status");
+    for (int shown = 0; shown < 3 && journey.screen.isOpen("error_popup.rml"); ++shown) {
+        journey.screen.tap("ok");
+        journey.client.frames(2);
+    }
+    journey.screen.tap("close_button");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.find("send_button"); }));
+    EXPECT_FALSE(journey.screen.isOpen("error_popup.rml"));
+
     // A command that waits for its answer says in the log that it failed.
     journey.client.expectLog("Failed preset/add_to_all_resources_debug");
     developer.run("/add_to_all_resources 5");

@@ -366,6 +366,7 @@ TEST(MailJourney, AnInboxOfMoreLettersThanAPageFetchesTheOlderOnesFromItsButton)
     // Another player writes more letters than the first page holds beside the welcome.
     Journey other(journey.sandbox);
     ASSERT_TRUE(other.reachGame());
+    const std::string otherName = Empire::current()->getName();
     constexpr int kLetters = QDMail::getPageSize() + 4;
     int sent = 0;
     for (int letter = 1; letter <= kLetters; ++letter) {
@@ -406,6 +407,30 @@ TEST(MailJourney, AnInboxOfMoreLettersThanAPageFetchesTheOlderOnesFromItsButton)
     EXPECT_EQ(pagesAsked(), pagesBefore + 1);
     scrollToEnd();
     EXPECT_FALSE(journey.screen.isVisible("more_button_text_wrap")) << "no button once none remain";
+
+    // The first answers in a letter without a subject, which goes once the writer has said that it may.
+    journey.screen.tap("compose_button");
+    ASSERT_TRUE(first.runUntil([&] { return journey.screen.isOpen("mail_compose.rml"); }, kPatience));
+    first.advance(0.3);
+    journey.screen.type("to_field", otherName);
+    journey.screen.type("body_field", "Counted twice.");
+    ASSERT_TRUE(first.runUntil(
+        [] { return MailCompose::GetInstance().valid && MailCompose::GetInstance().block_checked(); }, kPatience));
+    journey.screen.tap("send_button");
+    ASSERT_TRUE(first.runUntil([&] { return journey.screen.isOpen("confirm_popup.rml"); }, kPatience));
+    EXPECT_EQ(journey.screen.text("title"), localize("email_empty_message_title"));
+    EXPECT_TRUE(journey.screen.isOpen("mail_compose.rml")) << "nothing is sent before the answer";
+    journey.screen.shoot("mail_no_subject");
+    journey.screen.tap("ok");
+    ASSERT_TRUE(first.runUntil([&] { return !journey.screen.isOpen("mail_compose.rml"); }, kPatience));
+    other.client.activate();
+    ASSERT_TRUE(openInbox(other.client));
+    EXPECT_TRUE(other.client.runUntil(
+        [&] {
+            const std::optional<MailMessage> letter = newestMail();
+            return letter && letter->from == firstName && letter->subject.empty();
+        },
+        kPatience));
 }
 
 /// A thread whose first letter is older than the inbox's first page opens with the letters that the page held, and its

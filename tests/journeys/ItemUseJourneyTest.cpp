@@ -508,6 +508,16 @@ TEST_F(ItemUseJourney, ARefillAndARandomTeleportWorkFromTheCombatItems) {
     EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "alliance/get_closest_empty_tile_from_leader"), 0);
     EXPECT_EQ(owned("pi_alliance_leader_teleport"), leaderTeleports);
     EXPECT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("v_error_toast.rml"); })) << "it passes";
+    // Nor does the teleport to the alliance's fortress go anywhere without an alliance: a notice says why.
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"EmpireInventory", {{"3405", {{"item_id", 3405}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_alliance_territory_teleport") == 1; }));
+    tapUse("pi_alliance_territory_teleport");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }));
+    EXPECT_EQ(journey.screen.text("description"), localize("alliancecontroller_not_in_alliance"));
+    Popup::Close("error_popup.rml");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("error_popup.rml"); }));
+    EXPECT_EQ(owned("pi_alliance_territory_teleport"), 1);
 
     // The bind to an ancient realm warns of what it means first; the city stands in a realm of another kind, so the
     // kingdom refuses it, the player is told why and the seal stays.

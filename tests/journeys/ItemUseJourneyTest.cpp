@@ -1448,6 +1448,17 @@ TEST_F(ItemUseJourney, AMemberBuysFromTheAllianceStoreWithLoyalty) {
         journey.client.advance(0.5);
     }
     const auto userId = User::current()->id();
+    // A new alliance has raised no fortress yet, so the teleport to it says so and stays in the bag.
+    journey.sandbox.setRecords(userId, {{"EmpireInventory", {{"3405", {{"item_id", 3405}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_alliance_territory_teleport") == 1; }));
+    openMyItems("combat_tab");
+    tapUse("pi_alliance_territory_teleport");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }));
+    EXPECT_EQ(journey.screen.text("description"), "Your alliance has no fortress.");
+    Popup::Close("error_popup.rml");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("error_popup.rml"); }));
+    EXPECT_EQ(owned("pi_alliance_territory_teleport"), 1);
+    closeAllNavDocuments();
     const auto loyalty = [] { return Currency::GetByUID("cur_loyalty")->getCount(); };
     journey.sandbox.setRecords(userId, {{"empire", {{"1", {{"loyalty", 5}}}}}});
     ASSERT_TRUE(journey.client.runUntil([&] { return loyalty() == 5; }));

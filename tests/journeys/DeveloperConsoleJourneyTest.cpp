@@ -2,6 +2,7 @@
 #include "base/Log.h"
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
+#include "framework/engine/audio/AudioEngine.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/settings/FileCache.h"
 #include "framework/settings/GameSettings.h"
@@ -24,6 +25,7 @@
 #include "game/modes/dungeon/model/DungeonPartyFloorInfo.h"
 #include "game/modes/dungeon/model/EmpireExplorerDungeon.h"
 #include "game/modes/dungeon/scene/DungeonScene.h"
+#include "game/store/PromotionController.h"
 #include "game/tutorial/TutorialManager.h"
 #include "game/world/WorldScene.h"
 #include "platform/app/Application.h"
@@ -631,6 +633,26 @@ TEST(DeveloperConsoleJourney, TheTestAndDisplayCommandsGrantLogAndSwitchWhatThey
     ASSERT_TRUE(client.runUntil([&] { return city->state != CityState::kDefaultStateStr; })) << "the states cycle";
     developer.run("/cityfun");
     EXPECT_FALSE(city->debugCityPolish);
+
+    // The diagnostics switches: the audio's verbose log, the contextual sale's page name, and the audio events view.
+    const bool verbose = AudioEngine::GetInstance().IsVerboseLogging();
+    developer.run("/audioLogs");
+    EXPECT_NE(AudioEngine::GetInstance().IsVerboseLogging(), verbose);
+    developer.run("/audioLogs");
+    EXPECT_EQ(AudioEngine::GetInstance().IsVerboseLogging(), verbose);
+    developer.run("/contextual_sale");
+    EXPECT_TRUE(PromotionController::GetInstance().showContextualSalePageName);
+    developer.run("/contextual_sale");
+    EXPECT_FALSE(PromotionController::GetInstance().showContextualSalePageName);
+    developer.run("/show_audio_events_info_view");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("events"); }));
+    // Its close puts the view away, to come back as it was at the next run of the command.
+    screen.tap("close_button");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isVisible("events"); }));
+    developer.run("/show_audio_events_info_view");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("events"); }));
+    screen.tap("close_button");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isVisible("events"); }));
 
     developer.run("/themedark");
     EXPECT_EQ(GameSettings::GetOption("custom_ui_theme"_k).text(), "dark");

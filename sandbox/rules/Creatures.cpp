@@ -78,7 +78,10 @@ Value foeEntry(const Foe& foe, const Value& before, const Value& after) {
 } // namespace
 
 void rewardHeroBlows(Call& call, const Place& place, const Value& before, int attacks) {
-    const Value after = call.kingdom.record("tile", tileKey(place));
+    rewardHeroBlows(call, place, before, attacks, call.kingdom.record("tile", tileKey(place)));
+}
+
+void rewardHeroBlows(Call& call, const Place& place, const Value& before, int attacks, const Value& after) {
     const Foe foe = foeOf(call, before);
     if (!foe.combat || attacks <= 0)
         return;

@@ -9,6 +9,8 @@ namespace veldrane::sandbox {
 /// hero and event points for each blow, the foe's spoils for the blow that slew it, and a report of it all in the
 /// player's reports mailbox. `before` is the tile as it stood before the blows.
 void rewardHeroBlows(Call& call, const WorldLayout::Place& place, const Value& before, int attacks);
+/// The same for a foe that the kingdom's tiles do not hold, given as it stood before and after the blows.
+void rewardHeroBlows(Call& call, const WorldLayout::Place& place, const Value& before, int attacks, const Value& after);
 
 /// An army's raid on a camp has landed: the march carries home the camp's loot, and the spoils too when the raid
 /// razed it, and the player gets a battle report of it. `before` is the tile as it stood before the raid.

@@ -1073,13 +1073,16 @@ void giveSoloLimits(Call& call) {
 Value attackCreature(Call& call) {
     const Place place{call.integer("province_id"), call.integer("chunk_id"), call.integer("tile_id")};
     const Value tile = call.kingdom.record("tile", tileKey(place));
-    const int overlay = tile["overlay"].integer();
+    // The player's own hideout, where the kingdom's tile is empty, is fought as a camp.
+    const Value hideout = tile.isPresent() ? Value() : PrivateTiles::liveAt(call, place);
+    const Value foe = hideout.isPresent() ? hideout["tile_data"] : tile;
+    const int overlay = hideout.isPresent() ? static_cast<int>(Overlay::PveCity) : tile["overlay"].integer();
     require(overlay == static_cast<int>(Overlay::Creature) || overlay == static_cast<int>(Overlay::PveCity),
             "marchcontroller_invalid_target");
-    require(!tile["death_time"].isPresent(), "marchcontroller_invalid_target");
+    require(!foe["death_time"].isPresent(), "marchcontroller_invalid_target");
     const Value hero = heroOf(call);
     require(hero.isPresent() && hero["status"].integer() == 0, "marchcontroller_hero_unavailable");
-    const Value object = call.findRow("WorldMapObjects", "id", tile["object_id"]);
+    const Value object = call.findRow("WorldMapObjects", "id", foe["object_id"]);
     const double cost = heroAttackCost(call, object);
     const double energy = heroEnergy(call, hero);
     const bool full = call.flag("full_energy");
@@ -1092,13 +1095,19 @@ Value attackCreature(Call& call) {
     attacks = spendSoloAttacks(call, combat["solo_attack_data_limit_uid"].text(""), attacks, full);
     call.player.set("hero", std::to_string(hero["id"].integer()),
                     {{"energy_x_3600", (energy - cost * attacks) * 3600}, {"energy_updated_ts", call.now}});
+    const double damage = kHeroDamagePerLevel * std::max(1, hero["level"].integer(1)) * attacks;
+    if (hideout.isPresent()) {
+        const Value before = deepCopy(foe);
+        rewardHeroBlows(call, place, before, attacks, PrivateTiles::strike(call, hideout, damage));
+        return {};
+    }
     // The streak counts the player's attacks in a row on one creature; another attacker starts it again.
     const bool again = tile["streak_user_id"].integer64() == call.player.id();
     call.kingdom.set("tile", tileKey(place),
                      {{"streak_user_id", static_cast<double>(call.player.id())},
                       {"streak_level", (again ? tile["streak_level"].integer() : 0) + attacks}});
     const Value before = deepCopy(call.kingdom.record("tile", tileKey(place)));
-    strikeFoe(call, place, kHeroDamagePerLevel * std::max(1, hero["level"].integer(1)) * attacks);
+    strikeFoe(call, place, damage);
     rewardHeroBlows(call, place, before, attacks);
     return {};
 }

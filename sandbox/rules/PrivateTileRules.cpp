@@ -152,18 +152,23 @@ void raid(Call& call, Value& march) {
     if (!isLive(call, record) || !samePlace(place, {march["dest_province_id"].integer(),
                                                     march["dest_chunk_id"].integer(), march["dest_tile_id"].integer()}))
         return;
-    const Value before = record["tile_data"];
-    const double health = std::max(0.0, before["health"].number() - troopCount(march["troops"]) * kDamagePerTroop);
+    const Value before = deepCopy(record["tile_data"]);
+    const Value after = strike(call, record, troopCount(march["troops"]) * kDamagePerTroop);
+    rewardCampRaid(call, march, place, before, after);
+}
+
+Value strike(Call& call, const Value& hideout, double damage) {
+    const double health = std::max(0.0, hideout["tile_data"]["health"].number() - damage);
     Value after = Value::map();
-    for (const auto& [field, value] : before.fields())
+    for (const auto& [field, value] : hideout["tile_data"].fields())
         after.set(field, value);
     after.set("health", health);
     after.set("troops", troopsFor(health));
     if (health <= 0)
         after.set("death_time", call.now);
-    call.player.set(Key(kClass), Key(record["id"].text()),
+    call.player.set(Key(kClass), Key(hideout["id"].text()),
                     {{"tile_data", after}, {"is_completed", health <= 0 ? Value(1) : Value(false)}});
-    rewardCampRaid(call, march, place, before, after);
+    return after;
 }
 
 } // namespace PrivateTiles

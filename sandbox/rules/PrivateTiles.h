@@ -14,6 +14,8 @@ Value liveAt(const Call& call, const WorldLayout::Place& place);
 /// Lays the player's live hideouts of the chunk over its tiles, in a chunk answer meant for that player alone. A
 /// place that something public has taken since keeps what stands there.
 void addToChunk(Call& call, Value& chunk, int province, int chunkId);
+/// The hideout takes that much damage, and falls when it has no strength left; its tile data after the blows.
+Value strike(Call& call, const Value& hideout, double damage);
 /// The army's raid on the hideout that it was sent to has landed: the camp takes the army's blows, falls when it has
 /// no strength left, and the army carries home its loot, with a report of the raid.
 void raid(Call& call, Value& march);

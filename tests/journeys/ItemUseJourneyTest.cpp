@@ -1075,6 +1075,15 @@ TEST_F(ItemUseJourney, AScoutsLanternLocatesAHideoutThatOnlyThePlayerSeesAndRaid
         << "drawn as the finder's own objective";
     journey.client.advance(1);
     journey.screen.shoot("located_hideout");
+    // Its information names the hideout.
+    tapTile(journey.client, *tile);
+    journey.client.advance(1);
+    ASSERT_NO_FATAL_FAILURE(tapRadialButton(journey.client, localize("radial_info")));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("hero_pve_popup.rml"); }));
+    EXPECT_EQ(journey.screen.text("creature_name"), "Bandit Hideout");
+    journey.screen.shoot("located_hideout_info");
+    journey.screen.pressBack();
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("hero_pve_popup.rml"); }));
     tapTile(journey.client, *tile);
     journey.client.advance(1);
     ASSERT_NO_FATAL_FAILURE(tapRadialButton(journey.client, localize("radial_attack")));

@@ -708,9 +708,14 @@ TEST_F(MarchRulesTest, ALocatedHideoutIsItsFindersAloneAndFallsToTheirRaids) {
     };
     const Value back = raid(10);
     EXPECT_EQ(back["state"], "returning");
-    EXPECT_EQ(hideout()["tile_data"]["health"].number(), 80);
+    EXPECT_EQ(hideout()["tile_data"]["health"].number(), 180);
     EXPECT_FALSE(hideout()["is_completed"].truthy()) << "it stands";
     EXPECT_GT(back["loot"]["cur_food"].number(), 0) << "the raid carries its loot home";
+
+    // The hero's blow lands on it as on a camp of the kingdom's; another player's hero finds nothing there.
+    EXPECT_EQ(errorOf(call(two, "march/attack_creature", at(place))), "marchcontroller_invalid_target");
+    ASSERT_EQ(errorOf(call(one, "march/attack_creature", at(place))), "");
+    EXPECT_EQ(hideout()["tile_data"]["health"].number(), 30);
 
     raid(50);
     EXPECT_TRUE(hideout()["is_completed"].truthy()) << "worn down";

@@ -3,11 +3,14 @@
 #include "framework/ui/widgets/Popup.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
+#include "game/city/buffs/CityBuff.h"
 #include "game/cityscene/CityScene.h"
 #include "game/cityscene/buildings/RenderBuilding.h"
 #include "game/cityscene/buildings/views/CompositeBuildingView.h"
 #include "game/events/GameEventSolo.h"
 #include "game/events/GameEvents.h"
+#include "game/items/catalogue/FavorItem.h"
+#include "game/items/catalogue/use/ItemUse.h"
 #include "game/military/heroes/Hero.h"
 #include "platform/app/ServerTime.h"
 #include "platform/scenegraph/graph/CompositeSprite.h"
@@ -216,6 +219,69 @@ TEST(CityArtJourney, ThePrisonShowsACaptiveWhileItHoldsOne) {
         << testing::PrintToString(screen.documents());
     client.frames(3);
     screen.shoot("prison_page");
+}
+
+/// A new city's altar lights its flame while an offering's blessing runs; the city shows it when the player comes back
+/// to it, and no longer once the blessing has ended. A tap on it opens its page.
+TEST(CityArtJourney, TheAltarBurnsWhileAnOfferingsBlessingRuns) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    constexpr int kAltar = 49;
+    const auto altar = [] { return City::current()->getBuildingAtSlot(kAltar); };
+    ASSERT_TRUE(client.runUntil([&] { return altar() && altar()->uid() == "building_c_urban_altar"; }))
+        << "a new city is given its altar";
+    EXPECT_FALSE(shows(kAltar, "Active"));
+
+    const FavorItem& offering = *FavorItem::GetByUID("pi_altar_offering");
+    const std::string id = std::to_string(offering.id());
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"EmpireInventory", {{id, {{"item_id", offering.id()}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(client.runUntil([&] { return offering.getCount() == 1; }));
+    ItemUse::requestUse(offering.id(), false, {});
+    ASSERT_TRUE(client.runUntil([] { return bool(CityBuff::GetBuffInType("Altar")); }));
+    EXPECT_EQ(offering.getCount(), 0);
+
+    // Back from the map, the city shows the flame.
+    const auto switchScene = [&](std::string_view to) {
+        Popup::CloseAll();
+        if (!client.settle())
+            return false;
+        screen.tap("nav_scene");
+        const bool switched = client.runUntil([&] { return SceneManager::GetInstance().getActiveSceneName() == to; });
+        EXPECT_TRUE(switched) << testing::PrintToString(screen.documents()) << " "
+                              << SceneManager::GetInstance().getActiveSceneName().value_or("");
+        return switched && client.settle();
+    };
+    ASSERT_TRUE(switchScene("Field"));
+    ASSERT_TRUE(switchScene("City"));
+    ASSERT_TRUE(client.runUntil([&] { return shows(kAltar, "Active"); }));
+    CityScene::GetInstance()->moveToTarget(kAltar, 0);
+    client.frames(3);
+    screen.shoot("altar_burning");
+
+    // The blessing ends.
+    journey.sandbox.advanceClock(3600 + 5);
+    ASSERT_TRUE(client.runUntil([] { return !CityBuff::GetBuffInType("Altar"); }));
+    ASSERT_TRUE(switchScene("Field"));
+    ASSERT_TRUE(switchScene("City"));
+    ASSERT_TRUE(client.runUntil([&] { return !shows(kAltar, "Active"); }));
+
+    ASSERT_TRUE(client.runUntil([&] {
+        if (screen.isOpen("build_altar_upgrade.rml"))
+            return true;
+        Popup::CloseAll();
+        CityScene::GetInstance()->moveToTarget(kAltar, 0);
+        client.frame();
+        tapSlot(client, kAltar);
+        client.advance(0.5);
+        return false;
+    })) << testing::PrintToString(screen.documents())
+        << " " << screen.text("title") << " / " << screen.text("description") << " "
+        << SceneManager::GetInstance().getActiveSceneName().value_or("");
+    client.frames(3);
+    screen.shoot("altar_page");
 }
 
 } // namespace

@@ -406,6 +406,19 @@ Value craftingLesson() {
             {"steps", Value::list({materials, pick})}};
 }
 
+/// Back in the city after the crafting lesson, the picture of the events' sign pulses; its tap starts a card that tells
+/// what the sign leads to.
+Value eventSignLesson() {
+    return {{"slice_id", 216},
+            {"slice_type", 25},
+            {"name", "The events' sign"},
+            {"numSteps", 1},
+            {"trigger", {{"lua", "scene == 'City' and tutorialSliceCompleted(215) and not tutorialCompleted(25)"}}},
+            {"highlight", {{"RmlImageID", "gameevent_hud_icon"}, {"hasHand", true}}},
+            {"steps",
+             Value::list({step(3401, 1, "FTE_welcome.rml", "tutorial_event_sign_title", "tutorial_event_sign_text")})}};
+}
+
 /// The slices that start from what the player does, after the first-time part.
 Value contextualSlices(Call& call) {
     Value idleSteps = Value::list(
@@ -441,6 +454,7 @@ Value contextualSlices(Call& call) {
         allianceLesson(),
         questBarLesson(),
         craftingLesson(),
+        eventSignLesson(),
     });
     if (const std::optional<WorldLayout::Place> home = WorldLayout::cityPlace(call))
         slices.push(homeOnTheMap(*home));

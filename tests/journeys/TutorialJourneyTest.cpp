@@ -5,6 +5,7 @@
 #include "framework/engine/Localizator.h"
 #include "framework/engine/ZRGraphics.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/effects/AnimationUtils.h"
@@ -814,7 +815,7 @@ void skipTheTour(Journey& journey) {
 
 /// The first time the enchanters hall's crafting page opens, a card lists the iron of the first blade, with their
 /// pictures and names, which the kingdom tops up as the lesson starts, and a box waits on the first iron among the
-/// player's materials; its tap puts the iron in.
+/// player's materials; its tap puts the iron in. Back in the city the events' sign pulses, and its tap tells of events.
 TEST(TutorialJourney, TheFirstCraftingPageListsTheBladesIronAndWaitsForThePlayerToPutOneIn) {
     constexpr int kHallSlot = 12;
     Journey journey;
@@ -885,6 +886,28 @@ TEST(TutorialJourney, TheFirstCraftingPageListsTheBladesIronAndWaitsForThePlayer
     const std::vector<std::string> reports = keptReports(journey, userId);
     EXPECT_NE(std::find(reports.begin(), reports.end(), "completed_slice"), reports.end())
         << strings::join(reports, ", ");
+
+    // Back in the city, the picture of the events' sign pulses with a hand beside it; its tap starts a card on the
+    // events, and the events' list does not open under it.
+    closeAllNavDocuments();
+    ASSERT_TRUE(journey.client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        const Ref<UIDocument> sign = journey.screen.document("gameevent_hud.rml");
+        return sign && hasFlickerOnElement(sign, "gameevent_hud_icon") &&
+               sign->GetElementById(TapSliceHandler::kHandId);
+    })) << "the events' sign never pulsed";
+    journey.client.frames(2);
+    journey.screen.shoot("tutorial_event_sign_pulse");
+    journey.screen.tap("gameevent_hud_icon");
+    ASSERT_TRUE(opened(journey, "FTE_welcome.rml")) << "the sign's tap started no lesson";
+    EXPECT_EQ(TutorialManager::getInstance().currentSlice->slice_id(), 216);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("FTE_Welcome_okbutton"); }));
+    EXPECT_EQ(journey.screen.text("header"), localize("tutorial_event_sign_title"));
+    journey.client.frames(2);
+    journey.screen.shoot("tutorial_event_sign_card");
+    journey.screen.tap("FTE_Welcome_okbutton");
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(25); }));
+    EXPECT_FALSE(hasFlickerOnElement(journey.screen.document("gameevent_hud.rml"), "gameevent_hud_icon"));
 }
 
 TEST(TutorialJourney, TheFirstBarracksPageSlidesToHalfTrainsThatManyAndOffersSpeedUpsInTheStore) {

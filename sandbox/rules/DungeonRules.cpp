@@ -451,6 +451,18 @@ void addDungeonDebugRules(Rules& rules) {
         call.player.set(kHeroClass, kOnlyKey, {{"mp", hero(call)["stats"]["max_mp"]}});
         return Value::map();
     });
+    // The run goes on from the entrance of another of its dungeon's floors; a fight under way is left behind.
+    rules.actions["dungeon/jump_dungeon_floor"] = developerOnly([](Call& call) {
+        requireRun(call);
+        const int floorId = call.integer("floor_id");
+        bool known = false;
+        for (const Value& floor : dungeonType(call, run(call)["dungeon_uid"].text())["floors"].items())
+            known |= floor["floor_id"].integer() == floorId;
+        require(known, "dungeon_no_floor");
+        notesRun(call).set("combat", false);
+        dungeon::startFloor(call, floorId);
+        return floorData(call);
+    });
     rules.actions["dungeon/gain_moves"] = developerOnly([](Call& call) {
         requireRun(call);
         setHeroMoves(call, heroMoves(call) + poolCapacity(call));

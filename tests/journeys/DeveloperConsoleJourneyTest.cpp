@@ -541,7 +541,7 @@ TEST(DeveloperConsoleJourney, TheLocalToolsChangeTheClientAndTheTileCacheShowsTh
 }
 
 /// The side modes' commands: the dungeon's keys and items, the levels of the city's dungeon, the prize cave's attack
-/// modes, and, in a run, the hero's health, mana and moves topped up.
+/// modes, and, in a run, the hero's health, mana and moves topped up and a jump to another floor.
 TEST(DeveloperConsoleJourney, TheModesCommandsGrantKeysLevelsAndModesAndRefillTheRunsHero) {
     DeveloperJourney developer;
     Journey& journey = developer.journey;
@@ -590,6 +590,20 @@ TEST(DeveloperConsoleJourney, TheModesCommandsGrantKeysLevelsAndModesAndRefillTh
     developer.pressConsoleKey();
     client.frames(5);
     journey.screen.shoot("journey_developer_dungeon_refill");
+
+    // A jump to the crypt's last floor: the run goes on from its entrance, as the next entry shows.
+    ASSERT_EQ(DungeonScene::GetActiveDungeonScene()->floorId(), 1);
+    developer.command("/jump_dungeon_floor 3");
+    ASSERT_TRUE(client.runUntil([] { return DungeonHero::current()->number("floor_id"_k) == 3; }));
+    developer.pressConsoleKey();
+    journey.screen.pressBack();
+    ASSERT_TRUE(client.runUntil([] { return !DungeonScene::GetActiveDungeonScene(); }));
+    EmpireExplorerDungeon::current()->reenterDungeon();
+    ASSERT_TRUE(client.runUntil([] {
+        const Ref<DungeonScene> scene = DungeonScene::GetActiveDungeonScene();
+        return scene && scene->isLoadedFully();
+    }));
+    EXPECT_EQ(DungeonScene::GetActiveDungeonScene()->floorId(), 3);
 }
 
 /// The commands of a developer's tests and switches: a grant typed with and without its amount, a log level by its

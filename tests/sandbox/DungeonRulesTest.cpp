@@ -78,6 +78,12 @@ TEST_F(DungeonRules, TheDevelopersRefillsTopUpTheRunAndTheirGrantsGiveLevelsItem
     EXPECT_EQ(hero()["mp"].number(), hero()["stats"]["max_mp"].number());
     EXPECT_GT(hero()["moves"].number(), moves);
 
+    // A jump to another floor of the crypt starts the run there, at its entrance; a floor it lacks is refused.
+    EXPECT_EQ(debug("dungeon/jump_dungeon_floor", {{"floor_id", "7"}}), "dungeon_no_floor");
+    EXPECT_EQ(debug("dungeon/jump_dungeon_floor", {{"floor_id", "3"}}), "");
+    EXPECT_EQ(hero()["floor_id"].integer(), 3);
+    EXPECT_EQ(server->savedPlayer(1)["notes"]["dungeon"]["floor_id"].integer(), 3);
+
     const auto records = [&](const char* classKey) { return server->savedPlayer(1)["records"][classKey]; };
     debug("dungeon/unlock_city_dungeon_levels", {{"unlock_level", "9"}});
     EXPECT_EQ(records("CityExplorerDungeonLevel")["1.1"]["level"].integer(), 3) << "no further than the crypt's floors";

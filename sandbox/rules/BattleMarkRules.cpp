@@ -85,12 +85,24 @@ std::string heroStatusOf(Call& call, const Value& mark) {
     return "city";
 }
 
-/// What the alliance's scouts know of the marked city. The kingdom's cities neither move nor shield themselves.
+/// Whether the marked empire's city stands under a truce now.
+bool underTruce(Call& call, const Value& mark) {
+    Player* target = playerOf(call, mark["target_user_id"].integer());
+    if (!target)
+        return false;
+    for (const auto& [key, record] : target->records("citybuff").fields())
+        if (call.findRow("Buff", "id", record["buff_id"])["type"] == "Truce" && record["end_time"].number() > call.now)
+            return true;
+    return false;
+}
+
+/// What the alliance's scouts know of the marked city: where its hero is and whether a truce shields it. The sandbox
+/// keeps no record of a city's moves, so it never reads as teleported.
 Value intelligenceOf(Call& call, const Value& mark) {
     return {{"comment", mark["comment"]},
             {"herostatus", heroStatusOf(call, mark)},
             {"teleported", "inactive"},
-            {"peaceshield", "inactive"}};
+            {"peaceshield", underTruce(call, mark) ? "active" : "inactive"}};
 }
 
 Value addMark(Call& call) {

@@ -3,9 +3,11 @@
 #include "framework/ui/widgets/Toasts.h"
 #include "game/alliance/screens/AllianceScreens.h"
 #include "game/alliance/war/AllianceBattleMark.h"
+#include "game/city/buffs/Buff.h"
 #include "game/hud/UINavMenu.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
+#include "platform/app/ServerTime.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
 #include "support/WorldTaps.h"
@@ -109,6 +111,14 @@ TEST(BattleMarkJourney, AnAllianceMarksAnEnemyCityAndReadsWhatIsKnownOfItsEmpire
     const auto looks = [&] {
         return std::ranges::count(first.sandbox.requests(), "alliance_battle_mark/get_battle_mark_info");
     };
+    // The target raises a peace shield meanwhile; the refreshed mark's scouts tell of it.
+    const Buff* truce = Buff::GetByUID("buff_truce");
+    ASSERT_TRUE(truce);
+    const double now = serverTime();
+    first.sandbox.setRecords(
+        2, {{"citybuff",
+             {{"1." + std::to_string(truce->id()),
+               {{"buff_id", truce->id()}, {"status", 1}, {"start_time", now}, {"end_time", now + 3600}}}}}});
     const auto looked = looks();
     Toasts::clearToastTable();
     screen.tap("refresh_0");
@@ -124,6 +134,15 @@ TEST(BattleMarkJourney, AnAllianceMarksAnEnemyCityAndReadsWhatIsKnownOfItsEmpire
         << "the refreshed mark did not ask anew what is known of its target";
     ASSERT_TRUE(first.client.settle());
     EXPECT_TRUE(screen.isVisible("intel_hero_0"));
+    ASSERT_TRUE(first.client.runUntil(
+        [] { return AllianceBattleMark::GetAllianceTargetCities().begin()->second->text("has_truce"_k) == "active"; },
+        kPatience));
+    ASSERT_TRUE(showsSoon(first.client, screen, "intel_truce_0"));
+    screen.tap("intel_truce_0");
+    ASSERT_TRUE(first.client.runUntil([&] { return screen.isOpen("msg_popup.rml"); }, kPatience));
+    EXPECT_EQ(screen.text("description"), localize("battlemarks_popup_status_peaceshield_on"));
+    screen.tap("button_0");
+    ASSERT_TRUE(first.client.runUntil([&] { return !screen.isOpen("msg_popup.rml"); }, kPatience));
     first.client.frames(3);
     screen.shoot("battle_mark_list");
 

@@ -28,6 +28,7 @@ protected:
             return Value();
         };
         rules.actions["test/kind"] = [](Call& call) { return call.row("Building", "uid", call.text("uid"))["id"]; };
+        rules.actions["test/buff"] = [](Call& call) { return call.row("Buff", "uid", call.text("uid"))["id"]; };
         rules.actions["test/balance"] = [](Call& call) { return Value(balanceOf(call, call.text("uid"))); };
         // The caller takes a bot's turn of that move.
         rules.actions["test/move"] = [this](Call& call) {
@@ -1087,6 +1088,17 @@ TEST_F(AllianceRulesTest, AMarkOnARivalCityReachesEveryMemberUntilItIsRemoved) {
     EXPECT_EQ(heroStatus(), "executed");
     EXPECT_EQ(dataOf(call("one", "alliance_battle_mark/get_battle_mark_info", target))["herostatus"], "executed");
     setTwo("hero", "1", {{"status", 0}});
+    // They also tell whether a truce shields the city, and only while it lasts.
+    const auto shield = [&] {
+        return dataOf(call("one", "alliance_battle_mark/get_battle_mark_info", target))["peaceshield"].text();
+    };
+    EXPECT_EQ(shield(), "inactive");
+    const Value truce = dataOf(call("one", "test/buff", {{"uid", "buff_truce"}}));
+    ASSERT_TRUE(truce.isNumber());
+    setTwo("citybuff", "1.shield", {{"buff_id", truce}, {"status", 1}, {"end_time", clock + 3600}});
+    EXPECT_EQ(shield(), "active");
+    setTwo("citybuff", "1.shield", {{"buff_id", truce}, {"status", 1}, {"end_time", clock - 1}});
+    EXPECT_EQ(shield(), "inactive") << "a truce that has ended shields nothing";
 
     // Two joins and marks nothing of its own alliance; a lapsed mark can be neither refreshed nor removed.
     ASSERT_EQ(errorOf(call("two", "alliance/join_or_apply_alliance_by_tag", {{"tag", "OWL"}})), "");

@@ -190,6 +190,22 @@ TEST(AllianceCaveJourney, AWatcherPingsAndLeavesInTheBackgroundAndAHeroLeavesFro
     ASSERT_TRUE(client.runUntil([] { return inCave() && visit() && !visit()->spectator_mode; }, kPatience));
     ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("apc_skill_bar.rml"); }, kPatience));
     client.frames(3);
+    // A choice of ability that the server refuses is undone, and the skill bar offers every ability again.
+    journey.sandbox.fail({.match = "alliance_prize_cave/select_ability", .count = 1});
+    screen.tap("apc_ability_1");
+    ASSERT_TRUE(client.runUntil([&] { return requestsNamed(journey, "alliance_prize_cave/select_ability") == 1; }));
+    ASSERT_TRUE(client.runUntil([&] { return !screen.hasClass("apc_ability_1", "selected"); }, kPatience));
+    EXPECT_FALSE(screen.hasClass("apc_ability_2", "disabled")) << "the others are offered again";
+    for (int shown = 0; shown < 3 && screen.isOpen("error_popup.rml"); ++shown) {
+        const Ref<rml::Element> buttons = screen.document("error_popup.rml")->GetElementById("buttons");
+        ASSERT_TRUE(buttons && buttons->GetNumChildren() > 0);
+        screen.tap(buttons->GetChild(0));
+        client.frames(2);
+    }
+    screen.tap("apc_ability_1");
+    ASSERT_TRUE(client.runUntil([&] { return requestsNamed(journey, "alliance_prize_cave/select_ability") == 2; }));
+    ASSERT_TRUE(client.settle());
+    EXPECT_TRUE(screen.hasClass("apc_ability_1", "selected")) << "chosen again, and kept";
     screen.tap("apc_leave");
     ASSERT_TRUE(client.runUntil([] { return !inCave(); }, kPatience));
     ASSERT_TRUE(client.runUntil([&] { return screen.find("enter_cave_1") && screen.isVisible("enter_cave_1"); }))

@@ -1970,6 +1970,26 @@ TEST_F(ItemUseJourney, ASkillPointFromTheBagGoesToTheHeroChosenForIt) {
         return Hero::Get(kBram)->availableHeroSkillPoints() == bramsPoints + 1;
     })) << "Bram gets the point";
     EXPECT_FALSE(journey.screen.isOpen("v_hero_select_popup.rml"));
+
+    // Energy rations ask the same where their gate says so, and fill the hero chosen.
+    journey.sandbox.setRecords(
+        User::current()->id(),
+        {{"GameFeatureCohort", {{"Global", {{"ChooseHeroForHeroEnergyFI", serverTime() - 1}}}}},
+         {"hero", {{"2", {{"energy_x_3600", 10 * 3600}, {"energy_updated_ts", serverTime()}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] {
+        return GameFeatureProvince::isActive("ChooseHeroForHeroEnergyFI") && Hero::Get(kBram)->getCurrentEnergy() < 11;
+    }));
+    const double rations = owned("pi_hero_energy_50");
+    ASSERT_GE(rations, 1);
+    // A gate that changes takes the bag back to the shop, as the store's own rule has it.
+    EXPECT_TRUE(journey.client.runUntil([&] { return journey.screen.hasClass("shop_tab", "selected"); }));
+    press("my_items_tab");
+    press("misc_tab");
+    tapUse("pi_hero_energy_50");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("v_hero_select_popup.rml"); }));
+    journey.screen.tap(journey.screen.find("hero_2")->GetElementById("pick"));
+    ASSERT_TRUE(journey.client.runUntil([&] { return owned("pi_hero_energy_50") == rations - 1; }));
+    EXPECT_TRUE(journey.client.runUntil([] { return Hero::Get(kBram)->getCurrentEnergy() >= 60; })) << "Bram is filled";
 }
 
 } // namespace

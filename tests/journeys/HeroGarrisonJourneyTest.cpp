@@ -4,6 +4,7 @@
 #include "game/cityscene/CityScene.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/roster/CityGarrisonSlot.h"
+#include "platform/rml/Element.h"
 #include "support/Journey.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +75,19 @@ TEST(HeroGarrisonJourney, AHeroStationedInASlotStrengthensTheCityAndSwapsWithThe
     EXPECT_EQ(screen.text("gain"), "Stationed in slot 1, Bram gives the city:");
     client.frames(3);
     screen.shoot("garrison_stationing");
+    // A stationing that the kingdom refuses leaves Bram free and the page ready for another tap.
+    journey.sandbox.fail({.match = "hero/garrison_hero", .count = 1});
+    screen.tap("station_btn");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("error_popup.rml"); }, kPatience)) << "the refusal";
+    for (int shown = 0; shown < 3 && screen.isOpen("error_popup.rml"); ++shown) {
+        const Ref<rml::Element> buttons = screen.document("error_popup.rml")->GetElementById("buttons");
+        ASSERT_TRUE(buttons && buttons->GetNumChildren() > 0);
+        screen.tap(buttons->GetChild(0));
+        client.frames(2);
+    }
+    ASSERT_TRUE(client.settle());
+    EXPECT_EQ(stationedIn(1), 0);
+    ASSERT_TRUE(screen.isOpen(kStationing)) << "the stationing page stays";
     screen.tap("station_btn");
     ASSERT_TRUE(client.runUntil([&] { return stationedIn(1) == kBram && !screen.isOpen(kStationing); }, kPatience));
     ASSERT_TRUE(shows("herodef_bram/herocell_btn", "Remove"));

@@ -58,6 +58,18 @@ Ref<rml::Element> barCancel(Screen& screen) {
     return shown.size() == 1 ? shown.front() : nullptr;
 }
 
+/// Closes the refusal's error popup, as the player does.
+void closeError(TestClient& client, Screen& screen) {
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("error_popup.rml"); })) << "the refusal";
+    for (int shown = 0; shown < 3 && screen.isOpen("error_popup.rml"); ++shown) {
+        const Ref<rml::Element> buttons = screen.document("error_popup.rml")->GetElementById("buttons");
+        ASSERT_TRUE(buttons && buttons->GetNumChildren() > 0);
+        screen.tap(buttons->GetChild(0));
+        client.frames(2);
+    }
+    ASSERT_TRUE(client.settle());
+}
+
 /// Closes every page, then calls the running order off from its row of the timer bar once the player confirms.
 void cancelFromBar(TestClient& client, Screen& screen, std::string_view message) {
     Popup::CloseAll();
@@ -203,9 +215,15 @@ TEST(TroopJourney, TroopsTrainAndCancelAgainstTheSandbox) {
     EXPECT_TRUE(client.runUntil([&] { return User::current()->favor() < gold; })) << "the gold is paid";
     EXPECT_FALSE(running()) << "nothing waits";
 
-    // An order is called off from its row of the city's timer bar as well, with no page open.
+    // An order is called off from its row of the city's timer bar as well, with no page open; a cancel that the
+    // kingdom refuses leaves the order running.
     ASSERT_TRUE(order("2"));
     ASSERT_TRUE(client.settle());
+    journey.sandbox.fail({.match = "city/cancel_training", .count = 1});
+    ASSERT_NO_FATAL_FAILURE(cancelFromBar(
+        client, screen, "The troops in training will not join, and only part of the resources comes back."));
+    ASSERT_NO_FATAL_FAILURE(closeError(client, screen));
+    EXPECT_TRUE(running()) << "the refused cancel keeps the order";
     ASSERT_NO_FATAL_FAILURE(cancelFromBar(
         client, screen, "The troops in training will not join, and only part of the resources comes back."));
     ASSERT_TRUE(client.runUntil([] { return !running(); }));
@@ -266,6 +284,13 @@ TEST(TroopJourney, TroopsTrainAndCancelAgainstTheSandbox) {
     screen.find("heal_slider_1")->DispatchEvent("change");
     client.frame();
     EXPECT_EQ(screen.find("heal_count_1")->GetValue(), "10");
+    // A healing that the kingdom refuses leaves the wounded in their beds and the choice as it was.
+    journey.sandbox.fail({.match = "city/heal_units", .count = 1});
+    screen.tap("heal_btn");
+    ASSERT_NO_FATAL_FAILURE(closeError(client, screen));
+    EXPECT_FALSE(City::current()->getHealInProgress());
+    EXPECT_EQ(City::current()->countForInjuredUnit(kSwordsman), wounded);
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("heal_btn"); }));
     screen.tap("heal_btn");
     ASSERT_TRUE(client.runUntil([] { return bool(City::current()->getHealInProgress()); }));
     screen.shoot("troop_healing");
@@ -555,6 +580,14 @@ TEST(TroopJourney, TheOfficersSchoolTeachesTheUpgradeFromItsSecondLevel) {
     ASSERT_TRUE(client.runUntil([&] { return !screen.hasClass("convert_btn", "disabled"); }))
         << screen.text("convert_locked");
     EXPECT_FALSE(screen.isVisible("convert_locked"));
+    // An upgrade that the kingdom refuses keeps the swordsmen and gives the button back.
+    journey.sandbox.fail({.match = "city/convert_units", .count = 1});
+    screen.tap("convert_btn");
+    ASSERT_NO_FATAL_FAILURE(closeError(client, screen));
+    EXPECT_FALSE(ConvertingOrder::GetConvertInProgress(City::current()->id()));
+    EXPECT_EQ(idle(kSwordsman), 60);
+    ASSERT_TRUE(screen.isOpen("troop_convert_popup.rml"));
+    EXPECT_FALSE(screen.hasClass("convert_btn", "disabled"));
     screen.tap("convert_max");
     client.frame();
     EXPECT_EQ(screen.find("convert_count")->GetValue(), "40") << "twice as many at once from the second level";

@@ -1886,6 +1886,24 @@ TEST_F(ItemUseJourney, ABearCratesEggHatchesInTheBestiary) {
 TEST_F(ItemUseJourney, AKeepsakeBoxGoesToTheAllianceMemberChosenFromItsList) {
     const auto userId = User::current()->id();
     ASSERT_TRUE(foundAlliance(journey.client, journey.screen, "Oak Shields", "OAK"));
+    closeAllNavDocuments();
+    journey.sandbox.setRecords(userId,
+                               {{"GameFeatureCohort", {{"Global", {{"GiftingSystemV2Feature", serverTime() - 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return GameFeatureProvince::isActive("GiftingSystemV2Feature"); }));
+    ASSERT_EQ(owned("pi_gift_chest"), 1);
+    // Alone in the alliance, the founder has nobody to give it to: the list says so, and Back leaves the box.
+    openMyItems("treasures_tab_btn");
+    tapUse("pi_gift_chest");
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return journey.screen.text("status") == "Your alliance has no other member to give it to.";
+    })) << journey.screen.text("status");
+    EXPECT_FALSE(journey.screen.isVisible("gift_btn"));
+    ASSERT_TRUE(journey.screen.isOpen("v_giftable_treasure_recipients.rml"));
+    journey.screen.pressBack();
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("v_giftable_treasure_recipients.rml"); }));
+    EXPECT_EQ(owned("pi_gift_chest"), 1);
+    closeAllNavDocuments();
+
     Journey other(journey.sandbox);
     ASSERT_TRUE(other.reachGame());
     const std::int64_t friendId = User::current()->id();
@@ -1897,10 +1915,6 @@ TEST_F(ItemUseJourney, AKeepsakeBoxGoesToTheAllianceMemberChosenFromItsList) {
 
     journey.client.activate();
     closeAllNavDocuments();
-    journey.sandbox.setRecords(userId,
-                               {{"GameFeatureCohort", {{"Global", {{"GiftingSystemV2Feature", serverTime() - 1}}}}}});
-    ASSERT_TRUE(journey.client.runUntil([] { return GameFeatureProvince::isActive("GiftingSystemV2Feature"); }));
-    ASSERT_EQ(owned("pi_gift_chest"), 1);
     openMyItems("treasures_tab_btn");
     tapUse("pi_gift_chest");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("gift_btn"); }))

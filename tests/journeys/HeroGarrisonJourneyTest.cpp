@@ -58,9 +58,26 @@ TEST(HeroGarrisonJourney, AHeroStationedInASlotStrengthensTheCityAndSwapsWithThe
     EXPECT_EQ(screen.text("herodef_bram/herocell_btn"), "Unlock");
     EXPECT_FALSE(screen.isVisible("herodef_bram/herocell_info_btn"));
 
-    // Bram is unlocked from his cell with the banner that a new player holds.
+    const auto closeError = [&] {
+        ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("error_popup.rml"); }, kPatience)) << "the refusal";
+        for (int shown = 0; shown < 3 && screen.isOpen("error_popup.rml"); ++shown) {
+            const Ref<rml::Element> buttons = screen.document("error_popup.rml")->GetElementById("buttons");
+            ASSERT_TRUE(buttons && buttons->GetNumChildren() > 0);
+            screen.tap(buttons->GetChild(0));
+            client.frames(2);
+        }
+        ASSERT_TRUE(client.settle());
+    };
+
+    // Bram is unlocked from his cell with the banner that a new player holds; an unlock that the kingdom refuses
+    // leaves him locked and the popup's button ready again.
     screen.tap("herodef_bram/herocell_btn");
     ASSERT_TRUE(open("multihero_requirements_popup.rml"));
+    journey.sandbox.fail({.match = "hero/unlock_hero", .count = 1});
+    screen.tap("unlock");
+    ASSERT_NO_FATAL_FAILURE(closeError());
+    EXPECT_FALSE(Hero::Get(kBram));
+    ASSERT_TRUE(screen.isOpen("multihero_requirements_popup.rml"));
     screen.tap("unlock");
     ASSERT_TRUE(client.runUntil([] { return bool(Hero::Get(kBram)); }, kPatience)) << "the sandbox unlocks Bram";
     ASSERT_TRUE(shows("herodef_bram/herocell_btn", "Station"));
@@ -78,14 +95,7 @@ TEST(HeroGarrisonJourney, AHeroStationedInASlotStrengthensTheCityAndSwapsWithThe
     // A stationing that the kingdom refuses leaves Bram free and the page ready for another tap.
     journey.sandbox.fail({.match = "hero/garrison_hero", .count = 1});
     screen.tap("station_btn");
-    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("error_popup.rml"); }, kPatience)) << "the refusal";
-    for (int shown = 0; shown < 3 && screen.isOpen("error_popup.rml"); ++shown) {
-        const Ref<rml::Element> buttons = screen.document("error_popup.rml")->GetElementById("buttons");
-        ASSERT_TRUE(buttons && buttons->GetNumChildren() > 0);
-        screen.tap(buttons->GetChild(0));
-        client.frames(2);
-    }
-    ASSERT_TRUE(client.settle());
+    ASSERT_NO_FATAL_FAILURE(closeError());
     EXPECT_EQ(stationedIn(1), 0);
     ASSERT_TRUE(screen.isOpen(kStationing)) << "the stationing page stays";
     screen.tap("station_btn");

@@ -17,6 +17,7 @@
 #include "game/skills/hero/HeroSkillPages.h"
 #include "game/skills/hero/HeroSkillScene.h"
 #include "platform/input/Input.h"
+#include "platform/rml/Element.h"
 #include "support/Journey.h"
 
 #include <gtest/gtest.h>
@@ -230,7 +231,20 @@ TEST_F(PresetJourney, AHeroLoadoutIsNamedGivenGearAndWornFromTheHeroPage) {
     press("nav_more");
     press("more_hero");
     ASSERT_TRUE(reaches("hero_equipment_V3.rml"));
-    // The star marks the hero a favourite at once, and the server keeps it so.
+    // A mark that the kingdom refuses is taken back; the star marks the hero a favourite at once, and the server
+    // keeps it so.
+    journey.sandbox.fail({.match = "herocard/favorite_toggle", .count = 1});
+    press("favorite_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); })) << "the refusal";
+    for (int shown = 0; shown < 3 && journey.screen.isOpen("error_popup.rml"); ++shown) {
+        const Ref<rml::Element> buttons = journey.screen.document("error_popup.rml")->GetElementById("buttons");
+        ASSERT_TRUE(buttons && buttons->GetNumChildren() > 0);
+        journey.screen.tap(buttons->GetChild(0));
+        journey.client.frames(2);
+    }
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_FALSE(Hero::current()->flag("favorite"_k));
+    EXPECT_FALSE(journey.screen.hasClass("favorite_btn", "on"));
     press("favorite_btn");
     EXPECT_TRUE(journey.screen.hasClass("favorite_btn", "on"));
     ASSERT_TRUE(journey.client.settle());

@@ -24,6 +24,7 @@
 #include "game/skills/hero/HeroSkillScene.h"
 #include "platform/app/ServerTime.h"
 #include "platform/input/Input.h"
+#include "platform/rml/Element.h"
 #include "platform/scenegraph/camera/Camera.h"
 #include "support/Journey.h"
 
@@ -308,6 +309,22 @@ TEST_F(SkillJourney, ASkillThatAsksForTroopsLeadsToTheBarracksWhereTheyAreTraine
     }));
     ASSERT_TRUE(open());
     ASSERT_TRUE(journey.client.runUntil([this] { return journey.screen.hasClass("req_unit_archer", "met"); }));
+    ASSERT_TRUE(journey.client.runUntil([this] { return !journey.screen.hasClass("learn_button", "disabled"); }));
+    // A learn that the kingdom refuses takes the level it showed back.
+    journey.sandbox.fail({.match = "hero/learn_skill", .count = 1});
+    journey.screen.tap("learn_button");
+    ASSERT_TRUE(journey.client.runUntil([this] { return journey.screen.isOpen("error_popup.rml"); })) << "the refusal";
+    ASSERT_TRUE(journey.client.runUntil([] { return BoundHeroSkill::GetLevel("hskill_haul", 1) == 0; }));
+    for (int shown = 0; shown < 3 && journey.screen.isOpen("error_popup.rml"); ++shown) {
+        const Ref<rml::Element> buttons = journey.screen.document("error_popup.rml")->GetElementById("buttons");
+        ASSERT_TRUE(buttons && buttons->GetNumChildren() > 0);
+        journey.screen.tap(buttons->GetChild(0));
+        journey.client.frames(2);
+    }
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_EQ(saved("boundheroskill", "1.105"), 0);
+    if (!journey.screen.isOpen("v_hero_skill_purchase_popup.rml"))
+        ASSERT_TRUE(open());
     ASSERT_TRUE(journey.client.runUntil([this] { return !journey.screen.hasClass("learn_button", "disabled"); }));
     journey.screen.tap("learn_button");
     ASSERT_TRUE(journey.client.runUntil([&] { return saved("boundheroskill", "1.105") == 1; }));

@@ -459,6 +459,33 @@ TEST_F(PrizeCaveJourney, TheCryptsWraithRaisesAWallOfChestsThatPaysTheTwoPicked)
     }
 }
 
+/// The day's free attack shows on the cave list; its button enters the cave that the server picks, and once spent the
+/// button goes.
+TEST_F(PrizeCaveJourney, TheDaysFreeAttackEntersACaveFromItsButtonAndThenGoes) {
+    journey.sandbox.setRecords(user, {{"empire_dungeon", {{"1", {{"free_attack_time", serverTime() - 60}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return model()->hasFreeAttack(); }, kPatience));
+    openCaveList();
+    ASSERT_TRUE(screen.isVisible("free_attack_btn"));
+    const int entries =
+        static_cast<int>(std::ranges::count(journey.sandbox.requests(), "prize_cave/free_attack_enter_cave"));
+    screen.tap("free_attack_btn");
+    ASSERT_TRUE(client.runUntil([] { return caveScene() && caveScene()->opened; }, kPatience))
+        << "the free attack opens a cave";
+    EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "prize_cave/free_attack_enter_cave"), entries + 1);
+    ASSERT_TRUE(client.settle());
+    client.frames(3);
+    client.advance(3);
+    shoot("prize_cave_free_attack");
+    // The first hit is the free one; back on the list, the button is gone.
+    const double energy = model()->dark_energy_count();
+    tap();
+    screen.pressBack();
+    ASSERT_TRUE(client.runUntil([&] { return screen.find("prize_cave_enter_1") != nullptr; }, kPatience));
+    ASSERT_TRUE(client.runUntil([] { return !model()->hasFreeAttack(); }, kPatience)) << "the hit spent it";
+    EXPECT_GE(model()->dark_energy_count(), energy) << "the free hit cost no energy";
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isVisible("free_attack_btn"); }, kPatience));
+}
+
 TEST_F(PrizeCaveJourney, TheMoreButtonListsTheEnergyItemsAndOneUsedThereFillsTheCave) {
     enterMine();
     const double energy = model()->getDungeonEnergy();

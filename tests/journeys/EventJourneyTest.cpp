@@ -346,6 +346,12 @@ TEST(EventJourney, ABattleRaisesThePlayersPointsAndPlaceInASoloEvent) {
     EXPECT_TRUE(journey.screen.find("tab_3")->IsClassSet("selected"));
     journey.screen.tap("tab_1");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.find(row) && journey.screen.isVisible(row); }));
+    // The kingdom's tab leaves the solo event out again, and the first tab brings every event back.
+    journey.screen.tap("tab_3");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.find(row); }));
+    journey.screen.tap("tab_all");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.find(row) && journey.screen.isVisible(row); }));
+    EXPECT_TRUE(journey.screen.find("tab_all")->IsClassSet("selected"));
 
     // The list's leaderboards open on an overview: each category of the province's players with its leader. The
     // alliances' tab ranks the kingdom's alliances, and a category opens their ranking, led by the same alliance.
@@ -554,8 +560,16 @@ TEST(EventJourney, ABattleRaisesThePlayersPointsAndPlaceInASoloEvent) {
     journey.screen.tap("tab_solo_tiers");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.text("tier_1") == "50"; }));
     EXPECT_EQ(journey.screen.text("event_score"), "50");
+    // A history that the server fails to send says so, and its tab asks again.
+    journey.sandbox.fail({.match = "gameevents/get_event_histories", .count = 1});
     journey.screen.tap("history_btn");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen(EventScreens::kHistory); }));
+    ASSERT_TRUE(showsSoon(journey.client, journey.screen, "history_failed"));
+    EXPECT_FALSE(journey.screen.isVisible("no_history"));
+    if (journey.client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }, 2))
+        journey.screen.tap("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("tab_type"); }));
+    journey.screen.tap("tab_type");
     EXPECT_TRUE(showsSoon(journey.client, journey.screen, "no_history")) << "no kingdom event has ended yet";
     // The history also has a tab for each category of solo runs that have ended, which lists them.
     ASSERT_TRUE(showsSoon(journey.client, journey.screen, "tab_category_kill"));

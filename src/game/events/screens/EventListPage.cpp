@@ -62,9 +62,9 @@ class EventListPage final : public DocumentController {
         setVisible("event_tabs", !groups.empty());
         if (groups.empty())
             return;
-        const Subtree all = append(
-            "event_tabs", markup("<div id='tab_all' class='tab{}'>event_filter_all</div>", _filter ? "" : " selected"));
-        all.onClick("tab_all", [this] { chooseFilter(std::nullopt); });
+        append("event_tabs",
+               markup("<div id='tab_all' class='tab{}'>event_filter_all</div>", _filter ? "" : " selected"));
+        onClick("tab_all", [this] { chooseFilter(std::nullopt); });
         for (const EventFilterGroup* group : groups) {
             const std::string id = "tab_" + std::to_string(group->id());
             append("event_tabs", markup("<div id='{}' class='tab{}'><img class='tab_badge' src='{}'/></div>", id,

@@ -68,15 +68,24 @@ int bestGearQuality(const Call& call, const Value& recipe) {
     return best;
 }
 
-/// Buildings, other researches, gear and crafting materials; `levels` overrides the player's research levels while a
-/// plan is worked out.
+/// An alliance's study stands at the level that the player's alliance has reached; its members hold a copy of it.
+int allianceResearchLevel(const Call& call, const Value& research) {
+    int level = 0;
+    for (const auto& [key, record] : call.player.records("AllianceResearch").fields())
+        if (record["research_id"].integer() == research["id"].integer())
+            level = std::max(level, static_cast<int>(record["level"].integer()));
+    return level;
+}
+
+/// Buildings, other researches (the alliance's at its own level), gear and crafting materials; `levels` overrides the
+/// player's research levels while a plan is worked out.
 void requireMet(const Call& call, const Value& entry, const std::map<std::string, int, std::less<>>& levels = {}) {
     for (const auto& [uid, needed] : entry["requirements"].fields()) {
         int have = 0;
         if (const auto planned = levels.find(uid); planned != levels.end())
             have = planned->second;
-        else if (call.findRow("Research", "uid", std::string(uid)).isPresent())
-            have = researchLevel(call, uid);
+        else if (const Value research = call.findRow("Research", "uid", std::string(uid)); research.isPresent())
+            have = research["scope"] == "alliance" ? allianceResearchLevel(call, research) : researchLevel(call, uid);
         else if (call.findRow("Building", "uid", std::string(uid)).isPresent())
             have = highestBuiltLevel(call, uid);
         else if (uid == "hero_level")

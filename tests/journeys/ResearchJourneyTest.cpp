@@ -548,6 +548,48 @@ TEST(ResearchJourney, TheTreeRestsUnderTheGoldStoreAndAMemoryWarningThereClosesI
     EXPECT_TRUE(client.runUntil([] { return !researchScene(); })) << "the resting tree lets its memory go";
 }
 
+/// Command's second level asks for the alliance's Bulwark: its details list the study as unmet, and for a player in no
+/// alliance its row offers to join one.
+TEST(ResearchJourney, ALevelThatAsksForAnAllianceStudyLeadsAPlayerWithoutOneToJoinAnAlliance) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    ASSERT_NO_FATAL_FAILURE(buyAnAcademy(client));
+    // The combat tree opens at the academy's second level.
+    const Ref<SyncedBuilding> academy = City::current()->getBuildingAtSlot(11);
+    BuildingUtils::UpgradeNow(BuildingUtils::GetCityBuildingContext(
+                                  {.uid = academy->uid(), .slot_id = 11, .building = academy}, BuildingUtils::kUpgrade),
+                              {{"cur_favor", 1}});
+    ASSERT_TRUE(client.runUntil([&] { return academy->getLevel() == 2 && !academy->inInstantAction(); }));
+    // Command stands at its first level, over the studies that lead to it.
+    const auto studied = [](int level) { return Value{{"level", level}, {"starts", false}, {"ends", false}}; };
+    journey.sandbox.setRecords(
+        User::current()->id(),
+        {{"research", {{"2001", studied(2)}, {"2003", studied(1)}, {"2004", studied(1)}, {"2006", studied(1)}}}});
+    ASSERT_TRUE(client.runUntil([] { return EmpireResearch::GetLevel("research_c_command") == 1; }));
+    ASSERT_TRUE(client.settle());
+    Popup::CloseAll();
+
+    City::current()->openAcademy("research_combat");
+    ASSERT_TRUE(client.runUntil([] { return researchScene() && researchScene()->getState() == STATE::OPENED; }));
+    ASSERT_TRUE(client.runUntil([&] { return bool(journey.screen.find("research_c_command")); }));
+    researchScene()->onClickResearchTopic("research_c_command");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("v_research_popup_v3.rml"); }));
+    journey.screen.tap("details_btn");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("research_details.rml"); }));
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("req_research_a_bulwark"); }))
+        << journey.screen.text("requirements");
+    EXPECT_TRUE(journey.screen.hasClass("req_research_a_bulwark", "unmet"));
+    EXPECT_NE(journey.screen.text("req_research_a_bulwark").find("Bulwark"), std::string::npos)
+        << journey.screen.text("req_research_a_bulwark");
+    journey.screen.shoot("research_alliance_requirement");
+    journey.screen.tap("req_research_a_bulwark");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("alliance_joinalliance_popup.rml"); }))
+        << testing::PrintToString(journey.screen.documents());
+    client.frames(3);
+    journey.screen.shoot("research_alliance_requirement_join");
+}
+
 /// A member of an alliance asks it for help with a running study from the bar over the research tree; once asked, the
 /// bar offers the speed-ups in its place.
 TEST(ResearchJourney, AMemberAsksTheAllianceForHelpWithAStudyFromTheTreesTimerBar) {

@@ -109,6 +109,26 @@ TEST_F(ResearchRules, GearAndMaterialsThatALevelAsksForMustBeHeld) {
     EXPECT_EQ(player()["EmpireCraftResource"]["3"]["item_count"].integer(), 2);
 }
 
+/// Command's second level asks for the alliance's Bulwark: it counts at the level the player's alliance has reached.
+TEST_F(ResearchRules, AnAllianceStudyThatALevelAsksForCountsAtTheAlliancesLevel) {
+    constexpr int kCommand = 2006;
+    constexpr int kBulwark = 3002;
+    server->change(userId, [](Call& call) {
+        call.player.set("research", std::to_string(kCommand), {{"level", 1}, {"starts", false}, {"ends", false}});
+    });
+    EXPECT_EQ(call("city/start_research", start(kCommand)), "research_error_requirements") << "no alliance";
+    // The player's own record of that id does not stand in for the alliance's.
+    server->change(userId, [](Call& call) {
+        call.player.set("research", std::to_string(kBulwark), {{"level", 1}, {"starts", false}, {"ends", false}});
+    });
+    EXPECT_EQ(call("city/start_research", start(kCommand)), "research_error_requirements");
+    server->change(userId, [](Call& call) {
+        call.player.set("AllianceResearch", "7." + std::to_string(kBulwark), {{"research_id", kBulwark}, {"level", 1}});
+    });
+    EXPECT_EQ(call("city/start_research", start(kCommand)), "");
+    EXPECT_EQ(research(kCommand)["level"].integer(), 2);
+}
+
 TEST_F(ResearchRules, ALinearResearchIsBoughtLevelByLevelRankByRankForItsSilver) {
     constexpr int kFireBolt = 1101;
     constexpr int kMend = 1102;

@@ -12,6 +12,7 @@
 #include "game/military/heroes/CapturedHero.h"
 #include "game/military/heroes/Hero.h"
 #include "platform/app/ServerTime.h"
+#include "platform/rml/Element.h"
 #include "sandbox/game/GameServer.h"
 #include "support/Journey.h"
 
@@ -179,6 +180,20 @@ TEST(HeroJourney, TheHallsSummonsDrawTheFreeDrawAndTheScrollsHeld) {
     ASSERT_TRUE(
         client.runUntil([&] { return screen.text("summon_free").starts_with("Next free draw in "); }, kPatience))
         << screen.text("summon_free");
+
+    // A draw that the kingdom refuses closes its popup and keeps the scroll.
+    journey.sandbox.fail({.match = "hero_summon/", .count = 1});
+    press("hero_summon_cards_common_recruit");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("error_popup.rml"); }, kPatience)) << "the refusal";
+    for (int shown = 0; shown < 3 && screen.isOpen("error_popup.rml"); ++shown) {
+        const Ref<rml::Element> buttons = screen.document("error_popup.rml")->GetElementById("buttons");
+        ASSERT_TRUE(buttons && buttons->GetNumChildren() > 0);
+        screen.tap(buttons->GetChild(0));
+        client.frames(2);
+    }
+    ASSERT_TRUE(closed(kPopup));
+    ASSERT_TRUE(client.settle());
+    EXPECT_EQ(scrolls(), 3);
 
     // A scroll pays for the next draw, which brings Sela's banner.
     press("hero_summon_cards_common_recruit");

@@ -184,6 +184,20 @@ TEST_F(SkillJourney, HeroTapsLeaveAsOneLearnAndAPlayerTreeIsLearnedAndResetWithI
     ASSERT_TRUE(journey.client.settle());
     const FavorItem* tome = FavorItem::GetByUID("pi_reset_skills_economy");
     ASSERT_TRUE(tome && tome->getCount() == 1);
+    // A reset that the kingdom refuses gives the learned level back and keeps the tome.
+    journey.sandbox.fail({.match = "inventory/use_reset_player_skills_item", .count = 1});
+    LearnPlayerSkillCache::GetInstance().resetSkillTree(1, tome->id(), false);
+    ASSERT_TRUE(journey.client.runUntil([this] { return journey.screen.isOpen("error_popup.rml"); })) << "the refusal";
+    ASSERT_TRUE(journey.client.runUntil([] { return BoundPlayerSkill::GetLevel("pskill_harvest") == 1; }));
+    for (int shown = 0; shown < 3 && journey.screen.isOpen("error_popup.rml"); ++shown) {
+        const Ref<rml::Element> buttons = journey.screen.document("error_popup.rml")->GetElementById("buttons");
+        ASSERT_TRUE(buttons && buttons->GetNumChildren() > 0);
+        journey.screen.tap(buttons->GetChild(0));
+        journey.client.frames(2);
+    }
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_EQ(saved("boundplayerskill", "201"), 1);
+    EXPECT_EQ(tome->getCount(), 1);
     LearnPlayerSkillCache::GetInstance().resetSkillTree(1, tome->id(), false);
     ASSERT_TRUE(journey.client.runUntil([&] { return saved("boundplayerskill", "201") == 0; }));
     ASSERT_TRUE(journey.client.settle());

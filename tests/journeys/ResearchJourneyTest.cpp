@@ -33,6 +33,7 @@
 #include "platform/gfx/Window.h"
 #include "support/CityTaps.h"
 #include "support/Journey.h"
+#include "support/Meetings.h"
 
 #include <gtest/gtest.h>
 
@@ -588,6 +589,36 @@ TEST(ResearchJourney, ALevelThatAsksForAnAllianceStudyLeadsAPlayerWithoutOneToJo
         << testing::PrintToString(journey.screen.documents());
     client.frames(3);
     journey.screen.shoot("research_alliance_requirement_join");
+
+    // In an alliance, the same row leads to the alliance's tree, at Bulwark.
+    Popup::CloseAll();
+    researchScene()->forceClose();
+    ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
+    ASSERT_TRUE(foundAlliance(client, journey.screen, "Night Owls", "OWL"));
+    closeAllNavDocuments();
+    ASSERT_TRUE(client.settle());
+    Popup::CloseAll();
+    City::current()->openAcademy("research_combat");
+    ASSERT_TRUE(client.runUntil([] { return researchScene() && researchScene()->getState() == STATE::OPENED; }));
+    ASSERT_TRUE(client.runUntil([&] { return bool(journey.screen.find("research_c_command")); }));
+    researchScene()->onClickResearchTopic("research_c_command");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("v_research_popup_v3.rml"); }));
+    journey.screen.tap("details_btn");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("req_research_a_bulwark"); }));
+    journey.screen.tap("req_research_a_bulwark");
+    const auto allianceTree = [] {
+        const auto live = NodeProgressionSceneController::Instances().find(ResearchSceneController::kAllianceSceneId);
+        return live == NodeProgressionSceneController::Instances().end() ? nullptr
+                                                                         : live->second.as<ResearchSceneController>();
+    };
+    ASSERT_TRUE(client.runUntil([&] {
+        return allianceTree() && allianceTree()->getState() == STATE::OPENED &&
+               allianceTree()->page_uid == std::optional<std::string>("research_alliance_growth");
+    })) << testing::PrintToString(journey.screen.documents());
+    EXPECT_TRUE(client.runUntil([&] { return journey.screen.isVisible("research_a_bulwark"); }));
+    EXPECT_FALSE(journey.screen.isOpen("alliance_joinalliance_popup.rml"));
+    client.frames(3);
+    journey.screen.shoot("research_alliance_requirement_tree");
 }
 
 /// A member of an alliance asks it for help with a running study from the bar over the research tree; once asked, the

@@ -413,7 +413,7 @@ TEST_F(ItemUseJourney, TheCavesTheGearTheQuestsAndTheBookmarksTakeTheirItemsFrom
     EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "timed_quest/reset_quest_streak"), 1);
 
     const int bookmarks = Empire::current()->bookmark_limit();
-    ASSERT_TRUE(useFromPage("pi_bookmark_5"));
+    ASSERT_TRUE(useFromPage("pi_bookmarks"));
     EXPECT_TRUE(journey.client.runUntil([&] { return Empire::current()->bookmark_limit() == bookmarks + 5; }));
     const int most = Empire::current()->getMaxInventorySlots();
     ASSERT_TRUE(useFromPage("pi_legendary_bag"));

@@ -73,6 +73,7 @@
 #include "game/tutorial/slices/TapSliceHandler.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
+#include "game/world/bookmarks/Bookmark.h"
 #include "game/world/commands/WorldRadialMenu.h"
 #include "game/world/controllers/WorldController.h"
 #include "game/world/model/UserAttackDataLimit.h"
@@ -1242,6 +1243,40 @@ TEST_F(PlayJourney, ThePlayerBookmarksAPlaceTeleportsThereAndRaidsABot) {
     })) << "the saved bookmark is told";
     EXPECT_FALSE(screen.hasClass("nav_mail", "selected")) << "the map is no mail page";
     screen.shoot("play_bookmark_saved");
+    const auto bookmarkAgain = [&](const Ref<WorldMapTile>& tile) {
+        for (int i = 0; i < 4 && screen.isOpen("world_bookmark_popup.rml"); ++i)
+            screen.pressBack();
+        tapOnMap(tile);
+        ASSERT_TRUE(reaches("v_world_tile_popup.rml"));
+        press("bookmark_btn");
+        ASSERT_TRUE(reaches("world_bookmark_popup.rml"));
+        press("save");
+    };
+    // The same place again is told to be bookmarked already, and nothing goes to the kingdom.
+    ASSERT_NO_FATAL_FAILURE(bookmarkAgain(place));
+    ASSERT_TRUE(reaches("ok_popup.rml"));
+    EXPECT_EQ(screen.text("title"), localize("bookmark_already_bookmarked_title"));
+    press("ok");
+    EXPECT_EQ(asked("bookmark/create_bookmark"), 1);
+    // With no room left, the save offers the item that makes room; used, it lets the next save through.
+    journey.sandbox.setRecords(User::current()->id(), {{"empire", {{"1", {{"bookmark_limit", 1}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return Bookmark::capacity() == 1; }));
+    const Ref<WorldMapTile> other =
+        nearestTile([&](const WorldMapTileData& tile) { return isOpenLand(tile) && !(tile.location() == target); });
+    ASSERT_TRUE(other);
+    ASSERT_NO_FATAL_FAILURE(bookmarkAgain(other));
+    ASSERT_TRUE(reaches("v_single_item_popup.rml"));
+    EXPECT_EQ(screen.text("title"), localize("bookmarks_not_enough_slots_title"));
+    EXPECT_EQ(screen.text("name"), localize("pi_bookmark_5_name")) << "the item that makes room";
+    screen.shoot("play_bookmarks_full");
+    tapWhenShown("accept");
+    ASSERT_TRUE(client.runUntil([] { return Bookmark::capacity() == 6; }));
+    for (int i = 0; i < 4 && screen.isOpen("v_single_item_popup.rml"); ++i)
+        screen.pressBack();
+    ASSERT_NO_FATAL_FAILURE(bookmarkAgain(other));
+    ASSERT_TRUE(client.runUntil([&] { return asked("bookmark/create_bookmark") == 2 && client.isQuiet(); }));
+    for (int i = 0; i < 4 && screen.isOpen("world_bookmark_popup.rml"); ++i)
+        screen.pressBack();
     press("bookmarks_btn");
     ASSERT_TRUE(reaches("worldmap_bookmark.rml"));
     screen.shoot("play_bookmarks");

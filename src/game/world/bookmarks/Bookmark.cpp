@@ -11,11 +11,14 @@
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/city/Empire.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "platform/rml/Context.h"
 
 namespace veldrane {
 
 namespace {
+
+constexpr std::string_view kSlotsItemUid = "pi_bookmarks";
 
 struct BookmarkState {
     bool dirty = false;
@@ -27,11 +30,14 @@ void showError(int code) {
         Popup::LoadModal("ok_popup.rml", {{"title", localize("bookmark_already_bookmarked_title")},
                                           {"description", localize("bookmark_already_bookmarked_description")}});
         break;
-    case Bookmark::ERR_NOT_ENOUGH_SLOTS:
-        PageView::LoadModal("single_item_popup", {{"item_id", "pi_bookmarks"},
+    case Bookmark::ERR_NOT_ENOUGH_SLOTS: {
+        // The popup finds its item by id; the offered one is named by its uid.
+        const FavorItem* item = FavorItem::GetByUID(kSlotsItemUid);
+        PageView::LoadModal("single_item_popup", {{"item_id", item ? Value(item->id()) : Value(kSlotsItemUid)},
                                                   {"title", localize("bookmarks_not_enough_slots_title")},
                                                   {"description", localize("bookmarks_not_enough_slots_content")}});
         break;
+    }
     case Bookmark::ERR_MAX_BOOKMARKS:
         Popup::LoadModal("ok_popup.rml", {{"title", localize("bookmark_max_bookmarks_title")},
                                           {"description", localize("bookmark_max_bookmarks_content")}});

@@ -721,6 +721,14 @@ TEST(ChestsJourney, TheClubSaleStartsASubscriptionWhoseDaysAreCollectedAndAnItem
     journey.screen.tap("ok_button");
     EXPECT_TRUE(
         client.runUntil([&] { return !journey.screen.isOpen("daily_login_bonus_benefits_popup.rml"); }, kPatience));
+    // Its elite button lists what the highest elite club gives.
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("elite_btn"); }, kPatience));
+    journey.screen.tap("elite_btn");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("elite_plus_popup.rml"); }, kPatience));
+    EXPECT_FALSE(journey.screen.childTexts("benefits").empty());
+    shoot("daily_login_elite_benefits");
+    journey.screen.tap("ok_button");
+    EXPECT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("elite_plus_popup.rml"); }, kPatience));
 
     // An hour on, the item subscription's timer has claimed again by itself and armed itself for the elite's half hour.
     const double claimed = ItemSubscriptionSubscriber::Get(1)->last_claimed_ts();

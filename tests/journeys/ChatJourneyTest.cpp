@@ -317,9 +317,17 @@ TEST(ChatJourney, TwoPlayersMeetInTheKingdomJoinByAnInvitationAndKeepTheirAllian
     popDocument();
     ASSERT_TRUE(openChatTab(first, firstScreen, "alliance"));
 
-    // The chat server dies and comes back: both reconnect, and the room keeps what was said.
+    // The chat server dies and comes back: both reconnect, and the room keeps what was said. The room's list, open
+    // meanwhile, follows the room and empties.
+    ASSERT_TRUE(showsSoon(first, firstScreen, "members_button"));
+    firstScreen.tap("members_button");
+    ASSERT_TRUE(showsSoon(first, firstScreen, "member_1"));
     journey.sandbox.stopChat(true);
     ASSERT_TRUE(first.runUntil([] { return !chat().isChatConnected(); }, kPatience));
+    EXPECT_TRUE(first.runUntil([&] { return !firstScreen.find("member_1"); }, kPatience))
+        << "the list still shows " << firstScreen.text("members");
+    firstScreen.tap("members_close");
+    ASSERT_TRUE(first.runUntil([&] { return !firstScreen.isOpen("chat_room_members.rml"); }, kPatience));
     first.frames(2);
     EXPECT_TRUE(firstScreen.isVisible("not_connected")) << "the room says that the chat is down";
     firstScreen.shoot("chat_offline");

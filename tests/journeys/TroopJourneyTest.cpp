@@ -176,6 +176,25 @@ TEST(TroopJourney, TroopsTrainAndCancelAgainstTheSandbox) {
             return false;
         });
     };
+    // A training that the kingdom refuses starts nothing and gives the button back.
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("train_btn"); }));
+    ASSERT_TRUE(client.settle());
+    journey.sandbox.fail({.match = "city/train_units", .count = 1});
+    auto lastTap = std::chrono::steady_clock::now() - std::chrono::seconds(10);
+    ASSERT_TRUE(client.runUntil([&] {
+        if (screen.isOpen("error_popup.rml"))
+            return true;
+        if (NetController::GetInstance().pendingCount() == 0 &&
+            std::chrono::steady_clock::now() - lastTap > std::chrono::seconds(5) && screen.isVisible("train_btn")) {
+            enter("5");
+            screen.tap("train_btn");
+            lastTap = std::chrono::steady_clock::now();
+        }
+        return false;
+    }));
+    ASSERT_NO_FATAL_FAILURE(closeError(client, screen));
+    EXPECT_FALSE(running());
+    EXPECT_EQ(idle(kSwordsman), 60);
     ASSERT_TRUE(order("5"));
     ASSERT_TRUE(client.settle());
     EXPECT_TRUE(screen.isVisible("train_unit_timer"));

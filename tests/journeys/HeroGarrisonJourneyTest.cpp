@@ -85,7 +85,14 @@ TEST(HeroGarrisonJourney, AHeroStationedInASlotStrengthensTheCityAndSwapsWithThe
     client.frames(3);
     screen.shoot("garrison_slot_open");
 
-    // The stationing page says what Bram would give, and stations him.
+    // The stationing page says what Bram would give, and stations him; closed, it stations nobody.
+    screen.tap("herodef_bram/herocell_btn");
+    ASSERT_TRUE(open(kStationing)) << strings::join(screen.documents(), ", ");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("close_btn"); }, kPatience));
+    screen.tap("close_btn");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen(kStationing); }, kPatience));
+    EXPECT_EQ(stationedIn(1), 0);
+    ASSERT_TRUE(shows("herodef_bram/herocell_btn", "Station"));
     screen.tap("herodef_bram/herocell_btn");
     ASSERT_TRUE(open(kStationing)) << strings::join(screen.documents(), ", ");
     ASSERT_TRUE(shows("benefits", "Troop defence +2.5%")) << screen.text("benefits");

@@ -298,6 +298,25 @@ TEST_F(PresetJourney, AHeroLoadoutIsNamedGivenGearAndWornFromTheHeroPage) {
     ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("hero_presets.rml"); }));
 
     ASSERT_TRUE(journey.client.runUntil([&] { return loadoutRow(1) && loadoutRow(1)->IsVisible(); }));
+    // A wear that the kingdom refuses leaves the hero in its own gear.
+    journey.sandbox.fail({.match = "hero/use_free_equip_hero_preset", .count = 1});
+    journey.screen.tap(loadoutRow(1));
+    journey.client.advance(0.5);
+    if (journey.screen.isVisible("ok"))
+        press("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); })) << "the refusal";
+    for (int shown = 0; shown < 3 && journey.screen.isOpen("error_popup.rml"); ++shown) {
+        const Ref<rml::Element> buttons = journey.screen.document("error_popup.rml")->GetElementById("buttons");
+        ASSERT_TRUE(buttons && buttons->GetNumChildren() > 0);
+        journey.screen.tap(buttons->GetChild(0));
+        journey.client.frames(2);
+    }
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_EQ(Hero::current()->integer("preset_slot_id"_k), 0);
+    EXPECT_NE(EmpireCraftItem::Get("7")->integer("equip_hero"_k), Hero::current()->id());
+    if (!(loadoutRow(1) && loadoutRow(1)->IsVisible()))
+        tapWhenShown("hero_presets_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return loadoutRow(1) && loadoutRow(1)->IsVisible(); }));
     journey.screen.tap(loadoutRow(1));
     journey.client.advance(0.5);
     if (journey.screen.isVisible("ok"))

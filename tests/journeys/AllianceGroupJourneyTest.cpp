@@ -1,11 +1,13 @@
 #include "base/Strings.h"
 #include "framework/engine/Localizator.h"
+#include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/alliance/AllianceController.h"
 #include "game/alliance/AllianceGroup.h"
 #include "game/alliance/EmpireAllianceGift.h"
 #include "game/alliance/groups/AllianceGroupModels.h"
 #include "game/city/Empire.h"
+#include "game/hud/UINavMenu.h"
 #include "game/social/mail/MailMessage.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
@@ -411,6 +413,28 @@ TEST(AllianceGroupJourney, AGroupSetUpFromItsSettingsIsFoundBySearchAndTakesInAn
     third.screen.tap("profile_button");
     ASSERT_TRUE(third.client.runUntil(
         [&] { return third.screen.text("profile_group") == localize("alliance_profile_no_group"); }, kPatience));
+
+    // It founds a group of its own; the founder's rename to that group's name is refused and changes nothing.
+    closeAllNavDocuments();
+    UINavMenu::GetInstance().loadAllianceUI();
+    ASSERT_TRUE(showsSoon(third.client, third.screen, "group_button"));
+    third.screen.tap("group_button");
+    ASSERT_TRUE(showsSoon(third.client, third.screen, "create_button"));
+    third.screen.type("group_name_field", "Stormwatch");
+    third.screen.type("group_tag_field", "STW");
+    third.screen.tap("create_button");
+    ASSERT_TRUE(third.client.runUntil([] { return bool(AllianceGroup::Current()); }, kPatience));
+    first.client.activate();
+    ASSERT_TRUE(showsSoon(first.client, owner, "group_settings_button"));
+    owner.tap("group_settings_button");
+    ASSERT_TRUE(showsSoon(first.client, owner, "settings_rename_button"));
+    owner.find("settings_name_field")->SetValue("");
+    owner.type("settings_name_field", "Stormwatch");
+    owner.tap("settings_rename_button");
+    ASSERT_TRUE(first.client.runUntil(
+        [&] { return owner.text("settings_result") == localize("alliancegroup_name_taken"); }, kPatience));
+    EXPECT_EQ(group()->name(), "Moonguard");
+    EXPECT_EQ(group()->tag(), "MNG");
 }
 
 /// The founding alliance finds an alliance outside any group by its name and invites it; the invited alliance turns

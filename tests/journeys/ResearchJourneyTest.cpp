@@ -395,6 +395,7 @@ TEST(ResearchJourney, AStudyStartedFromTheDetailsRunsInTheTimerBarAndEndsWithIts
     EXPECT_EQ(journey.screen.text("locked_text"), "Academy level 2");
     for (const char* below : {"text_tip", "anchored_btn"})
         EXPECT_FALSE(journey.screen.overlap("locked_div", below)) << below;
+    EXPECT_TRUE(journey.screen.hasClass("anchored_btn", "disabled_btn")) << "no instant research on a locked tree";
     journey.screen.shoot("research_locked_tree");
 
     // The enchanters' second warding asks for a storm blade of quality 3 and two refined iron: a tap on the iron's

@@ -93,6 +93,12 @@ TEST(BattleMarkJourney, AnAllianceMarksAnEnemyCityAndReadsWhatIsKnownOfItsEmpire
 
     // The marker's comment, which the whole alliance reads in the list. Closed without saving, it stays as it was.
     const std::string before = screen.text("mark_0/comment");
+    // The back key closes the comment too.
+    screen.tap("edit_0");
+    ASSERT_TRUE(showsSoon(first.client, screen, "comment_field"));
+    screen.pressBack();
+    ASSERT_TRUE(first.client.runUntil([&] { return !screen.find("comment_field"); }, kPatience)) << "back";
+    ASSERT_TRUE(first.client.settle());
     screen.tap("edit_0");
     ASSERT_TRUE(showsSoon(first.client, screen, "comment_field"));
     screen.type("comment_field", "Wait for the rain");
@@ -201,6 +207,11 @@ TEST(BattleMarkJourney, AnAllianceMarksAnEnemyCityAndReadsWhatIsKnownOfItsEmpire
     ASSERT_TRUE(openControls());
     screen.tap("close");
     ASSERT_TRUE(first.client.runUntil([&] { return !screen.isOpen("battle_mark_popup.rml"); }, kPatience));
+    ASSERT_TRUE(first.client.settle());
+    // And by the back key.
+    ASSERT_TRUE(openControls());
+    screen.pressBack();
+    ASSERT_TRUE(first.client.runUntil([&] { return !screen.isOpen("battle_mark_popup.rml"); }, kPatience)) << "back";
     ASSERT_TRUE(first.client.settle());
     ASSERT_TRUE(openControls());
     screen.tap("all_marks");

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace veldrane {
 namespace {
 
@@ -224,6 +226,37 @@ TEST(HeroJourney, TheHallsSummonsDrawTheFreeDrawAndTheScrollsHeld) {
     EXPECT_EQ(screen.text("needs"), "Unlocking needs 1 x Sela's Banner. You hold 1.");
     screen.tap("unlock");
     EXPECT_TRUE(client.runUntil([] { return bool(Hero::Get(3)); }, kPatience)) << "the sandbox unlocks Sela";
+}
+
+/// A graveyard list that the kingdom refuses shows nothing and is asked for again at the next tap of its tab.
+TEST(HeroJourney, ARefusedGraveyardListIsAskedForAgainAtTheNextTapOfItsTab) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    ASSERT_TRUE(client.runUntil([] { return City::current()->getCityBonus("unlock_graveyard") >= 1; }));
+    const auto asked = [&] {
+        const std::vector<std::string> sent = journey.sandbox.requests();
+        return std::count(sent.begin(), sent.end(), "city/get_hero_kills");
+    };
+    journey.sandbox.fail({.match = "city/get_hero_kills", .count = 1});
+    CityScene::GetInstance()->clickTarget(4);
+    ASSERT_TRUE(
+        client.runUntil([&] { return screen.isOpen("build_graveyard_upgrade.rml") && asked() == 1; }, kPatience));
+    ASSERT_TRUE(client.settle());
+    for (int shown = 0; shown < 3 && screen.isOpen("error_popup.rml"); ++shown) {
+        const Ref<rml::Element> buttons = screen.document("error_popup.rml")->GetElementById("buttons");
+        ASSERT_TRUE(buttons && buttons->GetNumChildren() > 0);
+        screen.tap(buttons->GetChild(0));
+        client.frames(2);
+    }
+    EXPECT_FALSE(screen.isVisible("loading_spinner")) << "the refusal ends the wait";
+    EXPECT_FALSE(screen.isVisible("more_heroes"));
+    screen.tap("deaths_tab");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("graveyard_desc"); }, kPatience)) << "no deaths yet";
+    screen.tap("kills_tab");
+    ASSERT_TRUE(client.runUntil([&] { return asked() == 2; }, kPatience)) << "the refused list is asked for again";
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("graveyard_desc"); }, kPatience)) << "no kills yet";
 }
 
 /// A bot's hero that was left in the player's prison is known to the client; a peace shield then asks to let it go,

@@ -416,7 +416,10 @@ TEST(AllianceJourney, TheLeaderRenamesCountsAndHandsOverTheAllianceThatANewcomer
     screen.tap("profile_join");
     ASSERT_TRUE(second.runUntil([] { return AllianceController::GetInstance().getTag() == "GRH"; }, kPatience));
     ASSERT_TRUE(second.runUntil([&] { return screen.isOpen("joined_alliance_popup.rml"); }, kPatience));
-    screen.tap("ok");
+    // The greeting closes from its corner as well as by its button.
+    ASSERT_TRUE(showsSoon(second, screen, "close"));
+    screen.tap("close");
+    ASSERT_TRUE(second.runUntil([&] { return !screen.isOpen("joined_alliance_popup.rml"); }, kPatience));
 
     // The leader hands the alliance to the newcomer from the hand-over page.
     first.activate();

@@ -2523,7 +2523,23 @@ TEST_F(PlayJourney, TheHeroFightsACreatureForItsAlliance) {
     tapWhenShown("accept");
     ASSERT_TRUE(client.runUntil([&] { return attacksLeft() > 0 && refill.getCount() == refills - 1; }));
     leave("v_single_item_popup.rml");
-    leave("hero_pve_popup.rml");
+    // An attack that the kingdom fails to take frees the hero for the next and costs nothing.
+    journey.sandbox.fail({.match = "march/attack_creature", .status = 500, .count = 1});
+    const double before = Hero::current()->getCurrentEnergy();
+    if (!screen.isOpen("hero_pve_popup.rml")) {
+        tapOnMap(nearestTile([](const WorldMapTileData& tile) {
+            return WorldMapTileData::GetTileType(tile) == WorldMapTileData::Type::Creature &&
+                   tile.object_id() == kGolem;
+        }));
+        tapRadial("Hero");
+        ASSERT_TRUE(reaches("hero_pve_popup.rml"));
+    }
+    tapWhenShown("btn_attack");
+    ASSERT_TRUE(client.runUntil([&] { return asked("march/attack_creature") == attacks + 1 && !Hero::isPending(); }))
+        << "the failed attack lets the hero go";
+    EXPECT_GE(Hero::current()->getCurrentEnergy(), before) << "no energy spent";
+    for (const std::string_view popup : {"error_popup.rml", "msg_popup.rml", "hero_pve_popup.rml"})
+        leave(popup);
     journey.sandbox.holdClock(false);
 
     // The hunt's report tells what the blow did and what the hero learnt from it.

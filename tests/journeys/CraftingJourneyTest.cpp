@@ -657,6 +657,33 @@ TEST_F(CraftingJourney, FourOfAKindCombineIntoOneOfTheNextQualityOnEveryTabAndTh
     EXPECT_EQ(journey.screen.text("item_count"), "Owned: 1");
 }
 
+TEST_F(CraftingJourney, CombineAllLiftsEveryStackOfTheTabOnceItsFeatureIsOn) {
+    giveStock({{201, 9}, {202, 3}, {211, 4}});
+    pushDocument("crafting_combine.rml", {{"tab", "gem"}});
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("combine_btn_gem_ruby1"); }));
+    EXPECT_FALSE(journey.screen.isVisible("combine_all_btn")) << "the feature is off";
+    popDocument();
+
+    give("GameFeatureCohort", {{"Global", record({{"CraftingCombineAllFeature", 1}})}});
+    ASSERT_TRUE(journey.client.runUntil([] { return GameFeatureProvince::isActive("CraftingCombineAllFeature"); }));
+    pushDocument("crafting_combine.rml", {{"tab", "gem"}});
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("combine_all_btn"); }));
+    EXPECT_FALSE(journey.screen.hasClass("combine_all_btn", "disabled"));
+    journey.client.frames(3);
+    shoot("crafting_combine_all");
+    // Each stack goes up as often as it holds four: nine rubies make two, four sapphires one.
+    journey.screen.tap("combine_all_btn");
+    ASSERT_TRUE(journey.client.runUntil([] { return stock(202) == 5 && stock(212) == 1; }));
+    EXPECT_EQ(stock(201), 1);
+    EXPECT_EQ(stock(211), 0);
+    // What that made can go up again with the next tap; then nothing on the tab holds four.
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("combine_btn_gem_ruby2"); }));
+    journey.screen.tap("combine_all_btn");
+    ASSERT_TRUE(journey.client.runUntil([] { return stock(203) == 1; }));
+    EXPECT_EQ(stock(202), 1);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.hasClass("combine_all_btn", "disabled"); }));
+}
+
 TEST_F(CraftingJourney, FiveLegendaryPiecesOfASetGiveItsBaseBonusAndSevenTheFullOne) {
     const int recipes[] = {1, 2, 3, 4, 5, 5, 5};
     for (int slot = 1; slot <= 5; ++slot)

@@ -18,6 +18,7 @@
 #include "game/crafting/SyncedCrafting.h"
 #include "game/crafting/screens/CraftItemDenom.h"
 #include "game/crafting/screens/CraftUIHelper.h"
+#include "game/crafting/screens/CraftVariant.h"
 #include "game/crafting/screens/ForgePages.h"
 #include "game/crafting/screens/ItemEquipmentUtil.h"
 #include "platform/app/ServerTime.h"
@@ -247,6 +248,7 @@ private:
         });
         publish("tabClicked", [this](const std::string& tab) { select(tab); });
         onClick("get_btn", [this] { Craft::openChestStorePopup(_tab, {}); });
+        onClick("combine_all_btn", [this] { combineAll(); });
         const std::vector<std::string_view> order = tabs();
         // The materials' tab first, unless the page is opened on another.
         const bool asked = param("tab"_k).isText() && std::ranges::count(order, param("tab"_k).view()) > 0;
@@ -292,6 +294,7 @@ private:
         const CountMap owned = Craft::GetResources();
         Markup cells;
         int cell = 0;
+        _batches.clear();
         for (const StaticData* record : shownDefinitions()) {
             const auto found = owned.find(std::to_string(record->id()));
             const double count = found == owned.end() ? 0 : found->second;
@@ -304,6 +307,8 @@ private:
                                         {{std::to_string(record->id()), count}}, quality);
             const auto next = made.find(quality + 1);
             const bool canCombine = next != made.end() && next->second > 0;
+            if (canCombine)
+                _batches.emplace_back(record->id(), next->second);
             const std::string name =
                 localize("item_name_level", {{"item_name", localize(record->text("name"_k))}, {"level", quality}});
             cells += markup(
@@ -320,6 +325,17 @@ private:
         }
         setMarkup("materials", cells);
         setVisible("no_materials", cell == 0);
+        setVisible("combine_all_btn", !CraftVariant::ShouldHideCombineAll());
+        setEnabled("combine_all_btn", !_batches.empty());
+        setClass("combine_all_btn", "disabled", _batches.empty());
+    }
+
+    /// Every stack of the tab that holds four or more goes up one quality, as many times as it holds four.
+    void combineAll() {
+        for (const auto& [id, count] : _batches)
+            netRequest({.controller = "craft",
+                        .action = "combine_resource",
+                        .params = {{"item_id", id}, {"count", count}, {"category", _tab}}});
     }
 
     void combine(int id) {
@@ -329,6 +345,8 @@ private:
     }
 
     std::string _tab;
+    /// The definitions that the tab can combine now, each with how many of the next quality it makes.
+    std::vector<std::pair<int, double>> _batches;
 };
 
 /// The collectible materials, combined as the others are; they are never sold, so the page has no get button.

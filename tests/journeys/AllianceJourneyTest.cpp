@@ -573,7 +573,8 @@ struct Reach {
     std::string towerNote;
 };
 
-[[nodiscard]] bool placeTerritory(Journey& journey, const TileLocation& place, const std::string& uid, Reach& reach) {
+[[nodiscard]] bool placeTerritory(Journey& journey, const TileLocation& place, const std::string& uid, Reach& reach,
+                                  std::string_view shownBy = "name") {
     TestClient& client = journey.client;
     const Ref<WorldScene> world = WorldScene::GetInstance();
     world->moveMapToTile(place.province_id, place.chunk_id, place.tile_id);
@@ -589,7 +590,7 @@ struct Reach {
     if (!showsSoon(client, journey.screen, "kind_" + uid + "/build"))
         return false;
     // A tap on the kind shows on the map, behind the popup, the land that it would claim from the tile.
-    journey.screen.tap("kind_" + uid + "/name");
+    journey.screen.tap("kind_" + uid + "/" + std::string(shownBy));
     if (!showsSoon(client, journey.screen, "kind_" + uid + "/reach"))
         return false;
     reach = {.text = journey.screen.text("kind_" + uid + "/reach"),
@@ -827,7 +828,25 @@ TEST(AllianceJourney, DonationsToTheTerritoryResearchLetTheFounderRaiseABannerAn
     const std::optional<TileLocation> fortressPlace =
         openPlaceNear(bannerPlace, 2, 8, {*farmPlace, bannerPlace, city}, 1);
     ASSERT_TRUE(fortressPlace);
-    ASSERT_TRUE(placeTerritory(journey, *fortressPlace, "territory_fortress_01", reach)) << screen.text("description");
+    // The tile's popup of alliance buildings closes from its corner and by the back key, building nothing.
+    for (const bool byBack : {false, true}) {
+        tapTile(client,
+                *world->getWorldTileById(fortressPlace->province_id, fortressPlace->chunk_id, fortressPlace->tile_id));
+        ASSERT_TRUE(showsSoon(client, screen, "territory_btn"));
+        screen.tap("territory_btn");
+        ASSERT_TRUE(showsSoon(client, screen, "kind_territory_fortress_01/build"));
+        if (byBack)
+            screen.pressBack();
+        else
+            screen.tap("close");
+        ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("territory_build_popup.rml"); }, kPatience))
+            << (byBack ? "back" : "close");
+        ASSERT_TRUE(client.settle());
+    }
+    EXPECT_EQ(AllianceTerritoryBuilding::CountForBuilding("territory_fortress_01"), 0);
+    // Its picture shows the reach as its name does.
+    ASSERT_TRUE(placeTerritory(journey, *fortressPlace, "territory_fortress_01", reach, "icon"))
+        << screen.text("description");
     EXPECT_TRUE(reach.valid) << "a fortress powers itself";
     EXPECT_GT(reach.claimed, 1u);
     shoot(client, "alliance_territory_fortress");

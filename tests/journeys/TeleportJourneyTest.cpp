@@ -2,8 +2,10 @@
 #include "framework/engine/ZRGraphics.h"
 #include "framework/net/NetController.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/ui/widgets/Popup.h"
 #include "game/alliance/AllianceController.h"
 #include "game/city/City.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/items/catalogue/use/ItemUse.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace veldrane {
@@ -54,6 +57,22 @@ TEST(TeleportJourneyTest, TheLeadersTeleportShowsItsMenuAndMovesTheCityNextToThe
     std::vector<std::string> heard;
     TeleportationHelper::GetInstance().addTeleportRequestedListener("journey", [&] { heard.push_back("requested"); });
     TeleportationHelper::GetInstance().addTeleportEndListener("journey", [&] { heard.push_back("done"); });
+
+    // When the kingdom fails to say where the leader's neighbourhood has room, nothing opens and the teleport is kept
+    // for the next try.
+    const auto held = [] { return FavorItem::Get(std::to_string(kLeaderTeleport))->getCount(); };
+    const double teleports = held();
+    ASSERT_GE(teleports, 1);
+    const auto asked = [&] {
+        return std::ranges::count(follower.sandbox.requests(), "alliance/get_closest_empty_tile_from_leader");
+    };
+    follower.sandbox.fail({.match = "alliance/get_closest_empty_tile_from_leader", .status = 500, .count = 1});
+    ItemUse::requestUse(kLeaderTeleport, false);
+    ASSERT_TRUE(follower.client.runUntil([&] { return asked() == 1 && follower.client.isQuiet(); }, kPatience));
+    EXPECT_FALSE(WorldRadialMenu::current()) << "no placement menu";
+    EXPECT_EQ(held(), teleports);
+    Popup::CloseAll();
+    follower.client.frames(2);
 
     ItemUse::requestUse(kLeaderTeleport, false);
     ASSERT_TRUE(follower.client.runUntil(

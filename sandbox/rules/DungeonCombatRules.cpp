@@ -80,12 +80,17 @@ Value behaviourMessages(const Call& call, const Value& level, Side& source, Side
         } else if (behaviour == "edbHeal") {
             messages.push({{"target", source.name}, {"healing", heal(source, info["heal_amount"].number())}});
         } else if (behaviour == "edbModifyStat") {
-            const bool buff = info["is_buff"].truthy();
+            // A change said to be a buff, or one of an ability that aims at its user, is the user's own buff; any
+            // other weakens the target. The sheets give the change as `amount`.
+            bool aimsAtSelf = false;
+            for (const Value& aim : level["targeting_type"].items())
+                aimsAtSelf |= aim == "targetSelf";
+            const bool buff = info["is_buff"].isPresent() ? info["is_buff"].truthy() : aimsAtSelf;
             const std::string aimed = buff ? source.name : target.name;
             const Value modifier = {{"is_buff", buff},
                                     {"ability_uid", level["uid"]},
                                     {"stat", info["stat"]},
-                                    {"value", info["value"]},
+                                    {"value", info["value"].isPresent() ? info["value"] : info["amount"]},
                                     {"expire_round", round + info["rounds"].integer(2)}};
             Value list = modifiers[Key(aimed)];
             list.push(modifier);

@@ -728,6 +728,51 @@ TEST_F(DungeonSceneJourney, ARefusedFightStartOrRoundAsksForTheRunToBeEnteredAga
     ASSERT_TRUE(waitForRoomOrFight());
 }
 
+/// Mend and Frost Ward trained and taken along: in a fight the ward guards the hero for its rounds, as the hero's
+/// modifiers show, and the mend heals the hero.
+TEST_F(DungeonSceneJourney, AWardGuardsTheHeroForItsRoundsAndAMendHealsIt) {
+    journey.sandbox.setRecords(userId, {{"research",
+                                         {{"1102", {{"level", 1}, {"starts", false}, {"ends", false}}},
+                                          {"1104", {{"level", 1}, {"starts", false}, {"ends", false}}}}},
+                                        {"hero", {{"1", {{"level", 2}}}}}});
+    ASSERT_TRUE(client.runUntil([] {
+        return EmpireResearch::GetLevel("research_edr_eda_mend") == 1 &&
+               EmpireResearch::GetLevel("research_edr_eda_frost_ward") == 1;
+    }));
+    EmpireExplorerDungeon::current()->setSelectedAbilityIds({4, 6});
+    enter();
+    // A hero that strikes for nothing and has health to spare, so that the fight lasts for both abilities.
+    Value lasting = deepCopy(journey.sandbox.savedPlayer(userId)["records"]["DungeonHero"]["1"]["stats"]);
+    lasting.set("attack_damage", 0);
+    lasting.set("max_hp", 5000);
+    journey.sandbox.setRecords(userId, {{"DungeonHero", {{"1", {{"hp", 4000}, {"mp", 50}, {"stats", lasting}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return DungeonHero::current()->hp() == 4000; }, kPatience));
+    ASSERT_TRUE(walkIntoAFight());
+    const Ref<ExplorerCombatant> hero = scene()->getCombat()->getHero();
+    const auto slotOf = [&](std::string_view uid) {
+        for (int each = 1; each <= hero->getNumAbilities(); ++each)
+            if (hero->getAbility(each) && hero->getAbility(each)->uid() == uid)
+                return each;
+        return 0;
+    };
+    const int ward = slotOf("eda_frost_ward");
+    const int mend = slotOf("eda_mend");
+    ASSERT_GT(ward, 0);
+    ASSERT_GT(mend, 0);
+    ASSERT_TRUE(client.runUntil([&] { return scene()->canUseAbility(ward); }, kPatience));
+    scene()->onAbilityClicked(ward);
+    ASSERT_TRUE(client.runUntil([&] { return !hero->modifiers.combatBuffs.empty(); }, kPatience))
+        << "the ward's buff comes with its round";
+    EXPECT_EQ(hero->modifiers.combatBuffs.front().text("ability_uid"_k), "eda_frost_ward");
+    client.frames(5);
+    shoot("dungeon_ward");
+
+    ASSERT_TRUE(client.runUntil([&] { return scene()->canUseAbility(mend) && hero->hp < 4000; }, kPatience));
+    const double wounded = hero->hp;
+    scene()->onAbilityClicked(mend);
+    ASSERT_TRUE(client.runUntil([&] { return hero->hp > wounded; }, kPatience)) << "the mend heals the hero";
+}
+
 TEST_F(DungeonSceneJourney, ReEnteringResumesTheFightWithItsRoundAndCooldowns) {
     // Fire Bolt trained, so that the hero has an ability with a cooldown beside the auto attack and the capture.
     journey.sandbox.setRecords(userId, {{"research", {{"1101", {{"level", 1}, {"starts", false}, {"ends", false}}}}}});

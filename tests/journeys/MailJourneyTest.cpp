@@ -12,6 +12,7 @@
 #include "game/social/mail/QELMail.h"
 #include "game/social/mail/compose/MailCompose.h"
 #include "game/world/bookmarks/Bookmark.h"
+#include "platform/input/SoftKeyboard.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
 
@@ -163,6 +164,10 @@ TEST(MailJourney, OnePlayerWritesAnotherReadsRepliesInTheSameThreadAndBlocks) {
     std::ranges::transform(shouted, shouted.begin(),
                            [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     screen.type("search_input", "  " + shouted + " ");
+    // A tap beside the field puts the keyboard away.
+    ASSERT_TRUE(input::SoftKeyboard::GetInstance().isActive());
+    screen.tap("mail_bg");
+    EXPECT_TRUE(second.runUntil([] { return !input::SoftKeyboard::GetInstance().isActive(); }, kPatience));
     screen.tap("search_go");
     ASSERT_TRUE(second.runUntil([] { return view().isSearching() && view().getMessageCount() == 1; }, kPatience))
         << view().getMessageCount() << " rows found";

@@ -26,6 +26,7 @@
 #include "game/events/GameEvents.h"
 #include "game/items/EmpireBatchBundle.h"
 #include "game/items/catalogue/FavorItem.h"
+#include "game/items/catalogue/use/ItemUse.h"
 #include "game/items/currency/Currency.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/HeroesSourceContext.h"
@@ -1075,6 +1076,26 @@ TEST_F(ItemUseJourney, AScoutsLanternLocatesAHideoutThatOnlyThePlayerSeesAndRaid
         << "drawn as the finder's own objective";
     journey.client.advance(1);
     journey.screen.shoot("located_hideout");
+    // A teleport asked for hides the player's objectives until the kingdom answers; refused, the hideout shows again
+    // and the city stays.
+    const std::optional<TileLocation> home = City::current()->map();
+    const auto teleportsAsked = [&] {
+        return std::ranges::count(journey.sandbox.requests(), "teleport_inventory/use_random_teleport");
+    };
+    journey.sandbox.fail({.match = "teleport_inventory/use_random_teleport", .status = 500, .count = 1});
+    ItemUse::requestUse(4106, false, {});
+    journey.client.advance(0.5);
+    if (journey.screen.isVisible("ok"))
+        press("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return teleportsAsked() == 1 && journey.client.isQuiet(); }));
+    for (int i = 0; i < 3 && journey.screen.isVisible("ok"); ++i)
+        press("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        tile = world->getWorldTileById(place.province_id, place.chunk_id, place.tile_id);
+        return tile && !tile->data.flag("ignore_private_tile_obj"_k) &&
+               tile->delegate == &PrivateTilePveCityDelegate::GetInstance();
+    })) << "the hideout shows again";
+    EXPECT_EQ(City::current()->map(), home);
     // Its information names the hideout.
     tapTile(journey.client, *tile);
     journey.client.advance(1);

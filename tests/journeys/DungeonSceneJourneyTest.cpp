@@ -430,9 +430,21 @@ TEST_F(DungeonSceneJourney, ARunMovesFightsOpensAChestUnderTheLockAndDescends) {
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("discard_button"); }, kPatience));
     client.frames(3);
     shoot("dungeon_bag");
+    // A throw that the server refuses keeps the key in its slot, with its button.
+    journey.sandbox.fail({.match = "dungeon/discard_item", .count = 1});
+    journey.screen.tap("discard_button");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }, kPatience));
+    {
+        const Ref<rml::Element> buttons = journey.screen.document("error_popup.rml")->GetElementById("buttons");
+        ASSERT_TRUE(buttons && buttons->GetNumChildren() > 0);
+        journey.screen.tap(buttons->GetChild(0));
+        ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("error_popup.rml"); }, kPatience));
+    }
+    EXPECT_EQ(DungeonInventory::current()->getItems().size(), 1u);
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("discard_button"); }, kPatience));
     journey.screen.tap("discard_button");
     ASSERT_TRUE(client.runUntil([] { return DungeonInventory::current()->getItems().empty(); }, kPatience));
-    EXPECT_EQ(requestsOf(journey, "dungeon/discard_item"), 1);
+    EXPECT_EQ(requestsOf(journey, "dungeon/discard_item"), 2);
     ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isVisible("discard_button"); }, kPatience))
         << "the emptied slot loses its button";
     journey.screen.tap("close_button");

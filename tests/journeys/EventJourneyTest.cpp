@@ -476,6 +476,30 @@ TEST(EventJourney, ABattleRaisesThePlayersPointsAndPlaceInASoloEvent) {
     ASSERT_TRUE(journey.client.runUntil([&] {
         return !journey.screen.isOpen(EventScreens::kLeaderboards) && journey.screen.isUncovered("history_btn");
     }));
+    // The run's whole prize list, every place and its prize, comes on demand; an answer the server fails says so,
+    // and the next tap asks again.
+    journey.sandbox.fail({.match = "gameevents/get_solo_leaderboard_prizes", .count = 1});
+    journey.screen.tap("all_prizes_btn");
+    ASSERT_TRUE(showsSoon(journey.client, journey.screen, "all_prizes_failed"));
+    EXPECT_FALSE(journey.screen.find("all_prizes_row_1"));
+    if (journey.client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }, 2))
+        journey.screen.tap("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("all_prizes_btn"); }));
+    journey.screen.tap("all_prizes_btn");
+    ASSERT_TRUE(showsSoon(journey.client, journey.screen, "all_prizes_row_3"));
+    EXPECT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("all_prizes_row_1"); }))
+        << "the list is brought into view";
+    EXPECT_FALSE(journey.screen.isVisible("all_prizes_failed"));
+    EXPECT_FALSE(journey.screen.isVisible("all_prizes_loading"));
+    const std::vector<std::string> allPrizes = journey.screen.childTexts("all_prizes_list");
+    ASSERT_EQ(allPrizes.size(), 3u);
+    EXPECT_NE(allPrizes[0].find(localize("pi_settlers_chest_name")), std::string::npos) << allPrizes[0];
+    EXPECT_NE(allPrizes[2].find(localize("pi_food_1k_name")), std::string::npos) << allPrizes[2];
+    journey.client.frames(3);
+    shoot("event_all_prizes");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("all_prizes_close"); }));
+    journey.screen.tap("all_prizes_close");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isVisible("all_prizes_panel"); }));
 
     // The history lists no run of this type while it goes on. It stays on top as the run ends, so that the points
     // page, which closes when its event expires on top, stays beneath it.

@@ -74,6 +74,11 @@ class EventPointsPage final : public DocumentController {
             make<CountDownTimer>(time, std::max(0.0, _event->getEndTime() - serverTime()), [] {
                 ZRNotificationCenter::GetInstance().post(GameEvents::kGameEventTimerExpiredNotification);
             });
+        // A solo run also keeps its whole prize list, every place and not only the top ones, asked for on demand.
+        _solo = _event.as<GameEventSolo>();
+        setVisible("all_prizes_btn", _solo != nullptr);
+        onClick("all_prizes_btn", [this] { showAllLeaderboardPrizes(); });
+        onClick("all_prizes_close", [this] { setVisible("all_prizes_panel", false); });
         onClick("leaderboard_btn",
                 [this] { pushDocument(EventScreens::kLeaderboards, {{"event_id", _event->getEventId()}}); });
         setVisible("history_btn", GameEventsV2EventDetailsVariant::SHOW_HISTORY_TAB);
@@ -183,7 +188,45 @@ class EventPointsPage final : public DocumentController {
         }
     }
 
+    void showAllLeaderboardPrizes() {
+        if (!_solo)
+            return;
+        removeChildren("all_prizes_list");
+        setVisible("all_prizes_failed", false);
+        setVisible("all_prizes_loading", true);
+        setVisible("all_prizes_panel", true);
+        bringAllPrizesIntoView();
+        _solo->fetchAllLeaderboardPrizes(&document(), guard([this](const Value& ranges) {
+            setVisible("all_prizes_loading", false);
+            removeChildren("all_prizes_list");
+            int row = 0;
+            for (const Value& range : ranges.items()) {
+                ++row;
+                const std::string title = GameEvents::formatPlacementTitle(
+                    _event->getEventTypeName(), range["low"_k].integer(), range["high"_k].integer(),
+                    "gameevents_placement_title", row, false);
+                append("all_prizes_list",
+                       markup("<div id='all_prizes_row_{}' class='row'><div class='grow'><val>{}</val></div>"
+                              "<div class='prize_row'>{}</div></div>",
+                              row, title, prizeCells(range["prizes"_k], range["linked_prizes"_k])));
+            }
+            setVisible("all_prizes_empty", row == 0);
+        }),
+                                         guard([this] {
+                                             // Nothing is kept of a failed answer, so the next tap asks again.
+                                             setVisible("all_prizes_loading", false);
+                                             setVisible("all_prizes_failed", true);
+                                         }));
+    }
+
+    // The list opens below the page's other sections: it is scrolled up to its heading.
+    void bringAllPrizesIntoView() {
+        if (const Ref<rml::Element> heading = document().GetElementById("all_prizes_heading"))
+            heading->ScrollIntoView();
+    }
+
     Ref<GameEventRecord> _event;
+    Ref<GameEventSolo> _solo;
     Ref<GameEventsDetailsController> _controller;
     bool _kingdom = false;
     std::string _tierType;

@@ -226,6 +226,21 @@ TEST(BuildingJourney, ANewPlayerBuildsUpgradesCancelsAndUnlocks) {
     EXPECT_FALSE(at(1)->isInProgress()) << "nothing starts before the player answers";
     journey.screen.tap("button_1");
     EXPECT_TRUE(client.runUntil([] { return at(1)->isInProgress(); }));
+
+    // Asked for the alliance's help on the running upgrade, the popup for a player in no alliance leads from its
+    // button to the page that finds one.
+    Popup::CloseAll();
+    closeAllNavDocuments();
+    CityScene::GetInstance()->clickTarget(1);
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("speedup_btn"); }));
+    journey.screen.tap("speedup_btn");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("use_btn_help"); }));
+    journey.screen.tap("use_btn_help");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("alliance_timerhelp_popup.rml"); }));
+    client.advance(0.3);
+    journey.screen.tap(journey.screen.document("alliance_timerhelp_popup.rml")->GetElementById("find"));
+    EXPECT_TRUE(client.runUntil([&] { return journey.screen.isOpen("alliance_noalliance.rml"); }))
+        << strings::join(journey.screen.documents(), ", ");
 }
 
 TEST(BuildingJourney, AFreeFinishThatTheServerRefusesLeavesNoLevelNewsBehind) {

@@ -684,6 +684,38 @@ TEST_F(CraftingJourney, CombineAllLiftsEveryStackOfTheTabOnceItsFeatureIsOn) {
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.hasClass("combine_all_btn", "disabled"); }));
 }
 
+TEST_F(CraftingJourney, WithEveryGearSlotTakenTheCraftPageSaysSoAndCraftsOnceASlotOpens) {
+    give("empire", {{"1", record({{"craft_slots", 1}})}});
+    giveItem(1, 4, 3);
+    ASSERT_TRUE(journey.client.runUntil([] { return Craft::getFreeCraftSlots() == 0; }));
+    give("EmpireCraftResource",
+         {{"3", record({{"item_id", 3}, {"item_count", 2}})}, {"4", record({{"item_id", 4}, {"item_count", 2}})}});
+    ASSERT_TRUE(journey.client.runUntil([] { return EmpireCraftResource::Get(4) != nullptr; }));
+    pushDocument("crafting_craft.rml", Value::map());
+    ASSERT_TRUE(journey.client.runUntil([&] { return bool(journey.screen.find("item_mat_iron3")); }));
+    for (const char* cell : {"item_mat_iron3", "item_mat_iron3", "item_mat_iron4", "item_mat_iron4"})
+        journey.screen.tap(cell);
+    EXPECT_EQ(journey.screen.text("recipe_name"), "Storm blade");
+    EXPECT_TRUE(journey.screen.isVisible("no_room"));
+    EXPECT_EQ(journey.screen.text("no_room"),
+              "Every gear slot is taken. Disenchant a piece of gear or open a bag of slots to make room.");
+    journey.client.frames(3);
+    shoot("crafting_no_room");
+    const double before = coins();
+    journey.screen.tap("craft_btn");
+    journey.client.frames(5);
+    EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "craft/craft_item"), 0) << "the button is off";
+    EXPECT_EQ(SyncedCrafting::Get(City::current()->id()), nullptr);
+    EXPECT_EQ(coins(), before);
+
+    // A second slot: the note goes while the page is open, and the same materials start the job.
+    give("empire", {{"1", record({{"craft_slots", 2}})}});
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isVisible("no_room"); }));
+    journey.screen.tap("craft_btn");
+    ASSERT_TRUE(journey.client.runUntil([] { return SyncedCrafting::Get(City::current()->id()) != nullptr; }));
+    EXPECT_TRUE(journey.client.runUntil([&] { return coins() == before - 500; })) << coins();
+}
+
 TEST_F(CraftingJourney, FiveLegendaryPiecesOfASetGiveItsBaseBonusAndSevenTheFullOne) {
     const int recipes[] = {1, 2, 3, 4, 5, 5, 5};
     for (int slot = 1; slot <= 5; ++slot)

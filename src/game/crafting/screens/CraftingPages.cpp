@@ -9,6 +9,7 @@
 #include "framework/ui/widgets/CommonPopups.h"
 #include "game/app/utils/BonusText.h"
 #include "game/city/City.h"
+#include "game/city/Empire.h"
 #include "game/crafting/Craft.h"
 #include "game/crafting/CraftDefinitions.h"
 #include "game/crafting/CraftItemQuality.h"
@@ -56,6 +57,9 @@ class CraftPage final : public DocumentController {
         onClick("potions_btn", [] { pushDocument(ForgePages::kPotionsPage, Value::map()); });
         listenTo<EmpireCraftResource>([this] { refresh(); });
         listenTo<SyncedCrafting>([this] { refresh(); });
+        // Gear made or disenchanted, and bags that add slots, change whether the next piece has room.
+        listenTo<EmpireCraftItem>([this] { refreshRecipe(); });
+        listenTo<Empire>([this] { refreshRecipe(); });
         every(1, [this] { refreshJob(); });
         refresh();
     }
@@ -132,7 +136,10 @@ class CraftPage final : public DocumentController {
         setVisible("recipe_panel", _recipe != nullptr);
         setVisible("no_recipe", _chosen.size() == kCraftSlots && !_recipe);
         setVisible("pick_hint", _chosen.size() < kCraftSlots);
-        setEnabled("craft_btn", _recipe != nullptr);
+        // Every finished piece of gear takes one of the player's slots; with none left the forge would refuse.
+        const bool room = Craft::getFreeCraftSlots() > 0;
+        setVisible("no_room", _recipe != nullptr && !room);
+        setEnabled("craft_btn", _recipe != nullptr && room);
         if (!_recipe)
             return;
         setLocalizedText("recipe_name", _recipe->output());

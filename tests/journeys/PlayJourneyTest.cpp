@@ -994,9 +994,26 @@ TEST_F(PlayJourney, TheWorldMapIsPlayedFromItsTiles) {
     const double arrives = gather()->dest_time();
     fromMarchMenu("Speed up");
     ASSERT_TRUE(reaches("favor_tableview_popup.rml"));
+    // A march's speed-up list closes as soon as the use is sent. Refused by the server, the horn stays with the
+    // player, and the list opened again from the march offers its Use as before.
+    const double horns = owned("pi_march_speedup_half");
+    journey.sandbox.fail({.match = "speedup_inventory/use_march_speedup", .count = 1});
+    tapWhenShown("use_btn_pi_march_speedup_half");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("error_popup.rml"); }));
+    EXPECT_FALSE(screen.isOpen("favor_tableview_popup.rml"));
+    screen.shoot("play_march_speedup_refused");
+    Popup::Close("error_popup.rml");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("error_popup.rml"); }));
+    EXPECT_EQ(owned("pi_march_speedup_half"), horns);
+    EXPECT_EQ(gather()->dest_time(), arrives);
+    fromMarchMenu("Speed up");
+    ASSERT_TRUE(reaches("favor_tableview_popup.rml"));
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("use_btn_pi_march_speedup_half"); }));
+    EXPECT_FALSE(screen.hasClass("use_btn_pi_march_speedup_half", "disabled_btn"));
+    screen.shoot("play_march_speedup_after_refusal");
     tapWhenShown("use_btn_pi_march_speedup_half");
     ASSERT_TRUE(client.runUntil([&] { return gather()->dest_time() < arrives; })) << "the speed-up shortens the way";
-    EXPECT_EQ(asked("speedup_inventory/use_march_speedup"), 1);
+    EXPECT_EQ(asked("speedup_inventory/use_march_speedup"), 2);
     leave("favor_tableview_popup.rml");
 
     // The march's entry in the city's timer bar offers the recalls too, from its cancel; the player looks, and goes

@@ -716,6 +716,30 @@ TEST_F(CraftingJourney, WithEveryGearSlotTakenTheCraftPageSaysSoAndCraftsOnceASl
     EXPECT_TRUE(journey.client.runUntil([&] { return coins() == before - 500; })) << coins();
 }
 
+TEST_F(CraftingJourney, TheCoreForgeHoldsItsButtonWhileEveryGearSlotIsTaken) {
+    give("empire", {{"1", record({{"craft_slots", 1}})}});
+    giveItem(1, 4, 3);
+    ASSERT_TRUE(journey.client.runUntil([] { return Craft::getFreeCraftSlots() == 0; }));
+    giveStock({{16, 1}, {106, 1}});
+    pushDocument("crafting_forge.rml", Value::map());
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("core_16"); }));
+    journey.screen.tap("core_16");
+    journey.screen.tap("piece_106");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("overview_panel"); }));
+    EXPECT_TRUE(journey.screen.isVisible("no_room"));
+    EXPECT_TRUE(journey.screen.hasClass("forge_btn", "disabled"));
+    journey.screen.tap("forge_btn");
+    journey.client.frames(5);
+    EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "craft/craft_core"), 0);
+
+    give("empire", {{"1", record({{"craft_slots", 2}})}});
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isVisible("no_room"); }));
+    EXPECT_FALSE(journey.screen.hasClass("forge_btn", "disabled"));
+    journey.screen.tap("forge_btn");
+    ASSERT_TRUE(journey.client.runUntil([] { return SyncedCrafting::Get(City::current()->id()) != nullptr; }));
+    EXPECT_EQ(stock(16), 0);
+}
+
 TEST_F(CraftingJourney, FiveLegendaryPiecesOfASetGiveItsBaseBonusAndSevenTheFullOne) {
     const int recipes[] = {1, 2, 3, 4, 5, 5, 5};
     for (int slot = 1; slot <= 5; ++slot)

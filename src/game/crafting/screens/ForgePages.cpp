@@ -5,6 +5,7 @@
 #include "framework/engine/Localizator.h"
 #include "framework/ui/documents/Documents.h"
 #include "framework/ui/documents/scripts/InlineHandlers.h"
+#include "game/city/Empire.h"
 #include "game/crafting/Craft.h"
 #include "game/crafting/CraftDefinitions.h"
 #include "game/crafting/CraftSet.h"
@@ -50,6 +51,9 @@ class CoreForgePage final : public DocumentController {
         publish("placedTapped", [this](int index) { removePiece(index); });
         onClick("forge_btn", [this] { forge(); });
         listenTo<EmpireCraftResource>([this] { refresh(); });
+        // The forged gear needs a free gear slot: gear made or disenchanted, and bags of slots, change that.
+        listenTo<EmpireCraftItem>([this] { refreshOverview(); });
+        listenTo<Empire>([this] { refreshOverview(); });
         refresh();
     }
 
@@ -169,8 +173,10 @@ class CoreForgePage final : public DocumentController {
     /// The stat ranges of the gear, its cost and its time.
     void refreshOverview() {
         const bool ready = _core && !_pieces.empty();
+        const bool room = Craft::getFreeCraftSlots() > 0;
         setVisible("overview_panel", _core != nullptr);
-        setEnabled("forge_btn", ready);
+        setVisible("no_room", _core && !room);
+        setEnabled("forge_btn", ready && room);
         if (!_core)
             return;
         setText("core_name", localize(_core->text("output_name"_k)));

@@ -614,6 +614,33 @@ TEST(ChatJourney, AReportSharedFromMailOpensFromTheMenuWhichAlsoReportsTranslate
     EXPECT_EQ(firstScreen.find("comment_field"), nullptr) << "no one comments on their own profile";
     first.frames(3);
     shoot("profile");
+
+    // The first disbands the Ravens. The second's menu on the first's old line still offers to join them by their
+    // tag, which the kingdom no longer knows: the second stays without an alliance.
+    Popup::CloseAll();
+    closeAllNavDocuments();
+    UINavMenu::GetInstance().loadAllianceUI();
+    ASSERT_TRUE(showsSoon(first, firstScreen, "leave_button"));
+    firstScreen.tap("leave_button");
+    ASSERT_TRUE(showsSoon(first, firstScreen, "disband"));
+    firstScreen.tap("disband");
+    ASSERT_TRUE(showsSoon(first, firstScreen, "ok"));
+    firstScreen.tap("ok");
+    ASSERT_TRUE(first.runUntil([] { return !AllianceController::GetInstance().hasAlliance(); }, kPatience));
+    second.activate();
+    ASSERT_TRUE(second.runUntil([] { return !AllianceController::GetInstance().hasAlliance(); }, kPatience));
+    Popup::CloseAll();
+    ASSERT_TRUE(openChatTab(second, screen, "kingdom"));
+    const auto joins = [&] {
+        return std::ranges::count(journey.sandbox.requests(), "alliance/join_or_apply_alliance_by_tag");
+    };
+    const auto joined = joins();
+    ASSERT_TRUE(chooseOption(second, screen, chatRowSaying("kingdom", "Ravens take all comers."), "Join alliance"));
+    ASSERT_TRUE(second.runUntil([&] { return joins() == joined + 1; }, kPatience));
+    ASSERT_TRUE(second.runUntil([&] { return screen.isOpen("error_popup.rml"); }, kPatience));
+    EXPECT_EQ(screen.text("description"), localize("alliance_error_tag_not_found"));
+    EXPECT_FALSE(AllianceController::GetInstance().hasAlliance());
+    shoot("chat_join_disbanded");
 }
 
 /// The empty tile nearest the middle of the map that takes buildings: one whose tap opens the empty land's popup.

@@ -340,6 +340,11 @@ TEST(EventJourney, ABattleRaisesThePlayersPointsAndPlaceInASoloEvent) {
     EXPECT_EQ(arrowTurn(row), "rotate(180deg)");
     // Its tabs sort the events by the sample's filter groups: the kingdom's leaves the solo event out.
     ASSERT_TRUE(showsSoon(journey.client, journey.screen, "tab_3"));
+    // The solo event's row wears the badge of its one group, the solo tab's.
+    const Ref<rml::Element> badges = journey.screen.find("event_badges_" + std::to_string(event->event_id()));
+    ASSERT_TRUE(badges);
+    ASSERT_EQ(badges->GetNumChildren(), 1u);
+    EXPECT_EQ(badges->GetChild(0)->GetAttribute("src"), "event_badge_solo.svg");
     EXPECT_EQ(journey.screen.find("event_tabs")->GetNumChildren(), 4u) << "all, and the three groups";
     journey.screen.tap("tab_3");
     ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.find(row); }));

@@ -87,6 +87,20 @@ class EventListPage final : public DocumentController {
         return static_cast<const GameEvents&>(event).passesFilterGroup(ids);
     }
 
+    static Value filterGroupIds(const GameEventRecord& event) {
+        if (const auto* solo = dynamic_cast<const GameEventSolo*>(&event))
+            return solo->getFilterGroupIds();
+        return static_cast<const GameEvents&>(event).getFilterGroupIds();
+    }
+
+    /// The badges of the groups an event belongs to, the group of the highest tab first.
+    Markup badgesOf(const GameEventRecord& event) const {
+        Markup badges;
+        for (const std::string& image : EventFilterGroup::GetPrioritySortedFilterBadgeImages(filterGroupIds(event)))
+            badges += markup("<img class='event_badge' src='{}'/>", image);
+        return badges;
+    }
+
     void refresh() {
         showTabs();
         removeChildren("event_list");
@@ -101,8 +115,9 @@ class EventListPage final : public DocumentController {
                           "<div class='grow vbox event_texts'><h3 id='event_name_{}' class='event_name'/>"
                           "<p id='event_heading_{}' class='small muted'/>"
                           "<p id='event_time_{}' class='small event_time'/></div>"
+                          "<div id='event_badges_{}' class='event_badges'>{}</div>"
                           "<img class='arrow' src='icon_back.svg'/></div>",
-                          id, id, id, id, id));
+                          id, id, id, id, id, id, badgesOf(*event)));
             event->loadIcon(&document(),
                             guard([this, id](const std::string& icon) { setImage("event_icon_" + id, icon); }), {});
             event->loadDisplayName(

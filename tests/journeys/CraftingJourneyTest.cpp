@@ -981,6 +981,34 @@ TEST_F(CraftingJourney, AVialAndAnIngredientBrewAPotionAtTheirSummedPrice) {
     EXPECT_EQ(journey.screen.text("potion_name_1"), "Burning Fury");
 }
 
+TEST_F(CraftingJourney, AFullPotionShelfBrewsNoMore) {
+    pushDocument("crafting_potions.rml", Value::map());
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("no_potions"); }));
+    EXPECT_FALSE(journey.screen.isVisible("shelf_full"));
+    for (int brewed = 1; brewed <= 12; ++brewed) {
+        ASSERT_FALSE(journey.screen.hasClass("brew_1", "disabled")) << brewed;
+        journey.screen.tap("brew_1");
+        const std::string count = std::to_string(brewed) + " of 12";
+        ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.text("potion_count") == count; })) << count;
+    }
+    EXPECT_TRUE(journey.screen.isVisible("potion_12"));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("shelf_full"); }));
+    EXPECT_EQ(journey.screen.text("shelf_full"), "Your potion shelf is full.");
+    EXPECT_TRUE(journey.screen.hasClass("brew_1", "disabled"));
+    journey.client.frames(3);
+    shoot("crafting_potions_full");
+    const double before = coins();
+    journey.screen.tap("brew_1");
+    journey.client.frames(5);
+    EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "craftpotion/craft_potion"), 12);
+    EXPECT_EQ(coins(), before);
+    // Opened again, the page reads the full shelf from the server and still holds the brew back.
+    popDocument();
+    pushDocument("crafting_potions.rml", Value::map());
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("shelf_full"); }));
+    EXPECT_TRUE(journey.screen.hasClass("brew_1", "disabled"));
+}
+
 TEST_F(CraftingJourney, ACoreAndAPieceForgeTimedCoreGearByTheHiddenRecipe) {
     giveStock({{16, 1}, {106, 1}});
     pushDocument("crafting_forge.rml", Value::map());

@@ -235,7 +235,9 @@ class PotionsPage final : public DocumentController {
             for (const Value& entry : list.items())
                 _potions.push_back(CraftPotion::FromValue(entry));
             EmpireCraftPotion::Sort(_potions);
+            _loaded = true;
             refreshPotions();
+            refreshVials();
         }));
     }
 
@@ -298,19 +300,25 @@ class PotionsPage final : public DocumentController {
                            "<div id='vial_name_{}' class='bold' donttranslate='true'>{}</div>"
                            "<div class='small muted' donttranslate='true'>{}</div></div>"
                            "<div id='vial_cost_{}' class='hbox'>{}</div>"
-                           "<div id='brew_{}' class='button primary' onclick='{}'>crafting_brew_btn</div></div>",
+                           "<div id='brew_{}' class='button primary{}' onclick='{}'>crafting_brew_btn</div></div>",
                            vial->id(), vial->getImage(), vial->id(),
                            vial->getPotionName(chosen.empty() ? nullptr : chosen.front()),
                            TimeFormatter::FormatTimerShort(vial->getOutputDuration()), vial->id(),
                            CraftUIHelper::CostMarkup(CraftVial::GetCraftCosts(vial, levels)), vial->id(),
-                           scriptHandler("brewTapped", vial->id()));
+                           shelfFull() ? " disabled" : "", scriptHandler("brewTapped", vial->id()));
         }
         setMarkup("vials", rows);
+        setVisible("shelf_full", shelfFull());
+    }
+
+    /// Every potion slot holds a potion: the server would brew no more.
+    bool shelfFull() const {
+        return _loaded && static_cast<int>(_potions.size()) >= EmpireCraftPotion::GetMaxNumPotionSlots();
     }
 
     void brew(int vialId) {
         const CraftVial* vial = CraftVial::Get(vialId);
-        if (!vial)
+        if (!vial || shelfFull())
             return;
         Value ingredients = Value::list();
         for (const CraftIngredient* ingredient : chosenFor(*vial))
@@ -322,6 +330,7 @@ class PotionsPage final : public DocumentController {
     }
 
     std::vector<CraftPotion> _potions;
+    bool _loaded = false;
     std::vector<int> _ingredients;
 };
 

@@ -218,6 +218,15 @@ TEST(ChatJourney, TwoPlayersMeetInTheKingdomJoinByAnInvitationAndKeepTheirAllian
     EXPECT_FALSE(screen.isVisible("nav_alliance_badge")) << "no invitation is left";
     first.activate();
     ASSERT_TRUE(first.runUntil([&] { return told(secondName + " took up the alliance"); }, kPatience));
+    // The old line still offers to invite the newcomer, whom the kingdom now knows as a member: it refuses.
+    ASSERT_TRUE(openChatTab(first, firstScreen, "kingdom"));
+    ASSERT_TRUE(
+        chooseOption(first, firstScreen, chatRowSaying("kingdom", "Who takes a newcomer?"), "Invite to alliance"));
+    ASSERT_TRUE(first.runUntil([&] { return firstScreen.isOpen("error_popup.rml"); }, kPatience));
+    EXPECT_EQ(firstScreen.text("description"), localize("alliance_error_already_member"));
+    firstScreen.tap("ok");
+    firstScreen.tap("chat_close");
+    ASSERT_TRUE(first.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() != "Chat"; }, kPatience));
     second.activate();
     ASSERT_TRUE(second.runUntil([] { return !chat().allianceTabJid().empty(); }, kPatience));
 

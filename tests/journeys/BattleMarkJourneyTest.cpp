@@ -1,4 +1,5 @@
 #include "framework/engine/Localizator.h"
+#include "framework/net/NetSession.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/alliance/screens/AllianceScreens.h"
@@ -225,6 +226,45 @@ TEST(BattleMarkJourney, AnAllianceMarksAnEnemyCityAndReadsWhatIsKnownOfItsEmpire
     screen.tap("button_0");
     ASSERT_TRUE(first.client.runUntil([] { return AllianceBattleMark::GetAllianceTargetCities().empty(); }, kPatience));
     EXPECT_TRUE(showsSoon(first.client, screen, "marks_empty"));
+
+    // Two marks, the second on a city of the kingdom's own, stand in the list newest first.
+    closeAllNavDocuments();
+    ASSERT_TRUE(first.client.settle());
+    const auto markCity = [&](const Ref<WorldMapTile>& city, std::size_t count) {
+        const TileLocation at = city->data.location();
+        WorldScene::GetInstance()->moveMapToTile(at.province_id, at.chunk_id, at.tile_id);
+        first.client.advance(0.5);
+        tapTile(first.client, *city);
+        first.client.advance(1);
+        tapRadialButton(first.client, "Mark");
+        if (!showsSoon(first.client, screen, "mark"))
+            return false;
+        screen.tap("mark");
+        if (!first.client.runUntil([&] { return AllianceBattleMark::GetAllianceTargetCities().size() == count; },
+                                   kPatience))
+            return false;
+        if (screen.isVisible("close"))
+            screen.tap("close");
+        return first.client.settle();
+    };
+    ASSERT_TRUE(markCity(tile, 1));
+    Ref<WorldMapTile> other;
+    const std::int64_t self = NetSession::GetCurrent().getUserId();
+    for (const auto& [id, shown] : WorldScene::GetInstance()->getWorldTiles())
+        if (WorldMapTileData::GetTileType(shown->data) == WorldMapTileData::Type::City && shown->data.user_id() > 0 &&
+            shown->data.user_id() != self && shown->data.user_id() != 2)
+            other = shown;
+    ASSERT_TRUE(other) << "no other city in view";
+    const std::string otherName = other->data.text("empire_name"_k);
+    // Marks placed within one second would tie.
+    first.sandbox.advanceClock(2);
+    ASSERT_TRUE(markCity(other, 2));
+    UINavMenu::GetInstance().loadAllianceUI();
+    ASSERT_TRUE(showsSoon(first.client, screen, "marks_button"));
+    screen.tap("marks_button");
+    ASSERT_TRUE(showsSoon(first.client, screen, "mark_1"));
+    EXPECT_NE(screen.text("mark_0/name").find(otherName), std::string::npos) << screen.text("mark_0/name");
+    EXPECT_NE(screen.text("mark_1/name").find(name), std::string::npos) << screen.text("mark_1/name");
 }
 
 } // namespace

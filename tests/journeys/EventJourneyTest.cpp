@@ -244,6 +244,19 @@ TEST(EventJourney, AFounderClaimsTheGuildHuntsBonusAndTheMapEventsPrize) {
     shoot("event_quests_guild");
     const double speedups = EmpireInventory::CountItem("pi_speedup_15m");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("guild_claim_4"); }));
+    // A claim the server fails changes nothing: the bonus stays to be claimed and pays nothing.
+    const auto refusedClaim = [&](std::string_view action, std::string_view button) {
+        journey.sandbox.fail({.match = std::string("event_quest/") + std::string(action), .count = 1});
+        journey.screen.tap(button);
+        ASSERT_TRUE(journey.client.runUntil([] { return NetController::GetInstance().pendingCount() == 0; }));
+        if (journey.client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }, 2))
+            journey.screen.tap("ok");
+        journey.client.frames(3);
+        ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered(button); })) << action;
+    };
+    refusedClaim("claim_guild_event", "guild_claim_4");
+    EXPECT_FALSE(journey.screen.isVisible("guild_claimed_4"));
+    EXPECT_EQ(EmpireInventory::CountItem("pi_speedup_15m"), speedups);
     journey.screen.tap("guild_claim_4");
     ASSERT_TRUE(showsSoon(journey.client, journey.screen, "guild_claimed_4"));
     EXPECT_FALSE(journey.screen.isVisible("guild_claim_4"));
@@ -272,6 +285,9 @@ TEST(EventJourney, AFounderClaimsTheGuildHuntsBonusAndTheMapEventsPrize) {
     })) << "the flight takes the toast's place";
     ASSERT_TRUE(showsSoon(journey.client, journey.screen, "map_claim_5")) << "the level's 40 points reach the mark";
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("map_claim_5"); }));
+    refusedClaim("claim_map_event", "map_claim_5");
+    EXPECT_FALSE(journey.screen.isVisible("map_claimed_5"));
+    EXPECT_EQ(EmpireInventory::CountItem("pi_wood_1k"), wood + 1) << "the level's wood alone";
     journey.screen.tap("map_claim_5");
     ASSERT_TRUE(showsSoon(journey.client, journey.screen, "map_claimed_5"));
     EXPECT_TRUE(journey.client.runUntil([&] { return EmpireInventory::CountItem("pi_wood_1k") == wood + 3; }))

@@ -479,13 +479,15 @@ void giveStartingTroops(Call& call) {
     }
 }
 
-/// Gold trains troops at once only while this feature is on. Players saved before it was turned on get it at their
-/// next login.
-void offerInstantTraining(Call& call) {
-    constexpr std::string_view kFeature = "InstantTrainFeature";
-    if (call.player.isBot() || call.player.record("GameFeatureCohort", "Global")[kFeature].truthy())
+/// Gold trains troops at once only while the first feature is on; with the second, a city whose bonuses say so is
+/// offered no more troops than it can pay for. Players saved before they were turned on get them at their next login.
+void openTrainingFeatures(Call& call) {
+    if (call.player.isBot())
         return;
-    call.player.set("GameFeatureCohort", "Global", {{kFeature, call.now}});
+    for (const char* feature : {"InstantTrainFeature", "TroopImprovementFeature"}) {
+        if (!call.player.record("GameFeatureCohort", "Global")[feature].truthy())
+            call.player.set("GameFeatureCohort", "Global", {{feature, call.now}});
+    }
 }
 
 /// Room left in a player's hospital for the wounded of the barracks.
@@ -617,8 +619,8 @@ void addTroopRules(Rules& rules) {
     rules.actions["city/cancel_healing"] = cancelHealing;
     rules.actions["city/convert_units"] = convertUnits;
     rules.onNewPlayer.push_back(giveStartingTroops);
-    rules.onNewPlayer.push_back(offerInstantTraining);
-    rules.onLogin.push_back([](Call& call, Value&) { offerInstantTraining(call); });
+    rules.onNewPlayer.push_back(openTrainingFeatures);
+    rules.onLogin.push_back([](Call& call, Value&) { openTrainingFeatures(call); });
     rules.onTick.push_back(finishDueOrders);
     rules.botMoves.push_back({"raid", 1, raid});
 }

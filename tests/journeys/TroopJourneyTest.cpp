@@ -617,6 +617,37 @@ TEST(TroopJourney, TheOfficersSchoolTeachesTheUpgradeFromItsSecondLevel) {
     journey.sandbox.advanceClock(*order->ends() - *order->starts() + 1);
     ASSERT_TRUE(client.runUntil([] { return idle(kPikeman) == 40; }));
     Popup::CloseAll();
+    closeAllNavDocuments();
+
+    // The second level also keeps the barracks from offering more swordsmen than the stores pay for (fifty food
+    // each): with food for about five the most on offer is what the food pays, and with full stores it is the
+    // barracks' batch again. The farms go on filling the stores meanwhile.
+    constexpr double kAmountScale = 3600; // the kingdom keeps resources in seconds of an hour's income
+    const auto food = [] { return City::current()->getResources().at("food"); };
+    const auto affordable = [&] { return "Up to " + std::to_string(static_cast<int>(food() / 50)); };
+    journey.sandbox.setRecords(User::current()->id(), {{"CityResource", {{"1.1", {{"amount", 260 * kAmountScale}}}}}});
+    ASSERT_TRUE(client.runUntil([&] { return food() >= 250 && food() < 300; })) << food();
+    BuildingDocuments::TryShow("building_c_urban_barracks");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("unit_swordsman"); }));
+    screen.tap("unit_swordsman");
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("train_max") == affordable(); }))
+        << screen.text("train_max") << " with food " << food();
+    ASSERT_LT(food(), 400);
+    EXPECT_EQ(screen.find("train_slider")->GetAttribute("max"), std::to_string(static_cast<int>(food() / 50)));
+    screen.find("train_count")->SetValue("20");
+    screen.find("train_count")->DispatchEvent("change");
+    client.frame();
+    EXPECT_EQ(screen.find("train_count")->GetValue(), std::to_string(static_cast<int>(food() / 50)))
+        << "no more than the food pays for";
+    screen.find("train_max")->ScrollIntoView();
+    client.frames(3);
+    screen.shoot("troop_training_limited_to_stores");
+    journey.sandbox.setRecords(User::current()->id(), {{"CityResource", {{"1.1", {{"amount", 3000 * kAmountScale}}}}}});
+    ASSERT_TRUE(client.runUntil([&] { return food() >= 2000; }));
+    screen.tap("unit_archer");
+    screen.tap("unit_swordsman");
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("train_max") == "Up to 40"; })) << screen.text("train_max");
+    Popup::CloseAll();
 }
 
 } // namespace

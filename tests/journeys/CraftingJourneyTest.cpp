@@ -1022,8 +1022,10 @@ TEST_F(CraftingJourney, ACoreAndAPieceForgeTimedCoreGearByTheHiddenRecipe) {
     journey.screen.tap("placed_1");
     EXPECT_EQ(journey.screen.text("placed_1"), "");
     EXPECT_TRUE(journey.screen.hasClass("forge_btn", "disabled"));
+    EXPECT_EQ(journey.screen.text("forge_lasts"), "2d") << "the tide core's own two days";
     journey.screen.tap("piece_106");
     EXPECT_FALSE(journey.screen.hasClass("forge_btn", "disabled"));
+    EXPECT_EQ(journey.screen.text("forge_lasts"), "3d") << "the fang recipe's three days";
     EXPECT_EQ(journey.screen.text("core_name"), "Tidebreaker");
     EXPECT_NE(journey.screen.text("overview").find("Hidden recipe"), std::string::npos)
         << "the fang recipe of the tide core: " << journey.screen.text("overview");
@@ -1041,11 +1043,11 @@ TEST_F(CraftingJourney, ACoreAndAPieceForgeTimedCoreGearByTheHiddenRecipe) {
     EXPECT_EQ(stock(16), 0);
     EXPECT_EQ(stock(106), 0);
 
-    journey.sandbox.advanceClock(961);
+    const double finished = journey.sandbox.advanceClock(961);
     ASSERT_TRUE(journey.client.runUntil([&] { return item(slot) && item(slot)->quality() == 6; }));
     EXPECT_TRUE(item(slot)->isCore());
     EXPECT_EQ(item(slot)->getName(), "Tidefang");
-    EXPECT_GT(item(slot)->number("self_destruct_ts"_k), 0);
+    EXPECT_NEAR(item(slot)->number("self_destruct_ts"_k) - finished, 259'200, 60) << "as long as the page said";
     EXPECT_GT(item(slot)->getBenefits().at("troop_attack"), 0.02) << "the core, the piece and the recipe together";
     ASSERT_TRUE(journey.client.runUntil([] { return SyncedCrafting::Get(City::current()->id()) == nullptr; }));
     bool toasted = false;

@@ -200,6 +200,11 @@ class CoreForgePage final : public DocumentController {
                                                                        EmpireCraftItem::applyCoreRefinement, hidden));
         setMarkup("cost", CraftUIHelper::CostMarkup(CraftCore::getTotalCost(costs)));
         setText("forge_time", TimeFormatter::FormatTimerShort(CraftCore::applyHeroBonuses(seconds)));
+        // Core gear breaks after a while: a hidden recipe that names a lifetime of its own gives that one.
+        const double own = hidden ? hidden->number("output_duration"_k) : 0;
+        const double lasts = own > 0 ? own * (1 + CraftUtils::getRelicDurationBoost()) : _core->getResolvedDuration();
+        setVisible("lasts_row", lasts > 0);
+        setText("forge_lasts", lasts > 0 ? TimeFormatter::FormatTimerShort(lasts) : std::string());
     }
 
     void forge() {

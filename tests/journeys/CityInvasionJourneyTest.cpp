@@ -1,5 +1,6 @@
 #include "framework/data/User.h"
 #include "framework/engine/ZRGraphics.h"
+#include "framework/scene/HudHooks.h"
 #include "game/buildings/model/Building.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/buildings/screens/BuildingDocuments.h"
@@ -118,6 +119,23 @@ TEST(CityInvasionJourney, ThePlayerBreaksASiegeAndDrivesOutTheInvadersWhoBrokeIn
     ASSERT_TRUE(away) << "no place in the city hides both camps";
     client.frames(3);
     screen.shoot("invasion_pointers");
+    // The pointers keep clear of the display's pieces: the event's badge, the timers, the bars.
+    const std::vector<RectF> covered = HudHooks::GetInstance().coveredAreas();
+    ASSERT_TRUE(screen.isVisible("gameevent_hud_btn"));
+    EXPECT_TRUE(std::ranges::any_of(covered, [&](const RectF& area) {
+        return area.contains(screen.find("gameevent_hud_btn")->GetRenderedBounds().pos);
+    })) << "the badge counts as covered";
+    const std::vector<Ref<rml::Element>> shown = screen.visibleWithClass("invasion_pointer");
+    EXPECT_EQ(shown.size(), 2u);
+    for (const Ref<rml::Element>& pointer : shown) {
+        const RectF at = pointer->GetRenderedBounds();
+        for (const RectF& area : covered) {
+            const bool apart = at.right() <= area.left() || area.right() <= at.left() || at.bottom() <= area.top() ||
+                               area.bottom() <= at.top();
+            EXPECT_TRUE(apart) << "a pointer at " << at.left() << "," << at.top() << " lies on the display at "
+                               << area.left() << "," << area.top();
+        }
+    }
     screen.tap("indicator");
     EXPECT_TRUE(client.runUntil([&] { return pointers() == 1; }, kPatience)) << "the followed pointer goes";
     EXPECT_TRUE(client.advanceUntil([&] { return onScreen(camps[0]) || onScreen(camps[1]); }, 10))

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "base/Runtime.h"
+#include "base/math/Rect.h"
 
 #include <string_view>
+#include <vector>
 
 namespace veldrane {
 
@@ -47,6 +49,8 @@ public:
     virtual double getBottomBarHeight() const { return 0; }
     /// The bar of resources across the top, in pixels; 0 while it is not shown.
     virtual double getTopBarHeight() const { return 0; }
+    /// The boxes of the pieces that stand over the scene now, in pixels: what a marker on the scene keeps clear of.
+    virtual std::vector<RectF> coveredAreas() const { return {}; }
     virtual void pullBottomBarToFront() {}
     /// The bottom bar's background.
     virtual void enableSolidBg(bool /*solid*/) {}

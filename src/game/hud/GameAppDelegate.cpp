@@ -89,6 +89,15 @@ Ref<UIDocument> GameAppDelegate::documentOf(HudPiece piece) {
     return entry.document && !entry.document->IsUnloaded() ? entry.document : nullptr;
 }
 
+std::vector<RectF> GameAppDelegate::shownAreas() const {
+    std::vector<RectF> areas;
+    for (const auto& [piece, entry] : _pieces) {
+        if (entry.document && !entry.document->IsUnloaded() && entry.document->IsShown())
+            areas.push_back(entry.document->GetRenderedBounds());
+    }
+    return areas;
+}
+
 void GameAppDelegate::apply(HudPiece piece) {
     const auto found = _pieces.find(piece);
     if (found == _pieces.end())

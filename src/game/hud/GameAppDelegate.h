@@ -44,6 +44,9 @@ public:
     Ref<UIDocument> g_buff_icons() { return documentOf(HudPiece::Buffs); }
     Ref<UIDocument> g_recommended_quest() { return documentOf(HudPiece::RecommendedQuest); }
 
+    /// The boxes of the pieces on screen, in pixels.
+    std::vector<RectF> shownAreas() const;
+
     /// A developer's switch, for a view of the bare scene.
     bool hide_everything = false;
 

@@ -23,6 +23,10 @@ public:
         const Ref<UIDocument> bar = hud ? hud->res_bar() : nullptr;
         return bar && bar->IsShown() ? bar->GetOffsetHeight() : 0;
     }
+    std::vector<RectF> coveredAreas() const override {
+        auto* hud = Runtime::find<GameAppDelegate>();
+        return hud ? hud->shownAreas() : std::vector<RectF>();
+    }
     void pullBottomBarToFront() override { UIBottomBar::GetInstance().pullToFront(); }
     void enableSolidBg(bool solid) override { UIBottomBar::GetInstance().enableSolidBg(solid); }
     void selectTabByName(std::string_view tab) override { UINavMenu::GetInstance().selectTabByName(tab); }

@@ -1,14 +1,18 @@
 #include "game/buildings/menu/InvasionIndicator.h"
 
 #include "framework/engine/ZRGraphics.h"
+#include "framework/scene/HudHooks.h"
 #include "game/buildings/menu/BuildingOverlays.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
 #include "game/cityscene/buildings/RenderBuilding.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <vector>
 
 namespace veldrane {
 
@@ -17,6 +21,40 @@ namespace {
 /// In points: clear of the bars at the top and the bottom.
 constexpr double kBarMargin = 90;
 constexpr double kSideMargin = 24;
+/// How far the pointer reaches from its centre, in points: it turns, so half its diagonal.
+constexpr double kPointerRadius = 26;
+
+/// Slides a pointer that stands on the display's icons along the edge that it keeps to, to the nearer end of the
+/// icon, as long as the edge reaches there.
+PointF clearOfDisplay(PointF point, const BuildingDocuments::EdgeBuffers& margins, double radius) {
+    const SizeF screen = ZRGraphics::getDimensions();
+    const double top = margins.top, bottom = screen.h - margins.bottom;
+    const double left = margins.left, right = screen.w - margins.right;
+    const bool onSide = point.x <= left || point.x >= right;
+    const std::vector<RectF> covered = HudHooks::GetInstance().coveredAreas();
+    // One icon may push the pointer onto the next: each pass moves it off one at most.
+    for (std::size_t pass = 0; pass < covered.size(); ++pass) {
+        const auto under = std::ranges::find_if(covered, [&](const RectF& area) {
+            return point.x > area.left() - radius && point.x < area.right() + radius && point.y > area.top() - radius &&
+                   point.y < area.bottom() + radius;
+        });
+        if (under == covered.end())
+            break;
+        const auto slide = [](double at, double low, double high, double first, double last) -> std::optional<double> {
+            const bool fitsLow = low >= first, fitsHigh = high <= last;
+            if (fitsLow && (!fitsHigh || at - low <= high - at))
+                return low;
+            return fitsHigh ? std::optional(high) : std::nullopt;
+        };
+        const std::optional<double> moved =
+            onSide ? slide(point.y, under->top() - radius, under->bottom() + radius, top, bottom)
+                   : slide(point.x, under->left() - radius, under->right() + radius, left, right);
+        if (!moved)
+            break;
+        (onSide ? point.y : point.x) = *moved;
+    }
+    return point;
+}
 
 std::optional<BuildingDocuments::PointerPlace> placeFor(int slot) {
     const Ref<CityScene> scene = CityScene::GetInstance();
@@ -26,11 +64,16 @@ std::optional<BuildingDocuments::PointerPlace> placeFor(int slot) {
     const double scale = ZRGraphics::getPTScale();
     const BuildingDocuments::EdgeBuffers margins{kBarMargin * scale, kBarMargin * scale, kSideMargin * scale,
                                                  kSideMargin * scale};
-    if (const auto place = BuildingDocuments::GetClosestOnScreenPoint(building, margins))
-        return place;
+    std::optional<BuildingDocuments::PointerPlace> place =
+        BuildingDocuments::GetClosestOnScreenPoint(building, margins);
     // Flat art has no rectangle, only a centre.
-    const std::optional<PointF> centre = building->getScreenPosition(scene->getCamera().get());
-    return centre ? std::optional(BuildingDocuments::GetClosestOnScreenPoint(*centre, margins)) : std::nullopt;
+    if (!place) {
+        if (const std::optional<PointF> centre = building->getScreenPosition(scene->getCamera().get()))
+            place = BuildingDocuments::GetClosestOnScreenPoint(*centre, margins);
+    }
+    if (place && place->point && *place->point != place->target)
+        place->point = clearOfDisplay(*place->point, margins, kPointerRadius * scale);
+    return place;
 }
 
 } // namespace

@@ -255,6 +255,17 @@ TEST_F(ItemUseJourney, HeroAndVipItemsWorkFromTheItemPage) {
     const double speedups = owned("pi_speedup_5m");
     ASSERT_TRUE(journey.screen.isVisible("vip_gift_pi_speedup_5m"));
     ASSERT_TRUE(journey.screen.isVisible("vip_gift_open"));
+    // Opened but failed by the server, the package gives nothing and its button takes the next tap.
+    journey.sandbox.fail({.match = "gift/open_gift_package", .count = 1});
+    press("vip_gift_open");
+    ASSERT_TRUE(journey.client.runUntil([] { return NetController::GetInstance().pendingCount() == 0; }));
+    if (journey.client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }, 2))
+        journey.screen.tap("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return journey.screen.isUncovered("vip_gift_open") && !journey.screen.hasClass("vip_gift_open", "disabled");
+    }));
+    EXPECT_FALSE(journey.screen.isOpen("v_vip_reward_popup.rml"));
+    EXPECT_EQ(owned("pi_speedup_5m"), speedups);
     press("vip_gift_open");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("v_vip_reward_popup.rml"); }));
     EXPECT_TRUE(journey.client.runUntil([&] { return owned("pi_speedup_5m") == speedups + 1; }));

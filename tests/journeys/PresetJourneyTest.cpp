@@ -442,6 +442,44 @@ TEST_F(PresetJourney, AHeroSkillPresetIsFilledFromTheSkillHeaderAndWorn) {
         << "the hero learns what the preset holds";
 }
 
+/// The list of skill presets offers Wear only on a filled slot, and wears it from there.
+TEST_F(PresetJourney, AFilledHeroSkillPresetIsWornFromThePresetList) {
+    press("nav_more");
+    press("more_hero");
+    ASSERT_TRUE(reaches("hero_equipment_V3.rml"));
+    tapWhenShown("hero_skills_btn");
+    tapWhenShown("preset_edit");
+    ASSERT_TRUE(reaches("v_skill_presets.rml"));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("preset_equip"); }));
+    EXPECT_TRUE(journey.screen.hasClass("preset_equip", "disabled")) << "an empty preset has nothing to wear";
+    tapWhenShown("preset_open");
+    ASSERT_TRUE(journey.client.runUntil([] {
+        const Ref<HeroSkillSceneController> scene = HeroSkillHeader::page_controller();
+        return scene && scene->getState() == NodeProgressionSceneController::STATE::OPENED;
+    }));
+    ASSERT_TRUE(journey.client.settle());
+    const HeroSkillPageSource preset{.hero = Hero::current(), .skill_preset_slot = 1};
+    HeroSkillSceneController::OpenHeroSkill("hskill_vigor", Hero::current(),
+                                            HeroSkillViewModel::Get("hskill_vigor", std::nullopt, preset));
+    ASSERT_TRUE(reaches("v_hero_skill_purchase_popup.rml"));
+    press("learn_button");
+    ASSERT_TRUE(journey.client.runUntil([&] { return saved("preset_hero_skill", "1.1000001.101") == 1; }));
+    ASSERT_TRUE(journey.client.settle());
+    press("close_button");
+
+    // Back on the list, the filled preset can be worn; the player agrees and the hero learns what it holds.
+    tapWhenShown("preset_edit");
+    ASSERT_TRUE(reaches("v_skill_presets.rml"));
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.hasClass("preset_equip", "disabled"); }));
+    journey.screen.shoot("skill_preset_list_filled");
+    EXPECT_EQ(saved("boundheroskill", "1.101"), 0);
+    press("preset_equip");
+    ASSERT_TRUE(reaches("confirm_popup.rml"));
+    press("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return saved("boundheroskill", "1.101") == 1; }))
+        << "the hero learns what the preset holds";
+}
+
 TEST_F(PresetJourney, ABeastsPresetsAreChosenFilledAndWornFromItsPage) {
     // The sample drake at level 2 with 5 points, and the buff that opens two of its preset slots.
     const auto user = static_cast<std::int64_t>(User::current()->id());

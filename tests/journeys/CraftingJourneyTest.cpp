@@ -35,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <regex>
 
 namespace veldrane {
 namespace {
@@ -383,6 +384,23 @@ TEST_F(CraftingJourney, TheEquipmentListShowsTheGearByGroup) {
     journey.screen.tap("1");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("gear_details.rml"); }));
     EXPECT_FALSE(journey.screen.text("item_name").empty());
+    EXPECT_EQ(journey.screen.text("item_desc"), "A helm forged in the storm.");
+    EXPECT_FALSE(journey.screen.isVisible("item_breaks")) << "a storm helm lasts";
+    popDocument();
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("gear_details.rml"); }));
+    // The relic axe breaks in two hours: its page says how long it has left.
+    give("craftitem", {{"3", record({{"self_destruct_ts", serverTime() + 7200}})}});
+    ASSERT_TRUE(journey.client.runUntil([] { return item(3)->number("self_destruct_ts"_k) > 0; }));
+    journey.screen.tap("2");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("gear_details.rml"); }));
+    EXPECT_EQ(journey.screen.text("item_name"), "Relic axe");
+    EXPECT_EQ(journey.screen.text("item_desc"), "An axe that breaks in time.");
+    ASSERT_TRUE(journey.screen.isVisible("item_breaks"));
+    EXPECT_TRUE(
+        std::regex_match(journey.screen.text("item_breaks"), std::regex("Breaks in (02:00:00|01:59:[0-5][0-9])")))
+        << journey.screen.text("item_breaks");
+    journey.client.frames(3);
+    shoot("gear_details_breaks");
 }
 
 /// The hall's improve and engineer rows each open the gear list with only the pieces that take that upgrade.

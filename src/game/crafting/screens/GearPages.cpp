@@ -27,6 +27,7 @@
 #include "game/military/heroes/HeroController.h"
 #include "game/rules/bonuses/NamedBonus.h"
 #include "game/rules/requirements/Requirements.h"
+#include "platform/app/ServerTime.h"
 #include "platform/rml/Element.h"
 
 #include <algorithm>
@@ -98,7 +99,10 @@ class DetailsPage final : public DocumentController {
         publish("applyBuffTapped", [this](int buffId) { applyBuff(buffId); });
         listenTo<EmpireCraftItem>([this] { refresh(); });
         listenTo<EmpireCraftItemBuff>([this] { refreshBuffs(); });
-        every(1, [this] { refreshBuffTimer(); });
+        every(1, [this] {
+            refreshBuffTimer();
+            refreshLife();
+        });
         refresh();
     }
 
@@ -108,6 +112,8 @@ class DetailsPage final : public DocumentController {
             return close();
         setText("item_name", item->getName());
         setText("item_quality", item->getQualityTypeName());
+        setLocalizedText("item_desc", item->getDescription());
+        refreshLife();
         if (const Ref<rml::Element> icon = find("icon")) {
             icon->SetInnerRML(Markup());
             _denom = CraftItemDenom();
@@ -156,6 +162,16 @@ class DetailsPage final : public DocumentController {
         }
         setMarkup("buffs", rows);
         refreshBuffTimer();
+    }
+
+    /// Timed gear breaks when its time is up: how long this piece has left.
+    void refreshLife() {
+        const Ref<EmpireCraftItem> item = itemOf(*this);
+        const double breaks = item ? item->number("self_destruct_ts"_k) : 0;
+        setVisible("item_breaks", breaks > 0);
+        if (breaks > 0)
+            setLocalizedText("item_breaks", "gear_breaks_in",
+                             {{"time", TimeFormatter::FormatTimerShort(std::max(0.0, breaks - serverTime()))}});
     }
 
     void refreshBuffTimer() {

@@ -1327,6 +1327,52 @@ TEST_F(PlayJourney, ThePlayerBookmarksAPlaceTeleportsThereAndRaidsABot) {
     client.advance(1);
     screen.shoot("play_teleported");
 
+    // With no teleport of any kind left and too little gold to buy one, the placement menu shows the price it cannot
+    // pay, and its confirm leads to the gold store; nothing is asked of the kingdom.
+    {
+        const int user = User::current()->id();
+        const double gold = User::current()->favor();
+        const double advanced = owned("pi_advanced_teleport");
+        const double major = owned("pi_major_teleport_targetted");
+        const double epic = owned("pi_new_epic_teleport");
+        journey.sandbox.setRecords(user, {{"EmpireInventory",
+                                           {{"3401", {{"item_id", 3401}, {"item_count", 0}}},
+                                            {"3402", {{"item_id", 3402}, {"item_count", 0}}},
+                                            {"3403", {{"item_id", 3403}, {"item_count", 0}}}}},
+                                          {"user", {{std::to_string(user), {{"favor", 10}}}}}});
+        ASSERT_TRUE(client.runUntil([] {
+            return owned("pi_advanced_teleport") == 0 && owned("pi_major_teleport_targetted") == 0 &&
+                   owned("pi_new_epic_teleport") == 0 && User::current()->favor() == 10;
+        }));
+        const Ref<WorldMapTile> elsewhere = nearestTile(isOpenLand);
+        ASSERT_TRUE(elsewhere);
+        tapOnMap(elsewhere);
+        ASSERT_TRUE(reaches("v_world_tile_popup.rml"));
+        press("teleport_btn");
+        ASSERT_TRUE(client.runUntil([] {
+            const Ref<TeleportMenuRenderer> menu = WorldRadialMenu::current().as<TeleportMenuRenderer>();
+            return menu && WorldScene::GetInstance()->tileObjectLayer()->findNamedSubNode(kConfirm);
+        }));
+        client.advance(0.5);
+        screen.shoot("play_teleport_cannot_pay");
+        EXPECT_FALSE(WorldRadialMenu::current().as<TeleportMenuRenderer>()->data()) << "nothing to use or buy";
+        const auto moves = asked("inventory/use_target_teleport");
+        tapNode(*WorldScene::GetInstance()->tileObjectLayer()->findNamedSubNode(kConfirm));
+        ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("gold_store_page.rml"); }));
+        screen.shoot("play_teleport_gold_store");
+        EXPECT_EQ(asked("inventory/use_target_teleport"), moves);
+        EXPECT_EQ(City::current()->map(), target) << "the city stays";
+        screen.pressBack();
+        ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("gold_store_page.rml"); }));
+        journey.sandbox.setRecords(user, {{"EmpireInventory",
+                                           {{"3401", {{"item_id", 3401}, {"item_count", advanced}}},
+                                            {"3402", {{"item_id", 3402}, {"item_count", major}}},
+                                            {"3403", {{"item_id", 3403}, {"item_count", epic}}}}},
+                                          {"user", {{std::to_string(user), {{"favor", gold}}}}}});
+        ASSERT_TRUE(client.runUntil([&] { return User::current()->favor() == gold; }));
+        ASSERT_TRUE(client.settle());
+    }
+
     tapOnMap(nearestTile(isBotCity));
     tapRadial("Attack");
     ASSERT_TRUE(reaches("march_v2.rml"));

@@ -265,6 +265,28 @@ TEST(BattleMarkJourney, AnAllianceMarksAnEnemyCityAndReadsWhatIsKnownOfItsEmpire
     ASSERT_TRUE(showsSoon(first.client, screen, "mark_1"));
     EXPECT_NE(screen.text("mark_0/name").find(otherName), std::string::npos) << screen.text("mark_0/name");
     EXPECT_NE(screen.text("mark_1/name").find(name), std::string::npos) << screen.text("mark_1/name");
+
+    // A comment saved after the mark ran out is refused, and the kingdom says the mark is gone.
+    screen.tap("edit_0");
+    ASSERT_TRUE(showsSoon(first.client, screen, "comment_field"));
+    double latest = 0;
+    for (const auto& [key, mark] : AllianceBattleMark::GetAllianceTargetCities())
+        latest = std::max(latest, mark->expiry_time());
+    first.sandbox.advanceClock(latest - serverTime() + 60);
+    const auto comments = [&] {
+        return std::ranges::count(first.sandbox.requests(), "alliance_battle_mark/update_battle_mark_comment");
+    };
+    const auto commented = comments();
+    screen.type("comment_field", "Too late");
+    screen.tap("save");
+    ASSERT_TRUE(first.client.runUntil([&] { return comments() == commented + 1; }, kPatience));
+    ASSERT_TRUE(first.client.runUntil([&] { return screen.isOpen("error_popup.rml"); }, kPatience));
+    EXPECT_EQ(screen.text("description"), localize("battle_mark_error_not_found"));
+    first.client.frames(3);
+    screen.shoot("battle_mark_comment_too_late");
+    // The marks ran out with it: the list is left empty.
+    screen.tap("ok");
+    EXPECT_TRUE(showsSoon(first.client, screen, "marks_empty"));
 }
 
 } // namespace

@@ -212,11 +212,23 @@ TEST(EventJourney, AFounderClaimsTheGuildHuntsBonusAndTheMapEventsPrize) {
     journey.screen.tap("quests_btn");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen(EventScreens::kEventQuests); }));
     ASSERT_TRUE(showsSoon(journey.client, journey.screen, "quest_tab_Guild"));
-    journey.screen.tap("quest_tab_Guild");
     const auto standing = [&](std::string_view points) {
         return localize("guild_event_progress",
                         {{"points", std::string(points)}, {"tier", localize("guild_tier_bronze")}});
     };
+    // The alliance's standing is the server's to tell: an answer it fails leaves the tab without one, and choosing the
+    // tab again asks anew.
+    journey.sandbox.fail({.match = "event_quest/check_and_get_claimable_guild_event", .count = 1});
+    journey.screen.tap("quest_tab_Guild");
+    ASSERT_TRUE(showsSoon(journey.client, journey.screen, "quest_claim_6_1"));
+    ASSERT_TRUE(journey.client.runUntil([] { return NetController::GetInstance().pendingCount() == 0; }));
+    if (journey.client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }, 2))
+        journey.screen.tap("ok");
+    journey.client.frames(3);
+    EXPECT_FALSE(journey.screen.find("guild_standing_4") && journey.screen.text("guild_standing_4") == standing("0"))
+        << "no standing from a failed answer";
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("quest_tab_Guild"); }));
+    journey.screen.tap("quest_tab_Guild");
     ASSERT_TRUE(showsSoon(journey.client, journey.screen, "quest_claim_6_1")) << "the hunt did the guild's quest";
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.text("guild_standing_4") == standing("0"); }))
         << journey.screen.text("guild_standing_4");

@@ -261,6 +261,21 @@ TEST_F(SkillJourney, ASkillListsWhatItsNextLevelNeedsAndTheHeroLevelLeadsToExper
     ASSERT_TRUE(open("hskill_vigor"));
     ASSERT_TRUE(journey.client.runUntil([this] { return journey.screen.hasClass("req_herolevel", "met"); }));
     EXPECT_FALSE(journey.screen.hasClass("learn_button", "disabled")) << "the hero has grown into the next level";
+    journey.screen.tap("close_button");
+    ASSERT_TRUE(journey.client.runUntil([this] { return !journey.screen.isOpen("v_hero_skill_purchase_popup.rml"); }));
+
+    // Blade Mastery, which Rally asks for at its second level, is filled up to that level at one tap.
+    ASSERT_TRUE(open("hskill_blade"));
+    ASSERT_TRUE(journey.client.runUntil([this] { return journey.screen.isVisible("fill_button"); }));
+    EXPECT_EQ(journey.screen.text("fill_text"), "Learn 2");
+    journey.screen.shoot("hero_skill_fill");
+    const double points = Hero::Get(1)->availableHeroSkillPoints();
+    journey.screen.tap("fill_button");
+    ASSERT_TRUE(journey.client.runUntil([&] { return saved("boundheroskill", "1.102") == 2; }));
+    EXPECT_TRUE(journey.client.runUntil([points] { return Hero::Get(1)->availableHeroSkillPoints() == points - 3; }))
+        << "three points for the two levels";
+    EXPECT_TRUE(journey.client.runUntil([this] { return !journey.screen.isVisible("fill_button"); }))
+        << "nothing more is asked of it";
 }
 
 /// Deep Packs asks for fifty archers beside its skills: the row of the archers leads to the barracks, where the

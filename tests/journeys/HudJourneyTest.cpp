@@ -16,6 +16,8 @@
 #include "game/world/WorldScene.h"
 #include "game/world/provinces/Province.h"
 #include "platform/app/ServerTime.h"
+#include "platform/scenegraph/graph/Sprite.h"
+#include "platform/scenegraph/graph/SpriteNode.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
 
@@ -261,6 +263,16 @@ TEST(HudJourney, TheAlliancesCrystalAndKillEventsShowOnTheCitysEventIcon) {
                centre->tile_id == home->wonder_tile_id();
     })) << "the map looks at the wonder";
     ASSERT_TRUE(client.settle());
+    // The wonder stands drawn on its tile, not as bare land.
+    {
+        const Ref<WorldMapTile> centre = WorldScene::GetInstance()->getCenterTile();
+        ASSERT_TRUE(centre);
+        const auto art = centre->childNodes.find("object");
+        ASSERT_NE(art, centre->childNodes.end()) << "the wonder's tile draws no object";
+        const Ref<scenegraph::SpriteNode> node = art->second.as<scenegraph::SpriteNode>();
+        ASSERT_TRUE(node && node->getSprite());
+        EXPECT_EQ(node->getSprite()->getTextureName(), "province_wonder_icon.png");
+    }
     screen.shoot("hud_crystal_event_wonder");
 
     // Later the crystal capture is over and the alliances' kill event runs: the icon changes, and its tap opens the

@@ -45,6 +45,12 @@ std::string MapObjectTileDelegate::objectImage(const WorldMapTile& tile) const {
     return tile.data.overlay() > kObjectNone ? "wm_pve_icon.png" : std::string();
 }
 
+std::string WonderTileDelegate::objectImage(const WorldMapTile& tile) const {
+    if (const WorldMapObjects* object = WorldMapObjects::Get(tile.data.object_id()); object && !object->image().empty())
+        return object->image();
+    return tile.data.overlay() == kObjectWonder ? "province_wonder_icon.png" : std::string();
+}
+
 int MapObjectTileDelegate::objectLevel(const WorldMapTile& tile) const {
     if (tile.data.has("c_level"_k))
         return tile.data.integer("c_level"_k);

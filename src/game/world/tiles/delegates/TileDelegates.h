@@ -33,6 +33,10 @@ public:
     static constexpr std::string_view kContestedState = "contested";
     static constexpr std::string_view kProtectionState = "protection";
     static constexpr std::array<std::string_view, 3> WonderStates{kNormalState, kContestedState, kProtectionState};
+
+protected:
+    /// The wonder itself stands on its tile; the rest of its area is bare.
+    std::string objectImage(const WorldMapTile& tile) const override;
 };
 
 /// Chooses the delegate that draws a tile, from its record alone.

@@ -163,8 +163,17 @@ TEST_F(SkillJourney, HeroTapsLeaveAsOneLearnAndAPlayerTreeIsLearnedAndResetWithI
     journey.screen.tap("close_button");
     journey.screen.shoot("hero_skill_full_scene");
 
-    // The tree's own reset button gives the points back; without a tome the reset buys one with gold.
+    // The tree's own reset button gives the points back; without a tome the reset buys one with gold. Closed
+    // first, the popup resets nothing.
     ASSERT_TRUE(journey.client.runUntil([this] { return journey.screen.isVisible("anchored_btn"); }));
+    journey.screen.tap("anchored_btn");
+    ASSERT_TRUE(
+        journey.client.runUntil([this] { return journey.screen.isOpen("v_hero_skill_reset_skill_popup.rml"); }));
+    journey.screen.tap("close_button");
+    ASSERT_TRUE(
+        journey.client.runUntil([this] { return !journey.screen.isOpen("v_hero_skill_reset_skill_popup.rml"); }));
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_EQ(saved("boundheroskill", "1.101"), 1);
     journey.screen.tap("anchored_btn");
     ASSERT_TRUE(
         journey.client.runUntil([this] { return journey.screen.isOpen("v_hero_skill_reset_skill_popup.rml"); }));

@@ -700,6 +700,16 @@ TEST_F(CraftingJourney, CombineAllLiftsEveryStackOfTheTabOnceItsFeatureIsOn) {
     ASSERT_TRUE(journey.client.runUntil([] { return stock(203) == 1; }));
     EXPECT_EQ(stock(202), 1);
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.hasClass("combine_all_btn", "disabled"); }));
+    popDocument();
+
+    // The collectible page combines all its star shards the same way.
+    giveStock({{19, 8}});
+    pushDocument("crafting_collectible.rml", Value::map());
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("combine_btn_mat_starshard1"); }));
+    ASSERT_TRUE(journey.screen.isVisible("combine_all_btn"));
+    journey.screen.tap("combine_all_btn");
+    ASSERT_TRUE(journey.client.runUntil([] { return stock(20) == 2; }));
+    EXPECT_EQ(stock(19), 0);
 }
 
 TEST_F(CraftingJourney, WithEveryGearSlotTakenTheCraftPageSaysSoAndCraftsOnceASlotOpens) {

@@ -650,6 +650,27 @@ TEST(ChatJourney, AReportSharedFromMailOpensFromTheMenuWhichAlsoReportsTranslate
     EXPECT_EQ(screen.text("description"), localize("alliance_error_tag_not_found"));
     EXPECT_FALSE(AllianceController::GetInstance().hasAlliance());
     shoot("chat_join_disbanded");
+
+    // The first takes a new name with the scribe's quill. The profile behind the old line's name is then nobody's: the
+    // page says it could not be loaded.
+    first.activate();
+    journey.sandbox.setRecords(NetSession::GetCurrent().getUserId(),
+                               {{"EmpireInventory", {{"4150", {{"item_id", 4150}, {"item_count", 1}}}}}});
+    ask(first, "inventory", "use_rename_item", {{"item_id", 4150}, {"name", "Lonely Heron"}});
+    ASSERT_TRUE(first.runUntil([] { return Empire::current()->getName() == "Lonely Heron"; }, kPatience));
+    second.activate();
+    if (screen.isOpen("error_popup.rml"))
+        screen.tap("ok");
+    ASSERT_TRUE(second.runUntil([&] { return !screen.isOpen("error_popup.rml"); }, kPatience));
+    ASSERT_TRUE(chooseOption(second, screen, chatRowSaying("kingdom", "Ravens take all comers."), "View profile"));
+    ASSERT_TRUE(second.runUntil([&] { return screen.isOpen("profile_public.rml"); }, kPatience));
+    ASSERT_TRUE(
+        second.runUntil([&] { return screen.text("loading_note") == localize("profile_unavailable"); }, kPatience))
+        << screen.text("loading_note");
+    EXPECT_NE(screen.text("player_name"), firstName);
+    ASSERT_TRUE(second.runUntil([&] { return screen.isOpen("error_popup.rml"); }, kPatience));
+    EXPECT_EQ(screen.text("description"), localize("profile_player_not_found"));
+    shoot("profile_unavailable");
 }
 
 /// The empty tile nearest the middle of the map that takes buildings: one whose tap opens the empty land's popup.

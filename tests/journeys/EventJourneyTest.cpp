@@ -429,9 +429,13 @@ TEST(EventJourney, ABattleRaisesThePlayersPointsAndPlaceInASoloEvent) {
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("quests_btn"); }));
 
     // The fight also did the daily hunt of the event quests, whose level and then the first milestone of the daily
-    // category the player claims from the list's quests.
+    // category the player claims from the list's quests. A quest sync that the server fails as the page opens leaves
+    // the page as the records stand, the level's claim offered.
+    journey.sandbox.fail({.match = "event_quest/sync_quests_status", .count = 1});
     journey.screen.tap("quests_btn");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen(EventScreens::kEventQuests); }));
+    ASSERT_TRUE(journey.client.runUntil([] { return NetController::GetInstance().pendingCount() == 0; }));
+    EXPECT_FALSE(journey.screen.isOpen("error_popup.rml")) << "the sync is a quiet one";
     ASSERT_TRUE(showsSoon(journey.client, journey.screen, "quest_claim_3_1"));
     journey.client.frames(3);
     shoot("event_quests");

@@ -68,6 +68,20 @@ TEST(AllianceJourney, OnePlayerFoundsAnAllianceAnotherJoinsByTagAndTheFirstHelps
     ASSERT_TRUE(showsSoon(first, journey.screen, "create_btn"));
     EXPECT_TRUE(showsSoon(first, journey.screen, "alliance_1")) << "the kingdom's alliances are offered";
     shoot(first, "alliance_none");
+    // "STH" is the tag of the kingdom's own Silver Thorn: the kingdom refuses it and says why, and the form stays.
+    journey.screen.type("name_field", "Stone Hands");
+    journey.screen.type("tag_field", "STH");
+    journey.screen.tap("create_btn");
+    ASSERT_TRUE(first.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }, kPatience));
+    EXPECT_EQ(journey.screen.text("description"), "Another alliance has that tag.");
+    shoot(first, "alliance_tag_taken");
+    Popup::Close("error_popup.rml");
+    ASSERT_TRUE(first.runUntil([&] { return !journey.screen.isOpen("error_popup.rml"); }, kPatience));
+    EXPECT_FALSE(AllianceController::GetInstance().hasAlliance());
+    ASSERT_TRUE(journey.screen.isVisible("create_btn"));
+    EXPECT_EQ(journey.screen.text("tag_field"), "STH");
+    journey.screen.find("name_field")->SetValue("");
+    journey.screen.find("tag_field")->SetValue("");
     journey.screen.type("name_field", "Night Owls");
     journey.screen.type("tag_field", "OWL");
     journey.screen.tap("create_btn");

@@ -1936,10 +1936,31 @@ TEST_F(ItemUseJourney, AKeepsakeBoxGoesToTheAllianceMemberChosenFromItsList) {
     EXPECT_EQ(owned("pi_gift_chest"), 1);
     closeAllNavDocuments();
 
+    const Value founderMap = journey.sandbox.savedPlayer(User::current()->id())["records"]["city"]["1"]["map"];
+    const TileLocation founderAt{founderMap["province_id"].integer(), founderMap["chunk_id"].integer(),
+                                 founderMap["tile_id"].integer()};
     Journey other(journey.sandbox);
     ASSERT_TRUE(other.reachGame());
     const std::int64_t friendId = User::current()->id();
+    // On the newcomer's map the founder's city is a stranger's until the join, and an ally's at once after it: the
+    // map redraws what it shows when the alliance's news of the join arrives.
+    WorldScene::OpenTo(founderAt);
+    const auto founderLooks = [&] {
+        const Ref<WorldScene> world = WorldScene::GetInstance();
+        const Ref<WorldMapTile> tile =
+            world ? world->getWorldTileById(founderAt.province_id, founderAt.chunk_id, founderAt.tile_id) : nullptr;
+        if (SceneManager::GetInstance().getActiveSceneName() != "Field" || !tile)
+            return std::string();
+        for (const auto& [name, node] : tile->childNodes)
+            if (node && node->getAutomationId().starts_with("worldmap.city."))
+                return node->getAutomationId();
+        return std::string();
+    };
+    ASSERT_TRUE(other.client.runUntil([&] { return founderLooks() == "worldmap.city.enemy"; })) << founderLooks();
     ASSERT_TRUE(joinAllianceByTag(other.client, other.screen, "oak"));
+    closeAllNavDocuments();
+    EXPECT_TRUE(other.client.runUntil([&] { return founderLooks() == "worldmap.city.ally"; })) << founderLooks();
+    other.screen.shoot("newcomer_sees_the_founder_as_an_ally");
     const auto theirSpeedups = [&] {
         return journey.sandbox.savedPlayer(friendId)["records"]["EmpireInventory"]["102"]["item_count"].number();
     };

@@ -12,8 +12,9 @@ namespace WorldSceneRTEController {
 
 inline constexpr std::string_view kTileUpdated = "EVENT_TILE_UPDATED";
 inline constexpr std::string_view kMarchUpdated = "EVENT_MARCH_UPDATED";
-inline constexpr std::string_view kAllianceMemberUpdated = "EVENT_ALLIANCE_MEMBER_UPDATED";
-inline constexpr std::string_view kAllianceJoin = "EVENT_ALLIANCE_JOIN";
+// The alliance's own pushes, under the names the server gives them.
+inline constexpr std::string_view kAllianceMemberUpdated = "EVENT_ALLIANCE_MEMBER_UPDATE";
+inline constexpr std::string_view kAllianceJoin = "EVENT_ALLIANCE_JOINED";
 
 void register_listeners(PublicWorldController& controller);
 

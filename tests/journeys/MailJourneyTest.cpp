@@ -3,6 +3,7 @@
 #include "framework/engine/audio/AudioEngine.h"
 #include "framework/engine/audio/Sounds.h"
 #include "framework/net/NetController.h"
+#include "framework/ui/widgets/Popup.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
 #include "game/hud/UINavMenu.h"
@@ -316,6 +317,18 @@ TEST(MailJourney, OnePlayerWritesAnotherReadsRepliesInTheSameThreadAndBlocks) {
     const int rows = view().getMessageCount();
     screen.tap("mail_list/checkmark_frame");
     ASSERT_TRUE(showsSoon(second, screen, "mark_checked"));
+    EXPECT_EQ(screen.text("read_count"), "(1)");
+    // A marking that the server fails leaves the row checked and the page ready for another try.
+    journey.sandbox.fail({.match = "email/mark_messages_read", .count = 1});
+    const auto failedBefore = marks();
+    screen.tap("mark_checked");
+    ASSERT_TRUE(second.runUntil([&] { return screen.isOpen("error_popup.rml"); }, kPatience));
+    EXPECT_EQ(marks(), failedBefore + 1);
+    Popup::Close("error_popup.rml");
+    ASSERT_TRUE(
+        second.runUntil([&] { return !screen.isOpen("error_popup.rml") && !view().isMailboxWorking(); }, kPatience));
+    EXPECT_EQ(view().getMessageCount(), rows);
+    ASSERT_TRUE(screen.isVisible("mark_checked"));
     EXPECT_EQ(screen.text("read_count"), "(1)");
     const auto readBefore = marks();
     screen.tap("mark_checked");

@@ -744,6 +744,33 @@ TEST_F(CraftingJourney, WithEveryGearSlotTakenTheCraftPageSaysSoAndCraftsOnceASl
     EXPECT_TRUE(journey.client.runUntil([&] { return coins() == before - 500; })) << coins();
 }
 
+TEST_F(CraftingJourney, ACraftThePlayerCannotPayForWaitsForTheCoins) {
+    const auto setCoins = [&](double amount) {
+        give("CityResource", {{"1.5", record({{"amount", amount * 3600}, {"update_ts", serverTime()}})}});
+        ASSERT_TRUE(journey.client.runUntil([&] { return coins() >= amount && coins() < amount + 50; })) << coins();
+    };
+    setCoins(200);
+    give("EmpireCraftResource",
+         {{"3", record({{"item_id", 3}, {"item_count", 2}})}, {"4", record({{"item_id", 4}, {"item_count", 2}})}});
+    ASSERT_TRUE(journey.client.runUntil([] { return EmpireCraftResource::Get(4) != nullptr; }));
+    pushDocument("crafting_craft.rml", Value::map());
+    ASSERT_TRUE(journey.client.runUntil([&] { return bool(journey.screen.find("item_mat_iron3")); }));
+    for (const char* cell : {"item_mat_iron3", "item_mat_iron3", "item_mat_iron4", "item_mat_iron4"})
+        journey.screen.tap(cell);
+    EXPECT_EQ(journey.screen.text("cost"), "500");
+    EXPECT_TRUE(journey.screen.isVisible("no_coins"));
+    EXPECT_EQ(journey.screen.text("no_coins"), "You have too little to pay for this craft.");
+    EXPECT_TRUE(journey.screen.hasClass("craft_btn", "disabled"));
+    journey.screen.tap("craft_btn");
+    journey.client.frames(5);
+    EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "craft/craft_item"), 0);
+
+    setCoins(800);
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isVisible("no_coins"); }));
+    journey.screen.tap("craft_btn");
+    ASSERT_TRUE(journey.client.runUntil([] { return SyncedCrafting::Get(City::current()->id()) != nullptr; }));
+}
+
 TEST_F(CraftingJourney, TheCoreForgeHoldsItsButtonWhileEveryGearSlotIsTaken) {
     give("empire", {{"1", record({{"craft_slots", 1}})}});
     giveItem(1, 4, 3);

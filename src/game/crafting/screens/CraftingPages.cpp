@@ -9,6 +9,7 @@
 #include "framework/ui/widgets/CommonPopups.h"
 #include "game/app/utils/BonusText.h"
 #include "game/city/City.h"
+#include "game/city/CityResource.h"
 #include "game/city/Empire.h"
 #include "game/crafting/Craft.h"
 #include "game/crafting/CraftDefinitions.h"
@@ -22,6 +23,7 @@
 #include "game/crafting/screens/CraftVariant.h"
 #include "game/crafting/screens/ForgePages.h"
 #include "game/crafting/screens/ItemEquipmentUtil.h"
+#include "game/items/currency/Currency.h"
 #include "platform/app/ServerTime.h"
 #include "platform/rml/Element.h"
 
@@ -60,6 +62,7 @@ class CraftPage final : public DocumentController {
         // Gear made or disenchanted, and bags that add slots, change whether the next piece has room.
         listenTo<EmpireCraftItem>([this] { refreshRecipe(); });
         listenTo<Empire>([this] { refreshRecipe(); });
+        listenTo<CityResource>([this] { refreshRecipe(); });
         every(1, [this] { refreshJob(); });
         refresh();
     }
@@ -140,6 +143,7 @@ class CraftPage final : public DocumentController {
         const bool room = Craft::getFreeCraftSlots() > 0;
         setVisible("no_room", _recipe != nullptr && !room);
         setEnabled("craft_btn", _recipe != nullptr && room);
+        setVisible("no_coins", false);
         if (!_recipe)
             return;
         setLocalizedText("recipe_name", _recipe->output());
@@ -161,6 +165,13 @@ class CraftPage final : public DocumentController {
         _best = best ? best->quality : 1;
         _cost = _recipe->getTotalCost(_best);
         setMarkup("cost", CraftUIHelper::CostMarkup(_cost));
+        // The price is taken when the job starts: short of it, the forge would refuse.
+        const bool affordable = std::ranges::all_of(_cost, [](const auto& price) {
+            const IDisplayable* currency = Currency::GetByUID(price.first);
+            return currency && currency->getCount() >= price.second;
+        });
+        setVisible("no_coins", !affordable);
+        setEnabled("craft_btn", room && affordable);
         const double seconds =
             CraftRecipe::applyHeroBonuses(_recipe->number("craft_time"_k), CraftRecipe::isRecipeRelic(_recipe));
         setText("craft_time", TimeFormatter::FormatTimerShort(seconds));

@@ -1,6 +1,7 @@
 #include "base/Strings.h"
 #include "framework/engine/Localizator.h"
 #include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/alliance/AllianceController.h"
 #include "game/alliance/AllianceGroup.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace veldrane {
 namespace {
@@ -240,6 +242,14 @@ TEST(AllianceGroupJourney, AGroupFormedFromTheAlliancePageTakesInAnAllianceThatA
         return true;
     };
     const std::string opened = rowOf(firstGift());
+    // An opening that the server fails leaves the gift in the list, to be opened again.
+    first.sandbox.fail({.match = "gift/open_alliance_group_gift_by_id", .count = 1});
+    ASSERT_TRUE(tapShown(opened + "/open"));
+    ASSERT_TRUE(first.client.runUntil([&] { return owner.isOpen("error_popup.rml"); }, kPatience));
+    Popup::Close("error_popup.rml");
+    ASSERT_TRUE(first.client.runUntil([&] { return !owner.isOpen("error_popup.rml"); }, kPatience));
+    EXPECT_FALSE(owner.isOpen("random_chest_popup.rml"));
+    EXPECT_EQ(giftsShown(), 3u);
     ASSERT_TRUE(tapShown(opened + "/open"));
     ASSERT_TRUE(first.client.runUntil([&] { return owner.isOpen("random_chest_popup.rml"); }, kPatience))
         << "the opened gift shows nothing received";
@@ -259,9 +269,11 @@ TEST(AllianceGroupJourney, AGroupFormedFromTheAlliancePageTakesInAnAllianceThatA
     ASSERT_TRUE(first.client.runUntil([&] { return owner.isVisible("group_gifts_empty"); }, kPatience));
     EXPECT_TRUE(EmpireAllianceGroupGift::GetAllNonInactive().empty());
     const std::vector<std::string> asked = first.sandbox.requests();
-    for (const char* request : {"gift/open_alliance_group_gift_by_id", "gift/clear_alliance_group_gift",
-                                "gift/open_all_alliance_group_gifts", "gift/clear_all_alliance_group_gifts"})
-        EXPECT_EQ(std::ranges::count(asked, request), 1) << request;
+    // The failed opening was asked once more.
+    for (const auto& [request, times] :
+         {std::pair{"gift/open_alliance_group_gift_by_id", 2}, std::pair{"gift/clear_alliance_group_gift", 1},
+          std::pair{"gift/open_all_alliance_group_gifts", 1}, std::pair{"gift/clear_all_alliance_group_gifts", 1}})
+        EXPECT_EQ(std::ranges::count(asked, request), times) << request;
 
     owner.tap("disband_button");
     ASSERT_TRUE(first.client.runUntil([] { return !AllianceGroup::Current(); }, kPatience));

@@ -527,6 +527,85 @@ void fightForCamp(Call& call, Player& owner, Value march, const Place& place) {
     }
 }
 
+/// A resource tile where another player's army gathers, of another alliance or of none.
+bool isFoesGatherer(Call& call, const Value& tile) {
+    const int holder = tile["user_id"].integer();
+    if (tile["r_level"].integer() <= 0 || tile["tile_expansion"].isTable() || tile["army_id"].integer() == 0 ||
+        holder <= 0 || holder == call.player.id())
+        return false;
+    const int own = Alliances::allianceOf(call, call.player.id())["id"].integer();
+    return own == 0 || Alliances::allianceOf(call, holder)["id"].integer() != own;
+}
+
+/// The march fights the army that gathers on the tile, power against power. Beaten, the gatherers leave the tile with
+/// what is left of them and nothing of the resource; the attackers go home either way.
+void fightGatherer(Call& call, Player& owner, Value march, const Place& place) {
+    const Value tile = call.kingdom.record("tile", tileKey(place));
+    Player* holder = call.kingdom.player(tile["user_id"].integer());
+    Value gatherers =
+        holder ? call.kingdom.record("march", marchKey(holder->id(), tile["army_id"].integer())) : Value();
+    if (!holder || !gatherers.isPresent()) {
+        turnHome(call, march);
+        return;
+    }
+    const Value attackers = march["troops"];
+    const Value defenders = gatherers["troops"];
+    const Clash clash = clashOf(call, attackers, defenders);
+    const Value attackersLost = lossesAt(attackers, clash.attackerShare);
+    const Value defendersLost = lossesAt(defenders, clash.defenderShare);
+    const bool won = clash.outcome == "victory" || clash.outcome == "total_victory";
+    const BattleReport report{.attackerId = owner.id(),
+                              .defenderId = holder->id(),
+                              .result =
+                                  won ? BattleResult::AttackerWon
+                                      : (clash.outcome == "draw" ? BattleResult::Draw : BattleResult::DefenderWon),
+                              .provinceId = place.province,
+                              .chunkId = place.chunk,
+                              .tileId = place.tile,
+                              .targetType = "resource",
+                              .attacker = {{"power", clash.attack}, {"troops", reportSide(attackers, attackersLost)}},
+                              .defender = {{"power", clash.defence}, {"troops", reportSide(defenders, defendersLost)}},
+                              .loot = Value::map()};
+    ProfileStats::countBattle(call, report);
+    fileBattleReport(call.kingdom, call.now, report);
+
+    gatherers.set("troops", troopsLeft(defenders, defendersLost));
+    gatherers.set("fallen", defendersLost);
+    Call gathererOwner{
+        .player = *holder, .kingdom = call.kingdom, .content = call.content, .now = call.now, .rules = call.rules};
+    if (won || troopCount(gatherers["troops"]) <= 0) {
+        call.kingdom.set("tile", tileKey(place),
+                         {{"user_id", false},
+                          {"empire_id", false},
+                          {"city_id", false},
+                          {"army_id", false},
+                          {"home_province_id", false},
+                          {"r_gather_start_time", false},
+                          {"r_gather_duration", false},
+                          {"r_tick_duration", false},
+                          {"army_load", false}});
+        publishTile(call.kingdom, place, call.now);
+        if (troopCount(gatherers["troops"]) <= 0) {
+            comeHomeWounded(gathererOwner, *holder, gatherers);
+            endMarch(call.kingdom, *holder, gatherers);
+        } else {
+            turnHome(gathererOwner, gatherers, call.now + kBattleSeconds);
+        }
+    } else {
+        saveMarch(call.kingdom, *holder, gatherers, call.now);
+    }
+
+    march.set("troops", troopsLeft(attackers, attackersLost));
+    march.set("fallen", attackersLost);
+    march.set("outcome", clash.outcome);
+    if (troopCount(march["troops"]) <= 0) {
+        comeHomeWounded(call, owner, march);
+        endMarch(call.kingdom, owner, march);
+    } else {
+        turnHome(call, march, call.now + kBattleSeconds);
+    }
+}
+
 /// An army that reaches open land camps there; one that reaches another's camp fights it first.
 void pitchCamp(Call& call, Player& owner, Value march, const Place& place) {
     if (isFoesCamp(call, call.kingdom.record("tile", tileKey(place)))) {
@@ -571,9 +650,9 @@ Value sendTroops(Call& call, const std::string& type) {
     const Value hideout = tile.isPresent() ? Value() : PrivateTiles::liveAt(call, target);
     if (type == kScout)
         require(othersCity, "marchcontroller_invalid_target");
-    // An army attacks another player's city, or a computer-held one that still stands.
+    // An army attacks another player's city or gathering army, or a computer-held city that still stands.
     if (type == kAttack)
-        require(othersCity || hideout.isPresent() ||
+        require(othersCity || hideout.isPresent() || isFoesGatherer(call, tile) ||
                     (overlay == static_cast<int>(Overlay::PveCity) && !tile["death_time"].isPresent()),
                 "marchcontroller_invalid_target");
     if (othersCity && (type == kScout || type == kAttack))
@@ -913,6 +992,15 @@ void arrive(Call& call, Player& owner, Value march) {
         strikeFoe(call, place, troopCount(march["troops"]) * kDamagePerTroop);
         rewardCampRaid(call, march, place, before);
         turnHome(call, march, call.now + kBattleSeconds);
+        return;
+    }
+    if (const Value reached = call.kingdom.record("tile", tileKey(place));
+        type == kAttack && reached["r_level"].integer() > 0) {
+        // The gatherers may have gone home on the way; then there is no one left to fight.
+        if (isFoesGatherer(call, reached))
+            fightGatherer(call, owner, march, place);
+        else
+            turnHome(call, march);
         return;
     }
     if (type == kAttack) {

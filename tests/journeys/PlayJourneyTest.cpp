@@ -1,3 +1,4 @@
+#include "base/Json.h"
 #include "base/Numbers.h"
 #include "base/Strings.h"
 #include "framework/core/format/NumberFormatter.h"
@@ -2850,6 +2851,61 @@ TEST_F(PlayJourney, AGatheringArmyHoldsItsTileWhosePopupCallsItHome) {
     EXPECT_TRUE(client.runUntil([&] { return User::current()->favor() == gold + std::floor(load); }))
         << User::current()->favor() << " after " << gold;
     journey.sandbox.holdClock(false);
+    expectSettled(screen);
+}
+
+/// Another player's army that gathers on a resource tile holds it: the tile's popup offers to attack the army, and the
+/// attack sent from there beats it off the tile.
+TEST_F(PlayJourney, AnotherPlayersGatheringArmyIsAttackedFromItsTilesPopup) {
+    enterWorld();
+    const Ref<WorldMapTile> city = nearestTile(isBotCity);
+    ASSERT_TRUE(city);
+    const std::int64_t bot = city->data.user_id();
+    journey.sandbox.holdClock();
+    const Value acts = journey.sandbox.kingdom({{"act", bot}, {"move", "gather"}})["acts"];
+    const auto heldByBot = [bot](const WorldMapTileData& tile) { return tile.r_level() > 0 && tile.user_id() == bot; };
+    ASSERT_TRUE(client.runUntil([&] {
+        journey.sandbox.advanceClock(5);
+        return bool(nearestTile(heldByBot));
+    })) << json::encode(acts);
+    const Ref<WorldMapTile> held = nearestTile(heldByBot);
+    const TileLocation at = held->data.location();
+    tapOnMap(held);
+    tapRadial("Info");
+    ASSERT_TRUE(reaches("resource_tile_popup.rml"));
+    EXPECT_TRUE(screen.isVisible("btn4")) << "the army on the tile may be attacked";
+    EXPECT_FALSE(screen.isVisible("btn1")) << "a held tile is not occupied again";
+    EXPECT_FALSE(screen.isVisible("btn2")) << "only the holder calls the army home";
+    EXPECT_TRUE(screen.isVisible("progress_bar_container"));
+    EXPECT_NE(screen.text("fade_progress_bar_value").find(localize("unitdetail_unit_load")), std::string::npos)
+        << screen.text("fade_progress_bar_value");
+    screen.shoot("play_resource_held_by_another");
+    press("btn4");
+    EXPECT_FALSE(screen.isOpen("resource_tile_popup.rml"));
+    ASSERT_TRUE(reaches("march_v2.rml"));
+    press("max_btn");
+    screen.shoot("play_attack_gatherer");
+    sendMarch();
+    ASSERT_TRUE(client.runUntil([] { return marching("attack"); })) << "the attack sets out";
+    const auto attack = [] {
+        for (const Ref<Army>& march : Army::GetAll())
+            if (march->type() == "attack")
+                return march;
+        return Ref<Army>();
+    };
+    EXPECT_EQ(attack()->integer("dest_province_id"_k), at.province_id);
+    EXPECT_EQ(attack()->integer("dest_chunk_id"_k), at.chunk_id);
+    EXPECT_EQ(attack()->integer("dest_tile_id"_k), at.tile_id);
+    // The attackers beat the gatherers, who leave the tile free, and the player reads of the fight.
+    journey.sandbox.advanceClock(std::max(0.0, attack()->dest_time() - journey.sandbox.advanceClock(0)) + 1);
+    ASSERT_TRUE(client.runUntil([&] { return attack() && attack()->isReturning(); })) << "the attackers turn home";
+    const auto tileAt = [&] {
+        return WorldScene::GetInstance()->getWorldTileById(at.province_id, at.chunk_id, at.tile_id);
+    };
+    EXPECT_TRUE(client.runUntil([&] { return tileAt() && tileAt()->data.user_id() == 0; })) << "the tile is free";
+    journey.sandbox.holdClock(false);
+    readNewestReport("battle_report.rml", "play_gatherer_beaten");
+    leave("battle_report.rml");
     expectSettled(screen);
 }
 

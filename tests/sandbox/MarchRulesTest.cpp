@@ -904,6 +904,61 @@ TEST_F(MarchRulesTest, AnArmyThatCampsOnAForeignCampFightsItAndTheWinnerHoldsThe
     EXPECT_TRUE(attacked.front()["combat_info"]["is_attacker"].truthy());
 }
 
+/// An army may attack another player's army that gathers on a resource tile, not an ally's and not a tile that no one
+/// holds. Beaten, the gatherers leave the tile free and go home; both sides read the fight as one over a resource.
+TEST_F(MarchRulesTest, AnArmyAttacksAForeignGathererWhichLeavesTheTileWhenBeaten) {
+    const Value resource = findTile([](const Value& tile) { return tile["r_level"].integer() > 0; });
+    ASSERT_TRUE(resource.isPresent());
+    const Place place = placeOf(resource);
+    const auto [ownUnit, ownIdle] = someTroops(1);
+    const Value attack = at(place, {{"troops", json::encode(Value{{ownUnit, ownIdle}})}});
+    EXPECT_EQ(errorOf(call(one, "march/attack", attack)), "marchcontroller_invalid_target") << "no one gathers there";
+
+    const auto [unit, idle] = someTroops(2);
+    ASSERT_GE(idle, 1);
+    const Value gathering = call(two, "march/gather", at(place, {{"troops", json::encode(Value{{unit, 1}})}}));
+    ASSERT_EQ(errorOf(gathering), "");
+    const std::string gatherKey = "1." + dataOf(gathering).text();
+    now = records(2, "army")[gatherKey]["dest_time"].number();
+    call(two, "city/noop");
+    ASSERT_EQ(tileAt(place)["user_id"].integer(), 2);
+    // The gathering lasts for as long as the attackers take to come.
+    server->change(2, [&](Call& call) {
+        Value march = call.kingdom.record("march", marchKey(2, Value(gatherKey.substr(2)).integer()));
+        march.set("dest_time", now + 86400);
+        saveMarch(call.kingdom, call.player, march, call.now);
+    });
+
+    ASSERT_EQ(errorOf(call(one, "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "OWL"}})), "");
+    ASSERT_EQ(errorOf(call(two, "alliance/join_or_apply_alliance_by_tag", {{"tag", "OWL"}})), "");
+    EXPECT_EQ(errorOf(call(one, "march/attack", attack)), "marchcontroller_invalid_target") << "an ally's gatherers";
+    ASSERT_EQ(errorOf(call(two, "alliance/leave_alliance")), "");
+
+    const Value sent = call(one, "march/attack", attack);
+    ASSERT_EQ(errorOf(sent), "");
+    const std::string key = "1." + dataOf(sent).text();
+    ASSERT_LT(records(1, "army")[key]["dest_time"].number(), records(2, "army")[gatherKey]["dest_time"].number())
+        << "the attack comes while the gatherers are still there";
+    now = records(1, "army")[key]["dest_time"].number();
+    call(one, "city/noop");
+    EXPECT_EQ(records(1, "army")[key]["state"], "returning") << "the attackers go home";
+    const std::string outcome = records(1, "army")[key]["outcome"].text();
+    EXPECT_TRUE(outcome == "victory" || outcome == "total_victory") << outcome << ": all the idle troops against one";
+    const Value freed = tileAt(place);
+    EXPECT_FALSE(freed["user_id"].isPresent());
+    EXPECT_FALSE(freed["army_id"].isPresent());
+    EXPECT_EQ(freed["r_amount"].number(), resource["r_amount"].number()) << "the beaten gatherers carry nothing off";
+    const Value beaten = records(2, "army")[gatherKey];
+    EXPECT_TRUE(!beaten.isPresent() || beaten["state"] == "returning") << "the beaten gatherers go home";
+    const std::vector<Value> defended = reportsOf(two);
+    ASSERT_FALSE(defended.empty());
+    EXPECT_EQ(defended.front()["combat_info"]["target_type"], "resource");
+    EXPECT_FALSE(defended.front()["combat_info"]["is_attacker"].truthy());
+    const std::vector<Value> attacked = reportsOf(one);
+    ASSERT_FALSE(attacked.empty());
+    EXPECT_TRUE(attacked.front()["combat_info"]["is_attacker"].truthy());
+}
+
 /// A reinforcement that stands in an ally's city fights beside the city's own troops and loses its share of the fallen.
 TEST_F(MarchRulesTest, AReinforcementDefendsTheAllysCityAndTakesItsShareOfTheLosses) {
     ASSERT_EQ(errorOf(call(one, "alliance/create_alliance", {{"name", "Wardens"}, {"tag", "WRD"}})), "");

@@ -3,6 +3,8 @@
 #include "base/Log.h"
 #include "framework/engine/ZRGraphics.h"
 #include "framework/render/documents/DocumentRenderable.h"
+#include "framework/scene/HudHooks.h"
+#include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/UINavScene.h"
 #include "framework/ui/documents/UIDocument.h"
 #include "platform/app/NotificationNames.h"
@@ -45,6 +47,24 @@ void keepBelow(rml::Document& document, double barBottom) {
     document.UpdateLayout();
 }
 
+/// A document stacked on the page ends above the bottom bar while that shows, and at the screen's foot otherwise, so
+/// that its footer stays in reach however much taller than the space the navigation scene made it.
+void keepAboveBottomBar(rml::Document& document) {
+    const Ref<rml::Context> context = SceneManager::GetInstance().getUIContext().get();
+    if (!context)
+        return;
+    const HudHooks& hud = HudHooks::GetInstance();
+    const double scale = ZRGraphics::getPTScale();
+    const double limit =
+        (context->GetDimensions().h - (hud.isBottomBarVisible() ? hud.getBottomBarHeight() : 0)) / scale;
+    const double top = document.GetOffsetTop() / scale;
+    const double height = document.GetOffsetHeight() / scale;
+    if (top + height <= limit)
+        return;
+    document.SetProperty("height", points(std::max(0.0, limit - top)));
+    document.UpdateLayout();
+}
+
 } // namespace
 
 void ReplayableSceneRenderable::init() {
@@ -81,6 +101,7 @@ Ref<rml::Document> ReplayableSceneRenderable::pushDocument(const std::string& do
         navigation->updateDocumentDimension(document, kDocumentHeightFactor);
     // The navigation scene sizes the document by its own top bar, which this page does not show.
     keepBelow(*document, topBarHeight(*this));
+    keepAboveBottomBar(*document);
     // The document's title is the one it was given, or else the one its page tells.
     Value title = params["title"_k];
     if (!title.truthy()) {

@@ -378,6 +378,15 @@ TEST(PushJourney, ANoteOfAnAllianceGiftOpensTheGiftsPageWhereAGiftIsOpened) {
     journey.screen.shoot("push_alliance_gifts");
     const Ref<EmpireGift> gift = EmpireAllianceGift::GetAllNonInactive().begin()->second;
     const std::string row = fmt::format("gift_{}_{}", gift->getGroupId().text(), gift->getAwardedGiftId().text());
+    // An opening that the server fails leaves the gift in the list, to be opened again.
+    journey.sandbox.fail({.match = "gift/open_alliance_gift_by_id", .count = 1});
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered(row + "/open"); }));
+    journey.screen.tap(row + "/open");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }));
+    Popup::Close("error_popup.rml");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("error_popup.rml"); }));
+    EXPECT_FALSE(journey.screen.isOpen("random_chest_popup.rml"));
+    EXPECT_TRUE(EmpireAllianceGift::GetAllNonInactive().contains(gift->key()));
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered(row + "/open"); }));
     journey.screen.tap(row + "/open");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("random_chest_popup.rml"); }));

@@ -771,7 +771,7 @@ TEST_F(CraftingJourney, ACraftThePlayerCannotPayForWaitsForTheCoins) {
     ASSERT_TRUE(journey.client.runUntil([] { return SyncedCrafting::Get(City::current()->id()) != nullptr; }));
 }
 
-TEST_F(CraftingJourney, TheCoreForgeHoldsItsButtonWhileEveryGearSlotIsTaken) {
+TEST_F(CraftingJourney, TheCoreForgeHoldsItsButtonWhileEveryGearSlotIsTakenOrTheCoinsAreShort) {
     give("empire", {{"1", record({{"craft_slots", 1}})}});
     giveItem(1, 4, 3);
     ASSERT_TRUE(journey.client.runUntil([] { return Craft::getFreeCraftSlots() == 0; }));
@@ -786,6 +786,14 @@ TEST_F(CraftingJourney, TheCoreForgeHoldsItsButtonWhileEveryGearSlotIsTaken) {
     journey.screen.tap("forge_btn");
     journey.client.frames(5);
     EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "craft/craft_core"), 0);
+    // With the slot free but too few coins for the 2,600 it costs, the forge still waits.
+    give("CityResource", {{"1.5", record({{"amount", 1000 * 3600}, {"update_ts", serverTime()}})}});
+    give("empire", {{"1", record({{"craft_slots", 2}})}});
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isVisible("no_room"); }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("no_coins"); }));
+    EXPECT_TRUE(journey.screen.hasClass("forge_btn", "disabled"));
+    give("CityResource", {{"1.5", record({{"amount", 5000 * 3600}, {"update_ts", serverTime()}})}});
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isVisible("no_coins"); }));
 
     give("empire", {{"1", record({{"craft_slots", 2}})}});
     ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isVisible("no_room"); }));

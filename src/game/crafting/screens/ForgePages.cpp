@@ -5,6 +5,7 @@
 #include "framework/engine/Localizator.h"
 #include "framework/ui/documents/Documents.h"
 #include "framework/ui/documents/scripts/InlineHandlers.h"
+#include "game/city/CityResource.h"
 #include "game/city/Empire.h"
 #include "game/crafting/Craft.h"
 #include "game/crafting/CraftDefinitions.h"
@@ -14,6 +15,7 @@
 #include "game/crafting/EmpireCraftItem.h"
 #include "game/crafting/EmpireCraftResource.h"
 #include "game/crafting/screens/CraftUIHelper.h"
+#include "game/items/currency/Currency.h"
 
 #include <algorithm>
 
@@ -54,6 +56,7 @@ class CoreForgePage final : public DocumentController {
         // The forged gear needs a free gear slot: gear made or disenchanted, and bags of slots, change that.
         listenTo<EmpireCraftItem>([this] { refreshOverview(); });
         listenTo<Empire>([this] { refreshOverview(); });
+        listenTo<CityResource>([this] { refreshOverview(); });
         refresh();
     }
 
@@ -177,6 +180,7 @@ class CoreForgePage final : public DocumentController {
         setVisible("overview_panel", _core != nullptr);
         setVisible("no_room", _core && !room);
         setEnabled("forge_btn", ready && room);
+        setVisible("no_coins", false);
         if (!_core)
             return;
         setText("core_name", localize(_core->text("output_name"_k)));
@@ -198,7 +202,15 @@ class CoreForgePage final : public DocumentController {
                                                   .maxRange = EmpireCraftItem::applyCoreCraftingBooster};
         setMarkup("overview", CraftUIHelper::GenerateOverviewContainer(items, std::nullopt, boost,
                                                                        EmpireCraftItem::applyCoreRefinement, hidden));
-        setMarkup("cost", CraftUIHelper::CostMarkup(CraftCore::getTotalCost(costs)));
+        const CountMap price = CraftCore::getTotalCost(costs);
+        setMarkup("cost", CraftUIHelper::CostMarkup(price));
+        // The price is taken when the forging starts: short of it, the forge would refuse.
+        const bool affordable = std::ranges::all_of(price, [](const auto& entry) {
+            const IDisplayable* currency = Currency::GetByUID(entry.first);
+            return currency && currency->getCount() >= entry.second;
+        });
+        setVisible("no_coins", ready && !affordable);
+        setEnabled("forge_btn", ready && room && affordable);
         setText("forge_time", TimeFormatter::FormatTimerShort(CraftCore::applyHeroBonuses(seconds)));
         // Core gear breaks after a while: a hidden recipe that names a lifetime of its own gives that one.
         const double own = hidden ? hidden->number("output_duration"_k) : 0;

@@ -415,6 +415,19 @@ TEST(MailJourney, AnInboxOfMoreLettersThanAPageFetchesTheOlderOnesFromItsButton)
     first.frames(3);
     journey.screen.shoot("mail_get_more");
     const auto pagesAsked = [&] { return std::ranges::count(journey.sandbox.requests(), "email/get_message_set"); };
+    // A page that the server fails to bring leaves the list as it was and the button ready for another try.
+    journey.sandbox.fail({.match = "email/get_message_set", .count = 1});
+    const auto failedBefore = pagesAsked();
+    journey.screen.tap("more_button_text_wrap");
+    ASSERT_TRUE(first.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }, kPatience));
+    EXPECT_EQ(pagesAsked(), failedBefore + 1);
+    Popup::Close("error_popup.rml");
+    ASSERT_TRUE(first.runUntil([&] { return !journey.screen.isOpen("error_popup.rml") && !view().isMailboxWorking(); },
+                               kPatience));
+    EXPECT_EQ(view().getMessageCount(), kLetters + 1 - 5);
+    EXPECT_TRUE(view().getMailbox()->hasMore());
+    ASSERT_TRUE(showsSoon(first, journey.screen, "more_button_text_wrap"));
+    EXPECT_EQ(journey.screen.text("more_button_text"), localize("email_getmore"));
     const auto pagesBefore = pagesAsked();
     journey.screen.tap("more_button_text_wrap");
     // The five oldest letters come as a page shorter than ten: nothing older remains.
@@ -530,6 +543,18 @@ TEST(MailJourney, AThreadOlderThanTheFirstPageFetchesItsOwnOlderLettersFromItsBu
     first.frames(3);
     journey.screen.shoot("mail_thread_get_more");
     const auto asked = [&] { return std::ranges::count(journey.sandbox.requests(), "email/get_thread_message_set"); };
+    // Likewise for the thread's own older letters.
+    journey.sandbox.fail({.match = "email/get_thread_message_set", .count = 1});
+    const int shownBefore = view().getMessageCount();
+    journey.screen.tap("more_thread_button_text_wrap");
+    ASSERT_TRUE(first.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }, kPatience));
+    Popup::Close("error_popup.rml");
+    ASSERT_TRUE(first.runUntil([&] { return !journey.screen.isOpen("error_popup.rml") && !view().isMailboxWorking(); },
+                               kPatience));
+    EXPECT_EQ(view().getMessageCount(), shownBefore);
+    EXPECT_TRUE(view().thread->hasMore());
+    ASSERT_TRUE(showsSoon(first, journey.screen, "more_thread_button_text_wrap"));
+    EXPECT_EQ(journey.screen.text("more_thread_button_text"), localize("email_getmore"));
     const auto askedBefore = asked();
     journey.screen.tap("more_thread_button_text_wrap");
     ASSERT_TRUE(first.runUntil([] { return view().getMessageCount() == kAnswers + 1; }, kPatience))

@@ -281,6 +281,45 @@ TEST(RealmJourneyTest, WithEveryRealmShownTheOverviewFetchesAndAddsTheOtherRealm
     shoot(journey.client, "realm_every_realm");
 }
 
+/// Where the other realms' provinces fail to come, the overview still lays out the player's own realm around the
+/// player's city, and says nothing of the failure.
+TEST(RealmJourneyTest, WithEveryRealmShownAFailedFetchOfTheOtherRealmsLeavesThePlayersOwn) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(journey.client.runUntil([] { return Province::GetAll().size() >= 12; }, kPatience));
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"GameFeatureCohort", {{"Global", {{"ProvinceMapShowAllIsoProvinceFeature", 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil(
+        [] { return GameFeatureProvince::isActive("ProvinceMapShowAllIsoProvinceFeature"); }, kPatience));
+    journey.sandbox.fail({.match = "province/get_provinces_from_other_isos", .count = 1});
+    journey.screen.tap("nav_scene");
+    ASSERT_TRUE(journey.client.runUntil([&] { return bool(journey.screen.find("realm_btn")); }, kPatience));
+    journey.screen.tap("realm_btn");
+    ASSERT_TRUE(journey.client.runUntil(
+        [&] {
+            return SceneManager::GetInstance().getActiveSceneName() == "Province" && ProvinceScene::GetInstance() &&
+                   std::ranges::count(journey.sandbox.requests(), "province/get_provinces_from_other_isos") == 1 &&
+                   journey.client.isQuiet();
+        },
+        kPatience));
+    journey.client.advance(1.5);
+    const Ref<ProvinceScene> scene = ProvinceScene::GetInstance();
+    ASSERT_TRUE(scene);
+    EXPECT_EQ(scene->getProvinces().size(), 12u) << "the player's realm alone";
+    EXPECT_FALSE(scene->provinceEntries().empty()) << "laid out";
+    ASSERT_TRUE(scene->cityMarker()) << "the city's province is marked";
+    // The view stands on the city's province, its mark within the window.
+    const PointF mark = scene->cityMarker()->getScreenPosition(*scene->getCamera());
+    const SizeF frame = gfx::Window::GetInstance().getFrame().size;
+    EXPECT_TRUE(mark.x >= 0 && mark.x <= frame.w && mark.y >= 0 && mark.y <= frame.h) << mark.x << ", " << mark.y;
+    for (const Ref<Province>& province : scene->getProvinces())
+        EXPECT_FALSE(province->isOtherIsoProvince());
+    EXPECT_TRUE(std::ranges::none_of(journey.screen.documents(), [](const std::string& name) {
+        return name.find("error") != std::string::npos;
+    })) << "the failure is not told";
+    shoot(journey.client, "realm_other_realms_failed");
+}
+
 /// Where the kingdom gives the overview its information popup, a tapped province tells its name, realm, ruler and
 /// age, and its enter button opens the world map at the province's wonder.
 TEST(RealmJourneyTest, WithTheInformationPopupATappedProvinceTellsItsRulerAndAgeAndOpensItsMap) {

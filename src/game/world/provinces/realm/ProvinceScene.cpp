@@ -191,6 +191,11 @@ void ProvinceScene::getAllIsoProvinces() {
                                                      scrollToProvince(city->province_id(), false);
                                              }),
                                              ._onError = guard([this](const NetError&) {
+                                                 // Without the other realms the player's own is laid out all the
+                                                 // same, so that the view has somewhere to go.
+                                                 replaceLocator(isolation_groups);
+                                                 updateSyncedData();
+                                                 onUpdate(0);
                                                  if (const Ref<City> city = City::current(); city && city->map())
                                                      scrollToProvince(city->province_id(), false);
                                              }),

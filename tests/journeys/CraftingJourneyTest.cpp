@@ -1044,9 +1044,19 @@ TEST_F(CraftingJourney, AVialAndAnIngredientBrewAPotionAtTheirSummedPrice) {
     EXPECT_EQ(journey.screen.text("potion_name_1"), "Burning Fury");
 }
 
-TEST_F(CraftingJourney, AFullPotionShelfBrewsNoMore) {
+TEST_F(CraftingJourney, TooFewCoinsOrAFullPotionShelfBrewNothing) {
+    // Short of the vial's 300 coins, no brew goes out until the coins are there.
+    give("CityResource", {{"1.5", record({{"amount", 200 * 3600}, {"update_ts", serverTime()}})}});
+    ASSERT_TRUE(journey.client.runUntil([] { return coins() < 300; }));
     pushDocument("crafting_potions.rml", Value::map());
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("no_potions"); }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("no_coins"); }));
+    EXPECT_TRUE(journey.screen.hasClass("brew_1", "disabled"));
+    journey.screen.tap("brew_1");
+    journey.client.frames(5);
+    EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "craftpotion/craft_potion"), 0);
+    give("CityResource", {{"1.5", record({{"amount", 5000 * 3600}, {"update_ts", serverTime()}})}});
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isVisible("no_coins"); }));
     EXPECT_FALSE(journey.screen.isVisible("shelf_full"));
     for (int brewed = 1; brewed <= 12; ++brewed) {
         ASSERT_FALSE(journey.screen.hasClass("brew_1", "disabled")) << brewed;

@@ -242,6 +242,7 @@ class PotionsPage final : public DocumentController {
         closeOnClick("close");
         publish("brewTapped", [this](int vialId) { brew(vialId); });
         publish("ingredientTapped", [this](int id) { toggleIngredient(id); });
+        listenTo<CityResource>([this] { refreshVials(); });
         load();
         refreshVials();
     }
@@ -308,11 +309,18 @@ class PotionsPage final : public DocumentController {
         setLocalizedText("ingredient_slots", "crafting_ingredient_slots",
                          {{"count", CraftIngredient::GetOwnedIngredientSlots()}});
         Markup rows;
+        bool shortOfCoins = false;
         for (const CraftVial* vial : CraftVial::GetAll()) {
             const std::vector<const CraftIngredient*> chosen = chosenFor(*vial);
             std::vector<Fields> levels;
             for (const CraftIngredient* ingredient : chosen)
                 levels.push_back(*ingredient);
+            const CountMap price = CraftVial::GetCraftCosts(vial, levels);
+            const bool affordable = std::ranges::all_of(price, [](const auto& entry) {
+                const IDisplayable* currency = Currency::GetByUID(entry.first);
+                return currency && currency->getCount() >= entry.second;
+            });
+            shortOfCoins = shortOfCoins || !affordable;
             rows += markup("<div id='vial_{}' class='row'><img class='icon' src='{}'/><div class='grow'>"
                            "<div id='vial_name_{}' class='bold' donttranslate='true'>{}</div>"
                            "<div class='small muted' donttranslate='true'>{}</div></div>"
@@ -321,11 +329,12 @@ class PotionsPage final : public DocumentController {
                            vial->id(), vial->getImage(), vial->id(),
                            vial->getPotionName(chosen.empty() ? nullptr : chosen.front()),
                            TimeFormatter::FormatTimerShort(vial->getOutputDuration()), vial->id(),
-                           CraftUIHelper::CostMarkup(CraftVial::GetCraftCosts(vial, levels)), vial->id(),
-                           shelfFull() ? " disabled" : "", scriptHandler("brewTapped", vial->id()));
+                           CraftUIHelper::CostMarkup(price), vial->id(), shelfFull() || !affordable ? " disabled" : "",
+                           scriptHandler("brewTapped", vial->id()));
         }
         setMarkup("vials", rows);
         setVisible("shelf_full", shelfFull());
+        setVisible("no_coins", shortOfCoins && !shelfFull());
     }
 
     /// Every potion slot holds a potion: the server would brew no more.
@@ -337,6 +346,14 @@ class PotionsPage final : public DocumentController {
         const CraftVial* vial = CraftVial::Get(vialId);
         if (!vial || shelfFull())
             return;
+        std::vector<Fields> levels;
+        for (const CraftIngredient* ingredient : chosenFor(*vial))
+            levels.push_back(*ingredient);
+        for (const auto& [uid, amount] : CraftVial::GetCraftCosts(vial, levels)) {
+            const IDisplayable* currency = Currency::GetByUID(uid);
+            if (!currency || currency->getCount() < amount)
+                return;
+        }
         Value ingredients = Value::list();
         for (const CraftIngredient* ingredient : chosenFor(*vial))
             ingredients.push(ingredient->id());

@@ -2264,9 +2264,17 @@ TEST_F(PlayJourney, ThePlayerJoinsAnAllianceByItsTagOpensItsGiftsAsksForHelpAndC
         const Ref<EmpireGift> discarded = EmpireAllianceGift::GetAllNonInactive().begin()->second;
         const std::string row =
             fmt::format("gift_{}_{}", discarded->getGroupId().text(), discarded->getAwardedGiftId().text());
+        // A discard that the server fails keeps the gift and its row, for another try.
+        journey.sandbox.fail({.match = "gift/clear_alliance_gift", .count = 1});
+        press(row + "/clear");
+        ASSERT_TRUE(reaches("error_popup.rml"));
+        Popup::Close("error_popup.rml");
+        ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("error_popup.rml"); }));
+        EXPECT_TRUE(EmpireAllianceGift::GetAllNonInactive().contains(discarded->key()));
+        ASSERT_TRUE(client.runUntil([&] { return screen.isUncovered(row + "/clear"); }));
         press(row + "/clear");
         ASSERT_TRUE(client.runUntil([&] { return screen.find(row) == nullptr; }));
-        EXPECT_EQ(asked("gift/clear_alliance_gift"), 1);
+        EXPECT_EQ(asked("gift/clear_alliance_gift"), 2);
     }
     if (!screen.isVisible("gifts_empty")) {
         press("gifts_open_all");

@@ -265,14 +265,22 @@ TEST(AllianceGroupJourney, AGroupFormedFromTheAlliancePageTakesInAnAllianceThatA
     if (owner.isOpen("random_chest_popup.rml"))
         owner.tap("ok");
     ASSERT_TRUE(giveGifts(1));
+    // Discarding them all, failed by the server, keeps them for another try.
+    first.sandbox.fail({.match = "gift/clear_all_alliance_group_gifts", .count = 1});
+    ASSERT_TRUE(tapShown("group_gifts_clear_all"));
+    ASSERT_TRUE(first.client.runUntil([&] { return owner.isOpen("error_popup.rml"); }, kPatience));
+    Popup::Close("error_popup.rml");
+    ASSERT_TRUE(first.client.runUntil([&] { return !owner.isOpen("error_popup.rml"); }, kPatience));
+    EXPECT_EQ(EmpireAllianceGroupGift::GetAllNonInactive().size(), 1u);
+    EXPECT_EQ(giftsShown(), 1u);
     ASSERT_TRUE(tapShown("group_gifts_clear_all"));
     ASSERT_TRUE(first.client.runUntil([&] { return owner.isVisible("group_gifts_empty"); }, kPatience));
     EXPECT_TRUE(EmpireAllianceGroupGift::GetAllNonInactive().empty());
     const std::vector<std::string> asked = first.sandbox.requests();
-    // The failed opening was asked once more.
+    // The failed opening and discard were asked once more.
     for (const auto& [request, times] :
          {std::pair{"gift/open_alliance_group_gift_by_id", 2}, std::pair{"gift/clear_alliance_group_gift", 1},
-          std::pair{"gift/open_all_alliance_group_gifts", 1}, std::pair{"gift/clear_all_alliance_group_gifts", 1}})
+          std::pair{"gift/open_all_alliance_group_gifts", 1}, std::pair{"gift/clear_all_alliance_group_gifts", 2}})
         EXPECT_EQ(std::ranges::count(asked, request), times) << request;
 
     owner.tap("disband_button");

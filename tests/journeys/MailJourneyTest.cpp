@@ -338,6 +338,16 @@ TEST(MailJourney, OnePlayerWritesAnotherReadsRepliesInTheSameThreadAndBlocks) {
     screen.tap("mail_list/checkmark_frame");
     ASSERT_TRUE(showsSoon(second, screen, "delete_checked"));
     EXPECT_EQ(screen.text("delete_count"), "(1)");
+    // A deletion that the server fails keeps the row, still checked.
+    journey.sandbox.fail({.match = "email/archive_messages", .count = 1});
+    screen.tap("delete_checked");
+    ASSERT_TRUE(second.runUntil([&] { return screen.isOpen("error_popup.rml"); }, kPatience));
+    Popup::Close("error_popup.rml");
+    ASSERT_TRUE(
+        second.runUntil([&] { return !screen.isOpen("error_popup.rml") && !view().isMailboxWorking(); }, kPatience));
+    EXPECT_EQ(view().getMessageCount(), rows);
+    ASSERT_TRUE(screen.isVisible("delete_checked"));
+    EXPECT_EQ(screen.text("delete_count"), "(1)");
     screen.tap("delete_checked");
     ASSERT_TRUE(
         second.runUntil([&] { return view().getMessageCount() == rows - 1 && !view().isMailboxWorking(); }, kPatience))

@@ -1,5 +1,6 @@
 #include "base/Json.h"
 #include "framework/data/User.h"
+#include "framework/net/Net.h"
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/city/City.h"
 #include "game/city/defense/UserCityWall.h"
@@ -136,9 +137,14 @@ TEST(CityWallJourney, AWallThatFellWhileThePlayerWasAwayIsToldAtTheNextLogin) {
     const std::int64_t user = User::current()->id();
     const auto notice = [&] { return journey.sandbox.savedPlayer(user)["notes"]["notices"].at(0); };
     const double now = serverTime();
-    // The client runs no frame from here until it starts again, so it never hears the notice.
     journey.sandbox.setRecords(
         user, {{"UserCityWall", {{"1", {{"health", 2}, {"health_ts", now}, {"fire_end_ts", now + 600}}}}}});
+    // The kingdom moves the fire on only for a player whose real-time channel stands, and the channel's answer that
+    // brought the fire is taken up, and the channel opened again, only while the client runs frames. From here the
+    // client runs none until it starts again, so it never hears the notice.
+    ASSERT_TRUE(journey.client.runUntil(
+        [] { return UserCityWall::current() && UserCityWall::current()->isOnFire() && Net::isConnected(); }));
+    ASSERT_TRUE(journey.client.settle());
     journey.sandbox.advanceClock(20);
     for (int tries = 0; tries < 100 && !notice().isPresent(); ++tries)
         journey.sandbox.advanceClock(1);

@@ -34,33 +34,10 @@ class AllianceGiftsPage final : public DocumentController {
     }
 
     void askForGifts() {
-        netRequest({.controller = "gift",
-                    .action = "get_alliance_gifts",
-                    .callback = guard([this](const Value& reply) {
-                        EmpireAllianceGift::LoadRawGifts(reply["gifts"_k]);
-                        fillGifts();
-                    }),
-                    ._noqueue = true});
+        AskForAllianceGifts(*this, [this] { fillGifts(); });
     }
 
-    void fillGifts() {
-        EmpireAllianceGift::ClearNonActiveGifts();
-        std::vector<Ref<EmpireGift>> gifts;
-        for (const auto& [key, gift] : EmpireAllianceGift::GetAllNonInactive())
-            gifts.push_back(gift);
-        std::ranges::reverse(gifts);
-        setVisible("gifts_empty", gifts.empty());
-        setEnabled("gifts_open_all", !gifts.empty());
-        removeChildren("gift_list");
-        for (const Ref<EmpireGift>& gift : gifts) {
-            const Subtree row = append("gift_list", markup("<component src='row' id='gift_{}_{}'/>",
-                                                           gift->getGroupId().text(), gift->getAwardedGiftId().text()));
-            FillGiftRow(
-                row, *gift,
-                [](const Value& groupId, const Value& giftId) { EmpireAllianceGift::OpenGift(groupId, giftId, 0); },
-                [](const Value& groupId, const Value& giftId) { EmpireAllianceGift::ClearGift(groupId, giftId, 0); });
-        }
-    }
+    void fillGifts() { FillAllianceGifts(*this); }
 };
 
 } // namespace

@@ -396,35 +396,13 @@ class AlliancePage final : public DocumentController {
     }
 
     void askForGifts() {
-        netRequest({.controller = "gift",
-                    .action = "get_alliance_gifts",
-                    .callback = guard([this](const Value& reply) {
-                        EmpireAllianceGift::LoadRawGifts(reply["gifts"_k]);
-                        fillGifts();
-                    }),
-                    ._noqueue = true});
+        AskForAllianceGifts(*this, [this] { fillGifts(); });
     }
 
-    /// The gifts still to open, the newest first.
     void fillGifts() {
-        EmpireAllianceGift::ClearNonActiveGifts();
-        std::vector<Ref<EmpireGift>> gifts;
-        for (const auto& [key, gift] : EmpireAllianceGift::GetAllNonInactive())
-            gifts.push_back(gift);
-        std::ranges::reverse(gifts);
-        setVisible("gifts_empty", gifts.empty());
-        setEnabled("gifts_open_all", !gifts.empty());
-        setText("gifts_badge", static_cast<double>(gifts.size()));
-        setVisible("gifts_badge", !gifts.empty());
-        removeChildren("gift_list");
-        for (const Ref<EmpireGift>& gift : gifts) {
-            const Subtree row = append("gift_list", markup("<component src='row' id='gift_{}_{}'/>",
-                                                           gift->getGroupId().text(), gift->getAwardedGiftId().text()));
-            FillGiftRow(
-                row, *gift,
-                [](const Value& groupId, const Value& giftId) { EmpireAllianceGift::OpenGift(groupId, giftId, 0); },
-                [](const Value& groupId, const Value& giftId) { EmpireAllianceGift::ClearGift(groupId, giftId, 0); });
-        }
+        const std::size_t count = FillAllianceGifts(*this);
+        setText("gifts_badge", static_cast<double>(count));
+        setVisible("gifts_badge", count > 0);
     }
 
     bool _membersAsked = false;
@@ -614,6 +592,37 @@ void FillGiftRow(const Subtree& row, const EmpireGift& gift, GiftCall open, Gift
                 [open, groupId = gift.getGroupId(), giftId = gift.getAwardedGiftId()] { open(groupId, giftId); });
     row.onClick("clear",
                 [clear, groupId = gift.getGroupId(), giftId = gift.getAwardedGiftId()] { clear(groupId, giftId); });
+}
+
+std::size_t FillAllianceGifts(const Subtree& page) {
+    EmpireAllianceGift::ClearNonActiveGifts();
+    std::vector<Ref<EmpireGift>> gifts;
+    for (const auto& [key, gift] : EmpireAllianceGift::GetAllNonInactive())
+        gifts.push_back(gift);
+    std::ranges::reverse(gifts);
+    page.setVisible("gifts_empty", gifts.empty());
+    page.setEnabled("gifts_open_all", !gifts.empty());
+    page.removeChildren("gift_list");
+    for (const Ref<EmpireGift>& gift : gifts) {
+        const Subtree row =
+            page.append("gift_list", markup("<component src='row' id='gift_{}_{}'/>", gift->getGroupId().text(),
+                                            gift->getAwardedGiftId().text()));
+        FillGiftRow(
+            row, *gift,
+            [](const Value& groupId, const Value& giftId) { EmpireAllianceGift::OpenGift(groupId, giftId, 0); },
+            [](const Value& groupId, const Value& giftId) { EmpireAllianceGift::ClearGift(groupId, giftId, 0); });
+    }
+    return gifts.size();
+}
+
+void AskForAllianceGifts(DocumentController& page, std::function<void()> received) {
+    page.netRequest({.controller = "gift",
+                     .action = "get_alliance_gifts",
+                     .callback = page.guard([received = std::move(received)](const Value& reply) {
+                         EmpireAllianceGift::LoadRawGifts(reply["gifts"_k]);
+                         received();
+                     }),
+                     ._noqueue = true});
 }
 
 void ShowGiftReceived(const std::optional<Value>& answer) {

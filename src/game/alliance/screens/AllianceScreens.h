@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +54,11 @@ void ShowGiftReceived(const std::optional<Value>& answer);
 using GiftCall = void (*)(const Value& groupId, const Value& awardedGiftId);
 /// Fills a gift's row with its tier and points, and with Open and Discard buttons that send the gift to the calls.
 void FillGiftRow(const Subtree& row, const EmpireGift& gift, GiftCall open, GiftCall clear);
+/// Lists the alliance's gifts still to open in the page's "gift_list", the newest first, each opened or discarded from
+/// its row, with "gifts_empty" and "gifts_open_all" following the list. Returns how many are listed.
+std::size_t FillAllianceGifts(const Subtree& page);
+/// Asks the server for the alliance's gifts on the page's behalf; `received` runs once they are in, while it is open.
+void AskForAllianceGifts(DocumentController& page, std::function<void()> received);
 
 /// The alliance page's tab of rallies and defences.
 void FillWarsTab(DocumentController& page);

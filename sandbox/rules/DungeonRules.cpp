@@ -399,6 +399,11 @@ Value reenter(Call& call) {
         endRun(call);
         return data;
     }
+    // The hero who walks the run must lead again before the player returns to it.
+    const int runHero = hero(call)["hero_id"].integer();
+    require(runHero <= 0 || activeHeroId(call) == runHero ||
+                call.player.record("hero", std::to_string(runHero)).isAbsent(),
+            "dungeon_wrong_hero_title");
     return floorData(call);
 }
 

@@ -4,7 +4,9 @@
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/city/City.h"
+#include "game/cityscene/CityScene.h"
 #include "game/items/catalogue/FavorItem.h"
+#include "game/military/heroes/Hero.h"
 #include "game/military/heroes/beasts/Pets.h"
 #include "game/modes/dungeon/DungeonAbilityType.h"
 #include "game/modes/dungeon/combat/ExplorerCombat.h"
@@ -855,6 +857,82 @@ TEST_F(DungeonSceneJourney, ReEnteringResumesTheFightWithItsRoundAndCooldowns) {
     ASSERT_TRUE(waitForRoom());
     EXPECT_EQ(DungeonHero::current()->moves(), moves - 1);
     EXPECT_NE(PointI(DungeonHero::getRoomX(), DungeonHero::getRoomY()), fightRoom) << "thrown back out of the room";
+}
+
+/// The run is left for the city, and another hero is made to lead in the hero hall: the building's Re-enter then
+/// names the hero inside and sends nothing, until that hero leads again and the run opens where it was left.
+TEST_F(DungeonSceneJourney, ReEnteringFromTheBuildingWaitsForTheHeroInsideToLeadAgain) {
+    constexpr int kHallSlot = 36;
+    constexpr int kDungeonSlot = 5;
+    enter();
+    const PointI room(DungeonHero::getRoomX(), DungeonHero::getRoomY());
+    ASSERT_EQ(DungeonHero::current()->hero_id(), 1);
+    journey.screen.pressBack();
+    ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }, kPatience));
+    const auto open = [&](std::string_view document) {
+        return client.runUntil([&] { return journey.screen.isOpen(document); }, kPatience);
+    };
+    const auto press = [&](std::string_view id) {
+        ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible(id); }, kPatience)) << id << " never showed";
+        journey.screen.tap(id);
+        client.advance(0.5);
+    };
+    const auto leavePage = [&](std::string_view document) {
+        for (int i = 0; i < 4 && journey.screen.isOpen(document); ++i) {
+            journey.screen.pressBack();
+            client.advance(0.5);
+        }
+        ASSERT_FALSE(journey.screen.isOpen(document));
+    };
+    const auto makeLead = [&](std::string_view button, int heroId) {
+        CityScene::GetInstance()->clickTarget(kHallSlot);
+        ASSERT_TRUE(open("build_hero_hall_upgrade.rml"));
+        ASSERT_TRUE(client.runUntil([&] { return journey.screen.text(button) == "Activate"; }, kPatience))
+            << journey.screen.text(button);
+        press(button);
+        ASSERT_TRUE(client.runUntil([&] { return Hero::current() && Hero::current()->id() == heroId; }, kPatience));
+        leavePage("build_hero_hall_upgrade.rml");
+    };
+
+    // Bram, unlocked with the banner that a new player holds, takes the lead while Arin walks the crypt.
+    CityScene::GetInstance()->clickTarget(kHallSlot);
+    ASSERT_TRUE(open("build_hero_hall_upgrade.rml"));
+    press("herodef_bram_btn");
+    ASSERT_TRUE(open("multihero_requirements_popup.rml"));
+    journey.screen.tap("unlock");
+    ASSERT_TRUE(client.runUntil([] { return bool(Hero::Get(2)); }, kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("multihero_requirements_popup.rml"); }, kPatience));
+    leavePage("build_hero_hall_upgrade.rml");
+    makeLead("herodef_bram_btn", 2);
+
+    CityScene::GetInstance()->clickTarget(kDungeonSlot);
+    ASSERT_TRUE(open("explorer_dungeon_root.rml"));
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("reenter_btn"); }, kPatience))
+        << "the page offers the run under way";
+    press("reenter_btn");
+    ASSERT_TRUE(open("ok_popup.rml"));
+    EXPECT_EQ(journey.screen.text("title"), "Another hero is inside");
+    EXPECT_EQ(journey.screen.text("description"),
+              "Arin is still exploring the dungeon. Make that hero your active hero to return.");
+    client.frames(3);
+    shoot("dungeon_wrong_hero");
+    journey.screen.tap("ok");
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("ok_popup.rml"); }, kPatience));
+    ASSERT_TRUE(client.settle());
+    EXPECT_EQ(requestsOf(journey, "dungeon/reenter_dungeon"), 0) << "nothing is asked of the server";
+    EXPECT_FALSE(scene());
+    leavePage("explorer_dungeon_root.rml");
+
+    // With Arin leading again, the same button returns to the room the run was left in.
+    makeLead("herodef_arin_btn", 1);
+    CityScene::GetInstance()->clickTarget(kDungeonSlot);
+    ASSERT_TRUE(open("explorer_dungeon_root.rml"));
+    press("reenter_btn");
+    ASSERT_TRUE(client.runUntil([] { return scene() && scene()->isLoadedFully(); }, kPatience));
+    ASSERT_TRUE(waitForRoom());
+    EXPECT_EQ(requestsOf(journey, "dungeon/reenter_dungeon"), 1);
+    EXPECT_EQ(PointI(DungeonHero::getRoomX(), DungeonHero::getRoomY()), room);
+    EXPECT_FALSE(journey.screen.isOpen("ok_popup.rml")) << "the live check finds the right hero inside";
 }
 
 } // namespace

@@ -113,6 +113,26 @@ TEST_F(DungeonRules, TheDevelopersRefillsTopUpTheRunAndTheirGrantsGiveLevelsItem
     EXPECT_EQ(records("empire_dungeon")["1"]["has_ultimate_attack_mode"].integer(), 1);
 }
 
+TEST_F(DungeonRules, AReturnToTheRunWaitsForItsHeroToLeadAgain) {
+    ASSERT_TRUE(
+        call("enter_dungeon_v2",
+             {{"selected_abilities", ""}, {"start_floor", 1}, {"dungeon_uid", "ed_city_crypt"}})["data"]["dungeon_id"]
+            .isPresent());
+    ASSERT_EQ(hero()["hero_id"].integer(), 1);
+    const auto lead = [&](int leader) {
+        server->change(1, [leader](Call& run) {
+            run.player.set("hero", "1", {{"id", 1}, {"is_active", leader == 1 ? 1 : 0}});
+            run.player.set("hero", "2", {{"id", 2}, {"status", 0}, {"is_active", leader == 2 ? 1 : 0}});
+        });
+    };
+    lead(2);
+    EXPECT_EQ(call("reenter_dungeon")["error"].text(), "dungeon_wrong_hero_title") << "another hero leads";
+    lead(1);
+    const Value back = call("reenter_dungeon");
+    EXPECT_EQ(back["error"].text(), "");
+    EXPECT_TRUE(back["data"]["dungeon_id"].isPresent());
+}
+
 TEST_F(DungeonRules, TheChestThatTheBossDropsStaysInItsRoomUntilItIsOpened) {
     standBeforeTheBoss();
     ASSERT_EQ(room()["data"]["monster"]["monster_type_uid"], "edm_lich");

@@ -125,6 +125,21 @@ TEST(CityInvasionJourney, ThePlayerBreaksASiegeAndDrivesOutTheInvadersWhoBrokeIn
     EXPECT_TRUE(std::ranges::any_of(covered, [&](const RectF& area) {
         return area.contains(screen.find("gameevent_hud_btn")->GetRenderedBounds().pos);
     })) << "the badge counts as covered";
+    // So do the icons and keys that the features show in the display's corners: the chest, the daily streak, the
+    // free spin and the event's crown.
+    int iconsSeen = 0;
+    for (const std::string_view icon :
+         {"hotkey.rml", "login_streak_icon.rml", "v_cac_free_spin_gift.rml", "gameeventsv2_rsw_icon.rml"}) {
+        const Ref<UIDocument> document = screen.document(icon);
+        if (!document || !document->IsShown())
+            continue;
+        ++iconsSeen;
+        const RectF bounds = document->GetRenderedBounds();
+        const PointF centre(bounds.left() + bounds.size.w / 2, bounds.top() + bounds.size.h / 2);
+        EXPECT_TRUE(std::ranges::any_of(covered, [&](const RectF& area) { return area.contains(centre); }))
+            << icon << " counts as covered";
+    }
+    EXPECT_GE(iconsSeen, 3) << testing::PrintToString(screen.documents());
     const std::vector<Ref<rml::Element>> shown = screen.visibleWithClass("invasion_pointer");
     EXPECT_EQ(shown.size(), 2u);
     for (const Ref<rml::Element>& pointer : shown) {

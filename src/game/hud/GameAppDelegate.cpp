@@ -1,10 +1,13 @@
 #include "game/hud/GameAppDelegate.h"
 
+#include "framework/engine/ZRGraphics.h"
 #include "framework/scene/SceneBase.h"
 #include "framework/scene/SceneManager.h"
 #include "game/app/GlobalDocRequirements.h"
 #include "game/city/timers/CityTimerManager.h"
 #include "game/city/timers/Timer.h"
+#include "game/hud/HudHotKey.h"
+#include "game/hud/HudIcon.h"
 #include "game/hud/HudPieces.h"
 #include "game/hud/screens/HudScreens.h"
 #include "game/scene/HudScene.h"
@@ -13,6 +16,21 @@
 namespace veldrane {
 
 namespace {
+
+/// A document whose body is the whole screen lets touches through around its contents: what it covers is its
+/// visible children. Any other document covers its own box.
+void addAreasOf(rml::Document& document, std::vector<RectF>& areas) {
+    const RectF bounds = document.GetRenderedBounds();
+    const SizeF screen = ZRGraphics::getDimensions();
+    if (bounds.size.w < screen.w || bounds.size.h < screen.h) {
+        areas.push_back(bounds);
+        return;
+    }
+    for (const Ref<rml::Element>& child : document.Children()) {
+        if (child->IsVisible())
+            areas.push_back(child->GetRenderedBounds());
+    }
+}
 
 /// Hands the piece to the features that show and hide it themselves; false when there are none.
 bool toggleForeign(HudPiece piece, bool visible) {
@@ -93,7 +111,16 @@ std::vector<RectF> GameAppDelegate::shownAreas() const {
     std::vector<RectF> areas;
     for (const auto& [piece, entry] : _pieces) {
         if (entry.document && !entry.document->IsUnloaded() && entry.document->IsShown())
-            areas.push_back(entry.document->GetRenderedBounds());
+            addAreasOf(*entry.document, areas);
+    }
+    // The icons and keys that the features show in the display's corners cover the scene as much as its pieces do.
+    for (const Ref<rml::Document>& icon : HudIcon::ShownIcons())
+        addAreasOf(*icon, areas);
+    for (const Ref<rml::Document>& key : HudHotKey::ShownDocuments())
+        addAreasOf(*key, areas);
+    for (const HudPieces::ShownDocument shown : HudPieces::ShownDocuments()) {
+        if (const Ref<rml::Document> document = shown(); document && !document->IsUnloaded() && document->IsShown())
+            addAreasOf(*document, areas);
     }
     return areas;
 }

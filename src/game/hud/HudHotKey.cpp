@@ -1,5 +1,6 @@
 #include "game/hud/HudHotKey.h"
 
+#include "base/Runtime.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/views/PageView.h"
 #include "game/boot/AppStartupManager.h"
@@ -8,6 +9,15 @@
 #include "platform/rml/Document.h"
 
 namespace veldrane {
+
+namespace {
+
+/// The keys' documents, which their features own.
+std::vector<Weak<rml::Document>>& loadedKeys() {
+    return Runtime::get<std::vector<Weak<rml::Document>>>();
+}
+
+} // namespace
 
 bool HudHotKey::load(const Options& options, void (*retry)()) {
     if (_document)
@@ -23,6 +33,7 @@ bool HudHotKey::load(const Options& options, void (*retry)()) {
     if (!_document)
         return false;
     _document->PushToBack();
+    loadedKeys().push_back(_document);
     if (!options.view.empty())
         PageView::BindView(_document, options.view);
     if (options.listen)
@@ -46,6 +57,19 @@ void HudHotKey::close() {
     _document->Close();
     _document = {};
     _listening = {};
+}
+
+std::vector<Ref<rml::Document>> HudHotKey::ShownDocuments() {
+    std::vector<Ref<rml::Document>> shown;
+    std::erase_if(loadedKeys(), [&](const Weak<rml::Document>& key) {
+        Ref<rml::Document> document = key.lock();
+        if (!document || document->IsUnloaded())
+            return true;
+        if (document->IsShown())
+            shown.push_back(std::move(document));
+        return false;
+    });
+    return shown;
 }
 
 } // namespace veldrane

@@ -37,6 +37,9 @@ public:
     /// Closes the document and stops listening.
     void close();
 
+    /// The documents of every feature's key that are on screen.
+    static std::vector<Ref<rml::Document>> ShownDocuments();
+
 private:
     Ref<rml::Document> _document;
     Connection _listening;

@@ -43,6 +43,15 @@ Ref<rml::Document> GetVisibleHudIconById(std::string_view slot) {
     return icon && !icon->IsUnloaded() ? icon : nullptr;
 }
 
+std::vector<Ref<rml::Document>> ShownIcons() {
+    std::vector<Ref<rml::Document>> shown;
+    for (const auto& [slot, icon] : icons()) {
+        if (Ref<rml::Document> document = GetVisibleHudIconById(slot); document && document->IsShown())
+            shown.push_back(std::move(document));
+    }
+    return shown;
+}
+
 void ClearIconsById(std::string_view slot) {
     icons().erase(std::string(slot));
 }

@@ -2,6 +2,8 @@
 
 #include "base/Value.h"
 
+#include <vector>
+
 namespace veldrane::rml {
 class Document;
 }
@@ -13,6 +15,8 @@ namespace veldrane::HudIcon {
 void showHudIcons(std::string_view documentName, const Value& params, std::string_view slot);
 void HideIconsById(std::string_view slot);
 Ref<rml::Document> GetVisibleHudIconById(std::string_view slot);
+/// Every slot's icon that is on screen.
+std::vector<Ref<rml::Document>> ShownIcons();
 
 /// These forget one slot, or all, and leave the documents loaded.
 void ClearIconsById(std::string_view slot);

@@ -9,6 +9,7 @@ namespace {
 struct Registry {
     std::vector<Toggle> toggles;
     std::vector<Document> documents;
+    std::vector<ShownDocument> shown;
 };
 
 } // namespace
@@ -27,6 +28,14 @@ void AddDocument(HudPiece piece, std::string name) {
 
 const std::vector<Document>& Documents() {
     return Runtime::get<Registry>().documents;
+}
+
+void AddShownDocument(ShownDocument shown) {
+    Runtime::get<Registry>().shown.push_back(shown);
+}
+
+const std::vector<ShownDocument>& ShownDocuments() {
+    return Runtime::get<Registry>().shown;
 }
 
 } // namespace veldrane::HudPieces

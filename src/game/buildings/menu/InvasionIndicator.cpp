@@ -1,5 +1,6 @@
 #include "game/buildings/menu/InvasionIndicator.h"
 
+#include "base/Sort.h"
 #include "framework/engine/ZRGraphics.h"
 #include "framework/scene/HudHooks.h"
 #include "game/buildings/menu/BuildingOverlays.h"
@@ -24,34 +25,87 @@ constexpr double kSideMargin = 24;
 /// How far the pointer reaches from its centre, in points: it turns, so half its diagonal.
 constexpr double kPointerRadius = 26;
 
-/// Slides a pointer that stands on the display's icons along the edge that it keeps to, to the nearer end of the
-/// icon, as long as the edge reaches there.
+/// A stretch of the edge that a pointer's centre must keep out of.
+struct Span {
+    double low, high;
+};
+
+/// The display's pieces, each grown by the pointer's radius: the pointer's centre must stay outside them all.
+std::vector<RectF> closedAreas(double radius) {
+    std::vector<RectF> areas = HudHooks::GetInstance().coveredAreas();
+    for (RectF& area : areas)
+        area = RectF(area.left() - radius, area.top() - radius, area.size.w + 2 * radius, area.size.h + 2 * radius);
+    return areas;
+}
+
+bool isInside(const RectF& area, PointF point) {
+    return point.x > area.left() && point.x < area.right() && point.y > area.top() && point.y < area.bottom();
+}
+
+/// The stretches of the edge through the point that the areas close, merged where they meet.
+std::vector<Span> closedSpans(const std::vector<RectF>& areas, PointF point, bool onSide) {
+    std::vector<Span> spans;
+    for (const RectF& area : areas) {
+        const bool across =
+            onSide ? point.x > area.left() && point.x < area.right() : point.y > area.top() && point.y < area.bottom();
+        if (across)
+            spans.push_back(onSide ? Span{area.top(), area.bottom()} : Span{area.left(), area.right()});
+    }
+    stableSort(spans, [](const Span& a, const Span& b) { return a.low < b.low; });
+    std::vector<Span> merged;
+    for (const Span& span : spans) {
+        if (!merged.empty() && span.low <= merged.back().high)
+            merged.back().high = std::max(merged.back().high, span.high);
+        else
+            merged.push_back(span);
+    }
+    return merged;
+}
+
+/// Moves a pointer that stands on the display's pieces off them. First along the edge that it keeps to, to the
+/// nearer end of the stretch that they close, as long as the edge reaches there: pieces that stand close together
+/// close one stretch, so the pointer never comes to rest in a gap narrower than itself. Where the pieces close the
+/// edge as far as it goes, the pointer steps in from the edge, past the pieces under it.
 PointF clearOfDisplay(PointF point, const BuildingDocuments::EdgeBuffers& margins, double radius) {
     const SizeF screen = ZRGraphics::getDimensions();
-    const double top = margins.top, bottom = screen.h - margins.bottom;
-    const double left = margins.left, right = screen.w - margins.right;
-    const bool onSide = point.x <= left || point.x >= right;
-    const std::vector<RectF> covered = HudHooks::GetInstance().coveredAreas();
-    // One icon may push the pointer onto the next: each pass moves it off one at most.
-    for (std::size_t pass = 0; pass < covered.size(); ++pass) {
-        const auto under = std::ranges::find_if(covered, [&](const RectF& area) {
-            return point.x > area.left() - radius && point.x < area.right() + radius && point.y > area.top() - radius &&
-                   point.y < area.bottom() + radius;
-        });
-        if (under == covered.end())
+    const std::vector<RectF> areas = closedAreas(radius);
+    const auto under = [&](PointF at) {
+        return std::ranges::find_if(areas, [&](const RectF& area) { return isInside(area, at); });
+    };
+    if (under(point) == areas.end())
+        return point;
+
+    // The pointer's place is on the inner box's edge; a place on a side is not on the top or the bottom.
+    constexpr double kOnEdge = 0.5;
+    const bool onSide = point.y > margins.top + kOnEdge && point.y < screen.h - margins.bottom - kOnEdge;
+    const double first = onSide ? margins.top : margins.left;
+    const double last = onSide ? screen.h - margins.bottom : screen.w - margins.right;
+    double along = onSide ? point.y : point.x;
+    for (const Span& span : closedSpans(areas, point, onSide)) {
+        if (along <= span.low || along >= span.high)
+            continue;
+        const bool fitsLow = span.low >= first, fitsHigh = span.high <= last;
+        if (fitsLow || fitsHigh) {
+            along = fitsLow && (!fitsHigh || along - span.low <= span.high - along) ? span.low : span.high;
+            (onSide ? point.y : point.x) = along;
+            return point;
+        }
+        break;
+    }
+
+    // Inwards, towards the screen's centre, each step past the piece under the pointer; it moves one way only, so
+    // one step per piece at most.
+    const bool nearStart = onSide ? point.x < screen.w / 2 : point.y < screen.h / 2;
+    PointF inward = point;
+    for (std::size_t step = 0; step < areas.size(); ++step) {
+        const auto area = under(inward);
+        if (area == areas.end())
+            return inward;
+        double& across = onSide ? inward.x : inward.y;
+        across = nearStart ? (onSide ? area->right() : area->bottom()) : (onSide ? area->left() : area->top());
+        const double middle = onSide ? screen.w / 2 : screen.h / 2;
+        if (nearStart ? across > middle : across < middle)
             break;
-        const auto slide = [](double at, double low, double high, double first, double last) -> std::optional<double> {
-            const bool fitsLow = low >= first, fitsHigh = high <= last;
-            if (fitsLow && (!fitsHigh || at - low <= high - at))
-                return low;
-            return fitsHigh ? std::optional(high) : std::nullopt;
-        };
-        const std::optional<double> moved =
-            onSide ? slide(point.y, under->top() - radius, under->bottom() + radius, top, bottom)
-                   : slide(point.x, under->left() - radius, under->right() + radius, left, right);
-        if (!moved)
-            break;
-        (onSide ? point.y : point.x) = *moved;
     }
     return point;
 }

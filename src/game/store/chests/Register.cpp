@@ -42,6 +42,10 @@ void Register() {
     HudPieces::AddToggle(
         HudPiece::SpenderReward, [] { SpenderRewardHotkey::getInstance().setTopLevelVisibility(true); },
         [] { SpenderRewardHotkey::getInstance().setTopLevelVisibility(false); });
+    HudPieces::AddShownDocument([] {
+        const SpenderRewardHotkey* key = SpenderRewardHotkey::Existing();
+        return key && key->isShown() ? key->document() : Ref<rml::Document>();
+    });
     SpenderScreens::Register();
     TreasuryScreens::Register();
     DailyLoginScreens::Register();

@@ -924,6 +924,33 @@ void keepEventsShown(Call& call) {
     keepQuests(call);
 }
 
+/// Adds the points to the player's score in each running solo event that the player takes part in, under the rule in
+/// the score's breakdown when one is named. Answers whether any event took them.
+bool addSoloPoints(Call& call, const std::string& rule, double points) {
+    bool taken = false;
+    for (const Value& event : currentSoloEvents(call.kingdom, call.now)) {
+        if (event["category"].text() == kCategoryNotFound || event["start_ts"].number() > call.now ||
+            event["end_ts"].number() <= call.now)
+            continue;
+        taken = true;
+        const std::string key = scoreKey(event["event_id"], call.player.id());
+        const Value held = call.kingdom.record("solo_score", key);
+        const double before = held["score"].number();
+        Value perAction = held["score_per_action"].isTable() ? deepCopy(held["score_per_action"]) : Value::map();
+        if (!rule.empty())
+            perAction.set(rule, perAction[rule].number() + points);
+        call.kingdom.set("solo_score", key,
+                         {{"event_id", event["event_id"]},
+                          {"user_id", call.player.id()},
+                          {"score", before + points},
+                          {"score_per_action", perAction}});
+        if (const int unlocked = unlockedTiers(before + points);
+            unlocked > unlockedTiers(before) && !call.kingdom.isBot(call.player.id()))
+            call.player.pushEvent("EVENT_SECRET_TIER_N_UNLOCK", {{"event_id", event["event_id"]}, {"tier", unlocked}});
+    }
+    return taken;
+}
+
 /// Runs the action, then counts what it did towards the events.
 void scoreAfter(Rules& rules, const std::string& action, const char* rule, std::function<double(Call&)> amount) {
     const auto found = rules.actions.find(action);
@@ -942,26 +969,7 @@ double scoreForEvents(Call& call, const std::string& rule, double amount) {
     if (amount <= 0)
         return 0;
     const double points = pointsOf(rule) * amount;
-    bool taken = false;
-    for (const Value& event : currentSoloEvents(call.kingdom, call.now)) {
-        if (event["category"].text() == kCategoryNotFound || event["start_ts"].number() > call.now ||
-            event["end_ts"].number() <= call.now)
-            continue;
-        taken = true;
-        const std::string key = scoreKey(event["event_id"], call.player.id());
-        const Value held = call.kingdom.record("solo_score", key);
-        const double before = held["score"].number();
-        Value perAction = held["score_per_action"].isTable() ? deepCopy(held["score_per_action"]) : Value::map();
-        perAction.set(rule, perAction[rule].number() + points);
-        call.kingdom.set("solo_score", key,
-                         {{"event_id", event["event_id"]},
-                          {"user_id", call.player.id()},
-                          {"score", before + points},
-                          {"score_per_action", perAction}});
-        if (const int unlocked = unlockedTiers(before + points);
-            unlocked > unlockedTiers(before) && !call.kingdom.isBot(call.player.id()))
-            call.player.pushEvent("EVENT_SECRET_TIER_N_UNLOCK", {{"event_id", event["event_id"]}, {"tier", unlocked}});
-    }
+    bool taken = addSoloPoints(call, rule, points);
     if (kingdomEventRuns(call.now)) {
         taken = true;
         const std::string key = std::to_string(kingdomEventId(call.now));
@@ -982,6 +990,18 @@ double scoreForEvents(Call& call, const std::string& rule, double amount) {
     if (!call.kingdom.isBot(call.player.id()))
         scoreQuests(call, rule, amount);
     return taken ? points : 0;
+}
+
+double giveSoloEventPoints(Call& call, double points) {
+    return points > 0 && addSoloPoints(call, {}, points) ? points : 0;
+}
+
+std::optional<std::int64_t> runningSoloEventId(Call& call) {
+    for (const Value& event : currentSoloEvents(call.kingdom, call.now))
+        if (event["category"].text() != kCategoryNotFound && event["start_ts"].number() <= call.now &&
+            call.now < event["end_ts"].number())
+            return static_cast<std::int64_t>(event["event_id"].number());
+    return std::nullopt;
 }
 
 std::optional<KingdomEventRun> runningKingdomEvent(double now) {

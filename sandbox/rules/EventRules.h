@@ -18,6 +18,12 @@ inline constexpr const char* kBattleRule = "win_battle";
 /// event took, 0 when none runs.
 double scoreForEvents(Call& call, const std::string& rule, double amount);
 
+/// Gives the player points in each running solo event that they take part in, outside any scoring rule, as a head start
+/// does. Gives the points that an event took, 0 when none runs.
+double giveSoloEventPoints(Call& call, double points);
+/// The running solo event that the player takes part in, when one runs.
+std::optional<std::int64_t> runningSoloEventId(Call& call);
+
 /// The kingdom event that runs at that time, between the teams of the two provinces: its id and its end.
 struct KingdomEventRun {
     std::int64_t id = 0;

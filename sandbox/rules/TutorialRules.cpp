@@ -3,6 +3,7 @@
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/EventRules.h"
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/WorldLayout.h"
 
@@ -84,6 +85,9 @@ Value firstTimeSlices() {
 
 constexpr int kItemsSlice = 209;
 constexpr int kCraftingSlice = 215;
+constexpr int kEventPointsSlice = 217;
+/// The head start in the running solo event that the events' lesson gives: the first tier's points.
+constexpr double kHeadStart = 50;
 
 /// The grants of a slice's prepopulating step, and that step: resources, and items by uid.
 struct Grant {
@@ -419,6 +423,27 @@ Value eventSignLesson() {
              Value::list({step(3401, 1, "FTE_welcome.rml", "tutorial_event_sign_title", "tutorial_event_sign_text")})}};
 }
 
+/// The first time the events' list opens after the sign's lesson, the kingdom gives the player a head start in the
+/// running solo event as the lesson starts; the lesson waits for it, and then for the tap on that event's row, whose
+/// points page shows the head start. Without a running solo event there is no such lesson.
+std::optional<Value> eventPointsLesson(Call& call) {
+    const std::optional<std::int64_t> running = runningSoloEventId(call);
+    if (!running)
+        return std::nullopt;
+    const std::string row = fmt::format("event_{}", *running);
+    Value atRow = step(3502, 2, "FTE_box.rml", "tutorial_event_points_title", "tutorial_event_points_text",
+                       "waitForUIClick", row.c_str());
+    atRow.set("popup_pos", "8,62");
+    return Value{{"slice_id", kEventPointsSlice},
+                 {"slice_type", 26},
+                 {"name", "A head start"},
+                 {"numSteps", 2},
+                 {"trigger",
+                  {{"rml", "gameeventsv2_option_popup.rml"},
+                   {"lua", "tutorialSliceCompleted(216) and not tutorialCompleted(26)"}}},
+                 {"steps", Value::list({step(3501, 1, "", "", "", "prepopulateEventPoints"), atRow})}};
+}
+
 /// The slices that start from what the player does, after the first-time part.
 Value contextualSlices(Call& call) {
     Value idleSteps = Value::list(
@@ -458,6 +483,8 @@ Value contextualSlices(Call& call) {
     });
     if (const std::optional<WorldLayout::Place> home = WorldLayout::cityPlace(call))
         slices.push(homeOnTheMap(*home));
+    if (const std::optional<Value> headStart = eventPointsLesson(call))
+        slices.push(*headStart);
     return slices;
 }
 
@@ -581,10 +608,23 @@ void prepareCraftingLesson(Call& call) {
     }
 }
 
+/// The head start comes once, however often the lesson starts.
+void prepareEventPointsLesson(Call& call) {
+    Value note = noteOf(call);
+    Value granted = note["granted"].isTable() ? note["granted"] : Value::map();
+    if (granted[std::to_string(kEventPointsSlice)].truthy())
+        return;
+    if (giveSoloEventPoints(call, kHeadStart) > 0)
+        granted.set(std::to_string(kEventPointsSlice), true);
+    note.set("granted", granted);
+}
+
 Value startSlice(Call& call) {
     keep(call, "start_slice");
     if (call.integer("slice_id") == kCraftingSlice)
         prepareCraftingLesson(call);
+    if (call.integer("slice_id") == kEventPointsSlice)
+        prepareEventPointsLesson(call);
     return Value::map();
 }
 

@@ -17,6 +17,9 @@
 #include "game/cityscene/CityScene.h"
 #include "game/cityscene/buildings/RenderBuilding.h"
 #include "game/crafting/EmpireCraftResource.h"
+#include "game/events/GameEventSolo.h"
+#include "game/events/GameEvents.h"
+#include "game/events/screens/EventScreens.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/modes/dungeon/scene/DungeonScene.h"
 #include "game/store/PromotionController.h"
@@ -908,6 +911,43 @@ TEST(TutorialJourney, TheFirstCraftingPageListsTheBladesIronAndWaitsForThePlayer
     journey.screen.tap("FTE_Welcome_okbutton");
     ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(25); }));
     EXPECT_FALSE(hasFlickerOnElement(journey.screen.document("gameevent_hud.rml"), "gameevent_hud_icon"));
+
+    // The sign then opens the events' list, where a lesson gives a head start in the running hunt. Its first step
+    // shows nothing and holds the lesson until the kingdom has answered the lesson's start, which brings the points;
+    // the kingdom takes its time here.
+    const Ref<GameEventSolo> hunt = GameEventSolo::GetFirstRunningEvent(GameEvents::kIsSoloEvent);
+    ASSERT_TRUE(hunt);
+    const std::string row = "event_" + std::to_string(hunt->event_id());
+    journey.sandbox.fail(
+        {.match = "tutorial/start_slice", .mode = SandboxFault::Mode::Delay, .count = 1, .seconds = 2});
+    const auto started = [&] {
+        const std::vector<std::string> requests = journey.sandbox.requests();
+        return std::count(requests.begin(), requests.end(), "tutorial/start_slice");
+    };
+    const auto startsBefore = started();
+    journey.screen.tap("gameevent_hud_btn");
+    ASSERT_TRUE(opened(journey, EventScreens::kEventList));
+    ASSERT_TRUE(journey.client.runUntil([&] { return started() > startsBefore; })) << "no lesson on the events' list";
+    EXPECT_EQ(TutorialManager::getInstance().currentSlice->slice_id(), 217);
+    EXPECT_EQ(TutorialManager::getInstance().currentStep->step_id(), 3501) << "the lesson went on before the answer";
+    const auto waitedForTheAnswer = [] {
+        const std::deque<Value>& actions = UserActions::GetInstance().actions();
+        return std::any_of(actions.begin(), actions.end(), [](const Value& action) {
+            return action["event"].text() == "spinner" && action["message"].text() == "waiting for prepopulate";
+        });
+    };
+    EXPECT_TRUE(waitedForTheAnswer());
+    ASSERT_TRUE(stepShows(3502)) << "no step on the hunt over " << strings::join(journey.screen.documents(), ", ");
+    const Ref<rml::Element> huntRow = TutorialManager::getInstance().watchedElement();
+    ASSERT_TRUE(huntRow);
+    EXPECT_EQ(huntRow->GetId(), row);
+    journey.client.advance(1);
+    journey.screen.shoot("tutorial_event_points");
+    journey.screen.tap("highlight_overlay");
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(26); }));
+    ASSERT_TRUE(opened(journey, "gameeventsv2_points.rml")) << "the row's tap opened no points page";
+    EXPECT_TRUE(journey.client.runUntil([&] { return journey.screen.text("event_score") == "50"; }))
+        << journey.screen.text("event_score");
 }
 
 TEST(TutorialJourney, TheFirstBarracksPageSlidesToHalfTrainsThatManyAndOffersSpeedUpsInTheStore) {

@@ -58,6 +58,23 @@ TEST_F(EventRules, AFinishedRunGoesIntoTheHistoryWithTheTimesAPlayerCanRead) {
     EXPECT_EQ(run["start_time"_k].text().substr(run["start_time"_k].text().size() - 3), ":00");
 }
 
+TEST_F(EventRules, TheEventsLessonGivesItsHeadStartInTheRunningSoloEventOnce) {
+    std::optional<std::int64_t> running;
+    server->change(userId, [&](Call& call) { running = runningSoloEventId(call); });
+    ASSERT_TRUE(running);
+    const auto score = [&] {
+        return answer("gameevents/get_solo_score", {{"event_id", static_cast<double>(*running)}})["data"]["score"]
+            .number();
+    };
+    EXPECT_EQ(score(), 0);
+    for (int start = 0; start < 2; ++start)
+        answer("tutorial/start_slice", {{"slice_id", 217}});
+    EXPECT_EQ(score(), 50) << "a lesson started again gives nothing more";
+    // Any other lesson's start gives no points.
+    answer("tutorial/start_slice", {{"slice_id", 215}});
+    EXPECT_EQ(score(), 50);
+}
+
 TEST_F(EventRules, AnEndedKingdomRunIsFiledOnceWithItsPlayersAndKingdoms) {
     constexpr double kDay = 86400;
     // Two hours into the day: the kingdom's run of the day is under way.

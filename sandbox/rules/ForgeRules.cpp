@@ -3,6 +3,7 @@
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Crafting.h"
+#include "sandbox/rules/Inventory.h"
 
 #include <algorithm>
 #include <cctype>
@@ -167,6 +168,24 @@ Value forgeCore(Call& call) {
     return {{"slot_id", *slot}, {"ends", call.now + seconds}};
 }
 
+/// A swap token turns one core or piece that the player holds into another of the same kind and quality. Everything is
+/// checked before the token or the piece goes.
+Value useCraftSwap(Call& call) {
+    const std::string category = call.params["ingredient_type"].text();
+    require(category == "core" || category == "piece", "craft_invalid_category");
+    const std::string sheet = sheetOfCategory(category);
+    const Value given = call.row(sheet, "id", call.integer("locked_id"));
+    const Value taken = call.row(sheet, "id", call.integer("to_lock_id"));
+    require(given["id"] != taken["id"], "craft_swap_same");
+    require(given["quality"].integer() == taken["quality"].integer(), "craft_swap_other_quality");
+    const double held = craftStock(call, given["id"]);
+    require(held >= 1, "craft_not_enough_materials");
+    const Value item = consumeItems(call, {"CraftSwap"});
+    setCraftStock(call, given["id"], held - 1);
+    setCraftStock(call, taken["id"], craftStock(call, taken["id"]) + 1);
+    return {{"item_id", item["id"]}, {"item_count", 1}};
+}
+
 /// A forged core comes out of its job with its stats and its break time.
 void finishForging(Call& call) {
     const Value job = call.player.record("citycrafting", kCityKey);
@@ -238,6 +257,7 @@ void addForgeRules(Rules& rules) {
     rules.onTick.push_back(finishForging);
     rules.actions["craft/combine_resource"] = combine;
     rules.actions["craft/craft_core"] = forgeCore;
+    rules.actions["craft_inventory/use_craft_swap"] = useCraftSwap;
     rules.actions["craftpotion/get_potions"] = getPotions;
     rules.actions["craftpotion/craft_potion"] = craftPotion;
 }

@@ -1157,6 +1157,63 @@ TEST_F(CraftingJourney, TheHelmetSlotsListShowsTheTappedHelmAndPutsThatOneOn) {
     EXPECT_EQ(other->equip_slot(), 0);
 }
 
+TEST_F(CraftingJourney, ASwapTokenFromTheItemPageTurnsAPieceIntoAnotherOfItsQuality) {
+    // A fang and a tide core of the third quality, and one token.
+    give("EmpireInventory", {{"4198", record({{"item_id", 4198}, {"item_count", 1}})}});
+    giveStock({{13, 1}, {103, 1}});
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_craft_swap") == 1; }));
+    ASSERT_TRUE(journey.client.settle());
+    Popup::CloseAll();
+    journey.screen.tap("nav_items");
+    journey.client.advance(0.5);
+    journey.screen.tap("my_items_tab");
+    journey.client.advance(0.5);
+    journey.screen.tap("misc_tab");
+    journey.client.advance(0.5);
+    const std::string use = "use_btn_pi_craft_swap";
+    for (int drag = 0; drag < 20 && !journey.screen.find(use); ++drag) {
+        journey.screen.drag("store_table", {0, drag < 5 ? 300.0f : -300.0f});
+        journey.client.advance(0.5);
+    }
+    journey.screen.tap(use);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("crafting_cores_pieces.rml"); }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("give_103"); }));
+    EXPECT_EQ(journey.screen.text("swap_count"), "Swap tokens: 1");
+    EXPECT_TRUE(journey.screen.isVisible("give_13"));
+    EXPECT_FALSE(journey.screen.isVisible("take_panel"));
+    EXPECT_TRUE(journey.screen.hasClass("swap_btn", "disabled"));
+    // The sample has one kind of core: nothing else comes at its quality.
+    journey.screen.tap("give_13");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("take_panel"); }));
+    EXPECT_TRUE(journey.screen.isVisible("no_take"));
+    EXPECT_TRUE(journey.screen.hasClass("swap_btn", "disabled"));
+    // A fang turns into a scale of its own quality, never one of another.
+    journey.screen.tap("give_103");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("take_113"); }));
+    EXPECT_FALSE(journey.screen.isVisible("no_take"));
+    EXPECT_FALSE(journey.screen.find("take_104"));
+    EXPECT_FALSE(journey.screen.find("take_103"));
+    journey.screen.tap("take_113");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.hasClass("swap_btn", "disabled"); }));
+    EXPECT_TRUE(journey.screen.hasClass("take_113", "selected"));
+    journey.client.frames(3);
+    shoot("crafting_swap");
+    journey.screen.tap("swap_btn");
+    ASSERT_TRUE(journey.client.runUntil([] { return stock(113) == 1 && stock(103) == 0; }));
+    EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "craft_inventory/use_craft_swap"), 1);
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_craft_swap") == 0; }));
+    // The scale is held now and nothing is chosen; without a token, and none for sale, no swap is offered.
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("give_113"); }));
+    EXPECT_FALSE(journey.screen.find("give_103"));
+    EXPECT_FALSE(journey.screen.isVisible("take_panel"));
+    EXPECT_EQ(journey.screen.text("swap_count"), "Swap tokens: 0");
+    journey.screen.tap("give_113");
+    journey.screen.tap("take_103");
+    journey.client.frames(3);
+    EXPECT_TRUE(journey.screen.hasClass("swap_btn", "disabled"));
+    EXPECT_EQ(stock(13), 1);
+}
+
 } // namespace
 
 } // namespace veldrane

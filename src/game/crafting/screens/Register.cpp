@@ -5,6 +5,7 @@
 #include "game/crafting/screens/ForgePages.h"
 #include "game/crafting/screens/GearPages.h"
 #include "game/crafting/screens/ReagentTable.h"
+#include "game/crafting/screens/SwapPage.h"
 
 namespace veldrane::CraftingScreens {
 
@@ -14,6 +15,7 @@ void Register() {
     ReagentTableView::Register();
     CraftablePopups::Register();
     ForgePages::Register();
+    SwapPage::Register();
 }
 
 } // namespace veldrane::CraftingScreens

@@ -26,11 +26,8 @@ namespace {
 
 /// Where items lead that the sample content has no page for, each with its title's key.
 constexpr std::pair<std::string_view, std::string_view> kPlaceholders[] = {
-    {"crafting_cores_pieces.rml", "item_page_crafting"},
-    {"gift_mode_popup.rml", "item_page_gifts"},
-    {"gift_store.rml", "item_page_gifts"},
-    {"goldstore_loading_popup.rml", "store_btn"},
-    {"profile_change_image_sets.rml", "item_page_portraits"},
+    {"gift_mode_popup.rml", "item_page_gifts"},       {"gift_store.rml", "item_page_gifts"},
+    {"goldstore_loading_popup.rml", "store_btn"},     {"profile_change_image_sets.rml", "item_page_portraits"},
     {"summer_games_selector.rml", "item_page_teams"},
 };
 

@@ -7,6 +7,7 @@
 #include "sandbox/rules/ExpansionRules.h"
 #include "sandbox/rules/HeroRules.h"
 #include "sandbox/rules/Inventory.h"
+#include "sandbox/rules/MapRules.h"
 #include "sandbox/rules/Marches.h"
 #include "sandbox/rules/PlayerNames.h"
 #include "sandbox/rules/ResearchRules.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string_view>
 
 namespace veldrane::sandbox {
@@ -317,6 +319,24 @@ Value renameWithItem(Call& call) {
 
 } // namespace
 
+/// A team event's token: the player joins a team of the kind that it names, once an event, while that event runs. The
+/// player's city then wears the team's colours on the map.
+Value joinTeam(Call& call) {
+    const Value token = requestedItem(call);
+    require(token["type"] == "TeamEventToken", "store_invalid_item");
+    const Value event =
+        call.findRow("EmpireTeamEventType", "id", call.player.record("empire", "1")["team_event_type_id"].integer());
+    require(event.isPresent() && event["uid"] == token["ref_uid"], "team_event_not_running");
+    const Value team = call.findRow("EmpireTeamType", "id", call.integer("team_id"));
+    require(team.isPresent() && team["team_type"] == token["sub_type"], "team_not_for_token");
+    require(call.player.notes()["team"]["event_id"] != event["id"], "team_already_joined");
+    consumeItems(call, {"TeamEventToken"});
+    call.player.notes().set("team", Value{{"team_id", team["id"]}, {"event_id", event["id"]}});
+    if (const std::optional<WorldLayout::Place> city = WorldLayout::cityPlace(call))
+        publishTile(call.kingdom, *city, call.now);
+    return receipt(token, 1);
+}
+
 void addItemRules(Rules& rules) {
     rules.onNewPlayer.push_back(giveStartingItems);
     rules.onNewPlayer.push_back(openContentsDetails);
@@ -333,6 +353,7 @@ void addItemRules(Rules& rules) {
     rules.actions["inventory/change_profile_image"] = changeProfileImage;
     rules.actions["inventory/use_rename_item"] = renameWithItem;
     rules.actions["speedup_inventory/use_speedup_item"] = useSpeedup;
+    rules.actions["inventory/use_team_event_token"] = joinTeam;
     // The only sample items with an action are those that a locked plot takes as its price.
     rules.actions["inventory/use_favor_item_with_action"] = [](Call&) -> Value { throw Refusal("item_use_on_plot"); };
 }

@@ -59,7 +59,7 @@ std::pair<int, double> prisonOf(Kingdom& kingdom, const Player& captor) {
 
 } // namespace
 
-/// For a city, its owner's name, level, alliance, titles and prison are read from the owner's own records and the
+/// For a city, its owner's name, level, alliance, titles, prison and team are read from the owner's own records and the
 /// realm's.
 Value tileEntry(Kingdom& kingdom, const Value& tile) {
     Value entry = Value::map();
@@ -85,6 +85,11 @@ Value tileEntry(Kingdom& kingdom, const Value& tile) {
                 const auto [heroes, bounty] = prisonOf(kingdom, *player);
                 entry.set("captured_heroes_total", heroes);
                 entry.set("bounty_total", bounty);
+                // The team that the owner joined with a team event's token, and that event.
+                if (const Value team = player->notes()["team"]; team.isTable()) {
+                    entry.set("team_icon", team["team_id"]);
+                    entry.set("event_id", team["event_id"]);
+                }
             }
         }
         entry.set("alliance_id", kingdom.record("membership", owner.text())["alliance_id"].integer());

@@ -23,6 +23,7 @@
 #include "game/city/monsters/CityMonsterToggle.h"
 #include "game/cityscene/CityScene.h"
 #include "game/crafting/EmpireCraftItem.h"
+#include "game/events/EmpireTeamEventType.h"
 #include "game/events/GameEvents.h"
 #include "game/items/EmpireBatchBundle.h"
 #include "game/items/catalogue/FavorItem.h"
@@ -2057,6 +2058,85 @@ TEST_F(ItemUseJourney, ASkillPointFromTheBagGoesToTheHeroChosenForIt) {
     journey.screen.tap(journey.screen.find("hero_2")->GetElementById("pick"));
     ASSERT_TRUE(journey.client.runUntil([&] { return owned("pi_hero_energy_50") == rations - 1; }));
     EXPECT_TRUE(journey.client.runUntil([] { return Hero::Get(kBram)->getCurrentEnergy() >= 60; })) << "Bram is filled";
+}
+
+/// While a team event runs, its token from the bag opens the choice of the teams of its kind; the team joined shows
+/// over the player's city on the map, and a second token finds the player in a team already.
+TEST_F(ItemUseJourney, ACrusadersTokenJoinsAnOrderAndTheCityWearsItsColoursOnTheMap) {
+    static constexpr int kSun = 1;
+    const std::int64_t userId = User::current()->id();
+    journey.sandbox.setRecords(userId, {{"empire", {{"1", {{"team_event_type_id", 1}}}}},
+                                        {"EmpireInventory", {{"412", {{"item_id", 412}, {"item_count", 2}}}}}});
+    ASSERT_TRUE(journey.client.runUntil(
+        [] { return EmpireTeamEventType::GetActiveEvent() && owned("pi_team_token_order") == 2; }));
+
+    openMyItems("misc_tab");
+    tapUse("pi_team_token_order");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("summer_games_selector.rml"); }))
+        << strings::join(journey.screen.documents(), ", ");
+    EXPECT_EQ(journey.screen.text("team_status"), "The Crusade is on. Which team does your token join?");
+    ASSERT_TRUE(journey.screen.find("join_team_order_sun") && journey.screen.find("join_team_order_moon"));
+    journey.client.frames(3);
+    journey.screen.shoot("team_selector");
+
+    // A choice that the server fails spends nothing and leaves the teams to choose from again.
+    journey.sandbox.fail({.match = "inventory/use_team_event_token", .count = 1});
+    press("join_team_order_moon");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }));
+    Popup::Close("error_popup.rml");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("error_popup.rml"); }));
+    EXPECT_EQ(owned("pi_team_token_order"), 2);
+    EXPECT_TRUE(journey.screen.isOpen("summer_games_selector.rml"));
+    EXPECT_FALSE(journey.screen.hasClass("join_team_order_sun", "disabled"));
+
+    press("join_team_order_sun");
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_team_token_order") == 1; }));
+    EXPECT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("summer_games_selector.rml"); }));
+    bool told = false;
+    EXPECT_TRUE(journey.client.runUntil([&] {
+        for (const Toast& toast : Toasts::getToasts())
+            told = told || (toast.unlocalized_title == "team_joined_title" &&
+                            toast.content.toMarkup().str().find("Order of the Sun") != std::string::npos);
+        return told;
+    })) << "the toast names the team";
+
+    // A second token: one team an event.
+    tapUse("pi_team_token_order");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("summer_games_selector.rml"); }));
+    press("join_team_order_moon");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }));
+    EXPECT_EQ(journey.screen.text("description"), "You have joined a team of this event already.");
+    Popup::Close("error_popup.rml");
+    EXPECT_EQ(owned("pi_team_token_order"), 1);
+    closeAllNavDocuments();
+
+    // On the map the city wears the order's shield while the Crusade runs.
+    const std::optional<TileLocation> placed = City::current()->map();
+    ASSERT_TRUE(placed);
+    const TileLocation home = *placed;
+    WorldScene::OpenTo(home);
+    const auto homeTile = [&] {
+        const Ref<WorldScene> world = WorldScene::GetInstance();
+        const Ref<WorldMapTile> tile =
+            world ? world->getWorldTileById(home.province_id, home.chunk_id, home.tile_id) : nullptr;
+        return SceneManager::GetInstance().getActiveSceneName() == "Field" && tile && tile->data.user_id() == userId
+                   ? tile
+                   : Ref<WorldMapTile>();
+    };
+    const auto wearsSun = [&] {
+        const Ref<WorldMapTile> tile = homeTile();
+        if (!tile || tile->data.integer("team_icon"_k) != kSun)
+            return false;
+        for (const Ref<scenegraph::Node>& node : tile->transientNodes)
+            if (const auto icon = node.as<scenegraph::SpriteNode>();
+                icon && icon->getSprite() &&
+                icon->getSprite()->getTextureName().find("team_order_sun") != std::string::npos)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(journey.client.runUntil(wearsSun)) << "the order's shield over the city";
+    journey.client.frames(3);
+    journey.screen.shoot("team_on_the_map");
 }
 
 } // namespace

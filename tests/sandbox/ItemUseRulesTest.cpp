@@ -1,7 +1,9 @@
+#include "base/Json.h"
 #include "platform/app/Process.h"
 #include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Alliances.h"
+#include "sandbox/rules/Inventory.h"
 #include "support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -576,6 +578,42 @@ TEST_F(ItemUseRules, AKeepsakeBoxGoesToTheMemberChosenWhereGiftsGoByChoice) {
     EXPECT_EQ(give(friendId), "");
     EXPECT_EQ(owned(4130), 0);
     EXPECT_EQ(theirs(), speedups + 2);
+}
+
+/// A team event's token joins a team of the kind it names, once, while its own event runs; the city's tile then
+/// carries the team and the event for the map to draw.
+TEST_F(ItemUseRules, ATeamTokenJoinsATeamOfItsKindOnceWhileItsEventRuns) {
+    call("login/login");
+    constexpr int kToken = 412;
+    server->change(1, [](Call& call) { giveItems(call, "pi_team_token_order", 2); });
+    const auto join = [&](int team) { return use("inventory/use_team_event_token", kToken, {{"team_id", team}}); };
+    const auto runEvent = [&](int type) {
+        server->change(1, [type](Call& call) { call.player.set("empire", "1", {{"team_event_type_id", type}}); });
+    };
+    EXPECT_EQ(join(1), "team_event_not_running") << "no team event";
+    runEvent(2);
+    EXPECT_EQ(join(1), "team_event_not_running") << "the token is the Crusade's";
+    runEvent(1);
+    EXPECT_EQ(join(99), "team_not_for_token") << "no such team";
+    EXPECT_EQ(use("inventory/use_team_event_token", 4101, {{"team_id", 1}}), "store_invalid_item") << "not a token";
+    EXPECT_EQ(owned(kToken), 2);
+
+    EXPECT_EQ(join(2), "");
+    EXPECT_EQ(owned(kToken), 1);
+    EXPECT_EQ(join(1), "team_already_joined") << "one team an event";
+    EXPECT_EQ(owned(kToken), 1);
+
+    const Value map = records("city")["1"]["map"];
+    const Value chunks = Value::list({Value{{"p", map["province_id"]}, {"c", map["chunk_id"]}}});
+    const Value answer = call("map/get_overlay_info", {{"chunks", json::encode(chunks)}})["data"];
+    Value city;
+    for (const Value chunk : answer["chunks"].items())
+        for (const Value tile : chunk["tiles"].items())
+            if (tile["tile_id"] == map["tile_id"])
+                city = tile;
+    ASSERT_TRUE(city.isPresent());
+    EXPECT_EQ(city["team_icon"].integer(), 2);
+    EXPECT_EQ(city["event_id"].integer(), 1);
 }
 
 /// Each kind of the sample answers its first use from a new player's bag and takes the item; the tests above go into

@@ -9,6 +9,8 @@ class EmpireTeamType final : public StaticRecord<EmpireTeamType> {
 public:
     /// Shown on the cities of the team's members while its event runs.
     std::string image() const { return text("image"_k); }
+    /// The kind of team, which a team event token names as the kind it joins.
+    std::string teamType() const { return text("team_type"_k); }
 };
 
 } // namespace veldrane

@@ -18,6 +18,8 @@
 #include "game/items/catalogue/screens/RenamePage.h"
 #include "game/items/catalogue/screens/SaleContentsPopup.h"
 #include "game/items/catalogue/screens/SelectChestPopup.h"
+#include "game/items/catalogue/screens/TeamSelectorPage.h"
+#include "game/items/catalogue/use/FavorItemVariant.h"
 #include "game/rules/requirements/Checkers.h"
 
 namespace veldrane::Catalogue {
@@ -26,9 +28,10 @@ namespace {
 
 /// Where items lead that the sample content has no page for, each with its title's key.
 constexpr std::pair<std::string_view, std::string_view> kPlaceholders[] = {
-    {"gift_mode_popup.rml", "item_page_gifts"},       {"gift_store.rml", "item_page_gifts"},
-    {"goldstore_loading_popup.rml", "store_btn"},     {"profile_change_image_sets.rml", "item_page_portraits"},
-    {"summer_games_selector.rml", "item_page_teams"},
+    {"gift_mode_popup.rml", "item_page_gifts"},
+    {"gift_store.rml", "item_page_gifts"},
+    {"goldstore_loading_popup.rml", "store_btn"},
+    {"profile_change_image_sets.rml", "item_page_portraits"},
 };
 
 Requirements::Verdict checkItem(const Requirements::Query& query) {
@@ -60,6 +63,7 @@ void Register() {
     Documents::Register<ProfileImagePage>("profile_changeimage_popup.rml");
     Documents::Register<RenamePage>("changing_name.rml");
     Documents::Register<SaleContentsPopup>("promo_see_all_popup.rml");
+    Documents::Register<TeamSelectorPage>(FavorItemVariant::SelectEventTeamPage);
     for (const auto& [document, title] : kPlaceholders)
         Documents::RegisterPlaceholder(document, std::string(title));
 }

@@ -354,6 +354,11 @@ bool admitsLegendary(const Call& call, const RealmProvince& dest, int home) {
     return dest.maxTeleport > 0 && strongholdLevel(call, call.player) <= dest.maxTeleport;
 }
 
+/// The stronghold level from which an empire is no longer young enough for the beginner's teleport.
+double beginnerLevelLimit(const Call& call) {
+    return call.content.sheet("WorldSheetConstants")["TELEPORT_PROTECTED_ALLOW_LEVEL_LIMIT"].number(0);
+}
+
 /// The reason why no teleport of the client's rules takes the city into that province, or nothing when one does. The
 /// kingdom refuses what the client's rules call impossible, with the text that the client would show.
 std::optional<std::string> teleportRefusal(const Call& call, const Place& target) {
@@ -365,11 +370,8 @@ std::optional<std::string> teleportRefusal(const Call& call, const Place& target
         return std::nullopt;
     const bool regular =
         isRegularProvince(*dest) && (dest->status == Open || dest->status == Ancient || dest->status == Locked);
-    const bool beginnerPossible =
-        regular &&
-        strongholdLevel(call, call.player) <
-            call.content.sheet("WorldSheetConstants")["TELEPORT_PROTECTED_ALLOW_LEVEL_LIMIT"].number(0) &&
-        heldCount(call, "pi_new_epic_teleport") > 0;
+    const bool beginnerPossible = regular && strongholdLevel(call, call.player) < beginnerLevelLimit(call) &&
+                                  heldCount(call, "pi_new_epic_teleport") > 0;
     const bool beginnerBlocked = bonusValue(call, "disable_beginner_teleport_out") > 0;
     if (beginnerPossible && !beginnerBlocked)
         return std::nullopt;
@@ -444,7 +446,11 @@ Value beginnerTeleportStatus(Call& call) {
         province && (province->status == Open || province->status == Locked || province->status == Ancient);
     // A kingdom event that runs in the destination is worth a warning: its cities are open to attack.
     const bool atWar = province && runningKingdomEvent(call.now) && kingdomEventTeamOf(province->id) > 0;
-    return {{"beginner_teleport_out_allowed", true},
+    // The beginner's teleport takes a city out of its province only while its empire is young, and not when a bonus
+    // keeps it in. A player who held on to one past the stronghold's limit is told so, and keeps it.
+    const bool young = strongholdLevel(call, call.player) < beginnerLevelLimit(call);
+    const bool held = bonusValue(call, "disable_beginner_teleport_out") > 0;
+    return {{"beginner_teleport_out_allowed", young && !held},
             {"beginner_teleport_allowed", regular && province->group == kHomeGroup},
             {"has_active_kvk", atWar}};
 }

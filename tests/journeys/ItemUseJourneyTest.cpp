@@ -1023,6 +1023,61 @@ TEST_F(ItemUseJourney, ARealmThatHoldsTheCityRefusesATeleportOutOfIt) {
     EXPECT_FALSE(WorldRadialMenu::current()) << "no placement menu";
     press("ok");
 
+    // Free to leave, but past the beginner's years while still holding a beginner's teleport and no other: the
+    // placement menu takes that one, and the kingdom, asked whether it may leave the province, says no. The city
+    // and the teleport stay.
+    const int level = Empire::getLevel();
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"provincebonus", {{std::to_string(home), {{"restricted_teleport", 0}}}}},
+                                {"building", {{"1.1", {{"level", 6}}}}},
+                                {"EmpireInventory",
+                                 {{"3401", {{"item_id", 3401}, {"item_count", 0}}},
+                                  {"3402", {{"item_id", 3402}, {"item_count", 0}}},
+                                  {"3403", {{"item_id", 3403}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] {
+        return owned("pi_new_epic_teleport") == 1 && owned("pi_advanced_teleport") == 0 &&
+               owned("pi_major_teleport_targetted") == 0 && Empire::getLevel() == 6 &&
+               City::GetProvinceBonus("restricted_teleport") == 0;
+    }));
+    // The kingdom's news of the new level comes with its popup.
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("build_stronghold_levelup_popup.rml"); }));
+    press("ok");
+    {
+        const Ref<WorldScene> world = WorldScene::GetInstance();
+        const std::optional<TileLocation> before = City::current()->map();
+        const TileLocation at = place->data.location();
+        world->moveMapToTile(at.province_id, at.chunk_id, at.tile_id);
+        journey.client.advance(0.5);
+        tapTile(journey.client, *place);
+        journey.client.advance(1);
+        ASSERT_TRUE(journey.screen.isOpen("v_world_tile_popup.rml")) << strings::join(journey.screen.documents(), ", ");
+        press("teleport_btn");
+        ASSERT_TRUE(journey.client.runUntil([&] {
+            const Ref<TeleportMenuRenderer> menu = WorldRadialMenu::current().as<TeleportMenuRenderer>();
+            return menu && menu->data() && menu->data()->item_uid == "pi_new_epic_teleport" &&
+                   world->tileObjectLayer()->findNamedSubNode("btn_confirm_radial_Image1");
+        })) << "the placement menu takes the beginner's teleport";
+        const Ref<scenegraph::Node> confirm = world->tileObjectLayer()->findNamedSubNode("btn_confirm_radial_Image1");
+        input::Cursor tap;
+        tap.phase = input::CursorPhase::Up;
+        tap.changedLocation = ZRGraphics::windowToDevice(confirm->getScreenPosition(*world->getCamera()));
+        world->onCursorPress(tap);
+        ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("ok_popup.rml"); }));
+        EXPECT_EQ(journey.screen.text("title"), "Beginner's Teleport");
+        EXPECT_EQ(journey.screen.text("description"),
+                  "Your beginner's teleport can no longer take your city out of its province.");
+        EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "game_events/beginner_teleport_province_status"), 1);
+        EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "inventory/use_target_teleport"), 0)
+            << "no teleport is asked for";
+        journey.client.frames(3);
+        journey.screen.shoot("beginner_teleport_refused");
+        press("ok");
+        EXPECT_EQ(City::current()->map(), before);
+        EXPECT_EQ(owned("pi_new_epic_teleport"), 1);
+    }
+    journey.sandbox.setRecords(User::current()->id(), {{"building", {{"1.1", {{"level", level}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([&] { return Empire::getLevel() == level; }));
+
     // Free to leave, and without a beginner's teleport, an empire no higher than the province's limit may take a
     // legendary teleport there: the same tile now opens the placement menu, and confirming moves the city.
     journey.sandbox.setRecords(
@@ -1199,6 +1254,10 @@ TEST_F(ItemUseJourney, AWritAndASummonsMoveHomesBetweenTheProvincesOfTheRealm) {
                 ashvale.push_back(tile);
         return !ashvale.empty();
     }));
+    // A young empire's beginner's teleport would take it there: without one, nothing does.
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"EmpireInventory", {{"3403", {{"item_id", 3403}, {"item_count", 0}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_new_epic_teleport") == 0; }));
     const double teleports = owned("pi_advanced_teleport");
     ASSERT_GE(teleports, 1);
     EXPECT_EQ(Province::GetTeleportChoice(2, Fields(Value{{"province_id", 1},

@@ -307,6 +307,30 @@ TEST_F(ProvinceRulesTest, BeginnerTeleportStatusByProvince) {
     EXPECT_EQ(wonder["beginner_teleport_allowed"], false);
     EXPECT_EQ(open["has_active_kvk"], false) << "no kingdom event runs";
 
+    // Out of its province only while the empire is young and no bonus keeps the city in.
+    const auto outAllowed = [&] {
+        return dataOf(call("game_events/beginner_teleport_province_status",
+                           {{"province_id", 2}}))["beginner_teleport_out_allowed"];
+    };
+    const auto setStronghold = [&](int level) {
+        server->change(1, [level](Call& call) {
+            std::vector<std::string> strongholds;
+            for (const auto& [key, building] : call.player.records("building").fields())
+                if (call.findRow("Building", "id", building["building_id"])["location"] == "stronghold")
+                    strongholds.emplace_back(key);
+            for (const std::string& key : strongholds)
+                call.player.set("building", key, {{"level", level}});
+        });
+    };
+    setStronghold(5);
+    EXPECT_EQ(outAllowed(), true) << "the last beginner's level";
+    setStronghold(6);
+    EXPECT_EQ(outAllowed(), false) << "past the limit";
+    setStronghold(1);
+    server->change(1, [](Call& call) { call.player.set("empirebonus", "1", {{"disable_beginner_teleport_out", 1}}); });
+    EXPECT_EQ(outAllowed(), false) << "kept in by a bonus";
+    server->change(1, [](Call& call) { call.player.set("empirebonus", "1", {{"disable_beginner_teleport_out", 0}}); });
+
     // While the kingdom event runs, a move into either of its kingdoms comes with a warning, and into others not.
     now = std::floor(now / 86400) * 86400 + 86400 + 2 * 3600;
     for (const auto& [province, warned] : {std::pair{2, true}, {1, true}, {3, false}})

@@ -1,4 +1,5 @@
 #include "base/Json.h"
+#include "framework/data/GameFeatureProvince.h"
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
 #include "framework/net/Net.h"
@@ -157,6 +158,36 @@ TEST(StoreJourney, TheGoldStoreOpensOverTheCityAndItsBackButtonReturns) {
         client.advance(0.5);
     }
     EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
+}
+
+/// Where the store has no tabs for a player, its one list holds the sales of every tab but the gem store's and the
+/// daily club's, which live on their own tabs only.
+TEST(StoreJourney, WithoutItsTabsTheStoreListsTheSalesOfEveryTabButTheGemsAndTheDailyClubInOneList) {
+    Journey journey;
+    TestClient& client = journey.client;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(client.runUntil(
+        [] {
+            return EmpireInAppSale::Get(kBundle) && EmpireInAppSale::Get(kGemPile) && EmpireInAppSale::Get(kDailyPack);
+        },
+        kPatience));
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"GameFeatureCohort", {{"Global", {{"GoldStoreTabFeature", false}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return !GameFeatureProvince::isActive("GoldStoreTabFeature"); }, kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("favor_bar"); }, kPatience));
+    journey.screen.tap("favor_bar");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("gold_store_page.rml"); }, kPatience));
+    // The giveaway's tab, the first tab's own sub-tab and the deals tab, side by side.
+    for (const std::int64_t fpId : {kGiveaway, kBundle, kDailyDeal})
+        EXPECT_TRUE(
+            client.runUntil([&] { return bool(journey.screen.find("sale_" + std::to_string(fpId))); }, kPatience))
+            << fpId << ": " << storeState(journey);
+    EXPECT_FALSE(journey.screen.find("sale_" + std::to_string(kGemPile))) << "the gems stay on their own tab";
+    EXPECT_FALSE(journey.screen.find("sale_" + std::to_string(kDailyPack))) << "so does the daily club";
+    for (const EmpireInAppSale::Tab& tab : EmpireInAppSale::GetTabs())
+        EXPECT_FALSE(journey.screen.find("tab_" + std::to_string(tab.tab_id))) << tab.tab_name;
+    client.frames(3);
+    shoot("store_without_tabs");
 }
 
 /// A tap on the store's banner shows its sale in the store's list, where the store scrolls to it.

@@ -20,6 +20,7 @@
 #include "platform/rml/Element.h"
 #include "platform/scenegraph/graph/AnimatedSprite.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
+#include "platform/scenegraph/mesh/AnimatedMeshActor.h"
 #include "support/Journey.h"
 
 #include <gtest/gtest.h>
@@ -226,6 +227,31 @@ TEST_F(PrizeCaveJourney, TheKingdomEventOpensItsCaveFirstInTheListAndClosingItLe
     EXPECT_LE(model()->getDungeonEnergy(), coins - 30 + 1) << "a hit costs 30 coin";
     EXPECT_GE(model()->dark_energy_count(), energy) << "and no dark energy";
     shoot("prize_cave_festival_coin");
+
+    // The goblin's last two hits bring on the festival's dragon, a model in three dimensions: it fades in lit, idles,
+    // and flinches at the next hit.
+    tap();
+    tap();
+    ASSERT_TRUE(client.runUntil([] { return caveScene()->monster_uid == "pcm_dragon"; }, kPatience));
+    const auto dragon = [] {
+        return PrizeCaveSceneBase::GetMonster3DSprite(caveScene()->getMonsterSceneNode())
+            .as<scenegraph::AnimatedMeshActor>();
+    };
+    ASSERT_TRUE(client.runUntil([&] { return bool(dragon()); }, kPatience)) << "the dragon is a model, not a sprite";
+    EXPECT_TRUE(dragon()->hasMesh());
+    EXPECT_EQ(dragon()->lights().size(), 2u);
+    EXPECT_EQ(dragon()->getCurrentAnimation(), "0") << "it idles";
+    ASSERT_TRUE(client.runUntil([&] { return dragon()->getColor().a == 255; }, kPatience)) << "it fades in";
+    client.frames(3);
+    shoot("prize_cave_dragon");
+    std::vector<std::string> played;
+    const Connection flinches =
+        dragon()->onAnimationFinished.connect([&](const std::string& clip) { played.push_back(clip); });
+    tap();
+    ASSERT_TRUE(client.runUntil([&] { return !played.empty(); }, kPatience));
+    EXPECT_EQ(played.front(), "1") << "the hit makes it flinch";
+    ASSERT_TRUE(client.runUntil([&] { return dragon()->getCurrentAnimation() == "0"; }, kPatience))
+        << "and it idles again";
 
     // When the event is over, the next hit's answer takes the run back to the mine, after a notice.
     const double ends = GameEvents::Get(caveScene()->event_id)->end_time();

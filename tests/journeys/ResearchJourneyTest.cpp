@@ -437,13 +437,51 @@ TEST(ResearchJourney, AStudyStartedFromTheDetailsRunsInTheTimerBarAndEndsWithIts
                                           {"gem4", 0},
                                           {"equip_hero", 0},
                                           {"equip_slot", 0},
+                                          {"self_destruct_ts", 0}}},
+                                        {"2",
+                                         {{"slot_id", 2},
+                                          {"item_id", 1},
+                                          {"craft_type", 0},
+                                          {"quality", 3},
+                                          {"star_level", 0},
+                                          {"enchantment_level", 0},
+                                          {"gem1", 0},
+                                          {"gem2", 0},
+                                          {"gem3", 0},
+                                          {"gem4", 0},
+                                          {"equip_hero", 0},
+                                          {"equip_slot", 0},
                                           {"self_destruct_ts", 0}}}}},
                                       {"EmpireCraftResource", {{"3", {{"item_id", 3}, {"item_count", 2}}}}}});
     ASSERT_TRUE(client.runUntil([&] {
         return journey.screen.hasClass("req_storm_blade", "met") && journey.screen.hasClass("req_mat_iron3", "met");
     }));
+    // The second warding also doubles the defence that helms give, which the first did not.
+    EXPECT_EQ(journey.screen.text("benefits"), "Helm defence100%Troop defence1%2%");
+    journey.screen.shoot("research_warding_benefits");
     journey.screen.tap("research_btn");
     ASSERT_TRUE(client.runUntil([] { return timerListed(4001); })) << "the sandbox takes the gear and iron as met";
+    researchScene()->forceClose();
+    ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
+    const auto helmStats = [&](const char* shot) {
+        pushDocument("crafting_equipment.rml", Value::map());
+        // The list puts the helm before the blade.
+        EXPECT_TRUE(client.runUntil([&] { return bool(journey.screen.find("2")); }));
+        journey.screen.tap("1");
+        EXPECT_TRUE(client.runUntil([&] { return journey.screen.isOpen("gear_details.rml"); }));
+        const std::string stats = journey.screen.text("stats");
+        journey.screen.shoot(shot);
+        closeAllNavDocuments();
+        EXPECT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("crafting_equipment.rml"); }));
+        return stats;
+    };
+    const auto defence = [](const std::string& stats) {
+        return stats.find("Troop defence") == std::string::npos ? std::string() : stats.substr(stats.rfind('+'));
+    };
+    EXPECT_EQ(defence(helmStats("gear_helm_unwarded")), "+3%") << "while the study runs";
+    journey.sandbox.advanceClock(61);
+    ASSERT_TRUE(client.runUntil([] { return EmpireResearch::GetLevel("research_g_warding") == 2; }));
+    EXPECT_EQ(defence(helmStats("gear_helm_warded")), "+6%");
 }
 
 /// When a study's time runs out on the player's clock before the kingdom's answer comes, the study counts as complete

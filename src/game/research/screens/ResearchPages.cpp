@@ -30,6 +30,7 @@
 #include "game/rules/screens/RequirementRows.h"
 #include "platform/app/ServerTime.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace veldrane {
@@ -52,15 +53,24 @@ int academySlot(const Value& params) {
 
 void fillBenefits(const Subtree& page, std::string_view researchUid, int level) {
     const ResearchInfoUtil::RankUpInfo info = ResearchInfoUtil::GetRankUpInfo(researchUid, level);
+    // A level may give a bonus that the one before it did not, or leave one out: each row pairs the two amounts of
+    // one bonus.
+    const auto amountOf = [](const std::vector<ResearchInfoUtil::BonusLine>& lines, const std::string& name) {
+        const auto found = std::ranges::find(lines, name, &ResearchInfoUtil::BonusLine::name);
+        return found == lines.end() ? std::string() : found->amount;
+    };
+    std::vector<std::string> names;
+    for (const auto* lines : {&info.next, &info.current}) {
+        for (const ResearchInfoUtil::BonusLine& line : *lines) {
+            if (std::ranges::find(names, line.name) == names.end())
+                names.push_back(line.name);
+        }
+    }
     Markup rows;
-    for (std::size_t index = 0; index < std::max(info.current.size(), info.next.size()); ++index) {
-        const ResearchInfoUtil::BonusLine& line = index < info.next.size() ? info.next[index] : info.current[index];
-        const std::string now = index < info.current.size() ? info.current[index].amount : std::string();
-        const std::string next = index < info.next.size() ? info.next[index].amount : std::string();
+    for (const std::string& name : names)
         rows += markup("<div class='benefit_row hbox'><div class='benefit_name'>{}</div>"
                        "<div class='benefit_now'>{}</div><div class='benefit_next'>{}</div></div>",
-                       line.name, now, next);
-    }
+                       name, amountOf(info.current, name), amountOf(info.next, name));
     page.setMarkup("benefits", rows);
     // A research that gives no bonus of its own, such as one that allows territory buildings, shows no empty heading.
     page.setVisible("benefits_heading", !info.current.empty() || !info.next.empty());

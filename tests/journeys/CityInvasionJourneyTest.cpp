@@ -7,6 +7,7 @@
 #include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
 #include "game/cityscene/buildings/RenderBuilding.h"
+#include "game/events/GameEventsIconUtil.h"
 #include "platform/app/ServerTime.h"
 #include "support/Journey.h"
 
@@ -126,10 +127,12 @@ TEST(CityInvasionJourney, ThePlayerBreaksASiegeAndDrivesOutTheInvadersWhoBrokeIn
         return area.contains(screen.find("gameevent_hud_btn")->GetRenderedBounds().pos);
     })) << "the badge counts as covered";
     // So do the icons and keys that the features show in the display's corners: the chest, the daily streak, the
-    // free spin and the event's crown.
+    // free spin and the event's icon, whichever event of the hour it shows.
+    using namespace GameEventsIconUtil;
     int iconsSeen = 0;
-    for (const std::string_view icon :
-         {"hotkey.rml", "login_streak_icon.rml", "v_cac_free_spin_gift.rml", "gameeventsv2_rsw_icon.rml"}) {
+    for (const std::string_view icon : {std::string_view("hotkey.rml"), std::string_view("login_streak_icon.rml"),
+                                        std::string_view("v_cac_free_spin_gift.rml"), KvkEventIcon, CrystalFightIcon,
+                                        KillEventIcon, RSWEventIcon, TKEventIcon}) {
         const Ref<UIDocument> document = screen.document(icon);
         if (!document || !document->IsShown())
             continue;

@@ -21,7 +21,6 @@ namespace {
 /// The pages that push notes lead to and the sample content lacks.
 constexpr std::string_view kPushPages[] = {
     "mail_home.rml",
-    "buff_popup.rml",
     "build_watchtower_upgrade.rml",
 };
 

@@ -31,6 +31,7 @@
 #include "game/city/production/CityBuildingQueue.h"
 #include "game/city/production/CityInvestment.h"
 #include "game/city/screens/BuffMainPage.h"
+#include "game/city/screens/BuffPopup.h"
 #include "game/city/screens/CityDestinations.h"
 #include "game/city/screens/DefensePopups.h"
 #include "game/city/timers/Timer.h"
@@ -103,7 +104,7 @@ bool handleVip(std::string_view, const Value&) {
 }
 
 bool handleBuff(std::string_view, const Value&) {
-    PushDestinations::PushOnNavigationScene("buff_popup.rml", Value::map());
+    PushDestinations::PushOnNavigationScene(BuffPopup::kDocument, Value::map());
     return true;
 }
 
@@ -120,6 +121,7 @@ void Register() {
     registerMonsters();
     DefensePopups::Register();
     BuffMainPage::Register();
+    BuffPopup::Register();
     Timer::Register();
     GotoManager::Register<CityViewGotoDestination>();
     GotoManager::Register<CityWallFireGotoDestination>();

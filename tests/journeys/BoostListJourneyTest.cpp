@@ -1,0 +1,119 @@
+#include "framework/data/User.h"
+#include "framework/net/Net.h"
+#include "framework/scene/navigation/UINavScene.h"
+#include "framework/ui/widgets/Popup.h"
+#include "framework/ui/widgets/Toasts.h"
+#include "game/city/buffs/CityBuff.h"
+#include "game/items/catalogue/FavorItem.h"
+#include "game/items/catalogue/use/ItemUse.h"
+#include "game/store/EmpireInAppSale.h"
+#include "game/store/PurchasingController.h"
+#include "game/store/chests/EmpireSubscription.h"
+#include "platform/app/NotificationNames.h"
+#include "platform/app/ZRNotificationCenter.h"
+#include "platform/device/ExternalServices.h"
+#include "platform/gfx/Alert.h"
+#include "support/Journey.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace veldrane {
+namespace {
+
+constexpr std::int64_t kClubSale = 9009;
+constexpr double kPatience = 20;
+
+bool boostListOpen() {
+    return UINavScene::GetInstance()->getCurrentDocumentName() == std::optional<std::string>("buff_popup.rml");
+}
+
+/// A note that a boost runs out opens the list of the boosts that run: each under its category with what it gives and
+/// the time it has left, the club's benefits below them, and a way to the items that give more of a boost. A boost
+/// that ends leaves the open list.
+TEST(BoostListJourney, ANoteAboutABoostOpensTheListOfRunningBoostsAndTheirTimes) {
+    Journey journey;
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(client.runUntil(Net::isConnected));
+
+    // The player starts the builders' boost from the bag and joins the club.
+    const FavorItem& boost = *FavorItem::GetByUID("pi_build_boost_10");
+    ASSERT_TRUE(client.runUntil([&] { return boost.getCount() >= 1; }, kPatience));
+    ItemUse::requestUse(boost.id(), false, {});
+    ASSERT_TRUE(client.runUntil([] { return bool(CityBuff::GetBuffInType("ConstructionSpeed")); }, kPatience));
+    ASSERT_TRUE(client.runUntil([] { return bool(EmpireInAppSale::Get(kClubSale)); }, kPatience));
+    ASSERT_TRUE(client.runUntil([] { return !PurchasingController::GetInstance().getPriceFromStoreId(1007).empty(); },
+                                kPatience));
+    PurchasingController::GetInstance().purchase(kClubSale, "1");
+    ASSERT_TRUE(client.runUntil([] { return bool(gfx::Alert::Top()); }, kPatience));
+    gfx::Alert::Top()->dismiss(gfx::AlertResult::Confirm);
+    ASSERT_TRUE(
+        client.runUntil([] { return EmpireSubscription::IsRunning(SubscriptionReward::TYPE_NORMAL); }, kPatience));
+    ASSERT_TRUE(client.settle());
+    Popup::CloseAll();
+    // The toasts of the use and the purchase pass.
+    EXPECT_TRUE(client.advanceUntil(
+        [&] {
+            const Ref<UIDocument> toast = screen.document(Toasts::kDocument);
+            return !toast || !toast->IsShown();
+        },
+        30));
+
+    // The note is tapped while the game is in the background.
+    ZRNotificationCenter& center = ZRNotificationCenter::GetInstance();
+    center.post(platform::notifications::kApplicationBackground);
+    center.post(platform::notifications::kApplicationForeground);
+    platform::PushService::GetInstance().deliverNotification(
+        {{"qd", {{"uid", "pushnote_buff_expiring"}, {"delivered", 1700000000}}}});
+    center.post(platform::notifications::kApplicationActive);
+    ASSERT_TRUE(client.runUntil(boostListOpen, kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("boost_buff_build_speed_10"); }, kPatience))
+        << testing::PrintToString(screen.documents());
+
+    EXPECT_FALSE(screen.isVisible("no_boosts"));
+    EXPECT_EQ(screen.text("boost_buff_build_speed_10/name"), "Swift Builders");
+    EXPECT_EQ(screen.text("boost_buff_build_speed_10/benefit"), "+10% Construction Speed");
+    const std::string left = screen.text("boost_buff_build_speed_10/time");
+    EXPECT_TRUE(left == "08:00:00 left" || (left.starts_with("07:59:") && left.ends_with(" left"))) << left;
+    const std::vector<std::string> rows = screen.childTexts("boosts");
+    const auto at = [&](std::string_view text) {
+        return std::ranges::find_if(rows, [&](const std::string& row) { return row.starts_with(text); }) - rows.begin();
+    };
+    ASSERT_LT(at("City"), std::ssize(rows)) << testing::PrintToString(rows);
+    EXPECT_LT(at("City"), at("Swift Builders")) << "the boost stands under its category";
+    ASSERT_LT(at("Daily Bonus Club"), std::ssize(rows)) << testing::PrintToString(rows);
+    EXPECT_LT(at("Swift Builders"), at("Daily Bonus Club")) << "the club's benefits follow the boosts";
+    EXPECT_EQ(screen.text("subscription_club_speedups/name"), "Speed-ups every day");
+    client.frames(3);
+    screen.shoot("boost_list");
+
+    // More of the boost: the store offers the builders' boosts.
+    screen.tap("boost_buff_build_speed_10/extend");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("favor_tableview_popup.rml"); }, kPatience));
+    EXPECT_EQ(screen.text("top_title"), "Active Boosts");
+    const std::vector<std::string> offers = screen.childTexts("store_table");
+    EXPECT_EQ(std::ranges::count_if(offers, [](const std::string& row) { return row.starts_with("Masons' "); }), 2)
+        << "both builders' boosts, and nothing else: " << testing::PrintToString(offers);
+    EXPECT_EQ(std::ranges::count_if(offers, [](const std::string& row) { return !row.empty(); }), 2)
+        << testing::PrintToString(offers);
+    client.frames(3);
+    screen.shoot("boost_list_store");
+    screen.pressBack();
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("favor_tableview_popup.rml"); }, kPatience));
+
+    // Once the boost has run out, the open list no longer shows it.
+    journey.sandbox.advanceClock(8 * 3600 + 5);
+    ASSERT_TRUE(client.runUntil([] { return !CityBuff::GetBuffInType("ConstructionSpeed"); }, kPatience));
+    Popup::CloseAll();
+    ASSERT_TRUE(client.runUntil(boostListOpen, kPatience)) << testing::PrintToString(screen.documents());
+    EXPECT_TRUE(client.runUntil([&] { return !screen.isVisible("boost_buff_build_speed_10"); }, kPatience));
+
+    screen.tap("close_btn");
+    EXPECT_TRUE(client.runUntil([] { return !boostListOpen(); }, kPatience));
+}
+
+} // namespace
+} // namespace veldrane

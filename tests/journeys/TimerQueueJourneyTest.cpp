@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace veldrane {
 namespace {
 
@@ -55,6 +57,50 @@ TEST(TimerQueueJourney, TheFoldedBuildQueueLeadsToTheBuildingAtWorkWhenTheBuilde
     EXPECT_TRUE(screen.isOpen("build_stronghold_upgrade.rml"));
     client.frames(3);
     screen.shoot("timer_queue_leads_to_work");
+}
+
+/// A short upgrade's row in the timer bar finishes it for free. When the server refuses the first tap, the row stays as
+/// it was, ready for the next, which finishes the upgrade.
+TEST(TimerQueueJourney, AFreeFinishThatTheServerRefusesLeavesTheRowReadyForTheNextTap) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+
+    BuildingDocuments::TryShow("building_u_stronghold", {}, {}, {{"skip_radial_menu", true}});
+    ASSERT_TRUE(showsSoon(client, screen, "upgrade_btn"));
+    screen.tap("upgrade_btn");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("start_title"); }));
+    screen.tap("upgrade_btn");
+    ASSERT_TRUE(client.runUntil([] { return stronghold()->isUpgrade() && !stronghold()->_expected(); }));
+    Popup::CloseAll();
+    ASSERT_TRUE(client.settle());
+    closeAllNavDocuments();
+    const auto freeRow = [&] {
+        return screen.isVisible("timer_button_1") && screen.text("timer_button_1") == "Free" &&
+               !screen.hasClass("timer_button_1", "disabled");
+    };
+    ASSERT_TRUE(client.runUntil(freeRow)) << screen.text("timer_button_1");
+
+    journey.sandbox.fail({.match = "speedup_inventory/use_free_building_speedup", .count = 1});
+    screen.tap("timer_button_1");
+    ASSERT_TRUE(client.runUntil([&] {
+        return std::ranges::count(journey.sandbox.requests(), "speedup_inventory/use_free_building_speedup") == 1;
+    }));
+    ASSERT_TRUE(client.runUntil([&] { return freeRow() && !stronghold()->_expected(); }, 20))
+        << screen.text("timer_button_1");
+    EXPECT_EQ(stronghold()->getLevel(), 1);
+    EXPECT_TRUE(stronghold()->isUpgrade()) << "the refused finish leaves the upgrade running";
+    client.frames(3);
+    screen.shoot("timer_free_finish_refused");
+
+    // The player reads the server's notice and taps the row again.
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("error_popup.rml"); }))
+        << testing::PrintToString(screen.documents());
+    screen.tap("ok");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("error_popup.rml"); }));
+    screen.tap("timer_button_1");
+    EXPECT_TRUE(client.runUntil([] { return stronghold()->getLevel() == 2 && !stronghold()->isInAction(); }, 20));
 }
 
 } // namespace

@@ -26,10 +26,13 @@
 #include "game/items/currency/Currency.h"
 #include "game/military/heroes/Hero.h"
 #include "game/store/GoldStoreScene.h"
+#include "game/world/WorldMapTile.h"
+#include "game/world/WorldScene.h"
 #include "platform/app/ServerTime.h"
 #include "platform/gfx/Window.h"
 #include "support/CityTaps.h"
 #include "support/Journey.h"
+#include "support/WorldTaps.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -1212,6 +1215,69 @@ TEST_F(CraftingJourney, ASwapTokenFromTheItemPageTurnsAPieceIntoAnotherOfItsQual
     journey.client.frames(3);
     EXPECT_TRUE(journey.screen.hasClass("swap_btn", "disabled"));
     EXPECT_EQ(stock(13), 1);
+}
+
+TEST_F(CraftingJourney, AnotherPlayersHeroShowsTheCoreGearItWearsAndTheGemsInIt) {
+    journey.screen.tap("nav_scene");
+    const auto botCity = [] {
+        const Ref<WorldScene> world = WorldScene::GetInstance();
+        Ref<WorldMapTile> found;
+        for (const auto& [id, tile] : world ? world->getWorldTiles() : decltype(world->getWorldTiles()){})
+            if (WorldMapTileData::GetTileType(tile->data) == WorldMapTileData::Type::City &&
+                tile->data.user_id() != User::current()->id())
+                found = tile;
+        return found;
+    };
+    ASSERT_TRUE(journey.client.runUntil(
+        [&] { return SceneManager::GetInstance().getActiveSceneName() == "Field" && botCity(); }));
+    const Ref<WorldMapTile> city = botCity();
+    const std::int64_t bot = static_cast<std::int64_t>(city->data.user_id());
+    const Value heroes = journey.sandbox.savedPlayer(bot)["records"]["hero"];
+    ASSERT_TRUE(heroes.isTable() && !heroes.empty());
+    std::string heroKey;
+    for (const auto& [key, hero] : heroes.fields())
+        heroKey = heroKey.empty() ? std::string(key) : heroKey;
+    // The rival forged a tide core with a fang, set a ruby in it and wears it; it breaks in two days.
+    journey.sandbox.setRecords(bot, {{"craftitem",
+                                      {{"1", record({{"slot_id", 1},
+                                                     {"item_id", 16},
+                                                     {"craft_type", 1},
+                                                     {"quality", 6},
+                                                     {"piece1_id", 101},
+                                                     {"gem1", 206},
+                                                     {"equip_hero", Value(heroKey).integer()},
+                                                     {"equip_slot", 4},
+                                                     {"self_destruct_ts", serverTime() + 2 * 86400}})}}},
+                                     {"hero", {{heroKey, record({{"equipment", {{"weapon", "1"}}}})}}}});
+    const TileLocation place = city->data.location();
+    WorldScene::GetInstance()->moveMapToTile(place.province_id, place.chunk_id, place.tile_id);
+    journey.client.advance(0.5);
+    tapTile(journey.client, *city);
+    journey.client.advance(1);
+    tapRadialButton(journey.client, "Info");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("profile_public.rml"); }));
+    journey.screen.tap("hero_button");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("hero_equipment_V3.rml"); }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.text("hero_name").empty(); }));
+    // The kingdom packs the rival's piece for the page: its weapon slot shows the core's gear, the others stay bare.
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        const Ref<rml::Element> icon = journey.screen.find("slot_4")->GetElementById("icon");
+        return icon && icon->GetAttribute("src") == "core_tide_gear.svg";
+    }));
+    const Ref<rml::Element> helm = journey.screen.find("slot_1")->GetElementById("icon");
+    EXPECT_NE(helm->GetAttribute("src"), "core_tide_gear.svg");
+    journey.client.frames(3);
+    shoot("other_hero_core_gear");
+    // A tap shows what is in the piece: named by its fang, with the ruby in its first slot, and nothing to take out or
+    // set, since it is not the player's.
+    journey.screen.tap("slot_4");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("hero_equipment_gem_viewer_popup.rml"); }));
+    EXPECT_EQ(journey.screen.text("item_name"), "Fanged Tidebreaker");
+    EXPECT_EQ(journey.screen.text("gem_row_1").rfind("Ruby (level 6)", 0), 0) << journey.screen.text("gem_row_1");
+    EXPECT_FALSE(journey.screen.find("gem_remove_1"));
+    EXPECT_FALSE(journey.screen.find("gem_socket_2"));
+    journey.client.frames(3);
+    shoot("other_hero_gems");
 }
 
 } // namespace

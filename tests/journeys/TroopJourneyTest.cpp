@@ -642,6 +642,10 @@ TEST(TroopJourney, TheOfficersSchoolTeachesTheUpgradeFromItsSecondLevel) {
     screen.find("train_max")->ScrollIntoView();
     client.frames(3);
     screen.shoot("troop_training_limited_to_stores");
+    // The hint under the panel does not send the player to the barracks alone when the stores set the limit.
+    EXPECT_NE(screen.text("barrack_bottom_sect").find("training may also stop at what your stores can pay for"),
+              std::string::npos)
+        << screen.text("barrack_bottom_sect");
     journey.sandbox.setRecords(User::current()->id(), {{"CityResource", {{"1.1", {{"amount", 3000 * kAmountScale}}}}}});
     ASSERT_TRUE(client.runUntil([&] { return food() >= 2000; }));
     screen.tap("unit_archer");

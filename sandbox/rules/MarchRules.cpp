@@ -806,6 +806,8 @@ Value speedUpMarch(Call& call) {
 
 // Arrivals.
 
+} // namespace
+
 void strikeFoe(Call& call, const Place& place, double damage) {
     Value tile = call.kingdom.record("tile", tileKey(place));
     if (tile["death_time"].isPresent())
@@ -825,6 +827,8 @@ void strikeFoe(Call& call, const Place& place, double damage) {
     call.kingdom.set("tile", tileKey(place), fields);
     publishTile(call.kingdom, place, call.now);
 }
+
+namespace {
 
 void startGathering(Call& call, Player& owner, Value march, const Place& place) {
     const Value tile = call.kingdom.record("tile", tileKey(place));

@@ -74,6 +74,10 @@ double reinforcementsInCity(Call& call);
 /// Turns every ally's reinforcement that stands in the call's player's city back home; gives how many went.
 int sendReinforcementsHome(Call& call);
 
+/// Takes that much health off the creature or camp at that place; one left without any lies down after its defence
+/// has played, and is gone a while later.
+void strikeFoe(Call& call, const WorldLayout::Place& place, double damage);
+
 /// How long the battle plays on the map before the attackers turn home.
 inline constexpr double kBattleSeconds = 3;
 

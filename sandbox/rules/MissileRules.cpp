@@ -5,6 +5,7 @@
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/MapRules.h"
+#include "sandbox/rules/Marches.h"
 #include "sandbox/rules/WorldLayout.h"
 
 #include <algorithm>
@@ -26,6 +27,8 @@ constexpr const char* kSilo = "building_u_missile_silo";
 constexpr const char* kFeature = "MissileLaunchFeature";
 /// The silo's one slot: the client prepares, aims and cancels a missile only there.
 constexpr int kSiloSlot = 1;
+/// The combat object type of the ancient creatures, which a city must learn to hunt.
+constexpr int kPveTypeAncient = 2;
 
 const std::string kMissileClass = "EmpireMissile";
 const std::string kCooldownClass = "EmpireMissileCooldown";
@@ -73,6 +76,37 @@ double preparationSeconds(const Call& call, const Value& missile) {
 double cooldownSeconds(const Call& call, const Value& missile) {
     return std::max(
         std::floor(applyBonuses(call, missile["cooldown_time"].number(), "missile_cd_time", paramsOf(missile))), 0.0);
+}
+
+/// The kind of creature at that tile: its combat object, absent for a tile without one.
+Value creatureAt(const Call& call, const Value& tile) {
+    const Value object = call.findRow("WorldMapObjects", "id", tile["object_id"]);
+    return object.isPresent() ? call.findRow("WorldMapCombatObjects", "uid", object["ref_uid"]) : Value();
+}
+
+/// A hunting missile strikes an ancient creature only where the city has learnt to, and one above the first level
+/// only where it has learnt that level, as the client tells the player before the aim is confirmed.
+void requireHuntable(const Call& call, const Value& tile) {
+    const Value creature = creatureAt(call, tile);
+    if (!creature.isPresent())
+        return;
+    if (creature["pve_type"].integer() == kPveTypeAncient) {
+        require(bonusValue(call, "unlock_ancient_monster") > 0, "heropve_unlock_ancient_desc");
+        return;
+    }
+    const int level = creature["level"].integer();
+    require(level <= 1 || bonusValue(call, "unlock_monster_level_" + std::to_string(level)) > 0,
+            "marchcontroller_attack_creature_research_required");
+}
+
+/// What the missile's damages that strike creatures take off a creature's health.
+double creatureDamage(const Call& call, const Value& missile) {
+    double damage = 0;
+    for (const auto& [uid, amount] : missile["damages"].fields()) {
+        if (call.findRow("CombatDamage", "uid", uid)["target"] == "creature")
+            damage += amount.number();
+    }
+    return damage;
 }
 
 double speedOf(const Call& call, const Value& missile) {
@@ -147,6 +181,8 @@ Value launch(Call& call) {
     const Value tile = call.kingdom.record("tile", tileKey(target));
     require(tile["user_id"].integer() != call.player.id(), "missile_invalid_target_tile_type");
     require(strikes(missile["type_str"].text(), tile["overlay"].integer(), tile), "missile_invalid_target_tile_type");
+    if (missile["type_str"] == "creature_attack")
+        requireHuntable(call, tile);
     // A missile that breaks shields is never aimed at the player's own alliance.
     if (missile["type_str"] == "shield_attack") {
         const auto allianceOf = [&](const Value& userId) {
@@ -222,6 +258,8 @@ void strike(Call& call, const Value& flight) {
     const Value tile = call.kingdom.record("tile", tileKey(target));
     if (missile.isPresent() && tile["overlay"].integer() == static_cast<int>(Overlay::City))
         strikeCity(call, missile, tile);
+    else if (missile.isPresent() && tile["overlay"].integer() == static_cast<int>(Overlay::Creature))
+        strikeFoe(call, target, creatureDamage(call, missile));
     call.player.remove("army", Key(kCityKey + "." + flight["army_id"].text()));
     call.kingdom.remove("missile_flight", Key(flight["key"].text()));
     call.kingdom.remove("march", Key(flight["key"].text()));

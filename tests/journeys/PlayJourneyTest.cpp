@@ -1560,6 +1560,137 @@ TEST_F(PlayJourney, TheSiloPreparesAMissileThatThePlayerAimsAtABotsCityFromTheMa
     expectSettled(screen);
 }
 
+/// The silo's hunting missile strikes the wolves that the silo has learnt to hunt, and refuses a golem, which no
+/// building teaches. The struck wolf loses its health and lies down. The shield breaker is then aimed at a bot's city.
+TEST_F(PlayJourney, TheSilosHuntingMissileStrikesAWolfAndRefusesAGolem) {
+    constexpr int kSilo = 33;
+    constexpr int kSlot = EmpireMissile::DEFAULT_SLOT_ID;
+    constexpr int kWolf = 1;
+    constexpr int kGolem = 2;
+    const auto held = [] { return EmpireMissile::Get(EmpireMissile::DEFAULT_SLOT_ID); };
+    const auto choose = [&](std::string_view name) {
+        const std::vector<std::string> names = screen.childTexts("missile_list");
+        const auto row = std::ranges::find(names, name);
+        ASSERT_NE(row, names.end()) << "no missile row " << name;
+        screen.tap(screen.find("missile_list")->Children()[row - names.begin()]);
+    };
+    const auto openSilo = [&] {
+        CityScene::GetInstance()->moveBuildingIntoScreen(*at(kSilo));
+        client.advance(0.5);
+        tapCity(kSilo);
+        ASSERT_TRUE(reaches("build_missile_silo_upgrade.rml"));
+    };
+    const auto creatureOf = [](int object) {
+        return [object](const WorldMapTileData& tile) {
+            return WorldMapTileData::GetTileType(tile) == WorldMapTileData::Type::Creature &&
+                   tile.object_id() == object && !tile.has("death_time"_k);
+        };
+    };
+    ASSERT_TRUE(client.runUntil([] { return at(kSilo) && at(kSilo)->getLevel() >= 1; })) << "the silo is granted";
+    ASSERT_TRUE(client.runUntil([] { return City::current()->getBonusValue("unlock_monster_level_3") > 0; }))
+        << "the silo hunts creatures of level 3";
+    ASSERT_NO_FATAL_FAILURE(openSilo());
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("prepare_btn"); }));
+    ASSERT_NO_FATAL_FAILURE(choose("Hunting missile"));
+    EXPECT_EQ(screen.text("selected_name"), "Hunting missile");
+    // The list marks the missile chosen, and no longer the one it opened on.
+    const auto marked = [&] {
+        std::vector<std::string> names;
+        const std::vector<std::string> texts = screen.childTexts("missile_list");
+        const std::vector<Ref<rml::Element>> rows = screen.find("missile_list")->Children();
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i]->IsClassSet("selected"))
+                names.push_back(texts[i]);
+        }
+        return names;
+    };
+    EXPECT_EQ(marked(), std::vector<std::string>{"Hunting missile"});
+    press("prepare_btn");
+    ASSERT_TRUE(client.runUntil([&] { return held() && held()->isPreparing(); }));
+    journey.sandbox.advanceClock(31);
+    ASSERT_TRUE(client.runUntil([&] { return held()->isReady() && screen.isVisible("aim_btn"); }));
+    press("aim_btn");
+    ASSERT_TRUE(client.runUntil([&] {
+        return SceneManager::GetInstance().getActiveSceneName() == "Field" && screen.isOpen("missile_target_bar.rml") &&
+               nearestTile(creatureOf(kWolf)) && nearestTile(creatureOf(kGolem));
+    }));
+    client.advance(1);
+
+    // A golem stands above what the silo has learnt: the confirmation says so and launches nothing.
+    tapOnMap(nearestTile(creatureOf(kGolem)));
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("confirm_panel"); }));
+    EXPECT_EQ(screen.text("target_refused"), "Research how to fight creatures of this level first.");
+    EXPECT_TRUE(screen.hasClass("confirm_btn", "disabled"));
+    screen.shoot("play_missile_refuses_a_golem");
+    press("back_btn");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("select_panel"); }));
+
+    // A wolf within the missile's reach is taken.
+    const Ref<WorldMapTile> wolf = nearestTile(creatureOf(kWolf));
+    const TileLocation place = wolf->data.location();
+    const TileLocation home = City::current()->map().value_or(TileLocation{});
+    ASSERT_EQ(place.province_id, home.province_id);
+    ASSERT_LE(MarchMaths::TileDistance(MarchMaths::GridOf(home.chunk_id, home.tile_id, 3, 16, 16),
+                                       MarchMaths::GridOf(place.chunk_id, place.tile_id, 3, 16, 16)),
+              held()->getMissile()->range())
+        << "the nearest wolf is within the hunting missile's reach";
+    tapOnMap(wolf);
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("confirm_panel"); }));
+    EXPECT_FALSE(screen.isVisible("target_refused"));
+    screen.shoot("play_missile_aims_at_a_wolf");
+    press("confirm_btn");
+    ASSERT_TRUE(reaches("build_missile_silo_upgrade.rml"));
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("launch_btn"); }));
+    press("launch_btn");
+    ASSERT_TRUE(client.runUntil([&] { return held() && held()->isLaunched() && marching("missile"); }));
+    journey.sandbox.advanceClock(held()->getMarchTimeRemaining() + 1);
+    ASSERT_TRUE(client.runUntil([&] { return !held() && EmpireMissileCooldown::hasCooldown(kSlot); }));
+    // Its fire takes more than a wolf's whole health: the wolf lies down where it stood.
+    const auto struck = [&] {
+        return WorldScene::GetInstance()->getWorldTileById(place.province_id, place.chunk_id, place.tile_id);
+    };
+    ASSERT_TRUE(client.runUntil([&] {
+        const Ref<WorldMapTile> tile = struck();
+        return tile && tile->data.has("death_time"_k);
+    })) << "the wolf falls to the hunting missile";
+    EXPECT_EQ(struck()->data.number("health"_k), 0);
+    screen.shoot("play_missile_fells_a_wolf");
+
+    // Once the slot has rested, the shield breaker is aimed at a bot's city, which it may strike.
+    journey.sandbox.advanceClock(EmpireMissileCooldown::Get(kSlot)->end_ts() - serverTime() + 1);
+    ASSERT_TRUE(client.runUntil([&] {
+        client.advance(0.5);
+        return !EmpireMissileCooldown::hasCooldown(kSlot);
+    }));
+    press("nav_scene");
+    ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
+    ASSERT_NO_FATAL_FAILURE(openSilo());
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("prepare_btn"); }));
+    ASSERT_NO_FATAL_FAILURE(choose("Shield breaker"));
+    EXPECT_EQ(screen.text("selected_name"), "Shield breaker");
+    press("prepare_btn");
+    ASSERT_TRUE(client.runUntil([&] { return held() && held()->isPreparing(); }));
+    journey.sandbox.advanceClock(121);
+    ASSERT_TRUE(client.runUntil([&] { return held()->isReady() && screen.isVisible("aim_btn"); }));
+    press("aim_btn");
+    ASSERT_TRUE(client.runUntil([&] {
+        return SceneManager::GetInstance().getActiveSceneName() == "Field" && screen.isOpen("missile_target_bar.rml") &&
+               nearestTile(isRivalCity);
+    }));
+    client.advance(1);
+    tapOnMap(nearestTile(isRivalCity));
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("confirm_panel"); }));
+    EXPECT_FALSE(screen.isVisible("target_refused")) << screen.text("target_refused");
+    EXPECT_EQ(screen.text("select_state"), localize("missile_area_has_target"));
+    screen.shoot("play_missile_shield_breaker_aim");
+    press("back_btn");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("select_panel"); }));
+    press("cancel_btn");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("missile_target_bar.rml"); }));
+    EXPECT_TRUE(held()->isReady()) << "the shield breaker waits in its slot";
+    expectSettled(screen);
+}
+
 /// A free tile takes a lumber camp from the list of the map's buildings that its popup opens; the camp goes up on the
 /// map, and once built its tile's menu opens its upgrade, which raises it a level. Another free tile takes an army's
 /// camp, which a recall breaks up. A watch fort beside the lumber camp lights it when touched.

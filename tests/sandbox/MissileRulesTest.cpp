@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace veldrane::sandbox {
@@ -57,6 +58,30 @@ protected:
         return MarchMaths::TileDistance(MarchMaths::GridOf(a.chunk, a.tile, 3, 16, 16),
                                         MarchMaths::GridOf(b.chunk, b.tile, 3, 16, 16));
     }
+    /// The tile of the home province nearest the first client's city that passes the test.
+    Value nearestTile(const std::function<bool(const Value&)>& test) {
+        Value chunks = Value::list();
+        for (int chunk = 1; chunk <= kChunkColumns * kChunkRows; ++chunk)
+            chunks.push(Value{{"p", cityOf(1).province}, {"c", chunk}});
+        const Value answer = dataOf(call(one, "map/get_overlay_info", {{"chunks", json::encode(chunks)}}));
+        Value nearest;
+        for (const Value chunk : answer["chunks"].items())
+            for (const Value tile : chunk["tiles"].items())
+                if (test(tile) && (!nearest.isPresent() ||
+                                   tilesBetween(cityOf(1), placeOf(tile)) < tilesBetween(cityOf(1), placeOf(nearest))))
+                    nearest = tile;
+        return nearest;
+    }
+    static Place placeOf(const Value& tile) {
+        return {tile["province_id"].integer(), tile["chunk_id"].integer(), tile["tile_id"].integer()};
+    }
+    static std::function<bool(const Value&)> creature(int objectId) {
+        return [objectId](const Value& tile) {
+            return tile["overlay"].integer() == static_cast<int>(Overlay::Creature) &&
+                   tile["object_id"].integer() == objectId;
+        };
+    }
+    Value tileAt(const Place& place) { return dataOf(call(one, "map/get_map_tile_info", at(place))); }
     void readyTheSilo() {
         ASSERT_EQ(errorOf(call(one, "missile/prepare", {{"slot_id", 1}, {"missile_id", 1}})), "");
         now += 61;
@@ -130,6 +155,35 @@ TEST_F(MissileRulesTest, TargetsAreRefusedByKindAndAMissileNotReadyDoesNotFly) {
     EXPECT_EQ(errorOf(call(one, "missile/launch", at(cityOf(2), {{"slot_id", 1}}))),
               "missile_invalid_target_tile_type");
     EXPECT_TRUE(records(1, "EmpireMissile")["1"].isPresent()) << "the missile stays in its slot";
+}
+
+TEST_F(MissileRulesTest, AHuntingMissileStrikesOnlyTheCreaturesThatTheCityHasLearntToHunt) {
+    constexpr int kHunting = 2;
+    ASSERT_EQ(errorOf(call(one, "missile/prepare", {{"slot_id", 1}, {"missile_id", kHunting}})), "");
+    ASSERT_EQ(errorOf(call(one, "missile/missile_ready", {{"slot_id", 1}})), "");
+    const Value golem = nearestTile(creature(2));
+    const Value wolf = nearestTile(creature(1));
+    ASSERT_TRUE(golem.isPresent() && wolf.isPresent());
+    ASSERT_LE(tilesBetween(cityOf(1), placeOf(golem)), 30);
+    ASSERT_LE(tilesBetween(cityOf(1), placeOf(wolf)), 30);
+    // The silo teaches the third level, the wolves'; the golems stand at the seventh.
+    EXPECT_EQ(errorOf(call(one, "missile/launch", at(placeOf(golem), {{"slot_id", 1}}))),
+              "marchcontroller_attack_creature_research_required");
+    EXPECT_EQ(records(1, "EmpireMissile")["1"]["state"].integer(), 1) << "the missile stays ready in its slot";
+
+    const Value sent = call(one, "missile/launch", at(placeOf(wolf), {{"slot_id", 1}}));
+    ASSERT_EQ(errorOf(sent), "");
+    now = records(1, "army")["1." + dataOf(sent).text()]["dest_time"].number();
+    server->tick();
+    call(one, "city/noop");
+    // Its fire, 5000, takes more than the wolf's whole health: the wolf lies down, and is gone a while later.
+    const Value struck = tileAt(placeOf(wolf));
+    EXPECT_EQ(struck["health"].number(), 0);
+    EXPECT_TRUE(struck["death_time"].isPresent());
+    EXPECT_TRUE(records(1, "EmpireMissileCooldown")["1"].isPresent());
+    now += 70;
+    server->tick();
+    EXPECT_FALSE(tileAt(placeOf(wolf))["overlay"].isPresent());
 }
 
 TEST_F(MissileRulesTest, OnlyTheSilosOneSlotTakesAMissile) {

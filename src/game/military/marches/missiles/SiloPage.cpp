@@ -65,6 +65,7 @@ void SiloPage::onUnload() {
 
 void SiloPage::listMissiles() {
     removeChildren("missile_list");
+    _rows.clear();
     std::map<std::string, std::vector<const Missile*>> groups;
     std::vector<std::string> order;
     for (const Missile* missile : Missile::GetAll()) {
@@ -80,8 +81,8 @@ void SiloPage::listMissiles() {
         for (const Missile* missile : groups[group]) {
             const Subtree row = append("missile_list", markup("<div class='missile_row'></div>"));
             row.setLocalizedText("", missile->getName());
-            row.setClass("", "selected", missile == _selected);
             row.onClick("", [this, missile] { select(*missile); });
+            _rows.emplace_back(row, missile);
         }
     }
     if (_selected)
@@ -92,6 +93,8 @@ void SiloPage::select(const Missile& missile) {
     const Ref<EmpireMissile> held = EmpireMissile::Get(slot());
     // A slot that holds a missile shows that one.
     _selected = held && held->getMissile() ? held->getMissile() : &missile;
+    for (const auto& [row, listed] : _rows)
+        row.setClass("", "selected", listed == _selected);
     setLocalizedText("selected_name", _selected->getName());
     setText("selected_damage", _selected->getLocalizedDamageStr());
     setText("selected_cost", _selected->getCostStr());

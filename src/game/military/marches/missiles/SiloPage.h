@@ -1,6 +1,10 @@
 #pragma once
 
 #include "framework/ui/documents/DocumentController.h"
+#include "framework/ui/documents/Subtree.h"
+
+#include <utility>
+#include <vector>
 
 namespace veldrane {
 
@@ -24,6 +28,8 @@ private:
     int slot() const;
 
     const Missile* _selected = nullptr;
+    /// The list's rows, each with its missile, so that the chosen one stands out.
+    std::vector<std::pair<Subtree, const Missile*>> _rows;
     Ref<PrefabRTTScene> _view;
     Ref<TimeBar> _cooldown;
 };

@@ -2442,6 +2442,14 @@ TEST_F(PlayJourney, ThePlayerLeadsARallyOnARivalCityAndReadsItsReport) {
     joinIronWardens();
     leave("alliance.rml");
     enterWorld();
+    // The back key leaves the rally's formation for the map without declaring anything.
+    tapOnMap(nearestTile(isRivalCity));
+    tapRadial("Rally");
+    ASSERT_TRUE(reaches("march_v2.rml"));
+    leave("march_v2.rml");
+    ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "Field"; }));
+    EXPECT_FALSE(marching("war"));
+    client.advance(0.5);
     tapOnMap(nearestTile(isRivalCity));
     tapRadial("Rally");
     ASSERT_TRUE(reaches("march_v2.rml"));

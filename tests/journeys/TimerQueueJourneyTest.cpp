@@ -1,9 +1,16 @@
 #include "base/Strings.h"
+#include "framework/data/GameFeatureProvince.h"
+#include "framework/data/User.h"
+#include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/city/City.h"
+#include "game/diagnostics/BIClientController.h"
+#include "game/items/catalogue/FavorItem.h"
+#include "game/store/GoldStoreScene.h"
+#include "platform/app/ServerTime.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
 
@@ -101,6 +108,45 @@ TEST(TimerQueueJourney, AFreeFinishThatTheServerRefusesLeavesTheRowReadyForTheNe
     ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("error_popup.rml"); }));
     screen.tap("timer_button_1");
     EXPECT_TRUE(client.runUntil([] { return stronghold()->getLevel() == 2 && !stronghold()->isInAction(); }, 20));
+}
+
+/// Where the server sells a second research queue, the timer bar keeps a locked place for it. A player without the
+/// scholars who unlock it is offered them, and "Get more" leads to the gold store from that offer.
+TEST(TimerQueueJourney, TheLockedSecondStudyOffersItsScholarsAndGetMoreLeadsToTheGoldStore) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    journey.sandbox.setRecords(
+        User::current()->id(),
+        {{"GameFeatureCohort", {{"Global", {{"SecondResearchQueueFeature", serverTime() - 1}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return GameFeatureProvince::isActive("SecondResearchQueueFeature"); }));
+    ASSERT_EQ(FavorItem::GetByUID("pi_second_scholars_1d")->getCount(), 0);
+    Popup::CloseAll();
+    closeAllNavDocuments();
+
+    const auto secondStudy = [&] {
+        for (const Ref<rml::Element>& row : screen.visibleWithClass("timer"))
+            if (const std::string text = row->GetInnerText();
+                text.find("Second research") != std::string::npos && text.find("Unlock") != std::string::npos)
+                return row->GetElementById("timer_label");
+        return Ref<rml::Element>();
+    };
+    ASSERT_TRUE(client.runUntil([&] { return bool(secondStudy()); })) << screen.text("timers");
+    screen.tap(secondStudy());
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("v_single_item_popup.rml"); }));
+    EXPECT_EQ(screen.text("title"), "Second Research Queue");
+    ASSERT_EQ(screen.text("gold_btn"), "Get more");
+    client.frames(3);
+    screen.shoot("second_study_offered");
+
+    screen.tap("gold_btn");
+    ASSERT_TRUE(client.runUntil([] {
+        return SceneManager::GetInstance().getActiveSceneName() == GoldStoreScene::kName;
+    })) << testing::PrintToString(screen.documents());
+    EXPECT_EQ(GoldStoreScene::getParams()["referrer"_k].integer(), BIClientController::kReferrerPageSecondResearch);
+    client.frames(3);
+    screen.shoot("second_study_gold_store");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "framework/scene/navigation/UINavScene.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
+#include "game/city/buffs/Buff.h"
 #include "game/city/buffs/CityBuff.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/items/catalogue/use/ItemUse.h"
@@ -38,6 +39,24 @@ TEST(BoostListJourney, ANoteAboutABoostOpensTheListOfRunningBoostsAndTheirTimes)
     Screen& screen = journey.screen;
     ASSERT_TRUE(journey.reachGame());
     ASSERT_TRUE(client.runUntil(Net::isConnected));
+
+    // The player raises a peace shield. The first time, the server cannot say whether allied troops stand in the city:
+    // the shield is not raised and the item is kept. The next use raises it.
+    const FavorItem& shield = *FavorItem::GetByUID("pi_truce_8h");
+    ASSERT_TRUE(client.runUntil([&] { return shield.getCount() >= 1; }, kPatience));
+    const double shields = shield.getCount();
+    journey.sandbox.fail({.match = "city/has_defensive_reinforcement", .count = 1});
+    ItemUse::requestUse(shield.id(), false, {});
+    ASSERT_TRUE(client.runUntil(
+        [&] { return std::ranges::count(journey.sandbox.requests(), "city/has_defensive_reinforcement") == 1; },
+        kPatience));
+    ASSERT_TRUE(client.settle());
+    EXPECT_EQ(shield.getCount(), shields);
+    EXPECT_FALSE(Buff::HasActiveBuff("buff_truce"));
+    Popup::CloseAll();
+    ItemUse::requestUse(shield.id(), false, {});
+    ASSERT_TRUE(client.runUntil([] { return Buff::HasActiveBuff("buff_truce"); }, kPatience));
+    EXPECT_EQ(shield.getCount(), shields - 1);
 
     // The player starts the builders' boost from the bag and joins the club.
     const FavorItem& boost = *FavorItem::GetByUID("pi_build_boost_10");
@@ -82,6 +101,10 @@ TEST(BoostListJourney, ANoteAboutABoostOpensTheListOfRunningBoostsAndTheirTimes)
     const auto at = [&](std::string_view text) {
         return std::ranges::find_if(rows, [&](const std::string& row) { return row.starts_with(text); }) - rows.begin();
     };
+    ASSERT_LT(at("War"), std::ssize(rows)) << testing::PrintToString(rows);
+    EXPECT_EQ(screen.text("boost_buff_truce/name"), "Peace Shield");
+    EXPECT_LT(at("War"), at("Peace Shield"));
+    EXPECT_LT(at("Peace Shield"), at("City")) << "war boosts come first";
     ASSERT_LT(at("City"), std::ssize(rows)) << testing::PrintToString(rows);
     EXPECT_LT(at("City"), at("Swift Builders")) << "the boost stands under its category";
     ASSERT_LT(at("Daily Bonus Club"), std::ssize(rows)) << testing::PrintToString(rows);

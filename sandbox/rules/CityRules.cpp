@@ -1,6 +1,7 @@
 #include "sandbox/rules/CityRules.h"
 
 #include "base/FunctionRef.h"
+#include "base/Strings.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/CityBanners.h"
@@ -110,7 +111,15 @@ void catchUp(Call& call) {
     city.set("last_catchup_ts", call.now);
 }
 
+/// The key of the empire's own balance record of a legacy currency of empire scope, or absent for any other currency.
+Value empireCurrencyKey(const Call& call, const std::string& uid) {
+    const Value currency = call.findRow("LegacyCurrency", "uid", uid);
+    return currency && strings::lower(currency["scope"].text()) == "empire" ? Value(currency["id"].text()) : Value();
+}
+
 double storedBalance(const Call& call, const std::string& uid) {
+    if (const Value key = empireCurrencyKey(call, uid))
+        return call.player.record("EmpireCurrency", Key(key.text()))["balance"].number();
     if (uid == kFavorUid)
         return userOf(call)["favor"].number();
     if (uid == kLoyaltyUid)
@@ -121,6 +130,10 @@ double storedBalance(const Call& call, const std::string& uid) {
 }
 
 void addToBalance(const Call& call, const std::string& uid, double amount) {
+    if (const Value key = empireCurrencyKey(call, uid)) {
+        call.player.set("EmpireCurrency", Key(key.text()), {{"balance", storedBalance(call, uid) + amount}});
+        return;
+    }
     // The empire keeps the loyalty that its alliance store takes, as the client reads it.
     if (uid == kLoyaltyUid) {
         call.player.set("empire", "1", {{"loyalty", storedBalance(call, uid) + amount}});

@@ -58,16 +58,37 @@ void payForItems(Call& call, const Value& item, double count) {
         require(Alliances::allianceOf(call, call.player.id()).isPresent(), "alliance_error_not_member");
         return charge(call, {{"cur_loyalty", item["loyalty_cost"].number() * count}});
     }
-    charge(call, {{"cur_favor", itemPrice(call, item) * count}});
+    charge(call, premiumPrices(call, item, count));
 }
 
-double itemPrice(const Call& call, const Value& item) {
+namespace {
+
+/// One item's price in a premium currency, with the bonuses that lower it in that currency; at least 1.
+double priceIn(const Call& call, const Value& item, std::string_view currency, double base) {
     const BonusParams params = {{"fav_item_type", item["type"]},
                                 {"fav_item_tier", item["item_tier"].text()},
-                                {"premium_currency_uid", "cur_favor"}};
-    const double price =
-        applyBonuses(call, item["favor_cost"].number(), "item_favor_cost", params, {}, "fav_item_tier");
+                                {"premium_currency_uid", std::string(currency)}};
+    const double price = applyBonuses(call, base, "item_favor_cost", params, {}, "fav_item_tier");
     return std::max(BonusCalculator::RoundUp(price), 1.0);
+}
+
+} // namespace
+
+double itemPrice(const Call& call, const Value& item) {
+    return priceIn(call, item, "cur_favor", item["favor_cost"].number());
+}
+
+Value premiumPrices(const Call& call, const Value& item, double count) {
+    Value prices = Value::map();
+    const Value costs = item["favor_costs"];
+    if (!costs.isTable() || costs.empty()) {
+        prices.set("cur_favor", itemPrice(call, item) * count);
+        return prices;
+    }
+    // An item priced in several premium currencies costs each of them, each lowered by its own bonuses.
+    for (const auto& [currency, amount] : costs.fields())
+        prices.set(currency, priceIn(call, item, currency, amount.number()) * count);
+    return prices;
 }
 
 double coveringPrice(const Call& call, std::string_view type, double value) {

@@ -17,6 +17,8 @@ double requestedCount(const Call& call, const std::string& name);
 void payForItems(Call& call, const Value& item, double count);
 /// The premium price of one item, with the bonuses that lower it; at least 1.
 double itemPrice(const Call& call, const Value& item);
+/// What that many cost in each premium currency: the item's own map of prices where it has one, else gold alone.
+Value premiumPrices(const Call& call, const Value& item, double count);
 /// What covering `value` with items of a type costs in premium currency, as the client works it out: as many of the
 /// biggest items for sale as fit, then the smallest that covers the rest. Seconds for the type "SpeedUp", an amount of
 /// a resource for that resource's items. 0 for a value below 1, or when no such item is for sale.

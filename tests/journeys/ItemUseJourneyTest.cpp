@@ -29,6 +29,7 @@
 #include "game/items/catalogue/FavorItem.h"
 #include "game/items/catalogue/use/ItemUse.h"
 #include "game/items/currency/Currency.h"
+#include "game/items/currency/LegacyCurrency.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/HeroesSourceContext.h"
 #include "game/military/heroes/beasts/SyncedBeastUnit.h"
@@ -2196,6 +2197,61 @@ TEST_F(ItemUseJourney, ACrusadersTokenJoinsAnOrderAndTheCityWearsItsColoursOnThe
     ASSERT_TRUE(journey.client.runUntil(wearsSun)) << "the order's shield over the city";
     journey.client.frames(3);
     journey.screen.shoot("team_on_the_map");
+}
+
+/// Where the empire keeps a second premium currency, the bar shows it beside the gold, and an item priced in both asks
+/// for both before it is bought; short of one, the question leads to the gold store and nothing is bought.
+TEST_F(ItemUseJourney, AnItemPricedInGoldAndCrownShardsAsksForBothAndIsBoughtWithBoth) {
+    const auto userId = User::current()->id();
+    journey.sandbox.setRecords(
+        userId,
+        {{"GameFeatureCohort",
+          {{"Global", {{"MultiCurrInstantFeature", serverTime() - 1}, {"MultiCurrHUDFeature", serverTime() - 1}}}}},
+         {"user", {{std::to_string(userId), {{"favor", 1000}}}}},
+         {"EmpireCurrency", {{"105", {{"balance", 50}}}}}});
+    const LegacyCurrency* shards = LegacyCurrency::GetByUID("cur_crown_shard");
+    ASSERT_TRUE(shards);
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return GameFeatureProvince::isActive("MultiCurrInstantFeature") && shards->getCount() == 50 &&
+               User::current()->favor() == 1000;
+    }));
+    EXPECT_TRUE(shards->isVisible()) << "the bar shows the shards the empire holds";
+    journey.client.frames(3);
+    journey.screen.shoot("crown_shards_on_the_bar");
+
+    press("nav_items");
+    press("shop_tab");
+    press("speed_up_tab");
+    for (int drag = 0; drag < 20 && !journey.screen.isVisible("button_pi_research_speedup_8h"); ++drag) {
+        journey.screen.drag("store_table", {0, drag < 5 ? 300.0f : -300.0f});
+        journey.client.advance(0.5);
+    }
+    press("button_pi_research_speedup_8h");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("v_multi_currency_confirm_popup.rml"); }))
+        << strings::join(journey.screen.documents(), ", ");
+    EXPECT_TRUE(journey.screen.find("row_cur_favor") && journey.screen.find("row_cur_crown_shard"));
+    journey.client.frames(3);
+    journey.screen.shoot("two_currency_confirm");
+    press("ok");
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_research_speedup_8h") == 1; }));
+    EXPECT_TRUE(journey.client.runUntil([&] { return shards->getCount() == 10 && User::current()->favor() == 100; }))
+        << shards->getCount() << " shards, " << User::current()->favor() << " gold";
+
+    // Ten shards do not make forty: the question says so and leads to the store, and nothing is bought.
+    press("button_pi_research_speedup_8h");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("v_multi_currency_confirm_popup.rml"); }));
+    const Ref<rml::Element> shardRow = journey.screen.find("row_cur_crown_shard");
+    ASSERT_TRUE(shardRow);
+    EXPECT_TRUE(shardRow->GetElementById("amount")->IsClassSet("red_text")) << "short of shards";
+    journey.screen.shoot("two_currency_short");
+    press("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("gold_store_page.rml"); }));
+    for (int back = 0; back < 4 && journey.screen.isOpen("gold_store_page.rml"); ++back) {
+        journey.screen.pressBack();
+        journey.client.advance(0.5);
+    }
+    EXPECT_EQ(owned("pi_research_speedup_8h"), 1);
+    EXPECT_EQ(shards->getCount(), 10);
 }
 
 } // namespace

@@ -580,6 +580,27 @@ TEST_F(ItemUseRules, AKeepsakeBoxGoesToTheMemberChosenWhereGiftsGoByChoice) {
     EXPECT_EQ(theirs(), speedups + 2);
 }
 
+/// An item priced in two premium currencies costs both, the second kept by the empire; short of either, nothing is
+/// bought and nothing is taken.
+TEST_F(ItemUseRules, AnItemPricedInGoldAndCrownShardsCostsBoth) {
+    server->change(1, [](Call& call) {
+        call.player.set("EmpireCurrency", "105", {{"balance", 50}});
+        call.player.set("user", "1", {{"favor", 1000}});
+    });
+    const auto buy = [&] { return call("inventory/purchase_item", {{"item_id", "118"}, {"item_count", 1}})["error"]; };
+    const auto shards = [&] { return records("EmpireCurrency")["105"]["balance"].number(); };
+    const auto gold = [&] { return records("user")["1"]["favor"].number(); };
+    EXPECT_EQ(buy().text(""), "");
+    EXPECT_EQ(owned(118), 1);
+    EXPECT_EQ(shards(), 10);
+    EXPECT_EQ(gold(), 100);
+    server->change(1, [](Call& call) { call.player.set("user", "1", {{"favor", 5000}}); });
+    EXPECT_EQ(buy().text(""), "not_enough_resources") << "ten shards of forty";
+    EXPECT_EQ(owned(118), 1);
+    EXPECT_EQ(shards(), 10);
+    EXPECT_EQ(gold(), 5000) << "the gold is not taken either";
+}
+
 /// A team event's token joins a team of the kind it names, once, while its own event runs; the city's tile then
 /// carries the team and the event for the map to draw.
 TEST_F(ItemUseRules, ATeamTokenJoinsATeamOfItsKindOnceWhileItsEventRuns) {

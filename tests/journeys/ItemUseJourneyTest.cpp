@@ -491,6 +491,26 @@ TEST_F(ItemUseJourney, TheCavesTheGearTheQuestsAndTheBookmarksTakeTheirItemsFrom
     EXPECT_FALSE(journey.screen.isOpen("changing_name.rml"));
     EXPECT_EQ(owned("pi_rename_hero"), 1);
     Popup::CloseAll();
+
+    // Once the lock has run out, the quill names the hero on the same page.
+    journey.sandbox.setRecords(userId, {{"citybuff", {{lock, {{"end_time", serverTime() - 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return Buff::GetBuffRemainingTime("buff_lock_hero_name") <= 0; }));
+    tapUse("pi_rename_hero");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("name_field"); })) << "the rename page";
+    journey.screen.type("name_field", "Brightblade");
+    press("rename_btn");
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_rename_hero") == 0; }));
+    EXPECT_TRUE(journey.client.runUntil([] { return Hero::current()->name() == "Brightblade"; }));
+    EXPECT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("changing_name.rml"); }));
+
+    // A shovel is for a locked plot of the city: used from the bag, the kingdom says where, and the shovel stays.
+    const double shovels = owned("pi_hephaestus_shovel");
+    ASSERT_GE(shovels, 1);
+    tapUse("pi_hephaestus_shovel");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }));
+    EXPECT_EQ(journey.screen.text("description"), "Tap a locked plot in the city to use this.");
+    Popup::CloseAll();
+    EXPECT_EQ(owned("pi_hephaestus_shovel"), shovels);
 }
 
 TEST_F(ItemUseJourney, ARefillAndARandomTeleportWorkFromTheCombatItems) {

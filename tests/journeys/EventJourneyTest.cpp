@@ -330,6 +330,11 @@ TEST(EventJourney, AFounderClaimsTheGuildHuntsBonusAndTheMapEventsPrize) {
 TEST(EventJourney, ABattleRaisesThePlayersPointsAndPlaceInASoloEvent) {
     Journey journey;
     ASSERT_TRUE(journey.reachGame());
+    // The first end of a kingdom run after the journey began.
+    const double firstRunEnd = [&] {
+        const double began = journey.sandbox.advanceClock(0);
+        return (std::floor((began - kKingdomEnd) / kDay) + 1) * kDay + kKingdomEnd;
+    }();
     const auto soloEvent = [] { return GameEventSolo::GetFirstRunningEvent(GameEvents::kIsSoloEvent); };
     ASSERT_TRUE(journey.client.runUntil([&] { return bool(soloEvent()); }));
     const Ref<GameEventSolo> event = soloEvent();
@@ -576,18 +581,23 @@ TEST(EventJourney, ABattleRaisesThePlayersPointsAndPlaceInASoloEvent) {
     ASSERT_FALSE(testing::Test::HasFatalFailure());
 
     // The kingdom's event of the day runs for six hours between the two provinces; the clock goes on to its next run
-    // unless one is under way. A blow scores there too, and the HUD's list leads to the event's points, by the
-    // player's own tiers and then the alliance's.
+    // unless one is under way and the wonders' contention, which takes the city's event icon from six o'clock on, is
+    // hours away. A blow scores there too, and the HUD's list leads to the event's points, by the player's own tiers
+    // and then the alliance's.
     const double now = journey.sandbox.advanceClock(0);
     const double intoDay = std::fmod(now, kDay);
-    if (intoDay < kKingdomStart || intoDay > kKingdomEnd - 1800)
+    if (intoDay < kKingdomStart || intoDay > kKingdomStart + 3 * 3600)
         journey.sandbox.advanceClock(std::fmod(kKingdomStart + 120 - intoDay + kDay, kDay));
+    // A run that was under way when the kingdom started has the earlier blows' points already.
+    const Value runsBefore = journey.sandbox.savedPlayer(User::current()->id())["records"]["gameeventparticipant"];
     const std::optional<Value> third = findCreature(journey);
     ASSERT_TRUE(third);
     ASSERT_TRUE(strike(journey, *third));
     ASSERT_TRUE(journey.client.runUntil(
         [] { return bool(GameEvents::getFirstActiveEventByType(GameEvents::kEventTypeProvince)); }));
     const Ref<GameEvents> kingdom = GameEvents::getFirstActiveEventByType(GameEvents::kEventTypeProvince);
+    const std::string kingdomPoints =
+        std::to_string(runsBefore[std::to_string(kingdom->event_id())]["score"].integer() + 50);
     ASSERT_TRUE(journey.client.settle());
     if (journey.screen.isOpen("hero_levelup_popup.rml"))
         journey.screen.tap("ok");
@@ -601,7 +611,7 @@ TEST(EventJourney, ABattleRaisesThePlayersPointsAndPlaceInASoloEvent) {
     journey.screen.tap(kingdomRow);
     ASSERT_TRUE(journey.client.runUntil([&] {
         return journey.screen.isOpen(GameEventsDetailsController::kKingdomPointsDocument) &&
-               journey.screen.find("tier_1") && journey.screen.text("event_score") == "50";
+               journey.screen.find("tier_1") && journey.screen.text("event_score") == kingdomPoints;
     }));
     EXPECT_EQ(journey.screen.find("kvk_teams")->GetNumChildren(), 2u);
     EXPECT_EQ(journey.screen.text("tier_1"), "50");
@@ -620,7 +630,7 @@ TEST(EventJourney, ABattleRaisesThePlayersPointsAndPlaceInASoloEvent) {
     // The player's own tiers come back by their tab.
     journey.screen.tap("tab_solo_tiers");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.text("tier_1") == "50"; }));
-    EXPECT_EQ(journey.screen.text("event_score"), "50");
+    EXPECT_EQ(journey.screen.text("event_score"), kingdomPoints);
     // A history that the server fails to send says so, and its tab asks again.
     journey.sandbox.fail({.match = "gameevents/get_event_histories", .count = 1});
     journey.screen.tap("history_btn");
@@ -631,7 +641,8 @@ TEST(EventJourney, ABattleRaisesThePlayersPointsAndPlaceInASoloEvent) {
         journey.screen.tap("ok");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("tab_type"); }));
     journey.screen.tap("tab_type");
-    EXPECT_TRUE(showsSoon(journey.client, journey.screen, "no_history")) << "no kingdom event has ended yet";
+    if (journey.sandbox.advanceClock(0) < firstRunEnd)
+        EXPECT_TRUE(showsSoon(journey.client, journey.screen, "no_history")) << "no kingdom event has ended yet";
     // The history also has a tab for each category of solo runs that have ended, which lists them.
     ASSERT_TRUE(showsSoon(journey.client, journey.screen, "tab_category_kill"));
     journey.screen.tap("tab_category_kill");
@@ -654,14 +665,14 @@ TEST(EventJourney, ABattleRaisesThePlayersPointsAndPlaceInASoloEvent) {
     ASSERT_TRUE(journey.client.runUntil([&] {
         return journey.screen.isOpen("gameeventsv2_kvk_info_popup.rml") && journey.screen.find("kvk_teams") &&
                journey.screen.find("kvk_teams")->GetNumChildren() == 2u;
-    }));
+    })) << strings::join(journey.screen.documents(), ", ");
     journey.client.frames(3);
     shoot("event_kingdom_info");
     journey.screen.tap("kvk_details");
     ASSERT_TRUE(journey.client.runUntil([&] {
         return !journey.screen.isOpen("gameeventsv2_kvk_info_popup.rml") &&
                journey.screen.isOpen(GameEventsDetailsController::kKingdomPointsDocument) &&
-               journey.screen.text("event_score") == "50";
+               journey.screen.text("event_score") == kingdomPoints;
     }));
     leaveTheEventPages(journey);
 

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <stdexcept>
@@ -111,14 +112,16 @@ constexpr int kPortDraws = 10;
 
 /// The sample kingdom keeps days of its own: a kingdom event runs from one to seven o'clock, the solo events turn every
 /// three hours, and provinces, sales and schedules turn at midnight. So that a test sees the same day whenever it runs,
-/// the kingdom's clock is set to half past ten of the day nearest to the real time.
+/// the kingdom's clock is set to half past ten of the day nearest to the real time. VELDRANE_KINGDOM_HOUR sets another
+/// hour of that day, so that the journeys can be tried at any time of the kingdom's day.
 constexpr double kDay = 86400;
 constexpr double kKingdomTimeOfDay = 10.5 * 3600;
 
 /// The seconds that the kingdom's clock stands apart from the real time, kept by the kingdom's new state.
 double kingdomClockOffset() {
     const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-    double offset = kKingdomTimeOfDay - std::fmod(now, kDay);
+    const char* hour = std::getenv("VELDRANE_KINGDOM_HOUR");
+    double offset = (hour ? std::atof(hour) * 3600 : kKingdomTimeOfDay) - std::fmod(now, kDay);
     if (offset > kDay / 2)
         offset -= kDay;
     else if (offset < -kDay / 2)

@@ -88,7 +88,9 @@
 #include "game/world/tiles/expansions/TileExpansionDelegates.h"
 #include "game/world/tiles/expansions/TileExpansionUtils.h"
 #include "game/world/tiles/resources/ResourceTileDelegates.h"
+#include "platform/app/NotificationNames.h"
 #include "platform/app/ServerTime.h"
+#include "platform/app/ZRNotificationCenter.h"
 #include "platform/device/ExternalServices.h"
 #include "platform/gfx/Alert.h"
 #include "platform/gfx/Window.h"
@@ -3473,6 +3475,24 @@ TEST_F(PlayJourney, TheBlackMarketsStoreTakesItsOffersAwayWhenTheEventEndsWithTh
     ASSERT_TRUE(reaches("market_store.rml"));
     ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("button_pi_speedup_15m"); }));
     EXPECT_FALSE(screen.isVisible("no_items"));
+
+    // Where the world's markets are on for the player, a return to the game asks the kingdom for the market again,
+    // and the store that the hero keeps open still holds its offers.
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"GameFeatureCohort", {{"Global", {{"BlackMarketFeature", serverTime() - 1}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return GameFeatureProvince::isActive("BlackMarketFeature"); }));
+    const auto syncs = [&] {
+        return std::ranges::count_if(journey.sandbox.requests(), [](const std::string& request) {
+            return request.find("market/sync") != std::string::npos;
+        });
+    };
+    const auto before = syncs();
+    ZRNotificationCenter::GetInstance().post(platform::notifications::kApplicationBackground);
+    ZRNotificationCenter::GetInstance().post(platform::notifications::kApplicationForeground);
+    ASSERT_TRUE(client.runUntil([&] { return syncs() > before; })) << "the market is asked for again";
+    ASSERT_TRUE(client.settle());
+    EXPECT_TRUE(MarketController::getInstance().isHeroInsideMarket());
+    EXPECT_TRUE(screen.isVisible("button_pi_speedup_15m")) << "the offers stay";
 
     const std::optional<MarketEvent> event = MarketController::getInstance().getVisibleEvent();
     ASSERT_TRUE(event);

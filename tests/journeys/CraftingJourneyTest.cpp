@@ -1132,6 +1132,33 @@ TEST_F(CraftingJourney, ACoreAndAPieceForgeTimedCoreGearByTheHiddenRecipe) {
     EXPECT_TRUE(toasted);
 }
 
+/// The core forge follows what changes while it is open: a core that arrives is offered, the pieces placed before the
+/// core stay in when it is chosen, and gear that takes the last slot holds the forge back.
+TEST_F(CraftingJourney, TheCoreForgeFollowsTheStockAndTheGearSlotsWhileItIsOpen) {
+    give("empire", {{"1", record({{"craft_slots", 1}})}});
+    giveStock({{106, 1}});
+    ASSERT_TRUE(journey.client.runUntil([] { return Craft::getFreeCraftSlots() == 1; }));
+    pushDocument("crafting_forge.rml", Value::map());
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("piece_106"); }));
+    EXPECT_TRUE(journey.screen.isVisible("no_cores"));
+    journey.screen.tap("piece_106");
+    EXPECT_NE(journey.screen.text("placed_1").find("Fang"), std::string::npos) << journey.screen.text("placed_1");
+    EXPECT_FALSE(journey.screen.isVisible("overview_panel"));
+
+    giveStock({{16, 1}});
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("core_16"); }));
+    EXPECT_FALSE(journey.screen.isVisible("no_cores"));
+    journey.screen.tap("core_16");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("overview_panel"); }));
+    EXPECT_NE(journey.screen.text("placed_1").find("Fang"), std::string::npos) << "the fang stays in";
+    EXPECT_FALSE(journey.screen.hasClass("forge_btn", "disabled"));
+    EXPECT_FALSE(journey.screen.isVisible("no_room"));
+
+    giveItem(1, 4, 3);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("no_room"); }));
+    EXPECT_TRUE(journey.screen.hasClass("forge_btn", "disabled"));
+}
+
 /// The hero's helmet slot lists both helms the player holds; a tap on the second shows that one, and Equip puts that
 /// one on the hero.
 TEST_F(CraftingJourney, TheHelmetSlotsListShowsTheTappedHelmAndPutsThatOneOn) {

@@ -854,5 +854,43 @@ TEST(ResearchJourney, AnAcademyLevelThatAsksForAStudyWaitsForIt) {
     EXPECT_TRUE(client.runUntil([&] { return at(kAcademy)->isInProgress(); }));
 }
 
+/// Trade's third level takes a minute's speed-up as well as food and wood: its details list the item among what it
+/// takes, and the study spends one when it begins.
+TEST(ResearchJourney, ATradeLevelThatTakesASpeedUpListsItAndSpendsIt) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    ASSERT_NO_FATAL_FAILURE(buyAnAcademy(client));
+    const std::int64_t user = User::current()->id();
+    // Forestry and masonry open the tree's rows up to trade; masonry's chest is not this journey's.
+    journey.sandbox.setRecords(user, {{"research",
+                                       {{"1001", {{"level", 1}, {"starts", false}, {"ends", false}}},
+                                        {"1003", {{"level", 2}, {"starts", false}, {"ends", false}}},
+                                        {"1006", {{"level", 2}, {"starts", false}, {"ends", false}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return EmpireResearch::GetLevel("research_t_trade") == 2; }));
+    ASSERT_TRUE(client.settle());
+    Popup::CloseAll();
+    const FavorItem* minute = FavorItem::GetByUID("pi_speedup_1m");
+    const double held = minute->getCount();
+    ASSERT_GE(held, 1);
+    City::current()->openAcademy("research_technology");
+    ASSERT_TRUE(client.runUntil([] { return researchScene() && researchScene()->getState() == STATE::OPENED; }));
+    ASSERT_TRUE(client.runUntil([&] { return bool(journey.screen.find("research_t_trade")); }));
+    researchScene()->onClickResearchTopic("research_t_trade");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("v_research_popup_v3.rml"); }))
+        << testing::PrintToString(journey.screen.documents());
+    journey.screen.tap("details_btn");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("research_details.rml"); }));
+    ASSERT_TRUE(client.runUntil([&] { return bool(journey.screen.find("req_pi_speedup_1m")); }))
+        << journey.screen.text("requirements");
+    EXPECT_TRUE(journey.screen.hasClass("req_pi_speedup_1m", "met"));
+    EXPECT_NE(journey.screen.text("req_pi_speedup_1m").find("1 Minute Speed-Up"), std::string::npos)
+        << journey.screen.text("req_pi_speedup_1m");
+    journey.screen.shoot("research_item_cost");
+    journey.screen.tap("research_btn");
+    ASSERT_TRUE(client.runUntil([] { return timerListed(1006); }));
+    EXPECT_TRUE(client.runUntil([&] { return minute->getCount() == held - 1; })) << minute->getCount();
+}
+
 } // namespace
 } // namespace veldrane

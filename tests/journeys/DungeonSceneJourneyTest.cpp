@@ -82,6 +82,15 @@ protected:
         ASSERT_TRUE(waitForRoom());
     }
 
+    /// The notice of a refused request of the run, and its Re-enter back into the run.
+    void reenterFromNotice() {
+        ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_force_leave_popup.rml"); }, kPatience))
+            << testing::PrintToString(journey.screen.documents());
+        EXPECT_TRUE(journey.screen.isVisible("reenter_button"));
+        journey.screen.tap("reenter_button");
+        ASSERT_TRUE(client.runUntil([] { return scene() && scene()->isLoadedFully(); }, kPatience));
+    }
+
     /// The room has been answered and shown, and nothing moves, fights or waits.
     [[nodiscard]] bool waitForRoom(double seconds = kPatience) {
         return client.runUntil([this] { return roomSettled(); }, seconds);
@@ -203,9 +212,15 @@ protected:
                     return testing::AssertionFailure() << "the hero was not mended for the boss";
                 client.frames(3);
                 shoot("dungeon_boss");
+                // The boss's warning flashes on while the player makes up their mind, and stops with the fight.
+                client.advance(1.2);
+                if (!scene()->isBossTextFlashing())
+                    return testing::AssertionFailure() << "the boss's warning did not flash while it waited";
                 journey.screen.tap("start_combat_button");
                 if (!client.runUntil([] { return scene()->isInCombat(); }, kPatience))
                     return testing::AssertionFailure() << "the boss's fight did not start";
+                if (scene()->isBossTextFlashing())
+                    return testing::AssertionFailure() << "the boss's warning flashed on into the fight";
                 continue;
             }
             // Mended between fights, so that the walk does not end in a defeat.
@@ -315,12 +330,31 @@ TEST_F(DungeonSceneJourney, ARunMovesFightsOpensAChestUnderTheLockAndDescends) {
     std::set<std::pair<int, int>> seen;
     std::vector<int> path;
     bool chestOpened = false;
+    bool chestRefused = false;
     bool fought = false;
     for (int step = 0; step < 80 && !scene()->roomInfo().exit; ++step) {
         const Ref<DungeonScene> shown = scene();
         ASSERT_TRUE(shown);
         const PointI here(DungeonHero::getRoomX(), DungeonHero::getRoomY());
         seen.insert({here.x, here.y});
+        if (shown->isChestShown() && !chestOpened && !chestRefused) {
+            // A chest that the server will not open sends the player out with the notice; the chest stays.
+            chestRefused = true;
+            journey.sandbox.fail({.match = "dungeon/open_chest", .count = 1});
+            const DungeonRunState::Rect& chest = DungeonScene::Run().chestRect;
+            touchAt(
+                PointF(static_cast<float>(chest.x + chest.width / 2), static_cast<float>(chest.y + chest.height / 2)));
+            const int rooms = requestsOf(journey, "dungeon/update_room");
+            reenterFromNotice();
+            ASSERT_TRUE(client.runUntil([&] { return requestsOf(journey, "dungeon/update_room") > rooms; }, kPatience))
+                << "the run's room is asked for again";
+            ASSERT_TRUE(client.settle());
+            ASSERT_TRUE(waitForRoom());
+            EXPECT_FALSE(DungeonScene::Run().request_lock) << "the lock goes with the refusal";
+            ASSERT_TRUE(client.runUntil([] { return scene()->isChestShown(); }, kPatience))
+                << "the chest is still shut";
+            continue;
+        }
         if (shown->isChestShown() && !chestOpened) {
             // The chest opens under the finger.
             const DungeonRunState::Rect& chest = DungeonScene::Run().chestRect;
@@ -415,11 +449,24 @@ TEST_F(DungeonSceneJourney, ARunMovesFightsOpensAChestUnderTheLockAndDescends) {
     if (fought)
         EXPECT_GT(requestsOf(journey, "dungeon/queue_abilities"), 0) << "a fight goes by rounds";
 
+    // A descent that the server refuses sends the player out with the notice; back in, the stairs lead down.
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("nextfloor_popup.rml"); }, kPatience));
+    journey.sandbox.fail({.match = "dungeon/go_to_next_floor", .count = 1});
+    journey.screen.tap("descend_button");
+    const int rooms = requestsOf(journey, "dungeon/update_room");
+    reenterFromNotice();
+    ASSERT_TRUE(client.runUntil([&] { return requestsOf(journey, "dungeon/update_room") > rooms; }, kPatience));
+    ASSERT_TRUE(client.settle());
+    ASSERT_TRUE(waitForRoom());
+    EXPECT_EQ(scene()->floorId(), 1);
+    EXPECT_FALSE(DungeonScene::Run().request_lock);
+    if (!journey.screen.isOpen("nextfloor_popup.rml"))
+        scene()->showExitFloorPopup();
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("nextfloor_popup.rml"); }, kPatience));
     journey.screen.tap("descend_button");
     ASSERT_TRUE(client.runUntil([] { return scene() && scene()->floorId() == 2; }, kPatience));
     ASSERT_TRUE(waitForRoom());
-    EXPECT_EQ(requestsOf(journey, "dungeon/go_to_next_floor"), 1);
+    EXPECT_EQ(requestsOf(journey, "dungeon/go_to_next_floor"), 2);
     EXPECT_EQ(DungeonHero::current()->floor_id(), 2);
     // A key carried in the bag is thrown away from its slot, and the synced bag redraws the list.
     journey.sandbox.setRecords(
@@ -722,13 +769,6 @@ TEST_F(DungeonSceneJourney, ARefusedFinishReEntryOrSummaryLeavesThePlayerInTheCi
 /// there the run goes on.
 TEST_F(DungeonSceneJourney, ARefusedFightStartOrRoundAsksForTheRunToBeEnteredAgain) {
     enter();
-    const auto reenterFromNotice = [&] {
-        ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_force_leave_popup.rml"); }, kPatience))
-            << testing::PrintToString(journey.screen.documents());
-        EXPECT_TRUE(journey.screen.isVisible("reenter_button"));
-        journey.screen.tap("reenter_button");
-        ASSERT_TRUE(client.runUntil([] { return scene() && scene()->isLoadedFully(); }, kPatience));
-    };
     journey.sandbox.fail({.match = "dungeon/start_combat", .count = 1});
     ASSERT_TRUE(walkIntoAFight());
     reenterFromNotice();

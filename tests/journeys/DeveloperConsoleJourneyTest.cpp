@@ -4,14 +4,18 @@
 #include "framework/engine/Localizator.h"
 #include "framework/engine/audio/AudioEngine.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/scene/navigation/DocumentStack.h"
 #include "framework/settings/FileCache.h"
 #include "framework/settings/GameSettings.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
+#include "game/buildings/actions/BuildingActions.h"
+#include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
 #include "game/city/buffs/Buff.h"
 #include "game/city/empire/SyncedUserVip.h"
+#include "game/cityscene/CityScene.h"
 #include "game/cityscene/CitySceneContext.h"
 #include "game/cityscene/map/MapScene.h"
 #include "game/devtools/sandbox/SandboxDemoWorldController.h"
@@ -38,6 +42,7 @@
 #include "platform/storage/FileManager.h"
 #include "platform/storage/Files.h"
 #include "support/Journey.h"
+#include "support/Meetings.h"
 
 #include <gtest/gtest.h>
 
@@ -884,6 +889,45 @@ TEST(DeveloperConsoleJourney, AKingdomWithoutDeveloperRequestsRefusesTheCommands
     ASSERT_TRUE(
         journey.client.runUntil([&] { return journey.client.logged("Failed preset/add_to_all_resources_debug"); }));
     EXPECT_EQ(food(), before);
+}
+
+/// The tutorial's free alliance help, given from the console, goes to the job whose help the player has asked for:
+/// with none asked the command sends nothing; once the stronghold's upgrade has asked, the kingdom takes the help's
+/// time off it.
+TEST(DeveloperConsoleJourney, TheTutorialsFreeHelpShortensTheJobWhoseHelpWasAsked) {
+    DeveloperJourney developer;
+    Journey& journey = developer.journey;
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(foundAlliance(client, screen, "Night Owls", "OWL"));
+    closeAllNavDocuments();
+    ASSERT_TRUE(client.settle());
+    Popup::CloseAll();
+    const auto stronghold = [] { return City::current()->getBuildingAtSlot(1); };
+    const BuildingContext upgrade = BuildingUtils::GetCityBuildingContext(
+        {.uid = stronghold()->uid(), .slot_id = 1, .building = stronghold()}, BuildingUtils::kUpgrade);
+    BuildingUtils::Upgrade(upgrade, {}, BuildingUtils::GetDefaultUpgradeCallbacks(upgrade));
+    ASSERT_TRUE(client.runUntil([&] { return !stronghold()->_expected() && stronghold()->isInAction(); }));
+    Popup::CloseAll();
+    const auto helps = [&] { return std::ranges::count(journey.sandbox.requests(), "tutorial/free_alliance_help"); };
+
+    developer.command("/free_help 1 1");
+    ASSERT_TRUE(client.settle());
+    EXPECT_EQ(helps(), 0) << "no job has asked for help";
+    developer.pressConsoleKey();
+
+    CityScene::GetInstance()->clickTarget(1);
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("help_btn"); }));
+    ASSERT_TRUE(client.advanceUntil([&] { return screen.isUncovered("help_btn"); }, 2));
+    screen.tap("help_btn");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isVisible("help_btn"); })) << "the help is asked";
+    ASSERT_TRUE(stronghold()->ends());
+    const double ends = *stronghold()->ends();
+    developer.command("/free_help 1 1");
+    ASSERT_TRUE(client.runUntil([&] { return helps() == 1; }));
+    EXPECT_TRUE(client.runUntil([&] { return !stronghold()->ends() || *stronghold()->ends() < ends; }))
+        << "the help's time comes off the upgrade";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "framework/data/User.h"
 #include "framework/data/Watcher.h"
 #include "framework/engine/Localizator.h"
+#include "framework/engine/audio/AudioEngine.h"
 #include "framework/net/NetController.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/widgets/Popup.h"
@@ -115,6 +116,14 @@ TEST(AllianceCaveJourney, ASpectatorWatchesRoundsJoinsAndFightsToTheEnd) {
         << "the server charged the key";
     screen.shoot("journey_alliance_cave_joined");
 
+    // The hero's strike sounds a moment after it swings, and the monster's attack a moment after it lunges.
+    const SoundEntry strike = SoundDefinition{.file = "basic_dungeon_attack_1b.ogg", .group = AUDIOGROUP::SFX};
+    const SoundEntry lunge = SoundDefinition{.file = "sfx_hum_low.ogg", .group = AUDIOGROUP::SFX};
+    const auto sounding = [](const SoundEntry& sound) {
+        return !AudioEngine::GetInstance().getActiveSoundChannels(sound).empty();
+    };
+    bool struck = false;
+    bool lunged = false;
     bool rewardsShown = false;
     for (int round = 0; round < 20 && !screen.isOpen("apc_results_popup.rml"); ++round) {
         if (screen.find("apc_ability_1") && inCave()) {
@@ -124,6 +133,8 @@ TEST(AllianceCaveJourney, ASpectatorWatchesRoundsJoinsAndFightsToTheEnd) {
         journey.sandbox.advanceClock(21);
         (void)client.runUntil(
             [&] {
+                struck = struck || sounding(strike);
+                lunged = lunged || sounding(lunge);
                 if (!rewardsShown && screen.isOpen("apc_gift_collect_popup.rml"))
                     screen.shoot("journey_alliance_cave_rewards");
                 rewardsShown = rewardsShown || screen.isOpen("apc_gift_collect_popup.rml");
@@ -140,6 +151,8 @@ TEST(AllianceCaveJourney, ASpectatorWatchesRoundsJoinsAndFightsToTheEnd) {
     client.frames(3);
     screen.shoot("journey_alliance_cave_results");
     EXPECT_TRUE(rewardsShown) << "the last level's rewards came before the results";
+    EXPECT_TRUE(struck) << "the hero's strike is heard";
+    EXPECT_TRUE(lunged) << "the monster's attack is heard";
     EXPECT_FALSE(inCave()) << "the finished cave is left";
     screen.tap("ok");
     ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("apc_results_popup.rml"); }, kPatience));

@@ -975,5 +975,22 @@ TEST_F(DungeonSceneJourney, ReEnteringFromTheBuildingWaitsForTheHeroInsideToLead
     EXPECT_FALSE(journey.screen.isOpen("ok_popup.rml")) << "the live check finds the right hero inside";
 }
 
+/// A room whose answer is slow to come: once the walk into it has ended, a spinner turns until the answer is in.
+TEST_F(DungeonSceneJourney, ASlowAnswerForTheNextRoomTurnsTheSpinnerUntilItComes) {
+    enter();
+    journey.sandbox.fail({.match = "dungeon/update_room", .mode = SandboxFault::Mode::Delay, .count = 1, .seconds = 4});
+    const int asked = requestsOf(journey, "dungeon/update_room");
+    ASSERT_TRUE(client.runUntil([] { return scene()->areArrowsVisible(); }, kPatience));
+    scene()->onNavigationSelected(anyMove());
+    ASSERT_TRUE(client.runUntil([] { return DungeonScene::Run().spinnerAngle < 0; }, kPatience))
+        << "the spinner turns while the answer is awaited";
+    EXPECT_TRUE(DungeonScene::Run().is_updating_room);
+    ASSERT_TRUE(waitForRoom());
+    EXPECT_EQ(requestsOf(journey, "dungeon/update_room"), asked + 1);
+    const double angle = DungeonScene::Run().spinnerAngle;
+    client.frames(10);
+    EXPECT_EQ(DungeonScene::Run().spinnerAngle, angle) << "the answer put the spinner away";
+}
+
 } // namespace
 } // namespace veldrane

@@ -1,4 +1,6 @@
 #include "base/Strings.h"
+#include "framework/data/GameFeatureProvince.h"
+#include "framework/data/User.h"
 #include "framework/ui/documents/RocketUtils.h"
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/buildings/special/CityBanner.h"
@@ -142,6 +144,42 @@ TEST(BannerJourney, ThePlayerRaisesABannerOnTheStandAndItsBoostRuns) {
     screen.pressBack();
     ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("banner_list.rml"); }, kPatience));
     EXPECT_TRUE(client.advanceUntil(canActivate, 3)) << "rested, it may be raised again";
+}
+
+/// A slot that the stand's next level opens says so where that level is offered, and leads to the gold store; without
+/// it, the slot only says that it is not open yet.
+TEST(BannerJourney, ALockedSlotSaysWhatOpensItWhereTheStandsNextLevelIsOffered) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    ASSERT_TRUE(client.runUntil(
+        [] { return City::current() && City::current()->getCityBonus("unlock_banner_stand") > 0; }, kPatience));
+    ASSERT_EQ(City::current()->highestLevelForBuilding("building_u_banner_stand"), 1);
+    BuildingDocuments::TryShow("building_u_banner_stand", {}, {}, {{"skip_radial_menu", true}});
+    ASSERT_TRUE(showsSoon(client, screen, "banner_slot_3/choose")) << strings::join(screen.documents(), ", ");
+    EXPECT_EQ(screen.text("banner_slot_3/name"), "Locked");
+    screen.tap("banner_slot_3/choose");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("ok_popup.rml"); }, kPatience))
+        << strings::join(screen.documents(), ", ");
+    EXPECT_EQ(screen.text("description"), "This slot is not open yet.");
+    screen.tap("ok");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("ok_popup.rml"); }, kPatience));
+
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"GameFeatureCohort", {{"Global", {{"MonumentBuilding2", serverTime() - 1}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return GameFeatureProvince::isActive("MonumentBuilding2"); }, kPatience));
+    screen.tap("banner_slot_3/choose");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("confirm_popup.rml"); }, kPatience))
+        << strings::join(screen.documents(), ", ");
+    EXPECT_EQ(screen.text("title"), "Notice");
+    EXPECT_EQ(screen.text("description"), "Upgrade your banner stand to level 2 to open this slot.");
+    EXPECT_EQ(screen.text("ok"), "Gold store");
+    client.frames(3);
+    screen.shoot("banner_slot_go_upgrade");
+    screen.tap("ok");
+    EXPECT_TRUE(client.runUntil([&] { return screen.isOpen("gold_store_page.rml"); }, kPatience))
+        << strings::join(screen.documents(), ", ");
 }
 
 } // namespace

@@ -241,7 +241,35 @@ TEST_F(DungeonJourney, EnteringStartsTheSceneOnceAndAResumeIsOffered) {
     ASSERT_TRUE(client.runUntil([&] { return record()->item_id_to_use() == 0; }, kPatience))
         << "the server cleared the item";
     client.frames(3);
-    EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "inventory/resume_to_use_dungeon_treasure"), 1);
+    const auto resumes = [&] {
+        return std::ranges::count(journey.sandbox.requests(), "inventory/resume_to_use_dungeon_treasure");
+    };
+    EXPECT_EQ(resumes(), 1);
+
+    // A treasure whose resumption the server keeps refusing is tried again at each update, one try at a time, up to
+    // five tries in all; the next update waits, and half a minute later the one after tries again.
+    journey.sandbox.fail({.match = "inventory/resume_to_use_dungeon_treasure", .count = 4});
+    const auto update = [&](int tick) {
+        journey.sandbox.setRecords(kUser, {{"empire_explorer_dungeon",
+                                            Value{{"1", Value{{"item_id_to_use", 4129}, {"journey_tick", tick}}}}}});
+        ASSERT_TRUE(client.runUntil([&] { return record()->integer("journey_tick"_k) == tick; }, kPatience));
+    };
+    for (int tick = 1; tick <= 4; ++tick) {
+        update(tick);
+        ASSERT_TRUE(client.runUntil([&] { return resumes() == 1 + tick; }, kPatience)) << "try " << tick;
+        ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }, kPatience));
+        journey.screen.tap("ok");
+        ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("error_popup.rml"); }, kPatience));
+    }
+    update(5);
+    ASSERT_TRUE(client.settle());
+    EXPECT_EQ(resumes(), 5) << "the sixth update waits";
+    client.skip(31);
+    update(6);
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("ok_popup.rml"); }, kPatience));
+    EXPECT_EQ(resumes(), 6) << "after the pause the next update tries again";
+    EXPECT_EQ(journey.screen.text("description"), localize("item_use_pending_cleared"));
+    journey.screen.tap("ok");
 }
 
 TEST_F(DungeonJourney, AFightEndsInDefeatVictoryOrCapture) {

@@ -443,6 +443,18 @@ TEST_F(ItemUseJourney, TheCavesTheGearTheQuestsAndTheBookmarksTakeTheirItemsFrom
     journey.sandbox.setRecords(User::current()->id(),
                                {{"EmpireInventory", {{"4122", {{"item_id", 4122}, {"item_count", 1}}}}}});
     ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_change_image") == 1; }));
+    // Where the kingdom fails to say which pictures are unlocked, the page says so and offers none; Back leaves it.
+    journey.sandbox.fail({.match = "inventory/get_unlocked_objects", .count = 1});
+    tapUse("pi_change_image");
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return journey.screen.text("profile_image_status") == localize("profile_image_unavailable");
+    })) << journey.screen.text("profile_image_status");
+    if (journey.client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }, 2))
+        Popup::Close("error_popup.rml");
+    EXPECT_FALSE(journey.screen.find("avatar_2"));
+    journey.screen.pressBack();
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("profile_changeimage_popup.rml"); }));
+    EXPECT_EQ(owned("pi_change_image"), 1);
     tapUse("pi_change_image");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("avatar_2"); })) << "the pictures";
     EXPECT_TRUE(journey.screen.hasClass("avatar_1", "selected")) << "the one worn";
@@ -453,6 +465,16 @@ TEST_F(ItemUseJourney, TheCavesTheGearTheQuestsAndTheBookmarksTakeTheirItemsFrom
     press("avatar_2");
     EXPECT_TRUE(journey.screen.hasClass("avatar_2", "selected"));
     journey.screen.shoot("profile_image_page");
+    // A change that the server fails keeps the brush and the page, with the choice there to wear again.
+    journey.sandbox.fail({.match = "inventory/change_profile_image", .count = 1});
+    press("wear_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }));
+    Popup::Close("error_popup.rml");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("error_popup.rml"); }));
+    EXPECT_EQ(owned("pi_change_image"), 1);
+    EXPECT_TRUE(journey.screen.isOpen("profile_changeimage_popup.rml"));
+    EXPECT_TRUE(journey.screen.hasClass("avatar_2", "selected"));
+    EXPECT_FALSE(journey.screen.hasClass("wear_btn", "disabled"));
     press("wear_btn");
     ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_change_image") == 0; }));
     EXPECT_TRUE(journey.client.runUntil([] { return Empire::current()->integer("profile_image_idx"_k) == 2; }));

@@ -1,5 +1,6 @@
 #include "base/Json.h"
 #include "base/Log.h"
+#include "framework/core/requests/BulkUpdate.h"
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
 #include "framework/engine/audio/AudioEngine.h"
@@ -344,6 +345,18 @@ TEST(DeveloperConsoleJourney, TheKingdomsAnswersToTheServerCommandsAreShown) {
     EXPECT_EQ(screen.text("description"), "") << "no kingdom event has been scored in";
     Popup::Close("msg_popup.rml");
     ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("msg_popup.rml"); }));
+    // The solo form asks of the solo events, which keep no teams either.
+    developer.run("/team_score_solo 1");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("msg_popup.rml"); }));
+    EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "game_events/check_team_score_for_debug"), 2);
+    EXPECT_EQ(screen.text("description"), "");
+    Popup::Close("msg_popup.rml");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("msg_popup.rml"); }));
+
+    // The first lessons' end, signalled to the kingdom as the tutorial would.
+    developer.run("/tutorial_event_signal");
+    ASSERT_TRUE(
+        client.runUntil([&] { return std::ranges::count(journey.sandbox.requests(), "tutorial/completed_fte") == 1; }));
 
     developer.run("/reveal_pve_7");
     ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("ok_popup.rml"); }));
@@ -512,7 +525,9 @@ TEST(DeveloperConsoleJourney, TheLocalToolsChangeTheClientAndTheTileCacheShowsTh
                                                                     {"/showTrackableEvents", "Trackable events"},
                                                                     {"/world_vfx", "World effects"},
                                                                     {"/riopen", "Radar intel"},
-                                                                    {"/fb_likeus", "Like us"}}) {
+                                                                    {"/fb_likeus", "Like us"},
+                                                                    {"/rml", "Components"},
+                                                                    {"/mr", "Mail reports"}}) {
         developer.run(line);
         EXPECT_TRUE(client.runUntil([&] { return reads(screen, "title", title) && screen.find("close"); })) << line;
         screen.tap("close");
@@ -858,14 +873,34 @@ TEST(DeveloperConsoleJourney, AKingdomWithoutDeveloperRequestsRefusesTheCommands
     // A quiet command's refusal comes as a toast, where the others bring the error popup.
     journey.screen.tap("ok");
     ASSERT_TRUE(journey.client.runUntil([] { return !Popup::GetPopup("error_popup.rml"); }));
-    developer.run("/hero_skills_to_level 3");
-    ASSERT_TRUE(journey.client.runUntil([] {
+    const auto refusalToasted = [] {
         for (const Toast& toast : Toasts::getToasts())
             if (toast.content.toMarkup().str().find("hero/hero_skills_to_level") != std::string::npos)
                 return true;
         return false;
-    }));
+    };
+    // With toasts switched off from the console, the refusal comes and goes unseen; switched on, it shows.
+    developer.run("/toast");
+    developer.run("/hero_skills_to_level 3");
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_FALSE(refusalToasted()) << "toasts are off";
+    developer.run("/toast");
+    developer.run("/hero_skills_to_level 3");
+    ASSERT_TRUE(journey.client.runUntil(refusalToasted));
     EXPECT_FALSE(Popup::GetPopup("error_popup.rml"));
+
+    // A refused grant of every item still closes the bracket that it opened for the item lists.
+    std::optional<bool> changed;
+    const Connection bracket = ZRNotificationCenter::GetInstance().addObserver(
+        kReceiveBulkUpdateNotification,
+        [&](const platform::Notification& notification) { changed = notification.userInfo["changed"_k].truthy(); });
+    developer.run("/gain_all_items");
+    ASSERT_TRUE(journey.client.runUntil([&] { return changed.has_value(); }));
+    EXPECT_FALSE(*changed) << "nothing was granted";
+    for (int shown = 0; shown < 3 && journey.screen.isOpen("error_popup.rml"); ++shown) {
+        journey.screen.tap("ok");
+        journey.client.frames(2);
+    }
 
     // An issue filed there is refused too, and its form says why.
     developer.run("/create_jira");

@@ -8,6 +8,7 @@
 #include "framework/ui/widgets/Toasts.h"
 #include "framework/ui/widgets/effects/AnimationUtils.h"
 #include "game/alliance/AllianceController.h"
+#include "game/alliance/AllianceResearch.h"
 #include "game/alliance/AllianceUtils.h"
 #include "game/app/Globals.h"
 #include "game/buildings/actions/BuildingActions.h"
@@ -658,6 +659,39 @@ TEST(ResearchJourney, ALevelThatAsksForAnAllianceStudyLeadsAPlayerWithoutOneToJo
     EXPECT_FALSE(journey.screen.isOpen("alliance_joinalliance_popup.rml"));
     client.frames(3);
     journey.screen.shoot("research_alliance_requirement_tree");
+
+    // The member gives the stone and the wood of Bulwark's first level, which the alliance then holds; Command's second
+    // level takes it as met, and so does the kingdom when the study begins.
+    allianceTree()->onClickResearchTopic("research_a_bulwark");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("v_research_popup_v3.rml"); }));
+    journey.screen.tap("details_btn");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("research_details.rml"); }));
+    for (const char* give : {"req_cur_stone/right_btn", "req_cur_wood/right_btn"}) {
+        ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible(give); })) << give;
+        journey.screen.tap(give);
+        client.advance(0.5);
+    }
+    ASSERT_TRUE(client.runUntil([] { return AllianceResearch::GetLevel("research_a_bulwark") == 1; }));
+    closeAllNavDocuments();
+    // The alliance's tree lies over the academy's, which the row led from: both close.
+    allianceTree()->forceClose();
+    ASSERT_TRUE(client.runUntil([&] { return !allianceTree(); }));
+    if (researchScene())
+        researchScene()->forceClose();
+    ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }))
+        << SceneManager::GetInstance().getActiveSceneName().value_or("none");
+    ASSERT_TRUE(client.settle());
+    Popup::CloseAll();
+    City::current()->openAcademy("research_combat");
+    ASSERT_TRUE(client.runUntil([] { return researchScene() && researchScene()->getState() == STATE::OPENED; }));
+    ASSERT_TRUE(client.runUntil([&] { return bool(journey.screen.find("research_c_command")); }));
+    researchScene()->onClickResearchTopic("research_c_command");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("v_research_popup_v3.rml"); }));
+    journey.screen.tap("details_btn");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.hasClass("req_research_a_bulwark", "met"); }))
+        << journey.screen.text("requirements");
+    journey.screen.tap("research_btn");
+    ASSERT_TRUE(client.runUntil([] { return timerListed(2006); })) << "the kingdom counts the alliance's level";
 }
 
 /// A member of an alliance asks it for help with a running study from the bar over the research tree; once asked, the

@@ -5,6 +5,7 @@
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/scene/navigation/UINavScene.h"
 #include "framework/ui/widgets/Popup.h"
+#include "framework/ui/widgets/Toasts.h"
 #include "game/buildings/model/BuildingSlot.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/buildings/popups/BuildingPopups.h"
@@ -21,10 +22,12 @@
 #include "platform/scenegraph/camera/Camera.h"
 #include "support/CityTaps.h"
 #include "support/Journey.h"
+#include "support/Meetings.h"
 
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace veldrane {
@@ -377,6 +380,82 @@ TEST_F(CityJourney, TwoBuildingsChangePlacesThroughTheServer) {
     ASSERT_TRUE(client.runUntil([&] { return city().getRenderSlotById(22)->uid == farm; }));
     EXPECT_NE(city().getRenderSlotById(21)->uid, farm);
     EXPECT_EQ(city().getFlickerColor(22), ColorB(110, 110, 110));
+}
+
+/// Moving buildings from the More menu: the city says why a plot or a building cannot take part, and a move that the
+/// server refuses leaves both buildings where they stood, ready for the next choice.
+TEST_F(CityJourney, MovingBuildingsSaysWhatCannotMoveAndAMoveTheServerRefusesLeavesTheCityAsItWas) {
+    Screen& screen = journey.screen;
+    // A second farm, of the same level as the first.
+    journey.sandbox.setRecords(User::current()->id(), {{"building", {{"1.24", {{"building_id", 3}, {"level", 1}}}}}});
+    ASSERT_TRUE(client.runUntil([&] { return city().getRenderSlotById(24)->uid == "building_c_rural_farm"; }));
+    // The second farm completes a quest, whose news passes first.
+    ASSERT_TRUE(client.settle());
+    EXPECT_TRUE(client.advanceUntil(
+        [&] {
+            const Ref<UIDocument> toast = screen.document(Toasts::kDocument);
+            return !toast || !toast->IsShown();
+        },
+        30));
+    Popup::CloseAll();
+    ASSERT_TRUE(showsSoon(client, screen, "nav_more"));
+    screen.tap("nav_more");
+    ASSERT_TRUE(showsSoon(client, screen, "more_edit_city"));
+    screen.tap("more_edit_city");
+    ASSERT_TRUE(client.runUntil([&] { return city().inBuildingEditMode(); }));
+    client.advance(0.5);
+
+    // Each plot is brought to the middle before the tap, clear of the display's pieces.
+    const auto tapAt = [&](int slot) {
+        city().moveToTarget(slot, 0);
+        client.advance(0.2);
+        tap(slot);
+    };
+    const auto refusal = [&](int slot) {
+        tapAt(slot);
+        if (!client.runUntil([&] { return screen.isOpen("error_popup.rml"); }))
+            return std::string("no refusal");
+        const std::string said = screen.text("title") + ": " + screen.text("description");
+        screen.tap("ok");
+        EXPECT_TRUE(client.runUntil([&] { return !screen.isOpen("error_popup.rml"); }));
+        client.advance(0.3);
+        return said;
+    };
+    EXPECT_EQ(refusal(25), "Empty Plot: First choose the building that you want to move.");
+    EXPECT_EQ(refusal(1), "Fixed in Place: This building cannot be moved.");
+    EXPECT_EQ(refusal(19), "Not Now: This plot has not been unlocked yet.");
+    // With the farm chosen, a town plot and the other farm are no places for it.
+    tapAt(21);
+    client.advance(0.3);
+    EXPECT_FALSE(screen.isOpen("error_popup.rml"));
+    EXPECT_EQ(refusal(11), "Wrong Place: Town buildings stay inside the walls, and country buildings outside.");
+    EXPECT_EQ(refusal(24), "Nothing to Gain: These two buildings are of the same kind and level.");
+    client.frames(3);
+    screen.shoot("edit_mode_refused");
+
+    // The move to the log camp's plot: the server refuses it, and both stay.
+    const std::string farm = city().getRenderSlotById(21)->uid;
+    const std::string logs = city().getRenderSlotById(22)->uid;
+    journey.sandbox.fail({.match = "inventory/use_building_move", .count = 1});
+    tapAt(22);
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("accept"); }));
+    EXPECT_EQ(screen.text("title"), "Move Building");
+    screen.tap("accept");
+    ASSERT_TRUE(client.runUntil(
+        [&] { return std::ranges::count(journey.sandbox.requests(), "inventory/use_building_move") == 1; }));
+    ASSERT_TRUE(client.settle());
+    EXPECT_EQ(city().getRenderSlotById(21)->uid, farm);
+    EXPECT_EQ(city().getRenderSlotById(22)->uid, logs);
+    EXPECT_EQ(City::current()->getBuildingAtSlot(21)->uid(), farm);
+    Popup::CloseAll();
+    client.advance(0.5);
+    EXPECT_TRUE(city().inBuildingEditMode()) << "the player may choose again";
+
+    // The farm stays chosen: asked again, the server moves them.
+    tapAt(22);
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("accept"); }));
+    screen.tap("accept");
+    EXPECT_TRUE(client.runUntil([&] { return city().getRenderSlotById(22)->uid == farm; }));
 }
 
 } // namespace

@@ -425,7 +425,8 @@ Value eventSignLesson() {
 
 /// The first time the events' list opens after the sign's lesson, the kingdom gives the player a head start in the
 /// running solo event as the lesson starts; the lesson waits for it, and then for the tap on that event's row, whose
-/// points page shows the head start. Without a running solo event there is no such lesson.
+/// points page shows the head start. A start that fails ends the lesson without the head start, and the lesson comes
+/// again the next time the list opens. Without a running solo event there is no such lesson.
 std::optional<Value> eventPointsLesson(Call& call) {
     const std::optional<std::int64_t> running = runningSoloEventId(call);
     if (!running)
@@ -438,6 +439,7 @@ std::optional<Value> eventPointsLesson(Call& call) {
                  {"slice_type", 26},
                  {"name", "A head start"},
                  {"numSteps", 2},
+                 {"repeatable", true},
                  {"trigger",
                   {{"rml", "gameeventsv2_option_popup.rml"},
                    {"lua", "tutorialSliceCompleted(216) and not tutorialCompleted(26)"}}},

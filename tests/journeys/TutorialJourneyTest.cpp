@@ -912,22 +912,39 @@ TEST(TutorialJourney, TheFirstCraftingPageListsTheBladesIronAndWaitsForThePlayer
     ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(25); }));
     EXPECT_FALSE(hasFlickerOnElement(journey.screen.document("gameevent_hud.rml"), "gameevent_hud_icon"));
 
-    // The sign then opens the events' list, where a lesson gives a head start in the running hunt. Its first step
-    // shows nothing and holds the lesson until the kingdom has answered the lesson's start, which brings the points;
-    // the kingdom takes its time here.
+    // The sign then opens the events' list, where a lesson gives a head start in the running event. Its first step
+    // shows nothing and holds the lesson until the kingdom has answered the lesson's start, which brings the points.
+    // The first start fails: the lesson ends, the list is the player's again, and nothing was given.
     const Ref<GameEventSolo> hunt = GameEventSolo::GetFirstRunningEvent(GameEvents::kIsSoloEvent);
     ASSERT_TRUE(hunt);
     const std::string row = "event_" + std::to_string(hunt->event_id());
-    journey.sandbox.fail(
-        {.match = "tutorial/start_slice", .mode = SandboxFault::Mode::Delay, .count = 1, .seconds = 2});
     const auto started = [&] {
         const std::vector<std::string> requests = journey.sandbox.requests();
         return std::count(requests.begin(), requests.end(), "tutorial/start_slice");
     };
-    const auto startsBefore = started();
+    journey.sandbox.fail({.match = "tutorial/start_slice", .count = 1});
+    auto startsBefore = started();
     journey.screen.tap("gameevent_hud_btn");
     ASSERT_TRUE(opened(journey, EventScreens::kEventList));
     ASSERT_TRUE(journey.client.runUntil([&] { return started() > startsBefore; })) << "no lesson on the events' list";
+    ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }))
+        << "a failed start left the lesson running";
+    if (journey.client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }, 2))
+        journey.screen.tap("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered(row); }))
+        << "the wait for the start still covers the list";
+    EXPECT_FALSE(TutorialManager::getInstance().isSliceCompletedByType(26));
+    EXPECT_FALSE(journey.sandbox.savedPlayer(userId)["notes"]["tutorial"]["granted"]["217"].truthy());
+
+    // Back in the city and on the list again, the lesson comes again; the kingdom takes its time this time.
+    closeAllNavDocuments();
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("gameevent_hud_btn"); }));
+    journey.sandbox.fail(
+        {.match = "tutorial/start_slice", .mode = SandboxFault::Mode::Delay, .count = 1, .seconds = 2});
+    startsBefore = started();
+    journey.screen.tap("gameevent_hud_btn");
+    ASSERT_TRUE(opened(journey, EventScreens::kEventList));
+    ASSERT_TRUE(journey.client.runUntil([&] { return started() > startsBefore; })) << "the lesson did not come again";
     EXPECT_EQ(TutorialManager::getInstance().currentSlice->slice_id(), 217);
     EXPECT_EQ(TutorialManager::getInstance().currentStep->step_id(), 3501) << "the lesson went on before the answer";
     const auto waitedForTheAnswer = [] {

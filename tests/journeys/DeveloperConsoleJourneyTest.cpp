@@ -488,6 +488,23 @@ TEST(DeveloperConsoleJourney, TheLocalToolsChangeTheClientAndTheTileCacheShowsTh
     ASSERT_TRUE(client.runUntil([&] { return pings() >= before + 3; })) << "pings 0 to 2, one after the other";
     client.advance(2);
     EXPECT_EQ(pings(), before + 3);
+    // A ping that the server fails does not stop those after it.
+    journey.sandbox.fail({.match = "ping/pinger", .count = 1});
+    developer.run("/stressnet 1");
+    ASSERT_TRUE(client.runUntil([&] { return pings() >= before + 5; })) << "the second ping follows the failed first";
+    ASSERT_TRUE(client.settle());
+    EXPECT_EQ(pings(), before + 5);
+
+    // The settings go back to their defaults.
+    std::string option;
+    for (const auto& [name, value] : GameSettings::GetOptions().fields())
+        if (value.isNumber() && option.empty())
+            option = std::string(name);
+    ASSERT_FALSE(option.empty()) << "the settings hold a number";
+    const double initial = GameSettings::GetDefault(Key(option)).number();
+    GameSettings::SetOption(Key(option), initial + 1);
+    developer.run("/settings");
+    EXPECT_EQ(GameSettings::GetOption(Key(option)).number(), initial) << option;
 
     developer.run("/eval loadPopup('debug_popup.rml')");
     ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("debug_popup.rml"); })) << "the action list ran";

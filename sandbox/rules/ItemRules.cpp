@@ -9,6 +9,7 @@
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/MapRules.h"
 #include "sandbox/rules/Marches.h"
+#include "sandbox/rules/Missiles.h"
 #include "sandbox/rules/PlayerNames.h"
 #include "sandbox/rules/ResearchRules.h"
 #include "sandbox/rules/TroopRules.h"
@@ -173,6 +174,8 @@ bool hasOffensiveMarches(const Call& call) {
         if (army["state"] == "returning" && type == WorldMapArmyGlobals::type::WAR)
             continue;
         if (army["dest_object_type"].integer() == static_cast<int>(WorldLayout::Overlay::PveCity))
+            continue;
+        if (type == WorldMapArmyGlobals::type::MISSILE && !isOffensiveMissile(call, army))
             continue;
         return true;
     }

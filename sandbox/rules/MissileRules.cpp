@@ -6,6 +6,7 @@
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/MapRules.h"
 #include "sandbox/rules/Marches.h"
+#include "sandbox/rules/Missiles.h"
 #include "sandbox/rules/WorldLayout.h"
 
 #include <algorithm>
@@ -306,6 +307,27 @@ void openTheSilo(Call& call) {
 }
 
 } // namespace
+
+bool isOffensiveMissile(const Call& call, const Value& flight) {
+    const Value record = slotRecord(call, flight["type_data"].integer());
+    const Value missile = record.isPresent() ? call.findRow("Missile", "id", record["missile_id"]) : Value();
+    if (!missile.isPresent())
+        return true;
+    const std::string kind = missile["type_str"].text("");
+    if (kind == "deduct_item" || kind == "shield_attack")
+        return true;
+    if (kind != "unit_attack")
+        return false;
+    bool computerCitiesOnly = false;
+    for (const auto& [uid, listed] : missile["missile_attack_profile"].fields()) {
+        for (const auto& [target, named] : call.findRow("MissileAttackProfile", "uid", uid)["target_types"].fields()) {
+            if (target != "pve_city")
+                return true;
+            computerCitiesOnly = true;
+        }
+    }
+    return !computerCitiesOnly;
+}
 
 void addMissileRules(Rules& rules) {
     rules.onNewPlayer.push_back(openTheSilo);

@@ -1643,9 +1643,43 @@ TEST_F(PlayJourney, TheSilosHuntingMissileStrikesAWolfAndRefusesAGolem) {
     press("confirm_btn");
     ASSERT_TRUE(reaches("build_missile_silo_upgrade.rml"));
     ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("launch_btn"); }));
+    // The kingdom's time stands while the missile flies, so that it lands when the journey says.
+    const double kingdomTime = journey.sandbox.holdClock();
     press("launch_btn");
     ASSERT_TRUE(client.runUntil([&] { return held() && held()->isLaunched() && marching("missile"); }));
-    journey.sandbox.advanceClock(held()->getMarchTimeRemaining() + 1);
+    // A hunting missile fights no player: while it flies, the city may raise a peace shield from its boosts.
+    const auto ownCity = [](const WorldMapTileData& tile) {
+        return WorldMapTileData::GetTileType(tile) == WorldMapTileData::Type::City &&
+               tile.user_id() == User::current()->id();
+    };
+    press("home_btn");
+    ASSERT_TRUE(client.runUntil([&] { return bool(nearestTile(ownCity)); }));
+    client.advance(1);
+    tapOnMap(nearestTile(ownCity));
+    tapRadial("Boosts");
+    ASSERT_TRUE(reaches("v_buff_main.rml"));
+    ASSERT_TRUE(client.runUntil([&] { return bool(boostRow(localize("buff_truce_name"))); }));
+    screen.tap(boostRow(localize("buff_truce_name"))->GetElementById("boost"));
+    client.advance(0.5);
+    ASSERT_TRUE(reaches("favor_tableview_popup.rml"));
+    const double shields = owned("pi_truce_8h");
+    ASSERT_GT(shields, 0);
+    tapLabelled(localize("btn_use"));
+    ASSERT_TRUE(client.runUntil([&] { return owned("pi_truce_8h") < shields; })) << "the kingdom raises the shield";
+    EXPECT_FALSE(screen.isOpen("ok_popup.rml"));
+    leave("favor_tableview_popup.rml");
+    ASSERT_TRUE(client.runUntil([&] {
+        const Ref<rml::Element> row = boostRow(localize("buff_truce_name"));
+        return row && row->GetElementById("status")->GetInnerText() != localize("buff_main_inactive");
+    }));
+    leave("v_buff_main.rml");
+    ASSERT_TRUE(marching("missile")) << "the missile flies on";
+    double lands = 0;
+    for (const Ref<Army>& army : Army::GetAll()) {
+        if (army->type() == WorldMapArmyGlobals::type::MISSILE)
+            lands = army->dest_time();
+    }
+    journey.sandbox.advanceClock(std::max(0.0, lands - kingdomTime) + 1);
     ASSERT_TRUE(client.runUntil([&] { return !held() && EmpireMissileCooldown::hasCooldown(kSlot); }));
     // Its fire takes more than a wolf's whole health: the wolf lies down where it stood.
     const auto struck = [&] {
@@ -1657,6 +1691,7 @@ TEST_F(PlayJourney, TheSilosHuntingMissileStrikesAWolfAndRefusesAGolem) {
     })) << "the wolf falls to the hunting missile";
     EXPECT_EQ(struck()->data.number("health"_k), 0);
     screen.shoot("play_missile_fells_a_wolf");
+    journey.sandbox.holdClock(false);
 
     // Once the slot has rested, the shield breaker is aimed at a bot's city, which it may strike.
     journey.sandbox.advanceClock(EmpireMissileCooldown::Get(kSlot)->end_ts() - serverTime() + 1);

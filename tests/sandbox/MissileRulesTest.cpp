@@ -186,6 +186,27 @@ TEST_F(MissileRulesTest, AHuntingMissileStrikesOnlyTheCreaturesThatTheCityHasLea
     EXPECT_FALSE(tileAt(placeOf(wolf))["overlay"].isPresent());
 }
 
+TEST_F(MissileRulesTest, AHuntingMissileInFlightLetsThePlayerRaiseAShieldAndAStrikeMissileDoesNot) {
+    constexpr int kShield = 311;
+    const auto launchAt = [&](int missile, const Place& target) {
+        ASSERT_EQ(errorOf(call(one, "missile/prepare", {{"slot_id", 1}, {"missile_id", missile}})), "");
+        ASSERT_EQ(errorOf(call(one, "missile/missile_ready", {{"slot_id", 1}})), "");
+        ASSERT_EQ(errorOf(call(one, "missile/launch", at(target, {{"slot_id", 1}}))), "");
+    };
+    ASSERT_NO_FATAL_FAILURE(launchAt(1, cityOf(2)));
+    EXPECT_EQ(errorOf(call(one, "inventory/use_buff_item", {{"item_id", kShield}, {"buy", true}})),
+              "buff_offensive_armies_out")
+        << "a missile that strikes a city's troops is out to fight";
+    now += 3600;
+    server->tick();
+    call(one, "city/noop");
+    ASSERT_EQ(errorOf(call(one, "missile/missile_finish_cooldown", {{"slot_id", 1}})), "");
+
+    ASSERT_NO_FATAL_FAILURE(launchAt(2, placeOf(nearestTile(creature(1)))));
+    EXPECT_EQ(errorOf(call(one, "inventory/use_buff_item", {{"item_id", kShield}, {"buy", true}})), "")
+        << "a hunting missile fights no player";
+}
+
 TEST_F(MissileRulesTest, OnlyTheSilosOneSlotTakesAMissile) {
     for (const int slot : {0, 2, -1, 1000}) {
         EXPECT_EQ(errorOf(call(one, "missile/prepare", {{"slot_id", slot}, {"missile_id", 1}})), "missile_slot_invalid")

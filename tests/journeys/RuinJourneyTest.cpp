@@ -457,6 +457,15 @@ TEST(RuinJourneyTest, ThePlayerTakesGuardsAndGivesUpAShrineAndScoutsAVassal) {
     ASSERT_TRUE(journey.client.runUntil([&] { return offers(journey, 4); }, kPatience)) << "its holder may guard it";
     EXPECT_TRUE(offers(journey, 9));
     journey.screen.shoot("ruin_shrine_held");
+    // The back key leaves the guard's formation for the map, and sends nobody.
+    journey.screen.tap("ruin_btn_4");
+    ASSERT_TRUE(journey.client.runUntil([&] { return bool(readyFormation(journey)); }, kPatience));
+    journey.screen.pressBack();
+    ASSERT_TRUE(journey.client.runUntil(
+        [] { return SceneManager::GetInstance().getActiveSceneName() == WorldScene::GetName(); }, kPatience));
+    EXPECT_FALSE(armyOfType("reinforce"));
+    ASSERT_TRUE(openRuin(journey, 1));
+    ASSERT_TRUE(journey.client.runUntil([&] { return offers(journey, 4); }, kPatience));
     journey.screen.tap("ruin_btn_4");
     ASSERT_TRUE(sendFromFormation(journey, {{1, 5}}));
     ASSERT_TRUE(journey.client.runUntil([] { return bool(armyOfType("reinforce")); }, kPatience));

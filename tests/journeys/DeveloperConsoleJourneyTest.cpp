@@ -34,6 +34,7 @@
 #include "game/tutorial/TutorialManager.h"
 #include "game/world/WorldScene.h"
 #include "platform/app/Application.h"
+#include "platform/app/EngineSettings.h"
 #include "platform/app/NotificationNames.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/device/TranslationEngine.h"
@@ -980,6 +981,25 @@ TEST(DeveloperConsoleJourney, TheTutorialsFreeHelpShortensTheJobWhoseHelpWasAske
     ASSERT_TRUE(client.runUntil([&] { return helps() == 1; }));
     EXPECT_TRUE(client.runUntil([&] { return !stronghold()->ends() || *stronghold()->ends() < ends; }))
         << "the help's time comes off the upgrade";
+}
+
+/// With the remote debugger switched on in the configuration, every document that a scene loads is handed to it, at
+/// the endpoint that the game server's address gives: the debugger's port on the developer's own machine.
+TEST(DeveloperConsoleJourney, TheRemoteDebuggerSwitchHandsEachDocumentAScenesLoadsToItsEndpoint) {
+    Journey journey({"-uchrome_remote_debugger=true"});
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    EXPECT_TRUE(platform::EngineSettings::GetInstance().remoteDebugger) << "the interface's debugger is on";
+    const log::Level level = log::setLevel(log::Level::Debug);
+    const int before = client.countLogged("Remote debugger: ");
+    journey.screen.tap("nav_scene");
+    ASSERT_TRUE(client.runUntil([] {
+        const Ref<WorldScene> world = WorldScene::GetInstance();
+        return world && world->isReady();
+    }));
+    EXPECT_GT(client.countLogged("Remote debugger: "), before) << "the world map's documents are attached";
+    EXPECT_TRUE(client.logged("attached for wss://127.0.0.1:9222/ws"));
+    log::setLevel(level);
 }
 
 } // namespace

@@ -668,6 +668,8 @@ TEST(ChatJourney, AReportSharedFromMailOpensFromTheMenuWhichAlsoReportsTranslate
         second.runUntil([&] { return screen.text("loading_note") == localize("profile_unavailable"); }, kPatience))
         << screen.text("loading_note");
     EXPECT_NE(screen.text("player_name"), firstName);
+    EXPECT_FALSE(screen.isVisible("status_header")) << "the head no longer says that the profile loads";
+    EXPECT_TRUE(screen.hasClass("mail_button", "disabled")) << "nobody to write to";
     ASSERT_TRUE(second.runUntil([&] { return screen.isOpen("error_popup.rml"); }, kPatience));
     EXPECT_EQ(screen.text("description"), localize("profile_player_not_found"));
     shoot("profile_unavailable");

@@ -35,7 +35,7 @@ protected:
                     .action = "get_player_info",
                     .params = requestParams(),
                     .callback = [this](const Value& info) { show(info); },
-                    ._onError = [this](const NetError&) { setLocalizedText("loading_note", "profile_unavailable"); },
+                    ._onError = [this](const NetError&) { unavailable(); },
                     // The page says itself that it is loading.
                     ._noqueue = true});
     }
@@ -43,6 +43,12 @@ protected:
     virtual std::string_view title() const = 0;
 
 private:
+    /// A profile that could not be loaded says so in place of its head, which would only go on saying it loads.
+    void unavailable() {
+        setLocalizedText("loading_note", "profile_unavailable");
+        hide("status_header");
+    }
+
     void show(const Value& info) {
         hide("loading_note");
         setText("player_name", info["name"_k].text());
@@ -139,7 +145,14 @@ class PublicProfilePage final : public ProfilePage {
         return {{"player_name", param("player_name").text()}};
     }
 
+    void onLoad() override {
+        // Nobody is written to before the profile has said who they are.
+        setEnabled("mail_button", false);
+        ProfilePage::onLoad();
+    }
+
     void shown(const Value& info) override {
+        setEnabled("mail_button", true);
         setVisible("options_button", ProfileVariant::SHOW_OPTIONS_BUTTON);
         setVisible("comment_form", info["user_id"_k].isNumber());
         // The hero that leads the player's marches, on its own page.

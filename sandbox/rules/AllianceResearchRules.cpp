@@ -1,6 +1,7 @@
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/DueIndex.h"
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/ProfileStats.h"
 
@@ -15,6 +16,27 @@ namespace {
 
 constexpr std::string_view kResearchClass = "AllianceResearch";
 const std::string kNotMember = "alliance_error_not_member";
+/// Researches of one alliance that may run at once.
+constexpr int kResearchMax = 1;
+
+/// The running upgrades, filed by the time that they end.
+const DueIndex& researchDue() {
+    static const DueIndex index("alliance_research", "ends", "alliance_research_due", [](const Value& record) {
+        return record["alliance_id"].text() + "." + record["research_id"].text();
+    });
+    return index;
+}
+
+bool isRunning(const Value& record) {
+    return record["ends"].truthy();
+}
+
+int runningCount(Call& call, const Value& alliance) {
+    int running = 0;
+    for (const Value& record : call.kingdom.records("alliance_research", alliance["id"].text() + "."))
+        running += isRunning(record);
+    return running;
+}
 
 /// The donation limit that applies to a research: its category's own, else the one of the member's rank.
 Value donationLimitOf(Call& call, const Value& research, const Value& member) {
@@ -53,6 +75,8 @@ Value donate(Call& call) {
     require(research.isPresent() && research["scope"] == "alliance", "research_error_unknown");
     const std::string key = alliance["id"].text() + "." + research["id"].text();
     Value record = call.kingdom.record("alliance_research", key);
+    require(!isRunning(record), "alliance_research_error_busy");
+    require(runningCount(call, alliance) < kResearchMax, "research_error_queue_full");
     const int level = record["level"].integer();
     const Value next = research["levels"].at(static_cast<std::size_t>(level));
     require(next.isPresent(), "research_error_max_level");
@@ -94,11 +118,18 @@ Value donate(Call& call) {
               {"start_time", record["start_time"].number()},
               {"completion_time", record["completion_time"].number()}};
     if (paid) {
-        // The sample researches take no time: the level is reached as the last cost is paid.
+        // The level's research starts as its last cost is paid; one that takes no time is reached at once.
+        const double seconds = std::max(0.0, next["research_time"].number());
         record.set("start_time", call.now);
-        record.set("completion_time", call.now);
+        record.set("completion_time", call.now + seconds);
+        if (seconds > 0) {
+            record.set("starts", call.now);
+            record.set("ends", call.now + seconds);
+        }
     }
     call.kingdom.set("alliance_research", key, record);
+    if (isRunning(record))
+        researchDue().file(call.kingdom, record);
     shareWithMembers(call, alliance, key, record);
     return Value::map();
 }
@@ -119,9 +150,65 @@ Value resetDonationLimit(Call& call) {
     return {{"item_id", item["id"]}, {"item_count", 1}};
 }
 
+/// The level is reached: the upgrade no longer runs, and its times stay as those of the last one, which no longer
+/// holds a place in the queue.
+void complete(Call& call, Value record) {
+    researchDue().unfile(call.kingdom, record);
+    const std::string key = record["alliance_id"].text() + "." + record["research_id"].text();
+    record.set("starts", false);
+    record.set("ends", false);
+    record.set("start_time", record["completion_time"].number());
+    // The kingdom keeps no cleared field, while the members must be told that it is cleared.
+    const Value told = deepCopy(record);
+    call.kingdom.set("alliance_research", key, record);
+    shareWithMembers(call, call.kingdom.record("alliance", told["alliance_id"].text()), key, told);
+}
+
+void finishDueResearch(Kingdom& kingdom, ContentServer& content, const Rules& rules, double now) {
+    for (const Value& record : researchDue().due(kingdom, now)) {
+        const Value alliance = kingdom.record("alliance", record["alliance_id"].text());
+        Player* leader = alliance.isPresent() ? kingdom.player(alliance["leader_id"].integer()) : nullptr;
+        if (!leader || !isRunning(record)) {
+            researchDue().unfile(kingdom, record);
+            continue;
+        }
+        Call call{.player = *leader, .kingdom = kingdom, .content = content, .now = now, .rules = &rules};
+        complete(call, record);
+    }
+}
+
+/// The bars of the alliance's running researches offer their speed-ups.
+void openSpeedups(Call& call, Value&) {
+    constexpr const char* kSpeedupFeature = "AllianceResearchSpeedupFeature";
+    if (!call.player.isBot() && !call.player.record("GameFeatureCohort", "Global")[kSpeedupFeature].truthy())
+        call.player.set("GameFeatureCohort", "Global", {{kSpeedupFeature, call.now}});
+}
+
 } // namespace
 
+void Alliances::speedUpAllianceResearch(Call& call, int researchId, double seconds) {
+    const Value alliance = allianceOf(call, call.player.id());
+    require(alliance.isPresent(), kNotMember);
+    const std::string key = alliance["id"].text() + "." + std::to_string(researchId);
+    Value record = call.kingdom.record("alliance_research", key);
+    require(isRunning(record) && record["ends"].number() > call.now, "research_error_no_work");
+    // The upgrade keeps its start, by which its members tell a later word about it from an earlier one.
+    for (const Key time : {"ends"_k, "completion_time"_k})
+        record.set(time, record[time].number() - seconds);
+    if (record["ends"].number() <= call.now) {
+        complete(call, record);
+        return;
+    }
+    call.kingdom.set("alliance_research", key, record);
+    researchDue().file(call.kingdom, record);
+    shareWithMembers(call, alliance, key, record);
+}
+
 namespace Alliances {
+
+int completedResearchLevel(const Value& record) {
+    return record["level"].integer() - (isRunning(record) ? 1 : 0);
+}
 
 void shareResearchWith(Call& call, const Value& alliance, Player& player, bool joined) {
     for (const Value& record : call.kingdom.records("alliance_research", alliance["id"].text() + ".")) {
@@ -138,6 +225,8 @@ void shareResearchWith(Call& call, const Value& alliance, Player& player, bool j
 void addAllianceResearchRules(Rules& rules) {
     rules.actions["allianceresearch/donate"] = donate;
     rules.actions["research_inventory/use_alliance_research_donation_reset_limit"] = resetDonationLimit;
+    rules.onKingdomTick.push_back(finishDueResearch);
+    rules.onLogin.push_back(openSpeedups);
 }
 
 } // namespace veldrane::sandbox

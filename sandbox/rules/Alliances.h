@@ -44,6 +44,11 @@ void shareMarksWith(Call& call, const Value& alliance, Player& player, bool join
 void shareTerritoryWith(Call& call, const Value& alliance, Player& player, bool joined);
 /// The same for the records of the alliance's research.
 void shareResearchWith(Call& call, const Value& alliance, Player& player, bool joined);
+/// The level of one of the alliance's researches that is reached, less the one under way.
+int completedResearchLevel(const Value& record);
+/// Takes that many seconds off the running upgrade of one of the player's alliance's researches, which ends at once
+/// when they cover the rest.
+void speedUpAllianceResearch(Call& call, int researchId, double seconds);
 /// A player who leaves the alliance takes no further part in its gathering rallies: a rally that it leads ends, and
 /// its place in another is cleared for every member to see while its march turns home.
 void leaveRallies(Call& call, const Value& alliance);

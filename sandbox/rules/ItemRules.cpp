@@ -1,6 +1,7 @@
 #include "base/Strings.h"
 #include "game/military/marches/maths/MarchTypes.h"
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/BuildingRules.h"
 #include "sandbox/rules/CityRules.h"
@@ -131,7 +132,7 @@ double secondsOf(const Call& call, const Value& speedup) {
 Value useSpeedup(Call& call) {
     const Value type = call.params["speedup_type"];
     require(type == "Building" || type == "Research" || type == "Training" || type == "Healing" ||
-                type == "TileExpansion",
+                type == "TileExpansion" || type == "AllianceResearchV2",
             "item_use_on_timer");
     const double count = requestedCount(call, "amount");
     // The wall's traps are trained and mended by speed-ups of their own.
@@ -152,6 +153,12 @@ Value useSpeedup(Call& call) {
     if (type == "TileExpansion") {
         const Value item = consumeItems(call, {"SpeedUp", "EmpireConstructionSpeedup"}, count);
         speedUpExpansion(call, call.integer("speedup_target"), secondsOf(call, item) * count);
+        return receipt(item, count);
+    }
+    if (type == "AllianceResearchV2") {
+        // The alliance's research takes only the speed-ups made for it.
+        const Value item = consumeItems(call, {"AllianceResearchV2SpeedUp"}, count);
+        Alliances::speedUpAllianceResearch(call, call.integer("speedup_target"), secondsOf(call, item) * count);
         return receipt(item, count);
     }
     if (type == "Research") {

@@ -1,5 +1,7 @@
 #include "sandbox/rules/Power.h"
 
+#include "sandbox/rules/Alliances.h"
+
 #include <string>
 
 namespace veldrane::sandbox {
@@ -60,7 +62,8 @@ double allianceResearchPower(const Call& call) {
         return 0;
     double power = 0;
     for (const Value& research : call.kingdom.records("alliance_research", std::to_string(alliance) + "."))
-        power += levelPower(call.findRow("Research", "id", research["research_id"]), research["level"].integer());
+        power += levelPower(call.findRow("Research", "id", research["research_id"]),
+                            Alliances::completedResearchLevel(research));
     return power;
 }
 

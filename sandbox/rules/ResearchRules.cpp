@@ -3,6 +3,7 @@
 #include "base/Strings.h"
 #include "framework/core/math/MiniEval.h"
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/BuildingRules.h"
 #include "sandbox/rules/CityRules.h"
@@ -73,7 +74,7 @@ int allianceResearchLevel(const Call& call, const Value& research) {
     int level = 0;
     for (const auto& [key, record] : call.player.records("AllianceResearch").fields())
         if (record["research_id"].integer() == research["id"].integer())
-            level = std::max(level, static_cast<int>(record["level"].integer()));
+            level = std::max(level, Alliances::completedResearchLevel(record));
     return level;
 }
 

@@ -122,9 +122,8 @@ int allowanceLeft(Call& call, const Value& alliance, const Value& definition) {
     const std::string category = definition["donation_category"].text();
     for (const Value& research : call.content.sheet("Research").items())
         if (!category.empty() && research["scope"] == "alliance" && research["research_category"] == category)
-            allowed +=
-                call.kingdom.record("alliance_research", alliance["id"].text() + "." + research["id"].text())["level"]
-                    .integer();
+            allowed += completedResearchLevel(
+                call.kingdom.record("alliance_research", alliance["id"].text() + "." + research["id"].text()));
     for (const Value& building : call.kingdom.records("territory_building", alliance["id"].text() + "."))
         if (building["definition_id"] == definition["id"] && !isDestroyed(building))
             --allowed;

@@ -901,5 +901,107 @@ TEST(AllianceJourney, DonationsToTheTerritoryResearchLetTheFounderRaiseABannerAn
     shoot(client, "alliance_territory_teleport_to_fortress");
 }
 
+/// An alliance's research that takes time: the donation that pays its last cost starts it, the tree's bar counts it
+/// down and offers the alliance's own speed-ups, no other research of the alliance takes donations meanwhile, and
+/// every member is told when it ends.
+TEST(AllianceJourney, AResearchOfTheAllianceRunsOnTheTreesBarIsSpedUpThereAndEndsWithANote) {
+    Journey journey;
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    ASSERT_TRUE(journey.reachGame());
+    NetController::GetInstance().netRequest(
+        {.controller = "alliance", .action = "create_alliance", .params = {{"name", "Masons"}, {"tag", "MSN"}}});
+    ASSERT_TRUE(client.runUntil([] { return AllianceController::GetInstance().hasAlliance(); }, kPatience));
+    const int bulwark = Research::GetByUID("research_a_bulwark")->id();
+    const auto running = [bulwark] {
+        const Ref<AllianceResearch> record = AllianceResearch::GetForAlliance(bulwark);
+        return record && record->isResearching();
+    };
+    const auto openDetails = [&](const char* uid) {
+        Popup::CloseAll();
+        closeAllNavDocuments();
+        UINavMenu::GetInstance().loadAllianceUI();
+        for (const char* id : {"research_button", uid, "details_btn"}) {
+            if (!showsSoon(client, screen, id))
+                return false;
+            screen.tap(id);
+        }
+        return client.runUntil([&] { return screen.isOpen("research_details.rml"); }, kPatience);
+    };
+
+    // The founder pays both of Bulwark's costs; the second starts its twenty minutes.
+    ASSERT_TRUE(openDetails("research_a_bulwark"));
+    ASSERT_TRUE(showsSoon(client, screen, "req_cur_stone/right_btn"));
+    screen.tap("req_cur_stone/right_btn");
+    ASSERT_TRUE(client.runUntil(
+        [] { return AllianceResearch::GetItemDonationCount("research_a_bulwark", "cur_stone") > 0; }, kPatience));
+    ASSERT_TRUE(showsSoon(client, screen, "req_cur_wood/right_btn"));
+    screen.tap("req_cur_wood/right_btn");
+    ASSERT_TRUE(client.runUntil(running, kPatience));
+    EXPECT_EQ(AllianceResearch::GetLevel("research_a_bulwark"), 0) << "the level is not reached yet";
+    EXPECT_TRUE(AllianceResearchUtils::isResearchQueueFull());
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isVisible("req_cur_wood/right_btn"); }, kPatience))
+        << "a running research takes no donations";
+    shoot(client, "alliance_research_running_details");
+
+    // Another research of the alliance waits for the place: its costs take no donations, and it says how long.
+    ASSERT_TRUE(openDetails("research_a_harvest"));
+    ASSERT_TRUE(client.runUntil(
+        [&] { return screen.text("mid_div").find(localize("research_queue_full")) != std::string::npos; }, kPatience))
+        << screen.text("mid_div");
+    EXPECT_FALSE(screen.isVisible("req_cur_food/right_btn"));
+    shoot(client, "alliance_research_queue_full");
+
+    // The tree's bar runs the research, with a speed-up and no call for help.
+    ASSERT_TRUE(openDetails("research_a_bulwark"));
+    screen.pressBack();
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("research_details.rml"); }, kPatience));
+    Popup::CloseAll();
+    ASSERT_TRUE(client.runUntil([&] { return !screen.hasClass("research_timer_1", "hide"); }, kPatience));
+    ASSERT_TRUE(client.runUntil(
+        [&] { return screen.text("research_timer_1/timebar_speedup_btn") == localize("timer_speedup_button"); },
+        kPatience))
+        << screen.text("research_timer_1");
+    shoot(client, "alliance_research_timer");
+    const double ends = *AllianceResearch::GetForAlliance(bulwark)->ends();
+    screen.tap("research_timer_1/timebar_speedup_btn");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("favor_tableview_popup.rml"); }, kPatience));
+    ASSERT_TRUE(showsSoon(client, screen, "button_pi_alliance_research_speedup_15m"));
+    EXPECT_FALSE(screen.isVisible("use_btn_pi_research_speedup_5m")) << "only the alliance's own speed-ups";
+    shoot(client, "alliance_research_speedups");
+    screen.tap("button_pi_alliance_research_speedup_15m");
+    const auto spedUp = [&] {
+        const Ref<AllianceResearch> record = AllianceResearch::GetForAlliance(bulwark);
+        return record->ends() && *record->ends() <= ends - 900;
+    };
+    // The gold it costs may first be confirmed.
+    ASSERT_TRUE(client.runUntil([&] { return spedUp() || screen.isVisible("ok"); }, kPatience));
+    if (!spedUp()) {
+        shoot(client, "alliance_research_speedup_price");
+        screen.tap("ok");
+    }
+    ASSERT_TRUE(client.runUntil(spedUp, kPatience)) << "bought and used at once";
+    EXPECT_TRUE(running());
+
+    // The kingdom ends it when its time is over, and the founder is told.
+    Popup::CloseAll();
+    closeAllNavDocuments();
+    Toasts::clearToastTable();
+    journey.sandbox.advanceClock(301);
+    ASSERT_TRUE(client.runUntil([] { return AllianceResearch::GetLevel("research_a_bulwark") == 1; }, kPatience));
+    EXPECT_FALSE(running());
+    EXPECT_FALSE(AllianceResearchUtils::isResearchQueueFull()) << "the place is free again";
+    ASSERT_TRUE(client.runUntil(
+        [] {
+            return std::ranges::any_of(Toasts::getToasts(), [](const Toast& toast) {
+                return toast.unlocalized_title == "toast_alliance_research_complete_title";
+            });
+        },
+        kPatience));
+    shoot(client, "alliance_research_complete");
+    ASSERT_TRUE(openDetails("research_a_harvest"));
+    EXPECT_TRUE(showsSoon(client, screen, "req_cur_food/right_btn")) << "the next research takes donations again";
+}
+
 } // namespace
 } // namespace veldrane

@@ -671,6 +671,12 @@ TEST(ResearchJourney, ALevelThatAsksForAnAllianceStudyLeadsAPlayerWithoutOneToJo
         journey.screen.tap(give);
         client.advance(0.5);
     }
+    // The level's study then takes its time, which the kingdom sees out.
+    const auto bulwark = [] {
+        return AllianceResearch::GetForAlliance(Research::GetByUID("research_a_bulwark")->id());
+    };
+    ASSERT_TRUE(client.runUntil([&] { return bulwark() && bulwark()->isResearching(); }));
+    journey.sandbox.advanceClock(*bulwark()->ends() - serverTime() + 1);
     ASSERT_TRUE(client.runUntil([] { return AllianceResearch::GetLevel("research_a_bulwark") == 1; }));
     closeAllNavDocuments();
     // The alliance's tree lies over the academy's, which the row led from: both close.

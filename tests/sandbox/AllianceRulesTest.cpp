@@ -1223,6 +1223,57 @@ TEST_F(AllianceRulesTest, DonationsRaiseTheAlliancesResearchWithinTheLimitsOfRan
     EXPECT_EQ(research(2, 3003)["level"], 2);
 }
 
+TEST_F(AllianceRulesTest, AResearchThatTakesTimeRunsAloneForTheAllianceUntilTheTickOrASpeedUpEndsIt) {
+    const auto donate = [&](const char* who, int research, const char* uid) {
+        return errorOf(call(who, "allianceresearch/donate", {{"research_id", research}, {"uid", uid}}));
+    };
+    const auto bulwark = [&](int userId) {
+        for (const auto& [key, record] : records(userId, "AllianceResearch").fields())
+            if (record["research_id"] == 3002)
+                return record;
+        return Value();
+    };
+    const auto speedUp = [&] {
+        return errorOf(call(
+            "one", "speedup_inventory/use_speedup_item",
+            {{"item_id", 127}, {"buy", "true"}, {"speedup_type", "AllianceResearchV2"}, {"speedup_target", 3002}}));
+    };
+    ASSERT_EQ(errorOf(call("one", "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "owl"}})), "");
+    ASSERT_EQ(errorOf(call("two", "alliance/join_or_apply_alliance_by_tag", {{"tag", "OWL"}})), "");
+    EXPECT_EQ(speedUp(), "research_error_no_work");
+
+    // Bulwark's first level takes twenty minutes from the donation that pays its last cost.
+    ASSERT_EQ(donate("one", 3002, "cur_stone"), "");
+    ASSERT_EQ(donate("two", 3002, "cur_wood"), "");
+    const Value started = bulwark(1);
+    EXPECT_EQ(started["level"], 1) << "the level under way counts";
+    EXPECT_EQ(started["starts"], clock);
+    EXPECT_EQ(started["ends"], clock + 1200);
+    EXPECT_EQ(started["completion_time"], clock + 1200);
+    EXPECT_EQ(bulwark(2)["ends"], clock + 1200) << "every member sees it run";
+    const double power = dataOf(call("one", "profile/get_player_info"))["power"].number();
+
+    // It holds the alliance's one place: nothing more is donated until it ends.
+    EXPECT_EQ(donate("one", 3002, "cur_stone"), "alliance_research_error_busy");
+    EXPECT_EQ(donate("one", 3001, "cur_food"), "research_error_queue_full");
+
+    // A speed-up of the alliance's own kind takes fifteen minutes off; the rest ends on the kingdom's tick.
+    ASSERT_EQ(speedUp(), "");
+    EXPECT_EQ(bulwark(2)["ends"], clock + 300);
+    clock += 299;
+    server->tick();
+    EXPECT_TRUE(bulwark(1)["ends"].truthy());
+    clock += 2;
+    server->tick();
+    const Value done = bulwark(2);
+    EXPECT_FALSE(done["ends"].truthy());
+    EXPECT_FALSE(done["starts"].truthy());
+    EXPECT_EQ(done["level"], 1);
+    EXPECT_EQ(done["start_time"], done["completion_time"]) << "no place of the queue is held any more";
+    EXPECT_GT(dataOf(call("one", "profile/get_player_info"))["power"].number(), power) << "the level now counts";
+    EXPECT_EQ(donate("one", 3001, "cur_food"), "");
+}
+
 TEST_F(AllianceRulesTest, AGroupOfTwoAlliancesSharesItsRecordsAndItsMembersGifts) {
     ASSERT_EQ(errorOf(call("one", "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "owl"}})), "");
     ASSERT_EQ(errorOf(call("two", "alliance/create_alliance", {{"name", "Day Hawks"}, {"tag", "hwk"}})), "");

@@ -193,7 +193,8 @@ class ResearchDetailsPage final : public DocumentController {
 
     std::optional<RequirementRows::RowButton> donationButton(const RequirementRow& row) {
         const std::string kind = row.type == RequirementKind::kItem ? "pi" : row.type;
-        if (row.passed || !AllianceResearchUtils::isDonatable(kind))
+        // While the alliance's queue is full, this research among them, its costs wait for a free place.
+        if (row.passed || !AllianceResearchUtils::isDonatable(kind) || AllianceResearchUtils::isResearchQueueFull())
             return std::nullopt;
         const double amount = donationOf(row);
         const std::optional<double> owned = AllianceResearchUtils::getDonatableOwnedAmount(

@@ -16,6 +16,8 @@
 #include "game/world/WorldScene.h"
 #include "game/world/provinces/Province.h"
 #include "platform/app/ServerTime.h"
+#include "platform/rml/Element.h"
+#include "platform/rml/ElementState.h"
 #include "platform/scenegraph/graph/Sprite.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
 #include "support/Journey.h"
@@ -174,6 +176,22 @@ TEST(HudJourney, TheWorldMapShowsTheChatBarWhichOpensTheChat) {
                                 "reaches the moderators.";
     EXPECT_TRUE(client.runUntil([&] { return screen.text("chat_line_1") == warning; }, kPatience))
         << screen.text("chat_line_1");
+    // Too long for the bar, the line is drawn up to an ellipsis within it, not cut through a letter at its edge.
+    {
+        const Ref<rml::Element> line = screen.find("chat_line_1");
+        ASSERT_TRUE(line);
+        client.frames(1);
+        std::string drawn;
+        double right = 0;
+        for (const rml::TextRun& run : rml::boxOf(*line).runs) {
+            drawn += run.text;
+            right = std::max(right, static_cast<double>(run.origin.x + run.width));
+        }
+        const std::string_view ellipsis = "\u2026";
+        ASSERT_TRUE(drawn.ends_with(ellipsis)) << drawn;
+        EXPECT_EQ(warning.rfind(drawn.substr(0, drawn.size() - ellipsis.size()), 0), 0u) << drawn;
+        EXPECT_LE(right, line->GetClientWidth() + 0.5);
+    }
 
     // The map's button takes the player to the world map, which shows the bar, the bottom bar and the resources
     // over the land, but none of the city's own pieces.

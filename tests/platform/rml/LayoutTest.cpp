@@ -289,6 +289,43 @@ TEST_F(LayoutTest, TextWrapsAtBlanksAndKeepsThemBetweenInlineElements) {
     EXPECT_EQ(p->GetClientHeight(), 20);
 }
 
+TEST_F(LayoutTest, AClippedLineThatAsksForAnEllipsisEndsInOneWhereItsTextStopsFitting) {
+    load("<div id='p'>aaaa bbbb <b id='b'>cccc</b> dddd</div>",
+         "#p{white-space:nowrap;overflow:hidden;text-overflow:ellipsis} b{font-weight:normal}");
+    const Ref<Element> p = byId("p");
+    const auto shown = [&](const Ref<Element>& element) {
+        (void)p->GetClientHeight(); // lays the document out
+        std::string text;
+        for (const TextRun& run : boxOf(*element).runs)
+            text += run.text;
+        return text;
+    };
+    EXPECT_EQ(shown(p), "aaaa bbbb  dddd") << "a line with room is drawn whole";
+    EXPECT_EQ(shown(byId("b")), "cccc");
+
+    // Cut within the inline element: the ellipsis stands in it, and nothing after it is drawn.
+    p->SetProperty("width", p->GetStringWidth("aaaa bbbb cc\u2026") + 0.5);
+    EXPECT_EQ(shown(p), "aaaa bbbb ");
+    EXPECT_EQ(shown(byId("b")), "cc\u2026");
+    double drawn = 0;
+    for (const Ref<Element>& element : {p, byId("b")})
+        for (const TextRun& run : boxOf(*element).runs)
+            drawn = std::max(drawn, run.origin.x + run.width + (element == p ? 0 : byId("b")->GetOffsetLeft()));
+    EXPECT_LE(drawn, p->GetClientWidth() + 0.5) << "the ellipsis fits in the box";
+
+    // Cut at a blank: the ellipsis follows the word before it.
+    p->SetProperty("width", p->GetStringWidth("aaaa\u2026") + 1);
+    EXPECT_EQ(shown(p), "aaaa\u2026");
+    EXPECT_EQ(shown(byId("b")), "");
+
+    // Without the ellipsis, or without clipping, the text runs on past the edge.
+    p->SetProperty("text-overflow", "clip");
+    EXPECT_EQ(shown(p), "aaaa bbbb  dddd");
+    p->SetProperty("text-overflow", "ellipsis");
+    p->SetProperty("overflow", "visible");
+    EXPECT_EQ(shown(p), "aaaa bbbb  dddd");
+}
+
 TEST_F(LayoutTest, EachInlineElementOnALineGivesItHeightAndAnEmptyOneNeedsNoRoom) {
     load("<div id='p'>aaa <span id='e'/></div><div id='q'>aaa <span id='t' class='tall'/></div>"
          "<div id='r'><span class='tall'><b>bbb</b></span></div>",

@@ -2,11 +2,15 @@
 #include "platform/rml/layout/Pieces.h"
 #include "platform/rml/style/Cascade.h"
 
+#include <deque>
+
 namespace veldrane::rml::layout {
 
 namespace {
 
 using Kind = Piece::Kind;
+
+constexpr std::string_view kEllipsis = "\u2026";
 
 /// How far something reaches above and below the baseline.
 struct Reach {
@@ -207,8 +211,45 @@ private:
         return room.left - _scope.origin.x + std::max(free, 0.0) * share;
     }
 
+    /// A line wider than the box that clips it, where the box asks for an ellipsis, ends its text at the last
+    /// character before which an ellipsis still fits, with the ellipsis; the text after it is not drawn.
+    void ellipsize(std::span<Piece> line) {
+        const BoxStyle& style = styleOf(_container).box;
+        if (!style.ellipsis || style.overflowX == Overflow::Visible)
+            return;
+        const double room = band().width();
+        double used = 0;
+        for (const Piece& piece : line)
+            used += piece.width;
+        if (used <= room + kTolerance)
+            return;
+        used = 0;
+        auto piece = line.begin();
+        for (; piece != line.end(); ++piece) {
+            if (piece->kind == Kind::Word || piece->kind == Kind::Space) {
+                const gfx::Typeface font = cascade::fontOf(styleOf(*piece->element));
+                const double free = room - used - font.measure(kEllipsis);
+                if (piece->width > free + kTolerance) {
+                    const std::string_view kept =
+                        piece->kind == Kind::Word ? piece->text.substr(0, font.fit(piece->text, std::max(free, 0.0)))
+                                                  : std::string_view();
+                    const std::string& shown = _cutTexts.emplace_back(std::string(kept) + std::string(kEllipsis));
+                    *piece = {Kind::Word, piece->element, shown, font.measure(shown)};
+                    break;
+                }
+            }
+            used += piece->width;
+        }
+        if (piece == line.end())
+            return;
+        for (++piece; piece != line.end(); ++piece)
+            if (piece->kind == Kind::Word || piece->kind == Kind::Space)
+                *piece = {Kind::Space, piece->element};
+    }
+
     void placeLine(std::span<Piece> line) {
         dropOuterSpaces(line);
+        ellipsize(line);
         const bool hasContent = std::ranges::any_of(line, &Piece::makesLine);
         const Reach reach = hasContent ? lineReach(line) : Reach();
         const double baseline = _y + reach.above;
@@ -323,6 +364,8 @@ private:
     std::optional<double> _baseline;
     std::vector<OpenInline> _open;
     std::vector<Element*> _waitingFloats;
+    /// The texts of lines cut short, which the pieces point into until the runs have copied them.
+    std::deque<std::string> _cutTexts;
 };
 
 } // namespace

@@ -82,6 +82,8 @@ struct BoxStyle {
     Position position = Position::Static;
     Side floating = Side::None, clear = Side::None;
     Overflow overflowX = Overflow::Visible, overflowY = Overflow::Visible;
+    /// "text-overflow: ellipsis": a line too wide for the clipped box ends in an ellipsis where the text is cut.
+    bool ellipsis = false;
     Axes scrollMode = Axes::Auto;
     BoxSizing sizing = BoxSizing::ContentBox;
     VerticalAlign verticalAlign = VerticalAlign::Baseline;

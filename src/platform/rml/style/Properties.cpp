@@ -129,6 +129,7 @@ constexpr Property kProperties[] = {
     {"clear", "none", nullptr, box<&B::clear>, "none left right both"},
     {"overflow-x", "visible", nullptr, box<&B::overflowX>, kOverflows},
     {"overflow-y", "visible", nullptr, box<&B::overflowY>, kOverflows},
+    {"text-overflow", "clip", nullptr, box<&B::ellipsis>, "clip ellipsis"},
     {"box-sizing", "content-box", nullptr, box<&B::sizing>, "content-box border-box"},
     {"vertical-align", "baseline", nullptr, box<&B::verticalAlign>, "baseline middle top|text-top bottom|text-bottom"},
     {"width", "auto", optionalLength, box<&B::width>},

@@ -30,7 +30,7 @@ struct Declaration {
 };
 using Declarations = std::vector<Declaration>;
 
-inline constexpr size_t kMaxProperties = 96;
+inline constexpr size_t kMaxProperties = 128;
 
 /// In the order in which they are applied: "font-size" first, since other lengths may refer to it.
 std::span<const Property> allProperties();

@@ -1900,6 +1900,25 @@ TEST_F(PlayJourney, FreeTilesTakeALumberCampThatIsRaisedFromItsTileAndAnArmysCam
     ASSERT_GT(formation()->allocated(kSwordsman), 0);
     press("clear_btn");
     EXPECT_EQ(formation()->allocated(kSwordsman), 0);
+    // A count typed in a kind's box sets how many of it go and moves its slider; the slider sets the box; and no
+    // more go than the city has.
+    const std::string count = "count_" + std::to_string(kSwordsman);
+    const std::string slider = "slider_" + std::to_string(kSwordsman);
+    const auto change = [&](const std::string& id, const std::string& value) {
+        screen.find(id)->SetValue(value);
+        screen.find(id)->DispatchEvent("change");
+        client.frame();
+    };
+    change(count, "3");
+    EXPECT_EQ(formation()->allocated(kSwordsman), 3);
+    EXPECT_EQ(screen.find(slider)->GetValue(), "3");
+    change(slider, "2");
+    EXPECT_EQ(formation()->allocated(kSwordsman), 2);
+    EXPECT_EQ(screen.find(count)->GetValue(), "2");
+    const double idle = City::current()->countForUnit(kSwordsman);
+    change(count, std::to_string(static_cast<int>(idle) + 100));
+    EXPECT_LE(formation()->allocated(kSwordsman), idle);
+    EXPECT_GT(formation()->allocated(kSwordsman), 2);
     press("max_btn");
     // The kingdom's time stands while the march is followed on its way.
     journey.sandbox.holdClock();

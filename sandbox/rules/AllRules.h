@@ -64,6 +64,8 @@ void addItemRules(Rules& rules);
 void addKingdomRules(Rules& rules);
 void addLoginStreakRules(Rules& rules);
 void addMapRules(Rules& rules);
+/// What the market event brings onto the map near the black markets, creatures and a ruin, which leave when it ends.
+void addMapEventRules(Rules& rules);
 void addMailRules(Rules& rules);
 void addMarchRules(Rules& rules);
 /// The combat presets of the city, written by the two preset items.
@@ -149,6 +151,7 @@ inline Rules allRules() {
     addPrivateTileRules(rules);
     addRuinRules(rules);
     addWorldMarketRules(rules);
+    addMapEventRules(rules);
     addExpansionRules(rules);
     addMarchRules(rules);
     addMarchPresetRules(rules);

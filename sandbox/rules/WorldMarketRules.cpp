@@ -414,6 +414,13 @@ void showEvent(Call& call) {
 
 namespace WorldMarkets {
 
+std::optional<Event> runningEvent(Kingdom& kingdom, double now) {
+    if (!eventRuns(kingdom, now))
+        return std::nullopt;
+    const Value event = currentEvent(kingdom);
+    return Event{kEventId, event["start_time"].number(), event["end_time"].number()};
+}
+
 bool isMarket(const Value& tile) {
     return tile["overlay"].integer() == static_cast<int>(Overlay::Market) && tile["market_model_id"].integer() > 0;
 }

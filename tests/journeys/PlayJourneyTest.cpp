@@ -203,8 +203,10 @@ protected:
         return isEmpty(tile) && shown && takesBuildings(*shown);
     }
     /// A creature that a new player may fight: the sample's drake is ancient, which takes research first.
+    /// One of the kingdom's own creatures: not the drake, and none that an event brings for its run.
     static bool isCreature(const WorldMapTileData& tile) {
-        return WorldMapTileData::GetTileType(tile) == WorldMapTileData::Type::Creature && tile.object_id() != kDrake;
+        return WorldMapTileData::GetTileType(tile) == WorldMapTileData::Type::Creature && tile.object_id() != kDrake &&
+               tile.integer("event_id"_k) == 0;
     }
     void enterWorld() {
         press("nav_scene");

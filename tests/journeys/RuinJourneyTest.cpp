@@ -11,6 +11,7 @@
 #include "game/city/Empire.h"
 #include "game/city/monsters/CityMonsterToggle.h"
 #include "game/city/monsters/CityMonsterToggleStream.h"
+#include "game/events/GameEvents.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/military/marches/Army.h"
 #include "game/military/marches/formation/FormationDocument.h"
@@ -21,9 +22,11 @@
 #include "game/world/WorldScene.h"
 #include "game/world/controllers/WorldController.h"
 #include "game/world/model/WorldMapLocation.h"
+#include "game/world/tiles/delegates/WorldTileDelegate.h"
 #include "platform/app/ServerTime.h"
 #include "platform/input/Events.h"
 #include "platform/scenegraph/camera/Camera.h"
+#include "platform/scenegraph/graph/TextNode.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
 
@@ -49,7 +52,8 @@ std::vector<WorldMapTileData> ruinsAroundCity() {
         for (int tile = 1; tile <= kTilesPerChunk; ++tile) {
             const WorldMapTileData record =
                 world->getTileData(WorldMapLocation::IdFromParts(city.province_id, chunk, tile));
-            if (record.overlay() == WorldMapTileObject::kObjectRuinControlPoint)
+            // An event's ruin stands by the market, not around the city.
+            if (record.overlay() == WorldMapTileObject::kObjectRuinControlPoint && record.integer("event_id"_k) == 0)
                 ruins.push_back(record);
         }
     }
@@ -102,13 +106,9 @@ bool enterWorld(Journey& journey) {
     return entered;
 }
 
-/// Taps the ruin of that type as the map shows it and waits for its popup, with its buttons as the server's counts
+/// Taps the ruin at that place as the map shows it and waits for its popup, with its buttons as the server's counts
 /// leave them.
-bool openRuin(Journey& journey, int type) {
-    const std::optional<WorldMapTileData> ruin = ruinOfType(type);
-    if (!ruin)
-        return false;
-    const TileLocation at = ruin->location();
+bool openRuinAt(Journey& journey, const TileLocation& at) {
     WorldScene::GetInstance()->moveMapToTile(at);
     if (!journey.client.runUntil(
             [&] { return bool(WorldScene::GetInstance()->getWorldTileById(at.province_id, at.chunk_id, at.tile_id)); },
@@ -121,6 +121,11 @@ bool openRuin(Journey& journey, int type) {
         ADD_FAILURE() << "Over the ruin: " << ::testing::PrintToString(journey.screen.documents());
     journey.client.advance(1);
     return open;
+}
+
+bool openRuin(Journey& journey, int type) {
+    const std::optional<WorldMapTileData> ruin = ruinOfType(type);
+    return ruin && openRuinAt(journey, ruin->location());
 }
 
 bool offers(const Journey& journey, int action) {
@@ -595,6 +600,91 @@ TEST(RuinJourneyTest, AnAllianceRalliesOnTheCapitalAndItsLeaderHoldsIt) {
     EXPECT_TRUE(
         journey.client.runUntil([] { return armyOfType("attack") && armyOfType("attack")->isBusy(); }, kPatience))
         << "the leader's march stays to hold it";
+}
+
+/// The market's week brings an old mill beside the black market, bound to the market event: the map counts down to the
+/// event's end above it. The player takes it, and its upgrade first warns that it leaves the map with the event, with
+/// the time left; the upgrade goes on once the player agrees. When the event is over the ruin leaves the map and the
+/// holder's troops come home.
+TEST(RuinJourneyTest, TheMarketsMillBelongsToItsEventAndWarnsBeforeItIsRaised) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(enterWorld(journey));
+    const std::int64_t me = Empire::current()->user_id();
+    journey.sandbox.setRecords(me, {{"city_unit", {{"1.1", {{"unit_count", 300}}}}},
+                                    {"EmpireInventory", {{"3901", {{"item_id", 3901}, {"item_count", 5}}}}}});
+    ASSERT_TRUE(journey.client.runUntil(
+        [] {
+            return City::current()->countForUnit(1) == 300 && FavorItem::GetByUID("pi_ruin_mortar")->getCount() == 5;
+        },
+        kPatience));
+    // The market stands a few tiles south of the wonder, in the middle of the province.
+    const Ref<WorldScene> world = WorldScene::GetInstance();
+    world->moveMapToTile(City::current()->province_id(), 5, 233);
+    std::optional<TileLocation> at;
+    ASSERT_TRUE(journey.client.runUntil(
+        [&] {
+            for (const auto& [id, tile] : world->getWorldTiles())
+                if (tile->data.overlay() == WorldMapTileObject::kObjectRuinControlPoint &&
+                    tile->data.integer("event_id"_k) == 2)
+                    at = tile->data.location();
+            return at.has_value();
+        },
+        kPatience))
+        << "the event's mill by the market";
+    const auto countdown = [&] {
+        const Ref<WorldMapTile> tile = world->getWorldTileById(at->province_id, at->chunk_id, at->tile_id);
+        return tile ? WorldTileDelegate::findChild(*tile, "despawn_timer_text").as<scenegraph::TextNode>() : nullptr;
+    };
+    world->moveMapToTile(*at);
+    ASSERT_TRUE(journey.client.runUntil(
+        [&] { return countdown() && countdown()->getText().find(':') != std::string::npos; }, kPatience))
+        << "the map counts down to the event's end over the ruin";
+    journey.client.frames(3);
+    journey.screen.shoot("ruin_event_countdown");
+
+    ASSERT_TRUE(openRuinAt(journey, *at));
+    EXPECT_EQ(journey.screen.text("ruin_title"), "Old Mill");
+    ASSERT_TRUE(offers(journey, 1)) << "nobody holds it";
+    journey.screen.tap("ruin_btn_1");
+    ASSERT_TRUE(sendFromFormation(journey, {}));
+    ASSERT_TRUE(journey.client.runUntil([] { return bool(armyOfType("attack")); }, kPatience));
+    reachEndOfLeg(journey, armyOfType("attack"));
+    const WorldMapLocation::Id millId = WorldMapLocation::IdFromParts(at->province_id, at->chunk_id, at->tile_id);
+    ASSERT_TRUE(journey.client.runUntil(
+        [&] { return WorldScene::GetInstance()->controller->getTileData(millId).user_id() == me; }, kPatience))
+        << "the attack takes the mill";
+    ASSERT_TRUE(journey.client.runUntil([] { return armyOfType("attack")->isBusy(); }, kPatience));
+
+    // Its upgrade warns first, with the time the event has left, and asks nothing of the kingdom until agreed to.
+    ASSERT_TRUE(openRuinAt(journey, *at));
+    ASSERT_TRUE(offers(journey, 8));
+    journey.screen.tap("ruin_btn_8");
+    ASSERT_TRUE(
+        journey.client.runUntil([&] { return journey.screen.isOpen("ruin_despawn_confirm_popup.rml"); }, kPatience));
+    EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "ruin/upgrade"), 0);
+    EXPECT_NE(journey.screen.text("despawn_time").find("The event ends in "), std::string::npos)
+        << journey.screen.text("despawn_time");
+    journey.client.frames(3);
+    journey.screen.shoot("ruin_event_upgrade_warning");
+    journey.screen.tap("confirm_btn");
+    ASSERT_TRUE(journey.client.runUntil(
+        [&] { return WorldScene::GetInstance()->controller->getTileData(millId).integer("ruin_level"_k) == 2; },
+        kPatience))
+        << "the upgrade goes on once agreed to";
+    EXPECT_EQ(FavorItem::GetByUID("pi_ruin_mortar")->getCount(), 3);
+
+    // Once the event is over the mill leaves the map, and its holder's troops turn home.
+    const double ends = GameEvents::Get("2")->end_time();
+    journey.sandbox.advanceClock(ends - serverTime() + 5);
+    ASSERT_TRUE(journey.client.runUntil(
+        [&] {
+            const WorldMapTileData tile = WorldScene::GetInstance()->controller->getTileData(millId);
+            const Ref<Army> holder = armyOfType("attack");
+            return tile.user_id() != me && (!holder || !holder->isBusy());
+        },
+        kPatience))
+        << "the ruin went with its event";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "framework/ui/widgets/Popup.h"
 #include "game/app/loading/LoadingScreenManager.h"
 #include "game/city/City.h"
+#include "game/events/GameEvents.h"
 #include "game/military/marches/Army.h"
 #include "game/military/marches/WorldMapArmyGlobals.h"
 #include "game/military/marches/formation/FormationDocument.h"
@@ -11,9 +12,13 @@
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
 #include "game/world/controllers/WorldController.h"
+#include "game/world/tiles/TileConstants.h"
+#include "game/world/tiles/delegates/CreatureTileDelegate.h"
+#include "game/world/tiles/delegates/WorldTileDelegate.h"
 #include "platform/app/ServerTime.h"
 #include "platform/rml/Document.h"
 #include "platform/rml/Element.h"
+#include "platform/scenegraph/graph/TextNode.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
 #include "support/WorldTaps.h"
@@ -175,6 +180,82 @@ TEST(WorldJourneyTest, AMapWhoseAreaFailedToLoadAsksAgainAndFillsIn) {
     })) << "the map asks again and shows the city";
     EXPECT_GE(asked(), before + 2);
     EXPECT_FALSE(journey.screen.isOpen("error_popup.rml")) << "the map's own requests fail quietly";
+}
+
+/// While the market event runs, prowlers of the event roam around the black market. Above each the map counts down to
+/// the event's end, by turns with the creature's health; in the last quarter hour the count turns red, and when the
+/// event is over they leave the map and the next event's come.
+TEST(WorldJourneyTest, AnEventsCreatureCountsDownToItsEndAndLeavesWithIt) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    journey.screen.tap("nav_scene");
+    ASSERT_TRUE(journey.client.runUntil(
+        [] { return SceneManager::GetInstance().getActiveSceneName() == "Field" && WorldScene::GetInstance(); }));
+    const Ref<WorldScene> world = WorldScene::GetInstance();
+    // The market stands a few tiles south of the wonder, in the middle of the province.
+    world->moveMapToTile(1, 5, 233);
+    Ref<WorldMapTile> prowler;
+    const auto findProwler = [&] {
+        prowler = nullptr;
+        for (const auto& [id, tile] : world->getWorldTiles())
+            if (tile->data.integer("event_id"_k) == 2 &&
+                WorldMapTileData::GetTileType(tile->data) == WorldMapTileData::Type::Creature &&
+                tile->delegate == &CreatureTileDelegate::GetInstance())
+                prowler = tile;
+        return prowler != nullptr;
+    };
+    ASSERT_TRUE(journey.client.runUntil(findProwler)) << "an event's creature near the market";
+    const TileLocation at = prowler->data.location();
+    world->moveMapToTile(at.province_id, at.chunk_id, at.tile_id);
+    const auto countdown = [&] {
+        const Ref<WorldMapTile> tile = world->getWorldTileById(at.province_id, at.chunk_id, at.tile_id);
+        return tile ? WorldTileDelegate::findChild(*tile, "despawn_timer_text").as<scenegraph::TextNode>() : nullptr;
+    };
+    const auto bar = [&] {
+        const Ref<WorldMapTile> tile = world->getWorldTileById(at.province_id, at.chunk_id, at.tile_id);
+        return tile ? WorldTileDelegate::findChild(*tile, TileConstants::kHealthOverlayName) : nullptr;
+    };
+    const auto showing = [&] { return countdown() && countdown()->isVisible(); };
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        journey.client.advance(0.25);
+        return showing();
+    })) << "the countdown shows";
+    const Ref<GameEvents> event = GameEvents::Get("2");
+    ASSERT_TRUE(event);
+    const double ends = event->number("end_time"_k);
+    EXPECT_EQ(countdown()->getColor(), TileConstants::kColorWhite) << "days to go";
+    EXPECT_NE(countdown()->getText().find(':'), std::string::npos) << countdown()->getText();
+    EXPECT_FALSE(bar() && bar()->isVisible()) << "the count stands in the health bar's place";
+    journey.screen.shoot("event_creature_countdown");
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        journey.client.advance(0.25);
+        return !showing() && bar() && bar()->isVisible();
+    })) << "then the health bar comes back";
+
+    // Ten minutes before the end the count is red.
+    const double now = journey.sandbox.holdClock();
+    journey.sandbox.advanceClock(ends - now - 600);
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        journey.client.advance(0.25);
+        return showing() && countdown()->getColor() == TileConstants::kColorRed;
+    })) << "red in the last quarter hour";
+    journey.screen.shoot("event_creature_countdown_red");
+
+    // Past the end the event's creatures leave the map; the next event brings its own, with days to go again.
+    journey.sandbox.advanceClock(660);
+    journey.sandbox.holdClock(false);
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        const Ref<GameEvents> next = GameEvents::Get("2");
+        return next && next->number("end_time"_k) > ends;
+    })) << "the next market event";
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        journey.client.advance(0.25);
+        if (!findProwler())
+            return false;
+        const Ref<scenegraph::TextNode> shown =
+            WorldTileDelegate::findChild(*prowler, "despawn_timer_text").as<scenegraph::TextNode>();
+        return shown && shown->isVisible() && shown->getColor() == TileConstants::kColorWhite;
+    })) << "the next event's creatures count down afresh";
 }
 
 } // namespace

@@ -221,6 +221,39 @@ class RuinPopup final : public DocumentController {
     Ref<RuinPopupManager> _ruin;
 };
 
+/// Before a ruin that belongs to an event is raised: it leaves the map when its event ends, and the time left runs down
+/// here. Should the event end while the player reads, the popup says so in its place.
+class RuinDespawnConfirmPopup final : public DocumentController {
+    void onLoad() override {
+        _ruin = param("ruin_manager"_k).as<RuinPopupManager>();
+        if (!_ruin) {
+            close();
+            return;
+        }
+        showTime(param("event_time"_k).integer());
+        every(1, [this] { showTime(_ruin->getEventTimeLeft()); });
+        onClick("confirm_btn", [this](rml::Event&) {
+            const Ref<RuinPopupManager> ruin = _ruin;
+            close();
+            ruin->requestUpgrade();
+        });
+        closeOnClick("close_btn");
+        closeOnClick("cancel_btn");
+    }
+
+    void showTime(int left) {
+        if (left == RuinPopupManager::EVENT_EXPIRED) {
+            close();
+            RuinPopupManager::LoadEventExpiredPopup();
+            return;
+        }
+        setText("despawn_time",
+                localize("ruin_despawn_time", {{"time", NumberFormatter::formatTimer(std::max(0, left))}}));
+    }
+
+    Ref<RuinPopupManager> _ruin;
+};
+
 /// What each level of a ruin gives its patron, its holder, the holder's alliance and its tile, section by section.
 class RuinInfoPopup final : public DocumentController {
     void onLoad() override {
@@ -334,7 +367,7 @@ void Register() {
     Documents::Register<RuinInfoPopup>(kInfoPopup);
     Documents::Register<RuinAboutPopup>("ruin_tile_info_popup.rml");
     Documents::Register<RuinRenamePopup>("ruin_popup_rename.rml");
-    Documents::RegisterPlaceholder("ruin_despawn_confirm_popup.rml", "ruin_despawn_title");
+    Documents::Register<RuinDespawnConfirmPopup>("ruin_despawn_confirm_popup.rml");
     Documents::RegisterPlaceholder("ruin_transfer_popup.rml", "ruin_transfer_title");
     Documents::RegisterPlaceholder("v_troop_reserve_select.rml", "hire_reserves_btn_label");
     MVCView::Register<RuinReinforcements>("wonders_reinforcements");

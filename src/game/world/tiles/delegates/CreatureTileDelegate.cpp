@@ -519,8 +519,13 @@ void _displayNameplateHealthBarAndIcon(WorldMapTile& tile, const WorldMapObjects
     const Ref<scenegraph::Node> frame = WorldTileDelegate::findChild(tile, TileConstants::kHealthFrameOverlayName);
     if (frame) {
         const Vector3f plateScale = hideName || !plate ? TileConstants::kVecPveHealthBarScale : plate->getScale();
+        // The count stands in the bar's frame at the timer font's own size. The frame here keeps its art's width
+        // rather than the plate's, so dividing by the plate's stretch, as for a stretched frame, would squeeze the
+        // digits to a sliver; the frame's own scale is undone instead.
+        const Vector3f frameScale = frame->getScale();
         WorldTileDelegate::addTextOverlay(tile, " ", {0, 5, 0}, TileConstants::kColorWhite, "small", frame,
-                                          std::string(kCountdown), 0.5 / (2 * plateScale.x), 0.5, "timer");
+                                          std::string(kCountdown), frameScale.x > 0 ? 1 / frameScale.x : 1,
+                                          frameScale.y > 0 ? 1 / frameScale.y : 1, "timer");
         tile.creature.set("despawnTimerVisible", false);
         CreatureTileDelegate::_updateDespawnTimer(tile);
         WorldTileDelegate::updateHealthBar(tile, CreatureTileDelegate::_getHealthPercentage(tile), plateScale.x);

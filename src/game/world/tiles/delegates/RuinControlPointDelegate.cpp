@@ -198,10 +198,13 @@ void RuinControlPointDelegate::RunCountdown(WorldMapTile& tile) {
     const Ref<scenegraph::Node> frame = findChild(tile, TileConstants::kHealthFrameOverlayName);
     if (!frame)
         return;
-    const Ref<scenegraph::Node> plate = getNameBackgroundOverlayNode(tile);
-    const double plateScale = plate ? plate->getScale().x : TileConstants::kVecRuinTimerFrameScale.x;
+    // The count reads at the timer font's own size. The frame keeps its art's width rather than the name plate's, so
+    // dividing by the plate's stretch, as for a stretched frame, would squeeze the digits; the frame's own scale is
+    // undone instead.
+    const Vector3f frameScale = frame->getScale();
     addTextOverlay(tile, " ", TileConstants::kVecRuinTimerOffset, TileConstants::kColorWhite, "small", frame,
-                   std::string(kCountdown), 0.5 / (2 * plateScale), 0.5, "timer");
+                   std::string(kCountdown), frameScale.x > 0 ? 1 / frameScale.x : 1,
+                   frameScale.y > 0 ? 1 / frameScale.y : 1, "timer");
     if (const Ref<scenegraph::TextNode> text = findChild(tile, kCountdown).as<scenegraph::TextNode>())
         text->setText(NumberFormatter::formatTimer(remaining));
     startTimer(tile, std::string(kEventTimer), 1, false, RunCountdown);

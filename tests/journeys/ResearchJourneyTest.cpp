@@ -666,6 +666,15 @@ TEST(ResearchJourney, ALevelThatAsksForAnAllianceStudyLeadsAPlayerWithoutOneToJo
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("v_research_popup_v3.rml"); }));
     journey.screen.tap("details_btn");
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("research_details.rml"); }));
+    // The first gift fails on the kingdom's side: the player is told, gives nothing, and may give again.
+    journey.sandbox.fail({.match = "allianceresearch/donate", .count = 1});
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("req_cur_stone/right_btn"); }));
+    journey.screen.tap("req_cur_stone/right_btn");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }))
+        << testing::PrintToString(journey.screen.documents());
+    Popup::CloseAll();
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("error_popup.rml"); }));
+    EXPECT_EQ(AllianceResearch::GetLevel("research_a_bulwark"), 0);
     for (const char* give : {"req_cur_stone/right_btn", "req_cur_wood/right_btn"}) {
         ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible(give); })) << give;
         journey.screen.tap(give);

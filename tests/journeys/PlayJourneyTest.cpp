@@ -3417,6 +3417,9 @@ TEST_F(PlayJourney, ACombatPresetFilledAtTheBarracksFormsARaid) {
     EXPECT_TRUE(screen.isVisible("preset_error")) << "a preset without troops is not saved";
     EXPECT_FALSE(screen.isOpen("v_single_item_popup.rml"));
     screen.find("preset_amount_1")->SetValue("50");
+    screen.find("preset_amount_1")->DispatchEvent("change");
+    client.frame();
+    EXPECT_FALSE(screen.isVisible("preset_error")) << "an amount typed in takes the complaint away";
     press("preset_hero");
     EXPECT_TRUE(screen.hasClass("preset_hero", "selected"));
     client.advance(0.5);
@@ -3435,6 +3438,15 @@ TEST_F(PlayJourney, ACombatPresetFilledAtTheBarracksFormsARaid) {
     ASSERT_TRUE(client.runUntil([&] { return screen.text("preset_summary_1") == "Swordsman 50%, the hero"; }))
         << screen.text("preset_summary_1");
     EXPECT_FALSE(screen.isVisible("preset_is_default_1"));
+    // Opened again, the saved preset's editor holds its troops and its hero; closed, it changes nothing.
+    press("preset_edit_1");
+    ASSERT_TRUE(reaches("combat_preset_edit.rml"));
+    EXPECT_EQ(screen.text("title"), localize("hero_deit_title")) << "the preset bears no name of the player's";
+    EXPECT_EQ(screen.find("preset_amount_1")->GetValue(), "50");
+    EXPECT_TRUE(screen.hasClass("preset_hero", "selected"));
+    press("close");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("combat_preset_edit.rml"); }));
+    EXPECT_EQ(screen.text("preset_summary_1"), "Swordsman 50%, the hero");
 
     const double orders = owned("pi_combat_preset_apply");
     press("preset_make_default_1");

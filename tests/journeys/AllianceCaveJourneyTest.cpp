@@ -350,5 +350,35 @@ TEST(AllianceCaveJourney, AWatcherSeesAnotherMembersHeroComeAndGo) {
     watcher.screen.shoot("journey_alliance_cave_hero_left");
 }
 
+/// A member without the cave's key is offered, in its prompt, to get more in place of entering; that leads to the
+/// store.
+TEST(AllianceCaveJourney, AMemberWithoutAKeyIsLedFromTheCavesPromptToTheStore) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    NetController::GetInstance().netRequest(
+        {.controller = "alliance", .action = "join_or_apply_alliance_by_tag", .params = {{"tag", "IRW"}}});
+    ASSERT_TRUE(client.runUntil([] { return AllianceController::GetInstance().hasAlliance(); }, kPatience));
+    BuildingDocuments::TryShow("building_u_alliance_dungeon");
+    ASSERT_TRUE(client.runUntil([&] { return screen.find("enter_cave_1") && screen.isVisible("enter_cave_1"); }));
+    client.frames(3);
+    screen.tap("enter_cave_1");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("v_single_item_popup.rml"); }, kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("gold_btn"); }, kPatience)) << "no key is held";
+    EXPECT_FALSE(screen.isVisible("accept"));
+    EXPECT_EQ(screen.text("gold_btn"), localize("apc_enter_cave_popup_get_more"));
+    screen.shoot("journey_alliance_cave_no_key");
+    screen.tap("gold_btn");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("gold_store_page.rml"); }, kPatience))
+        << "the sample sells no key on its own, so the store opens at its offers"
+        << testing::PrintToString(screen.documents());
+    EXPECT_FALSE(screen.isOpen("v_single_item_popup.rml"));
+    client.frames(3);
+    screen.shoot("journey_alliance_cave_get_keys");
+    EXPECT_FALSE(inCave());
+    EXPECT_EQ(requestsNamed(journey, "alliance_prize_cave/enter_cave"), 0);
+}
+
 } // namespace
 } // namespace veldrane

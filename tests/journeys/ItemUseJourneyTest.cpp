@@ -205,6 +205,23 @@ TEST_F(ItemUseJourney, HeroAndVipItemsWorkFromTheItemPage) {
     ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_hero_select") == 1; }));
     const int look = Hero::current()->getPortraitId();
     const int newLook = look == 2 ? 3 : 2;
+    // Where the kingdom fails to say which looks are unlocked, the page says so and offers none; Back leaves it, and
+    // the hero hall's page that the item led through.
+    journey.sandbox.fail({.match = "inventory/get_unlocked_objects", .count = 1});
+    tapUse("pi_hero_select");
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return journey.screen.text("hero_selection_status") == localize("hero_selection_unavailable");
+    })) << journey.screen.text("hero_selection_status");
+    if (journey.client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }, 2))
+        Popup::Close("error_popup.rml");
+    EXPECT_TRUE(journey.screen.hasClass("choose_btn", "disabled"));
+    for (int back = 0; back < 3 && journey.screen.isOpen("build_hero_hall_upgrade.rml"); ++back) {
+        journey.screen.pressBack();
+        journey.client.advance(0.5);
+    }
+    ASSERT_FALSE(journey.screen.isOpen("hero_selection.rml"));
+    ASSERT_FALSE(journey.screen.isOpen("build_hero_hall_upgrade.rml"));
+    EXPECT_EQ(owned("pi_hero_select"), 1);
     tapUse("pi_hero_select");
     const std::string own = "portrait_" + std::to_string(look);
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible(own); })) << "the looks on offer";

@@ -3076,6 +3076,12 @@ TEST_F(PlayJourney, AnotherPlayersGatheringArmyIsAttackedFromItsTilesPopup) {
     const Ref<WorldMapTile> held = nearestTile(heldByBot);
     const TileLocation at = held->data.location();
     tapOnMap(held);
+    // The tile's menu offers to fight the army there, not to gather on a tile that is held.
+    std::vector<std::string> offered;
+    for (const RadialMenuItem& item : WorldRadialMenu::ItemsForTile(held))
+        offered.push_back(item.text);
+    EXPECT_EQ(offered, (std::vector<std::string>{"radial_attack", "radial_info"}));
+    screen.shoot("play_resource_held_by_another_menu");
     tapRadial("Info");
     ASSERT_TRUE(reaches("resource_tile_popup.rml"));
     EXPECT_TRUE(screen.isVisible("btn4")) << "the army on the tile may be attacked";

@@ -84,5 +84,34 @@ TEST_F(TilePopupTest, AForeignCampIsAttackedByAMarchThatCampsOnItsTile) {
     EXPECT_EQ(formation->getDelegate()->tile->tile_id(), 62);
 }
 
+/// A resource tile's menu: the player's own army there is called home, an ally's is left to gather, a stranger's is
+/// fought, and only a free tile is gathered on.
+TEST_F(TilePopupTest, AHeldResourceTileIsFoughtForNotGatheredOn) {
+    SharedAlliance::GetInstance().g_alliance = Value{{"alliance_id", 7}};
+    const auto resource = [](int user, int alliance) {
+        Value tile{{"r_level", 2}, {"resource_tile_data_uid", "rtd_food"}, {"r_amount", 5000}};
+        if (user > 0) {
+            tile.set("overlay", WorldMapTileObject::kObjectArmy);
+            tile.set("user_id", user);
+            tile.set("empire_id", user);
+            tile.set("army_id", 5);
+            tile.set("alliance_id", alliance);
+        }
+        return tile;
+    };
+    syncRecord("army", "1.5", {{"id", 5}, {"state", "busy"}, {"type", "gather"}});
+    answerTiles({{63, resource(1, 7)}, {64, resource(77, 7)}, {65, resource(78, 8)}, {66, resource(0, 0)}});
+    const auto captions = [&](int id) {
+        std::vector<std::string> texts;
+        for (const RadialMenuItem& item : WorldRadialMenu::ItemsForTile(tile(id)))
+            texts.push_back(item.text);
+        return texts;
+    };
+    EXPECT_EQ(captions(63), (std::vector<std::string>{"radial_recall", "radial_info"})) << "the player's own";
+    EXPECT_EQ(captions(64), (std::vector<std::string>{"radial_info"})) << "an ally's";
+    EXPECT_EQ(captions(65), (std::vector<std::string>{"radial_attack", "radial_info"})) << "a stranger's";
+    EXPECT_EQ(captions(66), (std::vector<std::string>{"radial_gather", "radial_info"})) << "a free tile";
+}
+
 } // namespace
 } // namespace veldrane

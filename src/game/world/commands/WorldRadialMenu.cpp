@@ -105,10 +105,14 @@ std::vector<RadialMenuItem> ItemsForTile(const Ref<WorldMapTile>& tile) {
         }
         break;
     case WorldMapTileData::Type::Resource:
+        // A tile that another player's army gathers on is not occupied again: a stranger's army there is fought, an
+        // ally's is left to gather.
         if (own)
             items.push_back(action(tile, "icon_move.svg", "radial_recall", &WorldTileDelegate::Recall));
-        else
+        else if (!owned)
             items.push_back(action(tile, "icon_food.svg", "radial_gather", &WorldTileDelegate::Gather));
+        else if (!ally)
+            items.push_back(action(tile, "icon_sword.svg", "radial_attack", &WorldTileDelegate::Attack));
         // What the tile holds, and how far its gathering has come.
         items.push_back(action(tile, "icon_scroll.svg", "radial_info", &WorldTileDelegate::Info));
         break;

@@ -4,11 +4,13 @@
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Popup.h"
+#include "game/buildings/actions/BuildingActions.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/city/City.h"
 #include "game/diagnostics/BIClientController.h"
 #include "game/items/catalogue/FavorItem.h"
+#include "game/items/catalogue/use/ItemUse.h"
 #include "game/store/GoldStoreScene.h"
 #include "platform/app/ServerTime.h"
 #include "support/Journey.h"
@@ -147,6 +149,65 @@ TEST(TimerQueueJourney, TheLockedSecondStudyOffersItsScholarsAndGetMoreLeadsToTh
     EXPECT_EQ(GoldStoreScene::getParams()["referrer"_k].integer(), BIClientController::kReferrerPageSecondResearch);
     client.frames(3);
     screen.shoot("second_study_gold_store");
+}
+
+/// With a second builder hired and both builders at work, the folded bar's build button leads to the building whose
+/// work ends first and opens its page.
+TEST(TimerQueueJourney, WithBothBuildersBusyTheFoldedBuildQueueLeadsToTheWorkThatEndsFirst) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    // The server sells a second builder where its gate is on.
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"GameFeatureCohort", {{"Global", {{"BuildQueueIconFeature", serverTime() - 1}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return GameFeatureProvince::isActive("BuildQueueIconFeature"); }));
+    const FavorItem& crew = *FavorItem::GetByUID("pi_second_builder_1d");
+    journey.sandbox.setRecords(
+        User::current()->id(),
+        {{"EmpireInventory", {{std::to_string(crew.id()), {{"item_id", crew.id()}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(client.runUntil([&] { return crew.getCount() == 1; }));
+    ItemUse::requestUse(crew.id(), false, {});
+    ASSERT_TRUE(client.runUntil([] { return City::current()->secondBuildQueueActive(); }));
+
+    // At the stronghold's second level, the wall and the farm go up at once.
+    journey.sandbox.setRecords(User::current()->id(), {{"building", {{"1.1", {{"level", 2}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return stronghold()->getLevel() == 2; }));
+    ASSERT_TRUE(client.settle());
+    Popup::CloseAll();
+    const Ref<SyncedBuilding> wall = SyncedBuilding::GetFirstByUID("building_u_wall");
+    const Ref<SyncedBuilding> farm = SyncedBuilding::GetFirstByUID("building_c_rural_farm");
+    for (const Ref<SyncedBuilding>& building : {wall, farm}) {
+        const BuildingContext context = BuildingUtils::GetCityBuildingContext(
+            {.uid = building->uid(), .slot_id = building->slot(), .building = building}, BuildingUtils::kUpgrade);
+        BuildingUtils::Upgrade(context, {}, BuildingUtils::GetDefaultUpgradeCallbacks(context));
+        ASSERT_TRUE(client.runUntil([&] { return building->isInProgress() && !building->_expected(); }))
+            << building->uid() << " " << testing::PrintToString(screen.documents());
+        Popup::CloseAll();
+    }
+    const Ref<SyncedBuilding> first = farm->ends().value_or(0) < wall->ends().value_or(0) ? farm : wall;
+    ASSERT_NE(farm->ends(), wall->ends());
+    Popup::CloseAll();
+    ASSERT_TRUE(client.settle());
+    closeAllNavDocuments();
+
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("trap_button"); }));
+    screen.tap("trap_button");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("idle_bar"); }));
+    const auto count = [&] {
+        const Ref<rml::Element> button = screen.find("action_build");
+        const Ref<rml::Element> shown = button ? button->GetElementById("count") : nullptr;
+        return shown ? shown->GetInnerText() : std::string();
+    };
+    ASSERT_TRUE(client.runUntil([&] { return count() == "2/2"; })) << count();
+    screen.tap("action_build");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("work_title"); }))
+        << strings::join(screen.documents(), ", ");
+    EXPECT_EQ(first->uid(), "building_c_rural_farm") << "the farm's level takes less time than the wall's";
+    EXPECT_TRUE(screen.isOpen("build_farm_upgrade.rml")) << strings::join(screen.documents(), ", ");
+    EXPECT_FALSE(screen.isOpen("build_wall_upgrade.rml"));
+    client.frames(3);
+    screen.shoot("timer_queue_leads_to_first_end");
 }
 
 } // namespace

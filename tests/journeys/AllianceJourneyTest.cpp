@@ -28,6 +28,8 @@
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
 #include "game/world/controllers/WorldController.h"
+#include "game/world/tiles/delegates/WorldTileDelegate.h"
+#include "platform/scenegraph/graph/Node.h"
 #include "platform/app/NotificationNames.h"
 #include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
@@ -899,6 +901,60 @@ TEST(AllianceJourney, DonationsToTheTerritoryResearchLetTheFounderRaiseABannerAn
         << "the map stands at its fortress";
     EXPECT_EQ(teleport->getCount(), 1);
     shoot(client, "alliance_territory_teleport_to_fortress");
+
+    // The farmstead's repair fills it up again over its time.
+    journey.sandbox.advanceClock(601);
+    ASSERT_TRUE(client.runUntil(
+        [&] {
+            const AllianceTerritoryBuilding::Drain drain = farmstead()->getDrainInfo();
+            return farmstead()->number("repairing"_k) <= 0 && drain.amount >= drain.total;
+        },
+        kPatience))
+        << "the repair ended";
+
+    // Raids bring it down; it stands as a ruin on its tile for an hour, and then its land is open again.
+    const auto keptFarmstead = [&] {
+        for (const auto& [key, kept] :
+             journey.sandbox.savedPlayer(founder)["records"]["AllianceTerritoryBuilding"].fields())
+            if (kept["chunk_id"].integer() == farmPlace->chunk_id && kept["tile_id"].integer() == farmPlace->tile_id)
+                return kept;
+        return Value();
+    };
+    journey.sandbox.kingdom({{"bots_act_on_players", true}});
+    for (int turn = 0; turn < 600 && keptFarmstead()["destroyed_ts"].number() <= 0; ++turn)
+        journey.sandbox.kingdom({{"act", 0}, {"move", "raid_territory"}});
+    journey.sandbox.kingdom({{"bots_act_on_players", false}});
+    ASSERT_TRUE(client.runUntil([&] { return farmstead() && farmstead()->number("destroyed_ts"_k) > 0; }, kPatience))
+        << "no raids brought it down";
+    EXPECT_FALSE(farmstead()->canRepair()) << "a ruin is not repaired";
+    world->moveMapToTile(farmPlace->province_id, farmPlace->chunk_id, farmPlace->tile_id);
+    client.advance(1);
+    shoot(client, "alliance_territory_ruin");
+    const auto farmTile = [&] {
+        return WorldScene::GetInstance()->getWorldTileById(farmPlace->province_id, farmPlace->chunk_id,
+                                                           farmPlace->tile_id);
+    };
+    ASSERT_TRUE(client.runUntil(
+        [&] { return farmTile() && farmTile()->data.overlay() == WorldMapTileObject::kObjectAllianceTerritory; },
+        kPatience));
+    // The level plaques drawn in the tile's level layer.
+    const auto plaques = [&] {
+        std::size_t count = 0;
+        if (const Ref<scenegraph::Node> levels = WorldTileDelegate::getLevelOverlayNode(*farmTile()))
+            for (const Ref<scenegraph::Node>& node : levels->getChildren())
+                count += node->getChildren().size();
+        return count;
+    };
+    EXPECT_GT(plaques(), 0u) << "the ruin keeps its plaque";
+    journey.sandbox.advanceClock(3601);
+    ASSERT_TRUE(client.runUntil([&] { return !farmstead(); }, kPatience)) << "the ruin is gone";
+    ASSERT_TRUE(client.runUntil(
+        [&] { return farmTile() && farmTile()->data.overlay() == WorldMapTileObject::kObjectNone; }, kPatience))
+        << "the tile is open land again";
+    EXPECT_EQ(plaques(), 0u) << "the building's plaque went with it";
+    EXPECT_EQ(TerritoryBuildingUtils::GetCategoryInfo("territory_gather").count, 0);
+    client.advance(1);
+    shoot(client, "alliance_territory_ruin_cleared");
 }
 
 /// An alliance's research that takes time: the donation that pays its last cost starts it, the tree's bar counts it

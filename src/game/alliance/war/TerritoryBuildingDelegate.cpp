@@ -114,6 +114,8 @@ void TerritoryBuildingDelegate::clearRenderBuilding(WorldMapTile& tile) {
         return;
     if (const Ref<scenegraph::Node> view = shown->building->getViewImpl())
         view->removeFromParent();
+    // The level plaque stands in the tile's own level layer, which outlives the building.
+    shown->building->removeLevelText();
     shown->building->unload();
     tile.territory.set(kRenderBuilding, Value());
 }

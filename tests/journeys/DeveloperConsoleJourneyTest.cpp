@@ -25,6 +25,7 @@
 #include "game/items/catalogue/FavorItem.h"
 #include "game/items/catalogue/use/ItemUse.h"
 #include "game/military/heroes/Hero.h"
+#include "game/military/troops/Unit.h"
 #include "game/modes/caves/model/EmpireDungeon.h"
 #include "game/modes/dungeon/model/DungeonHero.h"
 #include "game/modes/dungeon/model/DungeonPartyFloorInfo.h"
@@ -383,6 +384,18 @@ TEST(DeveloperConsoleJourney, TheKingdomsAnswersToTheServerCommandsAreShown) {
     EXPECT_EQ(inspection("/get_bonus no_such_bonus"), "no_such_bonus : 0");
     EXPECT_NE(inspection("/capture_event").find("\"kingdom_event\""), std::string::npos);
 
+    // Broken spike pits at the wall, two of them sent to be mended from the console: the wall's healing begins.
+    const std::int64_t user = User::current()->id();
+    journey.sandbox.setRecords(user, {{"city_unit", {{"1.7", {{"unit_id", 7}, {"injured_count", 4}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return City::current()->countForInjuredUnit(7) == 4; }));
+    developer.run("/heal_trap trap_spikes 2");
+    ASSERT_TRUE(client.runUntil([] { return City::current()->countForInjuredUnit(7) == 2; }))
+        << "two of the four are being mended";
+    const Value healing = journey.sandbox.savedPlayer(user)["records"]["healing"]["1"];
+    EXPECT_EQ(healing["count"].number(), 2);
+    EXPECT_EQ(healing["location"].integer(), Unit::LocationId::WALL) << "at the wall";
+    EXPECT_EQ(journey.sandbox.savedPlayer(user)["records"]["city_unit"]["1.7"]["in_heal_count"].number(), 2);
+
     // The VIP commands move the level with its points, as the kingdom answers them.
     const auto vipLevel = [] { return SyncedUserVip::current() ? SyncedUserVip::current()->vip_level() : -1; };
     developer.run("/add_vip_points 350");
@@ -495,6 +508,19 @@ TEST(DeveloperConsoleJourney, TheLocalToolsChangeTheClientAndTheTileCacheShowsTh
     ASSERT_TRUE(client.runUntil([&] { return pings() >= before + 5; })) << "the second ping follows the failed first";
     ASSERT_TRUE(client.settle());
     EXPECT_EQ(pings(), before + 5);
+
+    // The alliance gift commands want a membership, and a player in no alliance is told so in the log.
+    for (const auto& [line, told] : std::initializer_list<std::pair<std::string, std::string>>{
+             {"/add_alliance_gift_points 5", "You must be in an Alliance to call add_alliance_gift_points"},
+             {"/set_alliance_group_gift_level 2",
+              "You must be in an Alliance Group to call set_alliance_group_gift_level"}}) {
+        client.expectLog(told);
+        developer.run(line);
+        EXPECT_TRUE(client.logged(told)) << line;
+    }
+    EXPECT_EQ(std::ranges::count_if(journey.sandbox.requests(),
+                                    [](const std::string& request) { return request.starts_with("giftdebug/"); }),
+              0);
 
     // The settings go back to their defaults.
     std::string option;

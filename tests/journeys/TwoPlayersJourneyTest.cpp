@@ -886,6 +886,42 @@ TEST(TwoPlayersJourney, TheyMeetJoinChatWriteHelpAndOneRaidsTheOtherAndEachSeesT
         EXPECT_NE(screen.text("war_list").find("open for you to join"), std::string::npos) << screen.text("war_list");
         screen.shoot("two_players_rally_list_from_toast");
     }
+    // The kingdom turns the member's first join away, its marches being all out: the formation goes back to editing
+    // with nobody sent, and the member leaves it for the rally's page before joining again.
+    {
+        Screen& screen = second.screen();
+        ASSERT_TRUE(openTheRally(second));
+        ASSERT_TRUE(second.client().runUntil([&] { return screen.isUncovered("join_rally"); }, kPatience));
+        screen.tap("join_rally");
+        ASSERT_TRUE(second.client().runUntil([&] { return screen.isOpen(FormationScene::kDocument); }, kPatience));
+        const Ref<FormationDocument> formation =
+            DocumentController::Of<FormationDocument>(screen.document(FormationScene::kDocument));
+        ASSERT_TRUE(formation);
+        formation->allocate(1, std::floor(City::current()->countForUnit(1) / 2));
+        sandbox.fail({.match = "alliancewar/join_war",
+                      .status = 200,
+                      .body = R"([{"type": "error", "content": {"error": "marchcontroller_over_march_limit"}}])",
+                      .count = 1});
+        screen.tap("send_btn");
+        const auto refused = [] {
+            const Ref<rml::Document> popup = Popup::GetPopup("error_popup.rml");
+            return popup && popup->GetData()["description"_k].text() == "marchcontroller_over_march_limit";
+        };
+        ASSERT_TRUE(second.client().runUntil(
+            [&] {
+                if (screen.isVisible("send_anyway_btn"))
+                    screen.tap("send_anyway_btn");
+                return refused() && !formation->isSending();
+            },
+            kPatience))
+            << "over " << strings::join(screen.documents(), ", ");
+        EXPECT_FALSE(hasArmy(WorldMapArmyGlobals::type::RALLY));
+        EXPECT_TRUE(screen.isOpen(FormationScene::kDocument));
+        const Ref<rml::Element> buttons = screen.document("error_popup.rml")->GetElementById("buttons");
+        ASSERT_TRUE(buttons && buttons->GetNumChildren() > 0);
+        screen.tap(buttons->GetChild(0));
+        ASSERT_TRUE(second.client().runUntil([&] { return !screen.isOpen("error_popup.rml"); }, kPatience));
+    }
     ASSERT_TRUE(joinTheRally(second));
     first.activate();
     ASSERT_TRUE(

@@ -5,12 +5,18 @@
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/buildings/actions/BuildingActions.h"
+#include "game/buildings/model/Building.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/city/City.h"
+#include "game/city/timers/CityTimerManager.h"
 #include "game/diagnostics/BIClientController.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/items/catalogue/use/ItemUse.h"
+#include "game/progression/nodepage/NodeProgressionSceneController.h"
+#include "game/research/EmpireResearch.h"
+#include "game/research/ResearchCityTimer.h"
+#include "game/research/scene/ResearchSceneController.h"
 #include "game/store/GoldStoreScene.h"
 #include "platform/app/ServerTime.h"
 #include "support/Journey.h"
@@ -208,6 +214,66 @@ TEST(TimerQueueJourney, WithBothBuildersBusyTheFoldedBuildQueueLeadsToTheWorkTha
     EXPECT_FALSE(screen.isOpen("build_wall_upgrade.rml"));
     client.frames(3);
     screen.shoot("timer_queue_leads_to_first_end");
+}
+
+/// A study that the server refuses to begin leaves the bar without it and the level where it was; the next tap on
+/// Research begins it, and the bar lists it.
+TEST(TimerQueueJourney, AStudyThatTheServerRefusesToBeginLeavesNoRowAndBeginsOnTheNextTap) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    constexpr int kForestry = 1001;
+    const auto studyListed = [] {
+        for (const Ref<CityTimerBase>& timer : CityTimerManager::GetTimersByType(ResearchCityTimer::kName))
+            if (timer->key == std::to_string(kForestry))
+                return true;
+        return false;
+    };
+    const auto researchScene = [] {
+        const auto live = NodeProgressionSceneController::Instances().find(ResearchSceneController::kSceneId);
+        return live == NodeProgressionSceneController::Instances().end() ? nullptr
+                                                                         : live->second.as<ResearchSceneController>();
+    };
+    // An academy at the stronghold's second level.
+    const int academy = Building::GetByUID("building_c_urban_academy")->id();
+    journey.sandbox.setRecords(
+        User::current()->id(),
+        {{"building", {{"1.1", {{"level", 2}}}, {"1.11", {{"building_id", academy}, {"level", 1}}}}}});
+    ASSERT_TRUE(client.runUntil([] {
+        const Ref<SyncedBuilding> built = City::current()->getBuildingAtSlot(11);
+        return built && built->uid() == "building_c_urban_academy" && built->isValid();
+    }));
+    ASSERT_TRUE(client.settle());
+    Popup::CloseAll();
+
+    City::current()->openAcademy("research_technology");
+    ASSERT_TRUE(client.runUntil([&] {
+        return researchScene() && researchScene()->getState() == NodeProgressionSceneController::STATE::OPENED;
+    }));
+    ASSERT_TRUE(client.runUntil([&] { return bool(screen.find("research_t_forestry")); }));
+    const auto openDetails = [&] {
+        researchScene()->onClickResearchTopic("research_t_forestry");
+        EXPECT_TRUE(client.runUntil([&] { return screen.isOpen("v_research_popup_v3.rml"); }));
+        screen.tap("details_btn");
+        return client.runUntil([&] { return screen.isVisible("research_btn"); });
+    };
+    ASSERT_TRUE(openDetails());
+    journey.sandbox.fail({.match = "city/start_research", .count = 1});
+    screen.tap("research_btn");
+    ASSERT_TRUE(
+        client.runUntil([&] { return std::ranges::count(journey.sandbox.requests(), "city/start_research") == 1; }));
+    ASSERT_TRUE(client.settle());
+    EXPECT_FALSE(studyListed()) << "the refused study has no row";
+    EXPECT_EQ(EmpireResearch::GetLevel("research_t_forestry"), 0);
+    client.frames(3);
+    screen.shoot("study_refused");
+
+    Popup::CloseAll();
+    closeAllNavDocuments();
+    ASSERT_TRUE(openDetails());
+    screen.tap("research_btn");
+    EXPECT_TRUE(client.runUntil(studyListed));
 }
 
 } // namespace

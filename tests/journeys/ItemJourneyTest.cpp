@@ -136,6 +136,16 @@ TEST_F(ItemJourney, AVipOpensAllChestsOfAKindAtOnceFromMyItemsAndTheSearchFindsW
     })) << "only the ore packs";
     journey.client.frames(3);
     journey.screen.shoot("store_search");
+
+    // Once the bonus is gone, so is the tab: the shop shows its categories again.
+    journey.sandbox.setRecords(
+        User::current()->id(),
+        {{"empirebonus", {{std::to_string(User::current()->id()), {{"item_store_search_bonus", 0}}}}}});
+    EXPECT_TRUE(journey.client.runUntil([&] { return !journey.screen.isVisible("search_tab"); }));
+    EXPECT_TRUE(journey.screen.isVisible("button_pi_food_1k")) << "back on the shop's first list";
+    journey.screen.tap("speed_up_tab");
+    EXPECT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("button_pi_speedup_1m"); }))
+        << "the shop's own lists";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "game/research/ResearchSpeedups.h"
 
+#include "game/alliance/AllianceResearch.h"
 #include "game/app/GameUtils.h"
 #include "game/app/Globals.h"
 #include "game/items/catalogue/definition/FavorItemConstants.h"
@@ -9,7 +10,7 @@ namespace veldrane::GameUtils {
 
 Value ResearchSpeedupParams(const ResearchEntry& research) {
     const Research* definition = Research::Get(research.researchId);
-    const bool alliance = definition && definition->scope() == Research::kScopeAlliance;
+    const bool alliance = AllianceResearchUtils::isResearchAllianceResearch(research.researchId);
     Value params = {
         {"title", alliance ? "favorpopup_speedup_alliance_research_v2" : "favorpopup_speedup_research"},
         {"favor_type",

@@ -1,6 +1,7 @@
 #include "base/Json.h"
 #include "framework/data/User.h"
 #include "framework/engine/ZRConfig.h"
+#include "framework/net/NetSession.h"
 #include "framework/scene/SceneManager.h"
 #include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
@@ -8,6 +9,7 @@
 #include "platform/device/Digest.h"
 #include "platform/devtools/AutomationServer.h"
 #include "platform/gfx/Image.h"
+#include "platform/net/ApiSession.h"
 #include "support/Journey.h"
 
 #include <arpa/inet.h>
@@ -149,6 +151,9 @@ TEST(AutomationJourney, ADriverReadsTheCityThePlayerAndTheWorldMapAndMovesTheirC
     EXPECT_EQ(user["favor"_k].text(), std::to_string(User::current()->favor()));
     EXPECT_EQ(driver.call("getServer")["answer"_k].text(), ZRConfig::get("server"_k).text("nil"));
     EXPECT_FALSE(driver.call("getUDID")["answer"_k].text().empty());
+    const std::string session = driver.call("getSession")["answer"_k].text();
+    EXPECT_FALSE(session.empty());
+    EXPECT_EQ(session, NetSession::GetCurrent().getApiSession().getSessionKey()) << "the game session in use";
     const auto numeric = [](const std::string& text) {
         char* end = nullptr;
         std::strtod(text.c_str(), &end);

@@ -79,7 +79,9 @@ TEST(CityWallJourney, ARaidSetsTheWallOnFireWhichThePlayerPutsOutRepairsAndMansA
     EXPECT_EQ(screen.text("act"), "Extinguish");
     EXPECT_EQ(screen.text("cost"), "Putting out the fire costs 20 Gold.");
 
-    // The fire goes out for its price, and the wall that it damaged is mended.
+    // The fire goes out for its price, and the wall that it damaged is mended. The kingdom's time stands meanwhile, so
+    // that the next fire falls in the same window of the fires' daily reset, whatever the hour.
+    const double heldAt = first.sandbox.holdClock();
     const double gold = Currency::GetByUID("cur_favor")->getCount();
     screen.tap("act");
     ASSERT_TRUE(second.client.runUntil([] { return !UserCityWall::current()->isOnFire(); }, kPatience));
@@ -90,6 +92,17 @@ TEST(CityWallJourney, ARaidSetsTheWallOnFireWhichThePlayerPutsOutRepairsAndMansA
     ASSERT_TRUE(second.client.runUntil(
         [] { return UserCityWall::current()->currentHealth() == UserCityWall::current()->max_health(); }, kPatience));
     EXPECT_TRUE(second.client.runUntil([&] { return !screen.isVisible("act"); }));
+
+    // A second fire in the same window costs more to put out.
+    first.sandbox.setRecords(2, {{"UserCityWall", {{"1", {{"fire_end_ts", heldAt + 600}}}}}});
+    ASSERT_TRUE(second.client.runUntil([] { return UserCityWall::current()->isOnFire(); }, kPatience));
+    ASSERT_TRUE(second.client.runUntil([&] { return screen.text("act") == "Extinguish"; }, kPatience));
+    EXPECT_EQ(screen.text("cost"), "Putting out the fire costs 50 Gold.");
+    const double goldBefore = Currency::GetByUID("cur_favor")->getCount();
+    screen.tap("act");
+    ASSERT_TRUE(second.client.runUntil([] { return !UserCityWall::current()->isOnFire(); }, kPatience));
+    EXPECT_TRUE(second.client.runUntil([&] { return Currency::GetByUID("cur_favor")->getCount() == goldBefore - 50; }));
+    first.sandbox.holdClock(false);
 
     // A hero takes the wall's first post, and leaves it again.
     EXPECT_EQ(screen.text("slot_hero"), "Empty");

@@ -630,6 +630,14 @@ TEST(ChestsJourney, TheClubSaleStartsASubscriptionWhoseDaysAreCollectedAndAnItem
         return std::ranges::count(journey.sandbox.requests(), "subscription/collect_subscription_reward");
     };
     const auto collectsBefore = collects();
+    // The item subscription's first claim is turned away for coming too often: the client tries again a minute on.
+    const auto claims = [&] {
+        return std::ranges::count(journey.sandbox.requests(), "item_subscription/claim_rewards_and_get_time");
+    };
+    journey.sandbox.fail({.match = "item_subscription/claim_rewards_and_get_time",
+                          .status = 200,
+                          .body = R"([{"type":"error","content":{"error":"rate_limited","reason":"rate_limit"}}])",
+                          .count = 1});
     journey.sandbox.fail({.match = "subscription/collect_subscription_reward", .count = 1});
     ZRNotificationCenter::GetInstance().post(platform::notifications::kApplicationForeground);
     ASSERT_TRUE(client.runUntil(
@@ -643,9 +651,20 @@ TEST(ChestsJourney, TheClubSaleStartsASubscriptionWhoseDaysAreCollectedAndAnItem
     EXPECT_FALSE(journey.screen.isOpen("error_popup.rml")) << "the failure shows nothing";
 
     ASSERT_TRUE(client.runUntil(
+        [&] {
+            return claims() >= 1 &&
+                   ItemSubscriptionController::GetTimeout() == ItemSubscriptionController::kRateLimitRetry;
+        },
+        kPatience))
+        << "the claim a second after the subscriber came, turned away: " << claims() << " claims, timeout "
+        << ItemSubscriptionController::GetTimeout().value_or(-1);
+    EXPECT_FALSE(journey.screen.isOpen("error_popup.rml")) << "quietly";
+    client.advance(ItemSubscriptionController::kRateLimitRetry + 1);
+    ASSERT_TRUE(client.runUntil(
         [] { return ItemSubscriptionSubscriber::Get(1) && ItemSubscriptionSubscriber::Get(1)->last_claimed_ts() > 0; },
         kPatience))
-        << "the claim a second after the subscriber came";
+        << "the claim a minute on";
+    EXPECT_GE(claims(), 2);
     const std::optional<double> next = ItemSubscriptionController::GetTimeout();
     ASSERT_TRUE(next);
     EXPECT_GE(*next, 3600 - 5 - 2);

@@ -1047,6 +1047,27 @@ TEST_F(CraftingJourney, AVialAndAnIngredientBrewAPotionAtTheirSummedPrice) {
     EXPECT_EQ(journey.screen.text("potion_name_1"), "Burning Fury");
 }
 
+/// The potion shelf comes from the kingdom: when it cannot be read the page says so, and a tap asks again.
+TEST_F(CraftingJourney, APotionShelfThatCannotBeReadSaysSoAndIsAskedForAgain) {
+    journey.sandbox.fail({.match = "craftpotion/get_potions", .count = 1});
+    pushDocument("crafting_potions.rml", Value::map());
+    ASSERT_TRUE(journey.client.runUntil(
+        [&] { return journey.screen.isVisible("potions_unread") && journey.screen.isOpen("error_popup.rml"); }));
+    EXPECT_EQ(journey.screen.text("potions_unread"), "Your potions could not be read.Try again");
+    EXPECT_FALSE(journey.screen.isVisible("no_potions")) << "an unread shelf is not an empty one";
+    journey.client.frames(3);
+    shoot("crafting_potions_unread");
+    // The kingdom's refusal is told over the page as any is; once it is closed, the page's own button asks again.
+    ASSERT_TRUE(journey.screen.isOpen("error_popup.rml"));
+    Popup::CloseAll();
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("error_popup.rml"); }));
+    journey.screen.tap("potions_retry_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("no_potions"); }));
+    EXPECT_FALSE(journey.screen.isVisible("potions_unread"));
+    EXPECT_EQ(journey.screen.text("potion_count"), "0 of 12");
+    EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "craftpotion/get_potions"), 2);
+}
+
 TEST_F(CraftingJourney, TooFewCoinsOrAFullPotionShelfBrewNothing) {
     // Short of the vial's 300 coins, no brew goes out until the coins are there.
     give("CityResource", {{"1.5", record({{"amount", 200 * 3600}, {"update_ts", serverTime()}})}});

@@ -243,20 +243,28 @@ class PotionsPage final : public DocumentController {
         publish("brewTapped", [this](int vialId) { brew(vialId); });
         publish("ingredientTapped", [this](int id) { toggleIngredient(id); });
         listenTo<CityResource>([this] { refreshVials(); });
+        onClick("potions_retry_btn", [this] { load(); });
         load();
         refreshVials();
     }
 
+    /// The shelf comes from the kingdom each time the page opens; when it cannot be read, the page says so and asks
+    /// again on a tap.
     void load() {
+        setVisible("potions_unread", false);
         EmpireCraftPotion::GetAll(guard([this](const Value& list) {
-            _potions.clear();
-            for (const Value& entry : list.items())
-                _potions.push_back(CraftPotion::FromValue(entry));
-            EmpireCraftPotion::Sort(_potions);
-            _loaded = true;
-            refreshPotions();
-            refreshVials();
-        }));
+                                      _potions.clear();
+                                      for (const Value& entry : list.items())
+                                          _potions.push_back(CraftPotion::FromValue(entry));
+                                      EmpireCraftPotion::Sort(_potions);
+                                      _loaded = true;
+                                      refreshPotions();
+                                      refreshVials();
+                                  }),
+                                  guard([this](const Value&) {
+                                      if (!_loaded)
+                                          setVisible("potions_unread", true);
+                                  }));
     }
 
     void refreshPotions() {

@@ -6,6 +6,7 @@
 #include "framework/engine/audio/AudioEngine.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
+#include "framework/settings/AppSettings.h"
 #include "framework/settings/FileCache.h"
 #include "framework/settings/GameSettings.h"
 #include "framework/ui/widgets/Popup.h"
@@ -490,6 +491,14 @@ TEST(DeveloperConsoleJourney, TheLocalToolsChangeTheClientAndTheTileCacheShowsTh
     developer.run("/log_level info");
     ASSERT_TRUE(notice("Log Level Set"));
     closeNotice();
+    // A friends' campaign started for no province at all is refused before anything is sent.
+    developer.run("/af_start   ascend_campaign");
+    ASSERT_TRUE(notice("Invalid"));
+    EXPECT_EQ(screen.text("description"), "Invalid Parameters");
+    closeNotice();
+    EXPECT_EQ(std::ranges::count_if(journey.sandbox.requests(),
+                                    [](const std::string& request) { return request.starts_with("ascend_friend/"); }),
+              0);
 
     developer.run("/logs");
     ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("logs.rml"); }));
@@ -835,6 +844,19 @@ TEST(DeveloperConsoleJourney, ADeveloperLeavesForANewEmpireAndComesBackToTheFirs
     EXPECT_EQ(Empire::current()->getName(), name);
     client.frames(5);
     EXPECT_FALSE(gfx::Alert::Top()) << "the device's key names a player";
+
+    // A new account starts over as a new empire too, and with the application's marks cleared: the like-us offer,
+    // declined before, may come again.
+    AppSettings::Set(AppSettings::LIKE_US, "1");
+    developer.command("/newaccount");
+    ASSERT_TRUE(client.runUntil([] { return platform::Application::GetInstance().getRestartRequest().has_value(); }));
+    client.restart();
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(client.runUntil([] { return bool(gfx::Alert::Top()); }));
+    gfx::Alert::Top()->dismiss(gfx::AlertResult::Confirm);
+    ASSERT_TRUE(client.runUntil([] { return City::current() && Empire::current(); }));
+    EXPECT_NE(User::current()->id(), first);
+    EXPECT_EQ(AppSettings::Get(AppSettings::LIKE_US), "0");
 }
 
 /// A developer's launch link asks for the start-up checks: a platform that the link does not list brings the

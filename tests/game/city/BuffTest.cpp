@@ -157,5 +157,43 @@ TEST_F(BuffTest, TheBoostListOrdersACategoryAsTheBuffListsDo) {
     EXPECT_THAT(rows(), testing::ElementsAre("City", "War"));
 }
 
+TEST_F(BuffTest, TheBoostListShowsOnlyRunningShownBoostsWithWhatTheyHaveLeft) {
+    defineRow("Buff", {{"id", 70}, {"uid", "buff_t_hidden"}, {"category", "City"}, {"scope", "city"}, {"hide", 1}});
+    defineRow("Buff", {{"id", 71}, {"uid", "buff_t_gift"}, {"category", "gift"}, {"scope", "city"}});
+    defineRow("Buff", {{"id", 72},
+                       {"uid", "buff_t_empire"},
+                       {"category", "War"},
+                       {"scope", "empire"},
+                       {"buff_name", "buff_truce_name"}});
+    start("buff_t_hidden", kNow + 100);
+    start("buff_t_gift", kNow + 100);
+    start("buff_lock_hero_name", kNow + 100);
+    start("buff_food_production_25", kNow - 1);
+    start("buff_build_speed_10", Buff::kPermanentBuffExpireTime);
+    const Ref<CityBuff> writ = start("buff_open_packs", kNow + 100);
+    syncRecord("citybuff", writ->key(), {{"max_uses", 5}, {"used", 2}});
+    syncRecord("EmpireBuff", "72", {{"buff_id", 72}, {"status", 1}, {"end_time", kNow + 90}});
+
+    screen.open("buff_popup.rml");
+    client.frame();
+    EXPECT_FALSE(screen.find("boost_buff_t_hidden")) << "hidden";
+    EXPECT_FALSE(screen.find("boost_buff_t_gift")) << "a gift is no display category";
+    EXPECT_FALSE(screen.find("boost_buff_lock_hero_name")) << "nor is a hero's";
+    EXPECT_FALSE(screen.find("boost_buff_food_production_25")) << "ended";
+    EXPECT_EQ(screen.text("boost_buff_build_speed_10/time"), "Permanent");
+    EXPECT_EQ(screen.text("boost_buff_open_packs/time"), "3 uses left");
+    EXPECT_EQ(screen.text("boost_buff_t_empire/time"), "01:30 left") << "the empire's boosts are listed too";
+    EXPECT_FALSE(screen.isVisible("boost_buff_t_empire/extend")) << "no item gives it";
+    EXPECT_TRUE(screen.isVisible("boost_buff_build_speed_10/extend"));
+
+    // Once they run out, the list says that none runs.
+    syncRecord("citybuff", SyncedData::MakeKey(1, Buff::GetByUID("buff_build_speed_10")->id()),
+               {{"end_time", kNow + 5}});
+    client.skip(120);
+    EXPECT_FALSE(screen.find("boost_buff_open_packs"));
+    EXPECT_FALSE(screen.find("boost_buff_t_empire"));
+    EXPECT_TRUE(screen.isVisible("no_boosts"));
+}
+
 } // namespace
 } // namespace veldrane

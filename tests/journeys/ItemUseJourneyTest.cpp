@@ -2313,5 +2313,22 @@ TEST_F(ItemUseJourney, AnItemPricedInGoldAndCrownShardsAsksForBothAndIsBoughtWit
     EXPECT_EQ(shards->getCount(), 10);
 }
 
+/// A truce from the combat items first asks the kingdom whether the city holds reinforcements; where that question
+/// fails, nothing is used and the button takes the next tap, which raises the truce.
+TEST_F(ItemUseJourney, ATruceWhoseCheckFailsIsKeptAndRaisedOnTheNextTap) {
+    ASSERT_EQ(owned("pi_truce_8h"), 1);
+    openMyItems("combat_tab");
+    journey.sandbox.fail({.match = "city/has_defensive_reinforcement", .count = 1});
+    tapUse("pi_truce_8h");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }));
+    Popup::Close("error_popup.rml");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("error_popup.rml"); }));
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_EQ(owned("pi_truce_8h"), 1);
+    EXPECT_FALSE(Buff::HasActiveBuff("buff_truce"));
+    ASSERT_TRUE(useFromPage("pi_truce_8h"));
+    EXPECT_TRUE(journey.client.runUntil([] { return Buff::HasActiveBuff("buff_truce"); }));
+}
+
 } // namespace
 } // namespace veldrane

@@ -1050,5 +1050,31 @@ TEST(DeveloperConsoleJourney, TheRemoteDebuggerSwitchHandsEachDocumentAScenesLoa
     log::setLevel(level);
 }
 
+/// A developer starts over as a new player in a tutorial sequence: the kingdom lets the empire go, the game starts
+/// again, and the new player's lessons run in that sequence, the one sequence that the kingdom keeps.
+TEST(DeveloperConsoleJourney, ANewPlayerStartsInTheTutorialSequenceAskedFor) {
+    DeveloperJourney developer;
+    Journey& journey = developer.journey;
+    TestClient& client = journey.client;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(client.runUntil([] { return bool(City::current()); }));
+    const std::int64_t first = User::current()->id();
+    journey.sandbox.firstTimeTutorial(true);
+
+    developer.command("/sequence 1");
+    ASSERT_TRUE(client.runUntil([] { return platform::Application::GetInstance().getRestartRequest().has_value(); }));
+    ASSERT_TRUE(client.runUntil([&] {
+        return std::ranges::count(journey.sandbox.requests(), "empire/unbind_current_debug") == 1;
+    })) << "the kingdom is asked to let the empire go";
+    ASSERT_TRUE(client.settle());
+    client.restart();
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(client.runUntil([] { return bool(gfx::Alert::Top()); }));
+    gfx::Alert::Top()->dismiss(gfx::AlertResult::Confirm);
+    ASSERT_TRUE(client.runUntil([] { return User::current() && TutorialManager::getInstance().isActive(); }));
+    EXPECT_NE(User::current()->id(), first) << "a new player";
+    EXPECT_EQ(TutorialManager::getInstance().sequence_id.integer(), 1);
+}
+
 } // namespace
 } // namespace veldrane

@@ -394,6 +394,24 @@ TEST(PushJourney, ANoteOfAnAllianceGiftOpensTheGiftsPageWhereAGiftIsOpened) {
     ASSERT_TRUE(sent(journey, "gift/open_alliance_gift_by_id"));
     journey.screen.tap("ok");
     EXPECT_TRUE(journey.client.runUntil([&] { return journey.screen.find(row) == nullptr; })) << "its row goes";
+
+    // Once more gifts have come, the page's own button opens them all at once.
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        journey.sandbox.advanceClock(600);
+        return journey.screen.childTexts("gift_list").size() >= 2;
+    })) << "no more gifts came";
+    Popup::CloseAll();
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("gifts_open_all"); }));
+    journey.client.frames(3);
+    journey.screen.shoot("push_alliance_gifts_to_open_all");
+    journey.screen.tap("gifts_open_all");
+    ASSERT_TRUE(journey.client.runUntil([] { return EmpireAllianceGift::GetAllNonInactive().empty(); }))
+        << "gifts are left to open";
+    EXPECT_TRUE(sent(journey, "gift/open_all_alliance_gifts"));
+    EXPECT_TRUE(journey.client.runUntil([&] {
+        return journey.screen.isVisible("gifts_empty") && journey.screen.childTexts("gift_list").empty();
+    })) << "the page still lists gifts";
+    journey.screen.shoot("push_alliance_gifts_all_opened");
 }
 
 TEST(PushJourney, NotesThatNameASkillOrTheHeroOpenTheAccountSkillTreeAtThatSkillAndTheHerosPage) {

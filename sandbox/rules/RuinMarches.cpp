@@ -344,12 +344,13 @@ void leave(Call& call, const Value& march) {
         release(call, place, march["key"].text());
 }
 
-void release(Call& call, const Place& place, const std::string& except) {
+void release(Call& call, const Place& place, const std::string& except, bool tell) {
     for (const Value& guard : guardsAt(call.kingdom, place))
         if (guard["key"].text() != except)
             sendGuardHome(call, guard);
     clearHolder(call.kingdom, place);
-    publishTile(call.kingdom, place, call.now);
+    if (tell)
+        publishTile(call.kingdom, place, call.now);
 }
 
 Value standingAt(Call& call, const Value& tile) {

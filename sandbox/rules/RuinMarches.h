@@ -33,8 +33,9 @@ void holdWith(Call& call, Player& owner, Value march, const WorldLayout::Place& 
 /// Before the march goes home from the ruin that it holds: the ruin stands empty, and the troops that guarded it with
 /// the holder go home too. Nothing for any other march.
 void leave(Call& call, const Value& march);
-/// Every guard of the ruin goes home, but the march of that key, and the ruin stands empty.
-void release(Call& call, const WorldLayout::Place& place, const std::string& except = {});
+/// Every guard of the ruin goes home, but the march of that key, and the ruin stands empty. The map hears of it unless
+/// the caller changes the tile further and tells the map itself.
+void release(Call& call, const WorldLayout::Place& place, const std::string& except = {}, bool tell = true);
 /// The armies that stand at the ruin, the holder's first, for its holder and the holder's allies to see; refuses
 /// anyone else.
 Value standingAt(Call& call, const Value& tile);

@@ -1,4 +1,5 @@
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Crafting.h"
 #include "sandbox/rules/MapRules.h"
@@ -181,6 +182,28 @@ Value abandon(Call& call) {
     return {};
 }
 
+/// The holder gives its ruin to another member of its alliance whose city stands in the ruin's province, as no ruin
+/// takes a holder from abroad. The holder's troops and the guards go home, and the member holds it by its city.
+Value transfer(Call& call) {
+    const auto [place, tile] = requestedRuin(call);
+    require(holds(call, tile), "upgrade_not_owner_desc");
+    const int to = call.integer("user_id");
+    const Value mine = Alliances::allianceOf(call, call.player.id());
+    const Value theirs = Alliances::allianceOf(call, to);
+    Player* member = to != call.player.id() ? call.kingdom.player(to) : nullptr;
+    require(member && mine.isPresent() && theirs.isPresent() && mine["id"] == theirs["id"], "ruin_transfer_not_member");
+    require(member->record("city", kCityKey)["map"]["province_id"].integer() == place.province,
+            "ruin_transfer_foreign_province");
+    RuinMarches::release(call, place, {}, false);
+    call.kingdom.set("tile", tileKey(place),
+                     {{"user_id", to},
+                      {"empire_id", member->record("empire", "1")["id"].integer(1)},
+                      {"city_id", Value(kCityKey).integer()},
+                      {"army_id", 0}});
+    publishTile(call.kingdom, place, call.now);
+    return {};
+}
+
 /// The ruin that `province_id` and `control_point_id` name; refuses the call when there is none.
 Value ruinAtPoint(Call& call) {
     const int province = call.integer("province_id");
@@ -213,6 +236,7 @@ Value reinforcements(Call& call) {
 void addRuinRules(Rules& rules) {
     rules.onSettle.push_back(placeRuins);
     rules.actions["ruin/upgrade"] = upgrade;
+    rules.actions["ruin/transfer"] = transfer;
     rules.actions["ruin/abandon"] = abandon;
     rules.actions["ruin/rename"] = rename;
     rules.actions["ruin/get_remaining_reinforcement_count_and_province_buff"] = displayInfo;

@@ -602,6 +602,60 @@ TEST(RuinJourneyTest, AnAllianceRalliesOnTheCapitalAndItsLeaderHoldsIt) {
         << "the leader's march stays to hold it";
 }
 
+/// A holder in an alliance hands its ruin to a member whose city stands in the same province, chosen from the
+/// alliance's members in the ruin's transfer popup; the member holds it from then on.
+TEST(RuinJourneyTest, TheHolderGivesItsRuinToAnAllianceMember) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(joinAllianceByTag(journey.client, journey.screen, "IRW"));
+    for (int i = 0; i < 4 && journey.screen.isOpen("alliance.rml"); ++i) {
+        journey.screen.pressBack();
+        journey.client.advance(0.5);
+    }
+    ASSERT_TRUE(enterWorld(journey));
+    const WorldMapTileData ruin = *ownRuin();
+    const TileLocation at = ruin.location();
+    ASSERT_TRUE(openRuinAt(journey, at));
+    ASSERT_TRUE(offers(journey, 10)) << "a holder in an alliance may give the ruin away";
+    journey.screen.tap("ruin_btn_10");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("ruin_transfer_popup.rml"); }, kPatience));
+    EXPECT_FALSE(journey.screen.isOpen("ruin_popup.rml"));
+    // The members as the alliance lists them, each with its button; the player is not among them.
+    std::vector<std::int64_t> members;
+    ASSERT_TRUE(journey.client.runUntil(
+        [&] {
+            members.clear();
+            const Ref<rml::Element> list = journey.screen.find("transfer_members");
+            if (!list)
+                return false;
+            for (const Ref<rml::Element>& button : list->GetElementsByClassName("button"))
+                if (button->GetId().starts_with("transfer_"))
+                    members.push_back(std::stoll(button->GetId().substr(std::string("transfer_").size())));
+            return !members.empty();
+        },
+        kPatience));
+    EXPECT_EQ(std::ranges::count(members, Empire::current()->user_id()), 0);
+    const auto provinceOf = [&](std::int64_t user) {
+        return journey.sandbox.savedPlayer(user)["records"]["city"]["1"]["map"]["province_id"].integer();
+    };
+    const auto near =
+        std::ranges::find_if(members, [&](std::int64_t user) { return provinceOf(user) == at.province_id; });
+    ASSERT_NE(near, members.end()) << "a member in the ruin's province";
+    journey.client.frames(3);
+    journey.screen.shoot("ruin_transfer_popup");
+    journey.screen.tap("transfer_" + std::to_string(*near));
+    const WorldMapLocation::Id id = WorldMapLocation::IdFromParts(at.province_id, at.chunk_id, at.tile_id);
+    ASSERT_TRUE(journey.client.runUntil(
+        [&] { return WorldScene::GetInstance()->controller->getTileData(id).user_id() == *near; }, kPatience))
+        << "the member holds the ruin";
+    EXPECT_FALSE(journey.screen.isOpen("ruin_transfer_popup.rml"));
+    EXPECT_FALSE(ownRuin()) << "the player holds no ruin now";
+    // The member's ruin offers the player no upgrade and no transfer.
+    ASSERT_TRUE(openRuinAt(journey, at));
+    EXPECT_FALSE(journey.screen.isVisible("ruin_btn_8"));
+    EXPECT_FALSE(journey.screen.isVisible("ruin_btn_10"));
+}
+
 /// The market's week brings an old mill beside the black market, bound to the market event: the map counts down to the
 /// event's end above it. The player takes it, and its upgrade first warns that it leaves the map with the event, with
 /// the time left; the upgrade goes on once the player agrees. When the event is over the ruin leaves the map and the

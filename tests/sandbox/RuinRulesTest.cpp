@@ -123,6 +123,55 @@ TEST_F(RuinRulesTest, OnlyTheHoldersRuinHasRoomForReinforcementsAndAnAbandonedRu
     EXPECT_EQ(errorOf(upgrade(held, 2)), "upgrade_not_owner_desc");
 }
 
+/// The holder gives its ruin to another member of its alliance whose city stands in the ruin's province; no one else
+/// takes it, and the holder's guards go home.
+TEST_F(RuinRulesTest, AHolderGivesItsRuinToAnAllianceMemberOfItsProvince) {
+    const std::string two = server->startSession("two")["session"]["key"].text();
+    const std::string three = server->startSession("three")["session"]["key"].text();
+    ASSERT_EQ(errorOf(call("alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "OWL"}})), "");
+    ASSERT_EQ(errorOf(server->call("alliance/join_or_apply_alliance_by_tag", {{"_session", two}, {"tag", "OWL"}})), "");
+    // Each new city holds a mill of its own: the first player's is the one given.
+    const auto at = [&](const std::string& key) {
+        for (const Value& ruin : ruins())
+            if (keyOf(ruin) == key)
+                return ruin;
+        return Value();
+    };
+    Value held;
+    for (const Value& ruin : ruins())
+        if (ruin["ruin_type"].integer() == 0 && ruin["user_id"].integer() == 1)
+            held = ruin;
+    ASSERT_TRUE(held.isPresent());
+    const Value shrine = ruinOfType(1);
+    ASSERT_FALSE(shrine["user_id"].integer() > 0);
+    const auto give = [&](const Value& ruin, int to) {
+        return errorOf(call("ruin/transfer", {{"tile_key", keyOf(ruin)}, {"user_id", to}}));
+    };
+    EXPECT_EQ(give(shrine, 2), "upgrade_not_owner_desc") << "not the player's ruin";
+    EXPECT_EQ(give(held, 1), "ruin_transfer_not_member") << "the holder itself";
+    EXPECT_EQ(give(held, 3), "ruin_transfer_not_member") << "a player of no alliance";
+    EXPECT_EQ(give(held, 99), "ruin_transfer_not_member") << "nobody";
+    const auto moveTwo = [&](int province) {
+        server->change(2, [province](Call& change) {
+            Value map = change.player.record("city", "1")["map"];
+            map.set("province_id", province);
+            change.player.set("city", "1", {{"map", map}});
+        });
+    };
+    moveTwo(2);
+    EXPECT_EQ(give(held, 2), "ruin_transfer_foreign_province");
+    moveTwo(1);
+    // A guard of the holder's stands at the ruin, and goes home with the transfer.
+    ASSERT_EQ(errorOf(call("alliance_war/send_reinforcements", to(held, Value{{"1", 5}}))), "");
+    now = armyOfType("reinforce")["dest_time"].number() + 1;
+    call("city/noop");
+    ASSERT_EQ(armyOfType("reinforce")["state"], "busy");
+    EXPECT_EQ(give(held, 2), "");
+    EXPECT_EQ(at(keyOf(held))["user_id"].integer(), 2);
+    EXPECT_EQ(armyOfType("reinforce")["state"], "returning") << "the guard goes home";
+    EXPECT_EQ(give(held, 2), "upgrade_not_owner_desc") << "no longer the player's";
+}
+
 /// The ruin's popup offers no march on the player's own ruin, no attack on a capital without an alliance or without a
 /// rally, no rally without an alliance or on a ruin that takes none, and no guards for a ruin that no one holds: the
 /// sandbox refuses each of them.

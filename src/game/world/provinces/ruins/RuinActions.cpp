@@ -370,7 +370,9 @@ void RuinPopupManager::hireReserve() const {
 }
 
 void RuinPopupManager::loadTransferOwnershipPopup() const {
-    Popup::LoadModal("ruin_transfer_popup.rml", {{"ruin_name", getRuinName()}, {"alliance_tag", getAllianceTag()}});
+    // The popup sends the transfer itself, so it is told which ruin it gives away.
+    Popup::LoadModal("ruin_transfer_popup.rml",
+                     {{"ruin_name", getRuinName()}, {"alliance_tag", getAllianceTag()}, {"tile_key", tileKey(tile)}});
 }
 
 void RuinPopupManager::LoadBookmarkPopup(const Fields& tile, std::string_view name) {

@@ -5,10 +5,13 @@
 #include "framework/core/format/NumberFormatter.h"
 #include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
+#include "framework/net/NetSession.h"
 #include "framework/ui/documents/DocumentController.h"
 #include "framework/ui/documents/Documents.h"
 #include "framework/ui/views/MVCView.h"
 #include "framework/ui/views/View.h"
+#include "framework/ui/widgets/Toasts.h"
+#include "game/alliance/AllianceController.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/items/currency/Currency.h"
 #include "game/military/heroes/HeroesSourceContext.h"
@@ -58,6 +61,7 @@ class RuinPopup final : public DocumentController {
         onClick(buttonId(Actions::REINFORCE), [this](rml::Event&) { act(Actions::REINFORCE); });
         onClick(buttonId(Actions::VIEW_REINFORCE), [this](rml::Event&) { act(Actions::VIEW_REINFORCE); });
         onClick(buttonId(Actions::ABANDON), [this](rml::Event&) { act(Actions::ABANDON); });
+        onClick(buttonId(Actions::TRANSFER), [this](rml::Event&) { act(Actions::TRANSFER); });
         onClick(buttonId(Actions::SHOW_INFO), [this](rml::Event&) { act(Actions::SHOW_INFO); });
         // What the ruin is opens over the popup; a new name is the holder's to give.
         onClick("ruin_btn_about", [this](rml::Event&) { _ruin->loadRuinDescriptionPopup(); });
@@ -131,6 +135,8 @@ class RuinPopup final : public DocumentController {
              ruin.getReinforceBtnEnabledState()},
             {Actions::VIEW_REINFORCE, mine || ally, true},
             {Actions::ABANDON, mine, true},
+            // A holder in an alliance may hand the ruin to another member.
+            {Actions::TRANSFER, mine && AllianceController::GetInstance().hasAlliance(), true},
             {Actions::SHOW_INFO, true, true},
         };
     }
@@ -213,6 +219,7 @@ class RuinPopup final : public DocumentController {
             RuinPopupManager::LoadViewReinforcementPopup(tile, ruin->canAllyReinforce());
             break;
         case Actions::ABANDON: RuinPopupManager::RequestAbandon(tile); break;
+        case Actions::TRANSFER: ruin->loadTransferOwnershipPopup(); break;
         case Actions::SHOW_INFO: ruin->loadRuinPopupInfo(); break;
         default: break;
         }
@@ -252,6 +259,52 @@ class RuinDespawnConfirmPopup final : public DocumentController {
     }
 
     Ref<RuinPopupManager> _ruin;
+};
+
+/// The holder hands the ruin to another member of its alliance, chosen from the alliance's members as the server lists
+/// them. The members' names are their own text. The kingdom says no to a member whose city stands in another province.
+class RuinTransferPopup final : public DocumentController {
+    void onLoad() override {
+        setText("transfer_intro", localize("ruin_transfer_desc", {{"name", param("ruin_name"_k).text()},
+                                                                  {"tag", param("alliance_tag"_k).text()}}));
+        setVisible("transfer_none", false);
+        closeOnClick("close_btn");
+        netRequest({.controller = "alliance",
+                    .action = "get_members",
+                    .callback = guard([this](const Value& reply) { showMembers(reply["members"_k]); }),
+                    ._noqueue = true});
+    }
+
+    void showMembers(const Value& members) {
+        setVisible("transfer_loading", false);
+        removeChildren("transfer_members");
+        const std::int64_t self = NetSession::GetCurrent().getUserId();
+        int shown = 0;
+        for (const Value& member : members.items()) {
+            const std::int64_t id = member["user_id"_k].integer64();
+            if (id == self)
+                continue;
+            ++shown;
+            const Subtree row =
+                append("transfer_members", markup("<div class='hbox member_row'><div id='member_name' class='grow'/>"
+                                                  "<div id='transfer_{}' class='button compact primary'>{}</div></div>",
+                                                  id, localize("ruin_transfer_give")));
+            row.setText("member_name", member["name"_k].text());
+            row.onClick("transfer_" + std::to_string(id),
+                        [this, id, name = member["name"_k].text()](rml::Event&) { give(id, name); });
+        }
+        setVisible("transfer_none", shown == 0);
+    }
+
+    void give(std::int64_t userId, const std::string& name) {
+        netRequest({.controller = "ruin",
+                    .action = "transfer",
+                    .params = {{"tile_key", param("tile_key"_k)}, {"user_id", static_cast<double>(userId)}},
+                    .callback = guard([this, name](const Value&) {
+                        close();
+                        Toasts::pushToast("ruin_transfer_title", DisplayText("ruin_transfer_done", {{"name", name}}));
+                    })});
+    }
 };
 
 /// What each level of a ruin gives its patron, its holder, the holder's alliance and its tile, section by section.
@@ -368,7 +421,7 @@ void Register() {
     Documents::Register<RuinAboutPopup>("ruin_tile_info_popup.rml");
     Documents::Register<RuinRenamePopup>("ruin_popup_rename.rml");
     Documents::Register<RuinDespawnConfirmPopup>("ruin_despawn_confirm_popup.rml");
-    Documents::RegisterPlaceholder("ruin_transfer_popup.rml", "ruin_transfer_title");
+    Documents::Register<RuinTransferPopup>("ruin_transfer_popup.rml");
     Documents::RegisterPlaceholder("v_troop_reserve_select.rml", "hire_reserves_btn_label");
     MVCView::Register<RuinReinforcements>("wonders_reinforcements");
     // The reserves' page opens as a page of its own view; until the sample has it, the view binds nothing.

@@ -34,6 +34,7 @@
 #include "game/modes/dungeon/scene/DungeonScene.h"
 #include "game/store/PromotionController.h"
 #include "game/tutorial/TutorialManager.h"
+#include "game/tutorial/scripts/TutorialScript.h"
 #include "game/world/WorldScene.h"
 #include "platform/app/Application.h"
 #include "platform/app/EngineSettings.h"
@@ -1074,6 +1075,26 @@ TEST(DeveloperConsoleJourney, ANewPlayerStartsInTheTutorialSequenceAskedFor) {
     ASSERT_TRUE(client.runUntil([] { return User::current() && TutorialManager::getInstance().isActive(); }));
     EXPECT_NE(User::current()->id(), first) << "a new player";
     EXPECT_EQ(TutorialManager::getInstance().sequence_id.integer(), 1);
+}
+
+/// A scripted lesson run from the console, outside any tutorial: it points at the hero hall and waits for the tap on
+/// it, and the tap ends it.
+TEST(DeveloperConsoleJourney, AScriptedLessonRunFromTheConsoleWaitsForTheTapOnItsBuilding) {
+    constexpr int kHallSlot = 36;
+    DeveloperJourney developer;
+    Journey& journey = developer.journey;
+    TestClient& client = journey.client;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(client.runUntil([] { return City::current() && CityScene::GetInstance(); }));
+    EXPECT_EQ(TutorialScript::RunningCount(), 0u);
+    developer.command("/ts waitForBuildingClick 36");
+    developer.pressConsoleKey();
+    ASSERT_TRUE(client.runUntil([] { return TutorialScript::RunningCount() == 1; }));
+    ASSERT_TRUE(client.runUntil([] { return TutorialManager::getInstance().locked; })) << "it waits for the tap";
+    EXPECT_FALSE(TutorialManager::getInstance().isActive()) << "no tutorial runs";
+    CityScene::GetInstance()->clickTarget(kHallSlot);
+    ASSERT_TRUE(client.runUntil([] { return TutorialScript::RunningCount() == 0; })) << "the tap ends the lesson";
+    EXPECT_FALSE(TutorialManager::getInstance().locked);
 }
 
 } // namespace

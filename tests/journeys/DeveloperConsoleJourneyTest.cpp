@@ -816,7 +816,8 @@ TEST(DeveloperConsoleJourney, ANewEmpireArmedForTheTutorialTestPlaysItsFirstLess
     ZRNotificationCenter::GetInstance().post(platform::notifications::kApplicationForeground);
 }
 
-/// A developer who started over as a new empire goes back to the first one by its name.
+/// A developer who started over as a new empire goes back to the first one by its name; then starts over as a new
+/// account, and runs the restart test.
 TEST(DeveloperConsoleJourney, ADeveloperLeavesForANewEmpireAndComesBackToTheFirstByItsName) {
     DeveloperJourney developer;
     Journey& journey = developer.journey;
@@ -858,6 +859,19 @@ TEST(DeveloperConsoleJourney, ADeveloperLeavesForANewEmpireAndComesBackToTheFirs
     ASSERT_TRUE(client.runUntil([] { return City::current() && Empire::current(); }));
     EXPECT_NE(User::current()->id(), first);
     EXPECT_EQ(AppSettings::Get(AppSettings::LIKE_US), "0");
+
+    // The restart test: the game starts again as the same player, and the function it names runs after the restart
+    // with the test's parameters.
+    const std::int64_t latest = User::current()->id();
+    developer.command("/appRestart");
+    ASSERT_TRUE(client.runUntil([] { return platform::Application::GetInstance().getRestartRequest().has_value(); }));
+    EXPECT_EQ(platform::Application::GetInstance().getRestartRequest()->function, "AppRestart_PostTest");
+    client.restart();
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(client.runUntil([] { return bool(User::current()); }));
+    EXPECT_EQ(User::current()->id(), latest);
+    EXPECT_TRUE(client.runUntil([&] { return client.logged("### AppRestart_PostTest()"); }));
+    EXPECT_TRUE(client.logged("\"login\""));
 }
 
 /// A developer's launch link asks for the start-up checks: a platform that the link does not list brings the

@@ -422,6 +422,11 @@ TEST(StoreJourney, TheDailyAndGemsTabsShowTheirSalesAndTheOtherTabsStillShowAfte
                   listBox->GetAbsoluteTop() + listBox->GetOffsetHeight())
             << line->GetInnerText() << ": a listed line stands outside the list's room, where it is not drawn";
     EXPECT_FALSE(inSale(journey, kWeekDeal, "hype_video_container")->IsVisible()) << "the deal has no video";
+    // The deal shows off a hero: its name, and what it gives at its last level among the bonuses its showcase lists.
+    EXPECT_EQ(inSale(journey, kWeekDeal, "hero_name")->GetInnerText(), "Sela");
+    EXPECT_EQ(inSale(journey, kWeekDeal, "hero_info_list")->GetInnerText(), "Troop attack :+20%");
+    EXPECT_EQ(inSale(journey, kWeekDeal, "banner_character")->GetAttribute("prefab"), "hero_sela_showcase.qdpf")
+        << "the model the display would show";
     journey.screen.find("sale_" + std::to_string(kWeekDeal))->ScrollIntoView();
     client.frames(3);
     shoot("store_week_deal");

@@ -204,7 +204,7 @@ void FormatHeroInfo(const Ref<rml::Element>& document, const EmpireInAppSale& sa
                 display->fill("sales_character_display.qdpf", "rotate",
                               topPrefab.empty() ? showcase->hero_prefab().value_or("") : std::string(topPrefab),
                               "camera");
-    setText(document, "hero_name", hero->hero_name());
+    setText(document, "hero_name", localize(hero->hero_name()));
     const Ref<rml::Element> list = byId(document, "hero_info_list");
     if (!list)
         return;

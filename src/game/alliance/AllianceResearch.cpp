@@ -294,7 +294,7 @@ const AllianceResearchLimit* getAllianceResearchLimit(const Research* research) 
             return limitNamed(*limit);
     }
     const AllianceRank* rank = AllianceRank::Get(alliance().getMemberRank());
-    return rank ? limitNamed(rank->text("alliance_research_limit_uid"_k)) : nullptr;
+    return rank ? limitNamed(rank->alliance_research_limit_uid()) : nullptr;
 }
 
 bool HasUsedLimit() {

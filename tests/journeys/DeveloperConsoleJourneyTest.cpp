@@ -1092,7 +1092,7 @@ TEST(DeveloperConsoleJourney, ANewPlayerStartsInTheTutorialSequenceAskedFor) {
 }
 
 /// A scripted lesson run from the console, outside any tutorial: it points at the hero hall and waits for the tap on
-/// it, and the tap ends it.
+/// it, and the tap ends it. Then the exit test ends the application.
 TEST(DeveloperConsoleJourney, AScriptedLessonRunFromTheConsoleWaitsForTheTapOnItsBuilding) {
     constexpr int kHallSlot = 36;
     DeveloperJourney developer;
@@ -1109,6 +1109,13 @@ TEST(DeveloperConsoleJourney, AScriptedLessonRunFromTheConsoleWaitsForTheTapOnIt
     CityScene::GetInstance()->clickTarget(kHallSlot);
     ASSERT_TRUE(client.runUntil([] { return TutorialScript::RunningCount() == 0; })) << "the tap ends the lesson";
     EXPECT_FALSE(TutorialManager::getInstance().locked);
+
+    // The exit test: a kind that it lacks does nothing; kind 0 shuts the application down in good order.
+    developer.command("/testExit 9");
+    client.frames(2);
+    EXPECT_FALSE(platform::Application::GetInstance().getExitStatus());
+    developer.run("/testExit 0");
+    ASSERT_TRUE(client.runUntil([] { return platform::Application::GetInstance().getExitStatus() == 0; }));
 }
 
 } // namespace

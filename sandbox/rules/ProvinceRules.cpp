@@ -5,6 +5,7 @@
 #include "sandbox/rules/EventRules.h"
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/MapRules.h"
+#include "sandbox/rules/Territory.h"
 #include "sandbox/rules/WorldLayout.h"
 
 #include <algorithm>
@@ -558,6 +559,12 @@ void addProvinceRules(Rules& rules) {
         return teleport(call, {"Teleport", "AllianceLeaderTeleport"});
     };
     rules.actions["inventory/use_alliance_territory_teleport"] = [](Call& call) {
+        // The Territory Teleport moves the city into the alliance's own territory, and nowhere else.
+        const Value alliance = Alliances::allianceOf(call, call.player.id());
+        require(alliance.isPresent(), "alliancecontroller_not_in_alliance");
+        require(Territory::holdsTile(call.kingdom, alliance["id"], call.integer("province_id"),
+                                     call.integer("chunk_id"), call.integer("tile_id")),
+                "alliance_territory_teleport_outside");
         return teleport(call, {"AllianceTerritoryTeleport"});
     };
     rules.actions["teleport_inventory/use_random_teleport"] = randomTeleport;

@@ -401,6 +401,10 @@ void shareTerritoryWith(Call& call, const Value& alliance, Player& player, bool 
 
 namespace Territory {
 
+bool holdsTile(Kingdom& kingdom, const Value& allianceId, int province, int chunk, int tile) {
+    return inTerritory(kingdom, allianceId, {province, chunk, tile});
+}
+
 Value chunkTerritory(Kingdom& kingdom, int province, int chunk) {
     std::string bytes;
     for (const Value& building : kingdom.records("territory_building")) {

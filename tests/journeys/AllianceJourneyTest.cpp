@@ -1,7 +1,9 @@
 #include "base/Numbers.h"
+#include "base/Strings.h"
 #include "framework/core/format/NumberFormatter.h"
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/engine/Localizator.h"
+#include "framework/engine/ZRGraphics.h"
 #include "framework/net/NetController.h"
 #include "framework/net/NetSession.h"
 #include "framework/scene/SceneManager.h"
@@ -27,16 +29,20 @@
 #include "game/research/Research.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
+#include "game/world/commands/WorldRadialMenu.h"
 #include "game/world/controllers/WorldController.h"
+#include "game/world/provinces/teleport/TeleportMenuRenderer.h"
 #include "game/world/tiles/delegates/WorldTileDelegate.h"
-#include "platform/scenegraph/graph/Node.h"
 #include "platform/app/NotificationNames.h"
 #include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/device/ExternalServices.h"
 #include "platform/gfx/Window.h"
+#include "platform/input/Events.h"
 #include "platform/input/Input.h"
 #include "platform/rml/Document.h"
+#include "platform/scenegraph/camera/Camera.h"
+#include "platform/scenegraph/graph/Node.h"
 #include "support/CityTaps.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
@@ -955,6 +961,65 @@ TEST(AllianceJourney, DonationsToTheTerritoryResearchLetTheFounderRaiseABannerAn
     EXPECT_EQ(TerritoryBuildingUtils::GetCategoryInfo("territory_gather").count, 0);
     client.advance(1);
     shoot(client, "alliance_territory_ruin_cleared");
+
+    // In the alliance's land the map's teleport takes the Territory Teleport kept in the bag, and the city moves there
+    // with it.
+    ASSERT_EQ(teleport->getCount(), 1);
+    world->moveMapToTile(fortressPlace->province_id, fortressPlace->chunk_id, fortressPlace->tile_id);
+    client.advance(1);
+    std::vector<Ref<WorldMapTile>> inLand;
+    ASSERT_TRUE(client.runUntil(
+        [&] {
+            inLand.clear();
+            for (const auto& [id, tile] : world->getWorldTiles()) {
+                const TileLocation at = tile->data.location();
+                if (WorldMapTileData::GetTileType(tile->data) == WorldMapTileData::Type::None &&
+                    takesBuildings(*tile) &&
+                    TerritoryManager::GetInstance().isOwner(at.province_id, at.chunk_id, at.tile_id))
+                    inLand.push_back(tile);
+            }
+            return !inLand.empty();
+        },
+        kPatience))
+        << "open land in the alliance's territory";
+    const auto confirmButton = [&] {
+        const Ref<TeleportMenuRenderer> menu = WorldRadialMenu::current().as<TeleportMenuRenderer>();
+        return menu && menu->data() && menu->data()->item_uid == "pi_alliance_territory_teleport"
+                   ? world->tileObjectLayer()->findNamedSubNode("btn_confirm_radial_Image1")
+                   : nullptr;
+    };
+    bool moved = false;
+    // A city wants room around it, which a free tile may lack: the kingdom says so, and the next one is tried.
+    for (std::size_t tried = 0; !moved && tried < inLand.size() && tried < 8; ++tried) {
+        const TileLocation target = inLand[tried]->data.location();
+        world->moveMapToTile(target.province_id, target.chunk_id, target.tile_id);
+        client.advance(0.5);
+        tapTile(client, *inLand[tried]);
+        client.advance(1);
+        ASSERT_TRUE(screen.isOpen("v_world_tile_popup.rml")) << strings::join(screen.documents(), ", ");
+        screen.tap("teleport_btn");
+        ASSERT_TRUE(client.runUntil([&] { return bool(confirmButton()); }, kPatience))
+            << "the placement menu takes the Territory Teleport";
+        if (tried == 0) {
+            client.advance(0.5);
+            shoot(client, "alliance_territory_teleport_menu");
+        }
+        input::Cursor press;
+        press.phase = input::CursorPhase::Up;
+        press.changedLocation = ZRGraphics::windowToDevice(confirmButton()->getScreenPosition(*world->getCamera()));
+        world->onCursorPress(press);
+        ASSERT_TRUE(client.runUntil(
+            [&] { return City::current()->map() == target || screen.isOpen("error_popup.rml"); }, kPatience));
+        moved = City::current()->map() == target;
+        if (!moved) {
+            EXPECT_EQ(screen.text("description"), "That tile is taken.");
+            screen.tap("ok");
+            client.advance(0.5);
+        }
+    }
+    ASSERT_TRUE(moved) << "the city stands in the alliance's land";
+    EXPECT_GE(std::ranges::count(journey.sandbox.requests(), "inventory/use_alliance_territory_teleport"), 1);
+    EXPECT_TRUE(client.runUntil([&] { return teleport->getCount() == 0; }, kPatience)) << "the item is spent";
 }
 
 /// An alliance's research that takes time: the donation that pays its last cost starts it, the tree's bar counts it

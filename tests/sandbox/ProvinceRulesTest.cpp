@@ -299,6 +299,46 @@ TEST_F(ProvinceRulesTest, ASummonsGivesAPlayerOfAnotherProvinceAWritThatJoinsThe
     EXPECT_FALSE(after["EmpireInventory"]["4242"]["item_count"].number() > 0);
 }
 
+/// The Territory Teleport moves the city into its alliance's territory and nowhere else; the item is kept otherwise.
+TEST_F(ProvinceRulesTest, ATerritoryTeleportGoesOnlyIntoTheAlliancesTerritory) {
+    call("city/noop");
+    server->change(
+        1, [](Call& change) { change.player.set("EmpireInventory", "3405", {{"item_id", 3405}, {"item_count", 1}}); });
+    const auto use = [&](int chunk, int tile) {
+        return errorOf(
+            call("inventory/use_alliance_territory_teleport",
+                 {{"province_id", 1}, {"chunk_id", chunk}, {"tile_id", tile}, {"item_id", 3405}, {"buy", "false"}}));
+    };
+    const WorldLayout::Place anchor{1, 1, 70};
+    EXPECT_EQ(use(anchor.chunk, anchor.tile + 1), "alliancecontroller_not_in_alliance");
+    ASSERT_EQ(errorOf(call("alliance/create_alliance", {{"name", "Tillers"}, {"tag", "TIL"}})), "");
+    server->change(1, [&](Call& change) {
+        const Value alliance = change.kingdom.record("membership", "1")["alliance_id"];
+        change.kingdom.set("territory_building", alliance.toString() + ".1",
+                           {{"alliance_id", alliance},
+                            {"province_id", anchor.province},
+                            {"chunk_id", anchor.chunk},
+                            {"tile_id", anchor.tile},
+                            {"effect_radius", 3}});
+    });
+    EXPECT_EQ(use(9, 200), "alliance_territory_teleport_outside");
+    EXPECT_EQ(records("EmpireInventory")["3405"]["item_count"].number(), 1) << "the item is kept";
+    std::optional<int> landed;
+    for (int tile = 1; tile <= 256 && !landed; ++tile) {
+        const WorldLayout::Point point = WorldLayout::pointOf({1, anchor.chunk, tile});
+        if (tile == anchor.tile || WorldLayout::distance(point, WorldLayout::pointOf(anchor)) > 3)
+            continue;
+        const std::string error = use(anchor.chunk, tile);
+        if (error.empty())
+            landed = tile;
+        else
+            EXPECT_EQ(error, "error_tile_occupied") << tile;
+    }
+    ASSERT_TRUE(landed) << "a free tile of the territory takes the city";
+    EXPECT_EQ(records("city")["1"]["map"]["tile_id"].integer(), *landed);
+    EXPECT_FALSE(records("EmpireInventory")["3405"]["item_count"].number() > 0);
+}
+
 TEST_F(ProvinceRulesTest, BeginnerTeleportStatusByProvince) {
     const Value open = dataOf(call("game_events/beginner_teleport_province_status", {{"province_id", 2}}));
     EXPECT_EQ(open["beginner_teleport_allowed"], true);

@@ -10,9 +10,11 @@
 #include "framework/ui/widgets/CommonPopups.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/alliance/screens/AllianceScreens.h"
+#include "game/alliance/war/TerritoryManager.h"
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/city/City.h"
 #include "game/city/buffs/Buff.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/military/marches/Army.h"
 #include "game/military/marches/EmpireMissile.h"
 #include "game/military/marches/FormationScreen.h"
@@ -51,6 +53,18 @@ bool explainTeleportRefusal(const TileLocation& place) {
         return false;
     CommonPopups::Ok({.description = choice.refusal});
     return true;
+}
+
+/// The Territory Teleport that the player holds, for a tile in the territory of its alliance: that item's use brings
+/// the map to the alliance's fortress, and there the placement menu moves the city with it. Nothing elsewhere, where
+/// the menu takes a general teleport.
+const FavorItem* territoryTeleportFor(const TileLocation& place) {
+    if (!TerritoryManager::GetInstance().isOwner(place.province_id, place.chunk_id, place.tile_id))
+        return nullptr;
+    for (const FavorItem* item : FavorItem::itemsInType(FavorItem::kTypeAllianceTerritoryTeleport))
+        if (item->type() == FavorItem::kTypeAllianceTerritoryTeleport && item->getCount() > 0)
+            return item;
+    return nullptr;
 }
 
 /// What an empty tile shows: its place and terrain, and the ways to bookmark it, to share it, to camp an army on it and
@@ -92,13 +106,14 @@ private:
         // Water, mountains, impassable ground and the wonder's area take neither the city nor a building, so the
         // tile offers neither.
         const bool buildable = params["buildable"_k].truthy();
-        // The placement menu picks the teleport that the player holds, or offers one for premium currency.
+        // The placement menu picks the teleport that the player holds, or offers one for premium currency; in the
+        // alliance's territory it takes the Territory Teleport when one is held.
         child("teleport_btn").setText(Value("btn_teleport"));
         child("teleport_btn").setVisible(buildable);
         child("teleport_btn").onClick([this, place = tile.location()] {
             close();
             if (!explainTeleportRefusal(place))
-                TeleportMenuRenderer::OpenAt(place);
+                TeleportMenuRenderer::OpenAt(place, territoryTeleportFor(place));
         });
         // An army may camp on open land; water and impassable ground take no camp.
         const int terrain = params["terrain"_k].integer();

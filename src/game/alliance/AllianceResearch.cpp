@@ -176,6 +176,16 @@ double AllianceResearch::getPower() const {
     return definition->levelData(getMaxUnlockedLevel()).number("power"_k);
 }
 
+std::vector<std::string> AllianceResearch::getItemSpeedupTiers() const {
+    const Research* definition = research();
+    return definition ? definition->speedupTiers(getMaxUnlockedLevel() + 1) : std::vector<std::string>();
+}
+
+std::optional<std::string> AllianceResearch::getMaxSpeedupTier() const {
+    std::vector<std::string> tiers = getItemSpeedupTiers();
+    return tiers.empty() ? std::nullopt : std::optional(std::move(tiers.front()));
+}
+
 std::string AllianceResearch::getCategory() const {
     const Research* definition = research();
     return definition ? definition->text("category"_k) : std::string();

@@ -41,6 +41,9 @@ public:
     bool isResearching() const;
     bool isActive() const;
     int getMaxUnlockedLevel() const { return level() - (ends() ? 1 : 0); }
+    /// The speed-up tiers of the level after the highest one unlocked, and the first of them.
+    std::vector<std::string> getItemSpeedupTiers() const;
+    std::optional<std::string> getMaxSpeedupTier() const;
     /// Only the player's own alliance adds to the player's power.
     double getPower() const;
     std::string getCategory() const;

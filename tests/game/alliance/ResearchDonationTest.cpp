@@ -92,5 +92,24 @@ TEST_F(ResearchDonationTest, AResearchIsMasteredAtTheHighestLevelThatTheCityHasR
     EXPECT_EQ(AllianceResearch::NumMastered(), 2);
 }
 
+TEST_F(ResearchDonationTest, ARunningLevelOffersTheSpeedUpTierOfTheLevelUnderWay) {
+    setFeature("AdvancedSpeedupFeature");
+    defineRow("Research", {{"id", 3902},
+                           {"uid", "research_a_swift"},
+                           {"scope", "alliance"},
+                           {"levels", Value::list({{{"level", 1}, {"speedup_tiers", {{"tier_one", 1}}}},
+                                                   {{"level", 2}, {"speedup_tiers", {{"tier_two", 1}}}}})}});
+    syncRecord("AllianceResearch", "4.3902", {{"alliance_id", 4}, {"research_id", 3902}, {"level", 1}});
+    const auto record = [] { return AllianceResearch::GetForAlliance(3902); };
+    ASSERT_TRUE(record());
+    EXPECT_EQ(record()->getMaxSpeedupTier(), "tier_two") << "the next level's tier";
+    const double now = serverTime();
+    syncRecord("AllianceResearch", "4.3902", {{"level", 2}, {"starts", now}, {"ends", now + 600}});
+    EXPECT_EQ(record()->getMaxSpeedupTier(), "tier_two") << "the level under way";
+    syncRecord("AllianceResearch", "4.3902", {{"level", 2}, {"starts", false}, {"ends", false}});
+    EXPECT_FALSE(record()->getMaxSpeedupTier()) << "no level after the last";
+    EXPECT_TRUE(record()->getItemSpeedupTiers().empty());
+}
+
 } // namespace
 } // namespace veldrane

@@ -69,6 +69,7 @@ ResearchPageHelper::RunningResearch runningOf(const AllianceResearch& record) {
     return {.research_id = record.research_id(),
             .start_time = record.start_time(),
             .completion_time = record.completion_time(),
+            .max_speedup_tier = record.getMaxSpeedupTier(),
             .record = Ref<SyncedData>(const_cast<AllianceResearch*>(&record))};
 }
 

@@ -425,8 +425,9 @@ Value eventSignLesson() {
 
 /// The first time the events' list opens after the sign's lesson, the kingdom gives the player a head start in the
 /// running solo event as the lesson starts; the lesson waits for it, and then for the tap on that event's row, whose
-/// points page shows the head start. A start that fails ends the lesson without the head start, and the lesson comes
-/// again the next time the list opens. Without a running solo event there is no such lesson.
+/// points page shows the head start, under a word on the tiers. A start that fails ends the lesson without the head
+/// start, and the lesson comes again the next time the list opens. Without a running solo event there is no such
+/// lesson.
 std::optional<Value> eventPointsLesson(Call& call) {
     const std::optional<std::int64_t> running = runningSoloEventId(call);
     if (!running)
@@ -435,15 +436,19 @@ std::optional<Value> eventPointsLesson(Call& call) {
     Value atRow = step(3502, 2, "FTE_box.rml", "tutorial_event_points_title", "tutorial_event_points_text",
                        "waitForUIClick", row.c_str());
     atRow.set("popup_pos", "8,62");
+    // Over the points page, a word on the tiers, which a tap anywhere puts away.
+    Value atTiers = step(3503, 3, "FTE_box.rml", "tutorial_event_points_title", "tutorial_event_tiers_text");
+    atTiers.set("popup_pos", "8,62");
+    atTiers.set("full_screen_clickable", 1);
     return Value{{"slice_id", kEventPointsSlice},
                  {"slice_type", 26},
                  {"name", "A head start"},
-                 {"numSteps", 2},
+                 {"numSteps", 3},
                  {"repeatable", true},
                  {"trigger",
                   {{"rml", "gameeventsv2_option_popup.rml"},
                    {"lua", "tutorialSliceCompleted(216) and not tutorialCompleted(26)"}}},
-                 {"steps", Value::list({step(3501, 1, "", "", "", "prepopulateEventPoints"), atRow})}};
+                 {"steps", Value::list({step(3501, 1, "", "", "", "prepopulateEventPoints"), atRow, atTiers})}};
 }
 
 /// The slices that start from what the player does, after the first-time part.

@@ -961,10 +961,18 @@ TEST(TutorialJourney, TheFirstCraftingPageListsTheBladesIronAndWaitsForThePlayer
     journey.client.advance(1);
     journey.screen.shoot("tutorial_event_points");
     journey.screen.tap("highlight_overlay");
-    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(26); }));
     ASSERT_TRUE(opened(journey, "gameeventsv2_points.rml")) << "the row's tap opened no points page";
     EXPECT_TRUE(journey.client.runUntil([&] { return journey.screen.text("event_score") == "50"; }))
         << journey.screen.text("event_score");
+    // Over the page, a word on the tiers, which a tap anywhere on the screen puts away, and the lesson ends.
+    ASSERT_TRUE(stepShows(3503)) << "no word on the tiers over " << strings::join(journey.screen.documents(), ", ");
+    EXPECT_FALSE(TutorialManager::getInstance().isSliceCompletedByType(26));
+    journey.client.advance(1);
+    journey.screen.shoot("tutorial_event_tiers");
+    input::Input::GetInstance().tap({200, 300});
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(26); }));
+    ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
+    EXPECT_TRUE(journey.screen.isOpen("gameeventsv2_points.rml")) << "the tap went through to the page";
 }
 
 TEST(TutorialJourney, TheFirstBarracksPageSlidesToHalfTrainsThatManyAndOffersSpeedUpsInTheStore) {

@@ -23,7 +23,9 @@
 #include "game/items/catalogue/FavorItem.h"
 #include "game/quests/gifts/GlobalGiftController.h"
 #include "game/quests/gifts/SecretGiftController.h"
+#include "game/store/GoldStoreScene.h"
 #include "platform/app/ServerTime.h"
+#include "platform/gfx/Alert.h"
 #include "platform/rml/Document.h"
 #include "platform/rml/Element.h"
 #include "platform/scenegraph/graph/CompositeSprite.h"
@@ -692,6 +694,79 @@ TEST(BuildingJourney, AnEmbassyLevelThatTakesAStoneColumnTellsWhereColumnsComeFr
     EXPECT_NE(told.find("Look for Stone Column among the rewards of events."), std::string::npos) << told;
     screen.shoot("embassy_stone_column_told");
     EXPECT_EQ(at(kSlot)->getLevel(), 1);
+}
+
+/// The war academy's third level takes a drill standard, which no store sells on its own: its upgrade page offers the
+/// bundle that holds one, and once the standard is held the upgrade begins and takes it.
+TEST(BuildingJourney, AWarAcademyLevelThatTakesADrillStandardOffersTheBundleThatHoldsOne) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    constexpr int kSlot = 12;
+    const std::int64_t user = User::current()->id();
+    journey.sandbox.setRecords(
+        user, {{"building",
+                {{"1.1", {{"level", 4}}},
+                 {"1." + std::to_string(kSlot), {{"building_id", 47}, {"level", 2}, {"unlock_time", 0}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return at(1)->getLevel() == 4 && at(kSlot) && at(kSlot)->getLevel() == 2; }));
+    ASSERT_TRUE(client.settle());
+    Popup::CloseAll();
+
+    const FavorItem* standard = FavorItem::GetByUID("pi_drill_standard");
+    ASSERT_TRUE(standard);
+    const std::string button = "right_btn_" + std::to_string(standard->id());
+    const auto openUpgrade = [&] {
+        closeAllNavDocuments();
+        CityScene::GetInstance()->moveToTarget(kSlot, 0);
+        client.advance(0.4);
+        tapSlot(client, kSlot);
+        return client.advanceUntil([&] { return screen.isVisible("upgrade_btn"); }, 3);
+    };
+    ASSERT_TRUE(openUpgrade()) << testing::PrintToString(screen.documents());
+    screen.tap("upgrade_btn");
+    ASSERT_TRUE(client.advanceUntil([&] { return screen.isVisible(button); }, 3))
+        << testing::PrintToString(screen.documents());
+    EXPECT_TRUE(screen.hasClass(button, "gold_btn")) << "sold in bundles only";
+    EXPECT_TRUE(screen.hasClass("upgrade_btn", "disabled")) << "the standard is missing";
+    ASSERT_TRUE(client.advanceUntil([&] { return screen.isUncovered(button); }, 2));
+    screen.shoot("war_academy_drill_standard");
+    screen.tap(button);
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("gold_store_page.rml"); }))
+        << testing::PrintToString(screen.documents());
+    EXPECT_EQ(GoldStoreScene::getParams()["scroll_to_sale"_k].integer64(), 9019) << "the drill yard bundle";
+    // The player buys the bundle through the test store, and the standard arrives with it.
+    const auto buy = [&]() -> Ref<rml::Element> {
+        const Ref<rml::Element> cell = screen.find("sale_9019");
+        for (const Ref<rml::Element>& frame :
+             cell ? cell->GetElementsByTagName("iframe") : std::vector<Ref<rml::Element>>())
+            if (const Ref<rml::Document> document = frame->GetContentDocument())
+                if (Ref<rml::Element> found = document->GetElementById("buy_button"))
+                    return found;
+        return nullptr;
+    };
+    ASSERT_TRUE(client.runUntil([&] { return bool(buy()); }));
+    client.frames(3);
+    screen.shoot("war_academy_drill_bundle");
+    buy()->Click();
+    ASSERT_TRUE(client.runUntil([] { return bool(gfx::Alert::Top()); }));
+    gfx::Alert::Top()->dismiss(gfx::AlertResult::Confirm);
+    ASSERT_TRUE(client.runUntil([&] { return standard->getCount() == 1; }));
+    for (int back = 0; back < 4 && screen.isOpen("gold_store_page.rml"); ++back) {
+        screen.pressBack();
+        (void)client.runUntil([&] { return !screen.isOpen("gold_store_page.rml"); });
+    }
+    ASSERT_TRUE(client.settle());
+    Popup::CloseAll();
+    ASSERT_TRUE(openUpgrade());
+    screen.tap("upgrade_btn");
+    ASSERT_TRUE(client.advanceUntil([&] { return screen.isOpen("build_upgrade_page.rml"); }, 3));
+    ASSERT_TRUE(client.runUntil([&] { return !screen.hasClass("upgrade_btn", "disabled"); }))
+        << screen.text("requirements");
+    EXPECT_FALSE(screen.isVisible(button)) << "the standard is held";
+    screen.tap("upgrade_btn");
+    ASSERT_TRUE(client.runUntil([] { return at(kSlot)->isInProgress(); }));
+    EXPECT_TRUE(client.runUntil([&] { return standard->getCount() == 0; })) << "the work takes the standard";
 }
 
 /// The war academy's second level asks first, with its banner: what the level gives and that the troop capacity stays

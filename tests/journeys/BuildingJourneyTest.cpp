@@ -1,4 +1,5 @@
 #include "base/Strings.h"
+#include "framework/data/GameFeatureProvince.h"
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
@@ -735,6 +736,26 @@ TEST(BuildingJourney, AWarAcademyLevelThatTakesADrillStandardOffersTheBundleThat
     ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("gold_store_page.rml"); }))
         << testing::PrintToString(screen.documents());
     EXPECT_EQ(GoldStoreScene::getParams()["scroll_to_sale"_k].integer64(), 9019) << "the drill yard bundle";
+    // Where the store searches sales by what they hold, the same button finds the bundle by the standard.
+    const auto leaveStore = [&] {
+        for (int back = 0; back < 4 && screen.isOpen("gold_store_page.rml"); ++back) {
+            screen.pressBack();
+            (void)client.runUntil([&] { return !screen.isOpen("gold_store_page.rml"); });
+        }
+    };
+    leaveStore();
+    journey.sandbox.setRecords(user,
+                               {{"GameFeatureCohort", {{"Global", {{"StoreFrontSearchFeature", serverTime() - 1}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return GameFeatureProvince::isActive("StoreFrontSearchFeature"); }));
+    ASSERT_TRUE(client.settle());
+    Popup::CloseAll();
+    ASSERT_TRUE(openUpgrade());
+    screen.tap("upgrade_btn");
+    ASSERT_TRUE(client.advanceUntil([&] { return screen.isVisible(button) && screen.isUncovered(button); }, 3));
+    screen.tap(button);
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("gold_store_page.rml"); }))
+        << testing::PrintToString(screen.documents());
+    EXPECT_EQ(GoldStoreScene::getParams()["scroll_to_sale"_k].integer64(), 9019) << "found by the standard";
     // The player buys the bundle through the test store, and the standard arrives with it.
     const auto buy = [&]() -> Ref<rml::Element> {
         const Ref<rml::Element> cell = screen.find("sale_9019");
@@ -752,10 +773,7 @@ TEST(BuildingJourney, AWarAcademyLevelThatTakesADrillStandardOffersTheBundleThat
     ASSERT_TRUE(client.runUntil([] { return bool(gfx::Alert::Top()); }));
     gfx::Alert::Top()->dismiss(gfx::AlertResult::Confirm);
     ASSERT_TRUE(client.runUntil([&] { return standard->getCount() == 1; }));
-    for (int back = 0; back < 4 && screen.isOpen("gold_store_page.rml"); ++back) {
-        screen.pressBack();
-        (void)client.runUntil([&] { return !screen.isOpen("gold_store_page.rml"); });
-    }
+    leaveStore();
     ASSERT_TRUE(client.settle());
     Popup::CloseAll();
     ASSERT_TRUE(openUpgrade());

@@ -91,6 +91,29 @@ TEST(MarketJourney, ANewPlayerBuysABundle) {
     journey.screen.tap("ok");
     ASSERT_TRUE(journey.client.runUntil([&] { return item.getCount() == owned + 3; }));
 
+    // The bundle's slider buys two at once, at twice the price.
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("confirm_popup.rml"); }));
+    Ref<rml::Element> bundle = journey.screen.find(buy);
+    while (bundle && bundle->GetElementsByTagName("input").empty())
+        bundle = Ref<rml::Element>(bundle->GetParentNode());
+    ASSERT_TRUE(bundle) << "no slider beside the bundle's button";
+    const Ref<rml::Element> slider = bundle->GetElementsByTagName("input").front();
+    ASSERT_TRUE(journey.client.runUntil([&] { return slider->IsElementReallyVisible(); })) << "several are affordable";
+    slider->SetValue("2");
+    slider->DispatchEvent("change");
+    journey.client.frames(3);
+    const double goldBeforePair = Currency::GetByUID("cur_favor")->getCount();
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered(buy); }));
+    journey.screen.tap(buy);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("ok"); }));
+    EXPECT_NE(journey.screen.text("description").find("Buy 2 "), std::string::npos)
+        << journey.screen.text("description");
+    journey.client.frames(3);
+    journey.screen.shoot("market_two_bundles");
+    journey.screen.tap("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return item.getCount() == owned + 5; }));
+    EXPECT_LT(Currency::GetByUID("cur_favor")->getCount(), goldBeforePair - 100) << "two at the raised price";
+
     // The page's balance follows the player's market credits as they change.
     journey.sandbox.setRecords(User::current()->id(),
                                {{"EmpireMarket", {{std::to_string(User::current()->id()), {{"credit", 450}}}}}});

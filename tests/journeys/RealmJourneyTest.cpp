@@ -320,6 +320,40 @@ TEST(RealmJourneyTest, WithEveryRealmShownAFailedFetchOfTheOtherRealmsLeavesTheP
     shoot(journey.client, "realm_other_realms_failed");
 }
 
+/// With the realms' groups shown, the overview asks for them as it opens and, once they are laid out, stands on the
+/// province where the city stands.
+TEST(RealmJourneyTest, WithTheRealmsGroupsShownTheOverviewStandsOnTheCitysProvince) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(journey.client.runUntil([] { return Province::GetAll().size() >= 12; }, kPatience));
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"GameFeatureCohort", {{"Global", {{"ProvinceMapIsoGroupsFeature", 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return GameFeatureProvince::isActive("ProvinceMapIsoGroupsFeature"); },
+                                        kPatience));
+    ASSERT_FALSE(GameFeatureProvince::isActive("ProvinceMapShowAllIsoProvinceFeature"));
+    journey.screen.tap("nav_scene");
+    ASSERT_TRUE(journey.client.runUntil([&] { return bool(journey.screen.find("realm_btn")); }, kPatience));
+    journey.screen.tap("realm_btn");
+    const auto asked = [&] {
+        return std::ranges::count(journey.sandbox.requests(), "province/get_all_nonempty_province_isolation_groups");
+    };
+    ASSERT_TRUE(journey.client.runUntil(
+        [&] {
+            return SceneManager::GetInstance().getActiveSceneName() == "Province" && ProvinceScene::GetInstance() &&
+                   asked() == 1 && journey.client.isQuiet();
+        },
+        kPatience));
+    journey.client.advance(1.5);
+    const Ref<ProvinceScene> scene = ProvinceScene::GetInstance();
+    ASSERT_TRUE(scene);
+    EXPECT_FALSE(scene->provinceEntries().empty()) << "laid out";
+    ASSERT_TRUE(scene->cityMarker()) << "the city's province is marked";
+    const PointF mark = scene->cityMarker()->getScreenPosition(*scene->getCamera());
+    const SizeF frame = gfx::Window::GetInstance().getFrame().size;
+    EXPECT_TRUE(mark.x >= 0 && mark.x <= frame.w && mark.y >= 0 && mark.y <= frame.h) << mark.x << ", " << mark.y;
+    shoot(journey.client, "realm_groups");
+}
+
 /// Where the kingdom gives the overview its information popup, a tapped province tells its name, realm, ruler and
 /// age, and its enter button opens the world map at the province's wonder.
 TEST(RealmJourneyTest, WithTheInformationPopupATappedProvinceTellsItsRulerAndAgeAndOpensItsMap) {

@@ -204,9 +204,14 @@ void ProvinceScene::getAllIsoProvinces() {
 }
 
 void ProvinceScene::getAllIsoGroups() {
+    // The scene began before the answer with nothing laid out, so its scroll to the city found no province; once the
+    // groups are laid out the view goes to the city's province, as it does after the other realms' provinces come.
     const auto ended = [this] {
         replaceLocator(isolation_groups);
         updateSyncedData();
+        onUpdate(0);
+        if (const Ref<City> city = City::current(); city && city->map())
+            scrollToProvince(city->province_id(), false);
     };
     NetController::GetInstance().netRequest({.controller = "province",
                                              .action = "get_all_nonempty_province_isolation_groups",

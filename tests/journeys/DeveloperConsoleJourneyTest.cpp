@@ -532,6 +532,23 @@ TEST(DeveloperConsoleJourney, TheLocalToolsChangeTheClientAndTheTileCacheShowsTh
                                     [](const std::string& request) { return request.starts_with("giftdebug/"); }),
               0);
 
+    // A sale shown by its id, once the sales have been fetched afresh: the store opens at it. An id that no sale has
+    // is told in the log.
+    developer.run("/sale 9031");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("gold_store_page.rml") && screen.find("sale_9031"); }))
+        << testing::PrintToString(screen.documents());
+    client.frames(3);
+    screen.shoot("journey_developer_login_sale");
+    for (int i = 0; i < 4 && screen.isOpen("gold_store_page.rml"); ++i) {
+        screen.pressBack();
+        client.advance(0.5);
+    }
+    ASSERT_FALSE(screen.isOpen("gold_store_page.rml"));
+    client.expectLog("No active sale has the id 4");
+    developer.command("/sale 4");
+    EXPECT_TRUE(client.runUntil([&] { return client.logged("No active sale has the id 4"); }));
+    EXPECT_FALSE(screen.isOpen("gold_store_page.rml"));
+
     // The settings go back to their defaults.
     std::string option;
     for (const auto& [name, value] : GameSettings::GetOptions().fields())
@@ -872,6 +889,15 @@ TEST(DeveloperConsoleJourney, ADeveloperLeavesForANewEmpireAndComesBackToTheFirs
     EXPECT_EQ(User::current()->id(), latest);
     EXPECT_TRUE(client.runUntil([&] { return client.logged("### AppRestart_PostTest()"); }));
     EXPECT_TRUE(client.logged("\"login\""));
+
+    // The console's logout starts the game again, as the same player.
+    developer.command("/logout");
+    ASSERT_TRUE(client.runUntil([] { return platform::Application::GetInstance().getRestartRequest().has_value(); }));
+    EXPECT_TRUE(client.logged("Logging out of the game, to start again"));
+    client.restart();
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(client.runUntil([] { return bool(User::current()); }));
+    EXPECT_EQ(User::current()->id(), latest);
 }
 
 /// A developer's launch link asks for the start-up checks: a platform that the link does not list brings the

@@ -451,6 +451,23 @@ std::optional<Value> eventPointsLesson(Call& call) {
                  {"steps", Value::list({step(3501, 1, "", "", "", "prepopulateEventPoints"), atRow, atTiers})}};
 }
 
+/// Back in the city after the head start, the first free plot of the city's inner ring waits for the player's tap,
+/// which opens what may be built there.
+Value freePlotLesson() {
+    Value atPlot = step(3601, 1, "FTE_box.rml", "tutorial_free_plot_title", "tutorial_free_plot_text", "SliceScript",
+                        "waitForBuildingClickAutoSlot[\"urban\"]");
+    atPlot.set("popup_pos", "8,62");
+    // A plot lies flat: the arrow stands close above it.
+    atPlot.set("arrow_pos", "top,2");
+    atPlot.set("arrow_dimm", "10,0");
+    return {{"slice_id", 218},
+            {"slice_type", 27},
+            {"name", "A free plot"},
+            {"numSteps", 1},
+            {"trigger", {{"lua", "scene == 'City' and tutorialSliceCompleted(217) and not tutorialCompleted(27)"}}},
+            {"steps", Value::list({atPlot})}};
+}
+
 /// The slices that start from what the player does, after the first-time part.
 Value contextualSlices(Call& call) {
     Value idleSteps = Value::list(
@@ -487,6 +504,7 @@ Value contextualSlices(Call& call) {
         questBarLesson(),
         craftingLesson(),
         eventSignLesson(),
+        freePlotLesson(),
     });
     if (const std::optional<WorldLayout::Place> home = WorldLayout::cityPlace(call))
         slices.push(homeOnTheMap(*home));

@@ -973,6 +973,26 @@ TEST(TutorialJourney, TheFirstCraftingPageListsTheBladesIronAndWaitsForThePlayer
     ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(26); }));
     ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
     EXPECT_TRUE(journey.screen.isOpen("gameeventsv2_points.rml")) << "the tap went through to the page";
+
+    // Back in the city, the camera comes to the first free plot of the inner ring, which waits for the player's tap;
+    // the tap opens what may be built there, and the lesson ends.
+    closeAllNavDocuments();
+    ASSERT_TRUE(journey.client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
+    const std::optional<int> freePlot = CityScene::GetInstance()->getavailableSlotBySlotLocation("urban");
+    ASSERT_TRUE(freePlot);
+    ASSERT_TRUE(journey.client.runUntil([] {
+        const Ref<TutorialSlice> current = TutorialManager::getInstance().currentSlice;
+        return current && current->slice_id() == 218;
+    })) << "no lesson on a free plot";
+    ASSERT_TRUE(opened(journey, "FTE_box.rml"));
+    ASSERT_TRUE(journey.client.runUntil([&] { return CityScene::GetInstance()->focusSlot == *freePlot; }))
+        << "the camera went to slot " << CityScene::GetInstance()->focusSlot << ", not " << *freePlot;
+    journey.client.advance(6);
+    journey.screen.shoot("tutorial_free_plot");
+    tapSlot(journey.client, *freePlot);
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(27); }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("building_c_urban_barracks"); }))
+        << "the plot's tap opened no build list over " << strings::join(journey.screen.documents(), ", ");
 }
 
 TEST(TutorialJourney, TheFirstBarracksPageSlidesToHalfTrainsThatManyAndOffersSpeedUpsInTheStore) {

@@ -337,6 +337,16 @@ TEST(AllianceCaveJourney, AWatcherSeesAnotherMembersHeroComeAndGo) {
                                         kPatience))
         << "the member's hero comes in";
 
+    // The member's choice of an ability sends its hero to the watcher's frontline.
+    const std::string memberKey = std::to_string(memberId);
+    const auto onTheFrontline = [&] { return visit()->frontline_heroes()->has(Key(memberKey)); };
+    member.client.activate();
+    ASSERT_TRUE(member.client.runUntil([&] { return member.screen.find("apc_ability_1") != nullptr; }, kPatience));
+    member.client.frames(3);
+    member.screen.tap("apc_ability_1");
+    watcher.client.activate();
+    ASSERT_TRUE(watcher.client.runUntil(onTheFrontline, kPatience));
+
     member.client.activate();
     member.client.frames(3);
     member.screen.tap("apc_back");
@@ -347,6 +357,11 @@ TEST(AllianceCaveJourney, AWatcherSeesAnotherMembersHeroComeAndGo) {
     ASSERT_TRUE(
         watcher.client.runUntil([&] { return visit()->state->get("player_count"_k).integer() == before; }, kPatience))
         << "and goes when its player leaves";
+    // The next round is played without the hero, and its end gives the hero's place on the frontline back.
+    watcher.sandbox.advanceClock(21);
+    ASSERT_TRUE(watcher.client.runUntil([] { return visit()->state->get("playback_mode"_k).truthy(); }, kPatience));
+    ASSERT_TRUE(watcher.client.runUntil([] { return !visit()->state->get("playback_mode"_k).truthy(); }, kPatience));
+    EXPECT_TRUE(watcher.client.runUntil([&] { return !onTheFrontline(); }, kPatience));
     watcher.screen.shoot("journey_alliance_cave_hero_left");
 }
 

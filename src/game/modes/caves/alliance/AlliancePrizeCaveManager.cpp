@@ -26,6 +26,8 @@
 #include "platform/app/NotificationNames.h"
 #include "platform/app/ZRNotificationCenter.h"
 
+#include <set>
+
 namespace veldrane {
 
 namespace {
@@ -462,9 +464,26 @@ void AlliancePrizeCaveManager::onRoundComplete(const Value& payload) {
                              state->set("playback_mode"_k, false);
                              outcome.set("round_id"_k, outcome["round_id"_k].number() + 1);
                              updateData(outcome);
+                             clearAbilitiesOfAbsentHeroes(round["heroes"_k]);
                              flushRTEs();
                          }),
                          scene);
+}
+
+// A hero that has left the cave is missing from the round's heroes, so its choice would never be cleared: it would
+// hold its place at the front for good. Its choice goes with the others'.
+void AlliancePrizeCaveManager::clearAbilitiesOfAbsentHeroes(const Value& roundHeroes) {
+    std::set<std::string> present;
+    for (const Value& hero : roundHeroes.items())
+        present.insert(hero["user_id"_k].toString());
+    std::vector<Ref<Watcher>> absent;
+    for (const auto& [user, record] : heroes->fields())
+        if (const Ref<Watcher> hero = record.as<Watcher>(); hero && !present.contains(std::string(user)))
+            absent.push_back(hero);
+    for (const Ref<Watcher>& hero : absent) {
+        hero->set("selected_ability_id"_k, Value());
+        hero->set("pending_ability_id"_k, Value());
+    }
 }
 
 void AlliancePrizeCaveManager::applyLevelData(const Value& payload) {

@@ -145,6 +145,7 @@ private:
     void init() override;
     void sendEnter(int caveId, std::function<void(const Value&)> onReply, std::function<void(const Value&)> onError);
     void applyLevelData(const Value& payload);
+    void clearAbilitiesOfAbsentHeroes(const Value& roundHeroes);
     void forwardToLevel(const Value& payload);
     void runForwardCheck(const Value& selected, const Ref<Watcher>& object);
     void sendLeaveThen(std::function<void()> then);

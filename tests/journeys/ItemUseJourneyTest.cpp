@@ -1889,6 +1889,38 @@ TEST_F(ItemUseJourney, ASliderInTheBagUsesSeveralSkillPointsAtOnce) {
     EXPECT_TRUE(journey.client.runUntil([] {
         return SyncedUserVip::current()->vip_level() == 1 && SyncedUserVip::current()->number("vip_points"_k) == 200;
     }));
+
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("open_x_resource_popup.rml"); }))
+        << "what the points gave in all";
+    press("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("open_x_resource_popup.rml"); }));
+
+    // Chests of the treasures open three at once the same way.
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"EmpireInventory", {{"404", {{"item_id", 404}, {"item_count", 3}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_scholars_chest") == 3; }));
+    const double scrolls = owned("pi_research_speedup_5m");
+    press("treasures_tab_btn");
+    Ref<rml::Element> chestCell = journey.screen.find("use_btn_pi_scholars_chest");
+    for (int drag = 0; drag < 20 && !chestCell; ++drag) {
+        journey.screen.drag("store_table", {0, drag < 5 ? 300.0f : -300.0f});
+        journey.client.advance(0.5);
+        chestCell = journey.screen.find("use_btn_pi_scholars_chest");
+    }
+    ASSERT_TRUE(chestCell) << "the chest's use button";
+    while (chestCell && !chestCell->GetElementById("slider"))
+        chestCell = Ref<rml::Element>(chestCell->GetParentNode());
+    ASSERT_TRUE(chestCell) << "no slider beside the chest";
+    const Ref<rml::Element> chestSlider = chestCell->GetElementById("slider");
+    ASSERT_TRUE(journey.client.runUntil([&] { return chestSlider->IsElementReallyVisible(); }));
+    chestSlider->SetValue("3");
+    chestSlider->DispatchEvent("change");
+    journey.client.frames(2);
+    press("use_btn_pi_scholars_chest");
+    ASSERT_TRUE(journey.client.runUntil([&] { return owned("pi_scholars_chest") == 0; }))
+        << strings::join(journey.screen.documents(), ", ");
+    EXPECT_TRUE(journey.client.runUntil([&] { return owned("pi_research_speedup_5m") == scrolls + 6; }))
+        << "two research speed-ups in each";
 }
 
 /// Where the shop sells many at once, an item's second buy button asks how many on the number pad and buys them.

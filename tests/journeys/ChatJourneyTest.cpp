@@ -432,9 +432,30 @@ TEST(ChatJourney, AReportSharedFromMailOpensFromTheMenuWhichAlsoReportsTranslate
         },
         kPatience));
 
-    // It shares the report from its page in mail: the chat opens on the alliance's tab, where the report stands.
+    // While the chat is down, the report shared from its page in mail leads to the chat, which says that it cannot
+    // post it; nothing is posted.
+    journey.sandbox.stopChat(true);
+    ASSERT_TRUE(first.runUntil([] { return !chat().isChatConnected(); }, kPatience));
     pushRootDocument("mail_home.rml", {{"mailbox_id", 2}, {"message_id", reports.at(0)["message_id"_k]}});
     ASSERT_TRUE(showsSoon(first, firstScreen, "share_button"));
+    firstScreen.tap("share_button");
+    ASSERT_TRUE(first.runUntil([&] { return firstScreen.isOpen("error_popup.rml"); }, kPatience));
+    EXPECT_EQ(firstScreen.text("description"), localize("chat_not_connected"));
+    shoot("chat_share_offline");
+    firstScreen.tap("ok");
+    ASSERT_TRUE(first.runUntil([&] { return !firstScreen.isOpen("error_popup.rml"); }, kPatience));
+    EXPECT_EQ(rowStarting("alliance", "Shared a report"), nullptr);
+    journey.sandbox.stopChat(false);
+    ASSERT_TRUE(first.runUntil([] { return chat().isChatConnected() && chat().hasEnteredCurrentRoom(); }, kPatience));
+    ChatScene::GetChatScene()->onBackPressed();
+    ASSERT_TRUE(first.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }, kPatience));
+
+    // Once it is back, the report shared from the same page stands in the alliance's tab, where the chat opens.
+    closeAllNavDocuments();
+    pushRootDocument("mail_home.rml", {{"mailbox_id", 2}});
+    ASSERT_TRUE(showsSoon(first, firstScreen, "mail_list/email_tableviewcell_content"));
+    firstScreen.tap("mail_list/email_tableviewcell_content");
+    ASSERT_TRUE(showsSoon(first, firstScreen, "share_button")) << testing::PrintToString(firstScreen.documents());
     firstScreen.tap("share_button");
     ASSERT_TRUE(first.runUntil(
         [] {

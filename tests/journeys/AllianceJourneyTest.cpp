@@ -367,6 +367,15 @@ TEST(AllianceJourney, TheLeaderRenamesCountsAndHandsOverTheAllianceThatANewcomer
     leaderScreen.tap("edit_button");
     ASSERT_TRUE(showsSoon(first, leaderScreen, "description_field"));
     leaderScreen.type("description_field", "We fish at dawn.");
+    // A save that the server fails keeps the old description and lets the leader save again.
+    journey.sandbox.fail({.match = "alliance/edit_description", .count = 1});
+    leaderScreen.tap("description_button");
+    ASSERT_TRUE(first.runUntil([&] { return leaderScreen.isOpen("error_popup.rml"); }, kPatience));
+    Popup::Close("error_popup.rml");
+    ASSERT_TRUE(first.runUntil([&] { return !leaderScreen.isOpen("error_popup.rml"); }, kPatience));
+    ASSERT_TRUE(first.runUntil([&] { return !leaderScreen.hasClass("description_button", "disabled"); }, kPatience));
+    EXPECT_NE(AllianceController::GetInstance().record()["description"_k].text(), "We fish at dawn.");
+    EXPECT_FALSE(leaderScreen.isVisible("edit_result")) << "nothing was saved";
     leaderScreen.tap("description_button");
     ASSERT_TRUE(first.runUntil(
         [] { return AllianceController::GetInstance().record()["description"_k].text() == "We fish at dawn."; },

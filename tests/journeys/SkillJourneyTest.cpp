@@ -395,6 +395,34 @@ TEST_F(SkillJourney, AHeroWaitingAtAGatedLevelIsUnlockedFromTheSkillHeader) {
     EXPECT_TRUE(journey.client.runUntil([this] { return journey.screen.isVisible("xp_button"); }));
     EXPECT_FALSE(journey.screen.isVisible("unlock_level_btn"));
     EXPECT_EQ(journey.screen.text("hero_level_text"), localize("hero_cell_level", {{"level", 10}}));
+
+    // The gate of the fourth star, at level 16, speaks of it in its own words. One medal short of three, its popup
+    // only tells what it takes and offers nothing to press; with the three it says so, and its button unlocks.
+    journey.sandbox.setRecords(user, {{"hero", {{"1", {{"level", 15}, {"experience", 60000}, {"needed_to_level", 0}}}}},
+                                      {"EmpireInventory", {{"603", {{"item_id", 603}, {"item_count", 2}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return Hero::Get(1)->level() == 15; }));
+    if (journey.client.runUntil([this] { return journey.screen.isOpen("hero_levelup_popup.rml"); }))
+        journey.screen.tap("ok");
+    ASSERT_TRUE(journey.client.runUntil([this] { return journey.screen.isVisible("unlock_level_btn"); }));
+    const Value medals = {{"count", "3"}, {"name", localize(FavorItem::GetByUID("pi_hero_medal")->getName())}};
+    journey.screen.tap("unlock_level_btn");
+    ASSERT_TRUE(journey.client.runUntil([this] { return journey.screen.isOpen("v_single_item_popup.rml"); }));
+    EXPECT_EQ(journey.screen.text("description"), localize("unlock_heroic_level_16_popup_desc", medals));
+    EXPECT_FALSE(journey.screen.isVisible("gold_btn"));
+    EXPECT_FALSE(journey.screen.isVisible("accept"));
+    journey.screen.shoot("hero_unlock_teaser_short");
+    journey.screen.tap("close_btn");
+    ASSERT_TRUE(journey.client.runUntil([this] { return !journey.screen.isOpen("v_single_item_popup.rml"); }));
+    EXPECT_EQ(Hero::Get(1)->level(), 15);
+    journey.sandbox.setRecords(user, {{"EmpireInventory", {{"603", {{"item_id", 603}, {"item_count", 3}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return FavorItem::GetByUID("pi_hero_medal")->getCount() == 3; }));
+    journey.screen.tap("unlock_level_btn");
+    ASSERT_TRUE(journey.client.runUntil([this] { return journey.screen.isOpen("v_single_item_popup.rml"); }));
+    EXPECT_EQ(journey.screen.text("description"), localize("unlock_heroic_level_16_popup_desc_ready", medals));
+    journey.screen.shoot("hero_unlock_teaser_ready");
+    journey.screen.tap("gold_btn");
+    ASSERT_TRUE(journey.client.runUntil([] { return Hero::Get(1)->level() == 16; }));
+    EXPECT_EQ(FavorItem::GetByUID("pi_hero_medal")->getCount(), 0);
 }
 
 TEST_F(SkillJourney, RequirementsAreLearnedForThePlayerAndTreesAreReset) {

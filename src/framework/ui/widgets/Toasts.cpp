@@ -2,7 +2,10 @@
 
 #include "framework/engine/audio/AudioEngine.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/scene/navigation/UINavStackScene.h"
 #include "framework/ui/documents/Subtree.h"
+#include "framework/ui/widgets/Popup.h"
+#include "platform/app/ZRNotificationCenter.h"
 #include "platform/app/ZRTimer.h"
 
 #include <algorithm>
@@ -46,10 +49,31 @@ void fill(const Subtree& banner, Toast& toast) {
     banner.setImage("toast_image", icon ? "" : toast.image_name);
 }
 
+/// A toast tells of what the player did on the screen of its time. A page or popup that opens after it is pushed
+/// takes the front: the banner goes behind the documents on screen for the rest of its time, whether it showed
+/// already or comes to its turn later. A toast pushed while a page is open shows over the page.
 struct Queue {
+    Queue() {
+        ZRNotificationCenter& notices = ZRNotificationCenter::GetInstance();
+        for (const std::string_view opened : {UINavStackScene::kSceneDidPushDocument, Popup::kLoadedNotification})
+            observers += notices.addObserver(opened, [this] { screenOpened(); });
+    }
+
     void shutdown() {
         timer.cancel();
         document.reset();
+        observers.clear();
+    }
+
+    void screenOpened() {
+        ++screensOpened;
+        if (const Ref<rml::Document> banner = document.lock())
+            stepBehind(*banner);
+    }
+
+    static void stepBehind(rml::Document& banner) {
+        banner.SetProperty("z-index", "auto");
+        banner.PushToBack();
     }
 
     void scheduleNext(double delay) {
@@ -69,15 +93,18 @@ struct Queue {
         const ToastRules& rules = ToastRules::GetInstance();
         if (rules.shouldSuppressToasts() || rules.ShouldSnooze())
             return scheduleNext(kRetrySeconds);
-        showing = std::move(waiting.front());
+        showing = std::move(waiting.front().toast);
+        const bool screenOpenedSince = waiting.front().screensOpened != screensOpened;
         waiting.pop_front();
         scheduleNext(kShowSeconds);
-        present(*showing);
+        present(*showing, screenOpenedSince);
     }
 
-    void present(Toast toast) {
+    void present(Toast toast, bool behind) {
         const Ref<rml::Document> loaded = SceneManager::GetInstance().getUIContext().loadDocument(kDocument);
         document = loaded;
+        if (loaded && behind)
+            stepBehind(*loaded);
         const Subtree banner(loaded);
         fill(banner, toast);
         // Only a toast that leads somewhere gets in the way of what lies beneath it.
@@ -91,10 +118,18 @@ struct Queue {
             AudioEngine::GetInstance().playSound(toast.sound);
     }
 
+    struct Waiting {
+        Toast toast;
+        /// How many screens had opened when it was pushed.
+        unsigned screensOpened = 0;
+    };
+
     std::optional<Toast> showing;
-    std::deque<Toast> waiting;
+    std::deque<Waiting> waiting;
     Weak<rml::Document> document;
     ScopedTimer timer;
+    Connections observers;
+    unsigned screensOpened = 0;
     bool enabled = true;
 };
 
@@ -107,7 +142,7 @@ void pushToastWithOptions(Toast toast) {
     const auto isAlike = [&](const Toast& other) { return groupOf(other) == groupOf(toast); };
     if (toast.ignoreMultiple && std::ranges::any_of(getToasts(), isAlike))
         return;
-    queue.waiting.push_back(std::move(toast));
+    queue.waiting.push_back({std::move(toast), queue.screensOpened});
     if (!queue.timer.isActive())
         queue.scheduleNext(0);
 }
@@ -152,9 +187,11 @@ void toggleToast() {
 
 std::vector<Toast> getToasts() {
     const Queue& queue = Runtime::get<Queue>();
-    std::vector<Toast> toasts(queue.waiting.begin(), queue.waiting.end());
+    std::vector<Toast> toasts;
     if (queue.showing)
-        toasts.insert(toasts.begin(), *queue.showing);
+        toasts.push_back(*queue.showing);
+    for (const Queue::Waiting& waiting : queue.waiting)
+        toasts.push_back(waiting.toast);
     return toasts;
 }
 

@@ -129,5 +129,37 @@ TEST_F(CommonPopupsTest, ToastsWaitTheirTurn) {
     EXPECT_TRUE(Toasts::getToasts().empty());
 }
 
+TEST_F(CommonPopupsTest, AScreenOpenedAfterAToastCoversItAndAToastOfThatScreenShowsOverIt) {
+    const auto toastOnTop = [&] {
+        const Texts drawn = screen.documents();
+        return !drawn.empty() && drawn.back() == Toasts::kDocument;
+    };
+    Toasts::pushToast("btn_yes", "before the popup");
+    client.frames(2);
+    EXPECT_TRUE(toastOnTop());
+    CommonPopups::Ok({.description = "Done"});
+    client.frames(2);
+    EXPECT_TRUE(screen.isOpen(Toasts::kDocument));
+    EXPECT_FALSE(toastOnTop()) << testing::PrintToString(screen.documents());
+
+    Toasts::pushToast("btn_no", "while the popup is open");
+    client.advance(3.1);
+    EXPECT_EQ(screen.text("toast_title"), "No");
+    EXPECT_TRUE(toastOnTop());
+
+    // One pushed just before a popup opens, in the same frame, is behind it from the start.
+    screen.tap("ok");
+    client.advance(3.1);
+    Toasts::pushToast("btn_ok", "just before the popup");
+    CommonPopups::Ok({.description = "Done"});
+    client.frames(2);
+    EXPECT_EQ(screen.text("toast_title"), "OK");
+    EXPECT_FALSE(toastOnTop()) << testing::PrintToString(screen.documents());
+    screen.tap("ok");
+    EXPECT_TRUE(screen.isOpen(Toasts::kDocument));
+    client.advance(3.1);
+    EXPECT_EQ(screen.documents(), Texts{});
+}
+
 } // namespace
 } // namespace veldrane

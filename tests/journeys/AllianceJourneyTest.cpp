@@ -236,6 +236,16 @@ TEST(AllianceJourney, OnePlayerFoundsAnAllianceAnotherJoinsByTagAndTheFirstHelps
     const std::string helpId = std::to_string(secondId) + "_1_" + std::to_string(slot);
     ASSERT_TRUE(showsSoon(first, journey.screen, "help_" + helpId));
     shoot(first, "alliance_helps");
+    // A help that the server fails helps nobody, and the button comes back for another try.
+    journey.sandbox.fail({.match = "alliance/help_all", .count = 1});
+    journey.screen.tap("help_all");
+    ASSERT_TRUE(first.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }, kPatience));
+    Popup::Close("error_popup.rml");
+    ASSERT_TRUE(first.runUntil([&] { return !journey.screen.isOpen("error_popup.rml"); }, kPatience));
+    ASSERT_TRUE(first.runUntil([&] { return !journey.screen.hasClass("help_all", "disabled"); }, kPatience))
+        << "the button stays held";
+    EXPECT_TRUE(journey.screen.isVisible("help_" + helpId)) << "the request is still to help";
+    EXPECT_EQ(journey.sandbox.savedPlayer(secondId)["records"]["building"][Key(buildingKey)]["ends"].number(), ends);
     journey.screen.tap("help_all");
     ASSERT_TRUE(first.runUntil(
         [&] {

@@ -257,6 +257,13 @@ TEST(AllianceGroupJourney, AGroupFormedFromTheAlliancePageTakesInAnAllianceThatA
     owner.tap("ok");
     ASSERT_TRUE(first.client.runUntil([&] { return owner.find(opened) == nullptr; }, kPatience));
     const std::string discarded = rowOf(firstGift());
+    // A discard that the server fails keeps the gift, to be discarded again.
+    first.sandbox.fail({.match = "gift/clear_alliance_group_gift", .count = 1});
+    ASSERT_TRUE(tapShown(discarded + "/clear"));
+    ASSERT_TRUE(first.client.runUntil([&] { return owner.isOpen("error_popup.rml"); }, kPatience));
+    Popup::Close("error_popup.rml");
+    ASSERT_TRUE(first.client.runUntil([&] { return !owner.isOpen("error_popup.rml"); }, kPatience));
+    EXPECT_EQ(giftsShown(), 2u);
     ASSERT_TRUE(tapShown(discarded + "/clear"));
     ASSERT_TRUE(first.client.runUntil([&] { return owner.find(discarded) == nullptr; }, kPatience));
     ASSERT_FALSE(owner.isVisible("group_gifts_empty"));
@@ -277,9 +284,9 @@ TEST(AllianceGroupJourney, AGroupFormedFromTheAlliancePageTakesInAnAllianceThatA
     ASSERT_TRUE(first.client.runUntil([&] { return owner.isVisible("group_gifts_empty"); }, kPatience));
     EXPECT_TRUE(EmpireAllianceGroupGift::GetAllNonInactive().empty());
     const std::vector<std::string> asked = first.sandbox.requests();
-    // The failed opening and discard were asked once more.
+    // The failed opening and discards were asked once more.
     for (const auto& [request, times] :
-         {std::pair{"gift/open_alliance_group_gift_by_id", 2}, std::pair{"gift/clear_alliance_group_gift", 1},
+         {std::pair{"gift/open_alliance_group_gift_by_id", 2}, std::pair{"gift/clear_alliance_group_gift", 2},
           std::pair{"gift/open_all_alliance_group_gifts", 1}, std::pair{"gift/clear_all_alliance_group_gifts", 2}})
         EXPECT_EQ(std::ranges::count(asked, request), times) << request;
 

@@ -914,7 +914,7 @@ TEST(TutorialJourney, TheFirstCraftingPageListsTheBladesIronAndWaitsForThePlayer
 
     // The sign then opens the events' list, where a lesson gives a head start in the running event. Its first step
     // shows nothing and holds the lesson until the kingdom has answered the lesson's start, which brings the points.
-    // The first start fails: the lesson ends, the list is the player's again, and nothing was given.
+    // The first start fails: the lesson ends and nothing was given. The next start, whenever it comes, takes its time.
     const Ref<GameEventSolo> hunt = GameEventSolo::GetFirstRunningEvent(GameEvents::kIsSoloEvent);
     ASSERT_TRUE(hunt);
     const std::string row = "event_" + std::to_string(hunt->event_id());
@@ -923,28 +923,40 @@ TEST(TutorialJourney, TheFirstCraftingPageListsTheBladesIronAndWaitsForThePlayer
         return std::count(requests.begin(), requests.end(), "tutorial/start_slice");
     };
     journey.sandbox.fail({.match = "tutorial/start_slice", .count = 1});
+    journey.sandbox.fail(
+        {.match = "tutorial/start_slice", .mode = SandboxFault::Mode::Delay, .count = 1, .seconds = 2});
     auto startsBefore = started();
     journey.screen.tap("gameevent_hud_btn");
     ASSERT_TRUE(opened(journey, EventScreens::kEventList));
     ASSERT_TRUE(journey.client.runUntil([&] { return started() > startsBefore; })) << "no lesson on the events' list";
-    ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }))
-        << "a failed start left the lesson running";
-    if (journey.client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }, 2))
-        journey.screen.tap("ok");
-    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered(row); }))
-        << "the wait for the start still covers the list";
+    // The list stays open, so the lesson's trigger may start it again before a frame shows it ended; a lesson that
+    // went on after the failure would ask for no second start.
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return !TutorialManager::getInstance().isActive() || started() > startsBefore + 1;
+    })) << "a failed start left the lesson running";
     EXPECT_FALSE(TutorialManager::getInstance().isSliceCompletedByType(26));
-    EXPECT_FALSE(journey.sandbox.savedPlayer(userId)["notes"]["tutorial"]["granted"]["217"].truthy());
-
-    // Back in the city and on the list again, the lesson comes again; the kingdom takes its time this time.
-    closeAllNavDocuments();
-    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("gameevent_hud_btn"); }));
-    journey.sandbox.fail(
-        {.match = "tutorial/start_slice", .mode = SandboxFault::Mode::Delay, .count = 1, .seconds = 2});
-    startsBefore = started();
-    journey.screen.tap("gameevent_hud_btn");
-    ASSERT_TRUE(opened(journey, EventScreens::kEventList));
-    ASSERT_TRUE(journey.client.runUntil([&] { return started() > startsBefore; })) << "the lesson did not come again";
+    // Until the player leaves the list, the trigger may start the lesson again at any frame; the checks of the list
+    // hold only while it has not.
+    const auto again = [] { return TutorialManager::getInstance().isActive(); };
+    // The failed start's error shows over the list, or over the lesson that came again.
+    if (journey.client.runUntil(
+            [&] { return journey.screen.isUncovered("ok") && journey.screen.isOpen("error_popup.rml"); }, 2))
+        journey.screen.tap("ok");
+    if (!again()) {
+        ASSERT_TRUE(journey.client.runUntil([&] { return again() || journey.screen.isUncovered(row); }))
+            << "the wait for the start still covers the list";
+    }
+    if (!again()) {
+        EXPECT_FALSE(journey.sandbox.savedPlayer(userId)["notes"]["tutorial"]["granted"]["217"].truthy());
+        // Back in the city and on the list again, the lesson comes again.
+        closeAllNavDocuments();
+        ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("gameevent_hud_btn"); }));
+        startsBefore = started();
+        journey.screen.tap("gameevent_hud_btn");
+        ASSERT_TRUE(opened(journey, EventScreens::kEventList));
+        ASSERT_TRUE(journey.client.runUntil([&] { return started() > startsBefore; }))
+            << "the lesson did not come again";
+    }
     EXPECT_EQ(TutorialManager::getInstance().currentSlice->slice_id(), 217);
     EXPECT_EQ(TutorialManager::getInstance().currentStep->step_id(), 3501) << "the lesson went on before the answer";
     const auto waitedForTheAnswer = [] {

@@ -495,6 +495,20 @@ TEST(ChatJourney, AReportSharedFromMailOpensFromTheMenuWhichAlsoReportsTranslate
                return held +
                       " rows: " + std::to_string(g_rmlInterfaceManager().getInterface("alliance")->g_msg_cells.size());
            }();
+    // A report whose data the server fails to bring does not open; the next try does.
+    ASSERT_TRUE(second.runUntil(
+        [] {
+            const Ref<UlvMsgCellData> row = rowStarting("alliance", "Shared a report");
+            return row && !row->show_loading;
+        },
+        kPatience));
+    journey.sandbox.fail({.match = "email/get_alliance_shared_report_data", .count = 1});
+    ASSERT_TRUE(chooseOption(second, screen, rowStarting("alliance", "Shared a report"), "View report"));
+    ASSERT_TRUE(second.runUntil([&] { return screen.isOpen("error_popup.rml"); }, kPatience));
+    EXPECT_EQ(screen.text("description"), localize("bad_report_id"));
+    EXPECT_FALSE(screen.isOpen("battle_report.rml"));
+    Popup::Close("error_popup.rml");
+    ASSERT_TRUE(second.runUntil([&] { return !screen.isOpen("error_popup.rml"); }, kPatience));
     ASSERT_TRUE(chooseOption(second, screen, rowStarting("alliance", "Shared a report"), "View report"));
     ASSERT_TRUE(second.runUntil([&] { return screen.isOpen("battle_report.rml"); }, kPatience));
     EXPECT_EQ(screen.text("attacker_name"), firstName) << "the shared copy's own data";

@@ -157,6 +157,13 @@ TEST(BuildingJourney, ANewPlayerBuildsUpgradesCancelsAndUnlocks) {
         << testing::PrintToString(journey.screen.documents());
     EXPECT_EQ(journey.screen.text("ok"), localize("building_finish_free"));
     journey.screen.shoot("build_queue_full");
+    // Help from elsewhere brings the work's end nearer while the popup shows it: its bar follows.
+    const std::string before = journey.screen.text("time");
+    journey.sandbox.setRecords(User::current()->id(), {{"building", {{"1.11", {{"ends", serverTime() + 20}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return at(11)->ends() && *at(11)->ends() < serverTime() + 30; }));
+    EXPECT_TRUE(client.advanceUntil(
+        [&] { return journey.screen.text("time") != before && journey.screen.text("time").find("00:") == 0; }, 2))
+        << before << " then " << journey.screen.text("time");
     EXPECT_FALSE(at(21)->isInProgress()) << "the farm waits for the queue";
     journey.screen.tap("ok");
     ASSERT_TRUE(client.runUntil([] { return at(11)->getLevel() == 4 && !at(11)->isInProgress(); }));

@@ -82,12 +82,18 @@ TEST(MailJourney, OnePlayerWritesAnotherReadsRepliesInTheSameThreadAndBlocks) {
     ASSERT_TRUE(first.runUntil([&] { return journey.screen.isOpen("mail_view.rml"); }, kPatience));
     EXPECT_EQ(journey.screen.text("body_text"), "Shall we trade grain for iron?");
     journey.screen.shoot("mail_letter");
+    // The check of whether the recipient blocks the writer, failed by the server, decides nothing: the letter waits
+    // for the check that its Send asks for again.
+    journey.sandbox.fail({.match = "block/is_blocked", .count = 1});
     journey.screen.tap("reply_button");
     ASSERT_TRUE(first.runUntil([&] { return journey.screen.isOpen("mail_compose.rml"); }, kPatience));
+    ASSERT_TRUE(first.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }, kPatience));
+    Popup::Close("error_popup.rml");
+    ASSERT_TRUE(first.runUntil([&] { return !journey.screen.isOpen("error_popup.rml"); }, kPatience));
+    EXPECT_FALSE(MailCompose::GetInstance().block_checked());
     first.advance(0.3);
     EXPECT_EQ(journey.screen.find("subject_field")->GetValue(), "Re: Trade");
     journey.screen.type("body_field", "Gladly.");
-    ASSERT_TRUE(first.runUntil([] { return MailCompose::GetInstance().block_checked(); }, kPatience));
     // The reply carries the bookmark of the first player's city, taken from the bookmark page: a tap on its row
     // attaches it, a second takes it off and a third attaches it again.
     ASSERT_TRUE(first.runUntil([] { return Bookmark::GetAll().size() == 1; }, kPatience));

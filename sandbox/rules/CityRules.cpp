@@ -157,17 +157,25 @@ Value buffOf(const Call& call, const Value& record) {
     return call.findRow("Buff", "id", record["buff_id"]);
 }
 
+/// A buff of the empire's scope is carried by the empire, keyed by the buff's id; any other by the city.
+constexpr std::string_view kCityBuffs = "citybuff";
+constexpr std::string_view kEmpireBuffs = "EmpireBuff";
+
 void removeBuffs(Call& call, FunctionRef<bool(const Value& record)> isOver) {
-    for (const auto& [key, record] : call.player.records("citybuff").fields()) {
-        if (isOver(record))
-            call.player.remove("citybuff", key);
+    for (const std::string_view carrier : {kCityBuffs, kEmpireBuffs}) {
+        for (const auto& [key, record] : call.player.records(carrier).fields()) {
+            if (isOver(record))
+                call.player.remove(carrier, key);
+        }
     }
 }
 
 void refreshBonuses(Call& call) {
     std::vector<Value> sources = standingLevels(call);
-    for (const auto& [key, record] : call.player.records("citybuff").fields())
-        sources.push_back(buffOf(call, record));
+    for (const std::string_view carrier : {kCityBuffs, kEmpireBuffs}) {
+        for (const auto& [key, record] : call.player.records(carrier).fields())
+            sources.push_back(buffOf(call, record));
+    }
     for (const Value& banner : CityBanners::boosting(call))
         sources.push_back(banner);
     for (const Value& garrison : HeroGarrison::boosting(call))
@@ -313,8 +321,9 @@ void startBuff(Call& call, const std::string& buffUid, double seconds) {
         }
         return false;
     });
+    const bool ofTheEmpire = buff["scope"] == "empire";
     call.player.set(
-        "citybuff", inCity(buff),
+        ofTheEmpire ? kEmpireBuffs : kCityBuffs, ofTheEmpire ? buff["id"].text() : inCity(buff),
         {{"buff_id", buff["id"]}, {"status", 1}, {"start_time", call.now}, {"end_time", call.now + seconds}});
     followChanges(call);
 }

@@ -1,10 +1,13 @@
 #include "framework/data/User.h"
+#include "framework/engine/Localizator.h"
 #include "framework/net/Net.h"
 #include "framework/scene/navigation/UINavScene.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
+#include "game/city/City.h"
 #include "game/city/buffs/Buff.h"
 #include "game/city/buffs/CityBuff.h"
+#include "game/city/buffs/EmpireBuff.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/items/catalogue/use/ItemUse.h"
 #include "game/store/EmpireInAppSale.h"
@@ -19,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace veldrane {
 namespace {
@@ -28,6 +32,20 @@ constexpr double kPatience = 20;
 
 bool boostListOpen() {
     return UINavScene::GetInstance()->getCurrentDocumentName() == std::optional<std::string>("buff_popup.rml");
+}
+
+bool near(double value, double expected) {
+    return std::abs(value - expected) < 1e-9;
+}
+
+/// The note that a boost runs out, tapped while the game is in the background.
+void tapTheBoostNote() {
+    ZRNotificationCenter& center = ZRNotificationCenter::GetInstance();
+    center.post(platform::notifications::kApplicationBackground);
+    center.post(platform::notifications::kApplicationForeground);
+    platform::PushService::GetInstance().deliverNotification(
+        {{"qd", {{"uid", "pushnote_buff_expiring"}, {"delivered", 1700000000}}}});
+    center.post(platform::notifications::kApplicationActive);
 }
 
 /// A note that a boost runs out opens the list of the boosts that run: each under its category with what it gives and
@@ -81,13 +99,7 @@ TEST(BoostListJourney, ANoteAboutABoostOpensTheListOfRunningBoostsAndTheirTimes)
         },
         30));
 
-    // The note is tapped while the game is in the background.
-    ZRNotificationCenter& center = ZRNotificationCenter::GetInstance();
-    center.post(platform::notifications::kApplicationBackground);
-    center.post(platform::notifications::kApplicationForeground);
-    platform::PushService::GetInstance().deliverNotification(
-        {{"qd", {{"uid", "pushnote_buff_expiring"}, {"delivered", 1700000000}}}});
-    center.post(platform::notifications::kApplicationActive);
+    tapTheBoostNote();
     ASSERT_TRUE(client.runUntil(boostListOpen, kPatience));
     ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("boost_buff_build_speed_10"); }, kPatience))
         << testing::PrintToString(screen.documents());
@@ -136,6 +148,88 @@ TEST(BoostListJourney, ANoteAboutABoostOpensTheListOfRunningBoostsAndTheirTimes)
 
     screen.tap("close_btn");
     EXPECT_TRUE(client.runUntil([] { return !boostListOpen(); }, kPatience));
+}
+
+/// A boost of the empire's scope runs on the empire, not on the city: its bonus counts, the list of boosts shows it
+/// with its time, a second charter asks before it takes the running one's place, and the boost ends on time.
+TEST(BoostListJourney, AnEmpireBoostSpeedsItsStudiesAndASecondAsksBeforeItTakesItsPlace) {
+    Journey journey;
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(client.runUntil(Net::isConnected));
+
+    const FavorItem& charter = *FavorItem::GetByUID("pi_empire_scholars");
+    const int buffId = charter.getBuff()->id();
+    journey.sandbox.setRecords(
+        User::current()->id(),
+        {{"EmpireInventory", {{std::to_string(charter.id()), {{"item_id", charter.id()}, {"item_count", 2}}}}}});
+    ASSERT_TRUE(client.runUntil([&] { return charter.getCount() == 2; }, kPatience));
+    const double studies = City::current()->getBonusValue("research_speed");
+
+    ItemUse::requestUse(charter.id(), false, {});
+    const auto running = [&] {
+        const Ref<EmpireBuff> row = EmpireBuff::GetByBuffId(buffId);
+        return row && row->isActive() ? row : nullptr;
+    };
+    ASSERT_TRUE(client.runUntil([&] { return bool(running()); }, kPatience));
+    EXPECT_EQ(charter.getCount(), 1);
+    EXPECT_EQ(Buff::GetBuffObjectByUID("buff_empire_scholars"), Ref<PlayerBuff>(running()));
+    EXPECT_FALSE(CityBuff::GetBuffInType("ResearchSpeed")) << "the city carries none";
+    ASSERT_TRUE(client.runUntil([&] { return near(City::current()->getBonusValue("research_speed"), studies + 0.1); },
+                                kPatience))
+        << City::current()->getBonusValue("research_speed");
+    const double firstEnd = running()->getEndTime();
+
+    ASSERT_TRUE(client.settle());
+    Popup::CloseAll();
+    tapTheBoostNote();
+    ASSERT_TRUE(client.runUntil(boostListOpen, kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("boost_buff_empire_scholars"); }, kPatience))
+        << testing::PrintToString(screen.documents());
+    EXPECT_EQ(screen.text("boost_buff_empire_scholars/name"), "Scholars of the Realm");
+    EXPECT_EQ(screen.text("boost_buff_empire_scholars/benefit"), "+10% Research Speed");
+    const std::string left = screen.text("boost_buff_empire_scholars/time");
+    EXPECT_TRUE(left == "01:00:00 left" || (left.starts_with("00:59:") && left.ends_with(" left"))) << left;
+    const std::vector<std::string> rows = screen.childTexts("boosts");
+    const auto at = [&](std::string_view text) {
+        return std::ranges::find_if(rows, [&](const std::string& row) { return row.starts_with(text); }) - rows.begin();
+    };
+    ASSERT_LT(at("Scholars of the Realm"), std::ssize(rows)) << testing::PrintToString(rows);
+    EXPECT_LT(at("City"), at("Scholars of the Realm")) << "the boost stands under its category";
+    client.frames(3);
+    screen.shoot("boost_list_empire");
+    screen.tap("close_btn");
+    ASSERT_TRUE(client.runUntil([] { return !boostListOpen(); }, kPatience));
+
+    // Ten minutes on, the second charter asks first, since the one that runs would give way; Cancel keeps both.
+    journey.sandbox.advanceClock(600);
+    ItemUse::requestUse(charter.id(), false, {});
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("ok"); }, kPatience))
+        << testing::PrintToString(screen.documents());
+    EXPECT_EQ(screen.text("title"), localize("replace_buff_title"));
+    EXPECT_NE(screen.text("description").find("Scholars of the Realm"), std::string::npos)
+        << screen.text("description");
+    client.frames(3);
+    screen.shoot("empire_boost_replace");
+    screen.tap("cancel");
+    ASSERT_TRUE(client.settle());
+    EXPECT_EQ(charter.getCount(), 1);
+    EXPECT_EQ(running()->getEndTime(), firstEnd);
+
+    ItemUse::requestUse(charter.id(), false, {});
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("ok"); }, kPatience));
+    screen.tap("ok");
+    ASSERT_TRUE(client.runUntil([&] { return running() && running()->getEndTime() > firstEnd; }, kPatience));
+    EXPECT_EQ(charter.getCount(), 0);
+    EXPECT_TRUE(near(City::current()->getBonusValue("research_speed"), studies + 0.1)) << "the boosts do not add up";
+
+    // An hour after the second, the boost has ended and its bonus with it.
+    journey.sandbox.advanceClock(3600 + 5);
+    ASSERT_TRUE(client.runUntil([&] { return !running(); }, kPatience));
+    EXPECT_TRUE(
+        client.runUntil([&] { return near(City::current()->getBonusValue("research_speed"), studies); }, kPatience))
+        << City::current()->getBonusValue("research_speed");
 }
 
 } // namespace

@@ -180,6 +180,20 @@ TEST(BannerJourney, ALockedSlotSaysWhatOpensItWhereTheStandsNextLevelIsOffered) 
     screen.tap("ok");
     EXPECT_TRUE(client.runUntil([&] { return screen.isOpen("gold_store_page.rml"); }, kPatience))
         << strings::join(screen.documents(), ", ");
+    for (int back = 0; back < 4 && screen.isOpen("gold_store_page.rml"); ++back) {
+        screen.pressBack();
+        (void)client.runUntil([&] { return !screen.isOpen("gold_store_page.rml"); }, kPatience / 4);
+    }
+
+    // The fourth slot waits for the stand's third level, where that level is offered.
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"GameFeatureCohort", {{"Global", {{"BannerStand4Feature", serverTime() - 1}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return GameFeatureProvince::isActive("BannerStand4Feature"); }, kPatience));
+    ASSERT_TRUE(showsSoon(client, screen, "banner_slot_4/choose")) << strings::join(screen.documents(), ", ");
+    screen.tap("banner_slot_4/choose");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("confirm_popup.rml"); }, kPatience))
+        << strings::join(screen.documents(), ", ");
+    EXPECT_EQ(screen.text("description"), "Upgrade your banner stand to level 3 to open this slot.");
 }
 
 } // namespace

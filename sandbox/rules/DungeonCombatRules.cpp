@@ -74,7 +74,9 @@ Value behaviourMessages(const Call& call, const Value& level, Side& source, Side
         // Each behaviour's figures stand under its name.
         const Value info = level["behavior_info"][Key(behaviour)];
         if (behaviour == "edbDamage" || behaviour == "edbPercentStatDamage") {
-            const double amount = info["damage_amount"].number() + bonusValue(call, "ed_ability_dmg");
+            // The player's bonus to ability damage strengthens the hero's abilities, never a monster's.
+            const double bonus = source.name == "hero" ? bonusValue(call, "ed_ability_dmg") : 0;
+            const double amount = info["damage_amount"].number() + bonus;
             messages.push(
                 {{"target", target.name}, {"target_damage", damage(target, resisted(target, source.element, amount))}});
         } else if (behaviour == "edbHeal") {
@@ -181,6 +183,26 @@ struct Round {
     Value modifiers;
     Value stamps;
 };
+
+/// The monster's turn: every third round it uses the first ability that its type lists (its slot 1, as the client
+/// numbers a monster's abilities), when the type lists one; any other round, and any monster without one, strikes.
+Value monsterAction(const Call& call, const Value& type, Round& round, Dice& dice) {
+    constexpr int kAbilityEvery = 3;
+    if (round.number % kAbilityEvery == 0) {
+        for (const Value& entry : type["abilities"].items()) {
+            for (const auto& [uid, level] : entry.fields()) {
+                const Value ability = call.findRow("DungeonAbilityType", "uid", uid);
+                if (!ability)
+                    continue;
+                return {
+                    {"abilityIndex", 1},
+                    {"behavior_messages", behaviourMessages(call, levelRow(ability, level.integer(1)), round.monster,
+                                                            round.hero, round.number, round.modifiers)}};
+            }
+        }
+    }
+    return {{"abilityIndex", 0}, {"behavior_messages", Value::list({autoAttack(round.monster, round.hero, dice)})}};
+}
 
 /// The abilities the player queued, in the order asked: each slot once, never the auto attack's or the capture's,
 /// and only when it is off its cooldown, the hero has its mana and the monster still stands.
@@ -343,10 +365,7 @@ Value queueAbilities(Call& call) {
     if (result == kInProgress && round.monster.hp <= 0)
         result = kVictory;
     if (result == kInProgress) {
-        phases.push(phase(
-            "monster",
-            Value::list({Value{{"abilityIndex", 0},
-                               {"behavior_messages", Value::list({autoAttack(round.monster, round.hero, dice)})}}})));
+        phases.push(phase("monster", Value::list({monsterAction(call, type, round, dice)})));
         if (round.hero.hp <= 0)
             result = kDefeat;
     }

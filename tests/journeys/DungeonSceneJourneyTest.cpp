@@ -992,5 +992,54 @@ TEST_F(DungeonSceneJourney, ASlowAnswerForTheNextRoomTurnsTheSpinnerUntilItComes
     EXPECT_EQ(DungeonScene::Run().spinnerAngle, angle) << "the answer put the spinner away";
 }
 
+/// On the second floor the Cinder Imp, whose kind knows the Fire Bolt, casts it every third round: the fight's bar
+/// shows the imp's icon and the bolt's name, and the bolt lands on the hero.
+TEST_F(DungeonSceneJourney, TheImpCastsItsFireBoltEveryThirdRoundOnTheFightsBar) {
+    const std::string key = std::to_string(FavorItem::GetByUID("pi_ed_key_silver")->id());
+    journey.sandbox.setRecords(userId,
+                               {{"EmpireInventory", {{key, {{"item_id", std::stoi(key)}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return FavorItem::GetByUID("pi_ed_key_silver")->getCount() > 0; }, kPatience));
+    giveMoves(60);
+    EmpireExplorerDungeon::current()->enterDungeon(2, std::string(kDungeon));
+    ASSERT_TRUE(client.runUntil([] { return scene() && scene()->isLoadedFully(); }, kPatience));
+    ASSERT_TRUE(waitForRoom());
+    const Value stats = deepCopy(journey.sandbox.savedPlayer(userId)["records"]["DungeonHero"]["1"]["stats"]);
+    const auto strikeFor = [&](double damage) {
+        Value changed = deepCopy(stats);
+        changed.set("attack_damage", damage);
+        changed.set("max_hp", 5000);
+        journey.sandbox.setRecords(userId, {{"DungeonHero", {{"1", {{"hp", 4000}, {"stats", changed}}}}}});
+        ASSERT_TRUE(client.runUntil([] { return DungeonHero::current()->hp() == 4000; }, kPatience));
+    };
+    // The bat falls at once to a strong hero; the imp is met by one who strikes for nothing, so that it lasts.
+    const std::string imp = localize("edm_imp_name");
+    ASSERT_NO_FATAL_FAILURE(strikeFor(1000));
+    for (int fight = 0; fight < 3; ++fight) {
+        ASSERT_TRUE(walkIntoAFight());
+        if (journey.screen.text("monster_name") == imp)
+            break;
+        ASSERT_TRUE(waitForRoom(120)) << "the bat falls";
+    }
+    ASSERT_EQ(journey.screen.text("monster_name"), imp);
+    ASSERT_NO_FATAL_FAILURE(strikeFor(0));
+    bool iconShown = false;
+    bool boltNamed = false;
+    ASSERT_TRUE(client.runUntil(
+        [&] {
+            if (journey.screen.find("bar_combatant_icon") &&
+                journey.screen.find("bar_combatant_icon")->GetAttribute("src") == "icon_edm_imp.png")
+                iconShown = true;
+            boltNamed = boltNamed || (iconShown && journey.screen.text("bar_ability_name") == "Fire Bolt");
+            return boltNamed;
+        },
+        120))
+        << "the round " << scene()->getCombat()->currentRound();
+    EXPECT_GE(scene()->getCombat()->currentRound(), 3);
+    client.frames(3);
+    shoot("dungeon_imp_bolt");
+    ASSERT_TRUE(client.runUntil([] { return DungeonHero::current()->hp() < 4000; }, kPatience))
+        << "the imp's blows land";
+}
+
 } // namespace
 } // namespace veldrane

@@ -199,6 +199,15 @@ TEST(BoostListJourney, AnEmpireBoostSpeedsItsStudiesAndASecondAsksBeforeItTakesI
     EXPECT_LT(at("City"), at("Scholars of the Realm")) << "the boost stands under its category";
     client.frames(3);
     screen.shoot("boost_list_empire");
+    // More of it: the study boosts are the charter alone, so the store opens on it, with the one left in the bag.
+    screen.tap("boost_buff_empire_scholars/extend");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("v_single_item_popup.rml"); }, kPatience))
+        << testing::PrintToString(screen.documents());
+    EXPECT_EQ(screen.text("name"), "Scholars' Charter");
+    client.frames(3);
+    screen.shoot("boost_list_empire_store");
+    screen.pressBack();
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("v_single_item_popup.rml"); }, kPatience));
     screen.tap("close_btn");
     ASSERT_TRUE(client.runUntil([] { return !boostListOpen(); }, kPatience));
 

@@ -222,5 +222,32 @@ TEST_F(ResearchRules, ALevelThatRewardsAChestPutsItInTheInventory) {
     EXPECT_EQ(items(404), chests + 1);
 }
 
+/// A boost of the empire's scope is the empire's to carry: its study speed shortens a study begun while it runs, and it
+/// leaves with its time.
+TEST_F(ResearchRules, AnEmpireBoostShortensTheStudiesBegunWhileItRuns) {
+    constexpr int kCharter = 325;
+    const auto duration = [&] { return research(kForestry)["ends"].number() - research(kForestry)["starts"].number(); };
+    const auto studySpeed = [&] { return player()["citybonus"]["1"]["research_speed"].number(); };
+    ASSERT_EQ(call("city/start_research", start(kForestry)), "");
+    const double plain = duration();
+    const double academy = studySpeed();
+    EXPECT_GT(academy, 0);
+    server->change(userId, [](Call& call) {
+        call.player.set("research", std::to_string(kForestry), {{"level", 0}, {"starts", false}, {"ends", false}});
+        call.player.set("EmpireInventory", std::to_string(kCharter), {{"item_id", kCharter}, {"item_count", 1}});
+    });
+
+    ASSERT_EQ(call("inventory/use_buff_item", {{"item_id", kCharter}}), "");
+    EXPECT_EQ(player()["EmpireBuff"]["30"]["status"].integer(), 1);
+    EXPECT_FALSE(player()["citybuff"]["1.30"].isPresent()) << "the city carries none";
+    EXPECT_NEAR(studySpeed(), academy + 0.1, 1e-9);
+    ASSERT_EQ(call("city/start_research", start(kForestry)), "");
+    EXPECT_LT(duration(), plain);
+
+    later(3600 + 60);
+    EXPECT_FALSE(player()["EmpireBuff"]["30"].isPresent());
+    EXPECT_NEAR(studySpeed(), academy, 1e-9);
+}
+
 } // namespace
 } // namespace veldrane::sandbox

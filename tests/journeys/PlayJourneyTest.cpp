@@ -2639,6 +2639,73 @@ TEST_F(PlayJourney, TheLeaderCallsOffARallyFromItsPageWhileItGathers) {
     expectSettled(screen);
 }
 
+/// Once the player's research shortens the gathering of its rallies, the leader sends a rally before its time is up:
+/// attack-now opens when the shortened time has passed, asks first, and the rally sets out.
+TEST_F(PlayJourney, TheLeaderSendsARallyEarlyOnceItsResearchShortensTheGathering) {
+    joinIronWardens();
+    leave("alliance.rml");
+    // The research that halves the gathering ends.
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"research", {{"2008", {{"level", 1}, {"starts", 1}, {"ends", 2}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return EmpireResearch::GetLevel("research_c_rallytimereduction") == 1; }));
+    ASSERT_TRUE(client.runUntil([] { return City::current()->getCityBonus("time_reduction_rally") == 0.5; }));
+    enterWorld();
+    tapOnMap(nearestTile(isRivalCity));
+    tapRadial("Rally");
+    ASSERT_TRUE(reaches("march_v2.rml"));
+    press("max_btn");
+    sendMarch();
+    const auto led = [] {
+        for (const Ref<AllianceWar>& war : AllianceWarController::GetInstance().getAttackList())
+            if (war->isOwned())
+                return war;
+        return Ref<AllianceWar>();
+    };
+    ASSERT_TRUE(client.runUntil([&] { return marching("war") && led() && !screen.isOpen("march_v2.rml"); }));
+    press("nav_alliance");
+    ASSERT_TRUE(reaches("alliance.rml"));
+    press("tab_wars");
+    const std::string row = fmt::format("war_{}_{}", led()->getAllianceId(), led()->war_id());
+    ASSERT_TRUE(client.runUntil([&] { return screen.isUncovered(row); }));
+    press(row);
+    ASSERT_TRUE(reaches("alliance_war.rml"));
+    // The page counts down to half the gathering.
+    const double length = led()->timer_end() - led()->timer_start();
+    ASSERT_GT(length, 0);
+    EXPECT_NEAR(led()->attackNowAvailableIn(), led()->getRemainingTime() - length / 2, 1);
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("war_attack_wait"); }));
+    // Once half of it has passed the wait is over, though the rally still gathers.
+    {
+        const double wait = led()->attackNowAvailableIn() + 1;
+        journey.sandbox.advanceClock(wait);
+    }
+    // The client learns the kingdom's time from its next answer: the page, opened again, asks for the rally.
+    leave("alliance_war.rml");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isUncovered(row); }));
+    press(row);
+    ASSERT_TRUE(reaches("alliance_war.rml"));
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isVisible("war_attack_wait"); }, 10))
+        << screen.text("war_attack_wait") << " in " << led()->attackNowAvailableIn() << " of "
+        << led()->getRemainingTime() << " bonus " << led()->attackNowBonus() << " len " << length;
+    ASSERT_TRUE(led()->inRallyState());
+    EXPECT_GT(led()->getRemainingTime(), 0);
+    tapWhenShown("attack_now");
+    ASSERT_TRUE(reaches("confirm_popup.rml"));
+    EXPECT_EQ(screen.text("description"), localize("alliancewar_attack_now_confirm"));
+    EXPECT_EQ(asked("alliance_war/attack_now"), 0) << "nothing is sent before the player confirms";
+    client.advance(0.5);
+    screen.shoot("play_rally_attack_now");
+    press("ok");
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("war_status") == localize("rallypoint_marching"); }));
+    EXPECT_EQ(asked("alliance_war/attack_now"), 1);
+    EXPECT_FALSE(screen.isVisible("attack_now"));
+    EXPECT_FALSE(screen.isOpen("error_popup.rml"));
+    journey.sandbox.advanceClock(led()->getRemainingTime() + 1);
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("alliance_war.rml"); }));
+    leave("alliance.rml");
+    expectSettled(screen);
+}
+
 /// Without an alliance, the hero's attack on a creature asks the player to find one first, and the question leads to
 /// the alliance pages.
 TEST_F(PlayJourney, WithoutAnAllianceTheHerosAttackOnACreatureAsksThePlayerToFindOne) {

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace veldrane::sandbox {
 
@@ -19,19 +21,51 @@ Value itemId(const Call& call, std::string_view uid) {
     return call.row("FavorItem", "uid", uid)["id"];
 }
 
+/// Seconds a stack of the item lasts once the player has it; 0 for an item that never runs out.
+double lifetime(const Call& call, std::string_view uid) {
+    return std::max(0.0, call.row("FavorItem", "uid", uid)["expire_duration"].number());
+}
+
+/// A stack of an expiring item is worth nothing from its end on, whatever count it still holds.
+bool runOut(const Call& call, std::string_view uid, const Value& stack) {
+    return stack && lifetime(call, uid) > 0 && call.now >= stack["expire_ts"].number();
+}
+
 } // namespace
 
 double itemCount(const Call& call, std::string_view uid) {
-    return call.player.record("EmpireInventory", itemId(call, uid).text())["item_count"].number();
+    const Value stack = call.player.record("EmpireInventory", itemId(call, uid).text());
+    return runOut(call, uid, stack) ? 0 : stack["item_count"].number();
 }
 
 void giveItems(Call& call, std::string_view uid, double count) {
     const Value id = itemId(call, uid);
+    const Value stack = call.player.record("EmpireInventory", id.text());
     const double owned = itemCount(call, uid) + count;
-    if (owned > 0)
-        call.player.set("EmpireInventory", id.text(), {{"item_id", id}, {"item_count", owned}});
-    else
+    if (owned <= 0) {
         call.player.remove("EmpireInventory", id.text());
+        return;
+    }
+    Value fields{{"item_id", id}, {"item_count", owned}};
+    if (const double lasts = lifetime(call, uid); lasts > 0) {
+        // A stack starts its time when it is first had (or had again after it ran out); more of it share that end.
+        const bool running = stack && !runOut(call, uid, stack) && stack["expire_ts"].number() > 0;
+        fields.set("expire_ts", running ? stack["expire_ts"].number() : call.now + lasts);
+    }
+    call.player.set("EmpireInventory", id.text(), fields);
+}
+
+void dropSpoiltItems(Call& call) {
+    std::vector<std::string> spoilt;
+    for (const auto& [key, stack] : call.player.records("EmpireInventory").fields()) {
+        if (stack["expire_ts"].number() <= 0 || call.now < stack["expire_ts"].number())
+            continue;
+        const Value item = call.findRow("FavorItem", "id", stack["item_id"]);
+        if (item && item["expire_duration"].number() > 0)
+            spoilt.emplace_back(key);
+    }
+    for (const std::string& key : spoilt)
+        call.player.remove("EmpireInventory", key);
 }
 
 void takeItems(Call& call, std::string_view uid, double count) {

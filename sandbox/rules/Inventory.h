@@ -6,6 +6,8 @@ namespace veldrane::sandbox {
 
 double itemCount(const Call& call, std::string_view uid);
 void giveItems(Call& call, std::string_view uid, double count);
+/// Takes away every stack of an expiring item whose time has run out.
+void dropSpoiltItems(Call& call);
 /// Refuses the call when the player has fewer.
 void takeItems(Call& call, std::string_view uid, double count);
 

@@ -350,6 +350,7 @@ Value joinTeam(Call& call) {
 void addItemRules(Rules& rules) {
     rules.onNewPlayer.push_back(giveStartingItems);
     rules.onNewPlayer.push_back(openContentsDetails);
+    rules.onTick.push_back(dropSpoiltItems);
     rules.actions["inventory/purchase_item"] = purchase;
     rules.actions["inventory/use_resource_item_validate_bonus"] = useResource;
     rules.actions["inventory/use_all_resource_items"] = useAllResources;

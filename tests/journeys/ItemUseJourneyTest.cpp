@@ -26,6 +26,7 @@
 #include "game/events/EmpireTeamEventType.h"
 #include "game/events/GameEvents.h"
 #include "game/items/EmpireBatchBundle.h"
+#include "game/items/EmpireInventory.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/items/catalogue/use/ItemUse.h"
 #include "game/items/currency/Currency.h"
@@ -2360,6 +2361,46 @@ TEST_F(ItemUseJourney, ATruceWhoseCheckFailsIsKeptAndRaisedOnTheNextTap) {
     EXPECT_FALSE(Buff::HasActiveBuff("buff_truce"));
     ASSERT_TRUE(useFromPage("pi_truce_8h"));
     EXPECT_TRUE(journey.client.runUntil([] { return Buff::HasActiveBuff("buff_truce"); }));
+}
+
+/// A new player's festival basket lasts three days from the start: the bag lists it until then; when it spoils the
+/// kingdom takes it away and the bag, open on it, drops it, with the player's other resource packs still there.
+TEST_F(ItemUseJourney, TheFestivalBasketLeavesTheBagWhenItSpoils) {
+    const Ref<EmpireInventory> basket = EmpireInventory::GetByItemId(204);
+    ASSERT_TRUE(basket && basket->item_count() == 1) << "a new player's gift";
+    ASSERT_TRUE(basket->isExpirable());
+    EXPECT_FALSE(basket->isExpired());
+    const double spoils = basket->expire_ts();
+    const double now = journey.sandbox.advanceClock(0);
+    EXPECT_GT(spoils, now);
+    EXPECT_LE(spoils, now + 3 * 24 * 3600);
+
+    const std::string use = "use_btn_pi_festival_food_basket";
+    // The list makes cells only for the rows in view: a player scrolls up, then down, looking for the item.
+    const auto lookFor = [&](const std::string& button) {
+        for (int drag = 0; drag < 20 && !journey.screen.find(button); ++drag) {
+            journey.screen.drag("store_table", {0, drag < 5 ? 300.0f : -300.0f});
+            journey.client.advance(0.5);
+        }
+        return bool(journey.screen.find(button));
+    };
+    openMyItems("resources_tab");
+    ASSERT_TRUE(lookFor(use));
+    EXPECT_FALSE(journey.screen.hasClass(use, "disabled_btn"));
+    journey.screen.shoot("festival_basket_fresh");
+
+    const double wait = spoils - now + 5;
+    journey.sandbox.advanceClock(wait);
+    journey.client.skip(wait);
+    ASSERT_TRUE(journey.client.runUntil([] { return !EmpireInventory::GetByItemId(204); })) << "taken away";
+    EXPECT_TRUE(journey.client.runUntil([&] { return !journey.screen.find(use); })) << "the open bag drops it";
+    EXPECT_FALSE(lookFor(use)) << "nowhere in the list";
+    EXPECT_TRUE(lookFor("use_btn_pi_food_10k")) << "the other packs stay";
+    journey.screen.shoot("festival_basket_spoilt");
+    closeAllNavDocuments();
+    journey.client.advance(0.5);
+    openMyItems("resources_tab");
+    EXPECT_FALSE(lookFor(use)) << "nor is it back when the bag opens again";
 }
 
 } // namespace

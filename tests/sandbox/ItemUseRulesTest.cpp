@@ -690,5 +690,41 @@ TEST_F(ItemUseRules, EveryKindOfTheSampleTakesItsItem) {
     }
 }
 
+/// A stack of an expiring item lasts its lifetime from when it was had, whatever it still holds: it is used up to then,
+/// and then the kingdom takes it away; the next one received starts a new lifetime.
+TEST_F(ItemUseRules, AnExpiringStackIsUsedUntilItsEndAndThenTakenAway) {
+    call("login/login");
+    constexpr int kBasket = 204;
+    constexpr double kLifetime = 3 * 24 * 3600;
+    const auto ends = [&] { return records("EmpireInventory")[std::to_string(kBasket)]["expire_ts"].number(); };
+    const auto useBasket = [&] { return use("inventory/use_resource_item_validate_bonus", kBasket); };
+    const auto give = [&](double count) {
+        server->change(1, [count](Call& call) { giveItems(call, "pi_festival_food_basket", count); });
+    };
+    ASSERT_EQ(owned(kBasket), 1) << "a new player's gift";
+    const double gift = ends();
+    EXPECT_GT(gift, 0);
+    EXPECT_LE(gift, now + kLifetime);
+    now = gift - 10;
+    give(1);
+    EXPECT_EQ(owned(kBasket), 2);
+    EXPECT_EQ(ends(), gift) << "more of a running stack keeps its end";
+    EXPECT_EQ(useBasket(), "");
+    EXPECT_EQ(owned(kBasket), 1);
+    now = gift;
+    EXPECT_EQ(useBasket(), "userinventorycontroller_not_enough_items") << "from its end on";
+    EXPECT_FALSE(records("EmpireInventory")[std::to_string(kBasket)].isPresent()) << "the kingdom takes it away";
+    give(1);
+    EXPECT_EQ(owned(kBasket), 1) << "the spoilt one is gone, not added to";
+    EXPECT_EQ(ends(), now + kLifetime);
+    EXPECT_EQ(useBasket(), "");
+    EXPECT_EQ(records("EmpireInventory")[std::to_string(kBasket)].isPresent(), false);
+    // An item that never expires keeps its count whatever the clock says.
+    const double food = owned(202);
+    now += 10 * kLifetime;
+    server->change(1, [food](Call& call) { EXPECT_EQ(itemCount(call, "pi_food_10k"), food); });
+}
+
 } // namespace
+
 } // namespace veldrane::sandbox

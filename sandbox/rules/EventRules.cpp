@@ -996,11 +996,18 @@ double giveSoloEventPoints(Call& call, double points) {
     return points > 0 && addSoloPoints(call, {}, points) ? points : 0;
 }
 
-std::optional<std::int64_t> runningSoloEventId(Call& call) {
+std::optional<SoloEventRun> runningSoloEvent(Call& call) {
     for (const Value& event : currentSoloEvents(call.kingdom, call.now))
         if (event["category"].text() != kCategoryNotFound && event["start_ts"].number() <= call.now &&
             call.now < event["end_ts"].number())
-            return static_cast<std::int64_t>(event["event_id"].number());
+            return SoloEventRun{.id = static_cast<std::int64_t>(event["event_id"].number()),
+                                .ends = event["end_ts"].number()};
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> runningSoloEventId(Call& call) {
+    if (const std::optional<SoloEventRun> run = runningSoloEvent(call))
+        return run->id;
     return std::nullopt;
 }
 

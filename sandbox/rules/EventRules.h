@@ -23,6 +23,12 @@ double scoreForEvents(Call& call, const std::string& rule, double amount);
 double giveSoloEventPoints(Call& call, double points);
 /// The running solo event that the player takes part in, when one runs.
 std::optional<std::int64_t> runningSoloEventId(Call& call);
+/// A running solo event and when it ends, on the kingdom's clock.
+struct SoloEventRun {
+    std::int64_t id = 0;
+    double ends = 0;
+};
+std::optional<SoloEventRun> runningSoloEvent(Call& call);
 
 /// The kingdom event that runs at that time, between the teams of the two provinces: its id and its end.
 struct KingdomEventRun {

@@ -8,6 +8,7 @@
 #include "sandbox/rules/WorldLayout.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fmt/core.h>
 
 namespace veldrane::sandbox {
@@ -423,16 +424,24 @@ Value eventSignLesson() {
              Value::list({step(3401, 1, "FTE_welcome.rml", "tutorial_event_sign_title", "tutorial_event_sign_text")})}};
 }
 
+Value noteOf(Call& call);
+
 /// The first time the events' list opens after the sign's lesson, the kingdom gives the player a head start in the
 /// running solo event as the lesson starts; the lesson waits for it, and then for the tap on that event's row, whose
 /// points page shows the head start, under a word on the tiers. A start that fails ends the lesson without the head
 /// start, and the lesson comes again the next time the list opens. Without a running solo event there is no such
 /// lesson.
+///
+/// The client keeps the lesson for the whole session, while the event it names runs for only a few hours: the lesson
+/// no longer starts once that event would have ended by the session's clock, and the kingdom, which keeps the event
+/// the lesson was served with, refuses a start after it has ended. The next session's lesson names the event then
+/// running.
 std::optional<Value> eventPointsLesson(Call& call) {
-    const std::optional<std::int64_t> running = runningSoloEventId(call);
+    const std::optional<SoloEventRun> running = runningSoloEvent(call);
     if (!running)
         return std::nullopt;
-    const std::string row = fmt::format("event_{}", *running);
+    noteOf(call).set("head_start_event", static_cast<double>(running->id));
+    const std::string row = fmt::format("event_{}", running->id);
     Value atRow = step(3502, 2, "FTE_box.rml", "tutorial_event_points_title", "tutorial_event_points_text",
                        "waitForUIClick", row.c_str());
     atRow.set("popup_pos", "8,62");
@@ -440,6 +449,8 @@ std::optional<Value> eventPointsLesson(Call& call) {
     Value atTiers = step(3503, 3, "FTE_box.rml", "tutorial_event_points_title", "tutorial_event_tiers_text");
     atTiers.set("popup_pos", "8,62");
     atTiers.set("full_screen_clickable", 1);
+    // The session's clock starts before the lesson arrives, so the lesson stops a little before its event ends.
+    const auto left = static_cast<std::int64_t>(std::floor(running->ends - call.now));
     return Value{{"slice_id", kEventPointsSlice},
                  {"slice_type", 26},
                  {"name", "A head start"},
@@ -447,7 +458,9 @@ std::optional<Value> eventPointsLesson(Call& call) {
                  {"repeatable", true},
                  {"trigger",
                   {{"rml", "gameeventsv2_option_popup.rml"},
-                   {"lua", "tutorialSliceCompleted(216) and not tutorialCompleted(26)"}}},
+                   {"lua", fmt::format("tutorialSliceCompleted(216) and not tutorialCompleted(26) and "
+                                       "playTimeElapseSinceStart < {}",
+                                       left)}}},
                  {"steps", Value::list({step(3501, 1, "", "", "", "prepopulateEventPoints"), atRow, atTiers})}};
 }
 
@@ -636,6 +649,10 @@ void prepareCraftingLesson(Call& call) {
 /// The head start comes once, however often the lesson starts.
 void prepareEventPointsLesson(Call& call) {
     Value note = noteOf(call);
+    // A lesson served with an event that has since ended points at a row the list no longer has.
+    const std::optional<std::int64_t> running = runningSoloEventId(call);
+    const Value named = note["head_start_event"];
+    require(running && (!named.isPresent() || named.integer() == *running), "gameevents_error_unknown_event");
     Value granted = note["granted"].isTable() ? note["granted"] : Value::map();
     if (granted[std::to_string(kEventPointsSlice)].truthy())
         return;

@@ -1,9 +1,11 @@
 #include "sandbox/rules/EventRules.h"
+#include "base/Json.h"
 #include "platform/app/Process.h"
 #include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
 #include "support/TemporaryDirectory.h"
 
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -73,6 +75,49 @@ TEST_F(EventRules, TheEventsLessonGivesItsHeadStartInTheRunningSoloEventOnce) {
     // Any other lesson's start gives no points.
     answer("tutorial/start_slice", {{"slice_id", 215}});
     EXPECT_EQ(score(), 50);
+}
+
+TEST_F(EventRules, TheHeadStartLessonNamesTheEventItWasServedWithAndGoesNoFurther) {
+    server->controlKingdom({.firstTimeTutorial = true});
+    const auto lesson = [&] {
+        for (const Value& slice : answer("tutorial/get_session_data", {{"category", 2}})["data"]["slices"].items())
+            if (slice["slice_id"].integer() == 217)
+                return slice;
+        return Value();
+    };
+    std::optional<SoloEventRun> served;
+    server->change(userId, [&](Call& call) { served = runningSoloEvent(call); });
+    ASSERT_TRUE(served);
+    const Value first = lesson();
+    ASSERT_TRUE(first.isPresent());
+    EXPECT_EQ(first["steps"].at(1)["action_params"].text(), fmt::format("event_{}", served->id));
+    // The client's session clock stops the lesson once the event it names would have ended.
+    const double left = served->ends - server->now();
+    const std::string trigger = first["trigger"]["lua"].text();
+    EXPECT_NE(trigger.find(fmt::format("playTimeElapseSinceStart < {}", static_cast<std::int64_t>(left))),
+              std::string::npos)
+        << trigger;
+
+    // Past the event's end, a start of the lesson served then is refused and gives nothing in the next event.
+    server->advanceClock(left + 60);
+    server->tick();
+    std::optional<std::int64_t> next;
+    server->change(userId, [&](Call& call) { next = runningSoloEventId(call); });
+    ASSERT_TRUE(next);
+    ASSERT_NE(*next, served->id);
+    const auto score = [&](std::int64_t id) {
+        return answer("gameevents/get_solo_score", {{"event_id", static_cast<double>(id)}})["data"]["score"].number();
+    };
+    const Value refused = server->call("tutorial/start_slice", {{"_session", session}, {"slice_id", 217}});
+    EXPECT_NE(json::encode(refused).find("gameevents_error_unknown_event"), std::string::npos) << json::encode(refused);
+    EXPECT_EQ(score(*next), 0);
+
+    // The lesson served again names the running event, and its start gives the head start there.
+    const Value again = lesson();
+    ASSERT_TRUE(again.isPresent());
+    EXPECT_EQ(again["steps"].at(1)["action_params"].text(), fmt::format("event_{}", *next));
+    answer("tutorial/start_slice", {{"slice_id", 217}});
+    EXPECT_EQ(score(*next), 50);
 }
 
 TEST_F(EventRules, AnEndedKingdomRunIsFiledOnceWithItsPlayersAndKingdoms) {

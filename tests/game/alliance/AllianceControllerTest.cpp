@@ -279,6 +279,38 @@ TEST_F(AllianceControllerTest, AllianceResearchCountsItsOwnAllianceAndIgnoresASt
     EXPECT_EQ(AllianceResearch::GetItemDonationCount("research_drill", "cur_food"), 0) << "donations start anew";
 }
 
+TEST_F(AllianceControllerTest, AnAllianceResearchEndsWithOneToastAndHoldsItsQueuePlaceUntilTheServerFreesIt) {
+    defineSheet("Research", R"([{"id": 40, "uid": "research_drill", "scope": "alliance", "display_name": "drill",
+        "levels": [{"power": 10}, {"power": 25}]},
+        {"id": 41, "uid": "research_march", "scope": "alliance", "display_name": "march", "levels": [{"power": 5}]}])");
+    EXPECT_TRUE(AllianceResearchUtils::isResearchQueueFull()) << "without an alliance there is no place";
+    join(12);
+    EXPECT_EQ(AllianceResearchUtils::getResearchQueueMax(), 1);
+    const double now = serverTime();
+    // Another alliance's record that would end first does not count.
+    syncRecord("AllianceResearch", "13.41", {{"level", 1}, {"start_time", now - 50}, {"completion_time", now + 10}});
+    syncRecord("AllianceResearch", "12.40",
+               {{"level", 2},
+                {"starts", now - 10},
+                {"ends", now + 30},
+                {"start_time", now - 10},
+                {"completion_time", now + 30}});
+    ASSERT_EQ(AllianceResearchUtils::getAllResearchesInProgress().size(), 1u);
+    EXPECT_EQ(AllianceResearchUtils::getLeastTimeRemainingResearchInProgress(), AllianceResearch::GetForAlliance(40));
+    EXPECT_TRUE(AllianceResearchUtils::isResearchQueueFull());
+
+    const std::size_t toasts = Toasts::getToasts().size();
+    client.advance(31);
+    EXPECT_EQ(AllianceResearch::GetLevel("research_drill"), 2) << "the level is reached at its end";
+    EXPECT_EQ(Toasts::getToasts().size(), toasts + 1) << "its end toasts";
+    EXPECT_TRUE(AllianceResearchUtils::isResearchQueueFull()) << "the place is the server's to free";
+
+    syncRecord("AllianceResearch", "12.40", {{"starts", false}, {"ends", false}, {"start_time", now + 30}});
+    EXPECT_EQ(Toasts::getToasts().size(), toasts + 1) << "the server's word about the same end toasts no more";
+    EXPECT_FALSE(AllianceResearchUtils::isResearchQueueFull());
+    EXPECT_FALSE(AllianceResearchUtils::getLeastTimeRemainingResearchInProgress());
+}
+
 } // namespace
 } // namespace veldrane
 

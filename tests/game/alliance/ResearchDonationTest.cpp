@@ -111,5 +111,29 @@ TEST_F(ResearchDonationTest, ARunningLevelOffersTheSpeedUpTierOfTheLevelUnderWay
     EXPECT_TRUE(record()->getItemSpeedupTiers().empty());
 }
 
+TEST_F(ResearchDonationTest, ADonationPaysTheLevelsShareAtMostAllOfItThenTheProvincesMultiplier) {
+    struct Case {
+        Value rowPercent;
+        double provinceBonus;
+        double share;
+    };
+    client.server().pushMessage("alliance",
+                                {{"alliance_id", 4}, {"name", "Iron Wardens"}, {"member_rank", 2}, {"province_id", 3}});
+    client.frames(2);
+    for (const Case& test :
+         {Case{{}, 0, 1}, Case{0.25, 0, 0.25}, Case{1.5, 0.2, 1.2}, Case{0.5, 0.2, 0.6}, Case{0, 0, 1}}) {
+        syncRecord("provincebonus", "3", {{"alliance_donate_multiplier_test_bonus", test.provinceBonus}});
+        Value row = Value::map();
+        if (test.rowPercent.isPresent())
+            row.set("donation_percent", test.rowPercent);
+        EXPECT_DOUBLE_EQ(AllianceResearchUtils::getDonationPercentage(Fields(row)), test.share)
+            << row.toString() << " with " << test.provinceBonus;
+    }
+    for (const std::string_view kind : {"resource", "Resource", "PI", "pi"})
+        EXPECT_TRUE(AllianceResearchUtils::isDonatable(kind)) << kind;
+    for (const std::string_view kind : {"research", "item", "", "pis"})
+        EXPECT_FALSE(AllianceResearchUtils::isDonatable(kind)) << kind;
+}
+
 } // namespace
 } // namespace veldrane

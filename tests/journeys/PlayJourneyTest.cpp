@@ -3122,6 +3122,43 @@ TEST_F(PlayJourney, AGatheringArmyHoldsItsTileWhosePopupCallsItHome) {
     ASSERT_TRUE(client.runUntil([&] { return gather()->isReturning(); })) << "the army leaves the emptied mine";
     EXPECT_TRUE(client.runUntil([&] { return User::current()->favor() == gold + std::floor(load); }))
         << User::current()->favor() << " after " << gold;
+
+    // An army on a mine is called home from the mine's own menu, spending a recall as from the popup.
+    if (gather())
+        journey.sandbox.advanceClock(std::max(0.0, gather()->dest_time() - journey.sandbox.advanceClock(0)) + 1);
+    ASSERT_TRUE(client.runUntil([&] { return !gather(); })) << "the army is home from the emptied mine";
+    if (SceneManager::GetInstance().getActiveSceneName() != "Field")
+        press("nav_scene");
+    client.advance(1);
+    const Ref<WorldMapTile> next = nearestTile(isGoldMine);
+    ASSERT_TRUE(next) << "no other gold mine in view";
+    const TileLocation nextAt = next->data.location();
+    tapOnMap(next);
+    tapRadial("Gather");
+    ASSERT_TRUE(reaches("march_v2.rml"));
+    press("max_btn");
+    sendMarch();
+    ASSERT_TRUE(client.runUntil([&] { return bool(gather()); }));
+    journey.sandbox.advanceClock(std::max(0.0, gather()->dest_time() - journey.sandbox.advanceClock(0)) + 1);
+    const auto holdingNext = [&] {
+        const Ref<WorldMapTile> tile =
+            WorldScene::GetInstance()->getWorldTileById(nextAt.province_id, nextAt.chunk_id, nextAt.tile_id);
+        return tile && tile->data.user_id() == User::current()->id() ? tile : Ref<WorldMapTile>();
+    };
+    ASSERT_TRUE(client.runUntil([&] { return gather()->isBusy() && holdingNext(); })) << "the army holds the mine";
+    if (SceneManager::GetInstance().getActiveSceneName() != "Field")
+        press("nav_scene");
+    client.advance(1);
+    const double recallsLeft = owned("pi_march_recall");
+    ASSERT_GT(recallsLeft, 0);
+    tapOnMap(holdingNext());
+    tapRadial("Recall");
+    ASSERT_TRUE(reaches("v_single_item_popup.rml"));
+    screen.shoot("play_gold_mine_recall");
+    press("accept");
+    ASSERT_TRUE(client.runUntil([&] { return gather()->isReturning() && !holdingNext(); }))
+        << "the army leaves the mine for home";
+    EXPECT_EQ(owned("pi_march_recall"), recallsLeft - 1);
     journey.sandbox.holdClock(false);
     expectSettled(screen);
 }

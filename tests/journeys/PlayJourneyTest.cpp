@@ -111,6 +111,7 @@
 #include <cmath>
 #include <fmt/core.h>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace veldrane {
 namespace {
@@ -3221,6 +3222,59 @@ TEST_F(PlayJourney, AnotherPlayersGatheringArmyIsAttackedFromItsTilesPopup) {
     journey.sandbox.holdClock(false);
     readNewestReport("battle_report.rml", "play_gatherer_beaten");
     leave("battle_report.rml");
+    expectSettled(screen);
+}
+
+/// A gold mine that another player's army works is fought for from the mine's own menu, as a plain resource tile.
+TEST_F(PlayJourney, AnotherPlayersArmyOnAGoldMineIsAttackedFromTheMinesMenu) {
+    enterWorld();
+    journey.sandbox.holdClock();
+    const auto minedByBot = [](const WorldMapTileData& tile) {
+        return tile.overlay() == WorldMapTileObject::kObjectCustomResource && tile.object_id() == kGoldMine &&
+               tile.user_id() > 0 && tile.user_id() != User::current()->id();
+    };
+    // The bots about send their armies out to gather, each to a resource of its own chunk, until one works a mine.
+    std::set<std::int64_t> bots;
+    for (const auto& [id, tile] : WorldScene::GetInstance()->getWorldTiles())
+        if (isBotCity(tile->data))
+            bots.insert(tile->data.user_id());
+    ASSERT_FALSE(bots.empty());
+    for (int round = 0; round < 4 && !nearestTile(minedByBot); ++round) {
+        for (const std::int64_t bot : bots)
+            journey.sandbox.kingdom({{"act", bot}, {"move", "gather"}});
+        (void)client.runUntil([&] {
+            journey.sandbox.advanceClock(5);
+            return bool(nearestTile(minedByBot));
+        });
+    }
+    const Ref<WorldMapTile> mine = nearestTile(minedByBot);
+    ASSERT_TRUE(mine) << "no bot works a gold mine in view";
+    const TileLocation at = mine->data.location();
+    std::vector<std::string> offered;
+    for (const RadialMenuItem& item : WorldRadialMenu::ItemsForTile(mine))
+        offered.push_back(item.text);
+    EXPECT_EQ(offered, (std::vector<std::string>{"radial_attack", "radial_info"}));
+    tapOnMap(mine);
+    screen.shoot("play_gold_mine_held_by_another_menu");
+    tapRadial("Attack");
+    ASSERT_TRUE(reaches("march_v2.rml"));
+    press("max_btn");
+    sendMarch();
+    const auto attack = [] {
+        for (const Ref<Army>& march : Army::GetAll())
+            if (march->type() == "attack")
+                return march;
+        return Ref<Army>();
+    };
+    ASSERT_TRUE(client.runUntil([&] { return bool(attack()); })) << "the attack sets out";
+    EXPECT_EQ(attack()->integer("dest_province_id"_k), at.province_id);
+    EXPECT_EQ(attack()->integer("dest_chunk_id"_k), at.chunk_id);
+    EXPECT_EQ(attack()->integer("dest_tile_id"_k), at.tile_id);
+    // A bot's few miners empty the mine before an army from the player's city gets there, so the march finds the
+    // mine free and turns home; the fight over a held resource is played on the plain tile above.
+    journey.sandbox.advanceClock(std::max(0.0, attack()->dest_time() - journey.sandbox.advanceClock(0)) + 1);
+    ASSERT_TRUE(client.runUntil([&] { return attack() && attack()->isReturning(); })) << "the attackers turn home";
+    journey.sandbox.holdClock(false);
     expectSettled(screen);
 }
 

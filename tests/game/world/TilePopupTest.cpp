@@ -88,10 +88,16 @@ TEST_F(TilePopupTest, AForeignCampIsAttackedByAMarchThatCampsOnItsTile) {
 /// fought, and only a free tile is gathered on.
 TEST_F(TilePopupTest, AHeldResourceTileIsFoughtForNotGatheredOn) {
     SharedAlliance::GetInstance().g_alliance = Value{{"alliance_id", 7}};
-    const auto resource = [](int user, int alliance) {
+    const auto resource = [](int user, int alliance, bool mine = false) {
         Value tile{{"r_level", 2}, {"resource_tile_data_uid", "rtd_food"}, {"r_amount", 5000}};
+        // A mine is a map object's resource and keeps its own overlay while an army gathers there.
+        if (mine) {
+            tile.set("overlay", WorldMapTileObject::kObjectCustomResource);
+            tile.set("object_id", 5);
+        }
         if (user > 0) {
-            tile.set("overlay", WorldMapTileObject::kObjectArmy);
+            if (!mine)
+                tile.set("overlay", WorldMapTileObject::kObjectArmy);
             tile.set("user_id", user);
             tile.set("empire_id", user);
             tile.set("army_id", 5);
@@ -100,7 +106,14 @@ TEST_F(TilePopupTest, AHeldResourceTileIsFoughtForNotGatheredOn) {
         return tile;
     };
     syncRecord("army", "1.5", {{"id", 5}, {"state", "busy"}, {"type", "gather"}});
-    answerTiles({{63, resource(1, 7)}, {64, resource(77, 7)}, {65, resource(78, 8)}, {66, resource(0, 0)}});
+    answerTiles({{63, resource(1, 7)},
+                 {64, resource(77, 7)},
+                 {65, resource(78, 8)},
+                 {66, resource(0, 0)},
+                 {67, resource(1, 7, true)},
+                 {68, resource(77, 7, true)},
+                 {69, resource(78, 8, true)},
+                 {70, resource(0, 0, true)}});
     const auto captions = [&](int id) {
         std::vector<std::string> texts;
         for (const RadialMenuItem& item : WorldRadialMenu::ItemsForTile(tile(id)))
@@ -111,6 +124,10 @@ TEST_F(TilePopupTest, AHeldResourceTileIsFoughtForNotGatheredOn) {
     EXPECT_EQ(captions(64), (std::vector<std::string>{"radial_info"})) << "an ally's";
     EXPECT_EQ(captions(65), (std::vector<std::string>{"radial_attack", "radial_info"})) << "a stranger's";
     EXPECT_EQ(captions(66), (std::vector<std::string>{"radial_gather", "radial_info"})) << "a free tile";
+    EXPECT_EQ(captions(67), (std::vector<std::string>{"radial_recall", "radial_info"})) << "the player's own mine";
+    EXPECT_EQ(captions(68), (std::vector<std::string>{"radial_info"})) << "an ally's mine";
+    EXPECT_EQ(captions(69), (std::vector<std::string>{"radial_attack", "radial_info"})) << "a stranger's mine";
+    EXPECT_EQ(captions(70), (std::vector<std::string>{"radial_gather"})) << "a free mine";
 }
 
 } // namespace

@@ -138,12 +138,15 @@ std::vector<RadialMenuItem> ItemsForTile(const Ref<WorldMapTile>& tile) {
             break;
         }
         // A map object's resource: its Info is its occupier's, the popup for the player's own march and the
-        // occupier's profile for another's, so a free one offers only to gather.
+        // occupier's profile for another's, so a free one offers only to gather. As on a plain resource tile, a
+        // stranger's army there is fought and an ally's left to gather.
         if (tile->data.overlay() == kObjectCustomResource && WorldMapTileData::IsResourceTile(tile->data)) {
             if (own)
                 items.push_back(action(tile, "icon_move.svg", "radial_recall", &WorldTileDelegate::Recall));
             else if (!owned)
                 items.push_back(action(tile, "icon_food.svg", "radial_gather", &WorldTileDelegate::Gather));
+            else if (!ally)
+                items.push_back(action(tile, "icon_sword.svg", "radial_attack", &WorldTileDelegate::Attack));
             if (owned)
                 items.push_back(action(tile, "icon_scroll.svg", "radial_info", &WorldTileDelegate::Info));
             break;

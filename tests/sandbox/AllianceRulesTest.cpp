@@ -1233,10 +1233,10 @@ TEST_F(AllianceRulesTest, AResearchThatTakesTimeRunsAloneForTheAllianceUntilTheT
                 return record;
         return Value();
     };
-    const auto speedUp = [&] {
+    const auto speedUp = [&](int item = 127) {
         return errorOf(call(
             "one", "speedup_inventory/use_speedup_item",
-            {{"item_id", 127}, {"buy", "true"}, {"speedup_type", "AllianceResearchV2"}, {"speedup_target", 3002}}));
+            {{"item_id", item}, {"buy", "true"}, {"speedup_type", "AllianceResearchV2"}, {"speedup_target", 3002}}));
     };
     ASSERT_EQ(errorOf(call("one", "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "owl"}})), "");
     ASSERT_EQ(errorOf(call("two", "alliance/join_or_apply_alliance_by_tag", {{"tag", "OWL"}})), "");
@@ -1256,6 +1256,10 @@ TEST_F(AllianceRulesTest, AResearchThatTakesTimeRunsAloneForTheAllianceUntilTheT
     // It holds the alliance's one place: nothing more is donated until it ends.
     EXPECT_EQ(donate("one", 3002, "cur_stone"), "alliance_research_error_busy");
     EXPECT_EQ(donate("one", 3001, "cur_food"), "research_error_queue_full");
+
+    // A player's own speed-up does not serve the alliance's research.
+    EXPECT_EQ(speedUp(103), "store_invalid_item");
+    EXPECT_EQ(bulwark(1)["ends"], clock + 1200);
 
     // A speed-up of the alliance's own kind takes fifteen minutes off; the rest ends on the kingdom's tick.
     ASSERT_EQ(speedUp(), "");

@@ -1,9 +1,12 @@
 #include "base/Json.h"
+#include "base/Strings.h"
 #include "framework/engine/Localizator.h"
 #include "framework/engine/audio/AudioEngine.h"
 #include "framework/engine/audio/Sounds.h"
 #include "framework/net/NetController.h"
+#include "framework/net/NetSession.h"
 #include "framework/ui/widgets/Popup.h"
+#include "framework/ui/widgets/Toasts.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
 #include "game/hud/UINavMenu.h"
@@ -478,6 +481,41 @@ TEST(MailJourney, AnInboxOfMoreLettersThanAPageFetchesTheOlderOnesFromItsButton)
             return letter && letter->from == firstName && letter->subject.empty();
         },
         kPatience));
+
+    // The other takes a new name with the scribe's quill. A letter to the name that the first holds among its
+    // contacts finds no one: it is told that the letter was not delivered, and the old name leaves its contacts.
+    journey.sandbox.setRecords(NetSession::GetCurrent().getUserId(),
+                               {{"EmpireInventory", {{"4150", {{"item_id", 4150}, {"item_count", 1}}}}}});
+    bool renamed = false;
+    NetController::GetInstance().netRequest({.controller = "inventory",
+                                             .action = "use_rename_item",
+                                             .params = {{"item_id", 4150}, {"name", "Lonely Heron"}},
+                                             .callback = [&renamed](const Value&) { renamed = true; }});
+    ASSERT_TRUE(other.client.runUntil([&] { return renamed; }, kPatience));
+    first.activate();
+    ASSERT_TRUE(openInbox(first));
+    ASSERT_TRUE(showsSoon(first, journey.screen, "compose_button"));
+    journey.screen.tap("compose_button");
+    ASSERT_TRUE(first.runUntil([&] { return journey.screen.isOpen("mail_compose.rml"); }, kPatience));
+    first.advance(0.3);
+    journey.screen.type("to_field", otherName.substr(0, 3));
+    ASSERT_TRUE(showsSoon(first, journey.screen, "contact_list/name"));
+    ASSERT_EQ(journey.screen.text("contact_list/name"), otherName);
+    journey.screen.tap("contact_list/name");
+    journey.screen.type("subject_field", "Lost road");
+    journey.screen.type("body_field", "Is anyone there?");
+    // A contact needs no check of its name; the send asks whether either side blocks the other.
+    ASSERT_TRUE(first.runUntil([] { return MailCompose::GetInstance().valid; }, kPatience));
+    journey.screen.tap("send_button");
+    const auto undelivered = [] {
+        return std::ranges::any_of(Toasts::getToasts(), [](const Toast& toast) {
+            return toast.unlocalized_title == "toasts_email_failed_title";
+        });
+    };
+    ASSERT_TRUE(first.runUntil(undelivered, kPatience)) << "the letter's failure is told";
+    EXPECT_FALSE(journey.screen.isOpen("mail_compose.rml"));
+    EXPECT_FALSE(QELMail::mail()->getContacts().contains(strings::lower(otherName)))
+        << "the name that found no one is no contact any more";
 }
 
 /// A thread whose first letter is older than the inbox's first page opens with the letters that the page held, and its

@@ -2687,7 +2687,7 @@ TEST_F(PlayJourney, TheLeaderSendsARallyEarlyOnceItsResearchShortensTheGathering
     ASSERT_TRUE(reaches("alliance_war.rml"));
     ASSERT_TRUE(client.runUntil([&] { return !screen.isVisible("war_attack_wait"); }, 10))
         << screen.text("war_attack_wait") << " in " << led()->attackNowAvailableIn() << " of "
-        << led()->getRemainingTime() << " bonus " << led()->attackNowBonus() << " len " << length;
+        << led()->getRemainingTime() << " s left, bonus " << led()->attackNowBonus();
     ASSERT_TRUE(led()->inRallyState());
     EXPECT_GT(led()->getRemainingTime(), 0);
     tapWhenShown("attack_now");

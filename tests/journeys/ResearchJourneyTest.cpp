@@ -941,5 +941,43 @@ TEST(ResearchJourney, ATradeLevelThatTakesASpeedUpListsItAndSpendsIt) {
     EXPECT_TRUE(client.runUntil([&] { return minute->getCount() == held - 1; })) << minute->getCount();
 }
 
+/// A player whose earlier studies came with the kingdom buys Swift Study outright; once the academy is opened again the
+/// button to the next study lies below the top bar, where a tap reaches it.
+TEST(ResearchJourney, TheNextStudyButtonLiesBelowTheTopBarAfterAStudyIsBoughtOutright) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    ASSERT_NO_FATAL_FAILURE(buyAnAcademy(client));
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"research",
+                                 {{"1001", {{"level", 2}, {"starts", false}, {"ends", false}}},
+                                  {"1002", {{"level", 2}, {"starts", false}, {"ends", false}}},
+                                  {"1004", {{"level", 1}, {"starts", false}, {"ends", false}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return EmpireResearch::GetLevel("research_t_scholarship") == 1; }));
+    Popup::CloseAll();
+    City::current()->openAcademy("research_technology");
+    ASSERT_TRUE(client.runUntil([] { return researchScene() && researchScene()->getState() == STATE::OPENED; }));
+    ASSERT_TRUE(client.settle());
+    researchScene()->onClickResearchTopic("research_t_instant_study");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("v_research_popup_v3.rml"); }));
+    journey.screen.tap("details_btn");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("research_details.rml"); }));
+    journey.screen.tap("research_now_btn");
+    ASSERT_TRUE(client.runUntil([] { return EmpireResearch::GetLevel("research_t_instant_study") == 1; }));
+    ASSERT_TRUE(client.settle());
+    Popup::CloseAll();
+    researchScene()->forceClose();
+    ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
+    City::current()->openAcademy("research_technology");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("fast_research_btn"); }));
+    ASSERT_TRUE(client.settle());
+    const Ref<rml::Element> bar = journey.screen.find("main_bar");
+    ASSERT_TRUE(bar);
+    EXPECT_GE(journey.screen.find("fast_research_btn")->GetRenderedBounds().top(), bar->GetRenderedBounds().bottom())
+        << "the button starts under the top bar";
+    journey.screen.tap("fast_research_btn");
+    EXPECT_TRUE(client.runUntil([&] { return journey.screen.isOpen("research_details.rml"); }));
+}
+
 } // namespace
 } // namespace veldrane

@@ -439,8 +439,13 @@ void NodeProgressionSceneController::_prepareOverlayDocument(const NodePageCateg
     const Ref<DocumentRenderable> overlay = overlayDocument();
     const Ref<rml::Document> document = overlay ? overlay->getDocument() : nullptr;
     const Ref<UINavScene> navigation = UINavScene::GetInstance();
-    if (document && navigation)
-        navigation->updateDocumentDimension(document, NodeProgressionSceneControllerVariant::getHeightFactor());
+    if (!document || !navigation)
+        return;
+    // The navigation scene measures its own top bar, which it only holds once loaded; a player who opens the tree
+    // before the navigation scene ever showed would otherwise get the overlay laid out as if there were no bar at all.
+    if (!navigation->isLoaded())
+        navigation->load();
+    navigation->updateDocumentDimension(document, NodeProgressionSceneControllerVariant::getHeightFactor());
 }
 
 Value NodeProgressionSceneController::getField(Key key) const {

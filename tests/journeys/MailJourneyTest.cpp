@@ -271,6 +271,21 @@ TEST(MailJourney, OnePlayerWritesAnotherReadsRepliesInTheSameThreadAndBlocks) {
     ASSERT_TRUE(screen.isOpen("mail_view.rml"));
     screen.tap("saved_frame");
     ASSERT_TRUE(second.runUntil([] { return view().isCurrentMessageSaved(); }, kPatience));
+    // A delete that the server fails leaves the letter in the thread; the page, which had moved on to the older
+    // letter, stays there at its own row, and the arrow up leads back to the reply for another try.
+    journey.sandbox.fail({.match = "email/archive_message", .count = 1});
+    screen.tap("delete_button");
+    ASSERT_TRUE(second.runUntil([&] { return screen.isVisible("ok"); }, kPatience));
+    screen.tap("ok");
+    ASSERT_TRUE(second.runUntil([&] { return screen.isOpen("error_popup.rml"); }, kPatience));
+    Popup::Close("error_popup.rml");
+    ASSERT_TRUE(second.runUntil([&] { return !screen.isOpen("error_popup.rml"); }, kPatience));
+    EXPECT_EQ(view().getMessageCount(), 2) << "the letter stays";
+    ASSERT_TRUE(opened(2, "Shall we trade grain for iron?"));
+    screen.tap(arrow("up"));
+    ASSERT_TRUE(opened(1, "Gladly."));
+    ASSERT_TRUE(view().isCurrentMessageSaved()) << "the saved reply";
+    ASSERT_TRUE(showsSoon(second, screen, "delete_button"));
     screen.tap("delete_button");
     ASSERT_TRUE(second.runUntil([&] { return screen.isVisible("ok"); }, kPatience));
     screen.tap("ok");

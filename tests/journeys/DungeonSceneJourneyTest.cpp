@@ -663,6 +663,7 @@ TEST_F(DungeonSceneJourney, ACaughtMonsterIsLetGoOrKeptAndThePetListAndTheCageLe
     journey.screen.tap("dungeon_cage_button");
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("hallmonster_select_list.rml"); }, kPatience));
     shoot("dungeon_pets");
+    EXPECT_EQ(journey.screen.text("top_title"), "Pets");
     // The slime kept is the hero's pet; the player lets it go, and the list says so.
     EXPECT_EQ(journey.screen.text("current_pet"), localize(PetMonsterType::Get(slime)->getName()));
     journey.screen.tap("release_button");

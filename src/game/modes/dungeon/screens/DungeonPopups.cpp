@@ -239,6 +239,7 @@ class MonsterCagePopup final : public DocumentController {
 /// The hero's pet and the one that waits, with the way to let the pet go and to the cages that captures take.
 class PetList final : public DocumentController {
     void onLoad() override {
+        publish("getTopTitle", [] { return localize("dungeon_pets_title"); });
         listenTo<DungeonPetMonster>([this] { refresh(); });
         refresh();
         const Value dismiss = param("dismiss_callback");

@@ -819,9 +819,10 @@ void skipTheTour(Journey& journey) {
 /// The first time the enchanters hall's crafting page opens, a card lists the iron of the first blade, with their
 /// pictures and names, which the kingdom tops up as the lesson starts, and a box waits on the first iron among the
 /// player's materials; its tap puts the iron in. Back in the city the events' sign pulses, and its tap tells of events.
-TEST(TutorialJourney, TheFirstCraftingPageListsTheBladesIronAndWaitsForThePlayerToPutOneIn) {
+/// A player with the tour behind them plays the crafting lesson and the events' sign's lesson, which leaves the
+/// events' list with its head-start lesson to come.
+void playUpToTheEventsList(Journey& journey) {
     constexpr int kHallSlot = 12;
-    Journey journey;
     journey.sandbox.firstTimeTutorial(true);
     ASSERT_TRUE(journey.reachGame());
     skipTheTour(journey);
@@ -911,6 +912,19 @@ TEST(TutorialJourney, TheFirstCraftingPageListsTheBladesIronAndWaitsForThePlayer
     journey.screen.tap("FTE_Welcome_okbutton");
     ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(25); }));
     EXPECT_FALSE(hasFlickerOnElement(journey.screen.document("gameevent_hud.rml"), "gameevent_hud_icon"));
+}
+
+TEST(TutorialJourney, TheFirstCraftingPageListsTheBladesIronAndWaitsForThePlayerToPutOneIn) {
+    Journey journey;
+    playUpToTheEventsList(journey);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    const std::int64_t userId = User::current()->id();
+    const auto stepShows = [&](int stepId) {
+        return journey.client.runUntil([&] {
+            const Ref<TutorialStep> step = TutorialManager::getInstance().currentStep;
+            return step && step->step_id() == stepId && journey.screen.isVisible("popup");
+        });
+    };
 
     // The sign then opens the events' list, where a lesson gives a head start in the running event. Its first step
     // shows nothing and holds the lesson until the kingdom has answered the lesson's start, which brings the points.
@@ -1005,6 +1019,51 @@ TEST(TutorialJourney, TheFirstCraftingPageListsTheBladesIronAndWaitsForThePlayer
     ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(27); }));
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("building_c_urban_barracks"); }))
         << "the plot's tap opened no build list over " << strings::join(journey.screen.documents(), ", ");
+}
+
+TEST(TutorialJourney, TheHeadStartLessonOfAnEndedRunIsRefusedAndGivesNothing) {
+    Journey journey;
+    playUpToTheEventsList(journey);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    const Ref<GameEventSolo> hunt = GameEventSolo::GetFirstRunningEvent(GameEvents::kIsSoloEvent);
+    ASSERT_TRUE(hunt);
+    const std::string servedRow = "event_" + std::to_string(hunt->event_id());
+    const auto started = [&] {
+        const std::vector<std::string> requests = journey.sandbox.requests();
+        return std::count(requests.begin(), requests.end(), "tutorial/start_slice");
+    };
+    const auto startsBefore = started();
+
+    // The session outlives the run that the lessons were served in: the kingdom and the client pass its end, and
+    // the next run is under way when the player opens the list.
+    constexpr double kRun = 3 * 3600 + 60;
+    journey.sandbox.advanceClock(kRun);
+    journey.client.skip(kRun);
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        const Ref<GameEventSolo> next = GameEventSolo::GetFirstRunningEvent(GameEvents::kIsSoloEvent);
+        return next && "event_" + std::to_string(next->event_id()) != servedRow;
+    })) << "no new run after the served one";
+    closeAllNavDocuments();
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("gameevent_hud_btn"); }));
+    journey.screen.tap("gameevent_hud_btn");
+    ASSERT_TRUE(opened(journey, EventScreens::kEventList));
+    // The lesson kept from the session's start names the ended run's row. The kingdom refuses its start and gives
+    // nothing; the lesson ends on the refusal, not on a search for the row, and is not counted done.
+    ASSERT_TRUE(journey.client.runUntil([&] { return started() > startsBefore; })) << "no start of the lesson";
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return journey.screen.isOpen("error_popup.rml") && journey.screen.isUncovered("ok");
+    })) << "the refusal shows nothing over "
+        << strings::join(journey.screen.documents(), ", ");
+    EXPECT_EQ(Popup::GetPopup("error_popup.rml")->GetData()["description"_k].text(), "gameevents_error_unknown_event");
+    journey.screen.tap("ok");
+    ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
+    EXPECT_FALSE(TutorialManager::getInstance().isSliceCompletedByType(26)) << "the lesson is not done, only stale";
+    EXPECT_FALSE(journey.sandbox.savedPlayer(User::current()->id())["notes"]["tutorial"]["granted"]["217"].truthy());
+    const Ref<GameEventSolo> next = GameEventSolo::GetFirstRunningEvent(GameEvents::kIsSoloEvent);
+    ASSERT_TRUE(next);
+    EXPECT_TRUE(journey.client.runUntil([&] {
+        return journey.screen.isUncovered("event_" + std::to_string(next->event_id()));
+    })) << "the list is not usable after the refusal";
 }
 
 TEST(TutorialJourney, TheFirstBarracksPageSlidesToHalfTrainsThatManyAndOffersSpeedUpsInTheStore) {

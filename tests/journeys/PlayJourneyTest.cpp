@@ -2274,7 +2274,7 @@ TEST_F(PlayJourney, TheAcademyStudiesAResearchAndTheHeroLearnsASkill) {
     })) << "the tree of the quest's study is not lit on the academy's page";
     screen.shoot("play_quest_guided_academy");
     // Above the trees, the group that holds them tells how many of its levels the player has studied.
-    EXPECT_EQ(screen.text("academy_group_research_group_city"), "City Studies0 of 41 levels studied");
+    EXPECT_EQ(screen.text("academy_group_research_group_city"), "City Studies0 of 42 levels studied");
     // The lit tree opens on the study itself, lit in its turn once the tree's labels are in, the hand beside it. The
     // guidance says when it looks before the labels are there, and, its last step shown, at each later page.
     client.allowLog("No parement elem for research_t_forestry");
@@ -2337,7 +2337,7 @@ TEST_F(PlayJourney, TheAcademyStudiesAResearchAndTheHeroLearnsASkill) {
     Popup::CloseAll();
     press("nav_back_btn");
     ASSERT_TRUE(reaches("build_academy_upgrade.rml")) << "back leads from the tree to the academy";
-    EXPECT_EQ(screen.text("academy_group_research_group_city"), "City Studies1 of 41 levels studied");
+    EXPECT_EQ(screen.text("academy_group_research_group_city"), "City Studies1 of 42 levels studied");
     leave("build_academy_upgrade.rml");
 
     // The explorer's training is linear research: its page lists the chain's rank, and a level is bought from its

@@ -481,6 +481,22 @@ Value freePlotLesson() {
             {"steps", Value::list({atPlot})}};
 }
 
+/// After the free plot, the first plot of the inner ring that the player may still open waits for a tap, which tells
+/// what opens it.
+Value lockedPlotLesson() {
+    Value atPlot = step(3701, 1, "FTE_box.rml", "tutorial_locked_plot_title", "tutorial_locked_plot_text",
+                        "SliceScript", "waitForUnlockablePlotClickAuto[\"urban\"]");
+    atPlot.set("popup_pos", "8,62");
+    atPlot.set("arrow_pos", "top,2");
+    atPlot.set("arrow_dimm", "10,0");
+    return {{"slice_id", 219},
+            {"slice_type", 28},
+            {"name", "A plot to open"},
+            {"numSteps", 1},
+            {"trigger", {{"lua", "scene == 'City' and tutorialSliceCompleted(218) and not tutorialCompleted(28)"}}},
+            {"steps", Value::list({atPlot})}};
+}
+
 /// The slices that start from what the player does, after the first-time part.
 Value contextualSlices(Call& call) {
     Value idleSteps = Value::list(
@@ -518,6 +534,7 @@ Value contextualSlices(Call& call) {
         craftingLesson(),
         eventSignLesson(),
         freePlotLesson(),
+        lockedPlotLesson(),
     });
     if (const std::optional<WorldLayout::Place> home = WorldLayout::cityPlace(call))
         slices.push(homeOnTheMap(*home));

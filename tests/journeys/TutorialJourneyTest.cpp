@@ -13,6 +13,7 @@
 #include "game/app/flow/GameFlowController.h"
 #include "game/buildings/model/BuildingSlot.h"
 #include "game/buildings/model/SyncedBuilding.h"
+#include "game/buildings/popups/BuildingPopups.h"
 #include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
 #include "game/cityscene/buildings/RenderBuilding.h"
@@ -1019,6 +1020,29 @@ TEST(TutorialJourney, TheFirstCraftingPageListsTheBladesIronAndWaitsForThePlayer
     ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(27); }));
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("building_c_urban_barracks"); }))
         << "the plot's tap opened no build list over " << strings::join(journey.screen.documents(), ", ");
+
+    // Back in the city, the camera comes to the first plot of the inner ring that is still closed; its tap, on the
+    // plot's art or on the lesson's box over it, ends the lesson and tells what opens the plot.
+    closeAllNavDocuments();
+    ASSERT_TRUE(journey.client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
+    const std::optional<int> closedPlot = BuildingSlot::GetFirstUnlockableSlot("urban");
+    ASSERT_TRUE(closedPlot);
+    ASSERT_TRUE(journey.client.runUntil([] {
+        const Ref<TutorialSlice> current = TutorialManager::getInstance().currentSlice;
+        return current && current->slice_id() == 219;
+    })) << "no lesson on a closed plot";
+    ASSERT_TRUE(opened(journey, "FTE_box.rml"));
+    ASSERT_TRUE(journey.client.runUntil([&] { return CityScene::GetInstance()->focusSlot == *closedPlot; }))
+        << "the camera went to slot " << CityScene::GetInstance()->focusSlot << ", not " << *closedPlot;
+    journey.client.advance(6);
+    journey.screen.shoot("tutorial_locked_plot");
+    tapSlot(journey.client, *closedPlot);
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(28); }))
+        << "the tap on the closed plot never reached the lesson";
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible(BuildingPopups::kUnlockButton); }))
+        << "the closed plot's tap told nothing of what opens it over "
+        << strings::join(journey.screen.documents(), ", ");
+    journey.screen.shoot("tutorial_locked_plot_offer");
 }
 
 TEST(TutorialJourney, TheHeadStartLessonOfAnEndedRunIsRefusedAndGivesNothing) {

@@ -151,6 +151,17 @@ TEST_F(MapSceneTest, TutorialModeTakesPressesOnlyDuringAPulse) {
     EXPECT_EQ(scene().getBlinkingPercent(), 0);
 }
 
+TEST_F(MapSceneTest, APulseStartedDuringATapsFlashOutlastsTheFlash) {
+    // The tap that ends one lesson step flashes its plot; the next step's pulse, started at once, takes its place.
+    scene().startFlashOnSlot(22);
+    scene().startBlinkingOnTile(21);
+    client.advance(0.4);
+    EXPECT_EQ(scene().targetBuilding, &shown(21));
+    EXPECT_GT(scene().getBlinkingPercent(), 0);
+    scene().endBlinkingOnTile();
+    EXPECT_FALSE(scene().targetBuilding);
+}
+
 TEST_F(MapSceneTest, DragsFlingsAndZoomsWithinTheMap) {
     const double widest = zoomFactor();
     input().scroll({160, 280}, {0, 30});

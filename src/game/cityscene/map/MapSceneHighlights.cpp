@@ -65,6 +65,10 @@ void MapScene::startBlinkingOnTile(int slotId) {
     if (targetBuilding)
         targetBuilding->stopBlinkingOnTouch();
     setTargetBuilding(building, CitySceneConstantsVariant::flash_color);
+    // The pulse takes the place of a flash still running, from the tap that ended the step before: that flash's end
+    // would otherwise drop the pulse's building, and the lesson's box would pass its taps to no building.
+    if (targetBuilding == building)
+        _flashTimer = _totalFlashTime = 0;
     _blinking = true;
 }
 

@@ -37,6 +37,10 @@ void RenderBuildingBase::unload() {
     setParticleContext({});
     removeHammer();
     removeConstructionAnim();
+    // The plaque is this building's own: it goes with the building, from whichever layer holds it, so that no owner
+    // leaves a level standing over a tile or plot that has lost its building.
+    if (_overlayNode)
+        _overlayNode->removeFromParent();
     freeOverlay();
     _clearStateListener();
     std::exchange(_view, nullptr)->unload();

@@ -130,6 +130,18 @@ TEST_F(RenderBuildingTest, AHammerThatArrivesTooLateIsDropped) {
     EXPECT_FALSE(unloaded->getScreenPosition(nullptr));
 }
 
+TEST_F(RenderBuildingTest, AnUnloadedBuildingTakesItsPlaqueAlong) {
+    const auto farm = built(21, kFarm, 3);
+    const auto mill = make<RenderBuildingBase>(&CompositeBuildingView::Create, Vector3f(0, 0, 0));
+    mill->setBuildingAsset(kFarm, "bld_farm.xml", 2, overlay, &sprites);
+    ASSERT_EQ(overlay->getChildren().size(), 2u);
+    farm->unload();
+    ASSERT_EQ(overlay->getChildren().size(), 1u);
+    EXPECT_EQ(plaque(), "2");
+    mill->unload();
+    EXPECT_TRUE(overlay->getChildren().empty());
+}
+
 TEST_F(RenderBuildingTest, TorchingBurnsWithoutHammerUntilTheContextChanges) {
     const auto farm = built(21, kFarm, 1);
     farm->setConstructing(true, true, hammers);

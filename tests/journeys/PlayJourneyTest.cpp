@@ -266,6 +266,31 @@ protected:
             press("send_anyway_btn");
     }
 
+    /// The rally that the player leads, if any.
+    static Ref<AllianceWar> ledRally() {
+        for (const Ref<AllianceWar>& war : AllianceWarController::GetInstance().getAttackList())
+            if (war->isOwned())
+                return war;
+        return Ref<AllianceWar>();
+    }
+    /// Sends a rally with all troops against the nearest rival city and opens its page from the alliance's wars tab.
+    void sendRallyAndOpenItsPage() {
+        enterWorld();
+        tapOnMap(nearestTile(isRivalCity));
+        tapRadial("Rally");
+        ASSERT_TRUE(reaches("march_v2.rml"));
+        press("max_btn");
+        sendMarch();
+        ASSERT_TRUE(client.runUntil([&] { return marching("war") && ledRally() && !screen.isOpen("march_v2.rml"); }));
+        press("nav_alliance");
+        ASSERT_TRUE(reaches("alliance.rml"));
+        press("tab_wars");
+        const std::string row = fmt::format("war_{}_{}", ledRally()->getAllianceId(), ledRally()->war_id());
+        ASSERT_TRUE(client.runUntil([&] { return screen.isUncovered(row); }));
+        press(row);
+        ASSERT_TRUE(reaches("alliance_war.rml"));
+    }
+
     /// Waits for the element and taps it.
     void tapWhenShown(std::string_view id) {
         ASSERT_TRUE(client.runUntil([&] { return screen.isVisible(id); })) << id << " never showed";
@@ -2540,14 +2565,8 @@ TEST_F(PlayJourney, ThePlayerLeadsARallyOnARivalCityAndReadsItsReport) {
     EXPECT_TRUE(client.runUntil([&] { return screen.isVisible("wars_badge") && screen.text("wars_badge") == "1"; }))
         << screen.text("wars_badge");
     press("tab_wars");
-    const auto led = [] {
-        for (const Ref<AllianceWar>& war : AllianceWarController::GetInstance().getAttackList())
-            if (war->isOwned())
-                return war;
-        return Ref<AllianceWar>();
-    };
-    ASSERT_TRUE(client.runUntil([&] { return led() != nullptr; }));
-    const std::string row = fmt::format("war_{}_{}", led()->getAllianceId(), led()->war_id());
+    ASSERT_TRUE(client.runUntil([&] { return ledRally() != nullptr; }));
+    const std::string row = fmt::format("war_{}_{}", ledRally()->getAllianceId(), ledRally()->war_id());
     // The list is fetched again behind its spinner.
     ASSERT_TRUE(client.runUntil([&] { return screen.isUncovered(row); }));
     client.advance(0.5);
@@ -2569,7 +2588,7 @@ TEST_F(PlayJourney, ThePlayerLeadsARallyOnARivalCityAndReadsItsReport) {
     // tap asks nothing.
     {
         // The page counts down once a second, so it may be a second behind the war.
-        const double wait = led()->attackNowAvailableIn();
+        const double wait = ledRally()->attackNowAvailableIn();
         const auto says = [&](double seconds) {
             return screen.text("war_attack_wait") ==
                    localize("alliance_war_attack_now_in", {{"time", NumberFormatter::formatTimer(seconds)}});
@@ -2581,12 +2600,12 @@ TEST_F(PlayJourney, ThePlayerLeadsARallyOnARivalCityAndReadsItsReport) {
     EXPECT_TRUE(screen.isOpen("alliance_war.rml"));
 
     // Once its time is up it sets out, and the page follows it to the battle, after which the page closes.
-    journey.sandbox.advanceClock(led()->getRemainingTime() + 1);
+    journey.sandbox.advanceClock(ledRally()->getRemainingTime() + 1);
     ASSERT_TRUE(client.runUntil([&] { return screen.text("war_status") == localize("rallypoint_marching"); }));
     EXPECT_FALSE(screen.isVisible("attack_now"));
     client.advance(1);
     screen.shoot("play_rally_marching");
-    journey.sandbox.advanceClock(led()->getRemainingTime() + 1);
+    journey.sandbox.advanceClock(ledRally()->getRemainingTime() + 1);
     ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("alliance_war.rml"); }));
     ASSERT_TRUE(client.runUntil([] {
         return std::ranges::any_of(Army::GetAll(), [](const Ref<Army>& march) {
@@ -2606,33 +2625,14 @@ TEST_F(PlayJourney, ThePlayerLeadsARallyOnARivalCityAndReadsItsReport) {
 TEST_F(PlayJourney, TheLeaderCallsOffARallyFromItsPageWhileItGathers) {
     joinIronWardens();
     leave("alliance.rml");
-    enterWorld();
-    tapOnMap(nearestTile(isRivalCity));
-    tapRadial("Rally");
-    ASSERT_TRUE(reaches("march_v2.rml"));
-    press("max_btn");
-    sendMarch();
-    const auto led = [] {
-        for (const Ref<AllianceWar>& war : AllianceWarController::GetInstance().getAttackList())
-            if (war->isOwned())
-                return war;
-        return Ref<AllianceWar>();
-    };
-    ASSERT_TRUE(client.runUntil([&] { return marching("war") && led() && !screen.isOpen("march_v2.rml"); }));
-    press("nav_alliance");
-    ASSERT_TRUE(reaches("alliance.rml"));
-    press("tab_wars");
-    const std::string row = fmt::format("war_{}_{}", led()->getAllianceId(), led()->war_id());
-    ASSERT_TRUE(client.runUntil([&] { return screen.isUncovered(row); }));
-    press(row);
-    ASSERT_TRUE(reaches("alliance_war.rml"));
+    ASSERT_NO_FATAL_FAILURE(sendRallyAndOpenItsPage());
     tapWhenShown("cancel_rally");
     ASSERT_TRUE(reaches("confirm_popup.rml"));
     EXPECT_EQ(screen.text("description"), localize("armies_cancel_popup_description"));
     client.advance(0.5);
     screen.shoot("play_rally_call_off");
     press("ok");
-    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("alliance_war.rml") && !led() && !marching("war"); }))
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("alliance_war.rml") && !ledRally() && !marching("war"); }))
         << "the page closes with the rally";
     EXPECT_EQ(asked("alliancewar/cancel_war"), 1);
     EXPECT_FALSE(screen.isVisible("wars_badge")) << "no rally is left to count";
@@ -2650,34 +2650,16 @@ TEST_F(PlayJourney, TheLeaderSendsARallyEarlyOnceItsResearchShortensTheGathering
                                {{"research", {{"2008", {{"level", 1}, {"starts", 1}, {"ends", 2}}}}}});
     ASSERT_TRUE(client.runUntil([] { return EmpireResearch::GetLevel("research_c_rallytimereduction") == 1; }));
     ASSERT_TRUE(client.runUntil([] { return City::current()->getCityBonus("time_reduction_rally") == 0.5; }));
-    enterWorld();
-    tapOnMap(nearestTile(isRivalCity));
-    tapRadial("Rally");
-    ASSERT_TRUE(reaches("march_v2.rml"));
-    press("max_btn");
-    sendMarch();
-    const auto led = [] {
-        for (const Ref<AllianceWar>& war : AllianceWarController::GetInstance().getAttackList())
-            if (war->isOwned())
-                return war;
-        return Ref<AllianceWar>();
-    };
-    ASSERT_TRUE(client.runUntil([&] { return marching("war") && led() && !screen.isOpen("march_v2.rml"); }));
-    press("nav_alliance");
-    ASSERT_TRUE(reaches("alliance.rml"));
-    press("tab_wars");
-    const std::string row = fmt::format("war_{}_{}", led()->getAllianceId(), led()->war_id());
-    ASSERT_TRUE(client.runUntil([&] { return screen.isUncovered(row); }));
-    press(row);
-    ASSERT_TRUE(reaches("alliance_war.rml"));
+    ASSERT_NO_FATAL_FAILURE(sendRallyAndOpenItsPage());
+    const std::string row = fmt::format("war_{}_{}", ledRally()->getAllianceId(), ledRally()->war_id());
     // The page counts down to half the gathering.
-    const double length = led()->timer_end() - led()->timer_start();
+    const double length = ledRally()->timer_end() - ledRally()->timer_start();
     ASSERT_GT(length, 0);
-    EXPECT_NEAR(led()->attackNowAvailableIn(), led()->getRemainingTime() - length / 2, 1);
+    EXPECT_NEAR(ledRally()->attackNowAvailableIn(), ledRally()->getRemainingTime() - length / 2, 1);
     ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("war_attack_wait"); }));
     // Once half of it has passed the wait is over, though the rally still gathers.
     {
-        const double wait = led()->attackNowAvailableIn() + 1;
+        const double wait = ledRally()->attackNowAvailableIn() + 1;
         journey.sandbox.advanceClock(wait);
     }
     // The client learns the kingdom's time from its next answer: the page, opened again, asks for the rally.
@@ -2686,10 +2668,10 @@ TEST_F(PlayJourney, TheLeaderSendsARallyEarlyOnceItsResearchShortensTheGathering
     press(row);
     ASSERT_TRUE(reaches("alliance_war.rml"));
     ASSERT_TRUE(client.runUntil([&] { return !screen.isVisible("war_attack_wait"); }, 10))
-        << screen.text("war_attack_wait") << " in " << led()->attackNowAvailableIn() << " of "
-        << led()->getRemainingTime() << " s left, bonus " << led()->attackNowBonus();
-    ASSERT_TRUE(led()->inRallyState());
-    EXPECT_GT(led()->getRemainingTime(), 0);
+        << screen.text("war_attack_wait") << " in " << ledRally()->attackNowAvailableIn() << " of "
+        << ledRally()->getRemainingTime() << " s left, bonus " << ledRally()->attackNowBonus();
+    ASSERT_TRUE(ledRally()->inRallyState());
+    EXPECT_GT(ledRally()->getRemainingTime(), 0);
     tapWhenShown("attack_now");
     ASSERT_TRUE(reaches("confirm_popup.rml"));
     EXPECT_EQ(screen.text("description"), localize("alliancewar_attack_now_confirm"));
@@ -2701,7 +2683,7 @@ TEST_F(PlayJourney, TheLeaderSendsARallyEarlyOnceItsResearchShortensTheGathering
     EXPECT_EQ(asked("alliance_war/attack_now"), 1);
     EXPECT_FALSE(screen.isVisible("attack_now"));
     EXPECT_FALSE(screen.isOpen("error_popup.rml"));
-    journey.sandbox.advanceClock(led()->getRemainingTime() + 1);
+    journey.sandbox.advanceClock(ledRally()->getRemainingTime() + 1);
     ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("alliance_war.rml"); }));
     leave("alliance.rml");
     expectSettled(screen);

@@ -32,6 +32,7 @@
 #include "platform/gfx/Window.h"
 #include "support/CityTaps.h"
 #include "support/Journey.h"
+#include "support/Records.h"
 #include "support/WorldTaps.h"
 
 #include <algorithm>
@@ -78,19 +79,7 @@ protected:
 
     /// A finished piece of a storm recipe in that slot.
     void giveItem(int slot, int recipe, int quality) {
-        give("craftitem", {{std::to_string(slot), record({{"slot_id", slot},
-                                                          {"item_id", recipe},
-                                                          {"craft_type", 0},
-                                                          {"quality", quality},
-                                                          {"star_level", 0},
-                                                          {"enchantment_level", 0},
-                                                          {"gem1", 0},
-                                                          {"gem2", 0},
-                                                          {"gem3", 0},
-                                                          {"gem4", 0},
-                                                          {"equip_hero", 0},
-                                                          {"equip_slot", 0},
-                                                          {"self_destruct_ts", 0}})}});
+        give("craftitem", {{std::to_string(slot), record(craftedPiece(slot, recipe, quality))}});
     }
 
     static Ref<EmpireCraftItem> item(int slot) { return EmpireCraftItem::Get(std::to_string(slot)); }
@@ -455,19 +444,9 @@ TEST_F(CraftingJourney, TheHallsImproveAndEngineerRowsListOnlyTheGearThatTakesTh
 
 /// In the hero's weapon list, a blade with a gem offers its gems: the button shows the gems it holds.
 TEST_F(CraftingJourney, TheWeaponListShowsTheGemsOfAGemmedBlade) {
-    give("craftitem", {{"1", record({{"slot_id", 1},
-                                     {"item_id", 4},
-                                     {"craft_type", 0},
-                                     {"quality", 6},
-                                     {"star_level", 0},
-                                     {"enchantment_level", 0},
-                                     {"gem1", 206},
-                                     {"gem2", 0},
-                                     {"gem3", 0},
-                                     {"gem4", 0},
-                                     {"equip_hero", 0},
-                                     {"equip_slot", 0},
-                                     {"self_destruct_ts", 0}})}});
+    Value blade = craftedPiece(1, 4, 6);
+    blade.set("gem1", 206);
+    give("craftitem", {{"1", record(blade)}});
     ASSERT_TRUE(journey.client.runUntil([] { return item(1) && !item(1)->gems().empty(); }));
     ASSERT_TRUE(journey.client.settle());
     Popup::CloseAll();

@@ -19,6 +19,7 @@
 #include "platform/input/Input.h"
 #include "platform/rml/Element.h"
 #include "support/Journey.h"
+#include "support/Records.h"
 
 #include <gtest/gtest.h>
 
@@ -49,20 +50,7 @@ protected:
     /// A storm helm, as a finished craft leaves it.
     void giveHelm() {
         journey.sandbox.setRecords(static_cast<std::int64_t>(User::current()->id()),
-                                   {{"craftitem",
-                                     {{"7", Value{{"slot_id", 7},
-                                                  {"item_id", 1},
-                                                  {"craft_type", 0},
-                                                  {"quality", 1},
-                                                  {"star_level", 0},
-                                                  {"enchantment_level", 0},
-                                                  {"gem1", 0},
-                                                  {"gem2", 0},
-                                                  {"gem3", 0},
-                                                  {"gem4", 0},
-                                                  {"equip_hero", 0},
-                                                  {"equip_slot", 0},
-                                                  {"self_destruct_ts", 0}}}}}});
+                                   {{"craftitem", {{"7", craftedPiece(7, 1, 1)}}}});
         ASSERT_TRUE(journey.client.runUntil([] { return EmpireCraftItem::Get("7") != nullptr; }));
     }
     void openLoadoutPage() {

@@ -35,6 +35,7 @@
 #include "support/CityTaps.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
+#include "support/Records.h"
 
 #include <gtest/gtest.h>
 
@@ -424,35 +425,7 @@ TEST(ResearchJourney, AStudyStartedFromTheDetailsRunsInTheTimerBarAndEndsWithIts
         << "the chests of materials";
     journey.screen.tap("nav_back_btn");
     ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("favor_tableview_popup.rml"); }));
-    journey.sandbox.setRecords(user, {{"craftitem",
-                                       {{"1",
-                                         {{"slot_id", 1},
-                                          {"item_id", 4},
-                                          {"craft_type", 0},
-                                          {"quality", 3},
-                                          {"star_level", 0},
-                                          {"enchantment_level", 0},
-                                          {"gem1", 0},
-                                          {"gem2", 0},
-                                          {"gem3", 0},
-                                          {"gem4", 0},
-                                          {"equip_hero", 0},
-                                          {"equip_slot", 0},
-                                          {"self_destruct_ts", 0}}},
-                                        {"2",
-                                         {{"slot_id", 2},
-                                          {"item_id", 1},
-                                          {"craft_type", 0},
-                                          {"quality", 3},
-                                          {"star_level", 0},
-                                          {"enchantment_level", 0},
-                                          {"gem1", 0},
-                                          {"gem2", 0},
-                                          {"gem3", 0},
-                                          {"gem4", 0},
-                                          {"equip_hero", 0},
-                                          {"equip_slot", 0},
-                                          {"self_destruct_ts", 0}}}}},
+    journey.sandbox.setRecords(user, {{"craftitem", {{"1", craftedPiece(1, 4, 3)}, {"2", craftedPiece(2, 1, 3)}}},
                                       {"EmpireCraftResource", {{"3", {{"item_id", 3}, {"item_count", 2}}}}}});
     ASSERT_TRUE(client.runUntil([&] {
         return journey.screen.hasClass("req_storm_blade", "met") && journey.screen.hasClass("req_mat_iron3", "met");

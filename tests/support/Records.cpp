@@ -76,4 +76,20 @@ void setFeature(std::string_view feature, bool on) {
     syncRecord("GameFeatureCohort", GameFeatureCohort::kGlobalCohortUid, {{feature, since}});
 }
 
+Value craftedPiece(int slot, int itemId, int quality) {
+    return Value{{"slot_id", slot},
+                 {"item_id", itemId},
+                 {"craft_type", 0},
+                 {"quality", quality},
+                 {"star_level", 0},
+                 {"enchantment_level", 0},
+                 {"gem1", 0},
+                 {"gem2", 0},
+                 {"gem3", 0},
+                 {"gem4", 0},
+                 {"equip_hero", 0},
+                 {"equip_slot", 0},
+                 {"self_destruct_ts", 0}};
+}
+
 } // namespace veldrane

@@ -18,6 +18,10 @@ void defineRow(std::string_view className, const Value& row);
 /// Holds until that namespace's sheet is loaded again.
 void setConstant(std::string_view space, std::string_view key, std::string_view text);
 
+/// The fields of a finished crafted piece in a slot of the bag: no stars, enchantment, gems or wearer, and it lasts.
+/// Lay other fields over it with `set`.
+Value craftedPiece(int slot, int itemId, int quality);
+
 /// Switches a feature on or off for everyone.
 void setFeature(std::string_view feature, bool on = true);
 

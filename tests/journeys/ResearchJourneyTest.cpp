@@ -952,5 +952,56 @@ TEST(ResearchJourney, TheNextStudyButtonLiesBelowTheTopBarAfterAStudyIsBoughtOut
     EXPECT_TRUE(client.runUntil([&] { return journey.screen.isOpen("research_details.rml"); }));
 }
 
+/// A player who keeps a second premium currency sees both balances on the details of a study, beside the gold price;
+/// the bar follows the kingdom's changes and a tap on a balance leads to the gold store. With gold alone it stays away.
+TEST(ResearchJourney, TheDetailsOfAStudyShowEveryPremiumCurrencyThePlayerKeeps) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    ASSERT_NO_FATAL_FAILURE(buyAnAcademy(client));
+    Popup::CloseAll();
+    const auto openForestry = [&] {
+        City::current()->openAcademy("research_technology");
+        ASSERT_TRUE(client.runUntil([] { return researchScene() && researchScene()->getState() == STATE::OPENED; }));
+        ASSERT_TRUE(client.runUntil([&] { return bool(journey.screen.find("research_t_forestry")); }));
+        researchScene()->onClickResearchTopic("research_t_forestry");
+        ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("v_research_popup_v3.rml"); }));
+        journey.screen.tap("details_btn");
+        ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("research_details.rml"); }));
+        ASSERT_TRUE(client.settle());
+    };
+    const auto balance = [&](std::string_view uid) {
+        const Ref<rml::Element> bar = journey.screen.find("favor_bar_container");
+        const Ref<rml::Element> cell = bar ? bar->GetElementById("nav_" + std::string(uid)) : nullptr;
+        const Ref<rml::Element> amount = cell ? cell->GetElementById("amount") : nullptr;
+        return amount ? amount->GetInnerText() : std::string("(none)");
+    };
+
+    ASSERT_NO_FATAL_FAILURE(openForestry());
+    EXPECT_TRUE(journey.screen.hasClass("favor_bar_container", "hide")) << "gold alone stands in the top bar";
+    researchScene()->forceClose();
+    ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
+    Popup::CloseAll();
+
+    const std::int64_t user = User::current()->id();
+    journey.sandbox.setRecords(user, {{"GameFeatureCohort", {{"Global", {{"MultiCurrHUDFeature", serverTime() - 1}}}}},
+                                      {"user", {{std::to_string(user), {{"favor", 1200}}}}},
+                                      {"EmpireCurrency", {{"105", {{"balance", 50}}}}}});
+    ASSERT_TRUE(client.runUntil(
+        [] { return GameFeatureProvince::isActive("MultiCurrHUDFeature") && User::current()->favor() == 1200; }));
+    ASSERT_NO_FATAL_FAILURE(openForestry());
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.hasClass("favor_bar_container", "hide"); }));
+    EXPECT_EQ(balance("cur_favor"), "1,200");
+    EXPECT_EQ(balance("cur_crown_shard"), "50");
+    journey.screen.shoot("research_details_premium_bar");
+
+    journey.sandbox.setRecords(user, {{"EmpireCurrency", {{"105", {{"balance", 75}}}}}});
+    EXPECT_TRUE(client.runUntil([&] { return balance("cur_crown_shard") == "75"; })) << balance("cur_crown_shard");
+
+    journey.screen.tap(journey.screen.find("favor_bar_container")->GetElementById("nav_cur_crown_shard"));
+    EXPECT_TRUE(client.runUntil([&] { return journey.screen.isOpen("gold_store_page.rml"); }))
+        << testing::PrintToString(journey.screen.documents());
+}
+
 } // namespace
 } // namespace veldrane

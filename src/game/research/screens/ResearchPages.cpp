@@ -15,9 +15,11 @@
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
 #include "game/city/CityResource.h"
+#include "game/city/bars/CityResourceBar.h"
 #include "game/city/timers/Timer.h"
 #include "game/items/catalogue/costs/ItemCosts.h"
 #include "game/items/currency/Currency.h"
+#include "game/items/currency/FavorBar.h"
 #include "game/items/icons/ItemDenom.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/HeroesSourceContext.h"
@@ -167,7 +169,16 @@ class ResearchDetailsPage final : public DocumentController {
         listenTo<CityResource>([this] { refresh(); });
         if (forAlliance())
             _rows->setRowButtons([this](const RequirementRow& row) { return donationButton(row); });
+        // A player who keeps more than one premium currency sees them all here, beside the premium price.
+        FavorBarUtil::Bind(document());
+        _favorBar.emplace(within("favor_bar"), FavorBarModel::GetInstance());
+        _favorBar->enableUpdates();
         refresh();
+    }
+
+    void onUnload() override {
+        if (_favorBar)
+            _favorBar->disableUpdates();
     }
 
     /// The alliance's research is not started by one member: its members donate toward each level's costs, and the
@@ -295,6 +306,7 @@ class ResearchDetailsPage final : public DocumentController {
     std::string _uid;
     const Research* _research = nullptr;
     std::optional<RequirementRows> _rows;
+    std::optional<CityResourceBar> _favorBar;
     double _price = 0;
 };
 

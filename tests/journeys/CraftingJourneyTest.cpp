@@ -1303,6 +1303,13 @@ TEST_F(CraftingJourney, AnotherPlayersHeroShowsTheCoreGearItWearsAndTheGemsInIt)
     EXPECT_EQ(journey.screen.text("gem_row_1").rfind("Ruby (level 6)", 0), 0) << journey.screen.text("gem_row_1");
     EXPECT_FALSE(journey.screen.find("gem_remove_1"));
     EXPECT_FALSE(journey.screen.find("gem_socket_2"));
+    // Its open slot is drawn bare, without the sign that offers to fill it.
+    const auto rowIcon = [&](const std::string& row) {
+        const Ref<rml::Element> found = journey.screen.find(row);
+        const auto icons = found ? found->GetElementsByTagName("img") : std::vector<Ref<rml::Element>>();
+        return icons.empty() ? std::string() : icons.front()->GetAttribute("src");
+    };
+    EXPECT_EQ(rowIcon("gem_row_2"), "gem_slot_bare.png");
     journey.client.frames(3);
     shoot("other_hero_gems");
 }

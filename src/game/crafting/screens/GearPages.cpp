@@ -440,6 +440,9 @@ class GemViewer final : public DocumentController {
                !_item->isDeleted() && !_item->isEquippedToUnavailableHero();
     }
 
+    /// An open slot offers a gem only where one can be set.
+    static std::string_view emptySlotImage(bool canEdit) { return canEdit ? "empty_slot.png" : "gem_slot_bare.png"; }
+
     void refresh() {
         if (_item->isDeleted())
             return close();
@@ -469,7 +472,7 @@ class GemViewer final : public DocumentController {
                            slot, slot == _chosenSlot ? " selected" : "",
                            gem      ? gem->getImage()
                            : locked ? "lock_icon.png"
-                                    : "empty_slot.png",
+                                    : emptySlotImage(canEdit),
                            name, stats, action);
         }
         setMarkup("gems", rows);

@@ -86,9 +86,14 @@ TEST_F(ExpansionTileTest, AResourceExpansionShowsItsBuildingAndABarOfWhatIsLeft)
     shown->setTint(TileConstants::kColorGold);
     EXPECT_EQ(buildingTint(*shown), TileConstants::kColorGold);
 
+    // The level plaque stands in the tile's level layer, which outlives the building: it goes with the building.
+    const Ref<scenegraph::Node> levels = WorldTileDelegate::getLevelOverlayNode(*shown);
+    ASSERT_TRUE(levels);
+    EXPECT_FALSE(levels->getChildren().empty()) << "the camp shows its level";
     shown->delegate->unload(*shown);
     EXPECT_TRUE(shown->timers.empty());
     EXPECT_FALSE(shown->objects.contains("expansion.renderBuilding"));
+    EXPECT_TRUE(levels->getChildren().empty()) << "no level stands over the tile without its camp";
 }
 
 TEST_F(ExpansionTileTest, AMonumentDrawsOnItsAnchorAndAGarrisonNeedsItsFeature) {

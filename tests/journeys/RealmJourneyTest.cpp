@@ -354,6 +354,42 @@ TEST(RealmJourneyTest, WithTheRealmsGroupsShownTheOverviewStandsOnTheCitysProvin
     shoot(journey.client, "realm_groups");
 }
 
+/// With the realms' groups shown, a failed fetch of the groups leaves the overview laid out without them, standing on
+/// the city's province, and tells nothing.
+TEST(RealmJourneyTest, WithTheRealmsGroupsShownAFailedFetchOfTheGroupsStillStandsOnTheCitysProvince) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(journey.client.runUntil([] { return Province::GetAll().size() >= 12; }, kPatience));
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"GameFeatureCohort", {{"Global", {{"ProvinceMapIsoGroupsFeature", 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return GameFeatureProvince::isActive("ProvinceMapIsoGroupsFeature"); },
+                                        kPatience));
+    journey.sandbox.fail({.match = "province/get_all_nonempty_province_isolation_groups", .count = 1});
+    journey.screen.tap("nav_scene");
+    ASSERT_TRUE(journey.client.runUntil([&] { return bool(journey.screen.find("realm_btn")); }, kPatience));
+    journey.screen.tap("realm_btn");
+    ASSERT_TRUE(journey.client.runUntil(
+        [&] {
+            return SceneManager::GetInstance().getActiveSceneName() == "Province" && ProvinceScene::GetInstance() &&
+                   std::ranges::count(journey.sandbox.requests(),
+                                      "province/get_all_nonempty_province_isolation_groups") == 1 &&
+                   journey.client.isQuiet();
+        },
+        kPatience));
+    journey.client.advance(1.5);
+    const Ref<ProvinceScene> scene = ProvinceScene::GetInstance();
+    ASSERT_TRUE(scene);
+    EXPECT_FALSE(scene->provinceEntries().empty()) << "laid out";
+    ASSERT_TRUE(scene->cityMarker()) << "the city's province is marked";
+    const PointF mark = scene->cityMarker()->getScreenPosition(*scene->getCamera());
+    const SizeF frame = gfx::Window::GetInstance().getFrame().size;
+    EXPECT_TRUE(mark.x >= 0 && mark.x <= frame.w && mark.y >= 0 && mark.y <= frame.h) << mark.x << ", " << mark.y;
+    EXPECT_TRUE(std::ranges::none_of(journey.screen.documents(), [](const std::string& name) {
+        return name.find("error") != std::string::npos;
+    })) << "the failure is not told";
+    shoot(journey.client, "realm_groups_failed");
+}
+
 /// Where the kingdom gives the overview its information popup, a tapped province tells its name, realm, ruler and
 /// age, and its enter button opens the world map at the province's wonder.
 TEST(RealmJourneyTest, WithTheInformationPopupATappedProvinceTellsItsRulerAndAgeAndOpensItsMap) {

@@ -838,6 +838,37 @@ TEST_F(CraftingJourney, ATimedEnchantmentGoesOnTheGearForItsPriceAndEndsOnTime) 
     journey.client.frames(3);
     shoot("gear_buffs");
 
+    // The gear list shows the running enchantment on the blade's icon: its countdown, and its flames in the art.
+    popDocument();
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("gear_details.rml"); }));
+    pushDocument("crafting_craft.rml", Value::map());
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("equipment_btn"); }));
+    journey.screen.tap("equipment_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("crafting_equipment.rml"); }));
+    const auto iconPart = [&](std::string_view id) {
+        const Ref<rml::Element> icon = journey.screen.find("1");
+        return icon ? icon->GetElementById(std::string(id)) : Ref<rml::Element>();
+    };
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        const Ref<rml::Element> countdown = iconPart("buff_timer_container");
+        return countdown && !countdown->IsClassSet("hide");
+    }));
+    const Ref<rml::Element> art = iconPart("square");
+    ASSERT_TRUE(art);
+    EXPECT_EQ(art->GetProperty("particle-effect-filename"), "emitter_gear_blaze.pex");
+    EXPECT_TRUE(art->HasParticleEffect());
+    const std::string before = iconPart("buff_timer")->GetInnerText();
+    EXPECT_FALSE(before.empty());
+    EXPECT_TRUE(journey.client.advanceUntil([&] { return iconPart("buff_timer")->GetInnerText() != before; }, 5))
+        << "the countdown runs: " << before;
+    journey.client.frames(3);
+    shoot("gear_list_buff");
+    journey.screen.pressBack();
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("crafting_equipment.rml"); }));
+    popDocument();
+    pushDocument("gear_details.rml", {{"slot_id", 1}});
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("buff_apply_2"); }));
+
     // Another buff takes the place of the first, for its own price.
     journey.screen.tap("buff_apply_2");
     ASSERT_TRUE(journey.client.runUntil([] { return item(1)->hasBuff() && item(1)->getBuff()->gear_buff_id() == 2; }));

@@ -284,13 +284,14 @@ Value heroTargets(ContentServer& content, const Value& hero, Value& monsters, Va
                 continue;
             const double amount = std::min(ability["heal"].number(), healed["damage_taken"].number());
             healed.set("damage_taken", healed["damage_taken"].number() - amount);
-            targets.push({{"type", 2}, {"user_id", healed["user_id"]}, {"amount", amount}});
+            targets.push({{"type", 2}, {"user_id", healed["user_id"]}, {"name", healed["name"]}, {"amount", amount}});
         }
         return targets;
     }
     if (ability["condition_id"].isPresent())
         targets.push({{"type", 3},
                       {"user_id", hero["user_id"]},
+                      {"name", hero["name"]},
                       {"condition_id", ability["condition_id"]},
                       {"ability_def_id", ability["id"]},
                       {"immediate", true}});
@@ -329,16 +330,19 @@ void endRound(Kingdom& kingdom, ContentServer& content, double now, Value run) {
         actor.set("hp_max", hpOf(content, monster));
         Value targets = Value::list();
         if (monster["damage_taken"].number() < hpOf(content, monster).number()) {
-            int struck = 0;
-            for (const auto& [user, hero] : heroes.fields()) {
-                if (isDown(hero))
-                    continue;
-                if (struck++ >= 3)
-                    break;
-                Value hit = hero;
+            // The monster turns on the players' heroes before the bots', so that a player in the cave feels it.
+            std::vector<Value> standing;
+            for (const bool bots : {false, true}) {
+                for (const auto& [user, hero] : heroes.fields()) {
+                    if (!isDown(hero) && kingdom.isBot(hero["user_id"].integer()) == bots)
+                        standing.push_back(hero);
+                }
+            }
+            for (std::size_t index = 0; index < std::min<std::size_t>(standing.size(), 3); ++index) {
+                Value hit = standing[index];
                 const double amount = std::min(kMonsterDamage, heroHpOf(hit) - hit["damage_taken"].number());
                 hit.set("damage_taken", hit["damage_taken"].number() + amount);
-                targets.push({{"type", 1}, {"user_id", hero["user_id"]}, {"amount", amount}});
+                targets.push({{"type", 1}, {"user_id", hit["user_id"]}, {"name", hit["name"]}, {"amount", amount}});
             }
         }
         actor.set("targets", targets);

@@ -9,6 +9,7 @@
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/modes/caves/alliance/AlliancePrizeCaveCombatLog.h"
 #include "game/modes/caves/alliance/AlliancePrizeCaveManager.h"
+#include "game/scene/objects/SceneCharacter.h"
 #include "game/social/chat/rows/UlvMsgCellData.h"
 #include "platform/app/NotificationNames.h"
 #include "platform/app/ZRNotificationCenter.h"
@@ -16,6 +17,7 @@
 #include "support/Meetings.h"
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace veldrane {
@@ -363,6 +365,104 @@ TEST(AllianceCaveJourney, AWatcherSeesAnotherMembersHeroComeAndGo) {
     ASSERT_TRUE(watcher.client.runUntil([] { return !visit()->state->get("playback_mode"_k).truthy(); }, kPatience));
     EXPECT_TRUE(watcher.client.runUntil([&] { return !onTheFrontline(); }, kPatience));
     watcher.screen.shoot("journey_alliance_cave_hero_left");
+}
+
+/// A member in the cave mends the heroes at the front with its second ability, whose heal lands on them in green, and
+/// sounds the War Horn, whose key the server takes and whose rally shows on the hero.
+TEST(AllianceCaveJourney, AMembersMendHealsTheHeroesAndItsWarHornRalliesItsOwn) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    const std::int64_t user = User::current()->id();
+    const std::string own = std::to_string(user);
+    NetController::GetInstance().netRequest(
+        {.controller = "alliance", .action = "join_or_apply_alliance_by_tag", .params = {{"tag", "IRW"}}});
+    ASSERT_TRUE(client.runUntil([] { return AllianceController::GetInstance().hasAlliance(); }, kPatience));
+    journey.sandbox.setRecords(user, {{"EmpireInventory", {{"3801", {{"item_id", 3801}, {"item_count", 3}}}}}});
+    BuildingDocuments::TryShow("building_u_alliance_dungeon");
+    ASSERT_TRUE(client.runUntil([&] { return screen.find("enter_cave_1") && screen.isVisible("enter_cave_1"); }));
+    client.frames(3);
+    screen.tap("enter_cave_1");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("v_single_item_popup.rml"); }, kPatience));
+    screen.tap("accept");
+    ASSERT_TRUE(client.runUntil([] { return inCave() && visit() && !visit()->spectator_mode; }, kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("apc_skill_bar.rml"); }, kPatience));
+    const auto ownFigure = [&] { return visit()->objects->get(Key("hero_" + own)).as<SceneCharacter>(); };
+    ASSERT_TRUE(client.runUntil([&] { return ownFigure() != nullptr; }, kPatience));
+    const auto keys = [&] {
+        return journey.sandbox.savedPlayer(user)["records"]["EmpireInventory"]["3801"]["item_count"].integer();
+    };
+    const int keysBefore = keys();
+
+    // Rounds with the hero idle, until a monster that outlives the bots' blows wounds it, and it flinches. A level's
+    // rewards, when the bots clear it, are taken on the way.
+    bool flinched = false;
+    const auto playRound = [&](const std::function<void()>& during) {
+        journey.sandbox.advanceClock(21);
+        EXPECT_TRUE(client.runUntil([] { return visit()->state->get("playback_mode"_k).truthy(); }, kPatience));
+        EXPECT_TRUE(client.runUntil(
+            [&] {
+                if (const Ref<SceneCharacter> figure = ownFigure()) {
+                    const Value once = figure->data()->get("animation_once"_k);
+                    flinched = flinched || (once.isTable() && once.at(0)["animation"_k] == "damaged");
+                }
+                during();
+                if (screen.isOpen("apc_gift_collect_popup.rml") && screen.find("ok"))
+                    screen.tap("ok");
+                return !screen.isOpen("apc_gift_collect_popup.rml") &&
+                       !visit()->state->get("playback_mode"_k).truthy() &&
+                       visit()->state->get("level_forwarding"_k) != true;
+            },
+            kPatience));
+        client.frames(3);
+    };
+    const auto ownRecord = [&] { return visit()->heroes->get(Key(own)).as<Watcher>(); };
+    const auto damage = [&] { return ownRecord() ? ownRecord()->get("damage_taken"_k).number() : 0.0; };
+    for (int round = 0; round < 4 && damage() <= 0; ++round)
+        playRound([] {});
+    const double wounded = damage();
+    EXPECT_GT(wounded, 0) << "the monster's blow wounds the hero";
+    EXPECT_TRUE(flinched) << "and the hero flinches";
+
+    // Mend: the heal lands on the hero in green, with its particle, and the hero's heals name who healed it.
+    screen.shoot("journey_alliance_cave_wounded");
+    screen.tap("apc_ability_2");
+    ASSERT_TRUE(client.runUntil([&] { return requestsNamed(journey, "alliance_prize_cave/select_ability") == 1; }));
+    bool healedBySelf = false;
+    playRound([&] {
+        if (const Ref<Watcher> record = ownRecord())
+            if (const Ref<Watcher> heals = record->get("heals"_k).as<Watcher>())
+                healedBySelf = healedBySelf || heals->has(Key(own));
+    });
+    EXPECT_TRUE(healedBySelf) << "the hero's heals name its own Mend";
+    const std::vector<std::string>& particles = ownFigure()->playedParticles;
+    EXPECT_NE(std::ranges::find(particles, "apc_fx_heal.svg"), particles.end());
+    EXPECT_LT(damage(), wounded) << "the Mend healed the blow";
+    bool healLogged = false;
+    for (const Value& line : visit()->combat_log->getLogInfos()->items()) {
+        const std::string text = line["text"_k].text();
+        EXPECT_EQ(text.find("Empire."), std::string::npos) << "every healed hero is named: " << text;
+        healLogged = healLogged || text == localize("apc_log_action_heal", {{"actor", localize("battle_report_you")},
+                                                                            {"target", localize("battle_report_you")},
+                                                                            {"amount", "60"}});
+    }
+    EXPECT_TRUE(healLogged) << "the log tells of the Mend on the hero";
+    screen.shoot("journey_alliance_cave_mend");
+
+    // The War Horn costs a key; its rally stands on the hero once the round is played.
+    screen.tap("apc_ability_3");
+    ASSERT_TRUE(client.runUntil([&] { return requestsNamed(journey, "alliance_prize_cave/select_ability") == 2; }));
+    EXPECT_EQ(keys(), keysBefore - 1) << "the horn's key is taken";
+    bool rallied = false;
+    playRound([&] {
+        if (const Ref<SceneCharacter> figure = ownFigure())
+            if (const Ref<Watcher> conditions = figure->data()->get("condition_ids"_k).as<Watcher>())
+                rallied = rallied || conditions->has(Key("2"));
+    });
+    EXPECT_TRUE(rallied) << "the hero is rallied";
+    EXPECT_NE(std::ranges::find(ownFigure()->playedParticles, "apc_fx_buff.svg"), ownFigure()->playedParticles.end());
+    screen.shoot("journey_alliance_cave_war_horn");
 }
 
 /// A member without the cave's key is offered, in its prompt, to get more in place of entering; that leads to the

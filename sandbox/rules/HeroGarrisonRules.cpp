@@ -13,6 +13,7 @@ namespace veldrane::sandbox {
 namespace {
 
 constexpr std::string_view kModel = "CityGarrisonSlot";
+constexpr std::string_view kEnergyFeature = "HeroGarrisonEnergyRegenerationFeature";
 
 std::string keyOf(int slotId) {
     return kCityKey + "." + std::to_string(slotId);
@@ -75,6 +76,14 @@ void settleSlots(Call& call) {
     }
     if (changed)
         refreshCityBonuses(call);
+}
+
+/// With this on, the garrison's hero cells show each hero's energy once a bonus unlocks it (the garrison's second
+/// level gives it), and offer the unlock until then. Players saved before it was turned on get it at their next login.
+void openEnergyFeature(Call& call) {
+    if (call.player.isBot() || call.player.record("GameFeatureCohort", "Global")[kEnergyFeature].truthy())
+        return;
+    call.player.set("GameFeatureCohort", "Global", {{kEnergyFeature, call.now}});
 }
 
 Value openSlot(const Call& call, int slotId) {
@@ -160,6 +169,8 @@ void HeroGarrison::release(Call& call, int heroId) {
 
 void addHeroGarrisonRules(Rules& rules) {
     rules.onNewPlayer.push_back(settleSlots);
+    rules.onNewPlayer.push_back(openEnergyFeature);
+    rules.onLogin.push_back([](Call& call, Value&) { openEnergyFeature(call); });
     rules.onTick.push_back(settleSlots);
     rules.actions["hero/garrison_hero"] = garrisonHero;
     rules.actions["hero/ungarrison_hero"] = ungarrisonHero;

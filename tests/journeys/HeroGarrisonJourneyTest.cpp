@@ -1,9 +1,12 @@
 #include "base/Strings.h"
+#include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/widgets/Popup.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/roster/CityGarrisonSlot.h"
+#include "platform/app/ServerTime.h"
 #include "platform/rml/Element.h"
 #include "support/Journey.h"
 
@@ -82,8 +85,24 @@ TEST(HeroGarrisonJourney, AHeroStationedInASlotStrengthensTheCityAndSwapsWithThe
     ASSERT_TRUE(client.runUntil([] { return bool(Hero::Get(kBram)); }, kPatience)) << "the sandbox unlocks Bram";
     ASSERT_TRUE(shows("herodef_bram/herocell_btn", "Station"));
     EXPECT_EQ(screen.text("herodef_bram/hero_status"), "Available");
+    // Below the garrison's second level no hero's energy shows; a hero who does not lead offers the unlock, which
+    // leads to the gold store.
+    EXPECT_FALSE(Hero::Get(kBram)->isGarrisonEnergyRegenUnlocked());
+    EXPECT_FALSE(screen.isVisible("herodef_bram/hero_energy_bar"));
+    EXPECT_TRUE(screen.isVisible("herodef_bram/btn_unlock_energy_regen"));
+    EXPECT_EQ(screen.text("herodef_bram/btn_unlock_energy_regen"), "Unlock Regen");
+    EXPECT_FALSE(screen.isVisible("herodef_arin/btn_unlock_energy_regen")) << "the leader offers no unlock";
+    EXPECT_FALSE(screen.isVisible("herodef_arin/hero_energy_bar"));
     client.frames(3);
     screen.shoot("garrison_slot_open");
+    screen.tap("herodef_bram/btn_unlock_energy_regen");
+    ASSERT_TRUE(open("gold_store_page.rml")) << strings::join(screen.documents(), ", ");
+    for (int back = 0; back < 4 && screen.isOpen("gold_store_page.rml"); ++back) {
+        screen.pressBack();
+        (void)client.runUntil([&] { return !screen.isOpen("gold_store_page.rml"); }, kPatience / 4);
+    }
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("herodef_bram/herocell_btn"); }, kPatience))
+        << "back on the garrison over " << strings::join(screen.documents(), ", ");
 
     // The stationing page says what Bram would give, and stations him; closed, it stations nobody.
     screen.tap("herodef_bram/herocell_btn");
@@ -143,6 +162,35 @@ TEST(HeroGarrisonJourney, AHeroStationedInASlotStrengthensTheCityAndSwapsWithThe
     ASSERT_TRUE(shows("slot_state", "Locked"));
     EXPECT_EQ(screen.text("slot_holder"), "Opens with Hero Garrison level 2.");
     EXPECT_FALSE(screen.isVisible("garrison_heroes_section"));
+
+    // The garrison's second level lets heroes rest there: each hero's cell shows its energy, and no unlock is offered.
+    const Ref<SyncedBuilding> garrison = City::current()->getBuildingAtSlot(kGarrisonPlot);
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("upgrade_btn"); }, kPatience));
+    screen.tap("upgrade_btn");
+    ASSERT_TRUE(open("build_upgrade_page.rml")) << strings::join(screen.documents(), ", ");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("upgrade_btn"); }, kPatience));
+    client.frames(3);
+    screen.shoot("garrison_next_level");
+    screen.tap("upgrade_btn");
+    ASSERT_TRUE(client.runUntil([&] { return garrison->isInProgress(); }, kPatience))
+        << strings::join(screen.documents(), ", ");
+    journey.sandbox.advanceClock(garrison->ends().value_or(0) - serverTime() + 1);
+    ASSERT_TRUE(client.runUntil([&] { return garrison->getLevel() == 2 && !garrison->isInProgress(); }, kPatience));
+    ASSERT_TRUE(client.runUntil([] { return Hero::Get(kBram)->isGarrisonEnergyRegenUnlocked(); }, kPatience))
+        << "the city's bonus unlocks it for every hero";
+    Popup::CloseAll();
+    closeAllNavDocuments();
+    ASSERT_TRUE(client.settle());
+    CityScene::GetInstance()->clickTarget(kGarrisonPlot);
+    ASSERT_TRUE(open(kPage)) << strings::join(screen.documents(), ", ");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("herodef_bram/hero_energy_bar"); }, kPatience));
+    EXPECT_TRUE(screen.isVisible("herodef_arin/hero_energy_bar"));
+    EXPECT_FALSE(screen.isVisible("herodef_bram/btn_unlock_energy_regen"));
+    const Ref<Hero> bram = Hero::Get(kBram);
+    const std::string width = screen.find("herodef_bram/hero_energy_bar")->GetProperty("width");
+    EXPECT_EQ(width, std::to_string(100 * bram->getCurrentEnergy() / bram->getEnergyCap()) + "%");
+    client.frames(3);
+    screen.shoot("garrison_heroes_rest");
 }
 
 } // namespace

@@ -43,6 +43,7 @@
 #include "platform/device/TranslationEngine.h"
 #include "platform/devtools/DeveloperConsole.h"
 #include "platform/gfx/Alert.h"
+#include "platform/input/Input.h"
 #include "platform/net/Http.h"
 #include "platform/storage/FileManager.h"
 #include "platform/storage/Files.h"
@@ -127,6 +128,12 @@ TEST(DeveloperConsoleJourney, ALineTypedInTheConsoleRunsItsCommandAndTheMenuFile
     EXPECT_EQ(screen.text("command"), "/resources") << "a tap on a kept line brings it back";
     screen.tap("run");
     ASSERT_TRUE(client.runUntil([&] { return food() >= before + 200'000; })) << "and Run runs it again";
+    // Return in the field runs the typed line as Run does.
+    screen.type("command", "/resources");
+    input::Input::GetInstance().pressKey(input::Key::Enter);
+    ASSERT_TRUE(client.runUntil([&] { return food() >= before + 300'000; })) << "Return runs the line";
+    EXPECT_EQ(screen.text("outcome"), "Ran increase_resources");
+    EXPECT_EQ(screen.text("command"), "");
     screen.shoot("journey_developer_console");
 
     screen.tap("logs");
@@ -160,6 +167,16 @@ TEST(DeveloperConsoleJourney, ALineTypedInTheConsoleRunsItsCommandAndTheMenuFile
             fileIssue = entry;
     ASSERT_TRUE(fileIssue) << screen.text("entries");
     screen.shoot("journey_developer_menu");
+    // Back at the menu's top closes it; the console's Menu opens it again.
+    screen.tap("back");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("debug_menu.rml"); }));
+    screen.tap("menu");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("debug_menu.rml"); }));
+    fileIssue = nullptr;
+    for (Ref<rml::Element> entry = screen.find("entries")->GetFirstChild(); entry; entry = entry->GetNextSibling())
+        if (entry->GetInnerText() == "Create Jira Issue")
+            fileIssue = entry;
+    ASSERT_TRUE(fileIssue);
     screen.tap(fileIssue);
     ASSERT_TRUE(client.runUntil([&] { return bool(screen.find("send_button")); }));
     EXPECT_FALSE(screen.isOpen("debug_menu.rml"));

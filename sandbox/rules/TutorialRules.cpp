@@ -279,6 +279,9 @@ Value trainingLesson() {
     for (Value* shown : {&slide, &train, &back})
         shown->set("popup_pos", "8,12");
     hurry.set("popup_pos", "8,40");
+    // The arrow stands over the slider, at the point the climb ends.
+    slide.set("arrow_pos", "top,4");
+    slide.set("arrow_dimm", "10,0");
     return {{"slice_id", 208},
             {"slice_type", 17},
             {"name", "Training"},

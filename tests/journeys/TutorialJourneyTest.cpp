@@ -1145,6 +1145,22 @@ TEST(TutorialJourney, TheFirstBarracksPageSlidesToHalfTrainsThatManyAndOffersSpe
     ASSERT_TRUE(stepShows(2601));
     journey.client.advance(1);
     journey.screen.shoot("tutorial_train_slider");
+    // The page has brought the slider and what stands beside it clear of its buttons below, and the arrow stands
+    // over the slider.
+    const RectF track = slider->GetRenderedBounds();
+    const Ref<rml::Element> body = journey.screen.find("body_content");
+    const Ref<rml::Element> count = journey.screen.find("train_count");
+    const Ref<rml::Element> arrow = journey.screen.find("arrow");
+    ASSERT_TRUE(body && count && arrow);
+    const RectF page = body->GetRenderedBounds();
+    const RectF row = count->GetRenderedBounds();
+    EXPECT_GE(row.top(), page.top());
+    EXPECT_LE(row.top() + row.size.h, page.top() + page.size.h) << "the slider's row lies under the page's buttons";
+    ASSERT_TRUE(arrow->IsElementReallyVisible()) << "no arrow points at the slider";
+    const RectF pointer = arrow->GetRenderedBounds();
+    EXPECT_LE(pointer.top() + pointer.size.h, track.top() + track.size.h);
+    EXPECT_GT(pointer.left() + pointer.size.w, track.left());
+    EXPECT_LT(pointer.left(), track.left() + track.size.w);
     ASSERT_TRUE(stepShows(2602)) << "the slider's step never ended";
     const double most = Value(slider->GetAttribute("max")).number();
     ASSERT_GE(most, 2);

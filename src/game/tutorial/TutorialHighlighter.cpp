@@ -10,6 +10,7 @@
 #include "game/tutorial/slices/TutorialStep.h"
 #include "platform/rml/Element.h"
 
+#include <algorithm>
 #include <fmt/core.h>
 #include <map>
 
@@ -42,7 +43,8 @@ void hide(const Ref<rml::Element>& element) {
 }
 
 /// A page that offers no scrolling of its own still shows what the tutorial points at: an element that its scrolling
-/// ancestor has moved out of sight comes up to that ancestor's bottom edge.
+/// ancestor has moved out of sight, or has left at the very edge of its view, where what stands beside it is cut and
+/// a pointer beyond it would fall on the page's own bars, comes to the middle of that view.
 void revealInItsScroller(const Ref<rml::Element>& element) {
     Ref<rml::Element> view = element->GetParentNode();
     while (view && view->GetScrollHeight() <= view->GetClientHeight() + 0.5)
@@ -51,8 +53,12 @@ void revealInItsScroller(const Ref<rml::Element>& element) {
         return;
     const RectF shown = element->GetRenderedBounds();
     const RectF port = view->GetRenderedBounds();
-    if (shown.top() < port.top() - 0.5 || shown.top() + shown.size.h > port.top() + port.size.h + 0.5)
-        element->ScrollIntoView(false);
+    // The margin is the element's own height, so that at least as much again shows on either side.
+    const double margin = std::min(shown.size.h, std::max(0.0, (port.size.h - shown.size.h) / 2));
+    if (shown.top() >= port.top() + margin - 0.5 &&
+        shown.top() + shown.size.h <= port.top() + port.size.h - margin + 0.5)
+        return;
+    view->SetScrollTop(view->GetScrollTop() + shown.top() - port.top() - (port.size.h - shown.size.h) / 2);
 }
 
 } // namespace

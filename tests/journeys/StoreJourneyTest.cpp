@@ -237,6 +237,11 @@ TEST(StoreJourney, TheGoldButtonShowsTheTabsTheBannerAndAProgressionChainThatAct
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("gold_button_badge"); }, kPatience));
     EXPECT_EQ(journey.screen.text("gold_button_badge"), "1");
     shoot("city_gold_badge");
+    // The badge stands whole inside the window, clear of its top and right edges.
+    const RectF badge = journey.screen.find("gold_button_badge")->GetRenderedBounds();
+    const SizeF window = SceneManager::GetInstance().getUIContext()->GetDimensions();
+    EXPECT_GE(badge.top(), 1);
+    EXPECT_LE(badge.left() + badge.size.w, window.w - 1) << "the badge is cut by the window's right edge";
     journey.screen.tap("favor_bar");
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("gold_store_page.rml"); }, kPatience));
     ASSERT_TRUE(client.runUntil([&] { return bool(journey.screen.find("sale_9001")); }, kPatience));

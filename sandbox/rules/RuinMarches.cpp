@@ -2,6 +2,7 @@
 
 #include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/DueIndex.h"
 #include "sandbox/rules/MailRules.h"
 #include "sandbox/rules/MapRules.h"
 #include "sandbox/rules/ProfileStats.h"
@@ -19,6 +20,9 @@ using namespace WorldLayout;
 constexpr int kStateNotApplicable = -1;
 constexpr int kStateIdle = 1;
 constexpr int kStateContention = 2;
+constexpr int kStateProtection = 3;
+/// Periods that a stopped kingdom let pass are caught up with, up to this many at once.
+constexpr int kLongestCatchUp = 1000;
 constexpr int kTypeCapital = 2;
 /// Troops that may stand guard at a ruin besides its holder's own army.
 constexpr double kGuardRoom = 5000;
@@ -47,6 +51,68 @@ Value definitionOf(const Call& call, const Value& tile) {
     return call.findRow("RuinControlPointData", "id", tile["ruin_data_id"]);
 }
 
+Value definitionOf(ContentServer& content, const Value& tile) {
+    for (const Value& row : content.sheet("RuinControlPointData").items())
+        if (row["id"] == tile["ruin_data_id"])
+            return row;
+    return {};
+}
+
+/// The level record of the ruin as it stands; that of level 1 while it is not raised.
+Value levelOf(const Value& definition, const Value& tile) {
+    const Value levels = definition["levels"];
+    const int level = std::max(1, tile["ruin_level"].integer(1));
+    return levels.isTable() && level <= static_cast<int>(levels.size()) ? levels.at(static_cast<std::size_t>(level - 1))
+                                                                        : Value();
+}
+
+/// The contests and protections of held ruins, found by the minute in which they end.
+const DueIndex& periodsDue() {
+    static const DueIndex index("ruin_period", "ends_at", "ruin_period_due",
+                                [](const Value& period) { return period["key"].text(); });
+    return index;
+}
+
+double lengthOf(const Value& level, int state) {
+    return std::max(0.0, level[state == kStateContention ? "contested_duration" : "protection_duration"].number());
+}
+
+void forgetPeriod(Kingdom& kingdom, const std::string& key) {
+    if (const Value period = kingdom.record("ruin_period", key); period.isPresent()) {
+        periodsDue().unfile(kingdom, period);
+        kingdom.remove("ruin_period", key);
+    }
+}
+
+/// A held ruin is contested for its level's contest period, then protected for its protection period, then contested
+/// again, and so on while it is held. A contest of no length never ends; a protection of no length is skipped. Periods
+/// that ended by `now` are passed over, each starting where the one before ended.
+void beginPeriod(Kingdom& kingdom, const Place& place, const Value& level, int state, double start, double now) {
+    for (int passed = 0; passed < kLongestCatchUp; ++passed) {
+        const double length = lengthOf(level, state);
+        if (state == kStateProtection && length <= 0) {
+            state = kStateContention;
+            continue;
+        }
+        if (state == kStateContention && length <= 0)
+            break;
+        if (start + length > now)
+            break;
+        start += length;
+        state = state == kStateContention ? kStateProtection : kStateContention;
+    }
+    const std::string key = tileKey(place);
+    const bool contest = state == kStateContention;
+    kingdom.set("tile", key,
+                {{"ruin_control_point_state", state},
+                 {"contest_start_time", contest ? Value(start) : Value(false)},
+                 {"protection_start_time", contest ? Value(false) : Value(start)}});
+    forgetPeriod(kingdom, key);
+    if (const double length = lengthOf(level, state); length > 0)
+        periodsDue().file(
+            kingdom, kingdom.set("ruin_period", key, {{"key", key}, {"state", state}, {"ends_at", start + length}}));
+}
+
 /// The holder, as the client reads it: a player and an empire both named.
 int holderOf(const Value& tile) {
     return tile["user_id"].integer() > 0 && tile["empire_id"].integer() > 0 ? tile["user_id"].integer() : 0;
@@ -68,8 +134,11 @@ bool inCitysProvince(const Call& call, const Value& tile) {
     return city && city->province == tile["province_id"].integer();
 }
 
-bool stateAllows(const Value& tile) {
+/// A protection whose time has run is over, also before the kingdom has moved the ruin on.
+bool stateAllows(const Value& tile, const Value& definition, double now) {
     const int state = tile["ruin_control_point_state"].integer(kStateNotApplicable);
+    if (state == kStateProtection)
+        return tile["protection_start_time"].number() + lengthOf(levelOf(definition, tile), state) <= now;
     return state == kStateNotApplicable || state == kStateIdle || state == kStateContention;
 }
 
@@ -114,9 +183,16 @@ Value defendersOf(Call& call, const Value& tile, const std::vector<Value>& guard
 /// The ruin stands empty: no holder, and no army of one. The caller tells the map once the tile is as it stays: a
 /// map takes one change of a tile at a time.
 void clearHolder(Kingdom& kingdom, const Place& place) {
-    kingdom.set(
-        "tile", tileKey(place),
-        {{"user_id", false}, {"empire_id", false}, {"city_id", false}, {"army_id", false}, {"custom_name", ""}});
+    kingdom.set("tile", tileKey(place),
+                {{"user_id", false},
+                 {"empire_id", false},
+                 {"city_id", false},
+                 {"army_id", false},
+                 {"custom_name", ""},
+                 {"ruin_control_point_state", kStateIdle},
+                 {"contest_start_time", false},
+                 {"protection_start_time", false}});
+    forgetPeriod(kingdom, tileKey(place));
 }
 
 /// Sends the guard home from the ruin, as its owner's march.
@@ -138,7 +214,7 @@ void standGuard(Call& call, Player& owner, Value march) {
 void requireOpenTo(Call& call, const Value& tile, const Value& definition) {
     require(definition.isPresent() && holderOf(tile) != call.player.id() && !heldByAlly(call, tile),
             "marchcontroller_invalid_target");
-    require(inCitysProvince(call, tile) && stateAllows(tile), "marchcontroller_invalid_target");
+    require(inCitysProvince(call, tile) && stateAllows(tile, definition, call.now), "marchcontroller_invalid_target");
 }
 
 /// The attackers fight the ruin's guards, or its sentries while it has none. The guards share the losses; when the
@@ -191,8 +267,8 @@ void hold(Call& call, Player& owner, Value march, const Place& place) {
                      {{"user_id", owner.id()},
                       {"empire_id", 1},
                       {"city_id", Value(kCityKey).integer()},
-                      {"army_id", march["army_id"]},
-                      {"ruin_control_point_state", kStateIdle}});
+                      {"army_id", march["army_id"]}});
+    contest(call, place);
     publishTile(call.kingdom, place, call.now);
     standGuard(call, owner, march);
 }
@@ -342,6 +418,26 @@ void leave(Call& call, const Value& march) {
     const Value tile = call.kingdom.record("tile", tileKey(place));
     if (isRuin(tile) && holderOf(tile) == march["user_id"].integer() && tile["army_id"] == march["army_id"])
         release(call, place, march["key"].text());
+}
+
+void contest(Call& call, const Place& place) {
+    const Value tile = call.kingdom.record("tile", tileKey(place));
+    beginPeriod(call.kingdom, place, levelOf(definitionOf(call, tile), tile), kStateContention, call.now, call.now);
+}
+
+void moveOnPeriods(Kingdom& kingdom, ContentServer& content, const Rules&, double now) {
+    for (const Value& period : periodsDue().due(kingdom, now)) {
+        const std::string key = period["key"].text();
+        const Value tile = kingdom.record("tile", key);
+        forgetPeriod(kingdom, key);
+        if (!isRuin(tile) || holderOf(tile) <= 0 ||
+            tile["ruin_control_point_state"].integer() != period["state"].integer())
+            continue;
+        const int next = period["state"].integer() == kStateContention ? kStateProtection : kStateContention;
+        const Place place = placeOf(tile);
+        beginPeriod(kingdom, place, levelOf(definitionOf(content, tile), tile), next, period["ends_at"].number(), now);
+        publishTile(kingdom, place, now);
+    }
 }
 
 void release(Call& call, const Place& place, const std::string& except, bool tell) {

@@ -36,6 +36,11 @@ void leave(Call& call, const Value& march);
 /// Every guard of the ruin goes home, but the march of that key, and the ruin stands empty. The map hears of it unless
 /// the caller changes the tile further and tells the map itself.
 void release(Call& call, const WorldLayout::Place& place, const std::string& except = {}, bool tell = true);
+/// The ruin's new holder has it contested for its level's contest period; then it is protected from attacks, scouts
+/// and rallies for its protection period, then contested again, while it is held. A ruin left empty is idle.
+void contest(Call& call, const WorldLayout::Place& place);
+/// Moves held ruins on from the contest or protection that has ended, once a kingdom tick.
+void moveOnPeriods(Kingdom& kingdom, ContentServer& content, const Rules& rules, double now);
 /// The armies that stand at the ruin, the holder's first, for its holder and the holder's allies to see; refuses
 /// anyone else.
 Value standingAt(Call& call, const Value& tile);

@@ -200,6 +200,7 @@ Value transfer(Call& call) {
                       {"empire_id", member->record("empire", "1")["id"].integer(1)},
                       {"city_id", Value(kCityKey).integer()},
                       {"army_id", 0}});
+    RuinMarches::contest(call, place);
     publishTile(call.kingdom, place, call.now);
     return {};
 }
@@ -235,6 +236,7 @@ Value reinforcements(Call& call) {
 
 void addRuinRules(Rules& rules) {
     rules.onSettle.push_back(placeRuins);
+    rules.onKingdomTick.push_back(RuinMarches::moveOnPeriods);
     rules.actions["ruin/upgrade"] = upgrade;
     rules.actions["ruin/transfer"] = transfer;
     rules.actions["ruin/abandon"] = abandon;

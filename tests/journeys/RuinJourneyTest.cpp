@@ -22,6 +22,8 @@
 #include "game/world/WorldScene.h"
 #include "game/world/controllers/WorldController.h"
 #include "game/world/model/WorldMapLocation.h"
+#include "game/world/provinces/ruins/RuinData.h"
+#include "game/world/tiles/delegates/RuinControlPointDelegate.h"
 #include "game/world/tiles/delegates/WorldTileDelegate.h"
 #include "platform/app/ServerTime.h"
 #include "platform/input/Events.h"
@@ -461,6 +463,11 @@ TEST(RuinJourneyTest, ThePlayerTakesGuardsAndGivesUpAShrineAndScoutsAVassal) {
     ASSERT_TRUE(openRuin(journey, 1));
     ASSERT_TRUE(journey.client.runUntil([&] { return offers(journey, 4); }, kPatience)) << "its holder may guard it";
     EXPECT_TRUE(offers(journey, 9));
+    // The shrine's new holder holds it contested, its popup counting down the contest.
+    EXPECT_EQ(WorldScene::GetInstance()->controller->getTileData(shrineId).integer("ruin_control_point_state"_k),
+              RuinControlPointState::CONTENTION);
+    EXPECT_TRUE(journey.screen.isVisible("ruin_timer"));
+    EXPECT_TRUE(journey.screen.text("ruin_timer").starts_with("Contested for ")) << journey.screen.text("ruin_timer");
     journey.screen.shoot("ruin_shrine_held");
     // The back key leaves the guard's formation for the map, and sends nobody.
     journey.screen.tap("ruin_btn_4");
@@ -523,7 +530,30 @@ TEST(RuinJourneyTest, ThePlayerTakesGuardsAndGivesUpAShrineAndScoutsAVassal) {
         kPatience))
         << "the scouts go to the vassal and come home";
 
+    // Once the contest has run its time, the shrine is protected, and its popup counts the protection down.
+    const WorldMapTileData held = WorldScene::GetInstance()->controller->getTileData(shrineId);
+    const RuinControlPointData* definition = RuinControlPointData::Get(held.integer("ruin_data_id"_k));
+    ASSERT_TRUE(definition);
+    const double contest = definition->level(std::max(1, held.integer("ruin_level"_k))).number("contested_duration"_k);
+    ASSERT_GT(contest, 0);
+    journey.sandbox.advanceClock(held.number("contest_start_time"_k) + contest - journey.sandbox.advanceClock(0) + 1);
+    ASSERT_TRUE(journey.client.runUntil(
+        [&] {
+            return WorldScene::GetInstance()->controller->getTileData(shrineId).integer("ruin_control_point_state"_k) ==
+                   RuinControlPointState::PROTECTION;
+        },
+        kPatience))
+        << "the contest ends in protection";
     ASSERT_TRUE(openRuin(journey, 1));
+    EXPECT_TRUE(journey.client.runUntil(
+        [&] {
+            return journey.screen.isVisible("ruin_timer") &&
+                   journey.screen.text("ruin_timer").starts_with("Protected for ");
+        },
+        kPatience))
+        << journey.screen.text("ruin_timer");
+    journey.screen.shoot("ruin_shrine_protected");
+
     ASSERT_TRUE(offers(journey, 9));
     journey.screen.tap("ruin_btn_9");
     ASSERT_TRUE(journey.client.runUntil(

@@ -225,6 +225,67 @@ TEST_F(RuinRulesTest, AnAttackTakesAnEmptyShrineWhoseGuardsGoHomeWhenItIsAbandon
     EXPECT_EQ(armyOfType("reinforce")["state"], "returning");
 }
 
+/// A shrine that an attack takes is contested for its level's contest period, in which others may still march on it;
+/// then it is protected from their marches for its protection period, and contested again. Given up, it is idle.
+TEST_F(RuinRulesTest, ATakenShrineIsContestedThenProtectedFromOthersThenContestedAgainUntilGivenUp) {
+    const std::string two = server->startSession("two")["session"]["key"].text();
+    const Value shrine = ruinOfType(1);
+    Value level;
+    for (const Value& row : content.sheet("RuinControlPointData").items())
+        if (row["id"] == shrine["ruin_data_id"])
+            level = row["levels"].at(static_cast<std::size_t>(std::max(1, shrine["ruin_level"].integer()) - 1));
+    const double contested = level["contested_duration"].number();
+    const double protection = level["protection_duration"].number();
+    ASSERT_GT(contested, 0);
+    ASSERT_GT(protection, 0);
+    EXPECT_EQ(shrine["ruin_control_point_state"].integer(), 1) << "no one holds it";
+
+    ASSERT_EQ(errorOf(call("march/attack", to(shrine, Value{{"1", 55}, {"2", 40}}))), "");
+    now = armyOfType("attack")["dest_time"].number() + 1;
+    call("march/sync_march");
+    const double taken = now;
+    Value ruin = ruinOfType(1);
+    ASSERT_EQ(ruin["user_id"].integer(), 1);
+    EXPECT_EQ(ruin["ruin_control_point_state"].integer(), 2);
+    EXPECT_EQ(ruin["contest_start_time"].number(), taken);
+    const auto scoutByTwo = [&] {
+        Value params = to(ruin, Value::map());
+        params.set("_session", two);
+        return errorOf(server->call("march/scout", params));
+    };
+    EXPECT_EQ(scoutByTwo(), "") << "a contested ruin is open to others";
+
+    now = taken + contested + 1;
+    server->tick();
+    ruin = ruinOfType(1);
+    EXPECT_EQ(ruin["ruin_control_point_state"].integer(), 3);
+    EXPECT_EQ(ruin["protection_start_time"].number(), taken + contested);
+    EXPECT_FALSE(ruin["contest_start_time"].isPresent() && ruin["contest_start_time"].truthy());
+    EXPECT_EQ(scoutByTwo(), "marchcontroller_invalid_target") << "a protected ruin is shut to others";
+
+    // A protection that has run is over at once, also before the kingdom moves the ruin on.
+    now = taken + contested + protection + 1;
+    EXPECT_EQ(scoutByTwo(), "");
+    server->tick();
+    ruin = ruinOfType(1);
+    EXPECT_EQ(ruin["ruin_control_point_state"].integer(), 2);
+    EXPECT_EQ(ruin["contest_start_time"].number(), taken + contested + protection);
+
+    // A kingdom that stood still passes over the periods that ended meanwhile.
+    now = taken + 2 * (contested + protection) + contested + 1;
+    server->tick();
+    ruin = ruinOfType(1);
+    EXPECT_EQ(ruin["ruin_control_point_state"].integer(), 3);
+    EXPECT_EQ(ruin["protection_start_time"].number(), taken + 2 * (contested + protection) + contested);
+
+    ASSERT_EQ(errorOf(call("ruin/abandon", {{"tile_key", keyOf(ruin)}})), "");
+    ruin = ruinOfType(1);
+    EXPECT_EQ(ruin["ruin_control_point_state"].integer(), 1);
+    EXPECT_FALSE(ruin["protection_start_time"].truthy());
+    server->tick();
+    EXPECT_EQ(ruinOfType(1)["ruin_control_point_state"].integer(), 1) << "no period runs on for a ruin given up";
+}
+
 /// A scout looks the vassal over and comes home; a raid that its sentries beat comes home with its survivors.
 TEST_F(RuinRulesTest, AScoutReportsOnTheVassalAndARaidThatItsSentriesBeatGoesHome) {
     const Value vassal = ruinOfType(3);

@@ -352,6 +352,9 @@ std::optional<bool> ChatController::sharedReportOpens(std::int64_t reportId, con
                                                      {{"room_jid", room}, {"message_id", message}});
         _reportWaiters.erase(reportId);
     });
+    // Only the server's own answer stands for the session. A request that failed on the way says nothing of the
+    // report: its rows keep their plain line, and the next time they are drawn they ask again.
+    const auto forget = guard([this, reportId] { _reportWaiters.erase(reportId); });
     NetController::GetInstance().netRequest({
         .controller = "email",
         .action = "get_alliance_shared_report_data",
@@ -361,7 +364,13 @@ std::optional<bool> ChatController::sharedReportOpens(std::int64_t reportId, con
                 const std::optional<Value> data = json::decode(answer["attachment_content"_k].text());
                 settle(data && data->isTable());
             },
-        ._onError = [settle](const NetError&) { settle(false); },
+        ._onError =
+            [settle, forget](const NetError& error) {
+                if (error.kind == NetError::Kind::Refused)
+                    settle(false);
+                else
+                    forget();
+            },
         ._noqueue = true,
         ._quietreq = true,
     });

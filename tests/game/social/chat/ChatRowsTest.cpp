@@ -267,6 +267,28 @@ TEST_F(ChatRowsTest, ASharedReportShowsAsALineAndCarriesItsId) {
     EXPECT_EQ(client.server().count("email/get_alliance_shared_report_data"), 2) << "each report is asked for once";
 }
 
+TEST_F(ChatRowsTest, ASharedReportWhoseFetchFailsOnTheWayIsAskedForAgainWhenItsRowIsNextDrawn) {
+    ChatRoom& alliance = ChatController::GetInstance().rooms["owls@rooms"];
+    alliance.roomJid = "owls@rooms";
+    alliance.roomType = std::string(ChatConstants::CHAT_ROOM_TYPE_ALLIANCE);
+    const auto shown = [&] { return UlvMsgCellData(*room, &alliance, heard(member({}), "#report:77", "m")).msg_body; };
+    const std::string linked = "Shared a battle report. Tap it to view.";
+
+    EXPECT_EQ(shown(), "#report:77");
+    client.server().next("email/get_alliance_shared_report_data").respond("oops", 500);
+    client.frames(2);
+    EXPECT_EQ(shown(), "#report:77") << "a server error shows the line as written";
+    client.server().next("email/get_alliance_shared_report_data").drop();
+    client.frames(2);
+    EXPECT_EQ(shown(), "#report:77") << "so does a lost answer";
+    client.server().next("email/get_alliance_shared_report_data").answer({{"attachment_content", "{\"a\": 1}"}});
+    client.frames(2);
+    EXPECT_EQ(shown(), linked) << "the answer that came is kept";
+    EXPECT_EQ(shown(), linked);
+    EXPECT_EQ(client.server().count("email/get_alliance_shared_report_data"), 3)
+        << "each failure is asked again once, an answer never";
+}
+
 TEST_F(ChatRowsTest, ATranslatedMessageShowsItsTranslationAndItsLanguageUntilTheOriginalIsAsked) {
     ChatRoom& kept = ChatController::GetInstance().rooms["den@rooms"];
     kept.roomJid = "den@rooms";

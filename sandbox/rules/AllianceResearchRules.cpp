@@ -50,13 +50,16 @@ Value donationLimitOf(Call& call, const Value& research, const Value& member) {
     return uid.empty() ? Value() : call.findRow("AllianceResearchLimit", "uid", uid);
 }
 
-/// The share of a level's cost that one donation pays, at most all of it.
-double donationShare(Call& call, const Value& level) {
+/// The share of a level's cost that one donation pays: the level's own share, at most all of it, scaled by the bonus
+/// of the alliance's province as the donor sees it, the same that the donation button shows.
+double donationShare(Call& call, const Value& alliance, const Value& level) {
     const Value sheet = constant(call, "ALLIANCE_RESEARCH_DONATION_PERCENT");
     double share = sheet.isPresent() ? sheet.number() : 1;
     if (level["donation_percent"].number() > 0)
         share = level["donation_percent"].number();
-    return std::clamp(share, 0.0, 1.0);
+    const Value bonuses = call.player.record("provincebonus", std::to_string(provinceOf(call, alliance)));
+    return std::max(0.0,
+                    std::clamp(share, 0.0, 1.0) * (1 + bonuses["alliance_donate_multiplier_test_bonus"].number(0)));
 }
 
 void shareWithMembers(Call& call, const Value& alliance, const std::string& key, const Value& record) {
@@ -99,7 +102,7 @@ Value donate(Call& call) {
                    {"used", 0}};
     require(counter["used"].integer() < limit["max_limit"].integer(), "alliance_research_error_limit_reached");
 
-    const double amount = std::min(cost - donated, std::ceil(cost * donationShare(call, next)));
+    const double amount = std::min(cost - donated, std::ceil(cost * donationShare(call, alliance, next)));
     charge(call, {{uid, amount}});
     counter.set("used", counter["used"].integer() + 1);
     call.player.set("citybuff", counterKey, counter);

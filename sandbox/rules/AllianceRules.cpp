@@ -54,6 +54,10 @@ std::string nameOf(Call& call, int userId) {
     return empireOf(call, userId)["name"].text();
 }
 
+int provinceOf(Call& call, const Value& alliance) {
+    return empireOf(call, alliance["leader_id"].integer())["home_province_id"].integer(WorldLayout::kHomeProvince);
+}
+
 Player* playerOf(Call& call, int userId) {
     return userId == call.player.id() ? &call.player : call.kingdom.player(userId);
 }
@@ -115,6 +119,7 @@ Value recordFor(Call& call, const Value& alliance, int userId) {
             {"size", static_cast<int>(members.size())},
             {"owner_member_id", leader},
             {"owner_name", nameOf(call, leader)},
+            {"province_id", provinceOf(call, alliance)},
             {"is_premade", false},
             {"member_rank", memberOf(call, alliance, userId)["rank"]},
             {"last_battlemark_access_ts", memberOf(call, alliance, userId)["last_battlemark_access_ts"].number()},

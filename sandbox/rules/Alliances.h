@@ -21,6 +21,8 @@ std::string welcomeMessageOf(const Value& alliance);
 std::vector<Value> membersOf(Call& call, const Value& alliance);
 Value empireOf(Call& call, int userId);
 std::string nameOf(Call& call, int userId);
+/// The alliance's province, whose bonuses scale what a donation to its research pays: its leader's home.
+int provinceOf(Call& call, const Value& alliance);
 /// The player, whether it is the caller or another; absent when the kingdom has no such player.
 Player* playerOf(Call& call, int userId);
 /// Takes one help's worth of seconds off the player's own running job of that kind and item, as the tutorial gives it

@@ -1223,6 +1223,40 @@ TEST_F(AllianceRulesTest, DonationsRaiseTheAlliancesResearchWithinTheLimitsOfRan
     EXPECT_EQ(research(2, 3003)["level"], 2);
 }
 
+TEST_F(AllianceRulesTest, TheBonusOfTheAlliancesProvinceScalesWhatADonationPays) {
+    // A level that takes a quarter of a cost in one donation.
+    for (Value row : content.sheet("Research").items())
+        if (row["id"] == 3001) {
+            Value first = row["levels"].at(0);
+            first.set("donation_percent", 0.25);
+        }
+    const auto pays = [&](const char* uid) {
+        const double before = dataOf(call("one", "test/balance", {{"uid", uid}})).number();
+        EXPECT_EQ(errorOf(call("one", "allianceresearch/donate", {{"research_id", 3001}, {"uid", uid}})), "");
+        return before - dataOf(call("one", "test/balance", {{"uid", uid}})).number();
+    };
+    ASSERT_EQ(errorOf(call("one", "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "owl"}})), "");
+    bool told = false;
+    for (const Value& message : call("one", "alliance/sync_alliance").items())
+        if (message["type"] == "alliance")
+            told = message["content"]["data"]["province_id"] == 1;
+    EXPECT_TRUE(told) << "the alliance's record names the leader's home province";
+
+    EXPECT_EQ(pays("cur_food"), 250);
+    const auto setBonus = [&](double bonus) {
+        call("one", "test/set",
+             {{"table", "provincebonus"},
+              {"key", "1"},
+              {"record", json::encode(Value{{"alliance_donate_multiplier_test_bonus", bonus}})}});
+    };
+    setBonus(1);
+    EXPECT_EQ(pays("cur_food"), 500) << "the province doubles the share";
+    setBonus(3);
+    EXPECT_EQ(pays("cur_food"), 250) << "never more than is still missing";
+    setBonus(-0.5);
+    EXPECT_EQ(pays("cur_wood"), 63) << "a part of the share, rounded up";
+}
+
 TEST_F(AllianceRulesTest, AResearchThatTakesTimeRunsAloneForTheAllianceUntilTheTickOrASpeedUpEndsIt) {
     const auto donate = [&](const char* who, int research, const char* uid) {
         return errorOf(call(who, "allianceresearch/donate", {{"research_id", research}, {"uid", uid}}));

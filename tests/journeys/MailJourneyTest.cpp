@@ -633,6 +633,33 @@ TEST(MailJourney, AThreadOlderThanTheFirstPageFetchesItsOwnOlderLettersFromItsBu
     EXPECT_FALSE(view().thread->hasMore());
     ASSERT_TRUE(first.settle());
     EXPECT_FALSE(journey.screen.isVisible("more_thread_button_text_wrap")) << "nothing older remains";
+
+    // Inside the thread, one letter checked by its own mark is deleted alone, and the thread stays open.
+    journey.screen.tap("mail_list/checkmark_frame");
+    ASSERT_TRUE(showsSoon(first, journey.screen, "delete_checked"));
+    EXPECT_EQ(journey.screen.text("delete_count"), "(1)");
+    journey.screen.tap("delete_checked");
+    ASSERT_TRUE(
+        first.runUntil([] { return view().getMessageCount() == kAnswers && !view().isMailboxWorking(); }, kPatience))
+        << view().getMessageCount();
+    EXPECT_TRUE(view().hasThread());
+    ASSERT_TRUE(first.settle());
+    EXPECT_EQ(journey.screen.text("top_title"), localize("mail_thread_messages", {{"count", kAnswers}}));
+
+    // One letter checked and then all of them: the delete takes the whole thread, and the inbox shows without it.
+    journey.screen.tap("mail_list/checkmark_frame");
+    ASSERT_TRUE(showsSoon(first, journey.screen, "check_all"));
+    journey.screen.tap("check_all");
+    ASSERT_TRUE(first.runUntil(
+        [&] { return journey.screen.text("delete_count") == "(" + std::to_string(kAnswers) + ")"; }, kPatience))
+        << journey.screen.text("delete_count");
+    journey.screen.tap("delete_checked");
+    ASSERT_TRUE(first.runUntil([] { return !view().hasThread() && !view().isMailboxWorking(); }, kPatience));
+    ASSERT_TRUE(first.settle());
+    EXPECT_EQ(journey.screen.text("top_title"), localize("mailhome_top_title")) << "the bar names the mail again";
+    EXPECT_EQ(threadRowNumber(), 0) << "the thread is gone";
+    EXPECT_GT(view().getMessageCount(), 0) << "the other letters stay";
+    journey.screen.shoot("mail_thread_deleted");
 }
 
 } // namespace

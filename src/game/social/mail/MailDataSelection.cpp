@@ -274,6 +274,7 @@ void MailData::deleteCheckedCallback() {
                                     if (const std::optional<QDThread> gone = self.mailbox->getThreadById(threadId))
                                         self.removeThreadAll(*gone);
                                 self.thread.reset();
+                                self.refreshNavHeader();
                                 self.toggleTabBar(true);
                                 self.currentSource = self.lastSource.value_or("inbox");
                                 self.lastSource.reset();
@@ -326,6 +327,8 @@ void MailData::deleteCheckedCallback() {
                                     self.thread.reset();
                                     self.toggleTabBar(true);
                                 }
+                                // The bar counts the thread's letters, or names the mailbox once the thread is gone.
+                                self.refreshNavHeader();
                             } else {
                                 for (const auto& [number, id] : chosen)
                                     if (const std::optional<QDThread> gone = self.mailbox->getThreadById(id))

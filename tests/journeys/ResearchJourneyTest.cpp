@@ -1003,5 +1003,65 @@ TEST(ResearchJourney, TheDetailsOfAStudyShowEveryPremiumCurrencyThePlayerKeeps) 
         << testing::PrintToString(journey.screen.documents());
 }
 
+/// Agriculture's third level halves the work on farms as well: the farm's next level, two minutes before, takes eighty
+/// seconds once the study is bought, on the farm's page and in the kingdom's own count.
+TEST(ResearchJourney, AgricultureThatSpeedsTheFarmsShortensAFarmsNextLevel) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    ASSERT_NO_FATAL_FAILURE(buyAnAcademy(client));
+    constexpr int kFarm = 21;
+    const std::int64_t user = User::current()->id();
+    journey.sandbox.setRecords(user, {{"building", {{"1.1", {{"level", 5}}}, {"1.21", {{"level", 4}}}}},
+                                      {"research", {{"1002", {{"level", 2}, {"starts", false}, {"ends", false}}}}}});
+    const auto farm = [] { return City::current()->getBuildingAtSlot(kFarm); };
+    ASSERT_TRUE(client.runUntil(
+        [&] { return farm()->getLevel() == 4 && EmpireResearch::GetLevel("research_t_agriculture") == 2; }));
+    ASSERT_TRUE(client.settle());
+    Popup::CloseAll();
+    const auto farmsNextLevelTakes = [&] {
+        closeAllNavDocuments();
+        client.advance(0.4);
+        CityScene::GetInstance()->moveToTarget(kFarm, 0);
+        client.advance(0.3);
+        tapSlot(client, kFarm);
+        tapSlot(client, kFarm);
+        EXPECT_TRUE(client.advanceUntil([&] { return journey.screen.isVisible("build_time"); }, 3))
+            << testing::PrintToString(journey.screen.documents());
+        return journey.screen.text("build_time");
+    };
+    EXPECT_EQ(farmsNextLevelTakes(), "02:00");
+    closeAllNavDocuments();
+    client.advance(0.4);
+
+    City::current()->openAcademy("research_technology");
+    ASSERT_TRUE(client.runUntil([] { return researchScene() && researchScene()->getState() == STATE::OPENED; }));
+    ASSERT_TRUE(client.runUntil([&] { return bool(journey.screen.find("research_t_agriculture")); }));
+    researchScene()->onClickResearchTopic("research_t_agriculture");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("v_research_popup_v3.rml"); }));
+    journey.screen.tap("details_btn");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("research_details.rml"); }));
+    ASSERT_TRUE(client.settle());
+    const std::string benefits = journey.screen.text("benefits");
+    EXPECT_NE(benefits.find("Farm Construction Speed"), std::string::npos) << benefits;
+    EXPECT_NE(benefits.find("50%"), std::string::npos) << benefits;
+    journey.screen.shoot("research_farm_construction_speed");
+    journey.screen.tap("research_now_btn");
+    ASSERT_TRUE(client.runUntil([] { return EmpireResearch::GetLevel("research_t_agriculture") == 3; }));
+    ASSERT_TRUE(client.runUntil([] { return City::current()->getCityBonus("farm_construction_speed") > 0; }));
+    ASSERT_TRUE(client.settle());
+    Popup::CloseAll();
+    researchScene()->forceClose();
+    ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
+
+    EXPECT_EQ(farmsNextLevelTakes(), "01:20");
+    journey.screen.shoot("farm_upgrade_faster");
+    ASSERT_TRUE(client.advanceUntil([&] { return journey.screen.isUncovered("upgrade_btn"); }, 3));
+    journey.screen.tap("upgrade_btn");
+    ASSERT_TRUE(client.runUntil([&] { return farm()->isInProgress() && !farm()->_expected(); }));
+    const Value saved = journey.sandbox.savedPlayer(user)["records"]["building"]["1.21"];
+    EXPECT_EQ(saved["ends"].number() - saved["starts"].number(), 80) << "the kingdom counts the same time";
+}
+
 } // namespace
 } // namespace veldrane

@@ -41,6 +41,8 @@ void addCityWallRules(Rules& rules);
 /// Invaders who besiege the city, break in and camp on its plots until they are driven out.
 void addCityInvasionRules(Rules& rules);
 void addCityRules(Rules& rules);
+/// One job per building of the city, where the gate lets each academy and barracks work beside the others.
+void addCityBuildingQueueRules(Rules& rules);
 void addCraftRules(Rules& rules);
 void addDungeonRules(Rules& rules);
 void addDungeonExploreRules(Rules& rules);
@@ -121,6 +123,8 @@ inline Rules allRules() {
     addDungeonExploreRules(rules);
     addResearchRules(rules);
     addTroopRules(rules);
+    // After the research and training steps, so that it frees the buildings of the jobs they finished.
+    addCityBuildingQueueRules(rules);
     addCaptureRules(rules);
     addServiceRules(rules);
     addItemRules(rules);

@@ -6,6 +6,7 @@
 #include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/BuildingRules.h"
+#include "sandbox/rules/CityBuildingQueue.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Crafting.h"
 #include "sandbox/rules/HeroRules.h"
@@ -24,6 +25,7 @@ constexpr double kFreeResearchTime = 300;
 constexpr std::size_t kMaxPlanSteps = 150;
 constexpr int kHighestLevel = 1'000'000;
 constexpr std::string_view kAcademyUid = "building_c_urban_academy";
+constexpr std::string_view kResearchType = "research";
 constexpr std::string_view kFeatures[] = {"InstantResearchFeature", "ResearchTreeLayoutFeature",
                                           "ResearchAwarenessFeature", "VIPNextResearchFeature"};
 constexpr std::string_view kSpeedupTypes[] = {"SpeedUp", "EmpireResearchSpeedup"};
@@ -232,6 +234,9 @@ Start startOf(Call& call) {
 Value startResearch(Call& call) {
     const Start start = startOf(call);
     requireRoomInQueue(call);
+    const int slot = call.params["building_slot_id"].isPresent() ? call.integer("building_slot_id") : 0;
+    CityBuildingQueue::occupyAny(call, slot, kResearchType, CityBuildingQueue::researchKey(start.id),
+                                 "research_error_queue_full");
     charge(call, costsOf(call, start.research, start.level));
     takeItemCosts(call, start.entry);
     const double seconds = timeOf(call, start.research, start.level);

@@ -3,6 +3,7 @@
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/BuildingRules.h"
+#include "sandbox/rules/CityBuildingQueue.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Inventory.h"
 
@@ -29,7 +30,7 @@ constexpr std::pair<std::string_view, std::string_view> kBuildingLocations[] = {
     {"building_c_urban_merc_barracks", "merc_barracks"}, {"building_u_commanders_hall", "commanders_hall"},
     {"building_u_runecast_hall", "runecast_hall"},       {"building_c_barracks_convert_hall", "barracks_convert_hall"},
     {"building_c_urban_merc_camp", "merc_barracks"},     {"building_c_urban_barracks_ran", "ran_barracks"},
-    {"building_c_urban_barracks_cav", "cav_barracks"},
+    {"building_c_urban_barracks_cav", "cav_barracks"},   {"building_c_urban_barracks_2", "barracks"},
 };
 constexpr std::string_view kTypeNames[] = {"infantry", "ranged",        "cavalry", "siege", "defense",
                                            "special",  "non-combatant", "types",   "beast", "tank"};
@@ -264,6 +265,7 @@ Value trainUnits(Call& call) {
         addTroops(call, unit, "unit_count", count);
         return {};
     }
+    CityBuildingQueue::occupyAt(call, slot, CityBuildingQueue::trainingKey(key), "trooptrain_error_queue_full");
     charge(call, costs);
     noteCosts(call, key, costs);
     call.player.set("training", key,

@@ -1,4 +1,5 @@
 #include "base/Strings.h"
+#include "framework/core/format/NumberFormatter.h"
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/data/User.h"
 #include "framework/scene/SceneManager.h"
@@ -9,22 +10,29 @@
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/city/City.h"
+#include "game/city/production/CityBuildingQueue.h"
 #include "game/city/timers/CityTimerManager.h"
+#include "game/city/timers/FakeCityTimer.h"
+#include "game/cityscene/CityScene.h"
 #include "game/diagnostics/BIClientController.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/items/catalogue/use/ItemUse.h"
+#include "game/military/troops/TroopOrders.h"
 #include "game/progression/nodepage/NodeProgressionSceneController.h"
 #include "game/research/EmpireResearch.h"
 #include "game/research/ResearchCityTimer.h"
 #include "game/research/scene/ResearchSceneController.h"
 #include "game/store/GoldStoreScene.h"
 #include "platform/app/ServerTime.h"
+#include "support/CityTaps.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <fmt/core.h>
 
 namespace veldrane {
 namespace {
@@ -274,6 +282,150 @@ TEST(TimerQueueJourney, AStudyThatTheServerRefusesToBeginLeavesNoRowAndBeginsOnT
     ASSERT_TRUE(openDetails());
     screen.tap("research_btn");
     EXPECT_TRUE(client.runUntil(studyListed));
+}
+
+/// The row of the timer bar whose text reads so, 0 when none shows.
+int rowOf(const Screen& screen, std::string_view text) {
+    for (int row = 1; row <= 6; ++row) {
+        if (screen.isVisible(fmt::format("timer_{}", row)) &&
+            screen.text(fmt::format("timer_{}/timer_text", row)) == text)
+            return row;
+    }
+    return 0;
+}
+
+/// Where each building runs a job of its own, the timer bar keeps a place for a second barracks. Its row leads to
+/// building one; then each barracks trains an order of its own at the same time. The bar shows both orders, the menu
+/// of each barracks counts down its own, and the order that ends first frees its barracks alone.
+TEST(TimerQueueJourney, WithAJobForEachBuildingASecondBarracksTrainsBesideTheFirstOnItsOwnTimer) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    const double opened = serverTime() - 1;
+    const int barracks = Building::GetByUID(Building::kBarracksUid)->id();
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"GameFeatureCohort",
+                                 {{"Global",
+                                   {{"OneTimerPerBuildingFeature", opened},
+                                    {"BuildingHotel2", opened},
+                                    {"BuildingContextualFeature", opened}}}}},
+                                {"building", {{"1.11", {{"building_id", barracks}, {"level", 1}}}}}});
+    ASSERT_TRUE(client.runUntil([] {
+        const Ref<SyncedBuilding> built = City::current()->getBuildingAtSlot(11);
+        return built && built->isValid() && GameFeatureProvince::isActive("OneTimerPerBuildingFeature") &&
+               GameFeatureProvince::isActive("BuildingHotel2");
+    }));
+    ASSERT_TRUE(client.settle());
+    Popup::CloseAll();
+    closeAllNavDocuments();
+
+    // Without a second barracks its row offers to build one.
+    const auto second = [] { return SyncedBuilding::GetFirstByUID("building_c_urban_barracks_2"); };
+    const auto button = [](int row) { return fmt::format("timer_button_{}", row); };
+    int row = 0;
+    ASSERT_TRUE(client.runUntil([&] {
+        return (row = rowOf(screen, "Second training")) > 0 &&
+               screen.text(button(row)).find("Unlock") != std::string::npos;
+    })) << screen.text("timers");
+    screen.tap(button(row));
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("build_new_building_page.rml"); }))
+        << testing::PrintToString(screen.documents());
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("top_title") == "Second Barracks"; }))
+        << screen.text("top_title");
+    client.frames(2);
+    screen.shoot("second_barracks_offered");
+    screen.tap("upgrade_btn");
+    ASSERT_TRUE(client.runUntil([&] { return second() && second()->ends(); }));
+    journey.sandbox.advanceClock(second()->ends().value_or(0) - serverTime() + 1);
+    ASSERT_TRUE(client.runUntil([&] { return second()->getLevel() == 1 && !second()->isInProgress(); }));
+    const int secondSlot = second()->slot();
+    ASSERT_NE(secondSlot, 11);
+    Popup::CloseAll();
+    closeAllNavDocuments();
+
+    // Each idle row now opens a barracks that is free, and the two train at once.
+    const auto orderAt = [](int slot) -> Ref<SyncedTraining> {
+        for (const Ref<SyncedTraining>& order : City::current()->getTrainInProgress())
+            if (order->building_id() == slot)
+                return order;
+        return nullptr;
+    };
+    std::vector<int> slots;
+    for (const auto& [text, count] : {std::pair<std::string_view, int>{"No training", 5}, {"Second training", 10}}) {
+        ASSERT_TRUE(client.runUntil([&] {
+            return (row = rowOf(screen, text)) > 0 && screen.text(button(row)).find("Start") != std::string::npos;
+        })) << text
+            << ": " << screen.text("timers");
+        screen.tap(button(row));
+        ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("train_btn"); }))
+            << testing::PrintToString(screen.documents());
+        screen.find("train_count")->SetValue(std::to_string(count));
+        screen.find("train_count")->DispatchEvent("change");
+        client.frame();
+        screen.tap("train_btn");
+        ASSERT_TRUE(client.runUntil([&] {
+            for (const int slot : {11, secondSlot})
+                if (const Ref<SyncedTraining> order = orderAt(slot);
+                    order && order->count() == count && std::ranges::find(slots, slot) == slots.end())
+                    return slots.push_back(slot), true;
+            return false;
+        })) << text;
+        ASSERT_TRUE(client.settle());
+        Popup::CloseAll();
+        closeAllNavDocuments();
+    }
+    ASSERT_EQ(slots.size(), 2U);
+    EXPECT_NE(slots[0], slots[1]) << "each order has a barracks of its own";
+
+    // Each order holds its own barracks, and the bar shows both.
+    const auto heldBy = [](const Ref<SyncedTraining>& order) {
+        const Ref<CityBuildingQueue> queue = CityBuildingQueue::GetQueueForAction(*City::current(), *order);
+        return queue ? queue->building_id() : 0;
+    };
+    ASSERT_TRUE(client.runUntil([&] { return heldBy(orderAt(11)) == barracks && heldBy(orderAt(secondSlot)) > 0; }));
+    EXPECT_EQ(heldBy(orderAt(secondSlot)), second()->building_id());
+    EXPECT_TRUE(CityBuildingQueue::GetFreeCityBuildings(*City::current(), Building::kTypeTrain).empty());
+    ASSERT_TRUE(client.runUntil([&] {
+        return !rowOf(screen, "No training") && !rowOf(screen, "Second training") &&
+               CityTimerManager::GetTimersByType(FakeCityTimer::TRAIN).size() == 2;
+    })) << screen.text("timers");
+    client.frames(3);
+    screen.shoot("two_barracks_training");
+
+    // The menu of each barracks counts down its own order.
+    const auto menuTime = [&](int slot) {
+        Popup::CloseAll();
+        closeAllNavDocuments();
+        CityScene::GetInstance()->moveToTarget(slot, 0);
+        client.advance(0.4);
+        tapSlot(client, slot);
+        EXPECT_TRUE(client.advanceUntil([&] { return screen.isVisible("work_time"); }, 2)) << slot;
+        return screen.text("work_time");
+    };
+    for (const int slot : {11, secondSlot}) {
+        const std::string shown = menuTime(slot);
+        const double left = orderAt(slot)->ends().value_or(0) - serverTime();
+        EXPECT_TRUE(shown == NumberFormatter::formatTimer(std::ceil(left)) ||
+                    shown == NumberFormatter::formatTimer(std::floor(left)) ||
+                    shown == NumberFormatter::formatTimer(std::ceil(left) + 1))
+            << "barracks at " << slot << " shows " << shown << " with " << left << " s left";
+        if (slot == secondSlot)
+            screen.shoot("second_barracks_menu");
+    }
+    EXPECT_NE(menuTime(11), menuTime(secondSlot));
+
+    // The shorter order ends: its barracks is free again while the other still trains.
+    const int first = orderAt(11)->ends() < orderAt(secondSlot)->ends() ? 11 : secondSlot;
+    const int other = first == 11 ? secondSlot : 11;
+    journey.sandbox.advanceClock(orderAt(first)->ends().value_or(0) - serverTime() + 1);
+    ASSERT_TRUE(
+        client.runUntil([&] { return !orderAt(first) && CityBuildingQueue::CanUseQueue(*City::current(), first); }));
+    EXPECT_TRUE(orderAt(other));
+    EXPECT_FALSE(CityBuildingQueue::CanUseQueue(*City::current(), other));
+    Popup::CloseAll();
+    closeAllNavDocuments();
+    EXPECT_TRUE(client.runUntil([&] { return rowOf(screen, "No training") > 0; })) << screen.text("timers");
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/EventRules.h"
 #include "sandbox/rules/QuestRewards.h"
 
+#include <optional>
 #include <string>
 
 namespace veldrane::sandbox {
@@ -9,6 +11,10 @@ namespace veldrane::sandbox {
 namespace {
 
 constexpr double kDay = 24 * 3600;
+/// The board that the kingdom's event of the day brings, offered only while the event runs.
+constexpr const char* kEventLayoutUid = "cas_layout_festival";
+/// The client reads an event of this kind from its kingdom events.
+constexpr int kRegularEventType = 1;
 
 std::string casinoKey(const Call& call) {
     return std::to_string(call.player.id());
@@ -36,17 +42,34 @@ Value gameOf(const Call& call, const Value& layout) {
     return {};
 }
 
+/// The event's board counts only while its event runs; every other board always.
+bool isOpen(const Call& call, const Value& layout) {
+    return layout["uid"].text() != kEventLayoutUid || runningKingdomEvent(call.now).has_value();
+}
+
+/// The running event's board comes first, named with its event so that the page counts down to its end.
 Value layoutList(Call& call) {
     const int level = strongholdLevel(call, call.player);
+    const std::optional<KingdomEventRun> event = runningKingdomEvent(call.now);
     Value layouts = Value::list();
+    Value standing = Value::list();
     for (const Value& game : call.content.sheet("CasinoGame").items()) {
         for (const auto& [uid, included] : game["layouts"].fields()) {
             const Value layout = call.findRow("CasSpinLayout", "uid", uid);
-            if (included.truthy() && layout && offered(call, game, layout, level))
-                layouts.push(
+            if (!included.truthy() || !layout || !isOpen(call, layout) || !offered(call, game, layout, level))
+                continue;
+            if (uid == kEventLayoutUid)
+                layouts.push({{"layout_id", layout["id"]},
+                              {"game_id", game["id"]},
+                              {"event_id", event->id},
+                              {"event_type", kRegularEventType}});
+            else
+                standing.push(
                     {{"layout_id", layout["id"]}, {"game_id", game["id"]}, {"event_id", 0}, {"event_type", 0}});
         }
     }
+    for (const Value& each : standing.items())
+        layouts.push(each);
     return {{"layouts", layouts}};
 }
 
@@ -54,7 +77,8 @@ Value layoutList(Call& call) {
 Value spin(Call& call) {
     const Value layout = call.row("CasSpinLayout", "id", call.integer("layout_id"));
     const Value game = gameOf(call, layout);
-    require(game && offered(call, game, layout, strongholdLevel(call, call.player)), "cas_error_no_layout");
+    require(game && isOpen(call, layout) && offered(call, game, layout, strongholdLevel(call, call.player)),
+            "cas_error_no_layout");
     const Value prizes = layout["prizes"];
     require(prizes.isList() && prizes.size() > 0, "cas_error_no_layout");
 

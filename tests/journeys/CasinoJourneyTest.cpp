@@ -1,4 +1,5 @@
 #include "framework/data/User.h"
+#include "framework/engine/Localizator.h"
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/city/City.h"
 #include "game/events/GameEvents.h"
@@ -166,6 +167,66 @@ TEST(CasinoJourney, APrizePayoutThatComesDuringASpinShowsOnceTheWheelStops) {
     screen.shoot("journey_casino_payout");
     EXPECT_FALSE(EmpireCas::HasFreePlay()) << "the free spin is spent, and its shortcut goes";
     EXPECT_FALSE(screen.isVisible("cac_free_spin_btn"));
+}
+
+/// The kingdom's event of the day brings a board of its own: first on the casino's page, with a gold title and the
+/// time its event has left, played as any other board, and gone once the event is over.
+TEST(CasinoJourney, TheKingdomEventsBoardComesFirstWithItsCountdownAndGoesWithTheEvent) {
+    constexpr double kDay = 86400;
+    constexpr double kEventStart = 3600;
+    constexpr double kEventEnd = 7 * 3600;
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    const std::int64_t user = User::current()->id();
+    const double intoDay = std::fmod(journey.sandbox.advanceClock(0), kDay);
+    if (intoDay < kEventStart || intoDay > kEventEnd - 1800)
+        journey.sandbox.advanceClock(std::fmod(kEventStart + 120 - intoDay + kDay, kDay));
+    ASSERT_TRUE(
+        client.runUntil([] { return bool(GameEvents::getFirstActiveEventByType(GameEvents::kEventTypeProvince)); }));
+    ASSERT_TRUE(client.runUntil([] { return EmpireCas::IsCasinoBuildingEnabled(); }));
+
+    BuildingDocuments::TryShow("building_u_casino");
+    ASSERT_TRUE(client.runUntil([&] { return screen.find("casino_enter_4") && screen.isVisible("casino_enter_4"); }));
+    EXPECT_EQ(screen.find("casino_layouts")->GetChild(0)->GetId(), "casino_cell_4") << "the event's board first";
+    const Ref<rml::Element> title = screen.find("casino_cell_4")->GetElementsByClassName("menu_themecell_title").at(0);
+    EXPECT_TRUE(title->IsClassSet("title_gold"));
+    ASSERT_TRUE(screen.find("timer_4")) << "with the time its event has left";
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("timer_4").starts_with("Closes in "); }))
+        << screen.text("timer_4");
+    EXPECT_EQ(screen.find("casino_cell_4")->GetElementsByClassName("bot_info_l").size(), 2u) << "countdown and lock";
+    EXPECT_EQ(screen.find("casino_cell_1")->GetElementsByClassName("bot_info_l").size(), 1u)
+        << "a standing board has no countdown";
+    EXPECT_FALSE(
+        screen.find("casino_cell_1")->GetElementsByClassName("menu_themecell_title").at(0)->IsClassSet("title_gold"));
+    client.frames(3);
+    screen.shoot("journey_casino_event_board");
+
+    screen.tap("casino_enter_4");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("casino_spin_btn"); }));
+    EXPECT_EQ(screen.text("casino_title"), localize("casino_game_festival_name"));
+    screen.tap("casino_spin_btn");
+    ASSERT_TRUE(client.runUntil([] { return EmpireCas::IsSpinning(); }));
+    ASSERT_TRUE(client.runUntil([] { return !EmpireCas::IsSpinning(); }));
+    EXPECT_TRUE(screen.isVisible("casino_result"));
+    const Value saved = journey.sandbox.savedPlayer(user)["records"]["EmpireCas"][std::to_string(user)];
+    EXPECT_EQ(saved["spins"].integer(), 1) << "the event's board spins";
+    bool onTheBoard = false;
+    for (const Fields& prize : CasSpinLayout::Get(4)->prizes())
+        onTheBoard = onTheBoard || prize.text("uid"_k) == saved["last_prize_uid"].text();
+    EXPECT_TRUE(onTheBoard) << saved["last_prize_uid"].text() << " is one of the board's prizes";
+
+    // Once the event is over, the page offers the standing boards only.
+    screen.pressBack();
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isVisible("casino_spin_btn"); }));
+    screen.pressBack();
+    ASSERT_TRUE(client.settle());
+    journey.sandbox.advanceClock(kEventEnd - std::fmod(journey.sandbox.advanceClock(0), kDay) + 60);
+    ASSERT_TRUE(client.runUntil([] { return !GameEvents::getFirstActiveEventByType(GameEvents::kEventTypeProvince); }));
+    BuildingDocuments::TryShow("building_u_casino");
+    ASSERT_TRUE(client.runUntil([&] { return screen.find("casino_enter_1") && screen.isVisible("casino_enter_1"); }));
+    EXPECT_FALSE(screen.find("casino_cell_4")) << "the event's board goes with the event";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "framework/engine/audio/Sounds.h"
 #include "framework/net/NetController.h"
 #include "framework/net/NetSession.h"
+#include "framework/scene/SceneManager.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/city/City.h"
@@ -15,6 +16,9 @@
 #include "game/social/mail/QDMailbox.h"
 #include "game/social/mail/QELMail.h"
 #include "game/social/mail/compose/MailCompose.h"
+#include "game/world/WorldCoordinates.h"
+#include "game/world/WorldMapTile.h"
+#include "game/world/WorldScene.h"
 #include "game/world/bookmarks/Bookmark.h"
 #include "platform/input/SoftKeyboard.h"
 #include "support/Journey.h"
@@ -546,8 +550,9 @@ TEST(MailJourney, AThreadOlderThanTheFirstPageFetchesItsOwnOlderLettersFromItsBu
     Journey other(journey.sandbox);
     ASSERT_TRUE(other.reachGame());
     int sent = 0;
-    const auto send = [&](const std::string& subject, std::int64_t replyTo) {
-        Value record{{"to", Value::list({firstName})}, {"subject", subject}, {"body", "About the harvest."}};
+    const auto send = [&](const std::string& subject, std::int64_t replyTo,
+                          const std::string& body = "About the harvest.") {
+        Value record{{"to", Value::list({firstName})}, {"subject", subject}, {"body", body}};
         if (replyTo != 0)
             record.set("reply_to_id", replyTo);
         NetController::GetInstance().netRequest({.controller = "email",
@@ -660,6 +665,43 @@ TEST(MailJourney, AThreadOlderThanTheFirstPageFetchesItsOwnOlderLettersFromItsBu
     EXPECT_EQ(threadRowNumber(), 0) << "the thread is gone";
     EXPECT_GT(view().getMessageCount(), 0) << "the other letters stay";
     journey.screen.shoot("mail_thread_deleted");
+
+    // A letter that names a place in its text shows the place as a bookmark under it, and a tap on the place's
+    // coordinates opens the map there.
+    other.client.activate();
+    const auto home = City::current()->map();
+    const std::string where = WorldUtils::getCoordinateString(home->province_id, home->chunk_id, home->tile_id);
+    send("Meet", 0, "Meet me at\n" + where + "\nbefore dusk.");
+    ASSERT_TRUE(other.client.runUntil([&] { return sent == 2 + kOthers + kAnswers; }, kPatience));
+    first.activate();
+    journey.screen.tap("saved");
+    ASSERT_TRUE(
+        first.runUntil([] { return view().getMailboxName() == "saved" && !view().isMailboxWorking(); }, kPatience));
+    journey.screen.tap("inbox");
+    ASSERT_TRUE(first.runUntil(
+        [] {
+            const std::optional<MailMessage> newest = view().getMessageByIndex(1);
+            return view().getMailboxName() == "inbox" && !view().isMailboxWorking() && newest &&
+                   newest->subject == "Meet";
+        },
+        kPatience));
+    ASSERT_TRUE(first.settle());
+    journey.screen.tap("mail_list/email_tableviewcell_content");
+    ASSERT_TRUE(first.runUntil([&] { return journey.screen.isOpen("mail_view.rml"); }, kPatience));
+    ASSERT_TRUE(showsSoon(first, journey.screen, "attachments/coords"));
+    EXPECT_EQ(journey.screen.text("attachments/count"), where);
+    journey.screen.shoot("mail_place_in_text");
+    journey.screen.tap("attachments/coords");
+    ASSERT_TRUE(first.runUntil(
+        [&] {
+            const Ref<WorldScene> world = WorldScene::GetInstance();
+            const Ref<WorldMapTile> centre = world ? world->getCenterTile() : nullptr;
+            return SceneManager::GetInstance().getActiveSceneName() == "Field" && centre &&
+                   centre->province_id == home->province_id && centre->chunk_id == home->chunk_id &&
+                   centre->tile_id == home->tile_id;
+        },
+        kPatience));
+    EXPECT_FALSE(journey.screen.isOpen("mail_view.rml"));
 }
 
 } // namespace

@@ -14,9 +14,11 @@
 #include "game/buildings/actions/BuildingActions.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
+#include "game/city/Empire.h"
 #include "game/city/empire/SyncedUserVip.h"
 #include "game/cityscene/CityScene.h"
 #include "game/items/catalogue/FavorItem.h"
+#include "game/progression/skilltree/SkillTreeEdge.h"
 #include "game/progression/skilltree/TreeTopBar.h"
 #include "game/quests/model/EmpireQuest.h"
 #include "game/skills/BoundSkills.h"
@@ -547,6 +549,54 @@ TEST(PushJourney, NotesThatNameASkillOrTheHeroOpenTheAccountSkillTreeAtThatSkill
     journey.client.frames(3);
     if (const char* folder = std::getenv("VELDRANE_SCREENSHOTS"))
         gfx::Window::GetInstance().saveScreenshot(std::string(folder) + "/push_research.png");
+}
+
+/// A player whose stronghold stands at level 3 has learnt harvest: the skill note opens the economy tree with the line
+/// from harvest down to lumber lit, since both are open; the tree's reset darkens it and locks lumber again.
+TEST(PushJourney, TheSkillTreeLightsTheLineFromALearntSkillToTheSkillItOpens) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(journey.client.runUntil(Net::isConnected));
+    journey.sandbox.setRecords(User::current()->id(), {{"building", {{"1.1", {{"level", 3}}}}},
+                                                       {"boundplayerskill", {{"201", {{"level", 1}, {"type", 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil(
+        [] { return Empire::getLevel() == 3 && BoundPlayerSkill::GetLevel("pskill_harvest") == 1; }));
+    // The stronghold's news stands over the city first.
+    ASSERT_TRUE(journey.client.settle());
+    Popup::CloseAll();
+    ZRNotificationCenter& center = ZRNotificationCenter::GetInstance();
+    center.post(platform::notifications::kApplicationBackground);
+    center.post(platform::notifications::kApplicationForeground);
+    platform::PushService::GetInstance().deliverNotification(
+        {{"qd",
+          {{"uid", "pushnote_skill_points"}, {"delivered", 1700000000}, {"data", R"({"uid":"pskill_lumber"})"}}}});
+    center.post(platform::notifications::kApplicationActive);
+    const auto tree = [] { return PlayerSkillTreeScene::GetInstance(); };
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        const Ref<SceneBase> active = SceneManager::GetInstance().getActiveScene();
+        return active && active->getName() == PlayerSkillTreeScene::SCENE_NAME &&
+               tree()->category_uid == "player_skill_cat_economy" && !tree()->isTreeTaskRunning();
+    }));
+    const Ref<SkillTreeNodeBase> lumber = tree()->nodeAt(3, 1);
+    ASSERT_TRUE(lumber);
+    EXPECT_FALSE(lumber->isLocked()) << "harvest is learnt";
+    const auto lineToLumber = [&] {
+        for (const auto& [tag, edge] : tree()->edges)
+            if (edge->dest_node_base_ref == lumber)
+                return edge;
+        return Ref<SkillTreeEdge>();
+    };
+    ASSERT_TRUE(lineToLumber()) << "harvest leads to lumber";
+    EXPECT_TRUE(journey.client.runUntil([&] { return lineToLumber()->is_highlighted; })) << lineToLumber()->tag;
+    journey.client.frames(3);
+    journey.screen.shoot("skill_tree_lit_line");
+
+    const FavorItem* tome = FavorItem::GetByUID("pi_reset_skills_economy");
+    ASSERT_TRUE(tome && tome->getCount() > 0);
+    ASSERT_TRUE(LearnPlayerSkillCache::GetInstance().resetSkillTree(1, tome->id(), false));
+    ASSERT_TRUE(journey.client.runUntil([] { return BoundPlayerSkill::GetLevel("pskill_harvest") == 0; }));
+    EXPECT_TRUE(journey.client.runUntil([&] { return !lineToLumber()->is_highlighted; })) << "the reset darkens it";
+    EXPECT_TRUE(journey.client.runUntil([&] { return lumber->isLocked(); }));
 }
 
 } // namespace

@@ -13,7 +13,10 @@
 #include "sandbox/rules/WorldLayout.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <optional>
+#include <string>
 
 namespace veldrane::sandbox {
 namespace {
@@ -271,9 +274,74 @@ Value setPresetByName(Call& call) {
     return {{"error", "The kingdom has no preset sheet named " + name + "."}};
 }
 
+/// The repetition of a quest category that the player's records reach furthest: the one shown now. None before the
+/// kingdom has kept any of it.
+std::optional<int> shownRepetition(Call& call, const Value& category) {
+    const std::string prefix = category["id"].toString() + ".";
+    std::optional<int> latest;
+    for (const auto& [key, record] : call.player.records("UserEventQuestCategory").fields()) {
+        const std::string text(key);
+        if (!text.starts_with(prefix))
+            continue;
+        const std::optional<double> counter = parseNumber(text.substr(prefix.size()));
+        if (counter && (!latest || *counter > *latest))
+            latest = static_cast<int>(*counter);
+    }
+    return latest;
+}
+
+/// Calls `each` with every quest of the daily category that the developer named, and the key of its record in the
+/// shown repetition.
+void forEachDailyQuest(Call& call, const std::function<void(const Value&, const std::string&)>& each) {
+    const Value category = call.row("EventQuestCategory", "id", call.integer("category_id"));
+    const std::optional<int> counter = shownRepetition(call, category);
+    require(counter.has_value(), "event_quest_error_not_claimable");
+    for (const Value& quest : call.content.sheet("EventQuest").items()) {
+        if (quest["category_uid"] == category["uid"])
+            each(quest, quest["id"].toString() + "." + std::to_string(*counter));
+    }
+}
+
+/// Fills every daily quest to its last level's target, so that each level waits to be claimed.
+Value completeDailyQuests(Call& call) {
+    forEachDailyQuest(call, [&call](const Value& quest, const std::string& key) {
+        double target = 0;
+        int level = 0;
+        for (const Value& each : quest["levels"].items()) {
+            target = std::max(target, each["target"].number());
+            const std::string completion = key + "." + std::to_string(++level);
+            if (!call.player.record("UserEventQuestCompletion", completion).isPresent())
+                call.player.set("UserEventQuestCompletion", completion,
+                                {{"claimed", false}, {"milestone_points", each["milestone_points"]}});
+        }
+        call.player.set("UserEventQuest", key,
+                        {{"score", std::max(target, call.player.record("UserEventQuest", key)["score"].number())}});
+    });
+    return {};
+}
+
+/// Takes the daily quests back to their start: no score, no level reached or claimed, no milestone paid.
+Value resetDailyQuests(Call& call) {
+    forEachDailyQuest(call, [&call](const Value& quest, const std::string& key) {
+        for (std::size_t level = 1; level <= quest["levels"].size(); ++level) {
+            const std::string completion = key + "." + std::to_string(level);
+            if (call.player.record("UserEventQuestCompletion", completion).isPresent())
+                call.player.remove("UserEventQuestCompletion", completion);
+        }
+        call.player.set("UserEventQuest", key, {{"score", 0}, {"milestone_points_earned", 0}});
+    });
+    const Value category = call.row("EventQuestCategory", "id", call.integer("category_id"));
+    call.player.set("UserEventQuestCategory",
+                    category["id"].toString() + "." + std::to_string(*shownRepetition(call, category)),
+                    {{"claimed_milestones", 0}});
+    return {};
+}
+
 } // namespace
 
 void addDebugRules(Rules& rules) {
+    rules.actions["debug_event_quest/complete_daily_quests"] = developerOnly(completeDailyQuests);
+    rules.actions["debug_event_quest/reset_daily_quests"] = developerOnly(resetDailyQuests);
     rules.actions["preset/set_preset_by_name"] = developerOnly(setPresetByName);
     rules.actions["empire/bind_empire_debug"] = developerOnly(bindEmpire);
     rules.actions["empire/unbind_current_debug"] = developerOnly(unbindCurrentEmpire);

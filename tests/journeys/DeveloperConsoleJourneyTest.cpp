@@ -22,6 +22,8 @@
 #include "game/cityscene/map/MapScene.h"
 #include "game/devtools/sandbox/SandboxDemoWorldController.h"
 #include "game/devtools/testing/TestMenu.h"
+#include "game/events/quests/EventQuestLevel.h"
+#include "game/events/quests/UserEventQuest.h"
 #include "game/items/EmpireInventory.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/items/catalogue/use/ItemUse.h"
@@ -1159,6 +1161,41 @@ TEST(DeveloperConsoleJourney, AScriptedLessonRunFromTheConsoleWaitsForTheTapOnIt
     EXPECT_FALSE(platform::Application::GetInstance().getExitStatus());
     developer.run("/testExit 0");
     ASSERT_TRUE(client.runUntil([] { return platform::Application::GetInstance().getExitStatus() == 0; }));
+}
+
+/// The daily quests' commands fill every quest of the day's category to its last level, each level waiting to be
+/// claimed, and take them back to their start.
+TEST(DeveloperConsoleJourney, TheDailyQuestsCommandsFillAndEmptyTheDaysQuests) {
+    DeveloperJourney developer;
+    Journey& journey = developer.journey;
+    TestClient& client = journey.client;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(
+        client.runUntil([] { return bool(UserEventQuestCategory::GetCurrentDisplayableDailyQuestCategory()); }));
+    const auto daily = [] { return UserEventQuestCategory::GetCurrentDisplayableDailyQuestCategory()->userQuests(); };
+    ASSERT_FALSE(daily().empty());
+    const auto allWaiting = [&] {
+        return std::ranges::all_of(daily(), [](const Ref<UserEventQuest>& quest) { return quest->hasPendingClaims(); });
+    };
+    const auto noneStarted = [&] {
+        return std::ranges::all_of(daily(), [](const Ref<UserEventQuest>& quest) {
+            return quest->score().value_or(0) == 0 && !quest->hasPendingClaims();
+        });
+    };
+    EXPECT_FALSE(allWaiting());
+
+    developer.command("/dqcomplete");
+    ASSERT_TRUE(client.runUntil([&] {
+        return std::ranges::count(journey.sandbox.requests(), "debug_event_quest/complete_daily_quests") == 1;
+    }));
+    ASSERT_TRUE(client.runUntil(allWaiting)) << "each daily quest waits to be claimed";
+    for (const Ref<UserEventQuest>& quest : daily()) {
+        for (const Ref<EventQuestLevel>& level : quest->questLevels())
+            EXPECT_TRUE(level->isClaimable()) << "level " << level->level() << " waits to be claimed";
+    }
+
+    developer.command("/dqreset");
+    ASSERT_TRUE(client.runUntil(noneStarted)) << "and none is begun after the reset";
 }
 
 } // namespace

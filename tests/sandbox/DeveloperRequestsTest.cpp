@@ -87,6 +87,8 @@ protected:
         {"preset/set_preset_by_name", {{"preset_name", "level 5"}}},
         {"city/debug_clear_city_buff_timers", Value::map()},
         {"empire/debug_clear_empire_buff_timers", Value::map()},
+        {"debug_event_quest/complete_daily_quests", {{"category_id", "1"}}},
+        {"debug_event_quest/reset_daily_quests", {{"category_id", "1"}}},
     };
 
     double now = 1'800'000'000.0;

@@ -949,7 +949,24 @@ TEST(ResearchJourney, TheNextStudyButtonLiesBelowTheTopBarAfterAStudyIsBoughtOut
     EXPECT_GE(journey.screen.find("fast_research_btn")->GetRenderedBounds().top(), bar->GetRenderedBounds().bottom())
         << "the button starts under the top bar";
     journey.screen.tap("fast_research_btn");
-    EXPECT_TRUE(client.runUntil([&] { return journey.screen.isOpen("research_details.rml"); }));
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("research_details.rml"); }));
+
+    // The study the button offers is bought from those details as well; the tree counts its level.
+    const auto technologyLevels = [] {
+        int levels = 0;
+        for (const char* uid : {"research_t_forestry", "research_t_agriculture", "research_t_masonry",
+                                "research_t_scholarship", "research_t_instant_study", "research_t_trade"})
+            levels += EmpireResearch::GetLevel(uid);
+        return levels;
+    };
+    const int before = technologyLevels();
+    const std::string offered = journey.screen.text("title");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isUncovered("research_now_btn"); }));
+    journey.screen.tap("research_now_btn");
+    ASSERT_TRUE(client.runUntil([&] { return technologyLevels() == before + 1; })) << offered;
+    EXPECT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("research_details.rml"); }));
+    ASSERT_TRUE(client.settle());
+    EXPECT_FALSE(journey.screen.hasClass("fast_research_btn", "disabled_btn")) << "the next study is offered again";
 }
 
 /// A player who keeps a second premium currency sees both balances on the details of a study, beside the gold price;

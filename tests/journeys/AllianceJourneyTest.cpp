@@ -415,6 +415,22 @@ TEST(AllianceJourney, TheLeaderRenamesCountsAndHandsOverTheAllianceThatANewcomer
     ASSERT_TRUE(first.runUntil([&] { return !leaderScreen.hasClass("rename_button", "disabled"); }, kPatience));
     EXPECT_EQ(leaderScreen.text("tag_counter"), "1");
     shoot(first, "alliance_edit");
+    // Short of the gold that the charter costs, the rename says so and offers the store; turned down, it leaves the
+    // alliance as it was and lets the leader try again.
+    const auto setFavor = [&](double favor) {
+        journey.sandbox.setRecords(firstId, {{"user", {{std::to_string(firstId), {{"favor", favor}}}}}});
+        return first.runUntil([&] { return Currency::GetByUID("cur_favor")->getCount() == favor; }, kPatience);
+    };
+    ASSERT_TRUE(setFavor(0));
+    leaderScreen.tap("rename_button");
+    ASSERT_TRUE(first.runUntil([&] { return leaderScreen.isOpen("confirm_popup.rml"); }, kPatience));
+    EXPECT_EQ(leaderScreen.text("title"), "Not Enough Gold");
+    ASSERT_TRUE(showsSoon(first, leaderScreen, "cancel"));
+    leaderScreen.tap("cancel");
+    ASSERT_TRUE(first.runUntil([&] { return !leaderScreen.isOpen("confirm_popup.rml"); }, kPatience));
+    ASSERT_TRUE(first.runUntil([&] { return !leaderScreen.hasClass("rename_button", "disabled"); }, kPatience));
+    EXPECT_EQ(AllianceController::GetInstance().getTag(), "HRN");
+    ASSERT_TRUE(setFavor(favorBefore));
     leaderScreen.tap("rename_button");
     ASSERT_TRUE(first.runUntil([] { return AllianceController::GetInstance().getTag() == "GRH"; }, kPatience));
     EXPECT_EQ(AllianceController::GetInstance().record()["name"_k].text(), "Grey Herons");

@@ -953,10 +953,8 @@ TEST(TutorialJourney, TheFirstCraftingPageListsTheBladesIronAndWaitsForThePlayer
     // Until the player leaves the list, the trigger may start the lesson again at any frame; the checks of the list
     // hold only while it has not.
     const auto again = [] { return TutorialManager::getInstance().isActive(); };
-    // The failed start's error shows over the list, or over the lesson that came again.
-    if (journey.client.runUntil(
-            [&] { return journey.screen.isUncovered("ok") && journey.screen.isOpen("error_popup.rml"); }, 2))
-        journey.screen.tap("ok");
+    // The tutorial keeps the failed start's error off the screen.
+    EXPECT_FALSE(Popup::GetPopup("error_popup.rml")) << "the failed start put up an error";
     if (!again()) {
         ASSERT_TRUE(journey.client.runUntil([&] { return again() || journey.screen.isUncovered(row); }))
             << "the wait for the start still covers the list";
@@ -1045,7 +1043,7 @@ TEST(TutorialJourney, TheFirstCraftingPageListsTheBladesIronAndWaitsForThePlayer
     journey.screen.shoot("tutorial_locked_plot_offer");
 }
 
-TEST(TutorialJourney, TheHeadStartLessonOfAnEndedRunIsRefusedAndGivesNothing) {
+TEST(TutorialJourney, TheHeadStartLessonOfAnEndedRunIsRefusedQuietlyAndDoesNotComeBack) {
     Journey journey;
     playUpToTheEventsList(journey);
     ASSERT_FALSE(testing::Test::HasFatalFailure());
@@ -1072,22 +1070,37 @@ TEST(TutorialJourney, TheHeadStartLessonOfAnEndedRunIsRefusedAndGivesNothing) {
     journey.screen.tap("gameevent_hud_btn");
     ASSERT_TRUE(opened(journey, EventScreens::kEventList));
     // The lesson kept from the session's start names the ended run's row. The kingdom refuses its start and gives
-    // nothing; the lesson ends on the refusal, not on a search for the row, and is not counted done.
+    // nothing; the lesson ends on the refusal, quietly, not on a search for the row, and is not counted done.
     ASSERT_TRUE(journey.client.runUntil([&] { return started() > startsBefore; })) << "no start of the lesson";
+    bool errorShown = false;
     ASSERT_TRUE(journey.client.runUntil([&] {
-        return journey.screen.isOpen("error_popup.rml") && journey.screen.isUncovered("ok");
-    })) << "the refusal shows nothing over "
+        errorShown = errorShown || Popup::GetPopup("error_popup.rml");
+        return !TutorialManager::getInstance().isActive();
+    })) << "the refused lesson goes on over "
         << strings::join(journey.screen.documents(), ", ");
-    EXPECT_EQ(Popup::GetPopup("error_popup.rml")->GetData()["description"_k].text(), "gameevents_error_unknown_event");
-    journey.screen.tap("ok");
-    ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
+    EXPECT_FALSE(errorShown) << "the refusal put up an error";
     EXPECT_FALSE(TutorialManager::getInstance().isSliceCompletedByType(26)) << "the lesson is not done, only stale";
     EXPECT_FALSE(journey.sandbox.savedPlayer(User::current()->id())["notes"]["tutorial"]["granted"]["217"].truthy());
     const Ref<GameEventSolo> next = GameEventSolo::GetFirstRunningEvent(GameEvents::kIsSoloEvent);
     ASSERT_TRUE(next);
-    EXPECT_TRUE(journey.client.runUntil([&] {
-        return journey.screen.isUncovered("event_" + std::to_string(next->event_id()));
-    })) << "the list is not usable after the refusal";
+    const std::string nextRow = "event_" + std::to_string(next->event_id());
+    EXPECT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered(nextRow); }))
+        << "the list is not usable after the refusal";
+
+    // The list stays open a while, and opens again: the stale lesson does not come back in this session.
+    const auto startsAfter = started();
+    journey.client.advance(10);
+    journey.client.frames(5);
+    closeAllNavDocuments();
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("gameevent_hud_btn"); }));
+    journey.screen.tap("gameevent_hud_btn");
+    ASSERT_TRUE(opened(journey, EventScreens::kEventList));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered(nextRow); }));
+    journey.client.advance(10);
+    journey.client.frames(5);
+    EXPECT_EQ(started(), startsAfter) << "the refused lesson started again";
+    EXPECT_FALSE(TutorialManager::getInstance().isActive());
+    EXPECT_FALSE(Popup::GetPopup("error_popup.rml"));
 }
 
 TEST(TutorialJourney, TheFirstBarracksPageSlidesToHalfTrainsThatManyAndOffersSpeedUpsInTheStore) {

@@ -615,15 +615,26 @@ void TutorialManager::signalStartSlice(bool forced) {
                  continueAdvance(advance->skipCurrentSlice, advance->reason, advance->skippedStep);
              }
          }),
-         ._onError = guard([this, generation](const NetError&) {
-             // Without an answer a deferred advance would keep the loading screen up for good.
-             if (generation != _generation || !deferredAdvance)
+         ._onError = guard([this, generation](const NetError& error) {
+             if (generation != _generation)
                  return;
-             deferredAdvance.reset();
-             LoadingScreenManager::HideLoadingScreen(true);
+             // The server has declined the slice, as it does for one whose data it can no longer prepare: asking
+             // again would meet the same answer, so the slice ends and is dropped for this run, though not counted
+             // done. The next login brings the slices afresh.
+             const bool declined = error.kind == NetError::Kind::Refused;
+             // Without an answer a deferred advance would keep the loading screen up for good.
+             if (!declined && !deferredAdvance)
+                 return;
+             if (std::exchange(deferredAdvance, std::nullopt))
+                 LoadingScreenManager::HideLoadingScreen(true);
+             const Ref<TutorialSlice> slice = currentSlice;
              abortCurrentSlice(ErrorCode::TUTORIAL_SLICE_NETWORK_ERROR);
+             if (declined && slice)
+                 RemoveSliceFromHandler(slice);
          }),
-         ._noqueue = true});
+         ._noqueue = true,
+         // The tutorial keeps network errors off the screen while it runs; its own start is no exception.
+         ._silent = true});
 }
 
 void TutorialManager::signalBeginStep() {

@@ -43,6 +43,9 @@
 #include "game/military/marches/formation/FormationDocument.h"
 #include "game/military/marches/formation/FormationScene.h"
 #include "game/military/marches/formation/MarchDeploy.h"
+#include "game/military/marches/map/ArmyRadialMenuRenderer.h"
+#include "game/military/marches/map/MarchArmy.h"
+#include "game/military/marches/map/MarchObjectFactory.h"
 #include "game/military/marches/maths/MarchMaths.h"
 #include "game/military/marches/missiles/Missile.h"
 #include "game/military/marches/missiles/MissileAimingMode.h"
@@ -100,6 +103,7 @@
 #include "platform/rml/Element.h"
 #include "platform/scenegraph/graph/Layer.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
+#include "platform/scenegraph/graph/TextNode.h"
 #include "sandbox/game/GameServer.h"
 #include "support/CityTaps.h"
 #include "support/InStep.h"
@@ -952,6 +956,36 @@ TEST_F(PlayJourney, TheWorldMapIsPlayedFromItsTiles) {
     journey.sandbox.holdClock();
     sendMarch();
     ASSERT_TRUE(client.runUntil([] { return marching("gather"); }));
+    // While the march's menu stays open, the panel over the march follows the time that the march has left.
+    const auto gathering = [](const WorldMapArmy& army) { return army.type == "gather"; };
+    const auto gatheringArmy = [] {
+        for (const Ref<WorldMapArmy>& army : WorldScene::GetInstance()->armiesInView())
+            if (army->type == "gather" && army->march_army)
+                return army;
+        return Ref<WorldMapArmy>();
+    };
+    const auto timeLeft = [&] {
+        const Ref<WorldMapArmy> army = gatheringArmy();
+        const Ref<MarchSceneObject> info = army ? army->march_army->info() : nullptr;
+        const Ref<scenegraph::Node> panel = info ? info->getAssetImpl() : nullptr;
+        const Ref<scenegraph::TextNode> text =
+            panel ? panel->findNamedSubNode(MarchArmy::InfoPrefabMap::PROGRESS_NODE).as<scenegraph::TextNode>()
+                  : nullptr;
+        return text ? text->getText() : std::string();
+    };
+    ASSERT_TRUE(client.runUntil([&] { return bool(gatheringArmy()); })) << "the map draws the march";
+    tapMarch(client, gathering);
+    ASSERT_TRUE(client.runUntil([&] { return !timeLeft().empty(); })) << "the march's panel tells its time left";
+    const std::string leftAtFirst = timeLeft();
+    const double secondsLeft = std::max(0.0, 1 - gatheringArmy()->getProgress()) * gatheringArmy()->marchTime();
+    client.advance(1.5);
+    // The panel is refreshed once a second, so it may lag the march by up to that.
+    if (secondsLeft >= 3)
+        EXPECT_NE(timeLeft(), leftAtFirst) << "the time left counts down from " << secondsLeft << " s";
+    screen.shoot("play_march_menu_time_left");
+    tapRadial("Info");
+    ASSERT_TRUE(reaches("marchingtroop_popup.rml"));
+    leave("marchingtroop_popup.rml");
     // The march went out from a page over the map, and the map's list of marches has it as the map shows again.
     client.advance(1);
     ASSERT_TRUE(screen.isVisible("march_panel"));

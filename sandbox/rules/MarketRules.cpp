@@ -20,19 +20,33 @@ constexpr double kStartingCredit = 300;
 /// The market's pages of bundles.
 enum Tab { kResources = 1, kSpeedups = 2, kChests = 3 };
 
+struct Cost {
+    const char* currency;
+    double amount;
+};
+
+/// A bundle's price may ask for a second currency beside the first.
 struct Offer {
     const char* item;
-    const char* currency;
-    double price;
+    Cost price;
+    Cost alsoPrice;
     int stock;
     Tab tab;
 };
 
 constexpr Offer kOffers[] = {
-    {"pi_speedup_15m", "cur_favor", 50, 10, kSpeedups},
-    {"pi_stone_10k", "cur_wood", 9000, 5, kResources},
-    {"pi_settlers_chest", "cur_favor", 200, 2, kChests},
+    {"pi_speedup_15m", {"cur_favor", 50}, {}, 10, kSpeedups},
+    {"pi_stone_10k", {"cur_wood", 9000}, {}, 5, kResources},
+    {"pi_settlers_chest", {"cur_favor", 200}, {}, 2, kChests},
+    {"pi_speedup_3h", {"cur_favor", 150}, {"cur_wood", 3000}, 3, kSpeedups},
 };
+
+Value pricesOf(const Offer& offer) {
+    Value prices{{offer.price.currency, offer.price.amount}};
+    if (offer.alsoPrice.currency)
+        prices.set(offer.alsoPrice.currency, offer.alsoPrice.amount);
+    return prices;
+}
 
 /// The order in which the market shows its pages: the chests first.
 constexpr Tab kTabOrder[] = {kChests, kResources, kSpeedups};
@@ -56,7 +70,7 @@ void keepMarketOpen(Call& call) {
         const Value item = call.findRow("FavorItem", "uid", offer.item);
         if (!item)
             continue;
-        const Value prices{{offer.currency, offer.price}};
+        const Value prices = pricesOf(offer);
         call.player.set("CityMarketInventory", stockKey(kEventId, item["id"].integer()),
                         {{"currency_prices", prices},
                          {"current_prices", deepCopy(prices)},

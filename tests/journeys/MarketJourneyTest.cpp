@@ -47,6 +47,30 @@ TEST(MarketJourney, ANewPlayerBuysABundle) {
 
     EXPECT_FALSE(journey.screen.isVisible("history_btn")) << "the city's market keeps no history";
 
+    // A bundle priced in gold and wood shows both on its button and in its question, and costs both.
+    {
+        const FavorItem& pair = *FavorItem::GetByUID("pi_speedup_3h");
+        const std::string pairBuy = "buy_" + std::to_string(pair.id());
+        const double pairOwned = pair.getCount();
+        const double goldBefore = Currency::GetByUID("cur_favor")->getCount();
+        const double woodBefore = Currency::GetByUID("cur_wood")->getCount();
+        ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered(pairBuy); }));
+        EXPECT_NE(journey.screen.text(pairBuy).find("150"), std::string::npos) << journey.screen.text(pairBuy);
+        EXPECT_NE(journey.screen.text(pairBuy).find("3,000"), std::string::npos) << journey.screen.text(pairBuy);
+        journey.screen.tap(pairBuy);
+        ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("ok"); }));
+        const std::string question = journey.screen.text("description");
+        EXPECT_NE(question.find("150"), std::string::npos) << question;
+        EXPECT_NE(question.find("3,000"), std::string::npos) << question;
+        journey.client.frames(3);
+        journey.screen.shoot("market_two_currencies");
+        journey.screen.tap("ok");
+        ASSERT_TRUE(journey.client.runUntil([&] { return pair.getCount() == pairOwned + 1; }));
+        EXPECT_EQ(Currency::GetByUID("cur_favor")->getCount(), goldBefore - 150);
+        EXPECT_EQ(Currency::GetByUID("cur_wood")->getCount(), woodBefore - 3000);
+        ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("confirm_popup.rml"); }));
+    }
+
     // Each purchase raises the bundle's price, which the page shows. When the price moves again while the player
     // weighs it, the market answers with the new one, which the player may still accept.
     const std::string buy = "buy_" + std::to_string(item.id());
@@ -69,7 +93,7 @@ TEST(MarketJourney, ANewPlayerBuysABundle) {
     EXPECT_EQ(item.getCount(), owned + 1);
     journey.screen.tap("ok");
     ASSERT_TRUE(journey.client.runUntil([&] { return item.getCount() == owned + 2; }));
-    EXPECT_EQ(Currency::GetByUID("cur_favor")->getCount(), gold - 110);
+    EXPECT_EQ(Currency::GetByUID("cur_favor")->getCount(), gold - 150 - 110);
 
     // A purchase that the market fails buys nothing, and the bundle can be bought again.
     ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("confirm_popup.rml"); }));
@@ -84,7 +108,7 @@ TEST(MarketJourney, ANewPlayerBuysABundle) {
     ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("error_popup.rml"); }));
     ASSERT_TRUE(journey.client.settle());
     EXPECT_EQ(item.getCount(), owned + 2);
-    EXPECT_EQ(Currency::GetByUID("cur_favor")->getCount(), gold - 110);
+    EXPECT_EQ(Currency::GetByUID("cur_favor")->getCount(), gold - 150 - 110);
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered(buy); }));
     journey.screen.tap(buy);
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("ok"); }));

@@ -32,8 +32,8 @@ Ref<MarketItem> CityMarketInventory::toMarketItem() {
     item->market_favor_costs = getCurrentPrices();
     item->last_prices = getLastPrices();
     item->original_prices = getOriginalPrices();
-    item->currency_type = getCurrencyType();
-    if (!item->currency_type.empty()) {
+    if (!isMultiCurrencyPrices()) {
+        item->currency_type = getCurrencyType();
         item->market_favor_cost = number("current_price"_k);
         item->last_price = number("last_price"_k);
         item->original_price = number("price"_k);

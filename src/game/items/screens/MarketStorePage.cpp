@@ -36,7 +36,7 @@ Markup pricesMarkup(const CountMap& prices, double count = 1) {
     Markup all;
     for (const auto& [currency, price] : prices)
         all += priceMarkup(currency, price * count);
-    return all;
+    return markup("<div class='prices'>{}</div>", all);
 }
 
 /// The page of both markets: the black market's offers are item cells, the city market's are bundles.

@@ -7,6 +7,7 @@
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/items/EmpireInventory.h"
+#include "game/items/icons/ItemDenomUtils.h"
 #include "game/store/EmpireInAppSale.h"
 #include "game/store/GoldStoreScene.h"
 #include "game/store/PurchasingController.h"
@@ -45,6 +46,7 @@ constexpr std::int64_t kDailyDeal = 9004;
 constexpr std::int64_t kMonthPack = 9016;
 constexpr std::int64_t kMetaReward = 9017;
 constexpr std::int64_t kWeekDeal = 9018;
+constexpr std::int64_t kSmallCard = 9032;
 
 /// With VELDRANE_SCREENSHOTS set, the screen goes into that folder.
 void shoot(const std::string& name) {
@@ -619,6 +621,49 @@ TEST(StoreJourney, ANoteAboutTheOffersOpensTheStore) {
         << storeState(journey);
     client.frames(3);
     shoot("store_opened_by_note");
+}
+
+/// A small card shows its first thing and its price; a tap anywhere on it, its price too, opens the list of all it
+/// holds, where the sale is bought.
+TEST(StoreJourney, ASmallCardOpensWhatItHoldsAndIsBoughtFromThere) {
+    Journey journey;
+    TestClient& client = journey.client;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(client.runUntil([] { return bool(EmpireInAppSale::Get(kSmallCard)); }, kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("favor_bar"); }, kPatience));
+    journey.screen.tap("favor_bar");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("gold_store_page.rml"); }, kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return bool(inSale(journey, kSmallCard, "small_card_face")); }, kPatience))
+        << storeState(journey);
+    // The card stands last in its tab: the list is scrolled until it is in view, as a player's thumb would.
+    const auto cardTop = [&] { return journey.screen.find("sale_" + std::to_string(kSmallCard))->GetAbsoluteTop(); };
+    for (int drag = 0; drag < 30 && cardTop() > 600; ++drag) {
+        journey.screen.drag("store_list", {0, -300.0f});
+        client.advance(0.5);
+    }
+    ASSERT_LE(cardTop(), 600) << "the card out of reach";
+    // The card shows its first thing's picture, with how many, in place of the placeholder.
+    const Ref<rml::Element> art = inSale(journey, kSmallCard, "center_art_shared");
+    EXPECT_EQ(art->GetAttribute("src"), ItemDenomUtils::GetImageUrlByUid("pi_speedup_60m").value_or("?"));
+    EXPECT_TRUE(art->GetPreviousSibling()->IsClassSet("hide"));
+    EXPECT_EQ(inSale(journey, kSmallCard, "art_volume_text")->GetInnerText(), "5");
+    EXPECT_EQ(inSale(journey, kSmallCard, "see_all_area")->GetProperty("display"), "none");
+    client.frames(3);
+    shoot("store_small_card");
+
+    journey.screen.tap(inSale(journey, kSmallCard, "buy_button"));
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("promo_see_all_popup.rml"); }, kPatience));
+    EXPECT_FALSE(gfx::Alert::Top()) << "the card's price buys nothing by itself";
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.childTexts("contents").size() == 2; }, kPatience));
+    EXPECT_EQ(journey.screen.text("title"), "Hour pack");
+    client.frames(3);
+    shoot("store_small_card_contents");
+    journey.screen.tap("buy_button");
+    ASSERT_TRUE(client.runUntil([] { return bool(gfx::Alert::Top()); }, kPatience)) << "the test store's question";
+    const double hours = EmpireInventory::CountItem("pi_speedup_60m");
+    gfx::Alert::Top()->dismiss(gfx::AlertResult::Confirm);
+    ASSERT_TRUE(client.runUntil([] { return remaining(kSmallCard) == 1; }, kPatience));
+    EXPECT_TRUE(client.runUntil([&] { return EmpireInventory::CountItem("pi_speedup_60m") == hours + 5; }, kPatience));
 }
 
 /// The gem store straight from the first tab that the store opens on.

@@ -19,7 +19,8 @@ Value vipOf(const Call& call) {
 
 /// A new player is VIP level 0, with no points and no subscription.
 void giveVip(Call& call) {
-    call.player.set("GameFeatureCohort", "Global", {{kVipFeature, call.now}});
+    // The badge draws the level in digits over its background.
+    call.player.set("GameFeatureCohort", "Global", {{kVipFeature, call.now}, {"DynamicVIPDenom", call.now}});
     call.player.set(
         "UserVip", kVipKey,
         {{"vip_level", 0}, {"vip_points", 0}, {"vip_subscription_starts", 0}, {"vip_subscription_expires", 0}});

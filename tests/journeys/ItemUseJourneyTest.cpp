@@ -71,6 +71,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace veldrane {
@@ -256,6 +257,16 @@ TEST_F(ItemUseJourney, HeroAndVipItemsWorkFromTheItemPage) {
     EXPECT_FALSE(journey.screen.isVisible("benefits_now_empty"));
     EXPECT_TRUE(journey.screen.isVisible("benefit_benefits_next_open_multi_chests"));
     journey.screen.shoot("vip_page");
+    // The badge draws the level in digits over the VIP background.
+    const auto badgeImages = [&] {
+        std::vector<std::string> sources;
+        for (const Ref<rml::Element>& image : journey.screen.find("vip_badge")->GetElementsByTagName("img"))
+            sources.push_back(image->GetAttribute("src"));
+        return sources;
+    };
+    EXPECT_THAT(badgeImages(), testing::IsSupersetOf({"vip_rank_purple.png", "pi_numbers_orange_1.png"}));
+    journey.client.advance(5);
+    journey.screen.shoot("vip_badge");
     press("vip_add_points");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("favor_tableview_popup.rml"); }));
     ASSERT_TRUE(useFromPage("pi_vip_points_100"));

@@ -3,6 +3,7 @@
 #include "framework/scene/navigation/DocumentStack.h"
 #include "game/city/City.h"
 #include "game/city/buffs/Buff.h"
+#include "game/items/icons/CustomDenomComponent.h"
 #include "game/world/provinces/Province.h"
 #include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
@@ -50,11 +51,11 @@ std::string SyncedUserVip::getVipIcon(int level, bool isOtherUser) {
 }
 
 Markup SyncedUserVip::getVipRML(int level, bool isOtherUser) {
-    return markup("<img class='icon' src='{}'/><val>{}</val>", getVipIcon(level, isOtherUser), level);
+    return CustomDenomComponent::GetVipRML(level, isOtherUser);
 }
 
 void SyncedUserVip::attachAndUpdateVIPComponent(rml::Element& element, int level, bool isOtherUser) {
-    element.SetInnerRML(getVipRML(level, isOtherUser));
+    CustomDenomComponent::setVipIcon(Ref<rml::Element>(&element), level, isOtherUser);
 }
 
 bool SyncedUserVip::isPermanentVipUnlocked() const {

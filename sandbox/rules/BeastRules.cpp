@@ -1,10 +1,13 @@
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/BeastMarches.h"
 #include "sandbox/rules/BuildingRules.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Power.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 
 namespace veldrane::sandbox {
 
@@ -128,6 +131,60 @@ Value activateBeast(Call& call) {
 }
 
 } // namespace
+
+namespace {
+
+/// The key of the player's beast of that unit, or none.
+std::optional<std::string> beastOfUnit(const Player& owner, int unitId) {
+    for (const auto& [key, record] : owner.records("beast_unit").fields()) {
+        if (record["unit_id"].integer() == unitId)
+            return std::string(key);
+    }
+    return std::nullopt;
+}
+
+/// The health the beast has regained at home since its regeneration last started, up to its full health.
+double healthNow(const Value& record, double now) {
+    const double regained = record["is_in_city"].truthy()
+                                ? std::floor((now - record["regen_start_ts"].number()) * record["regen_rate"].number())
+                                : 0;
+    return std::min(record["max_count"].number(), record["count"].number() + std::max(0.0, regained));
+}
+
+} // namespace
+
+bool isBeastUnit(const Player& owner, int unitId) {
+    return beastOfUnit(owner, unitId).has_value();
+}
+
+void requireBeastAtHome(const Call& call, int unitId, double count) {
+    const std::optional<std::string> key = beastOfUnit(call.player, unitId);
+    require(key.has_value(), "marchcontroller_not_enough_troops");
+    const Value record = call.player.record("beast_unit", Key(*key));
+    require(count <= 1 && record["is_in_city"].truthy() && healthNow(record, call.now) > 0,
+            "marchcontroller_not_enough_troops");
+}
+
+void sendBeastsWith(Player& owner, const Value& march, double now) {
+    for (const auto& [unitId, count] : march["troops"].fields()) {
+        const std::optional<std::string> key = beastOfUnit(owner, Value(unitId).integer());
+        if (!key)
+            continue;
+        const Value record = owner.record("beast_unit", Key(*key));
+        if (!record["is_in_city"].truthy())
+            continue;
+        // A field set to false is cleared: the client counts a beast without `is_in_city` as away.
+        owner.set("beast_unit", Key(*key),
+                  {{"count", healthNow(record, now)}, {"is_in_city", false}, {"army_id", march["army_id"]}});
+    }
+}
+
+void bringBeastsHome(Player& owner, int armyId, double since) {
+    for (const auto& [key, record] : owner.records("beast_unit").fields()) {
+        if (!record["is_in_city"].truthy() && record["army_id"].integer() == armyId)
+            owner.set("beast_unit", Key(key), {{"is_in_city", true}, {"army_id", false}, {"regen_start_ts", since}});
+    }
+}
 
 void addBeastRules(Rules& rules) {
     rules.actions["beast/unlock_beast"] = unlockBeast;

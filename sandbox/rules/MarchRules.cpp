@@ -2,6 +2,7 @@
 #include "game/military/marches/maths/MarchMaths.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Alliances.h"
+#include "sandbox/rules/BeastMarches.h"
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Creatures.h"
@@ -163,6 +164,7 @@ std::string marchKey(int userId, int armyId) {
 }
 
 void saveMarch(Kingdom& kingdom, Player& owner, const Value& march, double now, Leg leg) {
+    sendBeastsWith(owner, march, now);
     Value record = march;
     record.set("update_ts", now);
     // A waiting march has no timed action; a timed leg's action is the leg itself.
@@ -183,6 +185,8 @@ void saveMarch(Kingdom& kingdom, Player& owner, const Value& march, double now, 
 
 void endMarch(Kingdom& kingdom, Player& owner, const Value& march) {
     for (const auto& [unitId, count] : march["troops"].fields()) {
+        if (isBeastUnit(owner, Value(unitId).integer()))
+            continue;
         const std::string key = kCityKey + "." + unitId;
         owner.set("city_unit", key,
                   {{"unit_count", owner.record("city_unit", key)["unit_count"].number() + count.number()}});
@@ -194,6 +198,7 @@ void endMarch(Kingdom& kingdom, Player& owner, const Value& march) {
     }
     owner.remove("army", kCityKey + "." + march["army_id"].text());
     bringMonstersHome(owner, march["army_id"].integer());
+    bringBeastsHome(owner, march["army_id"].integer(), march["update_ts"].number());
     owner.pushEvent(std::string(kMarchArrived),
                     {{"army_id", march["army_id"]}, {"type", march["type"]}, {"state", kReturning}, {"home", true}});
     fileMarch(kingdom, march, false);
@@ -242,6 +247,12 @@ Value takeTroops(Call& call, const Value& wanted) {
         if (!row)
             row = call.findRow("Unit", "uid", unit);
         require(row.isPresent(), kRequestFailed);
+        // A beast goes as itself, not out of the city's troops.
+        if (isBeastUnit(call.player, row["id"].integer())) {
+            requireBeastAtHome(call, row["id"].integer(), count);
+            taken.set(row["id"].text(), count);
+            continue;
+        }
         const std::string key = kCityKey + "." + row["id"].text();
         const double idle = call.player.record("city_unit", key)["unit_count"].number();
         require(idle >= count, "marchcontroller_not_enough_troops");

@@ -35,6 +35,7 @@
 #include "game/items/markets/MarketController.h"
 #include "game/military/heroes/CustomHeroDefinition.h"
 #include "game/military/heroes/Hero.h"
+#include "game/military/heroes/beasts/SyncedBeastUnit.h"
 #include "game/military/marches/Army.h"
 #include "game/military/marches/ArmyUnit.h"
 #include "game/military/marches/EmpireMissile.h"
@@ -3577,6 +3578,15 @@ TEST_F(PlayJourney, TheQuestBarPaysItsRewardAndTheStoreSellsAnOffer) {
 /// hero, using a muster roll; makes it the one that marches start from with a standing order; finds the third slot
 /// waiting for research; and the formation of a raid then starts from the preset, which the raid carries out.
 TEST_F(PlayJourney, ACombatPresetFilledAtTheBarracksFormsARaid) {
+    // The den's drake, unlocked first, may go along in a preset.
+    constexpr int kDen = 35;
+    constexpr int kDrakeUnit = 9;
+    ASSERT_TRUE(client.runUntil([] { return bool(at(kDen)); }));
+    tapBuilding(kDen);
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("unlock_btn"); }));
+    press("unlock_btn");
+    ASSERT_TRUE(client.runUntil([] { return bool(SyncedBeastUnit::GetByBeastId(1)); }));
+    leave("v_beast_main.rml");
     buildForPremium(kPlot, "building_c_urban_barracks");
     openBuilding(kPlot, "combat_presets_btn");
     screen.find("combat_presets_btn")->ScrollIntoView();
@@ -3602,6 +3612,10 @@ TEST_F(PlayJourney, ACombatPresetFilledAtTheBarracksFormsARaid) {
     EXPECT_FALSE(screen.isVisible("preset_error")) << "an amount typed in takes the complaint away";
     press("preset_hero");
     EXPECT_TRUE(screen.hasClass("preset_hero", "selected"));
+    ASSERT_TRUE(screen.isVisible("preset_beast_beast_drake"));
+    EXPECT_FALSE(screen.hasClass("preset_beast_beast_drake", "selected"));
+    press("preset_beast_beast_drake");
+    EXPECT_TRUE(screen.hasClass("preset_beast_beast_drake", "selected"));
     client.advance(0.5);
     screen.shoot("play_combat_preset_edit");
     const double rolls = owned("pi_combat_preset_set");
@@ -3610,12 +3624,12 @@ TEST_F(PlayJourney, ACombatPresetFilledAtTheBarracksFormsARaid) {
     screen.tap("accept");
     ASSERT_TRUE(client.runUntil([] {
         const Ref<CombatPreset> preset = CombatPreset::GetForSlot(1);
-        return preset && preset->hasUnit(kSwordsman) == 50 && preset->hasHero();
+        return preset && preset->hasUnit(kSwordsman) == 50 && preset->hasHero() && preset->hasBeast("beast_drake");
     }));
     ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("combat_preset_edit.rml"); }))
         << "saved, the editor closes";
     EXPECT_EQ(owned("pi_combat_preset_set"), rolls - 1);
-    ASSERT_TRUE(client.runUntil([&] { return screen.text("preset_summary_1") == "Swordsman 50%, the hero"; }))
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("preset_summary_1") == "Swordsman 50%, the hero, Drake"; }))
         << screen.text("preset_summary_1");
     EXPECT_FALSE(screen.isVisible("preset_is_default_1"));
     // Opened again, the saved preset's editor holds its troops and its hero; closed, it changes nothing.
@@ -3624,9 +3638,10 @@ TEST_F(PlayJourney, ACombatPresetFilledAtTheBarracksFormsARaid) {
     EXPECT_EQ(screen.text("title"), localize("hero_deit_title")) << "the preset bears no name of the player's";
     EXPECT_EQ(screen.find("preset_amount_1")->GetValue(), "50");
     EXPECT_TRUE(screen.hasClass("preset_hero", "selected"));
+    EXPECT_TRUE(screen.hasClass("preset_beast_beast_drake", "selected"));
     press("close");
     ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("combat_preset_edit.rml"); }));
-    EXPECT_EQ(screen.text("preset_summary_1"), "Swordsman 50%, the hero");
+    EXPECT_EQ(screen.text("preset_summary_1"), "Swordsman 50%, the hero, Drake");
 
     const double orders = owned("pi_combat_preset_apply");
     press("preset_make_default_1");
@@ -3661,19 +3676,27 @@ TEST_F(PlayJourney, ACombatPresetFilledAtTheBarracksFormsARaid) {
     ASSERT_TRUE(formation && formation->getMarchMax());
     const double wanted = std::min(idle, std::ceil(*formation->getMarchMax() * 0.5));
     EXPECT_EQ(screen.find("count_1")->GetValue(), NumberFormatter::localize(wanted));
+    const auto drakeSent = [&] {
+        return DocumentController::Of<FormationDocument>(screen.document(FormationScene::kDocument))
+            ->allocated(kDrakeUnit);
+    };
+    EXPECT_EQ(drakeSent(), 1) << "the preset takes the drake";
     client.advance(0.5);
     screen.shoot("play_combat_preset_formation");
     // By hand the player clears the march, and the preset's button sets it again.
     press("clear_btn");
     EXPECT_EQ(screen.find("count_1")->GetValue(), "0");
+    EXPECT_EQ(drakeSent(), 0);
     press("preset_pick_1");
     EXPECT_EQ(screen.find("count_1")->GetValue(), NumberFormatter::localize(wanted));
+    EXPECT_EQ(drakeSent(), 1);
 
     journey.sandbox.holdClock();
     sendMarch();
     ASSERT_TRUE(client.runUntil([] { return marching("attack"); }));
     EXPECT_TRUE(client.runUntil([&] { return City::current()->countForUnit(kSwordsman) == idle - wanted; }))
         << "the raid takes the preset's swordsmen";
+    EXPECT_TRUE(client.runUntil([] { return !SyncedBeastUnit::GetByBeastId(1)->isInCity(); })) << "and the drake";
 
     // A horn of return from the player's own speed-ups calls every march home at once.
     const auto raid = [] {
@@ -3755,6 +3778,89 @@ TEST_F(PlayJourney, TheBlackMarketsStoreTakesItsOffersAwayWhenTheEventEndsWithTh
     client.advance(1);
     screen.shoot("play_black_market_event_over");
     leave("market_store.rml");
+}
+
+/// The den's drake goes with an army to camp: the formation offers it by its level, the march carries it and it is away
+/// from the city, so no other march is offered it; it is home again, and offered again, once the army is.
+TEST_F(PlayJourney, TheDensDrakeCampsWithAnArmyAndComesHomeWithIt) {
+    constexpr int kDen = 35;
+    constexpr int kDrakeUnit = 9;
+    const auto drake = [] { return SyncedBeastUnit::GetByBeastId(1); };
+    ASSERT_TRUE(client.runUntil([] { return bool(at(kDen)); }));
+    tapBuilding(kDen);
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("unlock_btn"); }))
+        << testing::PrintToString(screen.documents());
+    press("unlock_btn");
+    ASSERT_TRUE(client.runUntil([&] { return drake() && drake()->isInCity() && drake()->getCount() > 0; }))
+        << "the sandbox unlocks the drake";
+    leave("v_beast_main.rml");
+
+    enterWorld();
+    const auto openGround = [](const WorldMapTileData& tile) {
+        const TileLocation place = tile.location();
+        const int land =
+            WorldScene::GetInstance()
+                ->controller
+                ->getTileTerrain(WorldMapLocation::IdFromParts(place.province_id, place.chunk_id, place.tile_id))
+                .kind;
+        return isEmpty(tile) && land != WorldMapTile::kWater && land != WorldMapTile::kBlock;
+    };
+    const auto formation = [&] {
+        return DocumentController::Of<FormationDocument>(screen.document(FormationScene::kDocument));
+    };
+    const auto openCamp = [&] {
+        tapOnMap(nearestTile(openGround));
+        ASSERT_TRUE(reaches("v_world_tile_popup.rml"));
+        press("encamp_btn");
+        ASSERT_TRUE(reaches("march_v2.rml"));
+        ASSERT_TRUE(formation());
+    };
+    ASSERT_NO_FATAL_FAILURE(openCamp());
+    const std::string row = "unit_row_" + std::to_string(kDrakeUnit);
+    ASSERT_TRUE(client.runUntil([&] { return screen.find(row) != nullptr; })) << "the formation offers the drake";
+    EXPECT_NE(screen.find(row)->GetInnerText().find("Drake (level 1)"), std::string::npos)
+        << screen.find(row)->GetInnerText();
+    const std::string count = "count_" + std::to_string(kDrakeUnit);
+    screen.find(count)->SetValue("3");
+    screen.find(count)->DispatchEvent("change");
+    client.frame();
+    EXPECT_EQ(formation()->allocated(kDrakeUnit), 1) << "one drake, however many are asked for";
+    const std::string swordsmen = "count_" + std::to_string(kSwordsman);
+    screen.find(swordsmen)->SetValue("5");
+    screen.find(swordsmen)->DispatchEvent("change");
+    client.frame();
+    screen.shoot("play_drake_in_formation");
+    const double idle = City::current()->countForUnit(kSwordsman);
+    sendMarch();
+    const auto camp = [] {
+        for (const Ref<Army>& march : Army::GetAll())
+            if (march->type() == WorldMapArmyGlobals::type::ENCAMP)
+                return march;
+        return Ref<Army>();
+    };
+    ASSERT_TRUE(client.runUntil([&] { return camp() && !drake()->isInCity(); })) << "the drake sets out with the army";
+    EXPECT_EQ(drake()->getArmyId(), camp()->id());
+    EXPECT_EQ(City::current()->countForUnit(kSwordsman), idle - 5);
+
+    // While it is away, the next formation has no drake to offer.
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen(FormationScene::kDocument); }));
+    ASSERT_NO_FATAL_FAILURE(openCamp());
+    EXPECT_FALSE(screen.find(row)) << "the drake is out";
+    leave("march_v2.rml");
+
+    // The camp is pitched, ends, and the army comes home with the drake.
+    for (int leg = 0; leg < 3 && camp(); ++leg) {
+        journey.sandbox.advanceClock(camp()->dest_time() - serverTime() + 1);
+        const int id = camp()->id();
+        const std::string state = camp()->state();
+        (void)client.runUntil([&] { return !camp() || camp()->id() != id || camp()->state() != state; });
+    }
+    ASSERT_TRUE(client.runUntil([&] { return !camp() && drake()->isInCity(); })) << "the drake is home";
+    EXPECT_EQ(drake()->getArmyId(), 0);
+    EXPECT_GT(drake()->getCount(), 0);
+    ASSERT_NO_FATAL_FAILURE(openCamp());
+    EXPECT_TRUE(client.runUntil([&] { return screen.find(row) != nullptr; })) << "the drake is offered again";
+    leave("march_v2.rml");
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "base/Json.h"
 #include "platform/app/Process.h"
 #include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
@@ -105,6 +106,67 @@ TEST_F(BeastRulesTest, UnlockingAsksForItsCostsWhichALackRefuses) {
     EXPECT_NE(act("unlock_beast", 1), "");
     EXPECT_FALSE(beast(1).isPresent());
     EXPECT_EQ(balance("cur_ore"), 100) << "nothing is taken";
+}
+
+/// The active beast goes out with an army, by its unit among the troops: it leaves the city and no second march takes
+/// it while it is away, no troop record of the city holds it, and it is home again when the army is.
+TEST_F(BeastRulesTest, ABeastMarchesWithAnArmyAndComesHomeWithIt) {
+    ASSERT_EQ(act("unlock_beast", 1), "");
+    const Value records = server->savedPlayer(1)["records"];
+    std::string swordsman;
+    double idle = 0;
+    for (const auto& [key, units] : records["city_unit"].fields())
+        if (units["unit_count"].number() > 1) {
+            swordsman = units["unit_id"].text();
+            idle = units["unit_count"].number();
+            break;
+        }
+    ASSERT_FALSE(swordsman.empty());
+    const Value home = records["city"]["1"]["map"];
+    const auto encamp = [&](int tile, const Value& troops) {
+        return call("march/encamp", {{"province_id", home["province_id"]},
+                                     {"chunk_id", home["chunk_id"]},
+                                     {"tile_id", tile},
+                                     {"troops", json::encode(troops)}});
+    };
+    // The first tile of the home chunk that takes a camp, where two drakes are refused.
+    const auto refusalAtFirstOpenTile = [&](const Value& troops, int skipped) {
+        for (int tile = 1; tile <= 256; ++tile) {
+            if (tile == skipped)
+                continue;
+            if (std::string error = errorOf(encamp(tile, troops)); error != "marchcontroller_invalid_target")
+                return std::pair(tile, error);
+        }
+        return std::pair(0, std::string());
+    };
+    const auto [ground, twoDrakes] = refusalAtFirstOpenTile(Value{{"9", 2}, {swordsman, 1}}, 0);
+    EXPECT_EQ(twoDrakes, "marchcontroller_not_enough_troops") << "one drake at most";
+    const Value sent = encamp(ground, Value{{"9", 1}, {swordsman, 1}});
+    ASSERT_EQ(errorOf(sent), "");
+    const std::string armyId = sent.at(0)["content"]["data"].text();
+    ASSERT_NE(ground, 0) << "no tile of the home chunk takes a camp";
+    const auto army = [&] { return server->savedPlayer(1)["records"]["army"][Key("1." + armyId)]; };
+    EXPECT_FALSE(beast(1)["is_in_city"].truthy()) << "the drake is away";
+    EXPECT_EQ(beast(1)["army_id"].text(), armyId);
+    EXPECT_EQ(beast(1)["count"].number(), 100) << "with its health";
+    EXPECT_EQ(server->savedPlayer(1)["records"]["army_unit"][Key("1." + armyId + ".9")]["unit_count"].number(), 1);
+    EXPECT_FALSE(server->savedPlayer(1)["records"]["city_unit"]["1.9"].isPresent());
+    EXPECT_EQ(server->savedPlayer(1)["records"]["city_unit"][Key("1." + swordsman)]["unit_count"].number(), idle - 1);
+    EXPECT_EQ(refusalAtFirstOpenTile(Value{{"9", 1}, {swordsman, 1}}, ground).second,
+              "marchcontroller_not_enough_troops")
+        << "the drake is out already";
+
+    // The camp is pitched, ends on its own, and the army comes home.
+    for (int leg = 0; leg < 3 && army().isPresent(); ++leg) {
+        now = army()["dest_time"].number();
+        call("test/noop");
+    }
+    ASSERT_FALSE(army().isPresent()) << "the army is home";
+    EXPECT_TRUE(beast(1)["is_in_city"].truthy());
+    EXPECT_FALSE(beast(1)["army_id"].isPresent());
+    EXPECT_FALSE(server->savedPlayer(1)["records"]["city_unit"]["1.9"].isPresent()) << "the drake is no troop";
+    EXPECT_EQ(server->savedPlayer(1)["records"]["city_unit"][Key("1." + swordsman)]["unit_count"].number(), idle);
+    EXPECT_EQ(errorOf(encamp(ground, Value{{"9", 1}, {swordsman, 1}})), "") << "and may go again";
 }
 
 } // namespace

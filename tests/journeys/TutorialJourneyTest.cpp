@@ -482,6 +482,41 @@ TEST(TutorialJourney, AnIdlePlayerIsShownABuildingAndItsTapRunsTheStepsSequenceT
     journey.screen.shoot("tutorial_farm_done");
 }
 
+TEST(TutorialJourney, AnIdlePlayerWhoDeclinesTheOfferedLessonIsNotOfferedItAgain) {
+    Journey journey;
+    journey.sandbox.firstTimeTutorial(true);
+    ASSERT_TRUE(journey.reachGame());
+    passFirstTimeTutorial(journey);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    ASSERT_TRUE(journey.client.settle());
+    const std::int64_t userId = User::current()->id();
+    const std::size_t before = keptReports(journey, userId).size();
+
+    // A minute without a tap offers the lesson for idle builders; the player answers "No thanks".
+    journey.client.advance(65);
+    ASSERT_TRUE(opened(journey, "FTE_contextual_start.rml"));
+    ASSERT_TRUE(journey.screen.isVisible("skip_button")) << "a lesson that may be declined offers no way to do so";
+    EXPECT_FALSE(journey.screen.isVisible("FTE_Welcome_okbutton"));
+    journey.screen.shoot("tutorial_idle_offer");
+    journey.screen.tap("skip_button");
+    ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
+    EXPECT_FALSE(journey.screen.isOpen("FTE_box.rml")) << "the declined lesson went on";
+    EXPECT_TRUE(TutorialManager::getInstance().isSliceCompletedByType(10)) << "the declined lesson counts as answered";
+    ASSERT_TRUE(journey.client.settle());
+    std::vector<std::string> reports = keptReports(journey, userId);
+    reports.erase(reports.begin(), reports.begin() + static_cast<std::ptrdiff_t>(before));
+    for (const char* report : {"skip_slice", "completed_slice_by_type", "completed_slice"})
+        EXPECT_NE(std::find(reports.begin(), reports.end(), report), reports.end()) << strings::join(reports, ", ");
+    EXPECT_EQ(std::find(reports.begin(), reports.end(), "completed_script_step"), reports.end())
+        << "a step of the declined lesson ran: " << strings::join(reports, ", ");
+
+    // Another idle minute offers it no more.
+    journey.client.advance(65);
+    journey.client.frames(5);
+    EXPECT_FALSE(journey.screen.isOpen("FTE_contextual_start.rml")) << "the declined lesson is offered again";
+    EXPECT_FALSE(TutorialManager::getInstance().isActive());
+}
+
 TEST(TutorialJourney, ALessonWorldOpensWithItsMadeUpCitiesAndTheRealMapComesBack) {
     Journey journey;
     ASSERT_TRUE(journey.reachGame());

@@ -249,6 +249,20 @@ TEST_F(PresetJourney, AHeroLoadoutIsNamedGivenGearAndWornFromTheHeroPage) {
     press("slot_1");
     ASSERT_TRUE(reaches("hero_equipment_list.rml"));
     EXPECT_EQ(journey.screen.text("equip_btn"), localize("hero_equipment_unequip_btn"));
+    // Taking it off, which the kingdom refuses once, leaves the helm on the hero and the list ready for another tap.
+    journey.sandbox.fail({.match = "hero/unequip_item", .count = 1});
+    press("equip_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); })) << "the refusal";
+    for (int shown = 0; shown < 3 && journey.screen.isOpen("error_popup.rml"); ++shown) {
+        const Ref<rml::Element> buttons = journey.screen.document("error_popup.rml")->GetElementById("buttons");
+        ASSERT_TRUE(buttons && buttons->GetNumChildren() > 0);
+        journey.screen.tap(buttons->GetChild(0));
+        journey.client.frames(2);
+    }
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_TRUE(worn()) << "the helm stays on";
+    ASSERT_TRUE(journey.screen.isOpen("hero_equipment_list.rml"));
+    EXPECT_EQ(journey.screen.text("equip_btn"), localize("hero_equipment_unequip_btn"));
     press("equip_btn");
     ASSERT_TRUE(journey.client.runUntil([&] { return !worn(); }));
     press("nav_back_btn");

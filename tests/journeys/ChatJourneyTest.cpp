@@ -375,6 +375,35 @@ TEST(ChatJourney, TwoPlayersMeetInTheKingdomJoinByAnInvitationAndKeepTheirAllian
     EXPECT_EQ(chatRowSaying("alliance", "Hoot, I'm in."), nullptr) << "the block outlived the restart";
 }
 
+/// A VIP's lines wear the badge of the level that the game server stamps on them.
+TEST(ChatJourney, AVipsLinesWearTheBadgeOfTheirLevel) {
+    Journey journey;
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    ASSERT_TRUE(journey.reachGame());
+    journey.sandbox.setRecords(NetSession::GetCurrent().getUserId(), {{"empire", {{"1", {{"vip_level", 3}}}}}});
+    // The chat server hears of the players' records on the kingdom's next round of its rooms.
+    journey.sandbox.advanceClock(5);
+    client.advance(3);
+    ASSERT_TRUE(openChatTab(client, screen, "kingdom"));
+    ASSERT_TRUE(client.runUntil([] { return chat().hasEnteredCurrentRoom(); }, kPatience));
+    say(client, screen, "Gold for the brave");
+    ASSERT_TRUE(client.runUntil([] { return chatRowSaying("kingdom", "Gold for the brave") != nullptr; }, kPatience));
+    EXPECT_EQ(chatRowSaying("kingdom", "Gold for the brave")->vipLevel, 3);
+    const auto badgeDigits = [&] {
+        std::vector<std::string> digits;
+        for (const Ref<rml::Element>& badge : screen.visibleWithClass("vipicon1"))
+            for (const Ref<rml::Element>& image : badge->GetElementsByTagName("img"))
+                if (image->GetAttribute("src").starts_with("pi_numbers_"))
+                    digits.push_back(image->GetAttribute("src"));
+        return digits;
+    };
+    ASSERT_TRUE(client.runUntil([&] { return !badgeDigits().empty(); }, kPatience)) << "no badge beside the line";
+    EXPECT_EQ(badgeDigits().front(), "pi_numbers_orange_3.png");
+    client.frames(3);
+    shoot("chat_vip_badge");
+}
+
 TEST(ChatJourney, APlayerWhoSendsFasterThanTheRoomTakesIsToldWhy) {
     Journey journey;
     TestClient& client = journey.client;

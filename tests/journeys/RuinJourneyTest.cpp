@@ -1,4 +1,5 @@
 #include "base/Strings.h"
+#include "framework/core/format/NumberFormatter.h"
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
 #include "framework/engine/ZRGraphics.h"
@@ -591,6 +592,108 @@ TEST(RuinJourneyTest, ThePlayerTakesGuardsAndGivesUpAShrineAndScoutsAVassal) {
         journey.client.advance(0.5);
     }
     EXPECT_FALSE(journey.screen.isOpen("scout_report.rml"));
+}
+
+/// A shrine that one player has taken is shut to another player's marches while it is protected: the other's popup
+/// counts the protection down with its attack and scout off. Once the protection has run, the shrine is contested
+/// again, and the other's attack on it sets out.
+TEST(RuinJourneyTest, AnotherPlayersProtectedShrineIsShutToMarchesUntilItIsContestedAgain) {
+    Journey first;
+    ASSERT_TRUE(first.reachGame());
+    Journey second(first.sandbox);
+    ASSERT_TRUE(second.reachGame());
+    first.client.activate();
+    ASSERT_TRUE(enterWorld(first));
+    const std::int64_t holder = Empire::current()->user_id();
+    const std::optional<WorldMapTileData> shrine = ruinOfType(1);
+    ASSERT_TRUE(shrine);
+    const TileLocation at = shrine->location();
+    const WorldMapLocation::Id shrineId = shrine->locationId();
+    first.sandbox.setRecords(holder, {{"city_unit", {{"1.1", {{"unit_count", 300}}}}}});
+    ASSERT_TRUE(first.client.runUntil([] { return City::current()->countForUnit(1) == 300; }, kPatience));
+    ASSERT_TRUE(openRuinAt(first, at));
+    ASSERT_TRUE(offers(first, 1));
+    first.screen.tap("ruin_btn_1");
+    ASSERT_TRUE(sendFromFormation(first, {}));
+    ASSERT_TRUE(first.client.runUntil([] { return bool(armyOfType("attack")); }, kPatience));
+    reachEndOfLeg(first, armyOfType("attack"));
+    const auto state = [&] {
+        return WorldScene::GetInstance()->controller->getTileData(shrineId).integer("ruin_control_point_state"_k);
+    };
+    ASSERT_TRUE(first.client.runUntil(
+        [&] {
+            return WorldScene::GetInstance()->controller->getTileData(shrineId).user_id() == holder &&
+                   state() == RuinControlPointState::CONTENTION;
+        },
+        kPatience))
+        << "the first player takes the shrine, contested";
+    const WorldMapTileData taken = WorldScene::GetInstance()->controller->getTileData(shrineId);
+    const RuinControlPointData* definition = RuinControlPointData::Get(taken.integer("ruin_data_id"_k));
+    ASSERT_TRUE(definition);
+    const Fields level = definition->level(std::max(1, taken.integer("ruin_level"_k)));
+    const double contest = level.number("contested_duration"_k);
+    const double protection = level.number("protection_duration"_k);
+    ASSERT_GT(contest, 0);
+    ASSERT_GT(protection, 0);
+    const double contestStart = taken.number("contest_start_time"_k);
+    first.sandbox.advanceClock(contestStart + contest - first.sandbox.advanceClock(0) + 1);
+
+    second.client.activate();
+    const std::int64_t stranger = Empire::current()->user_id();
+    second.sandbox.setRecords(stranger, {{"city_unit", {{"1.1", {{"unit_count", 300}}}}}});
+    ASSERT_TRUE(second.client.runUntil([] { return City::current()->countForUnit(1) == 300; }, kPatience));
+    second.screen.tap("nav_scene");
+    ASSERT_TRUE(second.client.runUntil(
+        [] { return SceneManager::GetInstance().getActiveSceneName() == "Field" && WorldScene::GetInstance(); },
+        kPatience));
+    WorldScene::GetInstance()->moveMapToTile(at);
+    ASSERT_TRUE(second.client.runUntil([&] { return state() == RuinControlPointState::PROTECTION; }, kPatience))
+        << "the contest ends in protection";
+    ASSERT_TRUE(openRuinAt(second, at));
+    EXPECT_TRUE(second.client.runUntil(
+        [&] {
+            return second.screen.isVisible("ruin_timer") &&
+                   second.screen.text("ruin_timer").starts_with("Protected for ");
+        },
+        kPatience))
+        << second.screen.text("ruin_timer");
+    EXPECT_TRUE(second.screen.isVisible("ruin_btn_1"));
+    EXPECT_FALSE(offers(second, 1)) << "no attack on a protected shrine";
+    EXPECT_FALSE(offers(second, 2)) << "no scout of a protected shrine";
+    second.screen.shoot("ruin_shrine_protected_from_another");
+    second.screen.tap("close_btn");
+    ASSERT_TRUE(second.client.runUntil([&] { return !second.screen.isOpen("ruin_popup.rml"); }, kPatience));
+
+    // The protection runs out: the shrine is contested again, and open to the other player's attack.
+    const double protectionStart =
+        WorldScene::GetInstance()->controller->getTileData(shrineId).number("protection_start_time"_k);
+    second.sandbox.advanceClock(protectionStart + protection - second.sandbox.advanceClock(0) + 1);
+    ASSERT_TRUE(second.client.runUntil([&] { return state() == RuinControlPointState::CONTENTION; }, kPatience))
+        << "the protection ends in a new contest";
+    ASSERT_TRUE(openRuinAt(second, at));
+    // The popup's own requests bring the client's clock up to the kingdom's, which has just moved on an hour.
+    const double contestedAgain =
+        WorldScene::GetInstance()->controller->getTileData(shrineId).number("contest_start_time"_k);
+    EXPECT_TRUE(second.client.runUntil(
+        [&] {
+            return serverTime() >= contestedAgain && second.screen.text("ruin_timer").starts_with("Contested for ") &&
+                   offers(second, 1);
+        },
+        kPatience))
+        << second.screen.text("ruin_timer");
+    second.client.advance(1);
+    // Within the contest's own length: the popup counts it from when it began, refreshed once a second.
+    const double left = contestedAgain + contest - serverTime();
+    const std::string shown = second.screen.text("ruin_timer");
+    EXPECT_TRUE(shown == "Contested for " + NumberFormatter::formatTimer(left) ||
+                shown == "Contested for " + NumberFormatter::formatTimer(left + 1))
+        << shown << " with " << left << " s left";
+    second.screen.shoot("ruin_shrine_contested_by_another");
+    second.screen.tap("ruin_btn_1");
+    ASSERT_TRUE(sendFromFormation(second, {}));
+    ASSERT_TRUE(second.client.runUntil([] { return bool(armyOfType("attack")); }, kPatience))
+        << "the attack on the contested shrine sets out";
+    EXPECT_FALSE(second.screen.isOpen("error_popup.rml"));
 }
 
 /// A member of an alliance rallies on the capital from its popup, the only way to fight it, and takes it.

@@ -38,6 +38,10 @@ std::string allianceRoomName(const Value& allianceId) {
     return "alliance." + allianceId.text();
 }
 
+std::string groupRoomName(const Value& groupId) {
+    return "alliance_group." + groupId.text();
+}
+
 int provinceOf(Player& player) {
     return player.record("city", kCityKey)["map"]["province_id"].integer();
 }
@@ -79,8 +83,11 @@ Value roomsFor(ChatServer& chat, Call& call) {
     Value rooms = Value::map();
     if (const int province = provinceOf(call.player); province > 0)
         rooms.set("kingdom", chat.roomJid("province." + std::to_string(province)));
-    if (const Value alliance = Alliances::allianceOf(call, call.player.id()))
-        rooms.set("alliance", chat.roomJid("alliance." + alliance["id"].text()));
+    if (const Value alliance = Alliances::allianceOf(call, call.player.id())) {
+        rooms.set("alliance", chat.roomJid(allianceRoomName(alliance["id"])));
+        if (const Value group = Alliances::groupOf(call, alliance))
+            rooms.set("alliance_group", chat.roomJid(groupRoomName(group["id"])));
+    }
     return rooms;
 }
 
@@ -147,11 +154,12 @@ Value increaseLoyaltyChatCount(Call& call) {
     return {{"loyalty_chat_stash", stash}};
 }
 
-/// Players earn loyalty for their alliance by the day's first alliance message.
-void openLoyaltyChat(Call& call) {
-    constexpr const char* kFeature = "AllianceLoyaltyChat";
-    if (!call.player.isBot() && !call.player.record("GameFeatureCohort", "Global")[kFeature].truthy())
-        call.player.set("GameFeatureCohort", "Global", {{kFeature, call.now}});
+/// Players earn loyalty for their alliance by the day's first alliance message, and the alliances of a group share a
+/// room of their own.
+void openAllianceChats(Call& call) {
+    for (const char* feature : {"AllianceLoyaltyChat", "AllianceGroupFeature"})
+        if (!call.player.isBot() && !call.player.record("GameFeatureCohort", "Global")[feature].truthy())
+            call.player.set("GameFeatureCohort", "Global", {{feature, call.now}});
 }
 
 /// The news that the login answer carries: two posts, one of them with an alert. The mini blog's posts come later, as
@@ -163,11 +171,7 @@ Value unreadBlogPosts() {
 /// The chat address and credential of the player, and the rooms the server has put them in.
 void addChatAccount(ChatServer& chat, Call& call, Value& answer) {
     const int id = call.player.id();
-    Value rooms = Value::map();
-    if (const int province = provinceOf(call.player); province > 0)
-        rooms.set("kingdom", chat.roomJid(provinceRoomName(province)));
-    if (const Value alliance = Alliances::allianceOf(call, id))
-        rooms.set("alliance", chat.roomJid(allianceRoomName(alliance["id"])));
+    const Value rooms = roomsFor(chat, call);
     answer.set("chat", {{"url", chat.url()},
                         {"jid", chat.jidOf(id, call.player.isBot())},
                         {"credential", chat.credentialOf(id, call.player.isBot())},
@@ -179,7 +183,8 @@ const char* affiliationOf(int rank) {
     return rank >= kLeaderRank ? "owner" : rank >= kOfficerRank ? "admin" : "member";
 }
 
-/// One room per province, of the players whose city stands in it, and one per alliance, of its members, ranked.
+/// One room per province, of the players whose city stands in it, one per alliance, of its members, ranked, and one
+/// per group of alliances, of the members of all its alliances, where the leaders of its alliances keep order.
 Value roomsOf(ChatServer& chat, Kingdom& kingdom) {
     Value rooms = Value::map();
     const auto roomOf = [&](const std::string& name, const std::string& title) -> Value {
@@ -215,6 +220,19 @@ Value roomsOf(ChatServer& chat, Kingdom& kingdom) {
         for (const Value& member : kingdom.records("alliance_member", alliance["id"].text() + "."))
             admit(allianceRoomName(alliance["id"]), member["user_id"].integer(),
                   affiliationOf(member["rank"].integer()));
+    }
+    for (const Value& group : kingdom.records("alliance_group")) {
+        const std::string name = groupRoomName(group["id"]);
+        Value room = roomOf(name, group["name"].text());
+        room.set("subject", "Welcome to " + group["name"].text() + "! Here the group's alliances speak as one.");
+        for (const Value& entry : kingdom.records("alliance_group_member", group["id"].text() + ".")) {
+            const Value alliance = kingdom.record("alliance", entry["alliance_id"].text());
+            const bool owning = alliance["id"] == group["owner_alliance_id"];
+            for (const Value& member : kingdom.records("alliance_member", entry["alliance_id"].text() + ".")) {
+                const bool leads = member["rank"].integer() >= kLeaderRank;
+                admit(name, member["user_id"].integer(), leads ? (owning ? "owner" : "admin") : "member");
+            }
+        }
     }
     return rooms;
 }
@@ -294,7 +312,7 @@ void addChatRules(Rules& rules, ChatServer& chat) {
         updateRooms(chat, call.kingdom);
         addChatAccount(chat, call, answer);
         answer.set("unread_blog_posts", unreadBlogPosts());
-        openLoyaltyChat(call);
+        openAllianceChats(call);
         call.kingdom.watch(call.player.id(), "kingdom", true);
     });
     rules.onKingdomTick.push_back(

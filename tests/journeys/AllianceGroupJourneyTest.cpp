@@ -1,5 +1,6 @@
 #include "base/Strings.h"
 #include "framework/engine/Localizator.h"
+#include "framework/net/NetController.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
@@ -9,6 +10,9 @@
 #include "game/alliance/groups/AllianceGroupModels.h"
 #include "game/city/Empire.h"
 #include "game/hud/UINavMenu.h"
+#include "game/social/chat/ChatController.h"
+#include "game/social/chat/ChatRMLInterface.h"
+#include "game/social/chat/rows/UlvMsgCellData.h"
 #include "game/social/mail/MailMessage.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
@@ -462,6 +466,60 @@ TEST(AllianceGroupJourney, AGroupSetUpFromItsSettingsIsFoundBySearchAndTakesInAn
         [&] { return owner.text("settings_result") == localize("alliancegroup_name_taken"); }, kPatience));
     EXPECT_EQ(group()->name(), "Moonguard");
     EXPECT_EQ(group()->tag(), "MNG");
+}
+
+/// The alliances of a group share a room in the chat, under its own tab named by the group's tag: a member of one
+/// alliance speaks there and a member of the other reads it, while a player whose alliance is in no group is told so
+/// on that tab.
+TEST(AllianceGroupJourney, TheMembersOfAGroupsAlliancesTalkInTheGroupsOwnRoom) {
+    Journey first;
+    ASSERT_TRUE(first.reachGame());
+    first.sandbox.kingdom({{"paused", true}});
+    const auto ask = [](const char* action, Value params) {
+        NetController::GetInstance().netRequest(
+            {.controller = "alliancegroup", .action = action, .params = std::move(params)});
+    };
+    ASSERT_TRUE(foundAlliance(first.client, first.screen, "Night Owls", "OWL"));
+    // Before its alliance is in a group, the group's tab says so.
+    ASSERT_TRUE(openChatTab(first.client, first.screen, "alliance"));
+    first.screen.tap("tab_allianceGroup");
+    ASSERT_TRUE(first.client.runUntil([&] { return first.screen.isVisible("no_room"); }, kPatience));
+    EXPECT_EQ(first.screen.text("no_room"), localize("chat_noalliancegroup_text"));
+    first.screen.tap("chat_close");
+    ASSERT_TRUE(first.client.settle());
+    ask("create", {{"name", "Moonwatch"}, {"tag", "MNW"}});
+    ASSERT_TRUE(first.client.runUntil([] { return bool(AllianceGroup::Current()); }, kPatience));
+    const std::int64_t groupId = AllianceGroup::Current()->group_id();
+    ask("set_open_recruitment", {{"group_id", groupId}, {"enabled", true}});
+    ASSERT_TRUE(first.client.runUntil([] { return AllianceGroup::Current()->openRecruitment(); }, kPatience));
+
+    Journey second(first.sandbox);
+    ASSERT_TRUE(second.reachGame());
+    ASSERT_TRUE(foundAlliance(second.client, second.screen, "Larks", "LRK"));
+    ask("request", {{"group_id", groupId}});
+    ASSERT_TRUE(second.client.runUntil([] { return bool(AllianceGroup::Current()); }, kPatience));
+    ASSERT_TRUE(
+        second.client.runUntil([] { return !ChatController::GetInstance().allianceGroupTabJid().empty(); }, kPatience))
+        << "the chat hears of the group's room";
+    ASSERT_TRUE(openChatTab(second.client, second.screen, "allianceGroup"));
+    EXPECT_EQ(second.screen.text("tab_label_allianceGroup"), "MNW");
+    ASSERT_TRUE(second.client.runUntil(
+        [&] { return second.screen.text("welcome_text").find("Moonwatch") != std::string::npos; }, kPatience))
+        << "the room greets with the group's name: " << second.screen.text("welcome_text");
+    say(second.client, second.screen, "Both our banners fly over the pass.");
+    ASSERT_TRUE(second.client.runUntil(
+        [] { return chatRowSaying("allianceGroup", "Both our banners fly over the pass.") != nullptr; }, kPatience));
+    second.screen.shoot("chat_alliance_group");
+
+    first.client.activate();
+    ASSERT_TRUE(
+        first.client.runUntil([] { return !ChatController::GetInstance().allianceGroupTabJid().empty(); }, kPatience));
+    ASSERT_TRUE(openChatTab(first.client, first.screen, "allianceGroup"));
+    ASSERT_TRUE(first.client.runUntil(
+        [] { return chatRowSaying("allianceGroup", "Both our banners fly over the pass.") != nullptr; }, kPatience))
+        << "a member of the other alliance reads it";
+    EXPECT_FALSE(chatRowSaying("alliance", "Both our banners fly over the pass."))
+        << "the alliance's own room hears nothing of it";
 }
 
 /// The founding alliance finds an alliance outside any group by its name and invites it; the invited alliance turns

@@ -477,6 +477,25 @@ TEST(MailJourney, AnInboxOfMoreLettersThanAPageFetchesTheOlderOnesFromItsButton)
     scrollToEnd();
     EXPECT_FALSE(journey.screen.isVisible("more_button_text_wrap")) << "no button once none remain";
 
+    // Every row checked and then the newest one let go: the delete takes all the others and keeps that one.
+    for (int swipe = 0; swipe < 4; ++swipe) {
+        journey.screen.drag("mail_list", {0, 1500});
+        first.advance(0.5);
+    }
+    ASSERT_TRUE(first.settle());
+    journey.screen.tap("check_all");
+    ASSERT_TRUE(showsSoon(first, journey.screen, "delete_checked"));
+    journey.screen.tap("mail_list/checkmark_frame");
+    ASSERT_TRUE(first.runUntil(
+        [&] { return journey.screen.text("delete_count") == "(" + std::to_string(kLetters) + ")"; }, kPatience))
+        << journey.screen.text("delete_count");
+    journey.screen.tap("delete_checked");
+    ASSERT_TRUE(first.runUntil([] { return view().getMessageCount() == 1 && !view().isMailboxWorking(); }, kPatience))
+        << view().getMessageCount() << " rows left";
+    EXPECT_EQ(view().getMessageByIndex(1)->subject, "Tally " + std::to_string(kLetters));
+    ASSERT_TRUE(first.settle());
+    journey.screen.shoot("mail_all_but_one_deleted");
+
     // The first answers in a letter without a subject, which goes once the writer has said that it may.
     journey.screen.tap("compose_button");
     ASSERT_TRUE(first.runUntil([&] { return journey.screen.isOpen("mail_compose.rml"); }, kPatience));

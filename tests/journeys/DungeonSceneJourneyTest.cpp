@@ -725,6 +725,32 @@ TEST_F(DungeonSceneJourney, AnErrorOpensTheForceLeavePopupAndAnExpiredRunAsksFor
     EXPECT_EQ(EmpireExplorerDungeon::current()->getDungeonId(), 0) << "the server ended the run";
 }
 
+/// The mini map counts down the run's time; when it runs out there, the run is finished and its summary shown.
+TEST_F(DungeonSceneJourney, ARunWhoseTimeRunsOutOnTheMiniMapEndsWithItsSummary) {
+    enter();
+    // Twenty seconds before the run's hour is up the player comes back into it.
+    journey.sandbox.advanceClock(3600 - 20);
+    journey.screen.pressBack();
+    ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }, kPatience));
+    EmpireExplorerDungeon::current()->reenterDungeon();
+    ASSERT_TRUE(client.runUntil([] { return scene() && scene()->isLoadedFully(); }, kPatience));
+    ASSERT_TRUE(waitForRoom());
+    ASSERT_TRUE(scene()->getRemainingTime());
+    EXPECT_LT(*scene()->getRemainingTime(), 30);
+    EXPECT_GT(*scene()->getRemainingTime(), 0);
+    ASSERT_TRUE(journey.screen.isVisible("dungeon_timer"));
+    const std::string shown = journey.screen.text("dungeon_timer");
+    client.advance(2);
+    EXPECT_NE(journey.screen.text("dungeon_timer"), shown) << "the mini map counts down";
+    EXPECT_EQ(requestsOf(journey, "dungeon/finish_dungeon"), 0);
+    ASSERT_TRUE(client.runUntil([&] { return requestsOf(journey, "dungeon/finish_dungeon") == 1; }, 40))
+        << "the count's end finishes the run";
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_victory_defeat_popup.rml"); }, kPatience))
+        << "and its summary shows";
+    journey.screen.shoot("dungeon_time_up");
+    EXPECT_EQ(EmpireExplorerDungeon::current()->getDungeonId(), 0) << "the server ended the run";
+}
+
 /// A run that the server will not finish, enter again or sum up once its time is up leaves the player in the city;
 /// the run stays with the server and is entered again.
 TEST_F(DungeonSceneJourney, ARefusedFinishReEntryOrSummaryLeavesThePlayerInTheCityWithTheRunKept) {
@@ -781,6 +807,22 @@ TEST_F(DungeonSceneJourney, ARefusedFightStartOrRoundAsksForTheRunToBeEnteredAga
         << "the fight goes on by rounds after the return";
     reenterFromNotice();
     ASSERT_TRUE(waitForRoomOrFight());
+
+    // The notice's other way out leaves the run's scene for the city; the run is kept for later.
+    if (!scene()->getCombat()) {
+        journey.sandbox.fail({.match = "dungeon/start_combat", .count = 1});
+        ASSERT_TRUE(walkIntoAFight());
+    } else {
+        journey.sandbox.fail({.match = "dungeon/queue_abilities", .count = 1});
+    }
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_force_leave_popup.rml"); }, kPatience));
+    journey.screen.tap("leave_button");
+    ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() != DungeonScene::kName; },
+                                kPatience))
+        << "the run's scene is left";
+    EXPECT_FALSE(DungeonScene::Run().request_lock) << "the lock goes with the notice";
+    EXPECT_TRUE(EmpireExplorerDungeon::current()->isInDungeon()) << "the run is kept";
+    EXPECT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }, kPatience));
 }
 
 /// Mend and Frost Ward trained and taken along: in a fight the ward guards the hero for its rounds, as the hero's

@@ -83,9 +83,11 @@ class DungeonMiniMap final : public DocumentController {
         const std::optional<double> left = scene ? scene->getRemainingTime() : std::nullopt;
         if (!left)
             return;
-        _timer = std::make_unique<CountDownTimer>(Ref<rml::Document>(&document()),
-                                                  document().GetElementById("dungeon_timer"), *left,
-                                                  [] { DungeonScene::requestFinishDungeon(true); });
+        if (_timer)
+            _timer->close();
+        // Made as every countdown is, so that it starts ticking; its end finishes the run as expired.
+        _timer = make<CountDownTimer>(Ref<rml::Document>(&document()), document().GetElementById("dungeon_timer"),
+                                      *left, [] { DungeonScene::requestFinishDungeon(true); });
     }
 
     /// The explored rooms around the hero, each a tile of its connection image.
@@ -114,7 +116,7 @@ class DungeonMiniMap final : public DocumentController {
         setMarkup("minimap_grid", cells);
     }
 
-    std::unique_ptr<CountDownTimer> _timer;
+    Ref<CountDownTimer> _timer;
 };
 
 /// The fight's HUD: the monster's panel, the ability bar and the start controls of a boss's room.

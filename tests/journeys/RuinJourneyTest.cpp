@@ -640,8 +640,11 @@ TEST(RuinJourneyTest, AnotherPlayersProtectedShrineIsShutToMarchesUntilItIsConte
 
     second.client.activate();
     const std::int64_t stranger = Empire::current()->user_id();
-    second.sandbox.setRecords(stranger, {{"city_unit", {{"1.1", {{"unit_count", 300}}}}}});
-    ASSERT_TRUE(second.client.runUntil([] { return City::current()->countForUnit(1) == 300; }, kPatience));
+    // Ballistas to spare, that outweigh the holder's swordsmen.
+    second.sandbox.setRecords(
+        stranger, {{"city_unit", {{"1.1", {{"unit_count", 300}}}, {"1.6", {{"unit_id", 6}, {"unit_count", 300}}}}}});
+    ASSERT_TRUE(second.client.runUntil(
+        [] { return City::current()->countForUnit(1) == 300 && City::current()->countForUnit(6) == 300; }, kPatience));
     second.screen.tap("nav_scene");
     ASSERT_TRUE(second.client.runUntil(
         [] { return SceneManager::GetInstance().getActiveSceneName() == "Field" && WorldScene::GetInstance(); },
@@ -690,10 +693,27 @@ TEST(RuinJourneyTest, AnotherPlayersProtectedShrineIsShutToMarchesUntilItIsConte
         << shown << " with " << left << " s left";
     second.screen.shoot("ruin_shrine_contested_by_another");
     second.screen.tap("ruin_btn_1");
-    ASSERT_TRUE(sendFromFormation(second, {}));
+    ASSERT_TRUE(sendFromFormation(second, {{1, 10}, {6, 150}}));
     ASSERT_TRUE(second.client.runUntil([] { return bool(armyOfType("attack")); }, kPatience))
         << "the attack on the contested shrine sets out";
     EXPECT_FALSE(second.screen.isOpen("error_popup.rml"));
+
+    // The attack beats the holder's army, which goes home with what is left of it, and holds the shrine, contested
+    // anew for its new holder.
+    reachEndOfLeg(second, armyOfType("attack"));
+    ASSERT_TRUE(second.client.runUntil(
+        [&] {
+            const WorldMapTileData tile = WorldScene::GetInstance()->controller->getTileData(shrineId);
+            return tile.user_id() == stranger && state() == RuinControlPointState::CONTENTION;
+        },
+        kPatience))
+        << "the second player takes the shrine";
+    ASSERT_TRUE(
+        second.client.runUntil([] { return armyOfType("attack") && armyOfType("attack")->isBusy(); }, kPatience));
+    first.client.activate();
+    ASSERT_TRUE(
+        first.client.runUntil([] { return !armyOfType("attack") || armyOfType("attack")->isReturning(); }, kPatience))
+        << "the beaten holder's army leaves the shrine";
 }
 
 /// A member of an alliance rallies on the capital from its popup, the only way to fight it, and takes it.

@@ -382,14 +382,21 @@ TEST(ChatJourney, AVipsLinesWearTheBadgeOfTheirLevel) {
     Screen& screen = journey.screen;
     ASSERT_TRUE(journey.reachGame());
     journey.sandbox.setRecords(NetSession::GetCurrent().getUserId(), {{"empire", {{"1", {{"vip_level", 3}}}}}});
-    // The chat server hears of the players' records on the kingdom's next round of its rooms.
-    journey.sandbox.advanceClock(5);
-    client.advance(3);
     ASSERT_TRUE(openChatTab(client, screen, "kingdom"));
     ASSERT_TRUE(client.runUntil([] { return chat().hasEnteredCurrentRoom(); }, kPatience));
-    say(client, screen, "Gold for the brave");
-    ASSERT_TRUE(client.runUntil([] { return chatRowSaying("kingdom", "Gold for the brave") != nullptr; }, kPatience));
-    EXPECT_EQ(chatRowSaying("kingdom", "Gold for the brave")->vipLevel, 3);
+    // The chat server hears of the players' records on the kingdom's next round of its rooms: a line sent before that
+    // goes out with the old level, so the player speaks again a moment later.
+    Ref<UlvMsgCellData> line;
+    for (int attempt = 0; attempt < 10 && !(line && line->vipLevel == 3); ++attempt) {
+        journey.sandbox.advanceClock(3);
+        client.advance(2);
+        const std::string text = "Gold for the brave " + std::to_string(attempt);
+        say(client, screen, text);
+        ASSERT_TRUE(client.runUntil([&] { return chatRowSaying("kingdom", text) != nullptr; }, kPatience)) << text;
+        line = chatRowSaying("kingdom", text);
+    }
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->vipLevel, 3);
     const auto badgeDigits = [&] {
         std::vector<std::string> digits;
         for (const Ref<rml::Element>& badge : screen.visibleWithClass("vipicon1"))

@@ -12,6 +12,7 @@
 #include "game/store/GoldStoreScene.h"
 #include "game/store/PurchasingController.h"
 #include "game/store/banners/BannerController.h"
+#include "game/store/chests/EmpireSpenderChest.h"
 #include "game/store/formatter/SaleFormatUtils.h"
 #include "platform/app/NotificationNames.h"
 #include "platform/app/ServerTime.h"
@@ -47,6 +48,8 @@ constexpr std::int64_t kMonthPack = 9016;
 constexpr std::int64_t kMetaReward = 9017;
 constexpr std::int64_t kWeekDeal = 9018;
 constexpr std::int64_t kSmallCard = 9032;
+/// The lucky chest sale, whose gold counts on the spending schedule.
+constexpr std::int64_t kLuckySale = 9006;
 
 /// With VELDRANE_SCREENSHOTS set, the screen goes into that folder.
 void shoot(const std::string& name) {
@@ -488,9 +491,41 @@ TEST(StoreJourney, TheDailyAndGemsTabsShowTheirSalesAndTheOtherTabsStillShowAfte
     journey.screen.find("sale_" + std::to_string(kMetaReward))->ScrollIntoView();
     client.frames(3);
     shoot("store_meta_reward");
+    // Its "See all" lists what the sale holds, without a buy button of its own.
+    inSale(journey, kMetaReward, "see_all_btn")->Click();
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("promo_see_all_popup.rml"); }, kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.childTexts("contents").empty(); }, kPatience));
+    EXPECT_FALSE(journey.screen.isVisible("buy_button"));
+    Popup::Close("promo_see_all_popup.rml");
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("promo_see_all_popup.rml"); }, kPatience));
     inSale(journey, kMetaReward, "buy_button")->Click();
     ASSERT_TRUE(client.runUntil([&] { return bool(inSale(journey, kLockedChain, "buy_button")); }, kPatience))
         << storeState(journey);
+
+    // Gold bought counts on the schedule; once the first chest is unlocked, the card collects it.
+    const int schedule = EmpireSpenderChest::GetSpenderChest()->schedule_id();
+    ASSERT_TRUE(client.runUntil([] { return !PurchasingController::GetInstance().getPriceFromStoreId(1005).empty(); },
+                                kPatience));
+    PurchasingController::GetInstance().purchase(kLuckySale, "1");
+    ASSERT_TRUE(client.runUntil([] { return bool(gfx::Alert::Top()); }, kPatience));
+    gfx::Alert::Top()->dismiss(gfx::AlertResult::Confirm);
+    ASSERT_TRUE(client.runUntil([schedule] { return EmpireSpenderChest::IsChestUnlocked(schedule); }, kPatience));
+    if (client.runUntil([&] { return journey.screen.isOpen("spender_reward_unlocked_popup.rml"); }, 5))
+        journey.screen.tap("ok_button");
+    openTab(journey, "storefronttab_deals");
+    ASSERT_TRUE(client.runUntil(
+        [&] { return shownIn(kMetaReward, "sale_buy_btn_recharge_claim") == localize("secretgift_collect_btn"); },
+        kPatience))
+        << shownIn(kMetaReward, "sale_buy_btn_recharge_claim");
+    journey.screen.find("sale_" + std::to_string(kMetaReward))->ScrollIntoView();
+    inSale(journey, kMetaReward, "buy_button")->Click();
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("msg_popup.rml"); }, kPatience));
+    EXPECT_EQ(journey.screen.text("title"), localize("spender_hub_collect_title"));
+    ASSERT_TRUE(client.runUntil([&] { return EmpireSpenderChest::GetSpenderChest()->chest_id() > 1; }, kPatience))
+        << "the first chest redeemed";
+    EXPECT_EQ(shownIn(kMetaReward, "sale_buy_btn_recharge_claim"), localize("spenderchest_collected"));
+    client.frames(3);
+    shoot("store_meta_reward_collected");
 }
 
 /// The week's daily-login pack bought from its card on the daily tab. The tab shows one card of the pack, the newest:

@@ -945,7 +945,8 @@ TEST(DeveloperConsoleJourney, ALaunchLinksChecksAskAboutAnUnlistedPlatformAndRea
 /// A port of this machine that is taken and never listened at: a connection to it is refused at once.
 class RefusingPort {
 public:
-    RefusingPort() : _socket(::socket(AF_INET, SOCK_STREAM, 0)) {
+    /// A listening port takes the connection and then never says a word.
+    explicit RefusingPort(bool listening = false) : _socket(::socket(AF_INET, SOCK_STREAM, 0)) {
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -953,6 +954,8 @@ public:
         if (_socket < 0 || ::bind(_socket, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
             ::getsockname(_socket, reinterpret_cast<sockaddr*>(&address), &size) != 0)
             ADD_FAILURE() << "no port to refuse at";
+        if (listening && ::listen(_socket, 4) != 0)
+            ADD_FAILURE() << "no port to listen at";
         _port = ntohs(address.sin_port);
     }
     RefusingPort(const RefusingPort&) = delete;
@@ -981,6 +984,27 @@ TEST(DeveloperConsoleJourney, AnUnreachableGameServerIsToldAtTheStartAndAbortEnd
     EXPECT_NE(message.find("\nError:"), std::string::npos) << message;
     gfx::Alert::Top()->dismiss(gfx::AlertResult::Cancel);
     ASSERT_TRUE(client.runUntil([] { return platform::Application::GetInstance().getExitStatus() == 1; }));
+}
+
+/// A game server that takes the connection but never answers is told as a timeout once the check's time is up;
+/// Ignore lets the start go on past the checks.
+TEST(DeveloperConsoleJourney, AGameServerThatNeverAnswersIsToldAsATimeoutAndIgnoreGoesOn) {
+    const RefusingPort silent(true);
+    const std::string server = "https://127.0.0.1:" + std::to_string(silent.port()) + "/index.php";
+    Journey journey({"veldrane://zrengine/opts?check_reachability=true&zrconfig_properties=" +
+                     platform::percentEncode(json::encode(Value::list({Value::list({"ssl_server", server})})))});
+    TestClient& client = journey.client;
+    client.expectLog("Configuration Error Detected");
+    client.allowLog(server);
+    ASSERT_TRUE(client.runUntil(
+        [] { return gfx::Alert::Top() && gfx::Alert::Top()->options().title == "Configuration Error Detected"; }));
+    const std::string message = gfx::Alert::Top()->options().message;
+    EXPECT_NE(message.find("Code:N/A\nError:Timeout"), std::string::npos) << message;
+    EXPECT_TRUE(client.logged("Timeout performing net request " + server));
+    gfx::Alert::Top()->dismiss(gfx::AlertResult::Confirm);
+    ASSERT_TRUE(client.runUntil([&] { return client.logged("DeveloperUtils: All hooks completed!"); }))
+        << client.recentLog(20);
+    EXPECT_FALSE(platform::Application::GetInstance().getExitStatus()) << "Ignore does not end the application";
 }
 
 /// A kingdom that does not take developer commands refuses their requests, and the console's client says so.

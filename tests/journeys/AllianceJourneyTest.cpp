@@ -16,6 +16,7 @@
 #include "game/alliance/AllianceUtils.h"
 #include "game/alliance/war/AllianceTerritoryBuilding.h"
 #include "game/alliance/war/TerritoryManager.h"
+#include "game/alliance/war/TerritoryVISMap.h"
 #include "game/app/Globals.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
@@ -811,6 +812,34 @@ TEST(AllianceJourney, DonationsToTheTerritoryResearchLetTheFounderRaiseABannerAn
     client.advance(1);
     shoot(client, "alliance_territory_map");
     EXPECT_EQ(TerritoryBuildingUtils::GetBadgeCount(), 2) << "the fortress and the watchtower are still to place";
+
+    // The founder sees the alliance's land in its own colour; a player of no alliance who looks there sees it in the
+    // colour of a rival's.
+    const auto tinted = [](const TerritoryVISMap::Texel& colour) {
+        return std::ranges::find(TerritoryVISMap::GetInstance().colorTexels(), colour) !=
+               TerritoryVISMap::GetInstance().colorTexels().end();
+    };
+    const auto ownAlliance =
+        static_cast<TerritoryVISMap::AllianceId>(AllianceController::GetInstance().getAllianceId());
+    const TerritoryVISMap::Texel friendly = TerritoryVISMap::colorForFriendAlliance(ownAlliance);
+    const TerritoryVISMap::Texel rival = TerritoryVISMap::colorForEnemyAlliance(ownAlliance);
+    ASSERT_NE(friendly, rival);
+    EXPECT_TRUE(tinted(friendly));
+    EXPECT_FALSE(tinted(rival));
+    {
+        Journey stranger(journey.sandbox);
+        ASSERT_TRUE(stranger.reachGame());
+        Popup::CloseAll();
+        UINavMenu::GetInstance().loadWorldScene();
+        ASSERT_TRUE(stranger.client.runUntil([] { return WorldScene::GetInstance() != nullptr; }, kPatience));
+        WorldScene::OpenTo(bannerPlace);
+        ASSERT_TRUE(stranger.client.runUntil([&] { return tinted(rival); }, kPatience))
+            << "the stranger sees the alliance's land as a rival's";
+        EXPECT_FALSE(tinted(friendly));
+        stranger.client.advance(1);
+        shoot(stranger.client, "alliance_territory_rival");
+    }
+    client.activate();
 
     // Once it stands, the bots' raids wear the farmstead down, and the founder repairs it from its tile's menu.
     const auto farmstead = [&] { return AllianceTerritoryBuilding::GetByTile(*farmPlace); };

@@ -17,8 +17,11 @@ constexpr const char* kPresets = "CityBannerPreset";
 /// How many presets a player keeps.
 constexpr int kPresetCount = 2;
 constexpr const char* kStand = "building_u_banner_stand";
-/// The regular slots that the banner stand's page shows; the special slot is for features that the sample lacks.
+/// The regular slots that the banner stand's page shows.
 constexpr int kRegularSlots = 4;
+/// The special slot takes the special banners alone; its feature shows it, and a bonus opens it.
+constexpr int kSpecialSlot = 5;
+constexpr const char* kSpecialFeature = "SpecialBannerFeature";
 /// How long a banner's boost runs, and how long the banner then rests before it can be raised again.
 constexpr double kBoostSeconds = 2 * 3600;
 constexpr double kRestSeconds = 4 * 3600;
@@ -35,10 +38,21 @@ std::string activationKey(const Value& banner) {
     return kCityKey + "." + strings::lower(banner["type"].text());
 }
 
-/// One regular slot is open; the stand's levels open more, as the client counts them.
+/// One regular slot is open; the stand's levels open more, as the client counts them. The special slot opens with the
+/// bonus that the city's constants name for it.
 bool isOpen(const Call& call, int slot) {
+    if (slot == kSpecialSlot) {
+        const Value bonus = call.content.sheet("CitySheetConstants")["SPECIAL_SLOT_UNLOCK_BONUS"];
+        return gateOn(call, kSpecialFeature) && bonus.isText() && !bonus.view().empty() &&
+               bonusValue(call, bonus.view()) > 0;
+    }
     const double extra = gateOn(call, "CityBannerExtraSlotsFeature") ? bonusValue(call, "extra_banner_slots") : 0;
     return slot >= 1 && slot <= kRegularSlots && slot <= 1 + extra;
+}
+
+/// A preset covers the regular slots, and the special one where its feature is on.
+int lastPresetSlot(const Call& call) {
+    return gateOn(call, kSpecialFeature) ? kSpecialSlot : kRegularSlots;
 }
 
 /// The sheet row of the banner in the slot, absent when it holds none.
@@ -56,7 +70,8 @@ Value equip(Call& call) {
     const int slot = call.integer("slot_id");
     requireStand(call, slot);
     const Value banner = call.row("CraftBanner", "id", call.integer("banner_id"));
-    require(!banner["special"].truthy(), "banner_list_empty");
+    // A special banner goes in the special slot and nowhere else, and the special slot takes no other banner.
+    require(banner["special"].truthy() == (slot == kSpecialSlot), "banner_list_empty");
     // A banner stands in one slot at a time: raised in another, it leaves the first.
     for (const auto& [key, held] : call.player.records(kBanners).fields())
         if (held["banner_id"] == banner["id"])
@@ -99,13 +114,13 @@ Value presetOf(const Call& call, int id) {
     return preset;
 }
 
-/// The preset keeps the banner of each regular slot, by slot id; the slots that hold none it leaves out.
+/// The preset keeps the banner of each slot it covers, by slot id; the slots that hold none it leaves out.
 Value savePreset(Call& call) {
     const int id = call.integer("preset_id");
     requireStand(call, 1);
     presetOf(call, id);
     Value banners = Value::map();
-    for (int slot = 1; slot <= kRegularSlots; ++slot) {
+    for (int slot = 1; slot <= lastPresetSlot(call); ++slot) {
         if (const Value banner = bannerIn(call, slot))
             banners.set(Key(std::to_string(slot)), banner["id"]);
     }
@@ -120,7 +135,7 @@ Value applyPreset(Call& call) {
     const int id = call.integer("preset_id");
     const Value banners = presetOf(call, id)["banners"];
     require(!banners.empty(), "banner_preset_empty");
-    for (int slot = 1; slot <= kRegularSlots; ++slot) {
+    for (int slot = 1; slot <= lastPresetSlot(call); ++slot) {
         const Value kept = banners[Key(std::to_string(slot))];
         const Value banner = kept ? call.findRow("CraftBanner", "id", kept) : Value();
         if (banner && isOpen(call, slot))

@@ -1,7 +1,9 @@
 #include "base/Strings.h"
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/data/User.h"
+#include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/documents/RocketUtils.h"
+#include "framework/ui/widgets/Popup.h"
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/buildings/special/CityBanner.h"
 #include "game/city/City.h"
@@ -194,6 +196,63 @@ TEST(BannerJourney, ALockedSlotSaysWhatOpensItWhereTheStandsNextLevelIsOffered) 
     ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("confirm_popup.rml"); }, kPatience))
         << strings::join(screen.documents(), ", ");
     EXPECT_EQ(screen.text("description"), "Upgrade your banner stand to level 3 to open this slot.");
+}
+
+/// Where the special banners are offered, the stand shows a fifth slot for them; the stand's third level opens it, and
+/// the crown banner raised there boosts the city's defence.
+TEST(BannerJourney, TheThirdLevelOfTheStandOpensTheSpecialSlotForTheCrownBanner) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    ASSERT_TRUE(client.runUntil(
+        [] { return City::current() && City::current()->getCityBonus("unlock_banner_stand") > 0; }, kPatience));
+    const std::int64_t user = User::current()->id();
+    journey.sandbox.setRecords(user,
+                               {{"GameFeatureCohort", {{"Global", {{"SpecialBannerFeature", serverTime() - 1}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return GameFeatureProvince::isActive("SpecialBannerFeature"); }, kPatience));
+    const auto openStand = [&] {
+        closeAllNavDocuments();
+        client.advance(0.5);
+        BuildingDocuments::TryShow("building_u_banner_stand", {}, {}, {{"skip_radial_menu", true}});
+        ASSERT_TRUE(showsSoon(client, screen, "banner_slot_5/choose")) << strings::join(screen.documents(), ", ");
+    };
+    ASSERT_NO_FATAL_FAILURE(openStand());
+    EXPECT_EQ(screen.text("banner_slot_5/name"), "Locked") << "the stand's first level leaves it closed";
+    screen.tap("banner_slot_5/choose");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("ok_popup.rml"); }, kPatience));
+    screen.tap("ok");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("ok_popup.rml"); }, kPatience));
+
+    journey.sandbox.setRecords(user, {{"building", {{"1.10", {{"level", 3}}}}}});
+    ASSERT_TRUE(
+        client.runUntil([] { return City::current()->getHeroBonus("unlock_special_banner_slot") > 0; }, kPatience));
+    ASSERT_TRUE(client.settle());
+    Popup::CloseAll();
+    ASSERT_NO_FATAL_FAILURE(openStand());
+    EXPECT_EQ(screen.text("banner_slot_5/name"), "Empty slot");
+    screen.tap("banner_slot_5/choose");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("banner_list.rml"); }, kPatience));
+    ASSERT_TRUE(showsSoon(client, screen, "banner_crown1/equip"));
+    EXPECT_EQ(screen.text("banner_crown1/name"), "Crown banner");
+    EXPECT_FALSE(screen.find("banner_lion1")) << "the special slot takes the special banners alone";
+    client.frames(3);
+    screen.shoot("banner_list_special");
+    screen.tap("banner_crown1/equip");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("banner_list.rml"); }, kPatience));
+    ASSERT_TRUE(client.runUntil(
+        [] { return CityBanner::GetInSlot(5) && CityBanner::GetInSlot(5)->uid() == "banner_crown1"; }, kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("banner_slot_5/name") == "Crown banner"; }, kPatience));
+
+    const double defence = City::current()->getCityBonus("troop_defense");
+    ASSERT_TRUE(showsSoon(client, screen, "banner_slot_5/activate"));
+    screen.tap("banner_slot_5/activate");
+    ASSERT_TRUE(showsSoon(client, screen, "banner_slot_5/active_timer"));
+    EXPECT_TRUE(
+        client.runUntil([&] { return City::current()->getCityBonus("troop_defense") > defence + 0.009; }, kPatience))
+        << City::current()->getCityBonus("troop_defense");
+    client.frames(3);
+    screen.shoot("banner_special_slot");
 }
 
 } // namespace

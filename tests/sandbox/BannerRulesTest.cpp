@@ -16,6 +16,10 @@ class BannerRulesTest : public testing::Test {
 protected:
     BannerRulesTest() {
         rules.actions["test/noop"] = [](Call&) { return Value(); };
+        rules.actions["test/set"] = [](Call& call) {
+            call.player.set(call.text("table"), call.text("key"), call.json("record"));
+            return Value();
+        };
         server.emplace(state.path(), content, rules, "wss://127.0.0.1/realtime");
         server->useClock([this] { return now; });
         server->controlKingdom({.seed = 1, .botCount = 0, .paused = true});
@@ -119,6 +123,40 @@ TEST_F(BannerRulesTest, APresetKeepsTheSlotsBannersAndPutsThemBack) {
     ASSERT_EQ(equip(302, 2), "");
     ASSERT_EQ(preset("apply_preset", 1), "");
     EXPECT_FALSE(records("CityBanner")["1.2"].isPresent());
+}
+
+TEST_F(BannerRulesTest, TheSpecialSlotTakesOnlySpecialBannersOnceItsFeatureAndTheStandsThirdLevelOpenIt) {
+    const auto set = [this](const char* table, const char* key, const Value& record) {
+        ASSERT_EQ(errorOf(call("test/set", {{"table", table}, {"key", key}, {"record", json::encode(record)}})), "");
+    };
+    const auto features = [&](bool special) {
+        set("GameFeatureCohort", "Global",
+            {{"CityBannerFeature", now},
+             {"CityBannerExtraSlotsFeature", now},
+             {"SpecialBannerFeature", special ? Value(now) : Value(false)}});
+    };
+    ASSERT_EQ(errorOf(call("city/grant_building_from_slot", {{"slot_id", 10}})), "");
+    features(true);
+    EXPECT_EQ(equip(307, 5), "banner_slot_locked") << "the stand's first level does not open it";
+
+    Value stand = records("building")["1.10"];
+    ASSERT_TRUE(stand.isPresent());
+    stand.set("level", 3);
+    set("building", "1.10", stand);
+    EXPECT_EQ(equip(307, 1), "banner_list_empty") << "a special banner stays out of the regular slots";
+    EXPECT_EQ(equip(301, 5), "banner_list_empty") << "and a regular one out of the special slot";
+    ASSERT_EQ(equip(307, 5), "");
+    EXPECT_EQ(records("CityBanner")["1.5"]["banner_id"].integer(), 307);
+    ASSERT_EQ(activate(5), "");
+    call("test/noop");
+    EXPECT_NEAR(records("citybonus")["1"]["troop_defense"].number(0), 0.01, 1e-9) << "the crown banner's boost";
+    ASSERT_EQ(equip(301, 1), "");
+    ASSERT_EQ(errorOf(call("citybanner/save_preset", {{"preset_id", 1}})), "");
+    EXPECT_EQ(json::encode(records("CityBannerPreset")["1"]["banners"]), R"({"1":301,"5":307})");
+
+    features(false);
+    EXPECT_EQ(errorOf(call("citybanner/unequip_banner", {{"banner_id", 307}, {"slot_id", 5}})), "banner_slot_locked")
+        << "without its feature the slot is closed";
 }
 
 } // namespace

@@ -246,12 +246,15 @@ TEST_F(BuildingPages, TheInformationPageHeadsFurtherBonusesOnlyOverLevelsThatBri
         return screen.text("popup_frame");
     };
     const std::string heading = localize("building_info_more_bonuses");
-    // The stronghold's level 2 opens a further slot; the banner stand's further bonus comes with its first level,
-    // before the levels that its page tells.
+    // The stronghold's level 2 opens a further slot; the banner stand's first further bonus comes with its first
+    // level, before the levels that its page tells, and is not headed; its third level's crown slot is.
     syncBuilding(1, kStronghold, 1);
     EXPECT_NE(information(1).find(heading), std::string::npos);
     syncBuilding(10, "building_u_banner_stand", 1);
-    EXPECT_EQ(information(10).find(heading), std::string::npos);
+    const std::string stand = information(10);
+    const std::size_t further = stand.find(heading);
+    ASSERT_NE(further, std::string::npos) << stand;
+    EXPECT_EQ(stand.substr(further), heading + "Level 3Crown banner slot") << stand;
 }
 
 TEST_F(BuildingPages, TheWatchtowersTableHidesWhatItHasNotFilledAndItsMoreInformationOpensTheLevels) {

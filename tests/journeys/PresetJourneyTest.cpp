@@ -1,6 +1,7 @@
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
+#include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/city/City.h"
@@ -528,6 +529,16 @@ TEST_F(PresetJourney, ABeastsPresetsAreChosenFilledAndWornFromItsPage) {
     press("ok");
     ASSERT_TRUE(journey.client.runUntil([&] { return saved("boundbeastskill", "1.301") == 1; }))
         << "the drake learns what its preset holds";
+    // Back leaves the drake's tree, which lets go of its page.
+    const std::string tree = SceneManager::GetInstance().getActiveSceneName().value_or("");
+    ASSERT_TRUE(journey.client.settle());
+    journey.screen.pressBack();
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return SceneManager::GetInstance().getActiveSceneName().value_or("") != tree;
+    })) << "still on "
+        << tree;
+    EXPECT_TRUE(journey.client.runUntil([&] { return !page(std::nullopt) && !page(2); }))
+        << "the drake's pages are closed";
 }
 
 /// Where loadouts are not free, they stay locked on the hero page until the combat research opens; then wearing one

@@ -160,6 +160,33 @@ TEST(HudJourney, ANewMiniBlogPostIsShownOnceInTheCity) {
     EXPECT_FALSE(screen.isOpen("v_mini_blog.rml"));
 }
 
+/// The banner that announces the solo run at login leaves every button of the city uncovered while it shows.
+TEST(HudJourney, TheSoloEventsBannerAtLoginCoversNoButtonOfTheCity) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("announcement"); }, 60)) << "no banner at login";
+    EXPECT_EQ(screen.text("announcement_title"), "Solo Event");
+    const auto coversNone = [&](std::initializer_list<const char*> controls) {
+        int seen = 0;
+        for (const char* control : controls) {
+            if (!screen.find(control) || !screen.isVisible(control))
+                continue;
+            ++seen;
+            EXPECT_FALSE(screen.overlap("announcement", control)) << "the banner covers " << control;
+        }
+        return seen;
+    };
+    // The city's icons down both sides, among them the casino's free spin and, in the hours of the kingdom's own
+    // events, the event icon, low on either side.
+    (void)client.runUntil([&] { return screen.isVisible("event_icon_btn"); }, 2);
+    EXPECT_GE(coversNone({"timer_column", "gameevent_hud_btn", "event_icon_btn", "cac_free_spin_btn", "spender_hotkey",
+                          "subs_button", "watchtower_alert", "chat_bar", "quest_bar", "bottom_bar"}),
+              5);
+    screen.shoot("hud_banner_city");
+}
+
 TEST(HudJourney, TheWorldMapShowsTheChatBarWhichOpensTheChat) {
     Journey journey;
     ASSERT_TRUE(journey.reachGame());

@@ -1259,9 +1259,19 @@ TEST_F(CraftingJourney, ASwapTokenFromTheItemPageTurnsAPieceIntoAnotherOfItsQual
     EXPECT_TRUE(journey.screen.hasClass("take_113", "selected"));
     journey.client.frames(3);
     shoot("crafting_swap");
+    // A swap that the kingdom fails spends nothing and leaves the choice standing, so that the next tap sends it again.
+    journey.sandbox.fail({.match = "craft_inventory/use_craft_swap", .count = 1});
+    journey.screen.tap("swap_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }))
+        << testing::PrintToString(journey.screen.documents());
+    Popup::CloseAll();
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.hasClass("swap_btn", "disabled"); }));
+    EXPECT_TRUE(journey.screen.hasClass("take_113", "selected"));
+    EXPECT_EQ(stock(103), 1);
+    EXPECT_EQ(owned("pi_craft_swap"), 1);
     journey.screen.tap("swap_btn");
     ASSERT_TRUE(journey.client.runUntil([] { return stock(113) == 1 && stock(103) == 0; }));
-    EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "craft_inventory/use_craft_swap"), 1);
+    EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "craft_inventory/use_craft_swap"), 2);
     ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_craft_swap") == 0; }));
     // The scale is held now and nothing is chosen; without a token, and none for sale, no swap is offered.
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("give_113"); }));

@@ -428,5 +428,112 @@ TEST(TimerQueueJourney, WithAJobForEachBuildingASecondBarracksTrainsBesideTheFir
     EXPECT_TRUE(client.runUntil([&] { return rowOf(screen, "No training") > 0; })) << screen.text("timers");
 }
 
+/// Where each building runs a job of its own and the second queue is held, each academy studies one research: the study
+/// begun from an academy's own page holds that academy, the research opened from each page shows only its own study,
+/// and the bar counts both.
+TEST(TimerQueueJourney, WithAJobForEachBuildingTwoAcademiesStudyAtOnceEachShowingItsOwnStudy) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    constexpr int kSecondAcademySlot = 12;
+    const double opened = serverTime() - 1;
+    const int academy = Building::GetByUID(Building::kAcademyUid)->id();
+    const int secondAcademy = Building::GetByUID("building_c_urban_academy_2")->id();
+    const FavorItem& scholars = *FavorItem::GetByUID("pi_second_scholars_1d");
+    journey.sandbox.setRecords(
+        User::current()->id(),
+        {{"GameFeatureCohort",
+          {{"Global",
+            {{"OneTimerPerBuildingFeature", opened},
+             {"BuildingLab2", opened},
+             {"SecondResearchQueueFeature", opened}}}}},
+         {"building",
+          {{"1.1", {{"level", 2}}},
+           {"1.11", {{"building_id", academy}, {"level", 1}}},
+           {std::to_string(1) + "." + std::to_string(kSecondAcademySlot),
+            {{"building_id", secondAcademy}, {"level", 1}}}}},
+         {"EmpireInventory", {{std::to_string(scholars.id()), {{"item_id", scholars.id()}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(client.runUntil([&] {
+        const Ref<SyncedBuilding> second = City::current()->getBuildingAtSlot(kSecondAcademySlot);
+        return second && second->isValid() && scholars.getCount() == 1 &&
+               GameFeatureProvince::isActive("OneTimerPerBuildingFeature");
+    }));
+    ItemUse::requestUse(scholars.id(), false, {});
+    ASSERT_TRUE(client.runUntil([] { return City::current()->secondResearchQueueActive(); }));
+    ASSERT_TRUE(client.settle());
+    Popup::CloseAll();
+    closeAllNavDocuments();
+
+    const auto researchScene = [] {
+        const auto live = NodeProgressionSceneController::Instances().find(ResearchSceneController::kSceneId);
+        return live == NodeProgressionSceneController::Instances().end() ? nullptr
+                                                                         : live->second.as<ResearchSceneController>();
+    };
+    const auto studying = [](int id) {
+        const Ref<EmpireResearch> record = EmpireResearch::Get(id);
+        return record && record->isActive();
+    };
+    // From an academy's page, into its tree; the overlay shows how many bars this academy's work needs.
+    const auto openTreeFrom = [&](std::string_view uid) {
+        closeAllNavDocuments();
+        BuildingDocuments::TryShow(uid, {}, {}, {{"skip_radial_menu", true}});
+        EXPECT_TRUE(client.runUntil([&] { return bool(screen.find("research_technology")); })) << uid;
+        screen.tap("research_technology");
+        return client.runUntil([&] {
+            return researchScene() && researchScene()->getState() == NodeProgressionSceneController::STATE::OPENED &&
+                   screen.find("research_t_forestry");
+        });
+    };
+    const auto study = [&](std::string_view topic, int id) {
+        researchScene()->onClickResearchTopic(topic);
+        EXPECT_TRUE(client.runUntil([&] { return screen.isOpen("v_research_popup_v3.rml"); }));
+        screen.tap("details_btn");
+        EXPECT_TRUE(client.runUntil([&] { return screen.isVisible("research_btn"); })) << topic;
+        screen.tap("research_btn");
+        return client.runUntil([&] { return studying(id); });
+    };
+    const auto bars = [&] {
+        int shown = 0;
+        for (const char* bar : {"research_timer_1", "research_timer_2"})
+            shown += screen.find(bar) && !screen.hasClass(bar, "hide");
+        return shown;
+    };
+    const auto heldBy = [](int id) {
+        const Ref<CityBuildingQueue> queue =
+            CityBuildingQueue::GetQueueForAction(*City::current(), *EmpireResearch::Get(id));
+        return queue ? queue->building_id() : 0;
+    };
+    const auto leaveTree = [&] {
+        researchScene()->forceClose();
+        ASSERT_TRUE(client.runUntil([&] {
+            return !researchScene() || researchScene()->getState() != NodeProgressionSceneController::STATE::OPENED;
+        }));
+        closeAllNavDocuments();
+        ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }))
+            << SceneManager::GetInstance().getActiveSceneName().value_or("none");
+    };
+    constexpr int kForestry = 1001;
+    constexpr int kAgriculture = 1002;
+
+    ASSERT_TRUE(openTreeFrom(Building::kAcademyUid));
+    ASSERT_TRUE(study("research_t_forestry", kForestry));
+    ASSERT_TRUE(client.runUntil([&] { return heldBy(kForestry) == academy && bars() == 1; })) << bars();
+    ASSERT_NO_FATAL_FAILURE(leaveTree());
+
+    // The second academy's research shows none of the first's work, and studies beside it.
+    ASSERT_TRUE(openTreeFrom("building_c_urban_academy_2"));
+    client.frames(2);
+    EXPECT_EQ(bars(), 0) << "the first academy's study is not this one's";
+    ASSERT_TRUE(study("research_t_agriculture", kAgriculture));
+    ASSERT_TRUE(client.runUntil([&] { return heldBy(kAgriculture) == secondAcademy && bars() == 1; })) << bars();
+    client.frames(3);
+    screen.shoot("second_academy_study");
+    ASSERT_NO_FATAL_FAILURE(leaveTree());
+    EXPECT_TRUE(client.runUntil([] { return CityTimerManager::GetTimersByType(ResearchCityTimer::kName).size() == 2; }))
+        << screen.text("timers");
+    EXPECT_TRUE(CityBuildingQueue::GetFreeCityBuildings(*City::current(), Building::kTypeResearch).empty());
+}
+
 } // namespace
 } // namespace veldrane

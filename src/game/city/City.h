@@ -245,7 +245,8 @@ public:
     bool isResearchQueueFull(int type = kRegularResearch) const;
     /// Full, with no second queue left to add.
     bool isResearchBusy(int type = kRegularResearch) const;
-    void openAcademy(std::string_view researchCategoryUid = {}) const;
+    /// `academy` is the research building whose page opens the research, which then shows that building's work.
+    void openAcademy(std::string_view researchCategoryUid = {}, const Ref<SyncedBuilding>& academy = nullptr) const;
     /// Offers the second research queue. Returns whether it opened anything.
     static bool UseResearchQueueItem();
 

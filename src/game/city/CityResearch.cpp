@@ -72,9 +72,10 @@ bool City::isResearchBusy(int type) const {
     return isResearchQueueFull(type) && getResearchQueueMax(type) == getResearchQueueFeatureMax(type);
 }
 
-void City::openAcademy(std::string_view researchCategoryUid) const {
+void City::openAcademy(std::string_view researchCategoryUid, const Ref<SyncedBuilding>& academy) const {
     if (finishedCountForBuilding(Building::kAcademyUid) > 0)
-        Research::LinkToResearchPage(HeroesSourceContext({Hero::current()}, Get(id())), researchCategoryUid);
+        Research::LinkToResearchPage(HeroesSourceContext({Hero::current()}, Get(id())), researchCategoryUid,
+                                     academy ? Value{{"building", academy}} : Value());
     else
         CommonPopups::Error(
             {.title = "more_requirement_academy_title", .description = "more_requirement_academy_content"});

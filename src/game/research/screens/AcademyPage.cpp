@@ -5,6 +5,7 @@
 #include "framework/engine/Localizator.h"
 #include "framework/ui/documents/Documents.h"
 #include "framework/ui/documents/scripts/InlineHandlers.h"
+#include "game/buildings/model/SyncedBuilding.h"
 #include "game/buildings/pages/BuildingPage.h"
 #include "game/city/City.h"
 #include "game/research/EmpireResearch.h"
@@ -23,9 +24,10 @@ constexpr std::string_view kLocation = "city";
 class Page final : public GeneralBuildingPage {
     void setUp() override {
         GeneralBuildingPage::setUp();
-        publish("openResearchCategory", [](std::string uid) {
+        // The research opened here shows this building's work.
+        publish("openResearchCategory", [this](std::string uid) {
             if (const Ref<City> city = City::current())
-                city->openAcademy(uid);
+                city->openAcademy(uid, record().as<SyncedBuilding>());
         });
         listenTo<EmpireResearch>([this] { showCategories(); });
         showCategories();

@@ -3722,6 +3722,38 @@ TEST_F(PlayJourney, ACombatPresetFilledAtTheBarracksFormsARaid) {
     EXPECT_EQ(owned("pi_march_recall_all"), horns - 1);
     EXPECT_EQ(asked("march/recall_all"), 1);
     journey.sandbox.holdClock(false);
+    // Home again, the drake is back in the den.
+    journey.sandbox.advanceClock(raid()->dest_time() - serverTime() + 1);
+    ASSERT_TRUE(client.runUntil([&] { return !raid() && SyncedBeastUnit::GetByBeastId(1)->isInCity(); }))
+        << "the raid and its drake are home";
+
+    // A second preset, saved to start the marches, takes that over from the first.
+    leave("item_store2.rml");
+    if (SceneManager::GetInstance().getActiveSceneName() != "City")
+        press("nav_scene");
+    ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
+    openBuilding(kPlot, "combat_presets_btn");
+    screen.find("combat_presets_btn")->ScrollIntoView();
+    press("combat_presets_btn");
+    ASSERT_TRUE(reaches("combat_presets.rml"));
+    press("preset_edit_2");
+    ASSERT_TRUE(reaches("combat_preset_edit.rml"));
+    screen.find("preset_amount_1")->SetValue("10");
+    screen.find("preset_amount_1")->DispatchEvent("change");
+    client.frame();
+    EXPECT_FALSE(screen.hasClass("preset_default", "selected"));
+    press("preset_default");
+    EXPECT_TRUE(screen.hasClass("preset_default", "selected"));
+    press("preset_save");
+    ASSERT_TRUE(reaches("v_single_item_popup.rml"));
+    screen.tap("accept");
+    ASSERT_TRUE(client.runUntil([] {
+        const Ref<CombatPreset> second = CombatPreset::GetForSlot(2);
+        return second && second->isDefault() && !CombatPreset::GetForSlot(1)->isDefault();
+    })) << "one default preset at a time";
+    ASSERT_TRUE(client.runUntil(
+        [&] { return screen.isVisible("preset_is_default_2") && !screen.isVisible("preset_is_default_1"); }));
+    leave("combat_presets.rml");
 }
 
 /// The black market's store, open while the event ends with the hero inside, follows the kingdom: the hero is sent out

@@ -1029,6 +1029,22 @@ TEST_F(ItemUseJourney, ABuildingsSpeedUpsOfferTheFreeFinishOnceItIsDue) {
 
     ASSERT_TRUE(endIn(30));
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("use_btn_free_speedup"); }));
+    // A free finish that the kingdom fails leaves the upgrade running; the list has closed with the tap, and the
+    // timer's speed-ups offer the free finish again.
+    journey.sandbox.fail({.match = "speedup_inventory/use_free_building_speedup", .count = 1});
+    press("use_btn_free_speedup");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }));
+    Popup::Close("error_popup.rml");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("error_popup.rml"); }));
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_EQ(stronghold()->getLevel(), 1);
+    EXPECT_TRUE(stronghold()->isInProgress());
+    ASSERT_TRUE(endIn(3600));
+    journey.client.advance(1.5);
+    press("timer_button_1");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("favor_tableview_popup.rml"); }));
+    ASSERT_TRUE(endIn(30));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("use_btn_free_speedup"); }));
     press("use_btn_free_speedup");
     EXPECT_TRUE(journey.client.runUntil([&] { return stronghold()->getLevel() == 2; }));
 

@@ -1595,9 +1595,26 @@ TEST_F(PlayJourney, TheSiloPreparesAMissileThatThePlayerAimsAtABotsCityFromTheMa
     EXPECT_GT(held()->getMarchTimeRemaining(), 0);
     const double rest = held()->getMissile()->getCooldownTime(*City::current());
 
+    // In flight, the silo opened from the city follows the missile, and then, as it lands, the slot's rest.
+    press("nav_scene");
+    ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
+    CityScene::GetInstance()->moveBuildingIntoScreen(*at(kSilo));
+    client.advance(0.5);
+    tapCity(kSilo);
+    ASSERT_TRUE(reaches("build_missile_silo_upgrade.rml"));
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("slot_state").starts_with("In flight: "); }))
+        << screen.text("slot_state");
+    EXPECT_FALSE(screen.isVisible("prepare_btn"));
+    EXPECT_FALSE(screen.isVisible("aim_btn"));
+    EXPECT_FALSE(screen.isVisible("cancel_btn")) << "a missile in flight is not called back";
+    screen.shoot("play_silo_missile_in_flight");
     const double arrived = journey.sandbox.advanceClock(held()->getMarchTimeRemaining() + 1);
     ASSERT_TRUE(client.runUntil([&] { return !held() && EmpireMissileCooldown::hasCooldown(kSlot); }))
         << "the missile strikes, and its slot rests";
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("slot_state") == "Resting"; })) << screen.text("slot_state");
+    EXPECT_TRUE(screen.isVisible("cooldown_bar"));
+    leave("build_missile_silo_upgrade.rml");
+    enterWorld();
     // The kingdom rests the slot as long as the silo page said, with the silo's bonus.
     const double rests = EmpireMissileCooldown::Get(kSlot)->end_ts() - arrived;
     EXPECT_NEAR(rests, rest, 3);

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace veldrane::sandbox {
 
@@ -62,14 +64,23 @@ double donationShare(Call& call, const Value& alliance, const Value& level) {
                     std::clamp(share, 0.0, 1.0) * (1 + bonuses["alliance_donate_multiplier_test_bonus"].number(0)));
 }
 
+/// The items that members give toward a level, which the level asks for among its requirements.
+std::vector<std::string> donatedItemsOf(Call& call, const Value& level) {
+    std::vector<std::string> items;
+    for (const auto& [uid, count] : level["requirements"].fields())
+        if (count.number() > 0 && call.findRow("FavorItem", "uid", uid).isPresent())
+            items.push_back(uid);
+    return items;
+}
+
 void shareWithMembers(Call& call, const Value& alliance, const std::string& key, const Value& record) {
     for (const Value& member : membersOf(call, alliance))
         if (Player* player = playerOf(call, member["user_id"].integer()))
             player->set(kResearchClass, key, record);
 }
 
-/// One donation of a resource toward the next level of one of the alliance's researches. It counts once against the
-/// member's donation limit; when every cost of the level is paid the research reaches that level.
+/// One donation of a resource or of items toward the next level of one of the alliance's researches. It counts once
+/// against the member's donation limit; when every cost of the level is paid the research reaches that level.
 Value donate(Call& call) {
     const Value alliance = allianceOf(call, call.player.id());
     require(alliance.isPresent(), kNotMember);
@@ -84,7 +95,9 @@ Value donate(Call& call) {
     const Value next = research["levels"].at(static_cast<std::size_t>(level));
     require(next.isPresent(), "research_error_max_level");
     const std::string uid = call.text("uid");
-    const double cost = next["costs"][Key(uid)].number();
+    // Resources are the level's costs; items it asks for stand among its requirements.
+    const bool isItem = call.findRow("FavorItem", "uid", uid).isPresent();
+    const double cost = isItem ? next["requirements"][Key(uid)].number() : next["costs"][Key(uid)].number();
     require(cost > 0, "alliance_research_error_not_donatable");
     const double donated = record["donations"][Key(uid)].number();
     require(donated < cost, "alliance_research_error_already_donated");
@@ -103,7 +116,10 @@ Value donate(Call& call) {
     require(counter["used"].integer() < limit["max_limit"].integer(), "alliance_research_error_limit_reached");
 
     const double amount = std::min(cost - donated, std::ceil(cost * donationShare(call, alliance, next)));
-    charge(call, {{uid, amount}});
+    if (isItem)
+        takeItems(call, uid, amount);
+    else
+        charge(call, {{uid, amount}});
     counter.set("used", counter["used"].integer() + 1);
     call.player.set("citybuff", counterKey, counter);
     ProfileStats::countDonation(call.kingdom, call.player.id(),
@@ -114,6 +130,8 @@ Value donate(Call& call) {
     bool paid = true;
     for (const auto& [costUid, costAmount] : next["costs"].fields())
         paid = paid && donations[costUid].number() >= costAmount.number();
+    for (const std::string& item : donatedItemsOf(call, next))
+        paid = paid && donations[Key(item)].number() >= next["requirements"][Key(item)].number();
     record = {{"alliance_id", alliance["id"]},
               {"research_id", research["id"]},
               {"level", paid ? level + 1 : level},

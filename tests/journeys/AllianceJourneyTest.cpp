@@ -1188,5 +1188,68 @@ TEST(AllianceJourney, AResearchOfTheAllianceRunsOnTheTreesBarIsSpedUpThereAndEnd
     EXPECT_TRUE(showsSoon(client, screen, "req_cur_food/right_btn")) << "the next research takes donations again";
 }
 
+/// A level of the alliance's research may ask for items as well as resources: the member gives them from the bag on
+/// the details page, as a resource is given, and the row counts them as given.
+TEST(AllianceJourney, AMemberGivesTheItemsThatALevelOfTheAlliancesResearchAsksFor) {
+    Journey journey;
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    ASSERT_TRUE(journey.reachGame());
+    NetController::GetInstance().netRequest(
+        {.controller = "alliance", .action = "create_alliance", .params = {{"name", "Reapers"}, {"tag", "RPR"}}});
+    ASSERT_TRUE(client.runUntil([] { return AllianceController::GetInstance().hasAlliance(); }, kPatience));
+    const auto openDetails = [&] {
+        Popup::CloseAll();
+        closeAllNavDocuments();
+        UINavMenu::GetInstance().loadAllianceUI();
+        for (const char* id : {"research_button", "research_a_harvest", "details_btn"}) {
+            if (!showsSoon(client, screen, id))
+                return false;
+            screen.tap(id);
+        }
+        return client.runUntil([&] { return screen.isOpen("research_details.rml"); }, kPatience);
+    };
+    // The first level of Shared Harvest takes food and wood.
+    ASSERT_TRUE(openDetails());
+    EXPECT_FALSE(screen.find("req_pi_harvest_boost")) << "the first level asks for no item";
+    ASSERT_TRUE(showsSoon(client, screen, "req_cur_food/right_btn"));
+    screen.tap("req_cur_food/right_btn");
+    ASSERT_TRUE(client.runUntil(
+        [] { return AllianceResearch::GetItemDonationCount("research_a_harvest", "cur_food") > 0; }, kPatience));
+    ASSERT_TRUE(showsSoon(client, screen, "req_cur_wood/right_btn"));
+    screen.tap("req_cur_wood/right_btn");
+    ASSERT_TRUE(client.runUntil([] { return AllianceResearch::GetLevel("research_a_harvest") == 1; }, kPatience));
+
+    // The second asks for two Harvest Boosts besides. With none in the bag, the row's button stays grey.
+    const std::int64_t founder = NetSession::GetCurrent().getUserId();
+    const FavorItem& boost = *FavorItem::GetByUID("pi_harvest_boost");
+    const auto hold = [&](int count) {
+        journey.sandbox.setRecords(
+            founder,
+            {{"EmpireInventory", {{std::to_string(boost.id()), {{"item_id", boost.id()}, {"item_count", count}}}}}});
+        return client.runUntil([&] { return boost.getCount() == count; }, kPatience);
+    };
+    ASSERT_TRUE(hold(0));
+    ASSERT_TRUE(openDetails());
+    ASSERT_TRUE(showsSoon(client, screen, "req_pi_harvest_boost/right_btn"));
+    EXPECT_TRUE(screen.hasClass("req_pi_harvest_boost/right_btn", "disabled")) << "nothing to give";
+    ASSERT_TRUE(hold(3));
+    ASSERT_TRUE(openDetails());
+    ASSERT_TRUE(
+        client.runUntil([&] { return !screen.hasClass("req_pi_harvest_boost/right_btn", "disabled"); }, kPatience));
+    EXPECT_EQ(screen.text("req_pi_harvest_boost/right_btn"),
+              localize("research_details_donate", {{"amount", comma_format(2)}}));
+    shoot(client, "alliance_research_item_cost");
+    screen.tap("req_pi_harvest_boost/right_btn");
+    ASSERT_TRUE(client.runUntil(
+        [] { return AllianceResearch::GetItemDonationCount("research_a_harvest", "pi_harvest_boost") == 2; },
+        kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return boost.getCount() == 1; }, kPatience)) << "two left the bag";
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isVisible("req_pi_harvest_boost/right_btn"); }, kPatience))
+        << "the row is paid";
+    EXPECT_EQ(AllianceResearch::GetLevel("research_a_harvest"), 1) << "food and wood are still missing";
+    shoot(client, "alliance_research_item_given");
+}
+
 } // namespace
 } // namespace veldrane

@@ -1223,6 +1223,48 @@ TEST_F(AllianceRulesTest, DonationsRaiseTheAlliancesResearchWithinTheLimitsOfRan
     EXPECT_EQ(research(2, 3003)["level"], 2);
 }
 
+TEST_F(AllianceRulesTest, ALevelThatAsksForItemsTakesThemFromTheDonorsBagUntilAllItsCostsArePaid) {
+    const auto donate = [&](const char* uid) {
+        return errorOf(call("one", "allianceresearch/donate", {{"research_id", 3001}, {"uid", uid}}));
+    };
+    const auto boosts = [&] {
+        for (const auto& [key, stack] : records(1, "EmpireInventory").fields())
+            if (stack["item_id"] == 303)
+                return stack["item_count"].number();
+        return 0.0;
+    };
+    ASSERT_EQ(errorOf(call("one", "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "owl"}})), "");
+    EXPECT_EQ(donate("pi_harvest_boost"), "alliance_research_error_not_donatable") << "the first level asks for none";
+    ASSERT_EQ(donate("cur_food"), "");
+    ASSERT_EQ(donate("cur_wood"), "");
+    call("one", "test/set",
+         {{"table", "EmpireInventory"},
+          {"key", "303"},
+          {"record", json::encode(Value{{"item_id", 303}, {"item_count", 1}})}});
+    EXPECT_EQ(donate("pi_harvest_boost"), "userinventorycontroller_not_enough_items") << "two are asked for";
+    EXPECT_EQ(boosts(), 1);
+    call("one", "test/set",
+         {{"table", "EmpireInventory"},
+          {"key", "303"},
+          {"record", json::encode(Value{{"item_id", 303}, {"item_count", 3}})}});
+    ASSERT_EQ(donate("pi_harvest_boost"), "");
+    EXPECT_EQ(boosts(), 1);
+    Value record;
+    for (const auto& [key, kept] : records(1, "AllianceResearch").fields())
+        if (kept["research_id"] == 3001)
+            record = kept;
+    EXPECT_EQ(record["donations"]["pi_harvest_boost"], 2);
+    EXPECT_EQ(record["level"], 1) << "food and wood are still missing";
+    EXPECT_EQ(donate("pi_harvest_boost"), "alliance_research_error_already_donated");
+    ASSERT_EQ(donate("cur_food"), "");
+    ASSERT_EQ(donate("cur_wood"), "");
+    for (const auto& [key, kept] : records(1, "AllianceResearch").fields())
+        if (kept["research_id"] == 3001)
+            record = kept;
+    EXPECT_EQ(record["level"], 2);
+    EXPECT_EQ(record["donations"].size(), 0u);
+}
+
 TEST_F(AllianceRulesTest, TheBonusOfTheAlliancesProvinceScalesWhatADonationPays) {
     // A level that takes a quarter of a cost in one donation.
     for (Value row : content.sheet("Research").items())

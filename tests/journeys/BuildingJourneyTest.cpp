@@ -848,5 +848,64 @@ TEST(BuildingJourney, TheWarAcademysSecondLevelAsksFirstWithItsBanner) {
     EXPECT_EQ(City::current()->getCityBonus("max_troop_count"), 500) << "the capacity waits for the work's end";
 }
 
+/// While the kingdom keeps the farm's last level a surprise, the farm's page tells only that it waits for the next
+/// stronghold: no figures, no costs, no Upgrade, and "???" for that level in the information; once the surprise is over
+/// the level shows what it gives and takes.
+TEST(BuildingJourney, AFarmLevelKeptASurpriseShowsOnlyWhatItWaitsFor) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    constexpr int kFarm = 21;
+    const std::int64_t user = User::current()->id();
+    journey.sandbox.setRecords(user,
+                               {{"building", {{"1.1", {{"level", 9}}}, {"1.21", {{"level", 9}}}}},
+                                {"GameFeatureCohort", {{"Global", {{"FarmCropRotationTeaser", serverTime() - 1}}}}}});
+    ASSERT_TRUE(client.runUntil([] {
+        return at(kFarm)->getLevel() == 9 && at(1)->getLevel() == 9 &&
+               GameFeatureProvince::isActive("FarmCropRotationTeaser");
+    }));
+    ASSERT_TRUE(client.settle());
+    Popup::CloseAll();
+    const auto openFarm = [&] {
+        closeAllNavDocuments();
+        client.advance(0.4);
+        CityScene::GetInstance()->moveToTarget(kFarm, 0);
+        client.advance(0.3);
+        tapSlot(client, kFarm);
+        tapSlot(client, kFarm);
+        ASSERT_TRUE(client.advanceUntil([&] { return screen.isOpen("build_upgrade_page.rml"); }, 3))
+            << testing::PrintToString(screen.documents());
+        ASSERT_TRUE(client.settle());
+    };
+    ASSERT_NO_FATAL_FAILURE(openFarm());
+    const std::string hidden = screen.text("requirements");
+    EXPECT_EQ(hidden.rfind("Stronghold level 10", 0), 0u) << hidden;
+    EXPECT_EQ(hidden.find("Wood"), std::string::npos) << "no costs while it is a surprise: " << hidden;
+    EXPECT_EQ(screen.text("figures"), "") << "what the level gives stays hidden";
+    EXPECT_TRUE(screen.hasClass("upgrade_btn", "disabled"));
+    client.frames(3);
+    screen.shoot("farm_level_surprise");
+    closeAllNavDocuments();
+    client.advance(0.4);
+    tapSlot(client, kFarm);
+    ASSERT_TRUE(client.advanceUntil([&] { return screen.isVisible("info_btn"); }, 3))
+        << testing::PrintToString(screen.documents());
+    screen.tap("info_btn");
+    ASSERT_TRUE(client.advanceUntil([&] { return bool(screen.find("popup_frame")); }, 3))
+        << testing::PrintToString(screen.documents());
+    client.frames(3);
+    EXPECT_NE(screen.text("popup_frame").find("???"), std::string::npos) << screen.text("popup_frame");
+    screen.shoot("farm_level_surprise_information");
+
+    journey.sandbox.setRecords(user, {{"GameFeatureCohort", {{"Global", {{"FarmCropRotationTeaser", false}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return !GameFeatureProvince::isActive("FarmCropRotationTeaser"); }));
+    ASSERT_NO_FATAL_FAILURE(openFarm());
+    const std::string requirements = screen.text("requirements");
+    EXPECT_NE(requirements.find("Stronghold level 10"), std::string::npos) << requirements;
+    EXPECT_NE(requirements.find("Wood"), std::string::npos) << requirements;
+    EXPECT_NE(screen.text("figures"), "");
+}
+
 } // namespace
 } // namespace veldrane

@@ -60,6 +60,7 @@ namespace veldrane {
 namespace {
 
 constexpr double kPatience = 60;
+constexpr double kDay = 24 * 60 * 60;
 
 /// With VELDRANE_SCREENSHOTS set, the screen goes into that folder.
 void shoot(TestClient& client, const std::string& name) {
@@ -1249,6 +1250,19 @@ TEST(AllianceJourney, AMemberGivesTheItemsThatALevelOfTheAlliancesResearchAsksFo
         << "the row is paid";
     EXPECT_EQ(AllianceResearch::GetLevel("research_a_harvest"), 1) << "food and wood are still missing";
     shoot(client, "alliance_research_item_given");
+
+    // A day on, the day's donations start again: the countdown under them ends, and the page counts none used.
+    ASSERT_TRUE(screen.isVisible("countdown_container"));
+    const double most = AllianceResearchUtils::getAllianceResearchLimit()->getMaxLimitWithBonus();
+    journey.sandbox.advanceClock(kDay + 1);
+    client.skip(kDay + 1);
+    ASSERT_TRUE(client.runUntil(
+        [&] {
+            return screen.text("daily_donation_text") == localize("daily_donation_text", {{"cur", 0}, {"max", most}}) &&
+                   !screen.isVisible("countdown_container");
+        },
+        kPatience))
+        << screen.text("daily_donation_text");
 }
 
 } // namespace

@@ -1075,6 +1075,24 @@ TEST_F(ItemUseJourney, ABuildingsSpeedUpsOfferTheFreeFinishOnceItIsDue) {
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("yes"); })) << "the price is asked";
     journey.screen.shoot("costly_speedup_confirm");
     EXPECT_EQ(farm()->getLevel(), 1);
+    // Gold spent elsewhere while the question stands: the answer finds too little, says so and buys nothing.
+    journey.sandbox.setRecords(userId, {{"user", {{std::to_string(userId), {{"favor", 5}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return User::current()->favor() == 5; }));
+    press("yes");
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return journey.screen.isOpen("confirm_popup.rml") && journey.screen.text("title") == "Not Enough Gold";
+    }));
+    journey.screen.shoot("costly_speedup_short");
+    press("cancel");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("confirm_popup.rml"); }));
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_EQ(farm()->getLevel(), 1);
+    EXPECT_EQ(User::current()->favor(), 5);
+    journey.sandbox.setRecords(userId, {{"user", {{std::to_string(userId), {{"favor", 6000}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return User::current()->favor() == 6000; }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("button_pi_speedup_24h"); }));
+    press("button_pi_speedup_24h");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("yes"); }));
     press("yes");
     EXPECT_TRUE(journey.client.runUntil([&] { return farm()->getLevel() == 2; }));
     EXPECT_EQ(User::current()->favor(), 1000);

@@ -3813,6 +3813,19 @@ TEST_F(PlayJourney, TheBlackMarketsStoreTakesItsOffersAwayWhenTheEventEndsWithTh
     ASSERT_TRUE(client.settle());
     EXPECT_TRUE(MarketController::getInstance().isHeroInsideMarket());
     EXPECT_TRUE(screen.isVisible("button_pi_speedup_15m")) << "the offers stay";
+    // A return whose market request the kingdom fails changes nothing either.
+    journey.sandbox.fail({.match = "market/sync", .count = 1});
+    const auto beforeFailure = syncs();
+    ZRNotificationCenter::GetInstance().post(platform::notifications::kApplicationBackground);
+    ZRNotificationCenter::GetInstance().post(platform::notifications::kApplicationForeground);
+    ASSERT_TRUE(client.runUntil([&] { return syncs() > beforeFailure; })) << "the market is asked for again";
+    ASSERT_TRUE(client.settle());
+    if (screen.isOpen("error_popup.rml")) {
+        Popup::Close("error_popup.rml");
+        ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("error_popup.rml"); }));
+    }
+    EXPECT_TRUE(MarketController::getInstance().isHeroInsideMarket());
+    EXPECT_TRUE(screen.isVisible("button_pi_speedup_15m")) << "the offers stay after the failure";
 
     const std::optional<MarketEvent> event = MarketController::getInstance().getVisibleEvent();
     ASSERT_TRUE(event);

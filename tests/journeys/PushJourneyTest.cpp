@@ -414,6 +414,25 @@ TEST(PushJourney, ANoteOfAnAllianceGiftOpensTheGiftsPageWhereAGiftIsOpened) {
         return journey.screen.isVisible("gifts_empty") && journey.screen.childTexts("gift_list").empty();
     })) << "the page still lists gifts";
     journey.screen.shoot("push_alliance_gifts_all_opened");
+
+    // A fetch of the gifts that the server fails is told, and does not stop the next one: the next gift that is ready
+    // fetches them again, and the page lists them.
+    const auto syncs = [&] { return std::ranges::count(journey.sandbox.requests(), "gift/sync_alliance_gifts"); };
+    const auto syncsBefore = syncs();
+    journey.sandbox.fail({.match = "gift/sync_alliance_gifts", .count = 1});
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        if (syncs() == syncsBefore)
+            journey.sandbox.advanceClock(600);
+        return journey.screen.isOpen("error_popup.rml");
+    })) << "no failed fetch was told";
+    EXPECT_EQ(syncs(), syncsBefore + 1);
+    Popup::Close("error_popup.rml");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("error_popup.rml"); }));
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        journey.sandbox.advanceClock(600);
+        return syncs() > syncsBefore + 1 && !journey.screen.childTexts("gift_list").empty();
+    })) << "the gifts were not fetched again";
+    EXPECT_FALSE(journey.screen.isVisible("gifts_empty"));
 }
 
 TEST(PushJourney, NotesThatNameASkillOrTheHeroOpenTheAccountSkillTreeAtThatSkillAndTheHerosPage) {

@@ -602,6 +602,20 @@ TEST(MailJourney, AThreadOlderThanTheFirstPageFetchesItsOwnOlderLettersFromItsBu
     ASSERT_TRUE(other.client.runUntil([&] { return sent == 1 + kOthers + kAnswers; }, kPatience));
 
     first.activate();
+    // A first fetch of the inbox that the server fails is told, and the inbox is fetched again once the player comes
+    // back to it.
+    journey.sandbox.fail({.match = "email/get_message_set", .count = 1});
+    UINavMenu::GetInstance().loadMail();
+    ASSERT_TRUE(first.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }, kPatience));
+    Popup::Close("error_popup.rml");
+    ASSERT_TRUE(first.runUntil([&] { return !journey.screen.isOpen("error_popup.rml") && !view().isMailboxWorking(); },
+                               kPatience));
+    EXPECT_FALSE(view().isMailboxLoaded());
+    journey.screen.tap("saved");
+    ASSERT_TRUE(
+        first.runUntil([] { return view().getMailboxName() == "saved" && !view().isMailboxWorking(); }, kPatience));
+    journey.screen.tap("inbox");
+    ASSERT_TRUE(first.runUntil([] { return view().isMailboxLoaded() && !view().isMailboxWorking(); }, kPatience));
     ASSERT_TRUE(openInbox(first));
     const auto threadRowNumber = [&] {
         for (int row = 1; row <= view().getMessageCount(); ++row)

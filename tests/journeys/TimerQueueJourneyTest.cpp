@@ -1,3 +1,4 @@
+#include "base/Json.h"
 #include "base/Strings.h"
 #include "framework/core/format/NumberFormatter.h"
 #include "framework/data/GameFeatureProvince.h"
@@ -453,10 +454,13 @@ TEST(TimerQueueJourney, WithAJobForEachBuildingTwoAcademiesStudyAtOnceEachShowin
            {"1.11", {{"building_id", academy}, {"level", 1}}},
            {std::to_string(1) + "." + std::to_string(kSecondAcademySlot),
             {{"building_id", secondAcademy}, {"level", 1}}}}},
-         {"EmpireInventory", {{std::to_string(scholars.id()), {{"item_id", scholars.id()}, {"item_count", 1}}}}}});
+         {"EmpireInventory", {{std::to_string(scholars.id()), {{"item_id", scholars.id()}, {"item_count", 1}}}}},
+         // The third levels take longest, so that neither study ends before a slow machine has looked at both.
+         {"research", {{"1001", {{"level", 2}}}, {"1002", {{"level", 2}}}}}});
     ASSERT_TRUE(client.runUntil([&] {
         const Ref<SyncedBuilding> second = City::current()->getBuildingAtSlot(kSecondAcademySlot);
         return second && second->isValid() && scholars.getCount() == 1 &&
+               EmpireResearch::GetLevel("research_t_agriculture") == 2 &&
                GameFeatureProvince::isActive("OneTimerPerBuildingFeature");
     }));
     ItemUse::requestUse(scholars.id(), false, {});
@@ -518,7 +522,9 @@ TEST(TimerQueueJourney, WithAJobForEachBuildingTwoAcademiesStudyAtOnceEachShowin
 
     ASSERT_TRUE(openTreeFrom(Building::kAcademyUid));
     ASSERT_TRUE(study("research_t_forestry", kForestry));
-    ASSERT_TRUE(client.runUntil([&] { return heldBy(kForestry) == academy && bars() == 1; })) << bars();
+    ASSERT_TRUE(client.runUntil([&] { return heldBy(kForestry) == academy; }))
+        << json::encode(journey.sandbox.savedPlayer(User::current()->id())["records"]["CityBuildingQueue"]);
+    ASSERT_TRUE(client.runUntil([&] { return bars() == 1; })) << bars() << " bars";
     ASSERT_NO_FATAL_FAILURE(leaveTree());
 
     // The second academy's research shows none of the first's work, and studies beside it.

@@ -366,6 +366,10 @@ void ResearchSceneController::_registerPageViewModelCallbacks(const PageUpdateCa
         return;
     researchPage().registerAllResearchUpdate(callback);
     researchPage().registerAllResearchUpdate(initTimersCb);
+    _buildingQueueListener = CityBuildingQueue::_addClassListener([timers = initTimersCb] {
+        if (timers)
+            (*timers)();
+    });
 }
 
 void ResearchSceneController::_unregisterPageViewModelCallbacks(const PageUpdateCallback& callback) {
@@ -373,6 +377,7 @@ void ResearchSceneController::_unregisterPageViewModelCallbacks(const PageUpdate
         return;
     researchPage().unregisterAllResearchUpdate(callback);
     researchPage().unregisterAllResearchUpdate(initTimersCb);
+    _buildingQueueListener = {};
 }
 
 void ResearchSceneController::_prepareAnchoredDocument() {

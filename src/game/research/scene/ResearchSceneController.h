@@ -143,6 +143,8 @@ private:
     void markImportant(std::string_view uid);
 
     Connection _anchoredUnload;
+    /// Where each building keeps its own work, the bars follow which building a study holds.
+    Connection _buildingQueueListener;
 };
 
 /// The step of a guided flow that opens the page of a research and waits until its node is laid out.

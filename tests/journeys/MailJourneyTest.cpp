@@ -672,6 +672,17 @@ TEST(MailJourney, AThreadOlderThanTheFirstPageFetchesItsOwnOlderLettersFromItsBu
     ASSERT_TRUE(first.settle());
     EXPECT_FALSE(journey.screen.isVisible("more_thread_button_text_wrap")) << "nothing older remains";
 
+    // The back key leaves the thread for the inbox, and does not leave the mail.
+    journey.screen.pressBack();
+    ASSERT_TRUE(first.runUntil([] { return !view().hasThread() && !view().isMailboxWorking(); }, kPatience));
+    EXPECT_TRUE(journey.screen.isOpen("mail_home.rml"));
+    EXPECT_EQ(journey.screen.text("top_title"), localize("mailhome_top_title"));
+    ASSERT_TRUE(first.settle());
+    view().followThread(threadRowNumber());
+    ASSERT_TRUE(
+        first.runUntil([] { return view().hasThread() && view().getMessageCount() == kAnswers + 1; }, kPatience));
+    ASSERT_TRUE(first.settle());
+
     // Inside the thread, one letter checked by its own mark is deleted alone, and the thread stays open.
     journey.screen.tap("mail_list/checkmark_frame");
     ASSERT_TRUE(showsSoon(first, journey.screen, "delete_checked"));

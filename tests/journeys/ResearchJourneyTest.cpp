@@ -658,8 +658,21 @@ TEST(ResearchJourney, ALevelThatAsksForAnAllianceStudyLeadsAPlayerWithoutOneToJo
         return AllianceResearch::GetForAlliance(Research::GetByUID("research_a_bulwark")->id());
     };
     ASSERT_TRUE(client.runUntil([&] { return bulwark() && bulwark()->isResearching(); }));
+    // The list of its levels, open meanwhile, follows the alliance's level: the first level is next, then the
+    // current one with the second next.
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("info_btn"); }));
+    journey.screen.tap("info_btn");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("research_information.rml"); }));
+    ASSERT_TRUE(client.runUntil([&] { return bool(journey.screen.find("info_level_1")); }));
+    EXPECT_TRUE(journey.screen.hasClass("info_level_1", "next"));
+    EXPECT_FALSE(journey.screen.find("info_level_2"));
     journey.sandbox.advanceClock(*bulwark()->ends() - serverTime() + 1);
     ASSERT_TRUE(client.runUntil([] { return AllianceResearch::GetLevel("research_a_bulwark") == 1; }));
+    EXPECT_TRUE(client.runUntil([&] {
+        return journey.screen.find("info_level_2") && journey.screen.hasClass("info_level_1", "current") &&
+               journey.screen.hasClass("info_level_2", "next");
+    })) << journey.screen.text("levels");
+    journey.screen.shoot("alliance_study_levels_follow");
     closeAllNavDocuments();
     // The alliance's tree lies over the academy's, which the row led from: both close.
     allianceTree()->forceClose();

@@ -2,6 +2,7 @@
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
+#include "framework/net/Net.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
@@ -11,7 +12,10 @@
 #include "game/items/catalogue/use/ItemUse.h"
 #include "game/military/heroes/CapturedHero.h"
 #include "game/military/heroes/Hero.h"
+#include "platform/app/NotificationNames.h"
 #include "platform/app/ServerTime.h"
+#include "platform/app/ZRNotificationCenter.h"
+#include "platform/device/ExternalServices.h"
 #include "platform/rml/Element.h"
 #include "sandbox/game/GameServer.h"
 #include "support/Journey.h"
@@ -19,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace veldrane {
 namespace {
@@ -348,6 +353,39 @@ TEST(HeroJourney, WithManyHeroesThePageChangesTheHeroAndTheTreeShowsWhoseItIs) {
     EXPECT_TRUE(screen.isVisible("skill_points"));
     client.advance(1);
     screen.shoot("hero_skill_header_cell");
+}
+
+/// A note that a hero has rested opens that hero's page, over the city; a note that names no hero opens nothing.
+TEST(HeroJourney, ANoteThatAHeroHasRestedOpensThatHerosPage) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    ASSERT_TRUE(client.runUntil(Net::isConnected));
+    ZRNotificationCenter& center = ZRNotificationCenter::GetInstance();
+    int delivered = 1700000000;
+    const auto note = [&](std::optional<std::string_view> data) {
+        center.post(platform::notifications::kApplicationBackground);
+        center.post(platform::notifications::kApplicationForeground);
+        Value qd = {{"uid", "pushnote_hero_rested"}, {"delivered", ++delivered}};
+        if (data)
+            qd.set("data"_k, std::string(*data));
+        platform::PushService::GetInstance().deliverNotification({{"qd", qd}});
+        center.post(platform::notifications::kApplicationActive);
+    };
+
+    client.expectLog("PushNotification: Missing data when attempting to navigate to hero page");
+    note(std::nullopt);
+    ASSERT_TRUE(client.runUntil(
+        [&] { return client.logged("PushNotification: Missing data when attempting to navigate to hero page"); }));
+    client.advance(1);
+    EXPECT_FALSE(journey.screen.isOpen("hero_equipment_V3.rml"));
+
+    note(R"({"hero_id":1})");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("hero_equipment_V3.rml"); }));
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.text("hero_name") == "Arin"; }))
+        << journey.screen.text("hero_name");
+    client.frames(3);
+    journey.screen.shoot("hero_page_from_note");
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "sandbox/rules/WorldLayout.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -256,6 +257,29 @@ Value spawnCity(Call& call) {
     return {};
 }
 
+/// The shield kind that the map shows over the player's city, as the city's tile carries it: the normal shield (1)
+/// while a peace shield runs, the memorial one (2) for a memorial shield, none otherwise. The map hears of each change,
+/// the shield's end too, since a tile tells only the kind and not when it ends.
+void showShield(Call& call) {
+    const std::optional<Place> place = cityPlace(call);
+    if (!place)
+        return;
+    int kind = 0;
+    for (const auto& [key, record] : call.player.records("citybuff").fields()) {
+        if (record["end_time"].number() <= call.now)
+            continue;
+        const Value buff = call.findRow("Buff", "id", record["buff_id"]);
+        if (buff["type"] == "Truce")
+            kind = std::max(kind, buff["uid"] == "buff_memorial_truce" ? 2 : 1);
+    }
+    const Value tile = call.kingdom.record("tile", tileKey(*place));
+    if (tile["overlay"].integer() != static_cast<int>(Overlay::City) || tile["user_id"].integer() != call.player.id() ||
+        tile["truce_type"].integer(0) == kind)
+        return;
+    call.kingdom.set("tile", tileKey(*place), {{"truce_type", kind > 0 ? Value(kind) : Value(false)}});
+    publishTile(call.kingdom, *place, call.now);
+}
+
 Value createBookmark(Call& call) {
     const Value empire = call.player.record("empire", "1");
     const int limit = std::min(empire["bookmark_limit"].integer(kDefaultBookmarkLimit), kMaxBookmarkLimit);
@@ -308,6 +332,7 @@ void addMapRules(Rules& rules) {
     rules.actions["bookmark/create_bookmark"] = createBookmark;
     rules.actions["inventory/use_bookmark"] = useBookmarkItem;
     rules.onNewPlayer.push_back(giveBookmarkRoom);
+    rules.onTick.push_back(showShield);
 }
 
 } // namespace veldrane::sandbox

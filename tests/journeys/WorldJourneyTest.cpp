@@ -1,10 +1,13 @@
+#include "framework/data/User.h"
 #include "framework/net/NetSession.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/documents/DocumentController.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/app/loading/LoadingScreenManager.h"
 #include "game/city/City.h"
+#include "game/city/buffs/Buff.h"
 #include "game/events/GameEvents.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/military/marches/Army.h"
 #include "game/military/marches/WorldMapArmyGlobals.h"
 #include "game/military/marches/formation/FormationDocument.h"
@@ -18,6 +21,7 @@
 #include "platform/app/ServerTime.h"
 #include "platform/rml/Document.h"
 #include "platform/rml/Element.h"
+#include "platform/scenegraph/graph/SpriteNode.h"
 #include "platform/scenegraph/graph/TextNode.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
@@ -256,6 +260,72 @@ TEST(WorldJourneyTest, AnEventsCreatureCountsDownToItsEndAndLeavesWithIt) {
             WorldTileDelegate::findChild(*prowler, "despawn_timer_text").as<scenegraph::TextNode>();
         return shown && shown->isVisible() && shown->getColor() == TileConstants::kColorWhite;
     })) << "the next event's creatures count down afresh";
+}
+
+/// A peace shield raised from the player's items stands over the city on the world map while it runs, and the map
+/// takes it down once the shield has ended.
+TEST(WorldJourneyTest, APeaceShieldStandsOverTheCityOnTheMapWhileItRuns) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    const auto press = [&](std::string_view id) {
+        journey.screen.tap(id);
+        journey.client.advance(0.5);
+    };
+    const FavorItem* shield = FavorItem::GetByUID("pi_truce_8h");
+    ASSERT_TRUE(shield);
+    ASSERT_TRUE(journey.client.runUntil([&] { return shield->getCount() >= 1; }));
+    const double shields = shield->getCount();
+    press("nav_items");
+    press("my_items_tab");
+    press("combat_tab");
+    const std::string use = "use_btn_pi_truce_8h";
+    // The list makes cells only for the rows in view: the player scrolls to the shield.
+    for (int drag = 0; drag < 20 && !journey.screen.find(use); ++drag) {
+        journey.screen.drag("store_table", {0, drag < 5 ? 300.0f : -300.0f});
+        journey.client.advance(0.5);
+    }
+    press(use);
+    ASSERT_TRUE(journey.client.runUntil([&] { return Buff::HasActiveBuff("buff_truce"); }))
+        << ::testing::PrintToString(journey.screen.documents());
+    EXPECT_EQ(shield->getCount(), shields - 1);
+    Popup::CloseAll();
+    // The bar's first button leads from the items back to the city, and from the city to the map.
+    const TileLocation home = City::current()->map().value_or(TileLocation{});
+    press("nav_scene");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("nav_scene"); }));
+    journey.screen.tap("nav_scene");
+    ASSERT_TRUE(journey.client.runUntil([] {
+        return SceneManager::GetInstance().getActiveSceneName() == "Field" && WorldScene::GetInstance();
+    })) << ::testing::PrintToString(journey.screen.documents())
+        << " over " << SceneManager::GetInstance().getActiveSceneName().value_or("");
+    WorldScene::OpenTo(home);
+    const auto city = [&] {
+        const Ref<WorldMapTile> tile =
+            WorldScene::GetInstance()->getWorldTileById(home.province_id, home.chunk_id, home.tile_id);
+        return tile && tile->data.user_id() == User::current()->id() ? tile : Ref<WorldMapTile>();
+    };
+    const auto wearsShield = [&] {
+        const Ref<WorldMapTile> tile = city();
+        if (!tile)
+            return false;
+        for (const Ref<scenegraph::Node>& node : tile->transientNodes)
+            if (const auto sprite = node.as<scenegraph::SpriteNode>();
+                sprite && sprite->getSprite() &&
+                sprite->getSprite()->getTextureName().find("wm_shield") != std::string::npos)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(journey.client.runUntil([&] { return city() && city()->data.integer("truce_type"_k) == 1; }))
+        << "the city's tile tells of the shield";
+    EXPECT_TRUE(journey.client.runUntil(wearsShield)) << "the shield stands over the city";
+    journey.screen.shoot("world_city_shielded");
+
+    // Eight hours on, the shield has ended, and the map shows the city bare.
+    journey.sandbox.advanceClock(8 * 3600 + 60);
+    ASSERT_TRUE(journey.client.runUntil([&] { return city() && !city()->data.has("truce_type"_k); }))
+        << "the city's tile tells of the shield's end";
+    EXPECT_TRUE(journey.client.runUntil([&] { return !wearsShield(); })) << "the shield is down";
+    journey.screen.shoot("world_city_unshielded");
 }
 
 } // namespace

@@ -17,7 +17,7 @@ class MapRulesTest : public testing::Test {
 protected:
     MapRulesTest() {
         server.emplace(state.path(), content, rules, "wss://127.0.0.1/realtime");
-        server->useClock([] { return 1'800'000'000.0; });
+        server->useClock([this] { return now; });
         server->controlKingdom({.seed = 1, .botCount = 4, .paused = true});
         one = logIn("one");
         two = logIn("two");
@@ -52,6 +52,7 @@ protected:
         return cities;
     }
 
+    double now = 1'800'000'000.0;
     TemporaryDirectory state;
     ContentServer content{platform::findInstallDirectory() + "/content/game"};
     Rules rules = allRules();
@@ -82,6 +83,41 @@ TEST_F(MapRulesTest, ATileChangeReachesTheSessionsThatWatchItsProvince) {
     for (const Value message : heard.items())
         updated = updated || (message["type"] == "event" && message["content"]["name"] == "EVENT_TILE_UPDATED");
     EXPECT_TRUE(updated);
+}
+
+/// A city under a peace shield wears it on the map: its tile carries the shield's kind from the owner's next call on,
+/// and the others hear of it then, and again when the shield has ended.
+TEST_F(MapRulesTest, ACitysTileCarriesItsPeaceShieldWhileTheShieldRuns) {
+    const WorldLayout::Place home = cityOf(1);
+    const Value chunks = Value::list({Value{{"p", home.province}, {"c", home.chunk}}});
+    const auto seenByTwo = [&] {
+        return citiesIn(dataOf(call(two, "map/get_overlay_info", {{"chunks", json::encode(chunks)}}))).at(1);
+    };
+    // The newest news of the city's tile that the other player has heard.
+    const auto heardByTwo = [&] {
+        Value heard;
+        for (const Value message : call(two, "city/noop").items()) {
+            if (message["content"]["name"] != "EVENT_TILE_UPDATED")
+                continue;
+            for (const Value chunk : message["content"]["data"]["chunks"].items())
+                for (const Value tile : chunk["tiles"].items())
+                    if (tile["tile_id"].integer() == home.tile && chunk["c_id"].integer() == home.chunk)
+                        heard = tile;
+        }
+        return heard;
+    };
+    EXPECT_FALSE(seenByTwo()["truce_type"].isPresent());
+    ASSERT_EQ(errorOf(call(one, "inventory/use_buff_item", {{"item_id", 311}})), "");
+    call(one, "city/noop");
+    EXPECT_EQ(heardByTwo()["truce_type"].integer(), 1);
+    EXPECT_EQ(seenByTwo()["truce_type"].integer(), 1);
+
+    now += 8 * 3600 + 1;
+    call(one, "city/noop");
+    const Value ended = heardByTwo();
+    EXPECT_EQ(ended["last_updated"].number(), now);
+    EXPECT_FALSE(ended["truce_type"].isPresent()) << "the shield has ended";
+    EXPECT_FALSE(seenByTwo()["truce_type"].isPresent());
 }
 
 TEST_F(MapRulesTest, TheMidAndHighIconsHoldTheProvincesCities) {

@@ -340,6 +340,43 @@ TEST(MailJourney, OnePlayerWritesAnotherReadsRepliesInTheSameThreadAndBlocks) {
         },
         kPatience));
 
+    // A letter starred on its own page is kept among the saved mail; there, the star of its page lets it go again,
+    // and the page closes on the mailbox that is now empty.
+    ASSERT_TRUE(second.settle());
+    screen.tap("mail_list/email_tableviewcell_content");
+    ASSERT_TRUE(second.runUntil([&] { return screen.isOpen("mail_view.rml"); }, kPatience));
+    const std::string starred = screen.text("subject");
+    ASSERT_TRUE(showsSoon(second, screen, "saved_frame"));
+    screen.tap("saved_frame");
+    ASSERT_TRUE(second.runUntil([] { return view().isCurrentMessageSaved(); }, kPatience));
+    view().closeMessagePopup();
+    ASSERT_TRUE(second.runUntil([&] { return !screen.isOpen("mail_view.rml"); }, kPatience));
+    screen.tap("saved");
+    ASSERT_TRUE(second.runUntil(
+        [] {
+            return view().getMailboxName() == "saved" && view().isMailboxLoaded() && !view().isMailboxWorking() &&
+                   view().getMessageCount() == 1;
+        },
+        kPatience))
+        << view().getMessageCount() << " saved";
+    ASSERT_TRUE(second.settle());
+    screen.tap("mail_list/email_tableviewcell_content");
+    ASSERT_TRUE(second.runUntil([&] { return screen.isOpen("mail_view.rml"); }, kPatience));
+    EXPECT_EQ(screen.text("subject"), starred);
+    ASSERT_TRUE(showsSoon(second, screen, "saved_frame"));
+    screen.tap("saved_frame");
+    ASSERT_TRUE(second.runUntil(
+        [&] { return !screen.isOpen("mail_view.rml") && view().getMessageCount() == 0 && !view().isMailboxWorking(); },
+        kPatience))
+        << view().getMessageCount() << " saved";
+    screen.tap("inbox");
+    ASSERT_TRUE(second.runUntil(
+        [] {
+            return view().getMailboxName() == "inbox" && view().isMailboxLoaded() && !view().isMailboxWorking() &&
+                   view().getMessageCount() > 1;
+        },
+        kPatience));
+
     // One row checked by its own mark is marked read alone, and then deleted alone, with the one letter that its
     // thread still holds.
     const int rows = view().getMessageCount();

@@ -616,6 +616,12 @@ TEST(PushJourney, TheSkillTreeLightsTheLineFromALearntSkillToTheSkillItOpens) {
     ASSERT_TRUE(journey.client.runUntil([] { return BoundPlayerSkill::GetLevel("pskill_harvest") == 0; }));
     EXPECT_TRUE(journey.client.runUntil([&] { return !lineToLumber()->is_highlighted; })) << "the reset darkens it";
     EXPECT_TRUE(journey.client.runUntil([&] { return lumber->isLocked(); }));
+
+    // The tree's own back button leads back to the city.
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("tree_back"); }))
+        << strings::join(journey.screen.documents(), ", ");
+    journey.screen.tap("tree_back");
+    EXPECT_TRUE(journey.client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
 }
 
 } // namespace

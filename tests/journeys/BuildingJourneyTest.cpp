@@ -907,5 +907,46 @@ TEST(BuildingJourney, AFarmLevelKeptASurpriseShowsOnlyWhatItWaitsFor) {
     EXPECT_NE(screen.text("figures"), "");
 }
 
+/// The multi-level upgrade of the stronghold, open while the storehouse that holds it back is at work, offers its
+/// levels as soon as the storehouse's work is done.
+TEST(BuildingJourney, TheSeveralLevelsPopupOffersTheLevelsOnceTheBuildingThatHeldThemBackIsDone) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"building",
+                                 {{"1.1", {{"level", 4}}},
+                                  {"1.2", {{"building_id", 2}, {"level", 4}, {"unlock_time", 0}}},
+                                  {"1.11", {{"building_id", 8}, {"level", 3}, {"unlock_time", 0}}}}},
+                                {"CityResource",
+                                 {{"1.1", {{"amount", 5'000 * 3600}}},
+                                  {"1.2", {{"amount", 5'000 * 3600}}},
+                                  {"1.3", {{"amount", 5'000 * 3600}}},
+                                  {"1.4", {{"amount", 5'000 * 3600}}}}}});
+    ASSERT_TRUE(client.runUntil([] {
+        return at(1)->getLevel() == 4 && at(2)->getLevel() == 4 && at(11) && at(11)->getLevel() == 3 &&
+               City::current()->getResourceByUID("cur_ore") >= 4'000;
+    }));
+    BuildingUtils::Upgrade(upgradeOf(11), {}, BuildingUtils::GetDefaultUpgradeCallbacks(upgradeOf(11)));
+    ASSERT_TRUE(client.runUntil([] { return at(11)->isInProgress() && !at(11)->_expected(); }));
+    ASSERT_TRUE(client.settle());
+    Popup::CloseAll();
+    BuildingUtils::ShowMultiUpgrade(1);
+    ASSERT_TRUE(client.advanceUntil([&] { return screen.isVisible("redirect"); }, 2));
+    EXPECT_EQ(screen.text("no_plan"), "Another building holds this one back.");
+    EXPECT_FALSE(screen.isVisible("plan"));
+
+    ASSERT_TRUE(at(11)->ends());
+    journey.sandbox.advanceClock(*at(11)->ends() - serverTime() + 1);
+    ASSERT_TRUE(client.runUntil([] { return at(11)->getLevel() == 4 && !at(11)->isInProgress(); }));
+    ASSERT_TRUE(client.advanceUntil([&] { return screen.isVisible("plan"); }, 3)) << screen.text("no_plan");
+    EXPECT_FALSE(screen.isVisible("redirect"));
+    EXPECT_EQ(screen.text("levels").rfind("Level 4 to ", 0), 0u) << screen.text("levels");
+    EXPECT_FALSE(screen.hasClass("ok", "disabled"));
+    client.frames(3);
+    screen.shoot("multi_upgrade_freed");
+}
+
 } // namespace
 } // namespace veldrane

@@ -93,6 +93,7 @@ TEST(HeroGarrisonJourney, AHeroStationedInASlotStrengthensTheCityAndSwapsWithThe
     EXPECT_EQ(screen.text("herodef_bram/btn_unlock_energy_regen"), "Unlock Regen");
     EXPECT_FALSE(screen.isVisible("herodef_arin/btn_unlock_energy_regen")) << "the leader offers no unlock";
     EXPECT_FALSE(screen.isVisible("herodef_arin/hero_energy_bar"));
+    screen.find("herodef_bram")->ScrollIntoView();
     client.frames(3);
     screen.shoot("garrison_slot_open");
     screen.tap("herodef_bram/btn_unlock_energy_regen");
@@ -189,6 +190,7 @@ TEST(HeroGarrisonJourney, AHeroStationedInASlotStrengthensTheCityAndSwapsWithThe
     const Ref<Hero> bram = Hero::Get(kBram);
     const std::string width = screen.find("herodef_bram/hero_energy_bar")->GetProperty("width");
     EXPECT_EQ(width, std::to_string(100 * bram->getCurrentEnergy() / bram->getEnergyCap()) + "%");
+    screen.find("herodef_bram")->ScrollIntoView();
     client.frames(3);
     screen.shoot("garrison_heroes_rest");
 }

@@ -168,6 +168,8 @@ TEST_F(RuinRulesTest, AHolderGivesItsRuinToAnAllianceMemberOfItsProvince) {
     ASSERT_EQ(armyOfType("reinforce")["state"], "busy");
     EXPECT_EQ(give(held, 2), "");
     EXPECT_EQ(at(keyOf(held))["user_id"].integer(), 2);
+    EXPECT_EQ(at(keyOf(held))["ruin_control_point_state"].integer(), 2) << "contested for its new holder";
+    EXPECT_EQ(at(keyOf(held))["contest_start_time"].number(), now);
     EXPECT_EQ(armyOfType("reinforce")["state"], "returning") << "the guard goes home";
     EXPECT_EQ(give(held, 2), "upgrade_not_owner_desc") << "no longer the player's";
 }

@@ -269,6 +269,30 @@ TEST(MailJourney, OnePlayerWritesAnotherReadsRepliesInTheSameThreadAndBlocks) {
     ASSERT_TRUE(first.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }, kPatience))
         << "the blocked popup";
     EXPECT_FALSE(journey.screen.isOpen("mail_compose.rml"));
+    // A letter to the same name picked from the contacts is checked only at Send, where the block stops it.
+    Popup::Close("error_popup.rml");
+    ASSERT_TRUE(first.runUntil([&] { return !journey.screen.isOpen("error_popup.rml"); }, kPatience));
+    first.advance(2.1);
+    ASSERT_TRUE(showsSoon(first, journey.screen, "compose_button"));
+    journey.screen.tap("compose_button");
+    ASSERT_TRUE(first.runUntil([&] { return journey.screen.isOpen("mail_compose.rml"); }, kPatience));
+    first.advance(0.3);
+    journey.screen.type("to_field", secondName.substr(0, 3));
+    ASSERT_TRUE(showsSoon(first, journey.screen, "contact_list/name"));
+    ASSERT_EQ(journey.screen.text("contact_list/name"), secondName);
+    journey.screen.tap("contact_list/name");
+    journey.screen.type("subject_field", "Still there?");
+    journey.screen.type("body_field", "The grain waits.");
+    const auto lettersSent = [&] { return std::ranges::count(journey.sandbox.requests(), "email/send_message"); };
+    const auto sentBefore = lettersSent();
+    journey.screen.tap("send_button");
+    ASSERT_TRUE(first.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }, kPatience))
+        << "the blocked popup at Send";
+    EXPECT_EQ(journey.screen.text("title"), localize("mailcompose_blocked_title"));
+    EXPECT_FALSE(journey.screen.isOpen("mail_compose.rml"));
+    EXPECT_EQ(lettersSent(), sentBefore) << "nothing was sent";
+    Popup::Close("error_popup.rml");
+    ASSERT_TRUE(first.runUntil([&] { return !journey.screen.isOpen("error_popup.rml"); }, kPatience));
 
     // The reply's own page keeps a copy among the saved mail, and deletes it from the thread once confirmed.
     second.activate();

@@ -1263,6 +1263,22 @@ TEST(AllianceJourney, AMemberGivesTheItemsThatALevelOfTheAlliancesResearchAsksFo
         },
         kPatience))
         << screen.text("daily_donation_text");
+
+    // The founder disbands the alliance: the records of its research go with it.
+    ASSERT_FALSE(AllianceResearch::GetAll().empty());
+    Popup::CloseAll();
+    closeAllNavDocuments();
+    UINavMenu::GetInstance().loadAllianceUI();
+    ASSERT_TRUE(showsSoon(client, screen, "leave_button"));
+    screen.tap("leave_button");
+    ASSERT_TRUE(showsSoon(client, screen, "disband"));
+    screen.tap("disband");
+    ASSERT_TRUE(showsSoon(client, screen, "ok"));
+    screen.tap("ok");
+    ASSERT_TRUE(client.runUntil(
+        [] { return !AllianceController::GetInstance().hasAlliance() && AllianceResearch::GetAll().empty(); },
+        kPatience))
+        << AllianceResearch::GetAll().size() << " records left";
 }
 
 } // namespace

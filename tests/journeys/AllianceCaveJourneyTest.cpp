@@ -465,6 +465,48 @@ TEST(AllianceCaveJourney, AMembersMendHealsTheHeroesAndItsWarHornRalliesItsOwn) 
     screen.shoot("journey_alliance_cave_war_horn");
 }
 
+/// Rounds that the server ends while one is being played back wait for it: each is played in turn, none over another,
+/// and the cave ends up at the last one.
+TEST(AllianceCaveJourney, RoundsThatEndDuringAPlaybackArePlayedOneAfterTheOther) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    NetController::GetInstance().netRequest(
+        {.controller = "alliance", .action = "join_or_apply_alliance_by_tag", .params = {{"tag", "IRW"}}});
+    ASSERT_TRUE(client.runUntil([] { return AllianceController::GetInstance().hasAlliance(); }, kPatience));
+    BuildingDocuments::TryShow("building_u_alliance_dungeon");
+    ASSERT_TRUE(client.runUntil([&] { return screen.find("apc_watch_1") && screen.isVisible("apc_watch_1"); }));
+    client.frames(3);
+    screen.tap("apc_watch_1");
+    ASSERT_TRUE(client.runUntil([] { return inCave() && visit() && visit()->spectator_mode; }, kPatience));
+    ASSERT_TRUE(client.settle());
+    // Only the journey's own steps end rounds from here on.
+    journey.sandbox.holdClock();
+    int playbacks = 0;
+    const Connection counting = visit()->state->addListener(
+        "playback_mode"_k, [&](const Watcher::Change& change) { playbacks += change.value.truthy(); });
+
+    // The first round's playback starts; two more rounds end before it is over.
+    journey.sandbox.advanceClock(21);
+    ASSERT_TRUE(client.runUntil([] { return visit()->state->get("playback_mode"_k).truthy(); }, kPatience));
+    journey.sandbox.advanceClock(21);
+    journey.sandbox.advanceClock(21);
+    std::size_t mostHeld = 0;
+    ASSERT_TRUE(client.runUntil(
+        [&] {
+            mostHeld = std::max(mostHeld, visit()->cached_rtes.size());
+            return playbacks == 3 && !visit()->state->get("playback_mode"_k).truthy() && visit()->cached_rtes.empty();
+        },
+        kPatience))
+        << playbacks << " playbacks, " << visit()->cached_rtes.size() << " events held";
+    EXPECT_GT(mostHeld, 0u) << "the later rounds were held while one played";
+    ASSERT_TRUE(client.settle());
+    EXPECT_EQ(playbacks, 3) << "each round played once, one after the other";
+    EXPECT_TRUE(client.runUntil([] { return visit()->state->get("level_id"_k).integer() == 3; }, kPatience))
+        << "the bots' blows took the cave to its third level, and the stage moves on to it";
+}
+
 /// A member without the cave's key is offered, in its prompt, to get more in place of entering; that leads to the
 /// store.
 TEST(AllianceCaveJourney, AMemberWithoutAKeyIsLedFromTheCavesPromptToTheStore) {

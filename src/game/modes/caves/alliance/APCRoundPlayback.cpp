@@ -11,6 +11,10 @@
 #include "game/scene/objects/SceneCharacter.h"
 #include "game/scene/objects/StageObject.h"
 
+#include <memory>
+#include <string>
+#include <utility>
+
 namespace veldrane {
 
 namespace {
@@ -197,30 +201,48 @@ void APCRoundPlayback::endOfRound() {
 }
 
 void APCRoundPlayback::endSequence() {
-    std::vector<std::pair<Ref<Watcher>, const AlliancePrizeCaveMonsterDef*>> dying;
+    struct Dying {
+        std::string key;
+        Ref<Watcher> data;
+        const AlliancePrizeCaveMonsterDef* definition = nullptr;
+    };
+    std::vector<Dying> dying;
     for (const Value& monster : _monsters.items()) {
-        const Ref<Watcher> data = objectData(APCUtils::GenerateMonsterKey(monster["slot_id"_k]));
+        const std::string key = APCUtils::GenerateMonsterKey(monster["slot_id"_k]);
+        const Ref<Watcher> data = objectData(key);
         if (data && defeated(monster))
-            dying.emplace_back(data, monster["def"_k].as<const AlliancePrizeCaveMonsterDef>().get());
+            dying.push_back({key, data, monster["def"_k].as<const AlliancePrizeCaveMonsterDef>().get()});
     }
     if (dying.empty())
         return finish();
     _deathsLeft = static_cast<int>(dying.size());
-    for (const auto& [data, definition] : dying) {
-        data->set("animation"_k, Value());
-        const Value onEnd = Value::function(guard([this] {
+    for (const Dying& each : dying) {
+        // A death ends with its animation, or when the monster leaves the stage first (a level that the server has
+        // already moved on clears it): a stage object that goes takes its animation's end with it, and the round
+        // would never end.
+        auto ended = std::make_shared<bool>(false);
+        const std::function<void()> deathEnded = guard([this, ended] {
+            if (std::exchange(*ended, true))
+                return;
             TaskScheduler::GetInstance().spawn(guard([this] {
                 if (_alive && --_deathsLeft == 0)
                     finish();
             }));
-        }));
-        playOnce(data, definition ? definition->anim_die() : std::string(), std::nullopt, onEnd);
+        });
+        _deathWatch += _objects->addListener(Key(each.key), [deathEnded](const Watcher::Change& change) {
+            if (!change.value.isPresent())
+                deathEnded();
+        });
+        each.data->set("animation"_k, Value());
+        playOnce(each.data, each.definition ? each.definition->anim_die() : std::string(), std::nullopt,
+                 Value::function(deathEnded));
     }
 }
 
 void APCRoundPlayback::finish() {
     _playing = false;
     _landings.clear();
+    _deathWatch = {};
     const std::function<void()> roundEnd = std::exchange(_roundEnd, {});
     if (_onEnd)
         _onEnd();
@@ -236,6 +258,7 @@ void APCRoundPlayback::shutdown() {
     _removalTicker = {};
     _fadeOut = {};
     _landings.clear();
+    _deathWatch = {};
 }
 
 } // namespace veldrane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Signal.h"
 #include "base/Value.h"
 #include "platform/app/ZRTimer.h"
 
@@ -60,6 +61,8 @@ private:
     ScopedTimer _fadeOut;
     std::vector<ScopedTimer> _landings;
     int _deathsLeft = 0;
+    /// The stage's monsters whose deaths are being shown, each ending its death should it leave the stage.
+    Connections _deathWatch;
 };
 
 } // namespace veldrane

@@ -13,6 +13,9 @@ namespace veldrane::sandbox {
 
 namespace {
 
+/// The army of a beast that has been taken for a march that is not saved yet.
+constexpr int kLeaving = -1;
+
 /// A beast regains a hundredth of its full health a minute while it is at home.
 constexpr double kRegenShare = 1.0 / 6000;
 
@@ -157,25 +160,24 @@ bool isBeastUnit(const Player& owner, int unitId) {
     return beastOfUnit(owner, unitId).has_value();
 }
 
-void requireBeastAtHome(const Call& call, int unitId, double count) {
+void takeBeast(Call& call, int unitId, double count) {
     const std::optional<std::string> key = beastOfUnit(call.player, unitId);
     require(key.has_value(), "marchcontroller_not_enough_troops");
     const Value record = call.player.record("beast_unit", Key(*key));
     require(count <= 1 && record["is_in_city"].truthy() && healthNow(record, call.now) > 0,
             "marchcontroller_not_enough_troops");
+    // A field set to false is cleared: the client counts a beast without `is_in_city` as away.
+    call.player.set("beast_unit", Key(*key),
+                    {{"count", healthNow(record, call.now)}, {"is_in_city", false}, {"army_id", kLeaving}});
 }
 
-void sendBeastsWith(Player& owner, const Value& march, double now) {
+void sendBeastsWith(Player& owner, const Value& march) {
+    // Only a beast that was taken for a march goes with the one saved next: a rally's march also carries the
+    // members' beasts, which leave the leader's own at home.
     for (const auto& [unitId, count] : march["troops"].fields()) {
         const std::optional<std::string> key = beastOfUnit(owner, Value(unitId).integer());
-        if (!key)
-            continue;
-        const Value record = owner.record("beast_unit", Key(*key));
-        if (!record["is_in_city"].truthy())
-            continue;
-        // A field set to false is cleared: the client counts a beast without `is_in_city` as away.
-        owner.set("beast_unit", Key(*key),
-                  {{"count", healthNow(record, now)}, {"is_in_city", false}, {"army_id", march["army_id"]}});
+        if (key && owner.record("beast_unit", Key(*key))["army_id"].integer() == kLeaving)
+            owner.set("beast_unit", Key(*key), {{"army_id", march["army_id"]}});
     }
 }
 

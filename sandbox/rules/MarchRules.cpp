@@ -164,7 +164,7 @@ std::string marchKey(int userId, int armyId) {
 }
 
 void saveMarch(Kingdom& kingdom, Player& owner, const Value& march, double now, Leg leg) {
-    sendBeastsWith(owner, march, now);
+    sendBeastsWith(owner, march);
     Value record = march;
     record.set("update_ts", now);
     // A waiting march has no timed action; a timed leg's action is the leg itself.
@@ -249,7 +249,7 @@ Value takeTroops(Call& call, const Value& wanted) {
         require(row.isPresent(), kRequestFailed);
         // A beast goes as itself, not out of the city's troops.
         if (isBeastUnit(call.player, row["id"].integer())) {
-            requireBeastAtHome(call, row["id"].integer(), count);
+            takeBeast(call, row["id"].integer(), count);
             taken.set(row["id"].text(), count);
             continue;
         }

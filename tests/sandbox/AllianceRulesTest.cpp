@@ -923,6 +923,57 @@ TEST_F(AllianceRulesTest, ARallyFormsAtTheLeadersCityWaitsForItsMembersAndFights
     EXPECT_EQ(records(3, "city_unit")["1.1"]["unit_count"].number(), 30 + memberHome["troops"]["1"].number());
 }
 
+/// A member's beast goes with the member's march to the rally and on with the leader's; the leader's own beast of
+/// the same kind, left at home, stays there; the member's comes home with the member.
+TEST_F(AllianceRulesTest, AMembersBeastMarchesInARallyAndTheLeadersStaysAtHome) {
+    clock += kNewPlayerShield + 1;
+    sessions["three"] = server->startSession("three")["session"]["key"].text();
+    for (const char* who : {"one", "three"}) {
+        ASSERT_EQ(errorOf(call(who, "alliance/join_or_apply_alliance_by_tag", {{"tag", "IRW"}})), "");
+        ASSERT_EQ(errorOf(call(who, "beast/unlock_beast", {{"beast_id", 1}})), "");
+    }
+    const auto drakeOf = [&](int id) { return records(id, "beast_unit")["1.1"]; };
+    const Value map = records(2, "city")["1"]["map"];
+    Value declare{{"province_id", map["province_id"]},
+                  {"chunk_id", map["chunk_id"]},
+                  {"tile_id", map["tile_id"]},
+                  {"rally_time_option", 1},
+                  {"troops", json::encode(Value{{"1", 20}})}};
+    ASSERT_EQ(errorOf(call("one", "alliancewar/declare_war", declare)), "");
+    const std::string leaderArmy = "1." + events("one", "EVENT_MARCH_RESULT").at(0)["army_id"].text();
+    const Value war = dataOf(call("three", "alliancewar/get_war_list"))["1"].at(0);
+    ASSERT_EQ(errorOf(call("three", "alliancewar/join_war",
+                           {{"war_id", war["war_id"]},
+                            {"alliance_id", war["alliance_id"]},
+                            {"troops", json::encode(Value{{"1", 30}, {"9", 1}})}})),
+              "");
+    const std::string memberArmy = "1." + events("three", "EVENT_MARCH_RESULT").at(0)["army_id"].text();
+    EXPECT_FALSE(drakeOf(3)["is_in_city"].truthy()) << "the member's drake is on its way";
+    EXPECT_EQ("1." + drakeOf(3)["army_id"].text(), memberArmy);
+    EXPECT_TRUE(drakeOf(1)["is_in_city"].truthy());
+
+    clock = records(3, "army")[Key(memberArmy)]["dest_time"].number() + 1;
+    server->tick();
+    shortenRallies("one", 1);
+    ASSERT_EQ(errorOf(call("one", "alliance_war/attack_now", {{"war_id", war["war_id"]}})), "");
+    const Value marching = records(1, "army")[Key(leaderArmy)];
+    EXPECT_EQ(marching["troops"]["9"], 1) << "the rally carries the member's drake";
+    EXPECT_TRUE(drakeOf(1)["is_in_city"].truthy()) << "and leaves the leader's at home";
+    EXPECT_FALSE(drakeOf(1)["army_id"].isPresent());
+
+    clock = marching["dest_time"].number() + 1;
+    server->tick();
+    const Value memberHome = records(3, "army")[Key(memberArmy)];
+    ASSERT_EQ(memberHome["state"], "returning");
+    clock = std::max(records(1, "army")[Key(leaderArmy)]["dest_time"].number(), memberHome["dest_time"].number()) + 1;
+    server->tick();
+    EXPECT_FALSE(records(3, "army")[Key(memberArmy)].isPresent());
+    EXPECT_TRUE(drakeOf(3)["is_in_city"].truthy()) << "the member's drake is home";
+    EXPECT_TRUE(drakeOf(1)["is_in_city"].truthy());
+    EXPECT_FALSE(records(1, "city_unit")["1.9"].isPresent());
+    EXPECT_FALSE(records(3, "city_unit")["1.9"].isPresent());
+}
+
 /// A member who leaves the alliance leaves its rallies with it: the others see its place cleared, its march turns
 /// back, and the next to join takes a place of its own. A leader who leaves ends its rally.
 TEST_F(AllianceRulesTest, AMemberWhoLeavesTheAllianceLeavesItsRallyAndALeaderWhoLeavesEndsIt) {

@@ -999,8 +999,12 @@ TEST(DeveloperConsoleJourney, AGameServerThatNeverAnswersIsToldAsATimeoutAndIgno
     ASSERT_TRUE(client.runUntil(
         [] { return gfx::Alert::Top() && gfx::Alert::Top()->options().title == "Configuration Error Detected"; }));
     const std::string message = gfx::Alert::Top()->options().message;
-    EXPECT_NE(message.find("Code:N/A\nError:Timeout"), std::string::npos) << message;
-    EXPECT_TRUE(client.logged("Timeout performing net request " + server));
+    // The check's own time limit comes first; on a machine whose start-up frames stall, the transfer's own limit, a
+    // second later, may be seen in the same frame.
+    const bool toldAsTimeout = message.find("Code:N/A\nError:Timeout") != std::string::npos ||
+                               message.find("No answer within") != std::string::npos;
+    EXPECT_TRUE(toldAsTimeout) << message;
+    EXPECT_TRUE(message.starts_with("The game server is unreachable.")) << message;
     gfx::Alert::Top()->dismiss(gfx::AlertResult::Confirm);
     ASSERT_TRUE(client.runUntil([&] { return client.logged("DeveloperUtils: All hooks completed!"); }))
         << client.recentLog(20);

@@ -281,6 +281,14 @@ TEST(ChatJourney, TwoPlayersMeetInTheKingdomJoinByAnInvitationAndKeepTheirAllian
     const std::string greeting = "Welcome to Night Owls! Help each other, and ask in here.";
     ASSERT_TRUE(showsSoon(first, firstScreen, "welcome_edit"));
     EXPECT_EQ(firstScreen.text("welcome_text"), greeting);
+    // The back key puts the popup away, leaving the welcome as it was.
+    firstScreen.tap("welcome_edit");
+    ASSERT_TRUE(first.runUntil([&] { return firstScreen.isOpen("chat_welcome_popup.rml"); }, kPatience));
+    firstScreen.pressBack();
+    ASSERT_TRUE(first.runUntil([&] { return !firstScreen.isOpen("chat_welcome_popup.rml"); }, kPatience))
+        << "the back key left the popup open";
+    EXPECT_EQ(firstScreen.text("welcome_text"), greeting);
+    ASSERT_TRUE(showsSoon(first, firstScreen, "welcome_edit"));
     firstScreen.tap("welcome_edit");
     ASSERT_TRUE(first.runUntil([&] { return firstScreen.isOpen("chat_welcome_popup.rml"); }, kPatience));
     EXPECT_EQ(firstScreen.find("welcome_field")->GetValue(), greeting);

@@ -733,6 +733,18 @@ TEST(MailJourney, AThreadOlderThanTheFirstPageFetchesItsOwnOlderLettersFromItsBu
     ASSERT_TRUE(first.settle());
     EXPECT_FALSE(journey.screen.isVisible("more_thread_button_text_wrap")) << "nothing older remains";
 
+    // A tap on a letter of the thread opens it; its page closes back to the thread.
+    journey.screen.tap("mail_list/email_tableviewcell_content");
+    ASSERT_TRUE(first.runUntil(
+        [&] { return journey.screen.isOpen("mail_view.rml") && journey.screen.text("subject") == "Re: Harvest"; },
+        kPatience))
+        << journey.screen.text("subject");
+    EXPECT_EQ(view().message->idx, 1) << "the newest letter of the thread";
+    journey.screen.tap("nav_back_btn");
+    ASSERT_TRUE(first.runUntil([&] { return !journey.screen.isOpen("mail_view.rml"); }, kPatience));
+    EXPECT_TRUE(view().hasThread());
+    ASSERT_TRUE(first.settle());
+
     // The back key leaves the thread for the inbox, and does not leave the mail.
     journey.screen.pressBack();
     ASSERT_TRUE(first.runUntil([] { return !view().hasThread() && !view().isMailboxWorking(); }, kPatience));

@@ -529,6 +529,19 @@ TEST(ChatJourney, AReportSharedFromMailOpensFromTheMenuWhichAlsoReportsTranslate
     ASSERT_TRUE(showsSoon(second, screen, "ok"));
     screen.tap("ok");
     ASSERT_TRUE(second.runUntil([] { return !chat().allianceTabJid().empty(); }, kPatience));
+    // The room first shows the report as the line it was posted as, while the server fails to say that it has the
+    // report; a later view of the room asks again, and the line becomes the report.
+    const auto reportAsks = [&] {
+        return std::ranges::count(journey.sandbox.requests(), "email/get_alliance_shared_report_data");
+    };
+    const auto asksBefore = reportAsks();
+    journey.sandbox.fail({.match = "email/get_alliance_shared_report_data", .count = 1});
+    ASSERT_TRUE(openChatTab(second, screen, "alliance"));
+    ASSERT_TRUE(
+        second.runUntil([&] { return reportAsks() > asksBefore && rowStarting("alliance", "#report:"); }, kPatience));
+    ASSERT_TRUE(second.settle());
+    EXPECT_EQ(rowStarting("alliance", "Shared a report"), nullptr) << "the server has not said that it has the report";
+    ASSERT_TRUE(openChatTab(second, screen, "kingdom"));
     ASSERT_TRUE(openChatTab(second, screen, "alliance"));
     ASSERT_TRUE(second.runUntil([] { return rowStarting("alliance", "Shared a report") != nullptr; }, kPatience))
         << [] {

@@ -946,6 +946,22 @@ TEST(BuildingJourney, TheSeveralLevelsPopupOffersTheLevelsOnceTheBuildingThatHel
     EXPECT_FALSE(screen.hasClass("ok", "disabled"));
     client.frames(3);
     screen.shoot("multi_upgrade_freed");
+
+    // The levels' time is paid in speed-ups: without them the popup holds its Upgrade back, and gives it back with
+    // them.
+    Value none = Value::map();
+    Value held = Value::map();
+    for (const char* uid : {"pi_speedup_1m", "pi_speedup_5m", "pi_speedup_15m", "pi_speedup_60m", "pi_speedup_3h",
+                            "pi_speedup_8h", "pi_speedup_24h", "pi_build_speedup_10m"}) {
+        const FavorItem* item = FavorItem::GetByUID(uid);
+        ASSERT_TRUE(item) << uid;
+        none.set(Key(std::to_string(item->id())), {{"item_id", item->id()}, {"item_count", 0}});
+        held.set(Key(std::to_string(item->id())), {{"item_id", item->id()}, {"item_count", item->getCount()}});
+    }
+    journey.sandbox.setRecords(User::current()->id(), {{"EmpireInventory", none}});
+    ASSERT_TRUE(client.advanceUntil([&] { return screen.hasClass("ok", "disabled"); }, 3)) << screen.text("needs");
+    journey.sandbox.setRecords(User::current()->id(), {{"EmpireInventory", held}});
+    EXPECT_TRUE(client.advanceUntil([&] { return !screen.hasClass("ok", "disabled"); }, 3)) << screen.text("needs");
 }
 
 } // namespace

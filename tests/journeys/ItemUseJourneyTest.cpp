@@ -758,6 +758,18 @@ TEST_F(ItemUseJourney, LockedChestsTakeTheirKeysWhenTheyOpen) {
     EXPECT_TRUE(journey.screen.isVisible("row_pi_chest_key"));
     EXPECT_EQ(journey.screen.text("ok"), "Store");
     journey.screen.shoot("locked_chest_missing");
+    // The missing seal's row leads to the store as well, and the way back finds the chest still shut in the bag.
+    press("row_pi_storm_seal");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("gold_store_page.rml"); }));
+    for (int back = 0; back < 4 && journey.screen.isOpen("gold_store_page.rml"); ++back) {
+        journey.screen.pressBack();
+        journey.client.advance(0.5);
+    }
+    ASSERT_FALSE(journey.screen.isOpen("gold_store_page.rml"));
+    EXPECT_EQ(owned("pi_war_chest"), 1);
+    // The list went with the store's opening: the bag's chest asks again.
+    tapUse("pi_war_chest");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("row_pi_storm_seal"); }));
     press("ok");
     EXPECT_EQ(owned("pi_war_chest"), 1) << "nothing opens while the costs are unmet";
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("gold_store_page.rml"); }));

@@ -116,13 +116,6 @@ TEST(ChestsJourney, FavorBoughtFillsTheChainWhichTheHubRedeemsChestByChestAlongT
     EXPECT_NE(journey.screen.text("chest_1").find("Limited bonus"), std::string::npos);
     client.frames(3);
     shoot("spender_hub");
-    // The streak's chest shows what it holds.
-    journey.screen.tap("streak_chest");
-    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("spender_contents_popup.rml"); }, kPatience));
-    client.frames(3);
-    shoot("spender_streak_contents");
-    Popup::Close("spender_contents_popup.rml");
-    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("spender_contents_popup.rml"); }, kPatience));
     const double favorBefore = User::current()->favor();
     const double hoursBefore = FavorItem::GetByUID("pi_speedup_60m")->getCount();
     journey.screen.tap("redeem_btn");

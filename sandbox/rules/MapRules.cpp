@@ -78,6 +78,8 @@ Value tileEntry(Kingdom& kingdom, const Value& tile) {
             entry.set("empire_name", player->record("empire", "1")["name"]);
             entry.set("city_name", city["name"]);
             entry.set("city_level", city["level"].integer(1));
+            // The holder's VIP level, for the badge that a resource tile's popup shows beside its occupier.
+            entry.set("vip_level", player->record("UserVip", "1")["vip_level"].integer(0));
         }
         if (tile["overlay"].integer() == static_cast<int>(Overlay::City)) {
             if (const Value titles = titlesOf(kingdom, owner.integer()); !titles.empty())

@@ -23,6 +23,7 @@
 #include "game/city/Empire.h"
 #include "game/city/buffs/Buff.h"
 #include "game/city/buffs/CityBuff.h"
+#include "game/city/empire/SyncedUserVip.h"
 #include "game/city/timers/CityTimerManager.h"
 #include "game/cityscene/CityScene.h"
 #include "game/crafting/EmpireCraftItem.h"
@@ -3047,8 +3048,14 @@ TEST_F(PlayJourney, TheSpoilsOfAWolfForgeTheHerosFirstHelm) {
 /// An army that reaches a resource tile holds it and gathers there; the tile's popup, opened by its holder, tells how
 /// far the gathering has come and calls the army home.
 TEST_F(PlayJourney, AGatheringArmyHoldsItsTileWhosePopupCallsItHome) {
-    // With the stronghold at level 2 the plains' popup chooses their wood, and the march goes out for it.
+    // With the stronghold at level 2 the plains' popup chooses their wood, and the march goes out for it. The player
+    // is a VIP of the third level, whose badge the popup of its held tile shows.
     buyStrongholdLevel(2);
+    journey.sandbox.setRecords(
+        User::current()->id(),
+        {{"UserVip", {{"1", {{"vip_level", 3}, {"vip_subscription_expires", serverTime() + 30 * 86400}}}}}});
+    ASSERT_TRUE(
+        client.runUntil([] { return SyncedUserVip::isActive() && SyncedUserVip::current()->vip_level() == 3; }));
     enterWorld();
     const Ref<WorldMapTile> resource = nearestTile(isPlains);
     ASSERT_TRUE(resource) << "no plains in view";
@@ -3092,6 +3099,9 @@ TEST_F(PlayJourney, AGatheringArmyHoldsItsTileWhosePopupCallsItHome) {
     EXPECT_FALSE(screen.isVisible("btn4"));
     EXPECT_TRUE(screen.isVisible("progress_bar_container"));
     EXPECT_FALSE(screen.text("progress_bar_value").empty());
+    EXPECT_EQ(held()->data.integer("vip_level"_k), 3);
+    EXPECT_EQ(screen.find("vip_icon")->GetAttribute("src"), SyncedUserVip::getVipIcon(3)) << "the holder's VIP badge";
+    EXPECT_EQ(SyncedUserVip::getVipIcon(3), "vip_badge.svg");
     screen.shoot("play_resource_held");
     const double recalls = owned("pi_march_recall");
     press("btn2");

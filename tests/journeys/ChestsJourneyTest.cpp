@@ -196,6 +196,23 @@ TEST(ChestsJourney, TheSpendersVaultStandsInTheCityAndOpensTheHub) {
     EXPECT_GT(EmpireSpenderStreak::GetChestContents().size(), 0u);
     client.frames(3);
     shoot("spender_streak_chest");
+
+    // The hub counts the day's schedule down; when the day turns with the hub open, the ended schedule's chests, its
+    // countdown and its bonus leave the hub.
+    Popup::Close(std::string(SpenderScreens::kContentsPopup));
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen(SpenderScreens::kContentsPopup); }, kPatience));
+    ASSERT_TRUE(journey.screen.isVisible("hub_timer_row"));
+    constexpr double kDay = 86400;
+    const double intoDay = std::fmod(journey.sandbox.advanceClock(0), kDay);
+    journey.sandbox.advanceClock(kDay - intoDay + 60);
+    client.skip(kDay - intoDay + 60);
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("no_chests"); }, kPatience));
+    EXPECT_TRUE(journey.screen.isOpen("spender_hub.rml"));
+    EXPECT_FALSE(journey.screen.isVisible("chain"));
+    EXPECT_FALSE(journey.screen.isVisible("hub_timer_row")) << journey.screen.text("hub_timer");
+    EXPECT_FALSE(journey.screen.isVisible("dynamic_bonus"));
+    client.frames(3);
+    shoot("spender_hub_day_turned");
 }
 
 /// With the next day's schedule the inventory's chest is the new schedule's: the server says so, and the chests of the

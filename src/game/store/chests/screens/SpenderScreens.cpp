@@ -66,8 +66,12 @@ class SpenderHub final : public DocumentController {
         setVisible("no_chests", !shown || !EmpireSpenderChest::ShowChestPages(shown->schedule_id()));
         setVisible("chain", shown && EmpireSpenderChest::ShowChestPages(shown->schedule_id()));
         showStreak();
-        if (!shown)
+        if (!shown) {
+            // The schedule has ended: its countdown and its bonus go with it until the next one arrives.
+            setVisible("hub_timer_row", false);
+            setVisible("dynamic_bonus", false);
             return;
+        }
         const int scheduleId = shown->schedule_id();
         _scheduleId = scheduleId;
         const double left = EmpireSpenderChest::GetEndTs(scheduleId) - serverTime();

@@ -478,11 +478,23 @@ TEST(TimerQueueJourney, WithAJobForEachBuildingTwoAcademiesStudyAtOnceEachShowin
         const Ref<EmpireResearch> record = EmpireResearch::Get(id);
         return record && record->isActive();
     };
-    // From an academy's page, into its tree; the overlay shows how many bars this academy's work needs.
-    const auto openTreeFrom = [&](std::string_view uid) {
+    // The timer bar's idle research row leads to the page of an academy that is free; from there, into its tree.
+    const auto openTreeFrom = [&](std::string_view rowText, std::string_view name) {
         closeAllNavDocuments();
-        BuildingDocuments::TryShow(uid, {}, {}, {{"skip_radial_menu", true}});
-        EXPECT_TRUE(client.runUntil([&] { return bool(screen.find("research_technology")); })) << uid;
+        Ref<rml::Element> idle;
+        EXPECT_TRUE(client.runUntil([&] {
+            for (const Ref<rml::Element>& row : screen.visibleWithClass("timer"))
+                if (const std::string text = row->GetInnerText();
+                    text.find(rowText) != std::string::npos && text.find("Start") != std::string::npos)
+                    return bool(idle = row->GetElementById("timer_label"));
+            return false;
+        })) << screen.text("timers");
+        if (!idle)
+            return false;
+        screen.tap(idle);
+        EXPECT_TRUE(client.runUntil([&] {
+            return screen.find("research_technology") && screen.text("top_title") == name;
+        })) << screen.text("top_title");
         screen.tap("research_technology");
         return client.runUntil([&] {
             return researchScene() && researchScene()->getState() == NodeProgressionSceneController::STATE::OPENED &&
@@ -520,7 +532,7 @@ TEST(TimerQueueJourney, WithAJobForEachBuildingTwoAcademiesStudyAtOnceEachShowin
     constexpr int kForestry = 1001;
     constexpr int kAgriculture = 1002;
 
-    ASSERT_TRUE(openTreeFrom(Building::kAcademyUid));
+    ASSERT_TRUE(openTreeFrom("No research", "Academy"));
     ASSERT_TRUE(study("research_t_forestry", kForestry));
     ASSERT_TRUE(client.runUntil([&] { return heldBy(kForestry) == academy; }))
         << json::encode(journey.sandbox.savedPlayer(User::current()->id())["records"]["CityBuildingQueue"]);
@@ -528,7 +540,7 @@ TEST(TimerQueueJourney, WithAJobForEachBuildingTwoAcademiesStudyAtOnceEachShowin
     ASSERT_NO_FATAL_FAILURE(leaveTree());
 
     // The second academy's research shows none of the first's work, and studies beside it.
-    ASSERT_TRUE(openTreeFrom("building_c_urban_academy_2"));
+    ASSERT_TRUE(openTreeFrom("Second research", "Second Academy"));
     client.frames(2);
     EXPECT_EQ(bars(), 0) << "the first academy's study is not this one's";
     ASSERT_TRUE(study("research_t_agriculture", kAgriculture));

@@ -4,6 +4,7 @@
 #include "framework/core/tasks/StepRunner.h"
 #include "framework/engine/ZRGraphics.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/views/ViewModel.h"
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/city/timers/CityTimerManager.h"
@@ -280,7 +281,7 @@ TEST_F(ResearchSceneTest, AGuidedFlowLeadsToTheResearchsNodeOrToBuildingTheAcade
     EXPECT_FALSE(controller() && controller()->getState() == STATE::OPENED);
 }
 
-TEST_F(ResearchSceneTest, TheTimerBarsNoResearchRowLeadsToTheAcademysTreeOrToBuildingIt) {
+TEST_F(ResearchSceneTest, TheTimerBarsNoResearchRowLeadsToTheAcademysPageOrToBuildingIt) {
     const auto tapNoResearch = [] {
         for (const FakeCityTimer::Definition& row : FakeCityTimer::FAKE_TIMER_DATA()) {
             if (row.timer_text == "fake_research_timer_first_priority_text")
@@ -288,9 +289,11 @@ TEST_F(ResearchSceneTest, TheTimerBarsNoResearchRowLeadsToTheAcademysTreeOrToBui
         }
     };
     tapNoResearch();
-    ASSERT_TRUE(opened());
-    EXPECT_EQ(controller()->page_view_model->getId(), "research_technology");
-    controller()->forceClose();
+    ASSERT_TRUE(client.advanceUntil([this] { return bool(screen.find("research_combat")); }))
+        << "the academy's page, with its trees";
+    EXPECT_TRUE(screen.isOpen("build_academy_upgrade.rml"));
+    EXPECT_FALSE(controller()) << "the tree opens from the page, not from the row";
+    closeAllNavDocuments();
     client.frames(3);
 
     syncBuilding(kAcademySlot, "building_c_urban_academy", 0, {{"building_id", 0}});

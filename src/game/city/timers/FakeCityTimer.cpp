@@ -8,7 +8,6 @@
 #include "game/city/City.h"
 #include "game/city/timers/BrtUtil.h"
 #include "game/city/timers/CityTimerVariant.h"
-#include "game/research/ResearchCategory.h"
 
 namespace veldrane {
 
@@ -92,26 +91,6 @@ void useSecondResearch() {
         kAcademy.openFree();
 }
 
-/// The first tree of the first group that the player may see.
-std::string firstResearchCategory() {
-    for (const ResearchGroup::GroupRow& group : ResearchGroup::GetSortedGroups()) {
-        if (const ResearchGroup* record = ResearchGroup::GetByUID(group.uid)) {
-            if (const auto category = record->getMostRecentValidCategoryData())
-                return category->uid;
-        }
-    }
-    return {};
-}
-
-/// An idle academy leads to research; without one, to building it.
-void openResearch() {
-    const std::string category = firstResearchCategory();
-    if (kAcademy.lacksFirst() || category.empty())
-        kAcademy.useFirst();
-    else
-        City::current()->openAcademy(category);
-}
-
 using namespace CityTimerVariant;
 
 constexpr FakeCityTimer::Definition kDefinitions[] = {
@@ -120,7 +99,7 @@ constexpr FakeCityTimer::Definition kDefinitions[] = {
     {FakeCityTimer::BUILD, "build_icon.png", "fake_build_timer_second_priority_text",
      [] { return GameFeatureProvince::isActive("BuildQueueIconFeature"_k); }, isSecondBuildLocked, useSecondBuild},
     {FakeCityTimer::RESEARCH, Icons::RESEARCH, "fake_research_timer_first_priority_text", always,
-     [] { return kAcademy.lacksFirst(); }, openResearch},
+     [] { return kAcademy.lacksFirst(); }, [] { kAcademy.useFirst(); }},
     {FakeCityTimer::RESEARCH, Icons::RESEARCH, "fake_research_timer_second_priority_text",
      [] { return sellsSecondResearch() || kAcademy.allowsSecond(); }, isSecondResearchLocked, useSecondResearch},
     {FakeCityTimer::TRAIN, Icons::TRAIN, "fake_train_timer_first_priority_text", always,

@@ -389,20 +389,19 @@ TEST(ChatJourney, AVipsLinesWearTheBadgeOfTheirLevel) {
     TestClient& client = journey.client;
     Screen& screen = journey.screen;
     ASSERT_TRUE(journey.reachGame());
-    journey.sandbox.setRecords(NetSession::GetCurrent().getUserId(), {{"empire", {{"1", {{"vip_level", 3}}}}}});
+    // The level rises as the game raises it, on the player's VIP record and on the empire that others see.
+    journey.sandbox.setRecords(NetSession::GetCurrent().getUserId(),
+                               {{"UserVip", {{"1", {{"vip_level", 3}}}}}, {"empire", {{"1", {{"vip_level", 3}}}}}});
     ASSERT_TRUE(openChatTab(client, screen, "kingdom"));
     ASSERT_TRUE(client.runUntil([] { return chat().hasEnteredCurrentRoom(); }, kPatience));
-    // The chat server hears of the players' records on the kingdom's next round of its rooms: a line sent before that
-    // goes out with the old level, so the player speaks again a moment later.
-    Ref<UlvMsgCellData> line;
-    for (int attempt = 0; attempt < 10 && !(line && line->vipLevel == 3); ++attempt) {
-        journey.sandbox.advanceClock(3);
-        client.advance(2);
-        const std::string text = "Gold for the brave " + std::to_string(attempt);
-        say(client, screen, text);
-        ASSERT_TRUE(client.runUntil([&] { return chatRowSaying("kingdom", text) != nullptr; }, kPatience)) << text;
-        line = chatRowSaying("kingdom", text);
-    }
+    // The player's own lines wear the details that the game server last gave the chat of them, which it asks for
+    // again when the level rises: the player speaks once those hold the new level.
+    ASSERT_TRUE(client.runUntil(
+        [] { return chat().getChatUserMetadata()[UlvChatConstants::CHAT_RESOURCE_VIP].number(0) == 3; }, kPatience))
+        << "the chat never heard of the new level";
+    say(client, screen, "Gold for the brave");
+    ASSERT_TRUE(client.runUntil([] { return chatRowSaying("kingdom", "Gold for the brave") != nullptr; }, kPatience));
+    const Ref<UlvMsgCellData> line = chatRowSaying("kingdom", "Gold for the brave");
     ASSERT_TRUE(line);
     EXPECT_EQ(line->vipLevel, 3);
     const auto badgeDigits = [&] {

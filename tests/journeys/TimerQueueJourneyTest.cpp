@@ -551,6 +551,35 @@ TEST(TimerQueueJourney, WithAJobForEachBuildingTwoAcademiesStudyAtOnceEachShowin
     EXPECT_TRUE(client.runUntil([] { return CityTimerManager::GetTimersByType(ResearchCityTimer::kName).size() == 2; }))
         << screen.text("timers");
     EXPECT_TRUE(CityBuildingQueue::GetFreeCityBuildings(*City::current(), Building::kTypeResearch).empty());
+
+    // The second academy's study called off from the bar frees that academy alone: the bar offers it again, and its
+    // page leads to a tree that shows none of the first academy's study.
+    const std::string agriculture = EmpireResearch::Get(kAgriculture)->research()->localizedName();
+    Ref<rml::Element> cancel;
+    ASSERT_TRUE(client.runUntil([&] {
+        for (const Ref<rml::Element>& row : screen.visibleWithClass("timer"))
+            if (row->GetInnerText().find(agriculture) != std::string::npos)
+                return bool(cancel = row->GetElementById("timer_cancel"));
+        return false;
+    })) << screen.text("timers");
+    screen.tap(cancel);
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("build_popup_no_image.rml"); }));
+    screen.tap("ok");
+    ASSERT_TRUE(client.runUntil([&] { return !studying(kAgriculture) && heldBy(kAgriculture) == 0; }));
+    EXPECT_TRUE(studying(kForestry));
+    EXPECT_EQ(heldBy(kForestry), academy);
+    const auto free = CityBuildingQueue::GetFreeCityBuildings(*City::current(), Building::kTypeResearch);
+    ASSERT_EQ(free.size(), 1u);
+    EXPECT_EQ(free.front()->getUID(), "building_c_urban_academy_2");
+    ASSERT_TRUE(openTreeFrom("Second research", "Second Academy"));
+    client.frames(2);
+    EXPECT_EQ(bars(), 0) << "the first academy's study is not this one's";
+    // The kingdom took the second academy back too: the same study begins there again.
+    ASSERT_TRUE(study("research_t_agriculture", kAgriculture));
+    EXPECT_TRUE(client.runUntil([&] { return heldBy(kAgriculture) == secondAcademy && bars() == 1; })) << bars();
+    EXPECT_EQ(heldBy(kForestry), academy);
+    client.frames(3);
+    screen.shoot("second_academy_study_again");
 }
 
 } // namespace

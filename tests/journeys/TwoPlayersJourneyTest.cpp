@@ -1,6 +1,7 @@
 #include "base/Json.h"
 #include "base/Numbers.h"
 #include "base/Strings.h"
+#include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
 #include "framework/net/NetSession.h"
@@ -382,14 +383,34 @@ bool joinTheRallyInAReservedPlace(const Player& player, SandboxProcess& sandbox)
         }
         EXPECT_FALSE(hasArmy(WorldMapArmyGlobals::type::RALLY));
     }
+    // The member holds no commission now: Claim buys the one that the place costs, and the place is claimed as soon
+    // as the bag holds it.
+    const FavorItem* commission = FavorItem::GetByUID("pi_rally_commission");
+    if (!commission)
+        return false;
+    const std::string key = std::to_string(commission->id());
+    sandbox.setRecords(player.id, {{"EmpireInventory", {{key, {{"item_id", commission->id()}, {"item_count", 0}}}}}});
+    if (!player.client().runUntil([&] { return screen.text("item_amount") == "0 / 1"; }, kPatience)) {
+        ADD_FAILURE() << "the popup counts " << screen.text("item_amount");
+        return false;
+    }
     screen.shoot("two_players_rally_reserved_place");
+    const double gold = User::current()->favor();
+    const auto bought = [&] {
+        return static_cast<long>(std::ranges::count(sandbox.requests(), "inventory/purchase_item"));
+    };
+    const long boughtBefore = bought();
     screen.tap("claim_btn");
-    return player.client().runUntil(
+    const bool claimed = player.client().runUntil(
         [&] {
             return hasArmy(WorldMapArmyGlobals::type::RALLY) && !screen.isOpen(kPopup) &&
                    !screen.isOpen(FormationScene::kDocument);
         },
         kPatience);
+    EXPECT_EQ(bought(), boughtBefore + 1) << "the commission is bought, not bought and used";
+    EXPECT_EQ(User::current()->favor(), gold - commission->getFavorCost().amount);
+    EXPECT_EQ(commission->getCount(), 1) << "the bag holds the commission that was bought";
+    return claimed;
 }
 
 /// The player's reinforcement, if the client knows of one.

@@ -106,7 +106,13 @@ TEST_F(RallyScreens, TheCommissionClaimsAtOnceWithTheItemAndAfterItsPurchase) {
     client.frames(2);
     EXPECT_EQ(screen.text("item_amount"), "1 / 3");
     screen.tap("claim_btn");
-    EXPECT_EQ(claims, 0) << "without the item the shop opens";
+    client.frames(2);
+    EXPECT_EQ(claims, 0) << "without the item nothing is claimed";
+    // The two missing are bought into the bag, not bought and used.
+    ScriptedRequest& bought = client.server().next("inventory/purchase_item");
+    EXPECT_EQ(bought.params["item_id"].integer(), 101);
+    EXPECT_EQ(bought.params["item_count"].integer(), 2);
+    bought.answer({{"item_id", 101}, {"item_count", 2}});
     syncRecord("EmpireInventory", "101", {{"item_count", 3}});
     client.frames(2);
     EXPECT_EQ(claims, 1) << "bought, the place is claimed at once";

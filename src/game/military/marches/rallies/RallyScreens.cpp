@@ -6,10 +6,11 @@
 #include "framework/ui/documents/Documents.h"
 #include "game/items/EmpireInventory.h"
 #include "game/items/catalogue/FavorItem.h"
-#include "game/items/catalogue/costs/ItemShop.h"
+#include "game/items/catalogue/costs/ItemPurchase.h"
 #include "game/military/marches/RallyVariant.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace veldrane {
 
@@ -54,10 +55,10 @@ void AllianceWarCommissionPopup::claim() {
     const Ref<FavorItem> item = param("item"_k).as<FavorItem>();
     if (_claimed || !item)
         return;
-    if (owned() < param("num_required"_k).number()) {
-        ItemShop::ShopRequest request;
-        request.favor_type = item->text("type"_k);
-        ItemShop::PopupItemShop(request);
+    if (const double missing = param("num_required"_k).number() - owned(); missing > 0) {
+        // The item has no use of its own: it is bought into the bag, and the place is claimed once the bag holds
+        // enough. A store of its type would offer it only to buy and use.
+        ItemPurchase::purchaseItem(item->id(), {.count = std::ceil(missing)});
         return;
     }
     _claimed = true;

@@ -107,6 +107,32 @@ bool requireStudy(const Call& call, std::string_view uid, int needed) {
     return true;
 }
 
+/// Whether a level's requirement names a currency other than a resource cost: the player must hold that much of it,
+/// and the work spends none of it.
+bool requireCurrency(Call& call, std::string_view uid, double needed) {
+    if (!call.findRow("Currency", "uid", uid).isPresent())
+        return false;
+    require(balanceOf(call, std::string(uid)) >= needed, "building_error_requirements");
+    return true;
+}
+
+/// A level's item costs, after the bonuses that lower them, with the items that its requirements name: the work
+/// uses up both.
+Value itemsUsedBy(const Call& call, const Value& kind, int level) {
+    const Value entry = levelOf(kind, level);
+    Value items = Value::map();
+    for (const auto& [uid, needed] : entry["requirements"].fields())
+        items.set(uid, needed.number());
+    for (const auto& [uid, count] : entry["item_cost"].fields()) {
+        const BonusParams params{{"type", kind["uid"]}, {"level", level}, {"resource", uid}, {"currency_tier", 0}};
+        const ExtraBonuses extras{{"deduct_" + std::string(uid), NamedBonusFormula::kDeduction}};
+        const double cost =
+            BonusCalculator::RoundUp(applyBonuses(call, count.number(), "building_item_cost", params, extras));
+        items.set(uid, items[uid].number() + cost);
+    }
+    return items;
+}
+
 /// Takes the items that a level asks for. Paying for everything buys those that the player lacks, and the premium
 /// price of them is returned; otherwise the work is refused when the player holds fewer.
 double useRequiredItems(Call& call, const Value& requirements, Payment payment = Payment::Wait) {
@@ -239,7 +265,8 @@ void work(Call& call, const Value& building, std::string_view action, int level,
     const Value kind = kindOf(call, building);
     const Value requirements = levelOf(kind, level)["requirements"];
     for (const auto& [uid, needed] : requirements.fields()) {
-        if (!namesItem(call, uid) && !requireStudy(call, uid, needed.integer()))
+        if (!namesItem(call, uid) && !requireCurrency(call, uid, needed.number()) &&
+            !requireStudy(call, uid, needed.integer()))
             require(builtLevel(highestOf(call, uid)) >= needed.integer(), "building_error_requirements");
     }
 
@@ -255,7 +282,7 @@ void work(Call& call, const Value& building, std::string_view action, int level,
     } else {
         requireRoomInQueue(call);
     }
-    const double missingItemsPrice = useRequiredItems(call, requirements, payment);
+    const double missingItemsPrice = useRequiredItems(call, itemsUsedBy(call, kind, level), payment);
     charge(call, costs);
 
     const double seconds = timeOf(call, kind, level);
@@ -365,9 +392,10 @@ double raise(Call& call, Value building, int target, int& levelsLeft) {
         ownTime += entry["build_time"].number();
     }
     for (int level = current + 1; level <= target; ++level)
-        useRequiredItems(call, levelOf(kind, level)["requirements"]);
+        useRequiredItems(call, itemsUsedBy(call, kind, level));
     for (const auto& [uid, needed] : levelOf(kind, target)["requirements"].fields()) {
-        if (!namesItem(call, uid) && !requireStudy(call, uid, needed.integer()))
+        if (!namesItem(call, uid) && !requireCurrency(call, uid, needed.number()) &&
+            !requireStudy(call, uid, needed.integer()))
             othersTime += raise(call, highestOf(call, uid), needed.integer(), levelsLeft);
     }
     charge(call, withCostBonuses(call, kind, current, costs));

@@ -1,9 +1,12 @@
+#include "framework/data/User.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/scene/navigation/DocumentStack.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
 #include "game/cityscene/buildings/RenderBuilding.h"
 #include "game/cityscene/buildings/views/CompositeBuildingView.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "platform/scenegraph/graph/CompositeSprite.h"
 #include "support/CityTaps.h"
 #include "support/Journey.h"
@@ -95,6 +98,67 @@ TEST_F(RepairJourney, ThePlayerRepairsTheRuinedWatchpostFromItsPage) {
 
     ASSERT_TRUE(tapUntil([&] { return screen.isVisible("upgrade_btn") && screen.text("upgrade_btn") == "Upgrade"; }));
     screen.shoot("repair_done");
+}
+
+/// The watchpost's third level takes a stone column and asks for devotion held in the city. Its upgrade page lists the
+/// column among the items and the devotion as a currency, with what is held beside what is asked; short of devotion the
+/// row shows its cross and the upgrade waits. With enough, the work begins, uses up the column and leaves the devotion.
+TEST_F(RepairJourney, TheWatchpostsThirdLevelTakesAColumnAndAsksForDevotion) {
+    constexpr double kScale = 3600;
+    const std::int64_t user = User::current()->id();
+    const FavorItem* column = FavorItem::GetByUID("pi_stone_column");
+    ASSERT_TRUE(column);
+    const std::string columnId = std::to_string(column->id());
+    journey.sandbox.setRecords(
+        user, {{"building",
+                {{"1.1", {{"level", 3}}},
+                 {"1." + std::to_string(kPlot), {{"building_id", 36}, {"level", 2}, {"unlock_time", 0}}}}},
+               {"CityResource",
+                {{"1.2", {{"amount", 5'000 * kScale}}},
+                 {"1.3", {{"amount", 5'000 * kScale}}},
+                 {"1.6", {{"amount", 40 * kScale}}}}},
+               {"EmpireInventory", {{columnId, {{"item_id", column->id()}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(client.runUntil([&] {
+        return standing() && standing()->uid() == kWatchpost && standing()->getLevel() == 2 &&
+               column->getCount() == 1 && City::current()->getResourceByUID("cur_stone") >= 1'200;
+    }));
+    const auto devotion = [] { return City::current()->getResourceByUID("cur_pantheon"); };
+    ASSERT_LT(devotion(), 100);
+
+    const auto openUpgrade = [&] {
+        closeAllNavDocuments();
+        if (!tapUntil([&] { return screen.isVisible("upgrade_btn"); }))
+            return false;
+        screen.tap("upgrade_btn");
+        return client.runUntil([&] { return screen.isVisible("right_num_cur_pantheon"); });
+    };
+    ASSERT_TRUE(openUpgrade()) << testing::PrintToString(screen.documents());
+    EXPECT_TRUE(screen.isOpen("build_upgrade_page.rml"));
+    EXPECT_EQ(screen.text("left_num_cur_pantheon"), "40");
+    EXPECT_EQ(screen.text("right_num_cur_pantheon"), "100");
+    EXPECT_TRUE(screen.isVisible("right_image_cur_pantheon")) << "the cross of the row that is short";
+    EXPECT_FALSE(screen.isVisible("right_btn_cur_pantheon")) << "devotion is not bought here";
+    EXPECT_TRUE(screen.hasClass("left_num_cur_pantheon", "red_text")) << "what is held falls short";
+    EXPECT_EQ(screen.text("right_" + columnId), "1") << "the column that the level takes";
+    EXPECT_FALSE(screen.isVisible("right_btn_" + columnId)) << "the column is held";
+    EXPECT_TRUE(screen.hasClass("upgrade_btn", "disabled")) << "devotion is short";
+    ASSERT_TRUE(client.advanceUntil([&] { return screen.isUncovered("req_cell_cur_pantheon"); }, 2));
+    screen.shoot("watchpost_devotion_short");
+
+    journey.sandbox.setRecords(user, {{"CityResource", {{"1.6", {{"amount", 150 * kScale}}}}}});
+    ASSERT_TRUE(client.runUntil([&] { return devotion() >= 150; }));
+    ASSERT_TRUE(openUpgrade());
+    EXPECT_EQ(screen.text("left_num_cur_pantheon"), "150");
+    EXPECT_FALSE(screen.hasClass("left_num_cur_pantheon", "red_text"));
+    ASSERT_TRUE(client.runUntil([&] { return !screen.hasClass("upgrade_btn", "disabled"); }))
+        << screen.text("requirements");
+    screen.shoot("watchpost_devotion_held");
+    screen.tap("upgrade_btn");
+    ASSERT_TRUE(client.runUntil([] { return standing()->isInProgress() && !standing()->_expected(); }));
+    EXPECT_TRUE(client.runUntil([&] { return column->getCount() == 0; })) << "the work uses up the column";
+    EXPECT_GE(devotion(), 150) << "the devotion is only asked for";
+    journey.sandbox.advanceClock(241);
+    EXPECT_TRUE(client.runUntil([] { return standing()->getLevel() == 3 && !standing()->isInProgress(); }));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 
 namespace veldrane::sandbox {
@@ -26,6 +27,12 @@ protected:
             const Value level = call.params["level"] ? call.params["level"] : Value(1);
             call.player.set("building", kCityKey + "." + call.text("slot"),
                             {{"building_id", call.integer("kind")}, {"level", Value(level).integer()}});
+            return Value();
+        };
+        rules.actions["test/set_balance"] = [](Call& call) {
+            const std::string currency = call.text("currency");
+            charge(call, {{currency, balanceOf(call, currency)}});
+            credit(call, {{currency, call.integer("amount")}});
             return Value();
         };
         rules.actions["test/give"] = [](Call& call) {
@@ -117,6 +124,29 @@ TEST_F(CitySlotRulesTest, AFieldPlotWithItemsOfItsOwnTakesAllOfThemAndTheNextPlo
     EXPECT_EQ(unlock(29), "");
     EXPECT_TRUE(opened(29));
     EXPECT_EQ(count(502), 0);
+}
+
+/// The watchpost's third level takes a stone column and asks for devotion, which it leaves in the city.
+TEST_F(CitySlotRulesTest, TheWatchpostsThirdLevelTakesItsColumnAndOnlyAsksForDevotion) {
+    call("test/build_on", {{"slot", "1"}, {"kind", 1}, {"level", 3}});
+    call("test/build_on", {{"slot", std::to_string(kRuinSlot)}, {"kind", kWatchpostId}, {"level", 2}});
+    call("test/set_balance", {{"currency", "cur_wood"}, {"amount", 5'000}});
+    call("test/set_balance", {{"currency", "cur_stone"}, {"amount", 5'000}});
+    const auto columns = [this] { return server->savedPlayer(1)["records"]["EmpireInventory"]["503"]["item_count"]; };
+
+    EXPECT_EQ(errorOf(repair()), "building_error_requirements") << "no column";
+    call("test/give", {{"item", "pi_stone_column"}, {"count", 1}});
+    call("test/set_balance", {{"currency", "cur_pantheon"}, {"amount", 99}});
+    EXPECT_EQ(errorOf(repair()), "building_error_requirements") << "devotion one short";
+    EXPECT_EQ(columns().integer(), 1) << "a refused upgrade keeps the column";
+    EXPECT_FALSE(ruin()["action"].truthy());
+
+    call("test/set_balance", {{"currency", "cur_pantheon"}, {"amount", 100}});
+    EXPECT_EQ(errorOf(repair()), "");
+    EXPECT_EQ(ruin()["action"], "upgrade");
+    EXPECT_EQ(columns().integer(), 0) << "the work takes the column";
+    EXPECT_EQ(std::floor(server->savedPlayer(1)["records"]["CityResource"]["1.6"]["amount"].number() / 3600), 100)
+        << "the devotion stays";
 }
 
 } // namespace

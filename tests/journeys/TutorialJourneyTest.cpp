@@ -315,6 +315,64 @@ TEST(TutorialJourney, ANewPlayerPlaysTheLessonRealmFromTheContentAndIsLeftOnTheR
     EXPECT_EQ(beats, expected) << strings::join(beats, ", ");
 }
 
+TEST(TutorialJourney, FiveTapsBesideTheBuildingOfAStepWithoutABoxTapTheBuildingForThePlayer) {
+    Journey journey;
+    journey.sandbox.developerRequests(true);
+    ASSERT_TRUE(journey.reachGame());
+    const HighestBuilding stronghold = City::current()->getHighestLevelBuildingWithUID("building_u_stronghold");
+    ASSERT_TRUE(stronghold.building);
+    // A step that shows no box: only a tap on the stronghold, or a player stuck beside it, moves it on.
+    Value atStronghold{{"step_id", 9031},
+                       {"step_num", 1},
+                       {"rml_template", ""},
+                       {"action_name", "SliceScript"},
+                       {"action_params", "waitForBuildingClickByUID[\"building_u_stronghold\"]"}};
+    Value after{{"step_id", 9032}, {"step_num", 2}, {"rml_template", ""}};
+    startSlice(Value::list({atStronghold, after}));
+    const Ref<CityScene> city = CityScene::GetInstance();
+    ASSERT_TRUE(journey.client.runUntil([&] { return city->focusSlot == stronghold.building->slot(); }));
+    journey.client.advance(6);
+    ASSERT_TRUE(journey.client.settle());
+    const auto stepId = [] {
+        const Ref<TutorialStep> step = TutorialManager::getInstance().currentStep;
+        return step ? step->step_id().value_or(0) : 0;
+    };
+    ASSERT_EQ(stepId(), 9031);
+
+    // The player taps the city beside the stronghold, on ground that the stronghold's outline does not hold and where
+    // no piece of the display lies: right of the timer bar, below the resources.
+    const SizeF window = gfx::Window::GetInstance().getFrame().size;
+    const PointF beside{window.w * 0.73, window.h * 0.88};
+    ASSERT_FALSE(city->getRenderSlotById(stronghold.building->slot())
+                     ->touchedInRadius(*city->getCamera(), ZRGraphics::windowToDevice(beside)))
+        << "the tap lands on the stronghold";
+    const auto tapBeside = [&] {
+        input::Input::GetInstance().tap(ZRGraphics::windowToDevice(beside));
+        journey.client.advance(0.3);
+    };
+    for (int tap = 0; tap < 4; ++tap)
+        tapBeside();
+    EXPECT_EQ(stepId(), 9031) << "four taps beside it are not yet stuck";
+    EXPECT_EQ(city->focusSlot, stronghold.building->slot());
+    journey.screen.shoot("tutorial_stuck_beside_building");
+
+    // The fifth: the lesson takes the player for stuck, and the city taps the stronghold of the step for them, which
+    // ends the step as the player's own tap does.
+    tapBeside();
+    ASSERT_TRUE(journey.client.runUntil([&] { return stepId() == 9032; })) << "the stuck step stayed";
+    EXPECT_EQ(city->focusSlot, MapScene::kNoFocus) << "the step left its building in focus";
+    bool tapped = false, recovered = false;
+    for (const Value& action : UserActions::GetInstance().actions()) {
+        tapped = tapped || (action["event"_k].text() == "touch_building" &&
+                            action["slot"_k].integer() == stronghold.building->slot());
+        recovered =
+            recovered || action["message"_k].text() == "Player stuck. Unlocked and advanced slice:901 step:9031";
+    }
+    EXPECT_TRUE(tapped) << "the stronghold was never tapped";
+    EXPECT_TRUE(recovered) << "the step moved on without the stuck recovery";
+    journey.screen.shoot("tutorial_stuck_tapped_for_player");
+}
+
 TEST(TutorialJourney, AnIdlePlayerIsShownABuildingAndItsTapRunsTheStepsSequenceToTheEnd) {
     Journey journey;
     journey.sandbox.firstTimeTutorial(true);

@@ -1,4 +1,5 @@
-#include "platform/rml/layout/Layout.h"
+#include "platform/rml/MarginBox.h"
+#include "platform/rml/layout/BoxModel.h"
 #include "platform/rml/paint/Placement.h"
 
 namespace veldrane::rml {
@@ -43,6 +44,16 @@ double Element::GetOffsetWidth() {
 
 double Element::GetOffsetHeight() {
     return hasBox(*this) ? _state->box.size.h : 0;
+}
+
+SizeF GetMarginBoxSize(Element& element) {
+    if (!hasBox(element))
+        return {};
+    const Box& box = boxOf(element);
+    // The margins resolve against the block that the last layout gave the box.
+    const layout::Metrics metrics(element, box.constraints.containerWidth, box.constraints.containerHeight);
+    return {std::max(box.size.w + metrics.margin.horizontal(), 0.0),
+            std::max(box.size.h + metrics.margin.vertical(), 0.0)};
 }
 
 double Element::GetOffsetLeft() {

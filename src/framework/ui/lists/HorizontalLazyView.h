@@ -29,6 +29,7 @@ protected:
     double getElementOffset(rml::Element& element) const override { return element.GetOffsetLeft(); }
     double getElementAbsoluteOffset(rml::Element& element) const override { return element.GetAbsoluteLeft(); }
     double getElementClientSize(rml::Element& element) const override { return element.GetClientWidth(); }
+    double getCellSize(rml::Element& cell) const override { return CellWidth(cell); }
     double getScreenSize() const override { return ScreenDimensions().w; }
     double getScrollSize() const override { return _container->GetScrollWidth(); }
     void setScrollSize(double size) override { _container->SetScrollWidth(size); }

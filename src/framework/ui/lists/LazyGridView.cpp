@@ -52,7 +52,7 @@ bool LazyGridView::place(int index, Direction direction, double width) {
         return false;
     }
     if (const Cell* cell = findCell(index); cell && !cell->needsMeasuring && cell->element->GetClientWidth() > 0)
-        record->width = cell->element->GetClientWidth();
+        record->width = CellWidth(*cell->element);
     if (index == 1) {
         record->top = _staticContentSize;
         record->left = 0;
@@ -149,7 +149,7 @@ double LazyGridView::_calcScrollSize() const {
 void LazyGridView::_beforeUpdateDimension(int index) {
     const Ref<rml::Element> cell = getElementAt(index);
     if (const double width = _container->GetClientWidth(); cell && width > 0)
-        countInAverage(*getItemDimension(index), cell->GetClientHeight() * cell->GetClientWidth() / width);
+        countInAverage(*getItemDimension(index), getCellSize(*cell) * CellWidth(*cell) / width);
 }
 
 Ref<rml::Element> LazyGridView::_createCell(const Markup& rml) {

@@ -7,6 +7,7 @@
 #include "framework/ui/lists/LazyViewModel.h"
 #include "platform/app/NotificationNames.h"
 #include "platform/app/ZRNotificationCenter.h"
+#include "platform/rml/MarginBox.h"
 
 #include <cmath>
 
@@ -83,7 +84,7 @@ void LazyView::addTemplate(LazyViewTemplate record, std::string key) {
 }
 
 void LazyView::measureHeader() {
-    const double size = _header_elem->IsVisible() ? getElementClientSize(*_header_elem) : 0;
+    const double size = _header_elem->IsVisible() ? getCellSize(*_header_elem) : 0;
     if (std::exchange(_staticContentSize, size) == size)
         return;
     _topDirtyFrom = 0;
@@ -227,6 +228,14 @@ void LazyView::_initBuffer() {
     _recycleThreshold = screen * distance / client;
     _bufferKnown = true;
     Debug("Buff size %s %s %s %s", _buffSize, _recycleThreshold, screen, client);
+}
+
+double LazyView::getCellSize(rml::Element& cell) const {
+    return rml::GetMarginBoxSize(cell).h;
+}
+
+double LazyView::CellWidth(rml::Element& cell) {
+    return rml::GetMarginBoxSize(cell).w;
 }
 
 SizeF LazyView::ScreenDimensions() {

@@ -138,6 +138,10 @@ protected:
     virtual double getElementOffset(rml::Element& element) const { return element.GetOffsetTop(); }
     virtual double getElementAbsoluteOffset(rml::Element& element) const { return element.GetAbsoluteTop(); }
     virtual double getElementClientSize(rml::Element& element) const { return element.GetClientHeight(); }
+    /// What a cell takes along the axis: its margins and border too, so that neighbours keep the gap its style gives.
+    virtual double getCellSize(rml::Element& cell) const;
+    /// What a cell takes across the axis, margins and border included.
+    static double CellWidth(rml::Element& cell);
     virtual double getScreenSize() const { return ScreenDimensions().h; }
     virtual double getScrollSize() const { return _container->GetScrollHeight(); }
     virtual void setScrollSize(double size) { _container->SetScrollHeight(size); }

@@ -193,7 +193,7 @@ void LazyView::countInAverage(Dimension& record, std::optional<double> size) {
 }
 
 void LazyView::_beforeUpdateDimension(int index) {
-    countInAverage(*getItemDimension(index), getElementClientSize(*getElementAt(index)));
+    countInAverage(*getItemDimension(index), getCellSize(*getElementAt(index)));
 }
 
 void LazyView::measureCell(int index) {
@@ -202,8 +202,8 @@ void LazyView::measureCell(int index) {
     if (!cell || !record || !_container->IsElementReallyVisible())
         return;
     cell->needsMeasuring = false;
-    const double size = getElementClientSize(*cell->element);
-    const double width = cell->element->GetClientWidth();
+    const double size = getCellSize(*cell->element);
+    const double width = CellWidth(*cell->element);
     if (getDimensionSize(*record) == size && record->width == width)
         return;
     _beforeUpdateDimension(index);
@@ -217,8 +217,7 @@ void LazyView::onCellResized(int index) {
     const Dimension* record = getItemDimension(index);
     if (!cell || !record || cell->remeasurePending)
         return;
-    if (getDimensionSize(*record) == getElementClientSize(*cell->element) &&
-        record->width == cell->element->GetClientWidth())
+    if (getDimensionSize(*record) == getCellSize(*cell->element) && record->width == CellWidth(*cell->element))
         return;
     cell->remeasurePending = true;
     TaskScheduler::GetInstance().spawn(guard([this, index, element = cell->element] { remeasure(index, *element); }));

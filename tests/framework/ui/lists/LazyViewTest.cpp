@@ -346,6 +346,23 @@ TEST_F(LazyViewTest, GridRowsTakeWhatFitsAndAreAsHighAsTheirTallestCell) {
     }
 }
 
+TEST_F(LazyViewTest, CellsTakeTheirMarginsAndBordersSoNeighboursKeepTheirGap) {
+    // Rows of 40 px with a 1 px border and margins of 6 above and 4 below take 52 px each; cells of 90 px with
+    // margins of 5 px at each side take 100 px, three to a row.
+    open({}, "<div template_id='r'><div style='height: 40px; border: 1px #000; margin: 6px 0 4px'></div></div>"
+             "<div template_id='c'><div style='width: 90px; height: 50px; margin: 0 5px'></div></div>");
+    for (const char* id : {"r", "r", "r", "c", "c", "c", "c"})
+        model->append(Value{{"template_id", id}});
+    view = make<GridView>(list, WatchedListOptions{.model = model});
+    client.frames(3);
+    const std::pair<double, double> places[] = {{0, 6}, {0, 58}, {0, 110}, {5, 156}, {105, 156}, {205, 156}, {5, 206}};
+    for (int index = 1; index <= 7; ++index) {
+        const Ref<rml::Element> cell = view->getElementAt(index);
+        ASSERT_TRUE(cell) << index;
+        EXPECT_EQ(std::pair(cell->GetOffsetLeft(), cell->GetOffsetTop()), places[index - 1]) << index;
+    }
+}
+
 TEST_F(LazyViewTest, AnAnimatedScrollEndsOnItsItem) {
     openRows(500);
     client.frames(3);

@@ -12,6 +12,8 @@
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/beasts/SyncedBeastUnit.h"
 #include "game/military/troops/TroopOrders.h"
+#include "game/progression/model/NodePageViewModel.h"
+#include "game/progression/model/NodeViewModel.h"
 #include "game/progression/nodepage/NodeGroup.h"
 #include "game/progression/nodepage/NodeProgressBar.h"
 #include "game/progression/nodepage/NodeTopicComposite.h"
@@ -139,6 +141,25 @@ TEST_F(SkillJourney, HeroTapsLeaveAsOneLearnAndAPlayerTreeIsLearnedAndResetWithI
     ASSERT_TRUE(journey.client.runUntil([&] { return bool(vigor->getInstance()); })) << "a node in view is lent one";
     EXPECT_EQ(vigor->getInstance()->name_text->text, "Vigor");
     EXPECT_EQ(vigor->getInstance()->progress_bar->progress_text, "0/5");
+    // The tree opens row by row: with no level in its first row, the second and third stay covered by the fog,
+    // whose top is the second row's.
+    const auto hidden = [&](const char* uid) {
+        const Ref<NodeViewModel> model = scene->page_view_model->getNodeViewModel(uid, true);
+        return model && model->group_state == GroupState::HIDDEN;
+    };
+    const auto fogTop = [&] {
+        return scene->last_occluded_target && scene->last_occluded_target->world_top
+                   ? std::optional(scene->last_occluded_target->world_top->y)
+                   : std::nullopt;
+    };
+    const auto rowTop = [&](const char* uid) { return scene->node_groups.at(uid)->world_top->y; };
+    EXPECT_FALSE(hidden("hskill_vigor"));
+    EXPECT_FALSE(hidden("hskill_lookout"));
+    for (const char* uid : {"hskill_blade", "hskill_guard", "hskill_rampart", "hskill_rally", "hskill_haul"})
+        EXPECT_TRUE(hidden(uid)) << uid << " is shown before its row opens";
+    EXPECT_TRUE(journey.client.runUntil([&] { return fogTop() == rowTop("hskill_blade"); }))
+        << "the fog covers the second row";
+    journey.screen.shoot("hero_skill_rows_covered");
     const scenegraph::Camera& camera = *scene->replayable_scene->getScene()->getCamera();
     const Vector3f centre(group->world_top->x, group->world_left->y, group->world_top->z);
     input::Input::GetInstance().tap(ZRGraphics::windowToDevice(camera.worldToScreen(centre)));
@@ -153,6 +174,12 @@ TEST_F(SkillJourney, HeroTapsLeaveAsOneLearnAndAPlayerTreeIsLearnedAndResetWithI
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "hero/learn_skill"), 1) << "one request for both taps";
     EXPECT_TRUE(journey.client.runUntil([&] { return vigor->getInstance()->progress_bar->progress_text == "2/5"; }))
         << "the node's composite redraws from the learn";
+    // A level in the first row opens the second; the third waits for a level in the second. The open page keeps its
+    // fog until it is drawn again.
+    EXPECT_FALSE(hidden("hskill_blade"));
+    EXPECT_FALSE(hidden("hskill_guard"));
+    EXPECT_TRUE(hidden("hskill_rally"));
+    EXPECT_TRUE(hidden("hskill_haul"));
     // A level is given back; filling up is not offered, since no other skill asks for more than the level left.
     journey.screen.tap("downgrade_button");
     ASSERT_TRUE(journey.client.runUntil(

@@ -2351,8 +2351,13 @@ TEST_F(PlayJourney, TheAcademyStudiesAResearchAndTheHeroLearnsASkill) {
                screen.find(TapSliceHandler::kHandId);
     })) << "the tree of the quest's study is not lit on the academy's page";
     screen.shoot("play_quest_guided_academy");
-    // Above the trees, the group that holds them tells how many of its levels the player has studied.
-    EXPECT_EQ(screen.text("academy_group_research_group_city"), "City Studies0 of 42 levels studied");
+    // Above the trees, each group that holds one of them tells how many of its levels the player has studied, the
+    // groups in their order.
+    EXPECT_EQ(screen.text("academy_group_research_group_city"), "City Studies0 of 19 levels studied");
+    EXPECT_EQ(screen.text("academy_group_research_group_military"), "Military Studies0 of 23 levels studied");
+    EXPECT_EQ(
+        screen.childTexts("academy_groups"),
+        (std::vector<std::string>{"City Studies0 of 19 levels studied", "Military Studies0 of 23 levels studied"}));
     // The lit tree opens on the study itself, lit in its turn once the tree's labels are in, the hand beside it. The
     // guidance says when it looks before the labels are there, and, its last step shown, at each later page.
     client.allowLog("No parement elem for research_t_forestry");
@@ -2415,7 +2420,9 @@ TEST_F(PlayJourney, TheAcademyStudiesAResearchAndTheHeroLearnsASkill) {
     Popup::CloseAll();
     press("nav_back_btn");
     ASSERT_TRUE(reaches("build_academy_upgrade.rml")) << "back leads from the tree to the academy";
-    EXPECT_EQ(screen.text("academy_group_research_group_city"), "City Studies1 of 42 levels studied");
+    EXPECT_EQ(screen.text("academy_group_research_group_city"), "City Studies1 of 19 levels studied");
+    EXPECT_EQ(screen.text("academy_group_research_group_military"), "Military Studies0 of 23 levels studied")
+        << "the forestry study is of the city's group alone";
     leave("build_academy_upgrade.rml");
 
     // The explorer's training is linear research: its page lists the chain's rank, and a level is bought from its

@@ -525,6 +525,22 @@ TEST(PushJourney, NotesThatNameASkillOrTheHeroOpenTheAccountSkillTreeAtThatSkill
     EXPECT_EQ(bar->getSelectedTab(), "player_skill_cat_military");
     ASSERT_TRUE(tree()->nodeAt(1, 3));
     EXPECT_EQ(tree()->nodeAt(1, 3)->getViewModel()->uid, "pskill_drill");
+    // A note naming a skill of the other tree, taken while the tree shows, turns the tree to that skill's tab; the
+    // way back still leads to the city.
+    center.post(platform::notifications::kApplicationBackground);
+    center.post(platform::notifications::kApplicationForeground);
+    platform::PushService::GetInstance().deliverNotification(
+        {{"qd",
+          {{"uid", "pushnote_skill_points"}, {"delivered", 1700000050}, {"data", R"({"uid":"pskill_lumber"})"}}}});
+    center.post(platform::notifications::kApplicationActive);
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return tree()->category_uid == "player_skill_cat_economy" && !tree()->isTreeTaskRunning();
+    })) << "the note turns the open tree to the economy";
+    EXPECT_EQ(bar->getSelectedTab(), "player_skill_cat_economy");
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), PlayerSkillTreeScene::SCENE_NAME);
+    ASSERT_TRUE(tree()->nodeAt(3, 1));
+    EXPECT_EQ(tree()->nodeAt(3, 1)->getViewModel()->uid, "pskill_lumber");
+    EXPECT_EQ(PlayerSkillTreeScene::State().PrevSceneName, "City");
     journey.screen.pressBack();
     ASSERT_TRUE(journey.client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
 

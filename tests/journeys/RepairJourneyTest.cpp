@@ -1,6 +1,7 @@
 #include "framework/data/User.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/widgets/Popup.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
@@ -12,6 +13,9 @@
 #include "support/Journey.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace veldrane {
 namespace {
@@ -55,6 +59,39 @@ protected:
             }
             return false;
         });
+    }
+
+    /// Stands the watchpost at its second level with the stronghold at its third, the city holding one stone column and
+    /// that much stone and devotion.
+    void standWatchpostAtTwo(double stone, double devotion) {
+        constexpr double kScale = 3600;
+        const FavorItem* column = FavorItem::GetByUID("pi_stone_column");
+        ASSERT_TRUE(column);
+        journey.sandbox.setRecords(
+            User::current()->id(),
+            {{"building",
+              {{"1.1", {{"level", 3}}},
+               {"1." + std::to_string(kPlot), {{"building_id", 36}, {"level", 2}, {"unlock_time", 0}}}}},
+             {"CityResource",
+              {{"1.2", {{"amount", 5'000 * kScale}}},
+               {"1.3", {{"amount", stone * kScale}}},
+               {"1.6", {{"amount", devotion * kScale}}}}},
+             {"EmpireInventory", {{std::to_string(column->id()), {{"item_id", column->id()}, {"item_count", 1}}}}}});
+        ASSERT_TRUE(client.runUntil([&] {
+            const Ref<City> city = City::current();
+            return standing() && standing()->uid() == kWatchpost && standing()->getLevel() == 2 &&
+                   column->getCount() == 1 && std::floor(city->getResourceByUID("cur_stone")) == stone &&
+                   std::floor(city->getResourceByUID("cur_pantheon")) == devotion;
+        }));
+    }
+
+    /// Opens the watchpost's upgrade page afresh and waits for its devotion row.
+    bool openUpgrade() {
+        closeAllNavDocuments();
+        if (!tapUntil([&] { return screen.isVisible("upgrade_btn"); }))
+            return false;
+        screen.tap("upgrade_btn");
+        return client.runUntil([&] { return screen.isVisible("right_num_cur_pantheon"); });
     }
 
     Journey journey;
@@ -109,29 +146,10 @@ TEST_F(RepairJourney, TheWatchpostsThirdLevelTakesAColumnAndAsksForDevotion) {
     const FavorItem* column = FavorItem::GetByUID("pi_stone_column");
     ASSERT_TRUE(column);
     const std::string columnId = std::to_string(column->id());
-    journey.sandbox.setRecords(
-        user, {{"building",
-                {{"1.1", {{"level", 3}}},
-                 {"1." + std::to_string(kPlot), {{"building_id", 36}, {"level", 2}, {"unlock_time", 0}}}}},
-               {"CityResource",
-                {{"1.2", {{"amount", 5'000 * kScale}}},
-                 {"1.3", {{"amount", 5'000 * kScale}}},
-                 {"1.6", {{"amount", 40 * kScale}}}}},
-               {"EmpireInventory", {{columnId, {{"item_id", column->id()}, {"item_count", 1}}}}}});
-    ASSERT_TRUE(client.runUntil([&] {
-        return standing() && standing()->uid() == kWatchpost && standing()->getLevel() == 2 &&
-               column->getCount() == 1 && City::current()->getResourceByUID("cur_stone") >= 1'200;
-    }));
+    standWatchpostAtTwo(5'000, 40);
     const auto devotion = [] { return City::current()->getResourceByUID("cur_pantheon"); };
     ASSERT_LT(devotion(), 100);
 
-    const auto openUpgrade = [&] {
-        closeAllNavDocuments();
-        if (!tapUntil([&] { return screen.isVisible("upgrade_btn"); }))
-            return false;
-        screen.tap("upgrade_btn");
-        return client.runUntil([&] { return screen.isVisible("right_num_cur_pantheon"); });
-    };
     ASSERT_TRUE(openUpgrade()) << testing::PrintToString(screen.documents());
     EXPECT_TRUE(screen.isOpen("build_upgrade_page.rml"));
     EXPECT_EQ(screen.text("left_num_cur_pantheon"), "40");
@@ -159,6 +177,38 @@ TEST_F(RepairJourney, TheWatchpostsThirdLevelTakesAColumnAndAsksForDevotion) {
     EXPECT_GE(devotion(), 150) << "the devotion is only asked for";
     journey.sandbox.advanceClock(241);
     EXPECT_TRUE(client.runUntil([] { return standing()->getLevel() == 3 && !standing()->isInProgress(); }));
+}
+
+/// Short of stone, the watchpost's page buys what is missing with its level. When the kingdom fails that purchase the
+/// watchpost stays at its level with its column; the next try raises it at once and takes the column.
+TEST_F(RepairJourney, AWatchpostLevelBoughtWithWhatIsMissingStaysWhereItWasWhenTheKingdomFails) {
+    const FavorItem* column = FavorItem::GetByUID("pi_stone_column");
+    ASSERT_TRUE(column);
+    standWatchpostAtTwo(1'000, 150);
+    ASSERT_TRUE(openUpgrade()) << testing::PrintToString(screen.documents());
+    EXPECT_EQ(screen.text("left_num_cur_stone"), "1,000");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("instant_btn"); }));
+    screen.shoot("watchpost_buy_missing");
+
+    const auto purchases = [&] { return std::ranges::count(journey.sandbox.requests(), "city/upgrade_now"); };
+    const auto asked = purchases();
+    journey.sandbox.fail({.match = "city/upgrade_now", .count = 1});
+    screen.tap("instant_btn");
+    ASSERT_TRUE(client.runUntil([&] { return purchases() == asked + 1; }));
+    ASSERT_TRUE(client.runUntil([] { return !standing()->inInstantAction() && !standing()->_expected(); }));
+    client.advance(1);
+    EXPECT_EQ(standing()->getLevel(), 2) << "the level that the kingdom did not give is taken back";
+    EXPECT_FALSE(standing()->isInProgress());
+    EXPECT_EQ(column->getCount(), 1);
+    Popup::CloseAll();
+
+    ASSERT_TRUE(openUpgrade());
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("instant_btn"); }));
+    screen.tap("instant_btn");
+    ASSERT_TRUE(client.runUntil([] { return standing()->getLevel() == 3 && !standing()->_expected(); }));
+    EXPECT_FALSE(standing()->isInProgress()) << "bought outright";
+    EXPECT_TRUE(client.runUntil([&] { return column->getCount() == 0; })) << "the purchase takes the column";
+    EXPECT_EQ(purchases(), asked + 2);
 }
 
 } // namespace

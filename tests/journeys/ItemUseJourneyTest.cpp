@@ -671,6 +671,11 @@ TEST_F(ItemUseJourney, ARefillAndARandomTeleportWorkFromTheCombatItems) {
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("hero_captured_profile.rml"); }));
     EXPECT_EQ(journey.screen.text("captor_name"), "Warden Osk");
     EXPECT_EQ(journey.screen.text("bounty_amount"), "4,000");
+    // A higher bounty named while the page is open shows at once: the page follows the hero's record.
+    journey.sandbox.setRecords(User::current()->id(), {{"hero", {{hero, {{"bounty", 6000}}}}}});
+    EXPECT_TRUE(journey.client.runUntil([&] { return journey.screen.text("bounty_amount") == "6,000"; }))
+        << journey.screen.text("bounty_amount");
+    EXPECT_TRUE(journey.screen.isOpen("hero_captured_profile.rml")) << "the hero is still held";
     press("close");
 
     ASSERT_GT(City::current()->getCityBonus("unlock_executable"), 0) << "the cemetery allows it";

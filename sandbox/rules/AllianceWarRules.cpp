@@ -84,6 +84,15 @@ Value targetSide(const WorldLayout::Place& place) {
             {"user_id", 0}};
 }
 
+/// The emoji that a war leaves over a city it beats: the first of the war emojis, none when there are none.
+int defeatEmoji(ContentServer& content) {
+    int first = 0;
+    for (const Value& row : content.sheet("WarEmoji").items())
+        if (const int id = row["id"].integer(0); id > 0 && (first == 0 || id < first))
+            first = id;
+    return first;
+}
+
 Value slotRecord(const Value& war, const Value& slot) {
     Value record = deepCopy(slot);
     record.set("war_key", warKeyOf(war));
@@ -129,6 +138,7 @@ Value warRecord(Call& call, const Value& war, int role) {
             {"rallied_troop_count", troops},
             {"attacker", war["attacker"]},
             {"defender", war["defender"]},
+            {"defeat_emoji", war["defeat_emoji"].integer(0)},
             {"slots", slots}};
 }
 
@@ -355,6 +365,11 @@ void fight(Call& call, const Value& war) {
         else
             turnHome(home, march, call.now + kBattleSeconds);
     }
+    // A city that the war beats wears the war's emoji over it for a while, from the battle on.
+    if (warType == kTypeCity && !spared && (battle.outcome == "victory" || battle.outcome == "total_victory") &&
+        war["defeat_emoji"].integer(0) > 0)
+        call.kingdom.set("tile", WorldLayout::tileKey(target),
+                         {{"defeat_emoji", war["defeat_emoji"].integer()}, {"defeat_emoji_ts", call.now}});
     // Once, when the tile is as the battle left it: a map takes one change of a tile at a time.
     if (!spared)
         publishTile(call.kingdom, target, call.now);
@@ -487,7 +502,8 @@ Value startRally(Call& call, int targetId, const WorldLayout::Place& target, dou
                  {"timer_end", call.now + gatherSeconds},
                  {"target", {{"province_id", target.province}, {"chunk_id", target.chunk}, {"tile_id", target.tile}}},
                  {"attacker", sideOf(call, call.player.id())},
-                 {"defender", targetId > 0 ? sideOf(call, targetId) : targetSide(target)}};
+                 {"defender", targetId > 0 ? sideOf(call, targetId) : targetSide(target)},
+                 {"defeat_emoji", defeatEmoji(call.content)}};
     // The leader's march forms at its city until the rally sets out.
     Value march = newMarch(call, kWarMarch, *origin, target, troops, hero);
     march.set("state", "forming");

@@ -1,8 +1,12 @@
 #include "framework/data/User.h"
+#include "framework/net/NetController.h"
 #include "framework/net/NetSession.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/documents/DocumentController.h"
 #include "framework/ui/widgets/Popup.h"
+#include "game/alliance/AllianceController.h"
+#include "game/alliance/war/AllianceWar.h"
+#include "game/alliance/war/AllianceWarController.h"
 #include "game/app/loading/LoadingScreenManager.h"
 #include "game/city/City.h"
 #include "game/city/buffs/Buff.h"
@@ -15,6 +19,7 @@
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
 #include "game/world/controllers/WorldController.h"
+#include "game/world/provinces/Province.h"
 #include "game/world/tiles/TileConstants.h"
 #include "game/world/tiles/delegates/CreatureTileDelegate.h"
 #include "game/world/tiles/delegates/WorldTileDelegate.h"
@@ -23,6 +28,7 @@
 #include "platform/rml/Element.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
 #include "platform/scenegraph/graph/TextNode.h"
+#include "sandbox/game/GameServer.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
 #include "support/WorldTaps.h"
@@ -326,6 +332,110 @@ TEST(WorldJourneyTest, APeaceShieldStandsOverTheCityOnTheMapWhileItRuns) {
         << "the city's tile tells of the shield's end";
     EXPECT_TRUE(journey.client.runUntil([&] { return !wearsShield(); })) << "the shield is down";
     journey.screen.shoot("world_city_unshielded");
+}
+
+/// A rally of the player's alliance beats the city of the home kingdom's king: for a while the city wears the war's
+/// emoji beside the king's title on the map.
+TEST(WorldJourneyTest, ACityThatARallyBeatsWearsTheWarsEmojiBesideItsTitle) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    const auto press = [&](std::string_view id) {
+        journey.screen.tap(id);
+        client.advance(0.5);
+    };
+    NetController::GetInstance().netRequest(
+        {.controller = "alliance", .action = "create_alliance", .params = {{"name", "Quiet Ravens"}, {"tag", "QRV"}}});
+    ASSERT_TRUE(client.runUntil([] { return AllianceController::GetInstance().hasAlliance(); }));
+    Popup::CloseAll();
+
+    // The king is one of the bots; its city is left without defenders and without its shield, and the player has an
+    // army to beat it with.
+    const auto kingOfHome = [] {
+        const Ref<Province> home = Province::Get(1);
+        return home ? home->text("king_name"_k) : std::string();
+    };
+    ASSERT_TRUE(client.runUntil([&] { return !kingOfHome().empty(); }));
+    std::optional<TileLocation> throne;
+    std::int64_t kingId = 0;
+    for (std::int64_t bot = sandbox::GameServer::kFirstBotId; !throne && bot < sandbox::GameServer::kFirstBotId + 30;
+         ++bot) {
+        const Value saved = journey.sandbox.savedPlayer(bot)["records"];
+        if (saved["empire"]["1"]["name"].text() != kingOfHome())
+            continue;
+        const Value map = saved["city"]["1"]["map"];
+        throne = TileLocation{map["province_id"].integer(), map["chunk_id"].integer(), map["tile_id"].integer()};
+        kingId = bot;
+    }
+    ASSERT_TRUE(throne) << kingOfHome() << " rules no city";
+    Value empty = Value::map();
+    for (const auto& [key, units] : journey.sandbox.savedPlayer(kingId)["records"]["city_unit"].fields())
+        empty.set(Key(key), {{"unit_count", 0}});
+    journey.sandbox.setRecords(kingId, {{"city_unit", empty}});
+    setNewPlayerShield(journey.sandbox, kingId, false);
+    std::string strongest;
+    double most = -1;
+    for (const auto& [key, units] : journey.sandbox.savedPlayer(User::current()->id())["records"]["city_unit"].fields())
+        if (units["unit_count"].number() > most) {
+            strongest = std::string(key);
+            most = units["unit_count"].number();
+        }
+    ASSERT_FALSE(strongest.empty());
+    journey.sandbox.setRecords(User::current()->id(), {{"city_unit", {{Key(strongest), {{"unit_count", 3000}}}}}});
+
+    WorldScene::OpenTo(*throne);
+    const auto kingsCity = [&] {
+        const Ref<WorldScene> world = WorldScene::GetInstance();
+        const Ref<WorldMapTile> tile =
+            world ? world->getWorldTileById(throne->province_id, throne->chunk_id, throne->tile_id) : nullptr;
+        return SceneManager::GetInstance().getActiveSceneName() == "Field" && tile && tile->data.user_id() == kingId
+                   ? tile
+                   : Ref<WorldMapTile>();
+    };
+    const auto wears = [&](std::string_view art) {
+        const Ref<WorldMapTile> city = kingsCity();
+        if (!city)
+            return false;
+        for (const Ref<scenegraph::Node>& node : city->transientNodes)
+            if (const auto icon = node.as<scenegraph::SpriteNode>();
+                icon && icon->getSprite() && icon->getSprite()->getTextureName().find(art) != std::string::npos)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(client.runUntil([&] { return wears("king_icon"); })) << "the king's title over the city";
+    EXPECT_FALSE(wears("war_emoji")) << "no war has beaten it yet";
+    client.advance(1);
+
+    // The city's menu offers the rally, whose formation sends the whole army.
+    tapTile(client, *kingsCity());
+    client.advance(1);
+    tapRadialButton(client, "Rally");
+    client.advance(0.5);
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("march_v2.rml"); }));
+    press("max_btn");
+    press("send_btn");
+    client.advance(1);
+    if (journey.screen.isOpen("no_hero_warning_popup.rml"))
+        press("send_anyway_btn");
+    const auto ledRally = [] {
+        for (const Ref<AllianceWar>& war : AllianceWarController::GetInstance().getAttackList())
+            if (war->isOwned())
+                return war;
+        return Ref<AllianceWar>();
+    };
+    ASSERT_TRUE(client.runUntil([&] { return ledRally() && !journey.screen.isOpen("march_v2.rml"); }));
+
+    // The rally gathers, marches and wins; the city stays the king's and wears the emoji.
+    journey.sandbox.advanceClock(ledRally()->getRemainingTime() + 1);
+    ASSERT_TRUE(client.runUntil([&] { return ledRally() && ledRally()->state() == 2; }));
+    journey.sandbox.advanceClock(ledRally()->getRemainingTime() + 1);
+    ASSERT_TRUE(client.runUntil([&] { return kingsCity() && kingsCity()->data.integer("defeat_emoji"_k) == 1; }))
+        << "the beaten city carries the war's emoji";
+    ASSERT_TRUE(client.runUntil([&] { return wears("war_emoji_broken_banner") && wears("king_icon"); }))
+        << "the emoji and the title take turns over the city";
+    WorldScene::GetInstance()->moveMapToTile(throne->province_id, throne->chunk_id, throne->tile_id);
+    client.advance(4);
+    journey.screen.shoot("world_city_war_emoji");
 }
 
 } // namespace

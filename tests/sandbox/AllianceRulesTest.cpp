@@ -4,6 +4,7 @@
 #include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/WorldLayout.h"
 #include "support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -1041,6 +1042,49 @@ TEST_F(AllianceRulesTest, AMemberWhoLeavesTheAllianceLeavesItsRallyAndALeaderWho
 }
 
 /// A rally whose target raises a truce while the rally marches is spared its battle: the marches go home whole.
+/// A rally that beats a city leaves the war's emoji over the city from the battle on; the war tells its sides which.
+TEST_F(AllianceRulesTest, ARallyThatBeatsACityLeavesTheWarsEmojiOverIt) {
+    clock += kNewPlayerShield + 1;
+    ASSERT_EQ(errorOf(call("one", "alliance/join_or_apply_alliance_by_tag", {{"tag", "IRW"}})), "");
+    // A strong rally on a city with no one left to defend it.
+    server->change(1, [](Call& change) { change.player.set("city_unit", "1.1", {{"unit_count", 3000}}); });
+    server->change(2, [](Call& change) {
+        for (const auto& [key, units] : change.player.records("city_unit").fields())
+            change.player.set("city_unit", key, {{"unit_count", 0}});
+    });
+    const Value map = records(2, "city")["1"]["map"];
+    const WorldLayout::Place place{map["province_id"].integer(), map["chunk_id"].integer(), map["tile_id"].integer()};
+    const auto tile = [&] {
+        Value record;
+        server->change(1, [&](Call& change) { record = change.kingdom.record("tile", WorldLayout::tileKey(place)); });
+        return record;
+    };
+    ASSERT_EQ(errorOf(call("one", "alliancewar/declare_war",
+                           {{"province_id", place.province},
+                            {"chunk_id", place.chunk},
+                            {"tile_id", place.tile},
+                            {"troops", json::encode(Value{{"1", 2000}})}})),
+              "");
+    const Value war = dataOf(call("one", "alliancewar/get_war_list"))["1"].at(0);
+    EXPECT_EQ(war["defeat_emoji"], 1) << "the sample's war emoji";
+    EXPECT_FALSE(tile()["defeat_emoji"].isPresent()) << "none before the battle";
+    shortenRallies("one", 1);
+    ASSERT_EQ(errorOf(call("one", "alliance_war/attack_now", {{"war_id", war["war_id"]}})), "");
+    const Value setOut = events("one", "EVENT_WAR_RALLY_UPDATE").at(0);
+    clock = setOut["timer_end"].number() + 1;
+    server->tick();
+    const Value beaten = tile();
+    for (const auto& [key, army] : records(1, "army").fields())
+        EXPECT_NE(army["outcome"].text().find("victory"), std::string::npos) << "the rally won";
+    EXPECT_EQ(beaten["defeat_emoji"], 1);
+    EXPECT_EQ(beaten["defeat_emoji_ts"].number(), clock);
+    EXPECT_EQ(beaten["user_id"], 2) << "the city is still its owner's";
+    // The map's answer for the tile carries the emoji to anyone who looks.
+    const Value shown = call("two", "map/get_map_tile_info",
+                             {{"province_id", place.province}, {"chunk_id", place.chunk}, {"tile_id", place.tile}});
+    EXPECT_EQ(shown.at(0)["content"]["data"]["defeat_emoji"], 1) << json::encode(shown);
+}
+
 TEST_F(AllianceRulesTest, ARallyOnACityThatRaisesATruceOnItsWayGoesHomeWithoutABattle) {
     clock += kNewPlayerShield + 1;
     const Value map = records(2, "city")["1"]["map"];

@@ -22,6 +22,7 @@
 #include "game/cityscene/buildings/RenderGiftBuilding.h"
 #include "game/cityscene/buildings/views/CompositeBuildingView.h"
 #include "game/items/catalogue/FavorItem.h"
+#include "game/items/currency/Currency.h"
 #include "game/quests/gifts/GlobalGiftController.h"
 #include "game/quests/gifts/SecretGiftController.h"
 #include "game/store/GoldStoreScene.h"
@@ -661,6 +662,62 @@ TEST(BuildingJourney, AWarAcademysInformationListsTheTroopCapacityOfItsLevels) {
     EXPECT_EQ(levels.find("1,500"), std::string::npos) << "no level beyond the next" << levels;
     EXPECT_EQ(levels.find("Power"), std::string::npos) << "only the kind's own bonuses" << levels;
     journey.screen.shoot("war_academy_information");
+}
+
+/// Short of wood, a new embassy is bought with what it lacks from its page. When the kingdom fails that purchase the
+/// plot is empty again and nothing was taken; the next try stands the embassy at once.
+TEST(BuildingJourney, AnEmbassyBoughtWithWhatItLacksLeavesThePlotEmptyWhenTheKingdomFails) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    constexpr int kSlot = 12;
+    journey.sandbox.setRecords(User::current()->id(), {{"CityResource", {{"1.2", {{"amount", 0}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return City::current()->getResourceByUID("cur_wood") < 1; }));
+    ASSERT_TRUE(client.settle());
+    Popup::CloseAll();
+    const double favor = Currency::GetByUID("cur_favor")->getCount();
+    const auto purchases = [&] { return std::ranges::count(journey.sandbox.requests(), "city/build_now"); };
+    const auto asked = purchases();
+
+    const auto openEmbassyPage = [&] {
+        closeAllNavDocuments();
+        CityScene::GetInstance()->moveToTarget(kSlot, 0);
+        client.advance(0.4);
+        tapSlot(client, kSlot);
+        if (!client.advanceUntil([&] { return screen.isVisible("building_c_urban_embassy"); }, 3))
+            return false;
+        screen.tap("building_c_urban_embassy");
+        return client.advanceUntil([&] { return screen.isVisible("instant_btn"); }, 3);
+    };
+    const auto buy = [&] {
+        screen.tap("instant_btn");
+        // A purchase may ask first what it costs.
+        (void)client.advanceUntil([&] { return screen.isOpen("msg_popup.rml") || purchases() > asked; }, 2);
+        if (screen.isOpen("msg_popup.rml"))
+            screen.tap("ok");
+    };
+    ASSERT_TRUE(openEmbassyPage()) << testing::PrintToString(screen.documents());
+    EXPECT_TRUE(screen.isOpen("build_new_building_page.rml"));
+    screen.shoot("embassy_buy_missing");
+    journey.sandbox.fail({.match = "city/build_now", .count = 1});
+    buy();
+    ASSERT_TRUE(client.runUntil([&] { return purchases() == asked + 1; }));
+    ASSERT_TRUE(client.settle());
+    client.advance(1);
+    EXPECT_TRUE(!at(kSlot) || !at(kSlot)->isValid() || at(kSlot)->getLevel() == 0)
+        << "the embassy that the kingdom did not give is taken back";
+    EXPECT_EQ(Currency::GetByUID("cur_favor")->getCount(), favor);
+    Popup::CloseAll();
+
+    ASSERT_TRUE(openEmbassyPage()) << testing::PrintToString(screen.documents());
+    buy();
+    ASSERT_TRUE(client.runUntil([] { return at(kSlot) && at(kSlot)->isValid() && at(kSlot)->getLevel() == 1; }));
+    EXPECT_TRUE(client.runUntil([] { return !at(kSlot)->inInstantAction() && !at(kSlot)->isInProgress(); }))
+        << "bought outright";
+    EXPECT_EQ(at(kSlot)->uid(), "building_c_urban_embassy");
+    EXPECT_LT(Currency::GetByUID("cur_favor")->getCount(), favor);
+    EXPECT_EQ(purchases(), asked + 2);
 }
 
 /// The embassy's second level takes a stone column, which no store sells yet: its upgrade page lists the column with a

@@ -582,5 +582,127 @@ TEST(TimerQueueJourney, WithAJobForEachBuildingTwoAcademiesStudyAtOnceEachShowin
     screen.shoot("second_academy_study_again");
 }
 
+/// With a job for each building and both research queues, a study needs an academy that is free as well: while the
+/// academy studies and the second academy is being raised, the bar's second research row leads to the academy at work,
+/// and the kingdom refuses a study begun there, saying the scholars are busy.
+TEST(TimerQueueJourney, WithEveryAcademyAtWorkTheKingdomRefusesTheStudyThatTheSecondRowLeadsTo) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    constexpr int kSecondAcademySlot = 12;
+    const double opened = serverTime() - 1;
+    const int academy = Building::GetByUID(Building::kAcademyUid)->id();
+    const int secondAcademy = Building::GetByUID("building_c_urban_academy_2")->id();
+    const FavorItem& scholars = *FavorItem::GetByUID("pi_second_scholars_1d");
+    journey.sandbox.setRecords(
+        User::current()->id(),
+        {{"GameFeatureCohort",
+          {{"Global",
+            {{"OneTimerPerBuildingFeature", opened},
+             {"BuildingLab2", opened},
+             {"SecondResearchQueueFeature", opened}}}}},
+         {"building",
+          {{"1.1", {{"level", 2}}},
+           {"1.11", {{"building_id", academy}, {"level", 1}}},
+           {"1." + std::to_string(kSecondAcademySlot),
+            {{"building_id", secondAcademy},
+             {"level", 1},
+             {"action", "upgrade"},
+             {"starts", opened},
+             {"ends", opened + 3600}}}}},
+         {"EmpireInventory", {{std::to_string(scholars.id()), {{"item_id", scholars.id()}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(client.runUntil([&] {
+        const Ref<SyncedBuilding> second = City::current()->getBuildingAtSlot(kSecondAcademySlot);
+        return second && second->isValid() && second->isInAction() && scholars.getCount() == 1 &&
+               GameFeatureProvince::isActive("OneTimerPerBuildingFeature");
+    }));
+    ItemUse::requestUse(scholars.id(), false, {});
+    ASSERT_TRUE(client.runUntil([] { return City::current()->secondResearchQueueActive(); }));
+    ASSERT_TRUE(client.settle());
+    Popup::CloseAll();
+    closeAllNavDocuments();
+
+    const auto researchScene = [] {
+        const auto live = NodeProgressionSceneController::Instances().find(ResearchSceneController::kSceneId);
+        return live == NodeProgressionSceneController::Instances().end() ? nullptr
+                                                                         : live->second.as<ResearchSceneController>();
+    };
+    const auto studying = [](int id) {
+        const Ref<EmpireResearch> record = EmpireResearch::Get(id);
+        return record && record->isActive();
+    };
+    const auto heldBy = [](int id) {
+        const Ref<EmpireResearch> record = EmpireResearch::Get(id);
+        const Ref<CityBuildingQueue> queue =
+            record ? CityBuildingQueue::GetQueueForAction(*City::current(), *record) : nullptr;
+        return queue ? queue->building_id() : 0;
+    };
+    const auto openTreeFrom = [&](std::string_view rowText) {
+        closeAllNavDocuments();
+        Ref<rml::Element> idle;
+        EXPECT_TRUE(client.runUntil([&] {
+            for (const Ref<rml::Element>& row : screen.visibleWithClass("timer"))
+                if (const std::string text = row->GetInnerText();
+                    text.find(rowText) != std::string::npos && text.find("Start") != std::string::npos)
+                    return bool(idle = row->GetElementById("timer_label"));
+            return false;
+        })) << screen.text("timers");
+        if (!idle)
+            return false;
+        screen.tap(idle);
+        EXPECT_TRUE(client.runUntil([&] {
+            return screen.find("research_technology") && screen.text("top_title") == "Academy";
+        })) << screen.text("top_title");
+        screen.tap("research_technology");
+        return client.runUntil([&] {
+            return researchScene() && researchScene()->getState() == NodeProgressionSceneController::STATE::OPENED &&
+                   screen.find("research_t_forestry");
+        });
+    };
+    const auto beginStudy = [&](std::string_view topic) {
+        researchScene()->onClickResearchTopic(topic);
+        EXPECT_TRUE(client.runUntil([&] { return screen.isOpen("v_research_popup_v3.rml"); }));
+        screen.tap("details_btn");
+        EXPECT_TRUE(client.runUntil([&] { return screen.isVisible("research_btn"); })) << topic;
+        screen.tap("research_btn");
+    };
+    const auto leaveTree = [&] {
+        Popup::CloseAll();
+        researchScene()->forceClose();
+        ASSERT_TRUE(client.runUntil([&] {
+            return !researchScene() || researchScene()->getState() != NodeProgressionSceneController::STATE::OPENED;
+        }));
+        closeAllNavDocuments();
+        ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
+    };
+    constexpr int kForestry = 1001;
+    constexpr int kAgriculture = 1002;
+
+    ASSERT_TRUE(openTreeFrom("No research"));
+    beginStudy("research_t_forestry");
+    ASSERT_TRUE(client.runUntil([&] { return studying(kForestry) && heldBy(kForestry) == academy; }));
+    ASSERT_NO_FATAL_FAILURE(leaveTree());
+    EXPECT_TRUE(CityBuildingQueue::GetFreeCityBuildings(*City::current(), Building::kTypeResearch).empty())
+        << "the second academy is being raised";
+
+    // No academy is free: the second row leads to the academy at work, whose study the kingdom will not add to.
+    ASSERT_TRUE(openTreeFrom("Second research"));
+    beginStudy("research_t_agriculture");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("error_popup.rml"); }))
+        << testing::PrintToString(screen.documents());
+    EXPECT_NE(screen.document("error_popup.rml")->GetInnerText().find("Your scholars are busy with another research."),
+              std::string::npos)
+        << screen.document("error_popup.rml")->GetInnerText();
+    client.frames(3);
+    screen.shoot("study_refused_no_free_academy");
+    ASSERT_TRUE(client.settle());
+    EXPECT_FALSE(studying(kAgriculture));
+    EXPECT_EQ(heldBy(kAgriculture), 0);
+    EXPECT_EQ(heldBy(kForestry), academy) << "the academy keeps its own study";
+    const Value rows = journey.sandbox.savedPlayer(User::current()->id())["records"]["CityBuildingQueue"];
+    EXPECT_FALSE(rows[Key("1." + std::to_string(secondAcademy))].isTable()) << json::encode(rows);
+    ASSERT_NO_FATAL_FAILURE(leaveTree());
+}
 } // namespace
 } // namespace veldrane

@@ -427,6 +427,25 @@ TEST(TimerQueueJourney, WithAJobForEachBuildingASecondBarracksTrainsBesideTheFir
     Popup::CloseAll();
     closeAllNavDocuments();
     EXPECT_TRUE(client.runUntil([&] { return rowOf(screen, "No training") > 0; })) << screen.text("timers");
+
+    // Only the barracks still at work holds its upgrade back: the freed one's menu offers it again.
+    const auto offersUpgrade = [&](int slot) {
+        Popup::CloseAll();
+        closeAllNavDocuments();
+        CityScene::GetInstance()->moveToTarget(slot, 0);
+        client.advance(0.4);
+        tapSlot(client, slot);
+        EXPECT_TRUE(client.advanceUntil([&] { return screen.isOpen("v_building_context_menu.rml"); }, 2)) << slot;
+        client.frames(2);
+        for (const Ref<rml::Element>& cell :
+             screen.document("v_building_context_menu.rml")->GetElementById("actions")->Children())
+            if (const Ref<rml::Element> face = cell->GetElementById("button");
+                face && face->IsVisible() && face->GetInnerText().find("Upgrade") != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(offersUpgrade(first)) << "the freed barracks at " << first;
+    EXPECT_FALSE(offersUpgrade(other)) << "the barracks at " << other << " still trains";
 }
 
 /// Where each building runs a job of its own and the second queue is held, each academy studies one research: the study

@@ -13,6 +13,7 @@
 #include "game/military/heroes/beasts/SyncedBeastUnit.h"
 #include "game/military/heroes/presets/HeroPreset.h"
 #include "game/military/heroes/presets/HeroPresetController.h"
+#include "game/skills/HeroSkillPreset.h"
 #include "game/skills/beast/BeastSkillScene.h"
 #include "game/skills/hero/HeroSkillHeader.h"
 #include "game/skills/hero/HeroSkillPages.h"
@@ -465,14 +466,26 @@ TEST_F(PresetJourney, AFilledHeroSkillPresetIsWornFromThePresetList) {
     HeroSkillSceneController::OpenHeroSkill("hskill_vigor", Hero::current(),
                                             HeroSkillViewModel::Get("hskill_vigor", std::nullopt, preset));
     ASSERT_TRUE(reaches("v_hero_skill_purchase_popup.rml"));
+    // The kingdom is slow to answer the learn: the player is back on the list before the preset holds it, and the
+    // list offers to wear the preset as soon as the answer comes.
+    journey.sandbox.fail(
+        {.match = "hero/assign_skill_preset_skill", .mode = SandboxFault::Mode::Delay, .count = 1, .seconds = 5});
     press("learn_button");
-    ASSERT_TRUE(journey.client.runUntil([&] { return saved("preset_hero_skill", "1.1000001.101") == 1; }));
-    ASSERT_TRUE(journey.client.settle());
     press("close_button");
-
-    // Back on the list, the filled preset can be worn; the player agrees and the hero learns what it holds.
     tapWhenShown("preset_edit");
     ASSERT_TRUE(reaches("v_skill_presets.rml"));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("preset_equip"); }));
+    const auto filled = [] {
+        const Ref<HeroSkillPreset> preset = HeroSkillPreset::SafeGet(Hero::current()->id(), 1);
+        return preset && !preset->isEmptyPreset();
+    };
+    ASSERT_FALSE(filled()) << "the answer came before the list opened";
+    EXPECT_TRUE(journey.screen.hasClass("preset_equip", "disabled"));
+    ASSERT_TRUE(journey.client.runUntil(filled));
+    EXPECT_EQ(saved("preset_hero_skill", "1.1000001.101"), 1);
+
+    // The filled preset can be worn; the player agrees and the hero learns what it holds.
+    EXPECT_TRUE(journey.screen.isOpen("v_skill_presets.rml"));
     ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.hasClass("preset_equip", "disabled"); }));
     journey.screen.shoot("skill_preset_list_filled");
     EXPECT_EQ(saved("boundheroskill", "1.101"), 0);

@@ -684,13 +684,16 @@ TEST(RuinJourneyTest, AnotherPlayersProtectedShrineIsShutToMarchesUntilItIsConte
         },
         kPatience))
         << second.screen.text("ruin_timer");
-    second.client.advance(1);
-    // Within the contest's own length: the popup counts it from when it began, refreshed once a second.
-    const double left = contestedAgain + contest - serverTime();
-    const std::string shown = second.screen.text("ruin_timer");
-    EXPECT_TRUE(shown == "Contested for " + NumberFormatter::formatTimer(left) ||
-                shown == "Contested for " + NumberFormatter::formatTimer(left + 1))
-        << shown << " with " << left << " s left";
+    // Within the contest's own length: the popup counts it from when it began, refreshed once a second. The kingdom's
+    // answers set the client's clock to theirs, back as well as on, so the popup is read in step with real time.
+    const auto countsFromTheStart = [&] {
+        const double left = contestedAgain + contest - serverTime();
+        const std::string shown = second.screen.text("ruin_timer");
+        return shown == "Contested for " + NumberFormatter::formatTimer(left) ||
+               shown == "Contested for " + NumberFormatter::formatTimer(left + 1);
+    };
+    EXPECT_TRUE(second.client.runUntil(countsFromTheStart, kPatience))
+        << second.screen.text("ruin_timer") << " with " << contestedAgain + contest - serverTime() << " s left";
     second.screen.shoot("ruin_shrine_contested_by_another");
     second.screen.tap("ruin_btn_1");
     ASSERT_TRUE(sendFromFormation(second, {{1, 10}, {6, 150}}));

@@ -723,5 +723,122 @@ TEST(TimerQueueJourney, WithEveryAcademyAtWorkTheKingdomRefusesTheStudyThatTheSe
     EXPECT_FALSE(rows[Key("1." + std::to_string(secondAcademy))].isTable()) << json::encode(rows);
     ASSERT_NO_FATAL_FAILURE(leaveTree());
 }
+
+/// With a job for each building but one research queue, the second academy is offered and then opened from the bar,
+/// yet the city studies one research at a time: the second academy's details name the study that keeps the scholars
+/// busy.
+TEST(TimerQueueJourney, WithOneResearchQueueTheSecondAcademyOpensFromTheBarButWaitsForTheFirstStudy) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    constexpr int kSecondAcademySlot = 12;
+    const double opened = serverTime() - 1;
+    const int academy = Building::GetByUID(Building::kAcademyUid)->id();
+    const int secondAcademy = Building::GetByUID("building_c_urban_academy_2")->id();
+    journey.sandbox.setRecords(
+        User::current()->id(),
+        {{"GameFeatureCohort", {{"Global", {{"OneTimerPerBuildingFeature", opened}, {"BuildingLab2", opened}}}}},
+         {"building", {{"1.1", {{"level", 2}}}, {"1.11", {{"building_id", academy}, {"level", 1}}}}}});
+    ASSERT_TRUE(client.runUntil([] {
+        const Ref<SyncedBuilding> built = City::current()->getBuildingAtSlot(11);
+        return built && built->isValid() && GameFeatureProvince::isActive("BuildingLab2");
+    }));
+    ASSERT_TRUE(client.settle());
+    Popup::CloseAll();
+    closeAllNavDocuments();
+
+    const auto rowLabel = [&](std::string_view rowText, std::string_view button) {
+        Ref<rml::Element> label;
+        EXPECT_TRUE(client.runUntil([&] {
+            for (const Ref<rml::Element>& row : screen.visibleWithClass("timer"))
+                if (const std::string text = row->GetInnerText();
+                    text.find(rowText) != std::string::npos && text.find(button) != std::string::npos)
+                    return bool(label = row->GetElementById("timer_label"));
+            return false;
+        })) << rowText
+            << " " << button << ": " << screen.text("timers");
+        return label;
+    };
+    // Without the second academy its row offers to build it.
+    const Ref<rml::Element> unlock = rowLabel("Second research", "Unlock");
+    ASSERT_TRUE(unlock);
+    screen.tap(unlock);
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("build_new_building_page.rml"); }))
+        << testing::PrintToString(screen.documents());
+    EXPECT_TRUE(client.runUntil([&] { return screen.text("top_title") == "Second Academy"; }))
+        << screen.text("top_title");
+    closeAllNavDocuments();
+
+    journey.sandbox.setRecords(
+        User::current()->id(),
+        {{"building", {{"1." + std::to_string(kSecondAcademySlot), {{"building_id", secondAcademy}, {"level", 1}}}}}});
+    ASSERT_TRUE(client.runUntil([&] {
+        const Ref<SyncedBuilding> second = City::current()->getBuildingAtSlot(kSecondAcademySlot);
+        return second && second->isValid();
+    }));
+    ASSERT_TRUE(client.settle());
+    Popup::CloseAll();
+    closeAllNavDocuments();
+
+    const auto researchScene = [] {
+        const auto live = NodeProgressionSceneController::Instances().find(ResearchSceneController::kSceneId);
+        return live == NodeProgressionSceneController::Instances().end() ? nullptr
+                                                                         : live->second.as<ResearchSceneController>();
+    };
+    const auto openTreeFrom = [&](std::string_view rowText, std::string_view name) {
+        closeAllNavDocuments();
+        const Ref<rml::Element> start = rowLabel(rowText, "Start");
+        if (!start)
+            return false;
+        screen.tap(start);
+        EXPECT_TRUE(client.runUntil([&] {
+            return screen.find("research_technology") && screen.text("top_title") == name;
+        })) << screen.text("top_title");
+        screen.tap("research_technology");
+        return client.runUntil([&] {
+            return researchScene() && researchScene()->getState() == NodeProgressionSceneController::STATE::OPENED &&
+                   screen.find("research_t_forestry");
+        });
+    };
+    const auto openDetails = [&](std::string_view topic) {
+        researchScene()->onClickResearchTopic(topic);
+        EXPECT_TRUE(client.runUntil([&] { return screen.isOpen("v_research_popup_v3.rml"); }));
+        screen.tap("details_btn");
+        return client.runUntil([&] { return screen.isVisible("research_btn"); });
+    };
+    const auto leaveTree = [&] {
+        Popup::CloseAll();
+        researchScene()->forceClose();
+        ASSERT_TRUE(client.runUntil([&] {
+            return !researchScene() || researchScene()->getState() != NodeProgressionSceneController::STATE::OPENED;
+        }));
+        closeAllNavDocuments();
+        ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
+    };
+    constexpr int kForestry = 1001;
+
+    ASSERT_TRUE(openTreeFrom("No research", "Academy"));
+    ASSERT_TRUE(openDetails("research_t_forestry"));
+    screen.tap("research_btn");
+    ASSERT_TRUE(client.runUntil([&] {
+        const Ref<EmpireResearch> record = EmpireResearch::Get(kForestry);
+        return record && record->isActive();
+    }));
+    ASSERT_NO_FATAL_FAILURE(leaveTree());
+
+    // The second academy is free and the bar leads there, but the one queue is taken.
+    ASSERT_TRUE(openTreeFrom("Second research", "Second Academy"));
+    ASSERT_TRUE(openDetails("research_t_agriculture"));
+    EXPECT_TRUE(client.runUntil([&] {
+        return screen.document("research_details.rml") &&
+               screen.document("research_details.rml")->GetInnerText().find("Your scholars are busy") !=
+                   std::string::npos;
+    })) << screen.document("research_details.rml")->GetInnerText();
+    EXPECT_TRUE(City::current()->isResearchQueueFull());
+    client.frames(3);
+    screen.shoot("second_academy_one_queue");
+    ASSERT_NO_FATAL_FAILURE(leaveTree());
+}
 } // namespace
 } // namespace veldrane

@@ -97,6 +97,9 @@ void startFloor(Call& call, int floorId);
 Value floorData(const Call& call);
 /// The run's summary: what it gave, its end, and `expired` when it ran out.
 Value summary(const Call& call, bool expired);
+/// Adds the boost of that item for that many moves from the hero's moves so far (from a run's start outside a run);
+/// at the boost limit it replaces the boost used last.
+void addBoost(Call& call, const std::string& uid, double moves);
 /// Ends the run: the record says no run, the run's records go, the pool runs on from the hero's moves.
 void endRun(Call& call);
 

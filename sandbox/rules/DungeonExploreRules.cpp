@@ -209,19 +209,7 @@ Value openChest(Call& call) {
         const std::string boost = run(call)["found_boost"].text();
         require(!boost.empty(), "dungeon_no_boost");
         run(call).set("found_boost", false);
-        const double expires = hero["accumulated_moves_taken"].number() + constant(call, "BOOST_MOVES", 10);
-        Value boosts = call.player.record(kBoostsClass, kOnlyKey)["boosts"];
-        Value kept = Value::list();
-        const int limit = std::max(1, static_cast<int>(constant(call, "DUNGEON_BOOST_LIMIT", 1)));
-        std::vector<Value> list;
-        for (const Value& each : boosts.items())
-            list.push_back(each);
-        while (static_cast<int>(list.size()) >= limit && !list.empty())
-            list.pop_back();
-        for (const Value& each : list)
-            kept.push(each);
-        kept.push(Value{{"item_uid", boost}, {"expire_move", expires}});
-        call.player.set(kBoostsClass, kOnlyKey, {{"boosts", kept}});
+        addBoost(call, boost, constant(call, "BOOST_MOVES", 10));
         return {{"drop", boost}, {"awarded", true}};
     }
 
@@ -363,6 +351,23 @@ Value openConsumableTreasure(Call& call) {
 }
 
 } // namespace
+
+void addBoost(Call& call, const std::string& uid, double moves) {
+    const double expires = heroRecord(call)["accumulated_moves_taken"].number() + moves;
+    const int limit = std::max(1, static_cast<int>(constant(call, "DUNGEON_BOOST_LIMIT", 1)));
+    std::vector<Value> list;
+    for (const Value& each : call.player.record(kBoostsClass, kOnlyKey)["boosts"].items())
+        list.push_back(each);
+    // At the limit, the new boost takes the place of the one used last.
+    while (static_cast<int>(list.size()) >= limit && !list.empty())
+        list.pop_back();
+    Value kept = Value::list();
+    for (const Value& each : list)
+        kept.push(each);
+    kept.push(Value{{"item_uid", uid}, {"expire_move", expires}});
+    call.player.set(kBoostsClass, kOnlyKey, {{"boosts", kept}});
+}
+
 } // namespace veldrane::sandbox::dungeon
 
 namespace veldrane::sandbox {

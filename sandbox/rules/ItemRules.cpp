@@ -5,6 +5,7 @@
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/BuildingRules.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/Dungeon.h"
 #include "sandbox/rules/ExpansionRules.h"
 #include "sandbox/rules/HeroRules.h"
 #include "sandbox/rules/Inventory.h"
@@ -347,6 +348,21 @@ Value joinTeam(Call& call) {
     return receipt(token, 1);
 }
 
+/// An item whose type the action sheet names. A dungeon boost potion joins the explorer dungeon's boosts, in a run or
+/// for the next one; a plot's price is taken by the plot's unlock, never used alone.
+Value useItemWithAction(Call& call) {
+    const Value item = requestedItem(call);
+    const Value action = call.findRow("FavorItemAction", "type", item["type"]);
+    require(action.isPresent(), "store_invalid_item");
+    if (action["action"].text() != "use_dungeon_boost")
+        throw Refusal("item_use_on_plot");
+    // One boost at a time: a second would only take the first one's place.
+    require(requestedCount(call, "item_count") == 1, "store_invalid_item");
+    consumeItems(call, {"DungeonBoostPotion"});
+    dungeon::addBoost(call, item["uid"].text(), item["value"].number(dungeon::constant(call, "BOOST_MOVES", 10)));
+    return receipt(item, 1);
+}
+
 void addItemRules(Rules& rules) {
     rules.onNewPlayer.push_back(giveStartingItems);
     rules.onNewPlayer.push_back(openContentsDetails);
@@ -365,8 +381,7 @@ void addItemRules(Rules& rules) {
     rules.actions["inventory/use_rename_item"] = renameWithItem;
     rules.actions["speedup_inventory/use_speedup_item"] = useSpeedup;
     rules.actions["inventory/use_team_event_token"] = joinTeam;
-    // The only sample items with an action are those that a locked plot takes as its price.
-    rules.actions["inventory/use_favor_item_with_action"] = [](Call&) -> Value { throw Refusal("item_use_on_plot"); };
+    rules.actions["inventory/use_favor_item_with_action"] = useItemWithAction;
 }
 
 } // namespace veldrane::sandbox

@@ -37,6 +37,7 @@
 #include "game/military/troops/TroopOrders.h"
 #include "game/military/troops/Unit.h"
 #include "game/modes/caves/model/EmpireDungeon.h"
+#include "game/modes/dungeon/model/DungeonBoosts.h"
 #include "game/modes/dungeon/model/DungeonConsumable.h"
 #include "game/quests/model/TimedQuestRecords.h"
 #include "game/research/EmpireResearch.h"
@@ -2038,6 +2039,59 @@ TEST_F(ItemUseJourney, ADayOfVipAsksBeforeItReplacesTheRunningVipWhereVipTimeDoe
     ASSERT_TRUE(journey.client.settle());
     EXPECT_EQ(owned("pi_vip_1d"), 1);
     EXPECT_EQ(asked(), 1);
+}
+
+/// A dungeon boost potion drunk from the item page joins the dungeon's boosts; at the boost limit it first asks to take
+/// the place of the boost that runs, and nothing goes until the player agrees.
+TEST_F(ItemUseJourney, ADungeonBoostPotionFromTheItemPageJoinsTheBoostsAndAsksBeforeItReplacesOne) {
+    const auto boosts = [] {
+        const Ref<DungeonBoosts> record = DungeonBoosts::current();
+        return record ? record->boosts() : std::vector<DungeonBoost>{};
+    };
+    const auto asked = [&] {
+        return std::ranges::count(journey.sandbox.requests(), "inventory/use_favor_item_with_action");
+    };
+    ASSERT_EQ(owned("pi_ed_boost_defense"), 1);
+    ASSERT_TRUE(boosts().empty());
+
+    // No boost runs: the potion goes at once, for its ten moves from the run's start.
+    openMyItems("misc_tab");
+    ASSERT_TRUE(useFromPage("pi_ed_boost_defense"));
+    ASSERT_TRUE(journey.client.runUntil([&] { return !boosts().empty(); }));
+    EXPECT_EQ(boosts(), (std::vector<DungeonBoost>{{"pi_ed_boost_defense", 10}}));
+    EXPECT_FALSE(journey.screen.isOpen("confirm_popup.rml"));
+
+    // Another boost runs, and one is the limit: the page asks first, and a cancel keeps both where they were.
+    const int potion = FavorItem::GetByUID("pi_ed_boost_defense")->id();
+    journey.sandbox.setRecords(
+        User::current()->id(),
+        {{"DungeonBoosts",
+          {{"1", {{"boosts", Value::list({{{"item_uid", "pi_ed_boost_attack"}, {"expire_move", 30}}})}}}}},
+         {"EmpireInventory", {{std::to_string(potion), {{"item_id", potion}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return owned("pi_ed_boost_defense") == 1 && boosts() == std::vector<DungeonBoost>{{"pi_ed_boost_attack", 30}};
+    }));
+    tapUse("pi_ed_boost_defense");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("confirm_popup.rml"); }));
+    EXPECT_EQ(journey.screen.text("title"), "Replace Boost?");
+    const std::string question = journey.screen.text("description");
+    EXPECT_NE(question.find("Stoneskin Tonic will replace"), std::string::npos) << question;
+    EXPECT_NE(question.find(localize(FavorItem::GetByUID("pi_ed_boost_attack")->getName())), std::string::npos)
+        << question;
+    journey.screen.shoot("dungeon_boost_replace");
+    press("cancel");
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_FALSE(journey.screen.isOpen("confirm_popup.rml"));
+    EXPECT_EQ(asked(), 1) << "only the first use was sent";
+    EXPECT_EQ(owned("pi_ed_boost_defense"), 1);
+
+    tapUse("pi_ed_boost_defense");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("confirm_popup.rml"); }));
+    press("ok");
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_ed_boost_defense") == 0; }));
+    EXPECT_TRUE(journey.client.runUntil([&] {
+        return boosts() == std::vector<DungeonBoost>{{"pi_ed_boost_defense", 10}};
+    })) << "the running boost gives way to the new one";
 }
 
 TEST_F(ItemUseJourney, TheShopSellsSeveralOfAnItemAtOnceFromTheNumberPad) {

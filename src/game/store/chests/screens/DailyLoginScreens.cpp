@@ -23,8 +23,8 @@ class DailyLoginActivePopup final : public DocumentController {
         onClick("benefits_btn", [] { DailyLoginPopupUtil::openBenefits(); });
         onClick("elite_btn", [] { DailyLoginPopupUtil::openEliteUpgradeBenefits(); });
         const int referrer = param("referrer"_k).integer(BIClientController::kReferrerSaleIcon);
+        // One button activates a stopped subscription and upgrades a running one; only its label changes.
         onClick("upgrade_btn", [this, referrer] { DailyLoginPopupUtil::upgradeSubscription(&document(), referrer); });
-        onClick("activate_btn", [this, referrer] { DailyLoginPopupUtil::upgradeSubscription(&document(), referrer); });
         publish("updateBadge", [this](const std::string& badge, const std::string& text) {
             setText(badge, text);
             setVisible(badge, !text.empty());

@@ -1,3 +1,4 @@
+#include "framework/core/format/NumberFormatter.h"
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
@@ -890,7 +891,8 @@ TEST(ResearchJourney, AnAcademyLevelThatAsksForAStudyWaitsForIt) {
 }
 
 /// Trade's third level takes a minute's speed-up as well as food and wood: its details list the item among what it
-/// takes, and the study spends one when it begins.
+/// takes, and the study spends one when it begins. A marketplace at its third level halves trade's time: the details
+/// say so, and the kingdom times the study alike.
 TEST(ResearchJourney, ATradeLevelThatTakesASpeedUpListsItAndSpendsIt) {
     Journey journey;
     ASSERT_TRUE(journey.reachGame());
@@ -898,11 +900,14 @@ TEST(ResearchJourney, ATradeLevelThatTakesASpeedUpListsItAndSpendsIt) {
     ASSERT_NO_FATAL_FAILURE(buyAnAcademy(client));
     const std::int64_t user = User::current()->id();
     // Forestry and masonry open the tree's rows up to trade; masonry's chest is not this journey's.
-    journey.sandbox.setRecords(user, {{"research",
-                                       {{"1001", {{"level", 1}, {"starts", false}, {"ends", false}}},
-                                        {"1003", {{"level", 2}, {"starts", false}, {"ends", false}}},
-                                        {"1006", {{"level", 2}, {"starts", false}, {"ends", false}}}}}});
+    journey.sandbox.setRecords(user,
+                               {{"research",
+                                 {{"1001", {{"level", 1}, {"starts", false}, {"ends", false}}},
+                                  {"1003", {{"level", 2}, {"starts", false}, {"ends", false}}},
+                                  {"1006", {{"level", 2}, {"starts", false}, {"ends", false}}}}},
+                                {"building", {{"1.12", {{"building_id", 13}, {"level", 3}, {"unlock_time", 0}}}}}});
     ASSERT_TRUE(client.runUntil([] { return EmpireResearch::GetLevel("research_t_trade") == 2; }));
+    ASSERT_TRUE(client.runUntil([] { return City::current()->getCityBonus("trade_study_speed") == 0.5; }));
     ASSERT_TRUE(client.settle());
     Popup::CloseAll();
     const FavorItem* minute = FavorItem::GetByUID("pi_speedup_1m");
@@ -921,10 +926,16 @@ TEST(ResearchJourney, ATradeLevelThatTakesASpeedUpListsItAndSpendsIt) {
     EXPECT_TRUE(journey.screen.hasClass("req_pi_speedup_1m", "met"));
     EXPECT_NE(journey.screen.text("req_pi_speedup_1m").find("1 Minute Speed-Up"), std::string::npos)
         << journey.screen.text("req_pi_speedup_1m");
+    const std::string shownTime = journey.screen.text("research_time");
     journey.screen.shoot("research_item_cost");
     journey.screen.tap("research_btn");
     ASSERT_TRUE(client.runUntil([] { return timerListed(1006); }));
     EXPECT_TRUE(client.runUntil([&] { return minute->getCount() == held - 1; })) << minute->getCount();
+    const Value study = journey.sandbox.savedPlayer(user)["records"]["research"]["1006"];
+    const double seconds = study["ends"].number() - study["starts"].number();
+    EXPECT_LE(seconds, 20) << "the level's 40 seconds, halved by the marketplace";
+    EXPECT_GE(seconds, 15);
+    EXPECT_EQ(shownTime, NumberFormatter::formatTimer(seconds)) << "the details showed the kingdom's time";
 }
 
 /// A player whose earlier studies came with the kingdom buys Swift Study outright; once the academy is opened again the

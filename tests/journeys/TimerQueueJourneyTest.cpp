@@ -39,6 +39,9 @@ namespace veldrane {
 namespace {
 
 constexpr int kStronghold = 1;
+/// Two studies of the sample's academy.
+constexpr int kForestry = 1001;
+constexpr int kAgriculture = 1002;
 
 Ref<SyncedBuilding> stronghold() {
     return City::current()->getBuildingAtSlot(kStronghold);
@@ -232,7 +235,6 @@ TEST(TimerQueueJourney, AStudyThatTheServerRefusesToBeginLeavesNoRowAndBeginsOnT
     ASSERT_TRUE(journey.reachGame());
     TestClient& client = journey.client;
     Screen& screen = journey.screen;
-    constexpr int kForestry = 1001;
     const auto studyListed = [] {
         for (const Ref<CityTimerBase>& timer : CityTimerManager::GetTimersByType(ResearchCityTimer::kName))
             if (timer->key == std::to_string(kForestry))
@@ -448,6 +450,82 @@ TEST(TimerQueueJourney, WithAJobForEachBuildingASecondBarracksTrainsBesideTheFir
     EXPECT_FALSE(offersUpgrade(other)) << "the barracks at " << other << " still trains";
 }
 
+/// What the academy journeys do with the timer bar and the research tree: find a row of the bar, open an academy's tree
+/// from it, begin a study from a topic's details and leave the tree again.
+struct AcademyTrees {
+    TestClient& client;
+    Screen& screen;
+
+    static Ref<ResearchSceneController> scene() {
+        const auto live = NodeProgressionSceneController::Instances().find(ResearchSceneController::kSceneId);
+        return live == NodeProgressionSceneController::Instances().end() ? nullptr
+                                                                         : live->second.as<ResearchSceneController>();
+    }
+    static bool studying(int id) {
+        const Ref<EmpireResearch> record = EmpireResearch::Get(id);
+        return record && record->isActive();
+    }
+    /// The building that the study holds, 0 when it holds none.
+    static int heldBy(int id) {
+        const Ref<EmpireResearch> record = EmpireResearch::Get(id);
+        const Ref<CityBuildingQueue> queue =
+            record ? CityBuildingQueue::GetQueueForAction(*City::current(), *record) : nullptr;
+        return queue ? queue->building_id() : 0;
+    }
+    /// The label of the bar's row whose text holds both `rowText` and `button`, null when none shows.
+    Ref<rml::Element> rowLabel(std::string_view rowText, std::string_view button) {
+        Ref<rml::Element> label;
+        EXPECT_TRUE(client.runUntil([&] {
+            for (const Ref<rml::Element>& row : screen.visibleWithClass("timer"))
+                if (const std::string text = row->GetInnerText();
+                    text.find(rowText) != std::string::npos && text.find(button) != std::string::npos)
+                    return bool(label = row->GetElementById("timer_label"));
+            return false;
+        })) << rowText
+            << " " << button << ": " << screen.text("timers");
+        return label;
+    }
+    /// The bar's idle research row leads to the page of the academy named `name`; from there, into its tree.
+    bool openTreeFrom(std::string_view rowText, std::string_view name) {
+        closeAllNavDocuments();
+        const Ref<rml::Element> start = rowLabel(rowText, "Start");
+        if (!start)
+            return false;
+        screen.tap(start);
+        EXPECT_TRUE(client.runUntil([&] {
+            return screen.find("research_technology") && screen.text("top_title") == name;
+        })) << screen.text("top_title");
+        screen.tap("research_technology");
+        return client.runUntil([&] {
+            return scene() && scene()->getState() == NodeProgressionSceneController::STATE::OPENED &&
+                   screen.find("research_t_forestry");
+        });
+    }
+    /// Opens a topic's details from the tree, up to its research button.
+    bool openDetails(std::string_view topic) {
+        scene()->onClickResearchTopic(topic);
+        EXPECT_TRUE(client.runUntil([&] { return screen.isOpen("v_research_popup_v3.rml"); }));
+        screen.tap("details_btn");
+        return client.runUntil([&] { return screen.isVisible("research_btn"); });
+    }
+    /// Taps Research on a topic's details.
+    bool beginStudy(std::string_view topic) {
+        if (!openDetails(topic))
+            return false;
+        screen.tap("research_btn");
+        return true;
+    }
+    void leaveTree() {
+        Popup::CloseAll();
+        scene()->forceClose();
+        ASSERT_TRUE(client.runUntil(
+            [&] { return !scene() || scene()->getState() != NodeProgressionSceneController::STATE::OPENED; }));
+        closeAllNavDocuments();
+        ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }))
+            << SceneManager::GetInstance().getActiveSceneName().value_or("none");
+    }
+};
+
 /// Where each building runs a job of its own and the second queue is held, each academy studies one research: the study
 /// begun from an academy's own page holds that academy, the research opened from each page shows only its own study,
 /// and the bar counts both.
@@ -488,45 +566,9 @@ TEST(TimerQueueJourney, WithAJobForEachBuildingTwoAcademiesStudyAtOnceEachShowin
     Popup::CloseAll();
     closeAllNavDocuments();
 
-    const auto researchScene = [] {
-        const auto live = NodeProgressionSceneController::Instances().find(ResearchSceneController::kSceneId);
-        return live == NodeProgressionSceneController::Instances().end() ? nullptr
-                                                                         : live->second.as<ResearchSceneController>();
-    };
-    const auto studying = [](int id) {
-        const Ref<EmpireResearch> record = EmpireResearch::Get(id);
-        return record && record->isActive();
-    };
-    // The timer bar's idle research row leads to the page of an academy that is free; from there, into its tree.
-    const auto openTreeFrom = [&](std::string_view rowText, std::string_view name) {
-        closeAllNavDocuments();
-        Ref<rml::Element> idle;
-        EXPECT_TRUE(client.runUntil([&] {
-            for (const Ref<rml::Element>& row : screen.visibleWithClass("timer"))
-                if (const std::string text = row->GetInnerText();
-                    text.find(rowText) != std::string::npos && text.find("Start") != std::string::npos)
-                    return bool(idle = row->GetElementById("timer_label"));
-            return false;
-        })) << screen.text("timers");
-        if (!idle)
-            return false;
-        screen.tap(idle);
-        EXPECT_TRUE(client.runUntil([&] {
-            return screen.find("research_technology") && screen.text("top_title") == name;
-        })) << screen.text("top_title");
-        screen.tap("research_technology");
-        return client.runUntil([&] {
-            return researchScene() && researchScene()->getState() == NodeProgressionSceneController::STATE::OPENED &&
-                   screen.find("research_t_forestry");
-        });
-    };
+    AcademyTrees trees{client, screen};
     const auto study = [&](std::string_view topic, int id) {
-        researchScene()->onClickResearchTopic(topic);
-        EXPECT_TRUE(client.runUntil([&] { return screen.isOpen("v_research_popup_v3.rml"); }));
-        screen.tap("details_btn");
-        EXPECT_TRUE(client.runUntil([&] { return screen.isVisible("research_btn"); })) << topic;
-        screen.tap("research_btn");
-        return client.runUntil([&] { return studying(id); });
+        return trees.beginStudy(topic) && client.runUntil([&] { return trees.studying(id); });
     };
     const auto bars = [&] {
         int shown = 0;
@@ -534,39 +576,23 @@ TEST(TimerQueueJourney, WithAJobForEachBuildingTwoAcademiesStudyAtOnceEachShowin
             shown += screen.find(bar) && !screen.hasClass(bar, "hide");
         return shown;
     };
-    const auto heldBy = [](int id) {
-        const Ref<CityBuildingQueue> queue =
-            CityBuildingQueue::GetQueueForAction(*City::current(), *EmpireResearch::Get(id));
-        return queue ? queue->building_id() : 0;
-    };
-    const auto leaveTree = [&] {
-        researchScene()->forceClose();
-        ASSERT_TRUE(client.runUntil([&] {
-            return !researchScene() || researchScene()->getState() != NodeProgressionSceneController::STATE::OPENED;
-        }));
-        closeAllNavDocuments();
-        ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }))
-            << SceneManager::GetInstance().getActiveSceneName().value_or("none");
-    };
-    constexpr int kForestry = 1001;
-    constexpr int kAgriculture = 1002;
 
-    ASSERT_TRUE(openTreeFrom("No research", "Academy"));
+    ASSERT_TRUE(trees.openTreeFrom("No research", "Academy"));
     ASSERT_TRUE(study("research_t_forestry", kForestry));
-    ASSERT_TRUE(client.runUntil([&] { return heldBy(kForestry) == academy; }))
+    ASSERT_TRUE(client.runUntil([&] { return trees.heldBy(kForestry) == academy; }))
         << json::encode(journey.sandbox.savedPlayer(User::current()->id())["records"]["CityBuildingQueue"]);
     ASSERT_TRUE(client.runUntil([&] { return bars() == 1; })) << bars() << " bars";
-    ASSERT_NO_FATAL_FAILURE(leaveTree());
+    ASSERT_NO_FATAL_FAILURE(trees.leaveTree());
 
     // The second academy's research shows none of the first's work, and studies beside it.
-    ASSERT_TRUE(openTreeFrom("Second research", "Second Academy"));
+    ASSERT_TRUE(trees.openTreeFrom("Second research", "Second Academy"));
     client.frames(2);
     EXPECT_EQ(bars(), 0) << "the first academy's study is not this one's";
     ASSERT_TRUE(study("research_t_agriculture", kAgriculture));
-    ASSERT_TRUE(client.runUntil([&] { return heldBy(kAgriculture) == secondAcademy && bars() == 1; })) << bars();
+    ASSERT_TRUE(client.runUntil([&] { return trees.heldBy(kAgriculture) == secondAcademy && bars() == 1; })) << bars();
     client.frames(3);
     screen.shoot("second_academy_study");
-    ASSERT_NO_FATAL_FAILURE(leaveTree());
+    ASSERT_NO_FATAL_FAILURE(trees.leaveTree());
     EXPECT_TRUE(client.runUntil([] { return CityTimerManager::GetTimersByType(ResearchCityTimer::kName).size() == 2; }))
         << screen.text("timers");
     EXPECT_TRUE(CityBuildingQueue::GetFreeCityBuildings(*City::current(), Building::kTypeResearch).empty());
@@ -584,19 +610,19 @@ TEST(TimerQueueJourney, WithAJobForEachBuildingTwoAcademiesStudyAtOnceEachShowin
     screen.tap(cancel);
     ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("build_popup_no_image.rml"); }));
     screen.tap("ok");
-    ASSERT_TRUE(client.runUntil([&] { return !studying(kAgriculture) && heldBy(kAgriculture) == 0; }));
-    EXPECT_TRUE(studying(kForestry));
-    EXPECT_EQ(heldBy(kForestry), academy);
+    ASSERT_TRUE(client.runUntil([&] { return !trees.studying(kAgriculture) && trees.heldBy(kAgriculture) == 0; }));
+    EXPECT_TRUE(trees.studying(kForestry));
+    EXPECT_EQ(trees.heldBy(kForestry), academy);
     const auto free = CityBuildingQueue::GetFreeCityBuildings(*City::current(), Building::kTypeResearch);
     ASSERT_EQ(free.size(), 1u);
     EXPECT_EQ(free.front()->getUID(), "building_c_urban_academy_2");
-    ASSERT_TRUE(openTreeFrom("Second research", "Second Academy"));
+    ASSERT_TRUE(trees.openTreeFrom("Second research", "Second Academy"));
     client.frames(2);
     EXPECT_EQ(bars(), 0) << "the first academy's study is not this one's";
     // The kingdom took the second academy back too: the same study begins there again.
     ASSERT_TRUE(study("research_t_agriculture", kAgriculture));
-    EXPECT_TRUE(client.runUntil([&] { return heldBy(kAgriculture) == secondAcademy && bars() == 1; })) << bars();
-    EXPECT_EQ(heldBy(kForestry), academy);
+    EXPECT_TRUE(client.runUntil([&] { return trees.heldBy(kAgriculture) == secondAcademy && bars() == 1; })) << bars();
+    EXPECT_EQ(trees.heldBy(kForestry), academy);
     client.frames(3);
     screen.shoot("second_academy_study_again");
 }
@@ -642,72 +668,18 @@ TEST(TimerQueueJourney, WithEveryAcademyAtWorkTheKingdomRefusesTheStudyThatTheSe
     Popup::CloseAll();
     closeAllNavDocuments();
 
-    const auto researchScene = [] {
-        const auto live = NodeProgressionSceneController::Instances().find(ResearchSceneController::kSceneId);
-        return live == NodeProgressionSceneController::Instances().end() ? nullptr
-                                                                         : live->second.as<ResearchSceneController>();
-    };
-    const auto studying = [](int id) {
-        const Ref<EmpireResearch> record = EmpireResearch::Get(id);
-        return record && record->isActive();
-    };
-    const auto heldBy = [](int id) {
-        const Ref<EmpireResearch> record = EmpireResearch::Get(id);
-        const Ref<CityBuildingQueue> queue =
-            record ? CityBuildingQueue::GetQueueForAction(*City::current(), *record) : nullptr;
-        return queue ? queue->building_id() : 0;
-    };
-    const auto openTreeFrom = [&](std::string_view rowText) {
-        closeAllNavDocuments();
-        Ref<rml::Element> idle;
-        EXPECT_TRUE(client.runUntil([&] {
-            for (const Ref<rml::Element>& row : screen.visibleWithClass("timer"))
-                if (const std::string text = row->GetInnerText();
-                    text.find(rowText) != std::string::npos && text.find("Start") != std::string::npos)
-                    return bool(idle = row->GetElementById("timer_label"));
-            return false;
-        })) << screen.text("timers");
-        if (!idle)
-            return false;
-        screen.tap(idle);
-        EXPECT_TRUE(client.runUntil([&] {
-            return screen.find("research_technology") && screen.text("top_title") == "Academy";
-        })) << screen.text("top_title");
-        screen.tap("research_technology");
-        return client.runUntil([&] {
-            return researchScene() && researchScene()->getState() == NodeProgressionSceneController::STATE::OPENED &&
-                   screen.find("research_t_forestry");
-        });
-    };
-    const auto beginStudy = [&](std::string_view topic) {
-        researchScene()->onClickResearchTopic(topic);
-        EXPECT_TRUE(client.runUntil([&] { return screen.isOpen("v_research_popup_v3.rml"); }));
-        screen.tap("details_btn");
-        EXPECT_TRUE(client.runUntil([&] { return screen.isVisible("research_btn"); })) << topic;
-        screen.tap("research_btn");
-    };
-    const auto leaveTree = [&] {
-        Popup::CloseAll();
-        researchScene()->forceClose();
-        ASSERT_TRUE(client.runUntil([&] {
-            return !researchScene() || researchScene()->getState() != NodeProgressionSceneController::STATE::OPENED;
-        }));
-        closeAllNavDocuments();
-        ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
-    };
-    constexpr int kForestry = 1001;
-    constexpr int kAgriculture = 1002;
+    AcademyTrees trees{client, screen};
 
-    ASSERT_TRUE(openTreeFrom("No research"));
-    beginStudy("research_t_forestry");
-    ASSERT_TRUE(client.runUntil([&] { return studying(kForestry) && heldBy(kForestry) == academy; }));
-    ASSERT_NO_FATAL_FAILURE(leaveTree());
+    ASSERT_TRUE(trees.openTreeFrom("No research", "Academy"));
+    ASSERT_TRUE(trees.beginStudy("research_t_forestry"));
+    ASSERT_TRUE(client.runUntil([&] { return trees.studying(kForestry) && trees.heldBy(kForestry) == academy; }));
+    ASSERT_NO_FATAL_FAILURE(trees.leaveTree());
     EXPECT_TRUE(CityBuildingQueue::GetFreeCityBuildings(*City::current(), Building::kTypeResearch).empty())
         << "the second academy is being raised";
 
     // No academy is free: the second row leads to the academy at work, whose study the kingdom will not add to.
-    ASSERT_TRUE(openTreeFrom("Second research"));
-    beginStudy("research_t_agriculture");
+    ASSERT_TRUE(trees.openTreeFrom("Second research", "Academy"));
+    ASSERT_TRUE(trees.beginStudy("research_t_agriculture"));
     ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("error_popup.rml"); }))
         << testing::PrintToString(screen.documents());
     EXPECT_NE(screen.document("error_popup.rml")->GetInnerText().find("Your scholars are busy with another research."),
@@ -716,12 +688,12 @@ TEST(TimerQueueJourney, WithEveryAcademyAtWorkTheKingdomRefusesTheStudyThatTheSe
     client.frames(3);
     screen.shoot("study_refused_no_free_academy");
     ASSERT_TRUE(client.settle());
-    EXPECT_FALSE(studying(kAgriculture));
-    EXPECT_EQ(heldBy(kAgriculture), 0);
-    EXPECT_EQ(heldBy(kForestry), academy) << "the academy keeps its own study";
+    EXPECT_FALSE(trees.studying(kAgriculture));
+    EXPECT_EQ(trees.heldBy(kAgriculture), 0);
+    EXPECT_EQ(trees.heldBy(kForestry), academy) << "the academy keeps its own study";
     const Value rows = journey.sandbox.savedPlayer(User::current()->id())["records"]["CityBuildingQueue"];
     EXPECT_FALSE(rows[Key("1." + std::to_string(secondAcademy))].isTable()) << json::encode(rows);
-    ASSERT_NO_FATAL_FAILURE(leaveTree());
+    ASSERT_NO_FATAL_FAILURE(trees.leaveTree());
 }
 
 /// With a job for each building but one research queue, the second academy is offered and then opened from the bar,
@@ -748,20 +720,9 @@ TEST(TimerQueueJourney, WithOneResearchQueueTheSecondAcademyOpensFromTheBarButWa
     Popup::CloseAll();
     closeAllNavDocuments();
 
-    const auto rowLabel = [&](std::string_view rowText, std::string_view button) {
-        Ref<rml::Element> label;
-        EXPECT_TRUE(client.runUntil([&] {
-            for (const Ref<rml::Element>& row : screen.visibleWithClass("timer"))
-                if (const std::string text = row->GetInnerText();
-                    text.find(rowText) != std::string::npos && text.find(button) != std::string::npos)
-                    return bool(label = row->GetElementById("timer_label"));
-            return false;
-        })) << rowText
-            << " " << button << ": " << screen.text("timers");
-        return label;
-    };
+    AcademyTrees trees{client, screen};
     // Without the second academy its row offers to build it.
-    const Ref<rml::Element> unlock = rowLabel("Second research", "Unlock");
+    const Ref<rml::Element> unlock = trees.rowLabel("Second research", "Unlock");
     ASSERT_TRUE(unlock);
     screen.tap(unlock);
     ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("build_new_building_page.rml"); }))
@@ -781,55 +742,14 @@ TEST(TimerQueueJourney, WithOneResearchQueueTheSecondAcademyOpensFromTheBarButWa
     Popup::CloseAll();
     closeAllNavDocuments();
 
-    const auto researchScene = [] {
-        const auto live = NodeProgressionSceneController::Instances().find(ResearchSceneController::kSceneId);
-        return live == NodeProgressionSceneController::Instances().end() ? nullptr
-                                                                         : live->second.as<ResearchSceneController>();
-    };
-    const auto openTreeFrom = [&](std::string_view rowText, std::string_view name) {
-        closeAllNavDocuments();
-        const Ref<rml::Element> start = rowLabel(rowText, "Start");
-        if (!start)
-            return false;
-        screen.tap(start);
-        EXPECT_TRUE(client.runUntil([&] {
-            return screen.find("research_technology") && screen.text("top_title") == name;
-        })) << screen.text("top_title");
-        screen.tap("research_technology");
-        return client.runUntil([&] {
-            return researchScene() && researchScene()->getState() == NodeProgressionSceneController::STATE::OPENED &&
-                   screen.find("research_t_forestry");
-        });
-    };
-    const auto openDetails = [&](std::string_view topic) {
-        researchScene()->onClickResearchTopic(topic);
-        EXPECT_TRUE(client.runUntil([&] { return screen.isOpen("v_research_popup_v3.rml"); }));
-        screen.tap("details_btn");
-        return client.runUntil([&] { return screen.isVisible("research_btn"); });
-    };
-    const auto leaveTree = [&] {
-        Popup::CloseAll();
-        researchScene()->forceClose();
-        ASSERT_TRUE(client.runUntil([&] {
-            return !researchScene() || researchScene()->getState() != NodeProgressionSceneController::STATE::OPENED;
-        }));
-        closeAllNavDocuments();
-        ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
-    };
-    constexpr int kForestry = 1001;
-
-    ASSERT_TRUE(openTreeFrom("No research", "Academy"));
-    ASSERT_TRUE(openDetails("research_t_forestry"));
-    screen.tap("research_btn");
-    ASSERT_TRUE(client.runUntil([&] {
-        const Ref<EmpireResearch> record = EmpireResearch::Get(kForestry);
-        return record && record->isActive();
-    }));
-    ASSERT_NO_FATAL_FAILURE(leaveTree());
+    ASSERT_TRUE(trees.openTreeFrom("No research", "Academy"));
+    ASSERT_TRUE(trees.beginStudy("research_t_forestry"));
+    ASSERT_TRUE(client.runUntil([] { return AcademyTrees::studying(kForestry); }));
+    ASSERT_NO_FATAL_FAILURE(trees.leaveTree());
 
     // The second academy is free and the bar leads there, but the one queue is taken.
-    ASSERT_TRUE(openTreeFrom("Second research", "Second Academy"));
-    ASSERT_TRUE(openDetails("research_t_agriculture"));
+    ASSERT_TRUE(trees.openTreeFrom("Second research", "Second Academy"));
+    ASSERT_TRUE(trees.openDetails("research_t_agriculture"));
     EXPECT_TRUE(client.runUntil([&] {
         return screen.document("research_details.rml") &&
                screen.document("research_details.rml")->GetInnerText().find("Your scholars are busy") !=
@@ -838,7 +758,7 @@ TEST(TimerQueueJourney, WithOneResearchQueueTheSecondAcademyOpensFromTheBarButWa
     EXPECT_TRUE(City::current()->isResearchQueueFull());
     client.frames(3);
     screen.shoot("second_academy_one_queue");
-    ASSERT_NO_FATAL_FAILURE(leaveTree());
+    ASSERT_NO_FATAL_FAILURE(trees.leaveTree());
 }
 } // namespace
 } // namespace veldrane

@@ -480,9 +480,37 @@ TEST(AllianceJourney, TheLeaderRenamesCountsAndHandsOverTheAllianceThatANewcomer
     screen.tap("close");
     ASSERT_TRUE(second.runUntil([&] { return !screen.isOpen("joined_alliance_popup.rml"); }, kPatience));
 
-    // The leader hands the alliance to the newcomer from the hand-over page.
+    // A third player joins after the newcomer, and the leader raises them a rank.
+    Journey late(journey.sandbox);
+    TestClient& third = late.client;
+    ASSERT_TRUE(late.reachGame());
+    const std::int64_t thirdId = NetSession::GetCurrent().getUserId();
+    UINavMenu::GetInstance().loadAllianceUI();
+    ASSERT_TRUE(showsSoon(third, late.screen, row + "/profile"));
+    late.screen.tap(row + "/profile");
+    ASSERT_TRUE(showsSoon(third, late.screen, "profile_join"));
+    late.screen.tap("profile_join");
+    ASSERT_TRUE(third.runUntil([] { return AllianceController::GetInstance().getTag() == "GRH"; }, kPatience));
     first.activate();
     ASSERT_TRUE(first.settle());
+    Popup::CloseAll();
+    closeAllNavDocuments();
+    UINavMenu::GetInstance().loadAllianceUI();
+    ASSERT_TRUE(showsSoon(first, leaderScreen, "tab_members"));
+    leaderScreen.tap("tab_members");
+    const std::string thirdRow = "member_" + std::to_string(thirdId);
+    ASSERT_TRUE(showsSoon(first, leaderScreen, thirdRow + "/manage_button"));
+    leaderScreen.tap(thirdRow + "/manage_button");
+    ASSERT_TRUE(showsSoon(first, leaderScreen, thirdRow + "/promote"));
+    leaderScreen.tap(thirdRow + "/promote");
+    ASSERT_TRUE(first.runUntil(
+        [&] {
+            const Ref<rml::Element> crown = leaderScreen.find(thirdRow + "/rank_icon");
+            return crown && crown->GetAttribute("src") == "alliance_crownrank2_icon.png";
+        },
+        kPatience));
+
+    // The leader hands the alliance to the newcomer from the hand-over page, which lists the higher rank first.
     Popup::CloseAll();
     closeAllNavDocuments();
     UINavMenu::GetInstance().loadAllianceUI();
@@ -490,6 +518,12 @@ TEST(AllianceJourney, TheLeaderRenamesCountsAndHandsOverTheAllianceThatANewcomer
     leaderScreen.tap("transfer_button");
     const std::string heirRow = "transfer_" + std::to_string(secondId);
     ASSERT_TRUE(showsSoon(first, leaderScreen, heirRow));
+    {
+        const Ref<rml::Element> list = leaderScreen.find("transfer_list");
+        ASSERT_TRUE(list && list->GetNumChildren() == 2);
+        EXPECT_EQ(list->GetChild(0)->GetId(), "transfer_" + std::to_string(thirdId)) << "the raised member leads";
+        EXPECT_EQ(list->GetChild(1)->GetId(), heirRow) << "the newcomer, of the lowest rank, follows";
+    }
     shoot(first, "alliance_transfer");
     leaderScreen.tap(heirRow);
     ASSERT_TRUE(first.runUntil([&] { return leaderScreen.isOpen("confirm_popup.rml"); }, kPatience));

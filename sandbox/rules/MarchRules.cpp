@@ -819,6 +819,10 @@ Value speedUpMarch(Call& call) {
 
 } // namespace
 
+/// The battle results that a computer-held city's tile shows.
+constexpr int kPveCityRazed = 2;
+constexpr int kPveCityBeaten = 3;
+
 void strikeFoe(Call& call, const Place& place, double damage) {
     Value tile = call.kingdom.record("tile", tileKey(place));
     if (tile["death_time"].isPresent())
@@ -834,6 +838,11 @@ void strikeFoe(Call& call, const Place& place, double damage) {
         corpsesDue().file(call.kingdom, call.kingdom.set("corpse", tileKey(place),
                                                          {{"key", tileKey(place)},
                                                           {"gone_at", call.now + kDefendSeconds + kCorpseSeconds}}));
+    }
+    // A computer-held city shows the battle's result for a while: razed when it falls, else the raiders' victory.
+    if (tile["overlay"].integer() == static_cast<int>(Overlay::PveCity)) {
+        fields.set("display_state", health <= 0 ? kPveCityRazed : kPveCityBeaten);
+        fields.set("display_ts", call.now);
     }
     call.kingdom.set("tile", tileKey(place), fields);
     publishTile(call.kingdom, place, call.now);

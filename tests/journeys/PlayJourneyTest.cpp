@@ -103,6 +103,7 @@
 #include "platform/rml/Context.h"
 #include "platform/rml/Document.h"
 #include "platform/rml/Element.h"
+#include "platform/scenegraph/graph/CompositeSprite.h"
 #include "platform/scenegraph/graph/Layer.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
 #include "platform/scenegraph/graph/TextNode.h"
@@ -3349,6 +3350,63 @@ TEST_F(PlayJourney, AnArmyRaidsABanditCampAndReadsOfItsLoot) {
     EXPECT_EQ(screen.text("defender_name"), localize("pve_city_bandits_name"));
     EXPECT_NE(screen.text("loot").find(localize("cur_food_name")), std::string::npos) << screen.text("loot");
     leave("battle_report.rml");
+    expectSettled(screen);
+}
+
+/// An army sent from a bandit camp's menu raids it, and for a while the camp's tile shows the raid's result: the
+/// raiders' banner over a camp that still stands.
+TEST_F(PlayJourney, ARaidedBanditCampShowsTheRaidsResultOnTheMap) {
+    enterWorld();
+    const auto isCamp = [](const WorldMapTileData& tile) {
+        return WorldMapTileData::GetTileType(tile) == WorldMapTileData::Type::PveCity;
+    };
+    const Ref<WorldMapTile> camp = nearestTile(isCamp);
+    ASSERT_TRUE(camp) << "a computer-held camp near the city";
+    const TileLocation at = camp->data.location();
+    const auto campTile = [&] {
+        const Ref<WorldScene> world = WorldScene::GetInstance();
+        return world ? world->getWorldTileById(at.province_id, at.chunk_id, at.tile_id) : Ref<WorldMapTile>();
+    };
+    // The result's art stands in the "Damaged" state of a composite on the tile.
+    const auto showsResult = [&](std::string_view texture) {
+        const Ref<WorldMapTile> tile = campTile();
+        if (!tile)
+            return false;
+        for (const Ref<scenegraph::Node>& node : tile->transientNodes) {
+            const auto sprite = node.as<scenegraph::SpriteNode>();
+            const auto composite = sprite ? sprite->getSprite<scenegraph::CompositeSprite>() : nullptr;
+            if (!composite || !composite->isStateOn("Damaged"))
+                continue;
+            for (const Ref<scenegraph::Sprite>& part : composite->getSprites())
+                if (part->getTextureName().find(texture) != std::string::npos)
+                    return true;
+        }
+        return false;
+    };
+    EXPECT_FALSE(showsResult("wv_icon_banner")) << "no raid yet";
+    tapOnMap(camp);
+    tapRadial("Attack");
+    ASSERT_TRUE(reaches("march_v2.rml"));
+    press("max_btn");
+    const double sentAt = journey.sandbox.holdClock();
+    sendMarch();
+    const auto raid = [] {
+        for (const Ref<Army>& march : Army::GetAll())
+            if (march->type() == "attack")
+                return march;
+        return Ref<Army>();
+    };
+    ASSERT_TRUE(client.runUntil([&] { return bool(raid()); })) << "the raid sets out";
+    journey.sandbox.advanceClock(std::max(0.0, raid()->dest_time() - sentAt) + 1);
+    ASSERT_TRUE(client.runUntil([&] {
+        const Ref<WorldMapTile> tile = campTile();
+        return tile && tile->data.integer("display_state"_k) == 3 && showsResult("wv_icon_banner");
+    })) << "the camp stands, beaten, with the raiders' banner over it";
+    EXPECT_FALSE(showsResult("wm_fire")) << "it was not razed";
+    WorldScene::GetInstance()->moveMapToTile(at.province_id, at.chunk_id, at.tile_id);
+    client.advance(1);
+    screen.shoot("play_camp_raided");
+    journey.sandbox.holdClock(false);
     expectSettled(screen);
 }
 

@@ -514,6 +514,8 @@ TEST_F(MarchRulesTest, AnArmyStrikesAComputerHeldCityAndComesHomeWhole) {
     server->tick();
     const Value struck = tileAt(place);
     EXPECT_LT(struck["health"].number(), before["health"].number(struck["max_health"].number()));
+    EXPECT_EQ(struck["display_state"], 3) << "the camp stands, beaten";
+    EXPECT_EQ(struck["display_ts"].number(), now);
     const Value returning = records(1, "army")[key];
     ASSERT_EQ(returning["state"], "returning");
     EXPECT_EQ(records(1, "army_unit")[key + "." + unit]["unit_count"].integer(), idle);
@@ -529,6 +531,17 @@ TEST_F(MarchRulesTest, AnArmyStrikesAComputerHeldCityAndComesHomeWhole) {
     now = returning["dest_time"].number();
     call(one, "city/noop");
     EXPECT_EQ(records(1, "city_unit")["1." + unit]["unit_count"].integer(), idle);
+
+    // A raid that takes the last of its health razes it, and its tile says so from that raid on.
+    server->change(1, [&](Call& change) { change.kingdom.set("tile", WorldLayout::tileKey(place), {{"health", 1}}); });
+    const Value razing = call(one, "march/attack", at(place, {{"troops", json::encode(Value{{unit, idle}})}}));
+    ASSERT_EQ(errorOf(razing), "");
+    now = records(1, "army")["1." + dataOf(razing).text()]["dest_time"].number();
+    server->tick();
+    const Value razed = tileAt(place);
+    EXPECT_TRUE(razed["death_time"].isPresent());
+    EXPECT_EQ(razed["display_state"], 2);
+    EXPECT_EQ(razed["display_ts"].number(), now);
 
     // Nor does an army march on an empty tile, which is no city of any kind.
     const Value empty = findTile([](const Value& tile) { return !tile["overlay"].isPresent(); });

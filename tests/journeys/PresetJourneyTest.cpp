@@ -13,6 +13,7 @@
 #include "game/military/heroes/beasts/SyncedBeastUnit.h"
 #include "game/military/heroes/presets/HeroPreset.h"
 #include "game/military/heroes/presets/HeroPresetController.h"
+#include "game/skills/BoundSkills.h"
 #include "game/skills/HeroSkillPreset.h"
 #include "game/skills/beast/BeastSkillScene.h"
 #include "game/skills/hero/HeroSkillHeader.h"
@@ -542,6 +543,11 @@ TEST_F(PresetJourney, ABeastsPresetsAreChosenFilledAndWornFromItsPage) {
     press("ok");
     ASSERT_TRUE(journey.client.runUntil([&] { return saved("boundbeastskill", "1.301") == 1; }))
         << "the drake learns what its preset holds";
+    // From the preset's page, the learned tree's button leads back to the drake's own tree, which now holds it.
+    ASSERT_TRUE(journey.client.settle());
+    tapWhenShown("beast_preset_learned");
+    ASSERT_TRUE(journey.client.runUntil([&] { return bool(page(std::nullopt)); })) << "the drake's own tree";
+    EXPECT_EQ(BoundBeastSkill::Get(1, 301)->level(), 1);
     // Back leaves the drake's tree, which lets go of its page.
     const std::string tree = SceneManager::GetInstance().getActiveSceneName().value_or("");
     ASSERT_TRUE(journey.client.settle());

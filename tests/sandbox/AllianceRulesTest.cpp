@@ -1114,6 +1114,13 @@ TEST_F(AllianceRulesTest, ARallyOnACityThatRaisesATruceOnItsWayGoesHomeWithoutAB
         EXPECT_EQ(army["troops"]["1"], 10) << "no one fell";
     }
     EXPECT_TRUE(deepEqual(records(2, "city_unit"), defenders));
+    Value spared;
+    server->change(1, [&](Call& change) {
+        spared = change.kingdom.record(
+            "tile",
+            WorldLayout::tileKey({map["province_id"].integer(), map["chunk_id"].integer(), map["tile_id"].integer()}));
+    });
+    EXPECT_FALSE(spared["defeat_emoji"].isPresent()) << "a city that no battle beat wears no emoji";
     for (const char* who : {"one", "two"})
         EXPECT_EQ(dataOf(call(who, "email/get_message_set", {{"mailbox_id", 2}}))["message_list"].size(), 0u) << who;
 }

@@ -339,6 +339,19 @@ TEST(ChatJourney, TwoPlayersMeetInTheKingdomJoinByAnInvitationAndKeepTheirAllian
     ASSERT_TRUE(showsSoon(first, firstScreen, "members_button"));
     firstScreen.tap("members_button");
     ASSERT_TRUE(showsSoon(first, firstScreen, "member_1"));
+    // Made an officer while the list is open, the member moves up among the leaders and officers.
+    second.activate();
+    const std::int64_t secondId = NetSession::GetCurrent().getUserId();
+    first.activate();
+    NetController::GetInstance().netRequest(
+        {.controller = "alliance", .action = "change_rank", .params = {{"member_id", secondId}, {"rank", 4}}});
+    ASSERT_TRUE(first.runUntil(
+        [&] {
+            return firstScreen.text("members") ==
+                   "Leader and officers[OWL] " + firstName + "Leader[OWL] " + secondName + "Officer";
+        },
+        kPatience))
+        << firstScreen.text("members");
     journey.sandbox.stopChat(true);
     ASSERT_TRUE(first.runUntil([] { return !chat().isChatConnected(); }, kPatience));
     EXPECT_TRUE(first.runUntil([&] { return !firstScreen.find("member_1"); }, kPatience))

@@ -134,6 +134,17 @@ TEST(MailJourney, OnePlayerWritesAnotherReadsRepliesInTheSameThreadAndBlocks) {
     journey.screen.tap("compose_button");
     ASSERT_TRUE(first.runUntil([&] { return journey.screen.isOpen("mail_compose.rml"); }, kPatience));
     first.advance(0.3);
+    // Send with nobody named asks who the letter is for, and sends nothing.
+    const auto sends = [&] { return std::ranges::count(journey.sandbox.requests(), "email/send_message"); };
+    const auto sent = sends();
+    journey.screen.tap("send_button");
+    ASSERT_TRUE(first.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }, kPatience));
+    EXPECT_EQ(journey.screen.text("title"), "Who is it for?");
+    EXPECT_EQ(journey.screen.text("description"), "Write the name of the ruler you are writing to.");
+    journey.screen.tap("ok");
+    ASSERT_TRUE(first.runUntil([&] { return !journey.screen.isOpen("error_popup.rml"); }, kPatience));
+    EXPECT_EQ(sends(), sent);
+    EXPECT_TRUE(journey.screen.isOpen("mail_compose.rml"));
     journey.screen.type("to_field", secondName.substr(0, 3));
     ASSERT_TRUE(showsSoon(first, journey.screen, "contact_list/name"));
     EXPECT_EQ(journey.screen.text("contact_list/name"), secondName);

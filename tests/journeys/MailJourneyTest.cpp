@@ -157,6 +157,21 @@ TEST(MailJourney, OnePlayerWritesAnotherReadsRepliesInTheSameThreadAndBlocks) {
     journey.screen.tap("next_field");
     EXPECT_EQ(MailCompose::GetInstance().currentFocus, 3);
     EXPECT_TRUE(journey.screen.find("body_field")->HasFocus());
+    // A line longer than the field is wide wraps and is taken; text that would run the body past its fifty lines
+    // is refused.
+    {
+        const std::string sentence = "The herons gather at the ford before dawn, and the reeds hide them well. ";
+        std::string paragraph;
+        for (int count = 0; count < 4; ++count)
+            paragraph += sentence;
+        journey.screen.type("body_field", paragraph);
+        EXPECT_EQ(journey.screen.find("body_field")->GetValue(), paragraph);
+        std::string flood;
+        for (int count = 0; count < 200; ++count)
+            flood += sentence;
+        journey.screen.type("body_field", flood);
+        EXPECT_EQ(journey.screen.find("body_field")->GetValue(), paragraph) << "the body took the flood";
+    }
     journey.screen.tap("done_button");
     first.frames(2);
     EXPECT_FALSE(journey.screen.find("body_field")->HasFocus()) << "the keyboard is put away";

@@ -398,6 +398,29 @@ TEST(StoreJourney, TheDailyAndGemsTabsShowTheirSalesAndTheOtherTabsStillShowAfte
     shoot("store_gems");
     EXPECT_EQ(gems()->GetInnerRML().str(), "1,200");
 
+    // The gem sales stand two to a page on a strip that pages sideways; the dot under it follows the page shown.
+    const auto dotImage = [&](std::size_t position) {
+        const Ref<rml::Element> dots = journey.screen.find("dots_container");
+        const Ref<rml::Element> dot = dots && position < dots->GetNumChildren() ? dots->GetChild(position) : nullptr;
+        const Ref<rml::Element> image = dot ? dot->GetFirstChild() : nullptr;
+        return image ? image->GetAttribute("src") : std::string();
+    };
+    ASSERT_TRUE(client.runUntil([&] { return !dotImage(2).empty(); }, kPatience)) << "a second page's dot";
+    EXPECT_EQ(dotImage(0), "pagination_dot_02.png");
+    EXPECT_EQ(dotImage(2), "pagination_dot_01.png");
+    const auto pileLeft = [&] { return journey.screen.find("sale_" + std::to_string(kGemPile))->GetAbsoluteLeft(); };
+    const double firstPage = pileLeft();
+    journey.screen.drag("gem_pages", {-400.0f, 0});
+    ASSERT_TRUE(client.runUntil([&] { return dotImage(2) == "pagination_dot_02.png"; }, kPatience))
+        << "the second page's dot lights up";
+    EXPECT_EQ(dotImage(0), "pagination_dot_01.png");
+    client.advance(1);
+    EXPECT_LT(pileLeft(), firstPage) << "the first page has gone to the left";
+    shoot("store_gems_second_page");
+    journey.screen.drag("gem_pages", {400.0f, 0});
+    ASSERT_TRUE(client.runUntil([&] { return dotImage(0) == "pagination_dot_02.png"; }, kPatience));
+    EXPECT_EQ(dotImage(2), "pagination_dot_01.png");
+
     openTab(journey, "storefronttab_deals");
     ASSERT_TRUE(client.runUntil([&] { return bool(inSale(journey, kDailyDeal, "buy_button")); }, kPatience))
         << "the deals tab shows its sale after the daily tab";

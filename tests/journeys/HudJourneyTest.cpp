@@ -4,13 +4,17 @@
 #include "framework/engine/Localizator.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/widgets/Popup.h"
 #include "game/buildings/actions/BuildingActions.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
+#include "game/events/GameEventSolo.h"
+#include "game/events/GameEvents.h"
 #include "game/events/GameEventsHelper.h"
 #include "game/items/catalogue/FavorItem.h"
+#include "game/social/announcements/Announcements.h"
 #include "game/social/chat/ChatController.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
@@ -185,6 +189,50 @@ TEST(HudJourney, TheSoloEventsBannerAtLoginCoversNoButtonOfTheCity) {
                           "subs_button", "watchtower_alert", "chat_bar", "quest_bar", "bottom_bar"}),
               5);
     screen.shoot("hud_banner_city");
+}
+
+/// The player comes in shortly before the next solo run starts: both runs are announced in the city, one banner after
+/// the other. The run after that is announced on the world map when it comes into view while the player is there.
+TEST(HudJourney, EachSoloRunIsAnnouncedInTurnInTheCityAndOnTheWorldMap) {
+    Journey journey;
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    constexpr double kRun = 3 * 3600;
+    const double intoRun = std::fmod(journey.sandbox.advanceClock(0), kRun);
+    journey.sandbox.advanceClock(std::fmod(kRun - 600 - intoRun + kRun, kRun));
+    ASSERT_TRUE(journey.reachGame());
+    const auto banners = [] { return Announcements::pendingCount() + UlvAnnouncements::delayedGameEventCount(); };
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("announcement"); })) << "no banner at login";
+    const Ref<rml::Document> first = Popup::GetPopup(std::string(UlvAnnouncements::kGameEventDocument));
+    ASSERT_TRUE(first);
+    // The second banner follows once the first has gone; the queue does not wait on the closed one.
+    ASSERT_TRUE(client.runUntil([&] {
+        const Ref<rml::Document> shown = Popup::GetPopup(std::string(UlvAnnouncements::kGameEventDocument));
+        return shown && shown != first && screen.isVisible("announcement");
+    })) << "the run after is not announced; waiting: "
+        << banners();
+    EXPECT_EQ(screen.text("announcement_title"), "Solo Event");
+    ASSERT_TRUE(client.runUntil(
+        [&] { return banners() == 0 && !screen.isOpen(std::string(UlvAnnouncements::kGameEventDocument)); }));
+
+    ASSERT_TRUE(client.runUntil([&] { return screen.isUncovered("nav_scene"); }));
+    screen.tap("nav_scene");
+    ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "Field"; }));
+    ASSERT_TRUE(client.settle());
+    // Three hours on, the run after the next comes into view. Its banner waits until the client knows the run is
+    // the player's, which it asks at a random moment within three minutes.
+    journey.sandbox.advanceClock(kRun);
+    client.skip(kRun);
+    ASSERT_TRUE(client.runUntil([&] { return UlvAnnouncements::delayedGameEventCount() == 1; }))
+        << "the kingdom does not announce the new run";
+    ASSERT_TRUE(
+        client.advanceUntil([&] { return screen.isVisible("announcement"); }, UlvAnnouncements::kCategoryLatency + 30))
+        << "no banner on the map; waiting " << banners();
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "Field");
+    EXPECT_EQ(screen.text("announcement_title"), "Solo Event");
+    EXPECT_FALSE(screen.overlap("announcement", "chat_bar"));
+    EXPECT_FALSE(screen.overlap("announcement", "nav_scene"));
+    screen.shoot("hud_banner_map");
 }
 
 TEST(HudJourney, TheWorldMapShowsTheChatBarWhichOpensTheChat) {

@@ -209,7 +209,10 @@ void Announcements::Initialize() {
 
 void Announcements::update() {
     Queue& state = queue();
-    if (state.shown.lock() || state.waiting.empty())
+    // A banner that has closed may linger unloaded until its document is let go; the next one need not wait for that.
+    if (const Ref<rml::Document> shown = state.shown.lock(); shown && !shown->IsUnloaded())
+        return;
+    if (state.waiting.empty())
         return;
     // The same scene test stands as the can-show and the should-delay test: a banner waits where it may not show.
     if (!screenAllowsBanner())

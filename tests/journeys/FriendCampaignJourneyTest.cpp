@@ -32,6 +32,10 @@ TEST(FriendCampaignJourney, AnInviteFromTheBagNamesAnotherPlayerAndTheListShowsT
     ASSERT_TRUE(other.reachGame());
     const std::string friendName = Empire::current()->getName();
     const std::string friendId = std::to_string(User::current()->id());
+    Journey later(journey.sandbox);
+    ASSERT_TRUE(later.reachGame());
+    const std::string laterName = Empire::current()->getName();
+    const std::string laterId = std::to_string(User::current()->id());
     journey.client.activate();
     const std::string ownName = Empire::current()->getName();
     Screen& screen = journey.screen;
@@ -88,6 +92,20 @@ TEST(FriendCampaignJourney, AnInviteFromTheBagNamesAnotherPlayerAndTheListShowsT
     EXPECT_EQ(screen.text("invites_left"), "Invitations left: 2");
     EXPECT_EQ(screen.text("invitee_name"), "");
     EXPECT_TRUE(inviteNamed(friendName, "That player has been invited already."));
+
+    // A minute later a second friend is invited; the list keeps the invitations in the order they went out.
+    journey.sandbox.advanceClock(60);
+    ASSERT_TRUE(inviteNamed(laterName, "Your invitation went to " + laterName + "."));
+    ASSERT_TRUE(journey.client.runUntil([&] { return bool(screen.find("invite_" + laterId)); }));
+    EXPECT_EQ(screen.text("invites_left"), "Invitations left: 1");
+    {
+        const Ref<rml::Element> list = screen.find("invites");
+        ASSERT_TRUE(list);
+        ASSERT_EQ(list->GetNumChildren(), 2u);
+        EXPECT_EQ(list->GetChild(0)->GetId(), "invite_" + friendId);
+        EXPECT_EQ(list->GetChild(1)->GetId(), "invite_" + laterId);
+    }
+    EXPECT_EQ(screen.childTexts("invite_" + laterId), (std::vector<std::string>{laterName, "Waiting"}));
     journey.client.frames(3);
     screen.shoot("friend_invite");
 

@@ -56,6 +56,15 @@ Ref<ResearchSceneController> researchScene() {
                                                                      : live->second.as<ResearchSceneController>();
 }
 
+// The levels held across the whole technology tree of the sample content.
+int technologyTreeLevels() {
+    int levels = 0;
+    for (const char* uid : {"research_t_forestry", "research_t_agriculture", "research_t_masonry",
+                            "research_t_scholarship", "research_t_instant_study", "research_t_trade"})
+        levels += EmpireResearch::GetLevel(uid);
+    return levels;
+}
+
 bool timerListed(int id) {
     for (const Ref<CityTimerBase>& timer : CityTimerManager::GetTimersByType(ResearchCityTimer::kName)) {
         if (timer->key == std::to_string(id))
@@ -304,14 +313,7 @@ TEST(ResearchJourney, AStudyStartedFromTheDetailsRunsInTheTimerBarAndEndsWithIts
     journey.screen.tap("close_btn");
     ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("v_research_popup_v3.rml"); }));
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isUncovered("anchored_btn"); }));
-    const auto treeLevels = [] {
-        int levels = 0;
-        for (const char* uid : {"research_t_forestry", "research_t_agriculture", "research_t_masonry",
-                                "research_t_scholarship", "research_t_instant_study", "research_t_trade"})
-            levels += EmpireResearch::GetLevel(uid);
-        return levels;
-    };
-    const int before = treeLevels();
+    const int before = technologyTreeLevels();
     journey.screen.tap("anchored_btn");
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("v_instant_research.rml"); }));
     EXPECT_EQ(journey.screen.text("steps_text"), "4 of 11 levels") << "as far as the stock reaches";
@@ -326,7 +328,7 @@ TEST(ResearchJourney, AStudyStartedFromTheDetailsRunsInTheTimerBarAndEndsWithIts
     EXPECT_EQ(journey.screen.text("steps_text"), "3 of 11 levels");
     journey.screen.tap("complete_btn");
     ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("v_instant_research.rml"); }));
-    EXPECT_EQ(treeLevels(), before + 3);
+    EXPECT_EQ(technologyTreeLevels(), before + 3);
     // With the whole tree studied there is nothing left for the button to begin.
     journey.sandbox.setRecords(user, {{"research",
                                        {{"1001", {{"level", 3}, {"starts", false}, {"ends", false}}},
@@ -976,18 +978,11 @@ TEST(ResearchJourney, TheNextStudyButtonLiesBelowTheTopBarAfterAStudyIsBoughtOut
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("research_details.rml"); }));
 
     // The study the button offers is bought from those details as well; the tree counts its level.
-    const auto technologyLevels = [] {
-        int levels = 0;
-        for (const char* uid : {"research_t_forestry", "research_t_agriculture", "research_t_masonry",
-                                "research_t_scholarship", "research_t_instant_study", "research_t_trade"})
-            levels += EmpireResearch::GetLevel(uid);
-        return levels;
-    };
-    const int before = technologyLevels();
+    const int before = technologyTreeLevels();
     const std::string offered = journey.screen.text("title");
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isUncovered("research_now_btn"); }));
     journey.screen.tap("research_now_btn");
-    ASSERT_TRUE(client.runUntil([&] { return technologyLevels() == before + 1; })) << offered;
+    ASSERT_TRUE(client.runUntil([&] { return technologyTreeLevels() == before + 1; })) << offered;
     EXPECT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("research_details.rml"); }));
     ASSERT_TRUE(client.settle());
     EXPECT_FALSE(journey.screen.hasClass("fast_research_btn", "disabled_btn")) << "the next study is offered again";

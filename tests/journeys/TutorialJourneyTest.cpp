@@ -221,6 +221,15 @@ void passFirstTimeTutorial(Journey& journey) {
     ASSERT_TRUE(backToTheCity(journey));
 }
 
+/// Signs a new player in, taps through the first-time tutorial and waits in the city until nothing is pending.
+void reachTheCityPastTheFirstTimeTutorial(Journey& journey) {
+    journey.sandbox.firstTimeTutorial(true);
+    ASSERT_TRUE(journey.reachGame());
+    passFirstTimeTutorial(journey);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    ASSERT_TRUE(journey.client.settle());
+}
+
 TEST(TutorialJourney, ANewPlayerWhoSkipsTheTourHasItBehindAndIsNotLedThroughItAgain) {
     Journey journey;
     journey.sandbox.firstTimeTutorial(true);
@@ -375,11 +384,8 @@ TEST(TutorialJourney, FiveTapsBesideTheBuildingOfAStepWithoutABoxTapTheBuildingF
 
 TEST(TutorialJourney, AnIdlePlayerIsShownABuildingAndItsTapRunsTheStepsSequenceToTheEnd) {
     Journey journey;
-    journey.sandbox.firstTimeTutorial(true);
-    ASSERT_TRUE(journey.reachGame());
-    passFirstTimeTutorial(journey);
+    reachTheCityPastTheFirstTimeTutorial(journey);
     ASSERT_FALSE(testing::Test::HasFatalFailure());
-    ASSERT_TRUE(journey.client.settle());
     const std::int64_t userId = User::current()->id();
     const std::size_t before = keptReports(journey, userId).size();
 
@@ -542,11 +548,8 @@ TEST(TutorialJourney, AnIdlePlayerIsShownABuildingAndItsTapRunsTheStepsSequenceT
 
 TEST(TutorialJourney, AnIdlePlayerWhoDeclinesTheOfferedLessonIsNotOfferedItAgain) {
     Journey journey;
-    journey.sandbox.firstTimeTutorial(true);
-    ASSERT_TRUE(journey.reachGame());
-    passFirstTimeTutorial(journey);
+    reachTheCityPastTheFirstTimeTutorial(journey);
     ASSERT_FALSE(testing::Test::HasFatalFailure());
-    ASSERT_TRUE(journey.client.settle());
     const std::int64_t userId = User::current()->id();
     const std::size_t before = keptReports(journey, userId).size();
 
@@ -658,11 +661,8 @@ TEST(TutorialJourney, AnElementThatNeverShowsEndsTheSliceWithTheErrorPopupAndAnU
 
 TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinueAndLeadsBeyondTheWallsToTheRuin) {
     Journey journey;
-    journey.sandbox.firstTimeTutorial(true);
-    ASSERT_TRUE(journey.reachGame());
-    passFirstTimeTutorial(journey);
+    reachTheCityPastTheFirstTimeTutorial(journey);
     ASSERT_FALSE(testing::Test::HasFatalFailure());
-    ASSERT_TRUE(journey.client.settle());
     const HighestBuilding stronghold = City::current()->getHighestLevelBuildingWithUID("building_u_stronghold");
     ASSERT_TRUE(stronghold.building);
     journey.sandbox.setRecords(

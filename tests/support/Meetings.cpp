@@ -221,12 +221,14 @@ int startUpgrade(TestClient& client) {
         if (!building->isIdle() || building->isInProgress())
             continue;
         const int slot = building->slot();
-        // A building that the kingdom will not upgrade yet is refused at once; the next one is tried then.
+        // A building that the kingdom will not upgrade yet is refused at once; the next one is tried then. The
+        // refusals of this search are its own, and put up no error before the player.
         const auto refused = std::make_shared<bool>(false);
         NetController::GetInstance().netRequest({.controller = "city",
                                                  .action = "upgrade",
                                                  .params = {{"slot_id", slot}},
-                                                 ._onError = [refused](const NetError&) { *refused = true; }});
+                                                 ._onError = [refused](const NetError&) { *refused = true; },
+                                                 ._silent = true});
         if (client.runUntil([&] { return *refused || building->isInProgress(); }, kPatience) && !*refused)
             return slot;
     }

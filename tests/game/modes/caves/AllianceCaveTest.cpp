@@ -2,6 +2,7 @@
 #include "framework/data/Watcher.h"
 #include "framework/net/RTE.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/ui/widgets/Popup.h"
 #include "game/modes/caves/alliance/APCRoundPlayback.h"
 #include "game/modes/caves/alliance/APCUtils.h"
 #include "game/modes/caves/alliance/AlliancePrizeCaveBattleReport.h"
@@ -281,6 +282,10 @@ TEST_F(AllianceCaveTest, TheOwnHeroStandsClearOfTheCavesPanels) {
         screen.shoot(spectator ? "alliance_cave_watching" : "alliance_cave_joined");
         cave->leaveScene(true);
         client.frames(2);
+        // Nothing answers here, so leaving puts up an error, which stays over the next scene: it goes before the next
+        // pass looks at what covers the hero.
+        Popup::CloseAll();
+        client.frames(1);
     }
 }
 

@@ -33,6 +33,22 @@ bool inCave() {
     return SceneManager::GetInstance().getActiveSceneName() == AlliancePrizeCaveManager::SCENE_NAME;
 }
 
+/// Joins the bots' alliance, open to all, by its tag.
+bool joinTheBotsAlliance(Journey& member) {
+    NetController::GetInstance().netRequest(
+        {.controller = "alliance", .action = "join_or_apply_alliance_by_tag", .params = {{"tag", "IRW"}}});
+    return member.client.runUntil([] { return AllianceController::GetInstance().hasAlliance(); }, kPatience);
+}
+
+/// Opens the alliance's cave building and waits until the given button of its first cave shows and has settled.
+bool showTheCaveButton(Journey& member, const char* button) {
+    BuildingDocuments::TryShow("building_u_alliance_dungeon");
+    if (!member.client.runUntil([&] { return member.screen.find(button) && member.screen.isVisible(button); }))
+        return false;
+    member.client.frames(3);
+    return true;
+}
+
 /// A member of a bots' alliance watches its cave, where the bots' heroes fight rounds that the server ends, joins
 /// with a cave key through the item prompt, and fights on to the last level, whose rewards and results show before
 /// the cave is left.
@@ -42,9 +58,7 @@ TEST(AllianceCaveJourney, ASpectatorWatchesRoundsJoinsAndFightsToTheEnd) {
     TestClient& client = journey.client;
     Screen& screen = journey.screen;
     const std::int64_t user = User::current()->id();
-    NetController::GetInstance().netRequest(
-        {.controller = "alliance", .action = "join_or_apply_alliance_by_tag", .params = {{"tag", "IRW"}}});
-    ASSERT_TRUE(client.runUntil([] { return AllianceController::GetInstance().hasAlliance(); }, kPatience));
+    ASSERT_TRUE(joinTheBotsAlliance(journey));
     journey.sandbox.setRecords(user, {{"EmpireInventory", {{"3801", {{"item_id", 3801}, {"item_count", 3}}}}}});
 
     // A member's link to the cave in the alliance's room leads, from the message's menu, to the cave's key.
@@ -68,9 +82,7 @@ TEST(AllianceCaveJourney, ASpectatorWatchesRoundsJoinsAndFightsToTheEnd) {
     Popup::CloseAll();
     client.frames(2);
 
-    BuildingDocuments::TryShow("building_u_alliance_dungeon");
-    ASSERT_TRUE(client.runUntil([&] { return screen.find("apc_watch_1") && screen.isVisible("apc_watch_1"); }));
-    client.frames(3);
+    ASSERT_TRUE(showTheCaveButton(journey, "apc_watch_1"));
 
     // Entering from the cave's row with its key seats the member's hero at once; the cave's back button leaves it and
     // frees the seat, so a later join is charged again.
@@ -90,9 +102,7 @@ TEST(AllianceCaveJourney, ASpectatorWatchesRoundsJoinsAndFightsToTheEnd) {
         kPatience));
     EXPECT_FALSE(screen.isOpen("apc_skill_bar.rml"));
 
-    BuildingDocuments::TryShow("building_u_alliance_dungeon");
-    ASSERT_TRUE(client.runUntil([&] { return screen.find("apc_watch_1") && screen.isVisible("apc_watch_1"); }));
-    client.frames(3);
+    ASSERT_TRUE(showTheCaveButton(journey, "apc_watch_1"));
     screen.tap("apc_watch_1");
     ASSERT_TRUE(client.runUntil([] { return inCave() && visit(); }, kPatience));
     EXPECT_TRUE(visit()->spectator_mode);
@@ -172,14 +182,10 @@ TEST(AllianceCaveJourney, AWatcherPingsAndLeavesInTheBackgroundAndAHeroLeavesFro
     TestClient& client = journey.client;
     Screen& screen = journey.screen;
     const std::int64_t user = User::current()->id();
-    NetController::GetInstance().netRequest(
-        {.controller = "alliance", .action = "join_or_apply_alliance_by_tag", .params = {{"tag", "IRW"}}});
-    ASSERT_TRUE(client.runUntil([] { return AllianceController::GetInstance().hasAlliance(); }, kPatience));
+    ASSERT_TRUE(joinTheBotsAlliance(journey));
     journey.sandbox.setRecords(user, {{"EmpireInventory", {{"3801", {{"item_id", 3801}, {"item_count", 3}}}}}});
 
-    BuildingDocuments::TryShow("building_u_alliance_dungeon");
-    ASSERT_TRUE(client.runUntil([&] { return screen.find("apc_watch_1") && screen.isVisible("apc_watch_1"); }));
-    client.frames(3);
+    ASSERT_TRUE(showTheCaveButton(journey, "apc_watch_1"));
     screen.tap("apc_watch_1");
     ASSERT_TRUE(client.runUntil([] { return inCave() && visit() && visit()->spectator_mode; }, kPatience));
     ASSERT_TRUE(client.settle());
@@ -196,9 +202,7 @@ TEST(AllianceCaveJourney, AWatcherPingsAndLeavesInTheBackgroundAndAHeroLeavesFro
     ZRNotificationCenter::GetInstance().post(platform::notifications::kApplicationForeground);
     ASSERT_TRUE(client.settle());
 
-    BuildingDocuments::TryShow("building_u_alliance_dungeon");
-    ASSERT_TRUE(client.runUntil([&] { return screen.find("enter_cave_1") && screen.isVisible("enter_cave_1"); }));
-    client.frames(3);
+    ASSERT_TRUE(showTheCaveButton(journey, "enter_cave_1"));
     screen.tap("enter_cave_1");
     ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("v_single_item_popup.rml"); }, kPatience));
     screen.tap("accept");
@@ -235,9 +239,7 @@ TEST(AllianceCaveJourney, ARefusedWatchOrEntryKeepsTheMemberOutAndARefusedJoinGo
     TestClient& client = journey.client;
     Screen& screen = journey.screen;
     const std::int64_t user = User::current()->id();
-    NetController::GetInstance().netRequest(
-        {.controller = "alliance", .action = "join_or_apply_alliance_by_tag", .params = {{"tag", "IRW"}}});
-    ASSERT_TRUE(client.runUntil([] { return AllianceController::GetInstance().hasAlliance(); }, kPatience));
+    ASSERT_TRUE(joinTheBotsAlliance(journey));
     journey.sandbox.setRecords(user, {{"EmpireInventory", {{"3801", {{"item_id", 3801}, {"item_count", 3}}}}}});
     const auto keys = [&] {
         return journey.sandbox.savedPlayer(user)["records"]["EmpireInventory"]["3801"]["item_count"].integer();
@@ -254,9 +256,7 @@ TEST(AllianceCaveJourney, ARefusedWatchOrEntryKeepsTheMemberOutAndARefusedJoinGo
         ASSERT_FALSE(screen.isOpen("error_popup.rml"));
     };
 
-    BuildingDocuments::TryShow("building_u_alliance_dungeon");
-    ASSERT_TRUE(client.runUntil([&] { return screen.find("apc_watch_1") && screen.isVisible("apc_watch_1"); }));
-    client.frames(3);
+    ASSERT_TRUE(showTheCaveButton(journey, "apc_watch_1"));
     journey.sandbox.fail({.match = "alliance_prize_cave/spectator_enter_cave", .count = 1});
     screen.tap("apc_watch_1");
     closeError();
@@ -303,17 +303,12 @@ TEST(AllianceCaveJourney, ARefusedWatchOrEntryKeepsTheMemberOutAndARefusedJoinGo
 TEST(AllianceCaveJourney, AWatcherSeesAnotherMembersHeroComeAndGo) {
     Journey watcher;
     ASSERT_TRUE(watcher.reachGame());
-    const auto joinTheBotsAlliance = [](Journey& member) {
+    const auto joinFromItsOwnClient = [](Journey& member) {
         member.client.activate();
-        NetController::GetInstance().netRequest(
-            {.controller = "alliance", .action = "join_or_apply_alliance_by_tag", .params = {{"tag", "IRW"}}});
-        return member.client.runUntil([] { return AllianceController::GetInstance().hasAlliance(); }, kPatience);
+        return joinTheBotsAlliance(member);
     };
-    ASSERT_TRUE(joinTheBotsAlliance(watcher));
-    BuildingDocuments::TryShow("building_u_alliance_dungeon");
-    ASSERT_TRUE(watcher.client.runUntil(
-        [&] { return watcher.screen.find("apc_watch_1") && watcher.screen.isVisible("apc_watch_1"); }));
-    watcher.client.frames(3);
+    ASSERT_TRUE(joinFromItsOwnClient(watcher));
+    ASSERT_TRUE(showTheCaveButton(watcher, "apc_watch_1"));
     watcher.screen.tap("apc_watch_1");
     ASSERT_TRUE(watcher.client.runUntil([] { return inCave() && visit() && visit()->spectator_mode; }, kPatience));
     ASSERT_TRUE(watcher.client.runUntil([] { return visit()->state->get("player_count"_k).isNumber(); }, kPatience));
@@ -323,12 +318,9 @@ TEST(AllianceCaveJourney, AWatcherSeesAnotherMembersHeroComeAndGo) {
     Journey member(watcher.sandbox);
     ASSERT_TRUE(member.reachGame());
     const std::int64_t memberId = User::current()->id();
-    ASSERT_TRUE(joinTheBotsAlliance(member));
+    ASSERT_TRUE(joinFromItsOwnClient(member));
     watcher.sandbox.setRecords(memberId, {{"EmpireInventory", {{"3801", {{"item_id", 3801}, {"item_count", 1}}}}}});
-    BuildingDocuments::TryShow("building_u_alliance_dungeon");
-    ASSERT_TRUE(member.client.runUntil(
-        [&] { return member.screen.find("enter_cave_1") && member.screen.isVisible("enter_cave_1"); }));
-    member.client.frames(3);
+    ASSERT_TRUE(showTheCaveButton(member, "enter_cave_1"));
     member.screen.tap("enter_cave_1");
     ASSERT_TRUE(member.client.runUntil([&] { return member.screen.isOpen("v_single_item_popup.rml"); }, kPatience));
     member.screen.tap("accept");
@@ -376,13 +368,9 @@ TEST(AllianceCaveJourney, AMembersMendHealsTheHeroesAndItsWarHornRalliesItsOwn) 
     Screen& screen = journey.screen;
     const std::int64_t user = User::current()->id();
     const std::string own = std::to_string(user);
-    NetController::GetInstance().netRequest(
-        {.controller = "alliance", .action = "join_or_apply_alliance_by_tag", .params = {{"tag", "IRW"}}});
-    ASSERT_TRUE(client.runUntil([] { return AllianceController::GetInstance().hasAlliance(); }, kPatience));
+    ASSERT_TRUE(joinTheBotsAlliance(journey));
     journey.sandbox.setRecords(user, {{"EmpireInventory", {{"3801", {{"item_id", 3801}, {"item_count", 3}}}}}});
-    BuildingDocuments::TryShow("building_u_alliance_dungeon");
-    ASSERT_TRUE(client.runUntil([&] { return screen.find("enter_cave_1") && screen.isVisible("enter_cave_1"); }));
-    client.frames(3);
+    ASSERT_TRUE(showTheCaveButton(journey, "enter_cave_1"));
     screen.tap("enter_cave_1");
     ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("v_single_item_popup.rml"); }, kPatience));
     screen.tap("accept");
@@ -472,12 +460,8 @@ TEST(AllianceCaveJourney, RoundsThatEndDuringAPlaybackArePlayedOneAfterTheOther)
     ASSERT_TRUE(journey.reachGame());
     TestClient& client = journey.client;
     Screen& screen = journey.screen;
-    NetController::GetInstance().netRequest(
-        {.controller = "alliance", .action = "join_or_apply_alliance_by_tag", .params = {{"tag", "IRW"}}});
-    ASSERT_TRUE(client.runUntil([] { return AllianceController::GetInstance().hasAlliance(); }, kPatience));
-    BuildingDocuments::TryShow("building_u_alliance_dungeon");
-    ASSERT_TRUE(client.runUntil([&] { return screen.find("apc_watch_1") && screen.isVisible("apc_watch_1"); }));
-    client.frames(3);
+    ASSERT_TRUE(joinTheBotsAlliance(journey));
+    ASSERT_TRUE(showTheCaveButton(journey, "apc_watch_1"));
     screen.tap("apc_watch_1");
     ASSERT_TRUE(client.runUntil([] { return inCave() && visit() && visit()->spectator_mode; }, kPatience));
     ASSERT_TRUE(client.settle());
@@ -514,12 +498,8 @@ TEST(AllianceCaveJourney, AMemberWithoutAKeyIsLedFromTheCavesPromptToTheStore) {
     ASSERT_TRUE(journey.reachGame());
     TestClient& client = journey.client;
     Screen& screen = journey.screen;
-    NetController::GetInstance().netRequest(
-        {.controller = "alliance", .action = "join_or_apply_alliance_by_tag", .params = {{"tag", "IRW"}}});
-    ASSERT_TRUE(client.runUntil([] { return AllianceController::GetInstance().hasAlliance(); }, kPatience));
-    BuildingDocuments::TryShow("building_u_alliance_dungeon");
-    ASSERT_TRUE(client.runUntil([&] { return screen.find("enter_cave_1") && screen.isVisible("enter_cave_1"); }));
-    client.frames(3);
+    ASSERT_TRUE(joinTheBotsAlliance(journey));
+    ASSERT_TRUE(showTheCaveButton(journey, "enter_cave_1"));
     screen.tap("enter_cave_1");
     ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("v_single_item_popup.rml"); }, kPatience));
     ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("gold_btn"); }, kPatience)) << "no key is held";

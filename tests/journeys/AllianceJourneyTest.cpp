@@ -69,6 +69,19 @@ void shoot(TestClient& client, const std::string& name) {
         gfx::Window::GetInstance().saveScreenshot(std::string(folder) + "/" + name + ".png");
 }
 
+/// Opens, from the alliance's menu, the details of the Shared Harvest study in the alliance's research.
+bool openSharedHarvestDetails(Journey& journey) {
+    Popup::CloseAll();
+    closeAllNavDocuments();
+    UINavMenu::GetInstance().loadAllianceUI();
+    for (const char* id : {"research_button", "research_a_harvest", "details_btn"}) {
+        if (!showsSoon(journey.client, journey.screen, id))
+            return false;
+        journey.screen.tap(id);
+    }
+    return journey.client.runUntil([&] { return journey.screen.isOpen("research_details.rml"); }, kPatience);
+}
+
 TEST(AllianceJourney, OnePlayerFoundsAnAllianceAnotherJoinsByTagAndTheFirstHelpsTheSecond) {
     Journey journey;
     TestClient& first = journey.client;
@@ -746,22 +759,11 @@ TEST(AllianceJourney, DonationsToTheTerritoryResearchLetTheFounderRaiseABannerAn
 
     // A donation to the alliance's growth counts against the founder's own daily limit, which the donation reset that a
     // new player holds gives back, used from the player's items.
-    const auto openGrowthDetails = [&] {
-        Popup::CloseAll();
-        closeAllNavDocuments();
-        UINavMenu::GetInstance().loadAllianceUI();
-        for (const char* id : {"research_button", "research_a_harvest", "details_btn"}) {
-            if (!showsSoon(client, screen, id))
-                return false;
-            screen.tap(id);
-        }
-        return client.runUntil([&] { return screen.isOpen("research_details.rml"); }, kPatience);
-    };
     const auto donations = [] {
         const AllianceResearchLimit* limit = AllianceResearchUtils::getAllianceResearchLimit();
         return limit ? limit->getTimesUsed() : -1;
     };
-    ASSERT_TRUE(openGrowthDetails());
+    ASSERT_TRUE(openSharedHarvestDetails(journey));
     ASSERT_EQ(donations(), 0);
     ASSERT_TRUE(showsSoon(client, screen, "req_cur_food/right_btn"));
     screen.tap("req_cur_food/right_btn");
@@ -783,7 +785,7 @@ TEST(AllianceJourney, DonationsToTheTerritoryResearchLetTheFounderRaiseABannerAn
     ASSERT_TRUE(showsSoon(client, screen, "use_btn_pi_donation_reset"));
     screen.tap("use_btn_pi_donation_reset");
     ASSERT_TRUE(client.runUntil([&] { return resets() == 0 && donations() == 0; }, kPatience));
-    ASSERT_TRUE(openGrowthDetails());
+    ASSERT_TRUE(openSharedHarvestDetails(journey));
     const double most = AllianceResearchUtils::getAllianceResearchLimit()->getMaxLimitWithBonus();
     EXPECT_TRUE(client.runUntil(
         [&] {
@@ -1233,19 +1235,8 @@ TEST(AllianceJourney, AMemberGivesTheItemsThatALevelOfTheAlliancesResearchAsksFo
     NetController::GetInstance().netRequest(
         {.controller = "alliance", .action = "create_alliance", .params = {{"name", "Reapers"}, {"tag", "RPR"}}});
     ASSERT_TRUE(client.runUntil([] { return AllianceController::GetInstance().hasAlliance(); }, kPatience));
-    const auto openDetails = [&] {
-        Popup::CloseAll();
-        closeAllNavDocuments();
-        UINavMenu::GetInstance().loadAllianceUI();
-        for (const char* id : {"research_button", "research_a_harvest", "details_btn"}) {
-            if (!showsSoon(client, screen, id))
-                return false;
-            screen.tap(id);
-        }
-        return client.runUntil([&] { return screen.isOpen("research_details.rml"); }, kPatience);
-    };
     // The first level of Shared Harvest takes food and wood.
-    ASSERT_TRUE(openDetails());
+    ASSERT_TRUE(openSharedHarvestDetails(journey));
     EXPECT_FALSE(screen.find("req_pi_harvest_boost")) << "the first level asks for no item";
     ASSERT_TRUE(showsSoon(client, screen, "req_cur_food/right_btn"));
     screen.tap("req_cur_food/right_btn");
@@ -1265,11 +1256,11 @@ TEST(AllianceJourney, AMemberGivesTheItemsThatALevelOfTheAlliancesResearchAsksFo
         return client.runUntil([&] { return boost.getCount() == count; }, kPatience);
     };
     ASSERT_TRUE(hold(0));
-    ASSERT_TRUE(openDetails());
+    ASSERT_TRUE(openSharedHarvestDetails(journey));
     ASSERT_TRUE(showsSoon(client, screen, "req_pi_harvest_boost/right_btn"));
     EXPECT_TRUE(screen.hasClass("req_pi_harvest_boost/right_btn", "disabled")) << "nothing to give";
     ASSERT_TRUE(hold(3));
-    ASSERT_TRUE(openDetails());
+    ASSERT_TRUE(openSharedHarvestDetails(journey));
     ASSERT_TRUE(
         client.runUntil([&] { return !screen.hasClass("req_pi_harvest_boost/right_btn", "disabled"); }, kPatience));
     EXPECT_EQ(screen.text("req_pi_harvest_boost/right_btn"),

@@ -19,6 +19,21 @@
 namespace veldrane {
 namespace {
 
+constexpr double kDay = 86400;
+// The kingdom's event of the day runs between the first and the seventh hour.
+constexpr double kEventStart = 3600;
+constexpr double kEventEnd = 7 * 3600;
+
+/// Moves the kingdom's clock, wherever in the day it stands, into the hours of the day's event, well before its end,
+/// and waits until the client holds the event.
+bool reachTheKingdomEventOfTheDay(Journey& journey) {
+    const double intoDay = std::fmod(journey.sandbox.advanceClock(0), kDay);
+    if (intoDay < kEventStart || intoDay > kEventEnd - 1800)
+        journey.sandbox.advanceClock(std::fmod(kEventStart + 120 - intoDay + kDay, kDay));
+    return journey.client.runUntil(
+        [] { return bool(GameEvents::getFirstActiveEventByType(GameEvents::kEventTypeProvince)); });
+}
+
 double favor() {
     return Currency::GetByUID("cur_favor")->getCount();
 }
@@ -112,20 +127,12 @@ TEST(CasinoJourney, TheServerDecidesEachSpinAndARefusedOneChangesNothing) {
 
 /// The kingdom event's prizes that the server pays while the wheel turns wait for it to stop, and then show.
 TEST(CasinoJourney, APrizePayoutThatComesDuringASpinShowsOnceTheWheelStops) {
-    constexpr double kDay = 86400;
-    constexpr double kEventStart = 3600;
-    constexpr double kEventEnd = 7 * 3600;
     Journey journey;
     ASSERT_TRUE(journey.reachGame());
     TestClient& client = journey.client;
     Screen& screen = journey.screen;
     const std::int64_t user = User::current()->id();
-    // The kingdom's event of the day runs between the first and the seventh hour.
-    const double intoDay = std::fmod(journey.sandbox.advanceClock(0), kDay);
-    if (intoDay < kEventStart || intoDay > kEventEnd - 1800)
-        journey.sandbox.advanceClock(std::fmod(kEventStart + 120 - intoDay + kDay, kDay));
-    ASSERT_TRUE(
-        client.runUntil([] { return bool(GameEvents::getFirstActiveEventByType(GameEvents::kEventTypeProvince)); }));
+    ASSERT_TRUE(reachTheKingdomEventOfTheDay(journey));
     const int eventId = GameEvents::getFirstActiveEventByType(GameEvents::kEventTypeProvince)->event_id();
     ASSERT_TRUE(client.runUntil([] { return EmpireCas::IsCasinoBuildingEnabled(); }));
     // The day's free spin has its shortcut beside the city, which opens the casino.
@@ -172,19 +179,12 @@ TEST(CasinoJourney, APrizePayoutThatComesDuringASpinShowsOnceTheWheelStops) {
 /// The kingdom's event of the day brings a board of its own: first on the casino's page, with a gold title and the
 /// time its event has left, played as any other board, and gone once the event is over.
 TEST(CasinoJourney, TheKingdomEventsBoardComesFirstWithItsCountdownAndGoesWithTheEvent) {
-    constexpr double kDay = 86400;
-    constexpr double kEventStart = 3600;
-    constexpr double kEventEnd = 7 * 3600;
     Journey journey;
     ASSERT_TRUE(journey.reachGame());
     TestClient& client = journey.client;
     Screen& screen = journey.screen;
     const std::int64_t user = User::current()->id();
-    const double intoDay = std::fmod(journey.sandbox.advanceClock(0), kDay);
-    if (intoDay < kEventStart || intoDay > kEventEnd - 1800)
-        journey.sandbox.advanceClock(std::fmod(kEventStart + 120 - intoDay + kDay, kDay));
-    ASSERT_TRUE(
-        client.runUntil([] { return bool(GameEvents::getFirstActiveEventByType(GameEvents::kEventTypeProvince)); }));
+    ASSERT_TRUE(reachTheKingdomEventOfTheDay(journey));
     ASSERT_TRUE(client.runUntil([] { return EmpireCas::IsCasinoBuildingEnabled(); }));
 
     BuildingDocuments::TryShow("building_u_casino");

@@ -51,6 +51,24 @@ bool sent(const Journey& journey, std::string_view name) {
     return std::ranges::find(names, name) != names.end();
 }
 
+/// The player leaves the game, taps the skill points' note that names the lumber skill, and comes back to it.
+void tapTheLumberSkillNote(int delivered) {
+    ZRNotificationCenter& center = ZRNotificationCenter::GetInstance();
+    center.post(platform::notifications::kApplicationBackground);
+    center.post(platform::notifications::kApplicationForeground);
+    platform::PushService::GetInstance().deliverNotification(
+        {{"qd", {{"uid", "pushnote_skill_points"}, {"delivered", delivered}, {"data", R"({"uid":"pskill_lumber"})"}}}});
+    center.post(platform::notifications::kApplicationActive);
+}
+
+/// The skill tree is the scene shown, turned to the economy's tab and done laying it out.
+bool skillTreeShowsTheEconomy() {
+    const Ref<SceneBase> active = SceneManager::GetInstance().getActiveScene();
+    const Ref<PlayerSkillTreeScene> tree = PlayerSkillTreeScene::GetInstance();
+    return active && active->getName() == PlayerSkillTreeScene::SCENE_NAME && tree &&
+           tree->category_uid == "player_skill_cat_economy" && !tree->isTreeTaskRunning();
+}
+
 TEST(PushJourney, TheTokenAndANoteReachTheServerAndTheNoteOpensItsPage) {
     Journey journey;
     ASSERT_TRUE(journey.reachGame());
@@ -439,20 +457,10 @@ TEST(PushJourney, NotesThatNameASkillOrTheHeroOpenTheAccountSkillTreeAtThatSkill
     Journey journey;
     ASSERT_TRUE(journey.reachGame());
     ASSERT_TRUE(journey.client.runUntil(Net::isConnected));
-    ZRNotificationCenter& center = ZRNotificationCenter::GetInstance();
-    center.post(platform::notifications::kApplicationBackground);
-    center.post(platform::notifications::kApplicationForeground);
-    platform::PushService::GetInstance().deliverNotification(
-        {{"qd",
-          {{"uid", "pushnote_skill_points"}, {"delivered", 1700000000}, {"data", R"({"uid":"pskill_lumber"})"}}}});
-    center.post(platform::notifications::kApplicationActive);
+    tapTheLumberSkillNote(1700000000);
 
     const auto tree = [] { return PlayerSkillTreeScene::GetInstance(); };
-    ASSERT_TRUE(journey.client.runUntil([&] {
-        const Ref<SceneBase> active = SceneManager::GetInstance().getActiveScene();
-        return active && active->getName() == PlayerSkillTreeScene::SCENE_NAME &&
-               tree()->category_uid == "player_skill_cat_economy" && !tree()->isTreeTaskRunning();
-    }));
+    ASSERT_TRUE(journey.client.runUntil(skillTreeShowsTheEconomy));
     EXPECT_EQ(PlayerSkillTreeScene::State().PrevSceneName, "City");
     const Ref<TreeTopBar> bar = tree()->topBarView ? tree()->topBarView->view<TreeTopBar>() : nullptr;
     ASSERT_TRUE(bar);
@@ -527,12 +535,7 @@ TEST(PushJourney, NotesThatNameASkillOrTheHeroOpenTheAccountSkillTreeAtThatSkill
     EXPECT_EQ(tree()->nodeAt(1, 3)->getViewModel()->uid, "pskill_drill");
     // A note naming a skill of the other tree, taken while the tree shows, turns the tree to that skill's tab; the
     // way back still leads to the city.
-    center.post(platform::notifications::kApplicationBackground);
-    center.post(platform::notifications::kApplicationForeground);
-    platform::PushService::GetInstance().deliverNotification(
-        {{"qd",
-          {{"uid", "pushnote_skill_points"}, {"delivered", 1700000050}, {"data", R"({"uid":"pskill_lumber"})"}}}});
-    center.post(platform::notifications::kApplicationActive);
+    tapTheLumberSkillNote(1700000050);
     ASSERT_TRUE(journey.client.runUntil([&] {
         return tree()->category_uid == "player_skill_cat_economy" && !tree()->isTreeTaskRunning();
     })) << "the note turns the open tree to the economy";
@@ -545,6 +548,7 @@ TEST(PushJourney, NotesThatNameASkillOrTheHeroOpenTheAccountSkillTreeAtThatSkill
     ASSERT_TRUE(journey.client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
 
     // A note that names the hero's page opens it over the city.
+    ZRNotificationCenter& center = ZRNotificationCenter::GetInstance();
     center.post(platform::notifications::kApplicationBackground);
     center.post(platform::notifications::kApplicationForeground);
     platform::PushService::GetInstance().deliverNotification(
@@ -599,19 +603,9 @@ TEST(PushJourney, TheSkillTreeLightsTheLineFromALearntSkillToTheSkillItOpens) {
     // The stronghold's news stands over the city first.
     ASSERT_TRUE(journey.client.settle());
     Popup::CloseAll();
-    ZRNotificationCenter& center = ZRNotificationCenter::GetInstance();
-    center.post(platform::notifications::kApplicationBackground);
-    center.post(platform::notifications::kApplicationForeground);
-    platform::PushService::GetInstance().deliverNotification(
-        {{"qd",
-          {{"uid", "pushnote_skill_points"}, {"delivered", 1700000000}, {"data", R"({"uid":"pskill_lumber"})"}}}});
-    center.post(platform::notifications::kApplicationActive);
+    tapTheLumberSkillNote(1700000000);
     const auto tree = [] { return PlayerSkillTreeScene::GetInstance(); };
-    ASSERT_TRUE(journey.client.runUntil([&] {
-        const Ref<SceneBase> active = SceneManager::GetInstance().getActiveScene();
-        return active && active->getName() == PlayerSkillTreeScene::SCENE_NAME &&
-               tree()->category_uid == "player_skill_cat_economy" && !tree()->isTreeTaskRunning();
-    }));
+    ASSERT_TRUE(journey.client.runUntil(skillTreeShowsTheEconomy));
     const Ref<SkillTreeNodeBase> lumber = tree()->nodeAt(3, 1);
     ASSERT_TRUE(lumber);
     EXPECT_FALSE(lumber->isLocked()) << "harvest is learnt";

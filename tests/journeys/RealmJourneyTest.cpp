@@ -55,6 +55,20 @@ bool contains(const std::vector<std::string>& texts, std::string_view part) {
     return std::ranges::any_of(texts, [&](const std::string& text) { return text.find(part) != std::string::npos; });
 }
 
+/// Turns a realm feature on for the player, as the kingdom's cohorts do, and waits until the client holds it.
+bool turnOnFeature(Journey& journey, const char* feature) {
+    journey.sandbox.setRecords(User::current()->id(), {{"GameFeatureCohort", {{"Global", {{feature, 1}}}}}});
+    return journey.client.runUntil([&] { return GameFeatureProvince::isActive(feature); }, kPatience);
+}
+
+/// The overview stands on the city's province: the city is marked, and its mark lies within the window.
+void expectTheViewOnTheCitysProvince(ProvinceScene& scene) {
+    ASSERT_TRUE(scene.cityMarker()) << "the city's province is marked";
+    const PointF mark = scene.cityMarker()->getScreenPosition(*scene.getCamera());
+    const SizeF frame = gfx::Window::GetInstance().getFrame().size;
+    EXPECT_TRUE(mark.x >= 0 && mark.x <= frame.w && mark.y >= 0 && mark.y <= frame.h) << mark.x << ", " << mark.y;
+}
+
 void tapOn(ProvinceScene& scene, const ProvinceScene::Entry& entry) {
     input::Cursor tap;
     tap.phase = input::CursorPhase::Up;
@@ -253,10 +267,7 @@ TEST(RealmJourneyTest, WithEveryRealmShownTheOverviewFetchesAndAddsTheOtherRealm
     Journey journey;
     ASSERT_TRUE(journey.reachGame());
     ASSERT_TRUE(journey.client.runUntil([] { return Province::GetAll().size() >= 12; }, kPatience));
-    journey.sandbox.setRecords(User::current()->id(),
-                               {{"GameFeatureCohort", {{"Global", {{"ProvinceMapShowAllIsoProvinceFeature", 1}}}}}});
-    ASSERT_TRUE(journey.client.runUntil(
-        [] { return GameFeatureProvince::isActive("ProvinceMapShowAllIsoProvinceFeature"); }, kPatience));
+    ASSERT_TRUE(turnOnFeature(journey, "ProvinceMapShowAllIsoProvinceFeature"));
     journey.screen.tap("nav_scene");
     ASSERT_TRUE(journey.client.runUntil([&] { return bool(journey.screen.find("realm_btn")); }, kPatience));
     journey.screen.tap("realm_btn");
@@ -287,10 +298,7 @@ TEST(RealmJourneyTest, WithEveryRealmShownAFailedFetchOfTheOtherRealmsLeavesTheP
     Journey journey;
     ASSERT_TRUE(journey.reachGame());
     ASSERT_TRUE(journey.client.runUntil([] { return Province::GetAll().size() >= 12; }, kPatience));
-    journey.sandbox.setRecords(User::current()->id(),
-                               {{"GameFeatureCohort", {{"Global", {{"ProvinceMapShowAllIsoProvinceFeature", 1}}}}}});
-    ASSERT_TRUE(journey.client.runUntil(
-        [] { return GameFeatureProvince::isActive("ProvinceMapShowAllIsoProvinceFeature"); }, kPatience));
+    ASSERT_TRUE(turnOnFeature(journey, "ProvinceMapShowAllIsoProvinceFeature"));
     journey.sandbox.fail({.match = "province/get_provinces_from_other_isos", .count = 1});
     journey.screen.tap("nav_scene");
     ASSERT_TRUE(journey.client.runUntil([&] { return bool(journey.screen.find("realm_btn")); }, kPatience));
@@ -307,11 +315,7 @@ TEST(RealmJourneyTest, WithEveryRealmShownAFailedFetchOfTheOtherRealmsLeavesTheP
     ASSERT_TRUE(scene);
     EXPECT_EQ(scene->getProvinces().size(), 12u) << "the player's realm alone";
     EXPECT_FALSE(scene->provinceEntries().empty()) << "laid out";
-    ASSERT_TRUE(scene->cityMarker()) << "the city's province is marked";
-    // The view stands on the city's province, its mark within the window.
-    const PointF mark = scene->cityMarker()->getScreenPosition(*scene->getCamera());
-    const SizeF frame = gfx::Window::GetInstance().getFrame().size;
-    EXPECT_TRUE(mark.x >= 0 && mark.x <= frame.w && mark.y >= 0 && mark.y <= frame.h) << mark.x << ", " << mark.y;
+    expectTheViewOnTheCitysProvince(*scene);
     for (const Ref<Province>& province : scene->getProvinces())
         EXPECT_FALSE(province->isOtherIsoProvince());
     EXPECT_TRUE(std::ranges::none_of(journey.screen.documents(), [](const std::string& name) {
@@ -326,10 +330,7 @@ TEST(RealmJourneyTest, WithTheRealmsGroupsShownTheOverviewStandsOnTheCitysProvin
     Journey journey;
     ASSERT_TRUE(journey.reachGame());
     ASSERT_TRUE(journey.client.runUntil([] { return Province::GetAll().size() >= 12; }, kPatience));
-    journey.sandbox.setRecords(User::current()->id(),
-                               {{"GameFeatureCohort", {{"Global", {{"ProvinceMapIsoGroupsFeature", 1}}}}}});
-    ASSERT_TRUE(journey.client.runUntil([] { return GameFeatureProvince::isActive("ProvinceMapIsoGroupsFeature"); },
-                                        kPatience));
+    ASSERT_TRUE(turnOnFeature(journey, "ProvinceMapIsoGroupsFeature"));
     ASSERT_FALSE(GameFeatureProvince::isActive("ProvinceMapShowAllIsoProvinceFeature"));
     journey.screen.tap("nav_scene");
     ASSERT_TRUE(journey.client.runUntil([&] { return bool(journey.screen.find("realm_btn")); }, kPatience));
@@ -347,10 +348,7 @@ TEST(RealmJourneyTest, WithTheRealmsGroupsShownTheOverviewStandsOnTheCitysProvin
     const Ref<ProvinceScene> scene = ProvinceScene::GetInstance();
     ASSERT_TRUE(scene);
     EXPECT_FALSE(scene->provinceEntries().empty()) << "laid out";
-    ASSERT_TRUE(scene->cityMarker()) << "the city's province is marked";
-    const PointF mark = scene->cityMarker()->getScreenPosition(*scene->getCamera());
-    const SizeF frame = gfx::Window::GetInstance().getFrame().size;
-    EXPECT_TRUE(mark.x >= 0 && mark.x <= frame.w && mark.y >= 0 && mark.y <= frame.h) << mark.x << ", " << mark.y;
+    expectTheViewOnTheCitysProvince(*scene);
     shoot(journey.client, "realm_groups");
 }
 
@@ -360,10 +358,7 @@ TEST(RealmJourneyTest, WithTheRealmsGroupsShownAFailedFetchOfTheGroupsStillStand
     Journey journey;
     ASSERT_TRUE(journey.reachGame());
     ASSERT_TRUE(journey.client.runUntil([] { return Province::GetAll().size() >= 12; }, kPatience));
-    journey.sandbox.setRecords(User::current()->id(),
-                               {{"GameFeatureCohort", {{"Global", {{"ProvinceMapIsoGroupsFeature", 1}}}}}});
-    ASSERT_TRUE(journey.client.runUntil([] { return GameFeatureProvince::isActive("ProvinceMapIsoGroupsFeature"); },
-                                        kPatience));
+    ASSERT_TRUE(turnOnFeature(journey, "ProvinceMapIsoGroupsFeature"));
     journey.sandbox.fail({.match = "province/get_all_nonempty_province_isolation_groups", .count = 1});
     journey.screen.tap("nav_scene");
     ASSERT_TRUE(journey.client.runUntil([&] { return bool(journey.screen.find("realm_btn")); }, kPatience));
@@ -380,10 +375,7 @@ TEST(RealmJourneyTest, WithTheRealmsGroupsShownAFailedFetchOfTheGroupsStillStand
     const Ref<ProvinceScene> scene = ProvinceScene::GetInstance();
     ASSERT_TRUE(scene);
     EXPECT_FALSE(scene->provinceEntries().empty()) << "laid out";
-    ASSERT_TRUE(scene->cityMarker()) << "the city's province is marked";
-    const PointF mark = scene->cityMarker()->getScreenPosition(*scene->getCamera());
-    const SizeF frame = gfx::Window::GetInstance().getFrame().size;
-    EXPECT_TRUE(mark.x >= 0 && mark.x <= frame.w && mark.y >= 0 && mark.y <= frame.h) << mark.x << ", " << mark.y;
+    expectTheViewOnTheCitysProvince(*scene);
     EXPECT_TRUE(std::ranges::none_of(journey.screen.documents(), [](const std::string& name) {
         return name.find("error") != std::string::npos;
     })) << "the failure is not told";
@@ -396,10 +388,7 @@ TEST(RealmJourneyTest, WithTheInformationPopupATappedProvinceTellsItsRulerAndAge
     Journey journey;
     ASSERT_TRUE(journey.reachGame());
     ASSERT_TRUE(journey.client.runUntil([] { return Province::GetAll().size() >= 12; }, kPatience));
-    journey.sandbox.setRecords(User::current()->id(),
-                               {{"GameFeatureCohort", {{"Global", {{"ProvinceMapInfoPopupFeature", 1}}}}}});
-    ASSERT_TRUE(journey.client.runUntil([] { return GameFeatureProvince::isActive("ProvinceMapInfoPopupFeature"); },
-                                        kPatience));
+    ASSERT_TRUE(turnOnFeature(journey, "ProvinceMapInfoPopupFeature"));
     ASSERT_TRUE(journey.client.runUntil([] { return !Province::Get(1)->text("king_name"_k).empty(); }, kPatience));
     const std::string king = Province::Get(1)->text("king_name"_k);
     journey.screen.tap("nav_scene");

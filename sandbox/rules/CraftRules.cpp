@@ -277,32 +277,59 @@ Value cancelCrafting(Call& call) {
 
 // Upgrades. The prices are the client's rules, worked out here again.
 
-Value improvementStep(const Call& call, const Value& definition, int quality, int star, bool byQuality) {
-    if (byQuality) {
-        const Value uid = definition["improvable_quality_uids"][Key(qualityKey(quality))];
-        const Value steps = uid.isText() ? call.findRow("CraftImprovableQuality", "uid", uid) : Value();
-        return steps.isPresent() ? steps["levels"][Key(qualityKey(quality + 1))] : Value();
-    }
-    const Value uid = definition["improvable_star_uids"][Key(qualityKey(quality))];
-    const Value stars = uid.isText() ? call.findRow("CraftImprovableStar", "uid", uid) : Value();
-    return stars.isPresent() ? stars["levels"].at(static_cast<std::size_t>(star)) : Value();
+/// The improvement rows of an item's definition at a quality: a recipe names one for each quality, a core only for
+/// its own, since each quality of a core is a definition of its own.
+Value improvableRow(const Call& call, const Value& definition, bool core, int quality, bool byQuality) {
+    Value uid;
+    if (core)
+        uid = definition["quality"].integer() == quality
+                  ? definition[byQuality ? "improvable_quality_uid"_k : "improvable_star_uid"_k]
+                  : Value();
+    else
+        uid = definition[byQuality ? "improvable_quality_uids"_k : "improvable_star_uids"_k][Key(qualityKey(quality))];
+    return uid.isText() && !uid.view().empty()
+               ? call.findRow(byQuality ? "CraftImprovableQuality" : "CraftImprovableStar", "uid", uid)
+               : Value();
 }
 
+Value improvementStep(const Call& call, const Value& definition, bool core, int quality, int star, bool byQuality) {
+    const Value steps = improvableRow(call, definition, core, quality, byQuality);
+    if (!steps.isPresent())
+        return {};
+    return byQuality ? steps["levels"][Key(qualityKey(quality + 1))]
+                     : steps["levels"].at(static_cast<std::size_t>(star));
+}
+
+/// A core that rises a quality becomes the core of that quality: each stat moves by what the two cores' lowest values
+/// differ, so that what its pieces added stays.
+Value raisedCoreStats(const Value& stats, const Value& from, const Value& to) {
+    Value raised = Value::map();
+    for (const auto& [uid, value] : stats.fields())
+        raised.set(uid, value);
+    for (const auto& [uid, bottom] : to["benefits_min"].fields())
+        raised.set(uid, countOf(raised, uid) + bottom.number() - countOf(from["benefits_min"], uid));
+    return raised;
+}
+
+/// Raises the quality while the definition has a quality step at the item's quality, else the stars, as the client's
+/// improvement page does.
 Value improveItem(Call& call) {
     const std::string slot = call.text("slot_id");
     const Value item = craftItemOf(call, slot);
     require(item["self_destruct_ts"].number() <= 0, "craft_item_not_upgradable");
-    const Value definition = craftDefinitionOf(call, item);
-    require(definition.isPresent() && item["craft_type"].integer() == 0, "craft_item_not_upgradable");
+    const bool core = item["craft_type"].integer() == 1;
+    Value definition = craftDefinitionOf(call, item);
+    require(definition.isPresent(), "craft_item_not_upgradable");
     const int steps = call.params["count"].integer(1);
     require(steps >= 1 && steps <= std::max(1.0, bonusValue(call, "vip_instant_fusion_level")),
             "craft_too_many_levels");
     int quality = item["quality"].integer();
     int star = item["star_level"].integer();
-    const bool byQuality = quality < kLegendary;
+    const bool byQuality = improvableRow(call, definition, core, quality, true).isPresent();
+    const Value original = definition;
     Value costs = Value::map();
     for (int step = 0; step < steps; ++step) {
-        const Value price = improvementStep(call, definition, quality, star, byQuality);
+        const Value price = improvementStep(call, definition, core, quality, star, byQuality);
         require(price.isTable(), "craft_item_not_upgradable");
         for (const Key field : {"rss_costs"_k, "item_costs"_k}) {
             for (const auto& [uid, amount] : price[field].fields())
@@ -311,12 +338,22 @@ Value improveItem(Call& call) {
         if (byQuality) {
             ++quality;
             require(quality <= kLegendary, "craft_item_not_upgradable");
+            if (core) {
+                definition = call.findRow("CraftCore", "uid", qualityUid(definition["uid"].view(), quality));
+                require(definition.isPresent() && definition["quality"].integer() == quality,
+                        "craft_item_not_upgradable");
+            }
         } else {
             ++star;
         }
     }
     payCosts(call, costs);
-    call.player.set("craftitem", slot, {{"quality", quality}, {"star_level", star}});
+    Value changed = {{"quality", quality}, {"star_level", star}};
+    if (core && definition["id"] != original["id"]) {
+        changed.set("item_id", definition["id"]);
+        changed.set("benefits", raisedCoreStats(item["benefits"], original, definition));
+    }
+    call.player.set("craftitem", slot, changed);
     return {{"costs", costs}};
 }
 

@@ -24,6 +24,8 @@ void setCraftStock(Call& call, const Value& id, double count);
 /// The definition of a craftable that the player keeps in stock (a material, gem, piece, core or banner) by its uid;
 /// absent for anything else.
 Value stockedCraftable(const Call& call, std::string_view uid);
+/// The uid of the same craftable at another quality: its trailing digits give way to the quality.
+std::string qualityUid(std::string_view uid, int quality);
 /// The player's dice for crafting: a number from 0 up to 1.
 double craftDice(Call& call);
 

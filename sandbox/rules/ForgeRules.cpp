@@ -10,6 +10,13 @@
 
 namespace veldrane::sandbox {
 
+std::string qualityUid(std::string_view uid, int quality) {
+    std::size_t end = uid.size();
+    while (end > 0 && std::isdigit(static_cast<unsigned char>(uid[end - 1])))
+        --end;
+    return end == 0 ? std::string() : std::string(uid.substr(0, end)) + std::to_string(quality);
+}
+
 namespace {
 
 constexpr int kLegendary = 6;
@@ -30,14 +37,6 @@ std::string sheetOfCategory(std::string_view category) {
         return "CraftBanner";
     require(category == "material" || category == "collectible_material", "craft_invalid_category");
     return "CraftResource";
-}
-
-/// The uid of the same craftable at another quality: its trailing digits give way to the quality.
-std::string qualityUid(std::string_view uid, int quality) {
-    std::size_t end = uid.size();
-    while (end > 0 && std::isdigit(static_cast<unsigned char>(uid[end - 1])))
-        --end;
-    return end == 0 ? std::string() : std::string(uid.substr(0, end)) + std::to_string(quality);
 }
 
 Value addCounts(Value into, const Value& more) {

@@ -1163,6 +1163,92 @@ TEST_F(CraftingJourney, ACoreAndAPieceForgeTimedCoreGearByTheHiddenRecipe) {
     EXPECT_TRUE(toasted);
 }
 
+/// A core without a lifetime forges gear that never breaks, and such gear improves: the dawn core rises to the next
+/// quality, becoming the core of that quality, and then climbs by stars, each step charged as the page shows.
+TEST_F(CraftingJourney, ADawnCoreForgesLastingGearThatTheHallImprovesByQualityThenStars) {
+    give("building",
+         {{"1." + std::to_string(kHallSlot), record({{"building_id", 18}, {"level", 3}, {"unlock_time", 0}})}});
+    give("CityResource", {{"1.5", record({{"amount", 50'000.0 * 3600}})}});
+    giveStock({{25, 1}, {115, 1}});
+    ASSERT_TRUE(journey.client.runUntil([] { return City::current()->getCityBonus("vip_instant_fusion_level") == 3; }));
+
+    pushDocument("crafting_craft.rml", Value::map());
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("forge_core_btn"); }));
+    journey.screen.tap("forge_core_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("core_25"); }));
+    journey.screen.tap("core_25");
+    journey.screen.tap("piece_115");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("overview_panel"); }));
+    EXPECT_EQ(journey.screen.text("core_name"), "Dawnplate");
+    EXPECT_FALSE(journey.screen.isVisible("lasts_row")) << "the dawn core's gear never breaks";
+    journey.screen.tap("forge_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("crafting_forge.rml"); }));
+    ASSERT_TRUE(journey.client.runUntil([] { return SyncedCrafting::Get(City::current()->id()) != nullptr; }));
+    const int slot = SyncedCrafting::Get(City::current()->id())->integer("slot_id"_k);
+    journey.sandbox.advanceClock(301);
+    ASSERT_TRUE(journey.client.runUntil([&] { return item(slot) && item(slot)->quality() == 5; }));
+    EXPECT_TRUE(item(slot)->isCore());
+    EXPECT_EQ(item(slot)->number("self_destruct_ts"_k), 0) << "no break time";
+    EXPECT_TRUE(item(slot)->canImprove());
+    const double health = item(slot)->getBenefits().at("troop_health");
+    EXPECT_GE(health, 0.04 - 1e-9) << "within the dawn core's range";
+    EXPECT_LE(health, 0.06 + 1e-9) << "within the dawn core's range";
+    EXPECT_GT(item(slot)->getBenefits().at("troop_defense"), 0) << "the scale's share";
+    const double defense = item(slot)->getBenefits().at("troop_defense");
+    closeAllNavDocuments();
+    ASSERT_TRUE(journey.client.settle());
+    Popup::CloseAll();
+
+    // From the hall's improve row: the list holds the dawn gear, whose page leads to its improvement.
+    CityScene::GetInstance()->moveToTarget(kHallSlot, 0.5);
+    journey.client.advance(1);
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        if (journey.screen.isVisible("improve_gear_quality"))
+            return true;
+        if (SceneManager::GetInstance().getActiveSceneName() == "City" && Popup::Count() == 0 &&
+            !journey.screen.isOpen("build_enchanters_hall_upgrade.rml"))
+            tapSlot(journey.client, kHallSlot);
+        return false;
+    }));
+    journey.screen.tap("improve_gear_quality");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible(std::to_string(slot)); }));
+    journey.screen.tap(std::to_string(slot));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("gear_details.rml"); }));
+    EXPECT_FALSE(journey.screen.isVisible("item_breaks"));
+    ASSERT_TRUE(journey.screen.isVisible("improve_btn"));
+    journey.screen.tap("improve_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("improve_gear.rml"); }));
+    journey.client.frames(3);
+    EXPECT_EQ(journey.screen.text("steps"), "Steps at once: 1") << "a core rises one quality at a time";
+    EXPECT_EQ(journey.screen.text("costs"), "Silver6,000");
+    EXPECT_NE(journey.screen.text("benefits").find("6%"), std::string::npos)
+        << "the next quality's core: " << journey.screen.text("benefits");
+    shoot("improve_core_quality");
+    double before = coins();
+    journey.screen.tap("improve_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return item(slot)->quality() == 6; }));
+    EXPECT_EQ(item(slot)->item_id(), 26) << "the core of the legendary quality";
+    EXPECT_TRUE(journey.client.runUntil([&] { return coins() == before - 6'000; })) << before - coins();
+    EXPECT_NEAR(item(slot)->getBenefits().at("troop_health"), health + 0.02, 1e-9) << "the roll keeps its place";
+    EXPECT_NEAR(item(slot)->getBenefits().at("troop_defense"), defense, 1e-9) << "the scale's share stays";
+
+    // At the legendary quality the core climbs its two stars at once.
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("star_levels_panel"); }));
+    EXPECT_TRUE(journey.screen.find("star_level_2"));
+    EXPECT_FALSE(journey.screen.find("star_level_3"));
+    EXPECT_EQ(journey.screen.text("steps"), "Steps at once: 2");
+    EXPECT_EQ(journey.screen.text("costs"), "Silver16,000") << "7,000 and 9,000";
+    before = coins();
+    journey.screen.tap("improve_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return item(slot)->getStarLevel() == 2; }));
+    EXPECT_TRUE(journey.client.runUntil([&] { return coins() == before - 16'000; })) << before - coins();
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("maxed_out_container"); }));
+    EXPECT_FALSE(item(slot)->canImprove());
+    EXPECT_NEAR(item(slot)->getResolvedStats().at("troop_health"), health + 0.02 + 0.02, 1e-6)
+        << "the second star's stats count";
+    shoot("improve_core_stars");
+}
+
 /// The core forge follows what changes while it is open: a core that arrives is offered, the pieces placed before the
 /// core stay in when it is chosen, and gear that takes the last slot holds the forge back.
 TEST_F(CraftingJourney, TheCoreForgeFollowsTheStockAndTheGearSlotsWhileItIsOpen) {

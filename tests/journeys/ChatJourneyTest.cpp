@@ -43,6 +43,8 @@
 #include <algorithm>
 #include <csignal>
 #include <fcntl.h>
+#include <memory>
+#include <optional>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -111,14 +113,31 @@ bool offers(TestClient& client, Screen& screen, const Ref<UlvMsgCellData>& row, 
     return found;
 }
 
+/// Sends a request and waits for the kingdom's answer, whatever its shape: an empty answer is an answer too. A refusal
+/// fails the test. The answer is kept apart from the caller's frame, since a late one may come after the wait gave up.
 Value ask(TestClient& client, const std::string& controller, const std::string& action, Value params) {
-    Value answer;
-    NetController::GetInstance().netRequest(
-        {.controller = controller, .action = action, .params = std::move(params), .callback = [&](const Value& data) {
-             answer = data;
-         }});
-    EXPECT_TRUE(client.runUntil([&] { return answer.isPresent(); }, kPatience)) << controller << "/" << action;
-    return answer;
+    struct Answer {
+        bool came = false;
+        Value data;
+        std::optional<std::string> refusal;
+    };
+    const auto answer = std::make_shared<Answer>();
+    NetController::GetInstance().netRequest({.controller = controller,
+                                             .action = action,
+                                             .params = std::move(params),
+                                             .callback =
+                                                 [answer](const Value& data) {
+                                                     answer->came = true;
+                                                     answer->data = data;
+                                                 },
+                                             ._onError =
+                                                 [answer](const NetError& error) {
+                                                     answer->came = true;
+                                                     answer->refusal = error.error;
+                                                 }});
+    EXPECT_TRUE(client.runUntil([&] { return answer->came; }, kPatience)) << controller << "/" << action;
+    EXPECT_FALSE(answer->refusal) << controller << "/" << action << " was refused: " << answer->refusal.value_or("");
+    return answer->data;
 }
 
 TEST(ChatJourney, TwoPlayersMeetInTheKingdomJoinByAnInvitationAndKeepTheirAlliancesHistoryAcrossARestart) {

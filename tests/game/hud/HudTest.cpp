@@ -1,8 +1,10 @@
 #include "../buildings/BuildingFixture.h"
+#include "framework/scene/SceneManager.h"
 #include "framework/ui/widgets/BackButtonController.h"
 #include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
 #include "game/cityscene/buildings/RenderBuilding.h"
+#include "game/events/GameEvents.h"
 #include "game/events/GameEventsHelper.h"
 #include "game/hud/GameAppDelegate.h"
 #include "game/hud/HudIcon.h"
@@ -12,9 +14,11 @@
 #include "game/tutorial/TutorialFixture.h"
 #include "game/tutorial/slices/TutorialStep.h"
 #include "platform/app/ServerTime.h"
+#include "platform/app/ZRNotificationCenter.h"
 #include "platform/gfx/Alert.h"
 #include "platform/input/Input.h"
 #include "platform/rml/Element.h"
+#include "support/Records.h"
 
 namespace veldrane {
 namespace {
@@ -69,6 +73,32 @@ TEST_F(HudTest, TheEventIconLeavesTheCityForTheStackOfPages) {
     EXPECT_FALSE(icon()) << "the city's event icon stood over the page";
     EXPECT_FALSE(screen.isVisible("event_icon_btn"));
     EXPECT_TRUE(screen.isVisible("nav_menu")) << "the bottom bar stays with the pages";
+}
+
+TEST_F(HudTest, AMultiplierChestThatArrivesUnderAPageWaitsForTheCity) {
+    setFeature("MultiplierChestFeature");
+    const double now = serverTime();
+    const auto icon = [] { return MultiplierChestHelper::GetCurrentVisibleEventIcon(); };
+    screen.tap("nav_quests");
+    client.advance(1);
+    ASSERT_EQ(SceneManager::GetInstance().getActiveSceneName(), "UINav");
+    syncRecord("MultiplierChest", "5",
+               {{"event_id", 77},
+                {"start_ts", now - 10},
+                {"end_ts", now + 30},
+                {"expire_ts", now + 3600},
+                {"province_ids", Value::list({1})}});
+    client.frame();
+    ASSERT_TRUE(MultiplierChestHelper::GetCurrentVisibleChest());
+    EXPECT_FALSE(icon()) << "the chest's icon stood over the page";
+    // The end of an event looks for the chest after it, and finds no place for it either.
+    ZRNotificationCenter::GetInstance().post(GameEvents::kGameEventsStatusNotification,
+                                             {{"event_id", 77}, {"event_status", GameEvents::kGameEventsEnd}});
+    EXPECT_FALSE(icon());
+    screen.tap("nav_scene");
+    client.advance(1);
+    ASSERT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
+    EXPECT_TRUE(icon()) << "the city shows the chest that came meanwhile";
 }
 
 TEST_F(HudTest, AnUpgradeReplacesItsPlaceholderAndTurnsFreeNearItsEnd) {

@@ -3,6 +3,7 @@
 #include "framework/data/StaticData.h"
 #include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
+#include "framework/scene/SceneManager.h"
 #include "framework/ui/documents/DocumentController.h"
 #include "framework/ui/documents/Documents.h"
 #include "framework/ui/views/PageView.h"
@@ -14,6 +15,7 @@
 #include "game/hud/HudPieces.h"
 #include "game/quests/gifts/UserLoginStreak.h"
 #include "game/quests/screens/DailyLoginPopup.h"
+#include "game/scene/HudScene.h"
 #include "game/store/PromotionController.h"
 #include "game/store/SalesData.h"
 #include "platform/app/ZRNotificationCenter.h"
@@ -61,7 +63,10 @@ Ref<DailyLoginPopup> viewOf(const Ref<ViewModel>& model) {
 void LoginStreakPopupController::init() {
     _connections += UserLoginStreak::_addClassListener(guard([this] {
         update();
-        if (g_appDelegate().isAllowed(HudPiece::Gifts))
+        // Only where the scene on screen shows the gifts: the HUD's flag stays set under a page without a HUD, and
+        // the icon would stand over the page.
+        if (g_appDelegate().isAllowed(HudPiece::Gifts) && SceneManager::GetInstance().getActiveScene() &&
+            HudFlags::OfActiveScene().showGifts)
             LoginStreakIcon::Show();
     }));
     // A daily-login pack's lists refresh when its window turns; the streak behind it is refreshed with them.

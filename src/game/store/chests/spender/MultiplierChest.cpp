@@ -3,11 +3,13 @@
 #include "framework/core/hooks/TutorialHooks.h"
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/net/NetController.h"
+#include "framework/scene/SceneManager.h"
 #include "game/city/Empire.h"
 #include "game/events/GameEventSolo.h"
 #include "game/events/GameEvents.h"
 #include "game/hud/GameAppDelegate.h"
 #include "game/hud/HudIcon.h"
+#include "game/scene/HudScene.h"
 #include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/rml/Document.h"
@@ -28,11 +30,19 @@ IconState& iconState() {
     return Runtime::get<IconState>();
 }
 
+/// Whether the scene on screen shows the event icons. The HUD's own flag stays set under a page that has no HUD, and
+/// an icon loaded there would stand over the page and take its taps.
+bool eventIconsShown() {
+    return g_appDelegate().isAllowed(HudPiece::GameEventButtons) && SceneManager::GetInstance().getActiveScene() &&
+           HudFlags::OfActiveScene().showGameEventButtons;
+}
+
 void onStatusChange(const Value& userInfo) {
     if (userInfo.isPresent() &&
         (!userInfo["event_status"_k].isPresent() || userInfo["event_status"_k].integer() != GameEvents::kGameEventsEnd))
         return;
-    MultiplierChestHelper::ShowIcons();
+    if (eventIconsShown())
+        MultiplierChestHelper::ShowIcons();
 }
 
 } // namespace
@@ -150,7 +160,7 @@ void ShowIcons() {
 void Follow() {
     // Chests that arrive after the HUD showed its icons are shown as they come, where the HUD allows event icons.
     const auto showWhereAllowed = [] {
-        if (g_appDelegate().isAllowed(HudPiece::GameEventButtons))
+        if (eventIconsShown())
             ShowIcons();
     };
     iconState().chests = MultiplierChest::_addClassListener(showWhereAllowed);

@@ -615,7 +615,6 @@ TEST(DeveloperConsoleJourney, TheLocalToolsChangeTheClientAndTheTileCacheShowsTh
                                                                     {"/showTrackableEvents", "Trackable events"},
                                                                     {"/world_vfx", "World effects"},
                                                                     {"/riopen", "Radar intel"},
-                                                                    {"/fb_likeus", "Like us"},
                                                                     {"/rml", "Components"},
                                                                     {"/mr", "Mail reports"}}) {
         developer.run(line);
@@ -623,6 +622,12 @@ TEST(DeveloperConsoleJourney, TheLocalToolsChangeTheClientAndTheTileCacheShowsTh
         screen.tap("close");
         EXPECT_TRUE(client.runUntil([&] { return !reads(screen, "title", title); })) << line;
     }
+    // The invitation to like the game opens as the launches bring it, and its Not Now puts it away.
+    developer.run("/fb_likeus");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isUncovered("later"); }));
+    EXPECT_EQ(screen.text("title"), localize("likeus_popup_title"));
+    screen.tap("later");
+    EXPECT_TRUE(client.runUntil([&] { return !screen.isOpen("likeus_popup.rml"); }));
     developer.run("/mvc_open ok_popup");
     ASSERT_TRUE(client.runUntil([&] { return bool(screen.find("ok_button")); })) << "a view opened by its name";
     screen.tap("ok_button");

@@ -4,7 +4,9 @@
 #include "framework/engine/Localizator.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
+#include "framework/settings/AppSettings.h"
 #include "framework/ui/widgets/Popup.h"
+#include "game/boot/AppStartupManager.h"
 #include "game/buildings/actions/BuildingActions.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/buildings/screens/BuildingDocuments.h"
@@ -13,6 +15,7 @@
 #include "game/events/GameEventSolo.h"
 #include "game/events/GameEvents.h"
 #include "game/events/GameEventsHelper.h"
+#include "game/hud/PopupController.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/social/announcements/Announcements.h"
 #include "game/social/chat/ChatController.h"
@@ -162,6 +165,49 @@ TEST(HudJourney, ANewMiniBlogPostIsShownOnceInTheCity) {
     screen.tap("close_button");
     ASSERT_TRUE(journey.client.settle());
     EXPECT_FALSE(screen.isOpen("v_mini_blog.rml"));
+}
+
+/// The game's constants name the invitation to like the game for every third launch, while the player has not liked
+/// it yet: the third start brings it, with the like button of the player's language, and once the player has liked the
+/// game the sixth start brings nothing.
+TEST(HudJourney, EveryThirdLaunchInvitesThePlayerToLikeTheGameUntilTheyHave) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    Screen& screen = journey.screen;
+    const auto relaunch = [&] {
+        journey.client.restart();
+        return journey.client.runUntil([] {
+            return AppStartupManager::getGameFullyStarted() &&
+                   SceneManager::GetInstance().getActiveSceneName() == "City";
+        });
+    };
+    // The launch check runs every two seconds until the screen is free; by then it has had its chance.
+    const auto invited = [&] {
+        journey.client.advance(6);
+        return screen.isOpen("likeus_popup.rml");
+    };
+    EXPECT_FALSE(invited()) << "the first launch";
+    ASSERT_TRUE(relaunch());
+    EXPECT_FALSE(invited()) << "the second launch";
+
+    ASSERT_TRUE(relaunch());
+    EXPECT_EQ(PopupController::getInstance().launch_count(), 3);
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return screen.isOpen("likeus_popup.rml") && screen.isUncovered("like");
+    })) << "the third launch brings no invitation over "
+        << testing::PrintToString(screen.documents()) << "\n"
+        << journey.client.recentLog(30);
+    EXPECT_EQ(screen.text("title"), localize("likeus_popup_title"));
+    EXPECT_EQ(screen.find("like_image")->GetAttribute("src"), "btn_fb_like_en.png");
+    screen.shoot("likeus_popup");
+    screen.tap("like");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !screen.isOpen("likeus_popup.rml"); }));
+    EXPECT_EQ(AppSettings::Get(AppSettings::LIKE_US), "1");
+
+    for (int launch = 4; launch <= 6; ++launch)
+        ASSERT_TRUE(relaunch()) << launch;
+    EXPECT_EQ(PopupController::getInstance().launch_count(), 6);
+    EXPECT_FALSE(invited()) << "a player who has liked the game is not asked again";
 }
 
 /// The banner that announces the solo run at login leaves every button of the city uncovered while it shows.

@@ -11,6 +11,7 @@
 #include "game/app/push/PushNotificationHandler.h"
 #include "game/app/push/PushNotificationsPage.h"
 #include "game/app/screens/FlowPopups.h"
+#include "game/app/screens/LikeUsPopup.h"
 #include "game/app/storage/SyncedSettings.h"
 #include "game/app/utils/GameUtilsScripts.h"
 
@@ -39,6 +40,7 @@ void Register() {
     Controllers::Register<PushNotificationHandler>();
     Controllers::Register<GameFlowController>();
     FlowPopups::Register();
+    LikeUsPopup::Register();
     LoadingScreenConfigs::Install();
     GameUtilsScripts::Register();
 }

@@ -88,7 +88,6 @@ class DebugPayoutPopup final : public DocumentController {
 constexpr std::pair<std::string_view, std::string_view> kPlaceholders[] = {
     {"list_of_components.rml", "Components"},
     {"mail_developer_reports.rml", "Mail reports"},
-    {"likeus_popup.rml", "Like us"},
     {"v_narrative_play_debug.rml", "Narratives"},
     {"v_chapter_quest_debug.rml", "Chapter quests"},
     {"v_debug_events_menu.rml", "Trackable events"},

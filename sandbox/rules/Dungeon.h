@@ -100,6 +100,9 @@ Value summary(const Call& call, bool expired);
 /// Adds the boost of that item for that many moves from the hero's moves so far (from a run's start outside a run);
 /// at the boost limit it replaces the boost used last.
 void addBoost(Call& call, const std::string& uid, double moves);
+/// Puts that many potions of the kind that the refill's sub-type names (health or mana) in the hero's pack, in a run
+/// or for the runs to come. Refuses a refill that names no potion.
+void refillPotions(Call& call, const Value& refill, double count);
 /// Ends the run: the record says no run, the run's records go, the pool runs on from the hero's moves.
 void endRun(Call& call);
 

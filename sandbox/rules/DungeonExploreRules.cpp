@@ -352,6 +352,17 @@ Value openConsumableTreasure(Call& call) {
 
 } // namespace
 
+void refillPotions(Call& call, const Value& refill, double count) {
+    Value potion;
+    for (std::string_view uid : {kHealthPotion, kManaPotion}) {
+        const Value item = call.findRow("FavorItem", "uid", uid);
+        if (item.isPresent() && item["sub_type"] == refill["sub_type"])
+            potion = item;
+    }
+    require(potion.isPresent(), "dungeon_unknown_potion");
+    addConsumable(call, potion, count * refill["value"].number(1));
+}
+
 void addBoost(Call& call, const std::string& uid, double moves) {
     const double expires = heroRecord(call)["accumulated_moves_taken"].number() + moves;
     const int limit = std::max(1, static_cast<int>(constant(call, "DUNGEON_BOOST_LIMIT", 1)));

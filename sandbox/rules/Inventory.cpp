@@ -85,9 +85,10 @@ double requestedCount(const Call& call, const std::string& name) {
 
 void payForItems(Call& call, const Value& item, double count) {
     const std::string stores = item["store"].text();
-    require(item["purchasable"] && (strings::contains(stores, "favor") || strings::contains(stores, "alliance")),
-            "item_not_for_sale");
-    if (!strings::contains(stores, "favor")) {
+    // The dungeon's potion store sells for gold, as the item store does.
+    const bool forGold = strings::contains(stores, "favor") || strings::contains(stores, "dungeon");
+    require(item["purchasable"] && (forGold || strings::contains(stores, "alliance")), "item_not_for_sale");
+    if (!forGold) {
         // The alliance's store serves its members only, whatever loyalty a player kept from an alliance it left.
         require(Alliances::allianceOf(call, call.player.id()).isPresent(), "alliance_error_not_member");
         return charge(call, {{"cur_loyalty", item["loyalty_cost"].number() * count}});

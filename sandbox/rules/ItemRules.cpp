@@ -349,11 +349,18 @@ Value joinTeam(Call& call) {
 }
 
 /// An item whose type the action sheet names. A dungeon boost potion joins the explorer dungeon's boosts, in a run or
-/// for the next one; a plot's price is taken by the plot's unlock, never used alone.
+/// for the next one; a refill of dungeon potions puts its potions in the hero's pack; a plot's price is taken by the
+/// plot's unlock, never used alone.
 Value useItemWithAction(Call& call) {
     const Value item = requestedItem(call);
     const Value action = call.findRow("FavorItemAction", "type", item["type"]);
     require(action.isPresent(), "store_invalid_item");
+    if (action["action"].text() == "refill_dungeon_potions") {
+        const double count = requestedCount(call, "item_count");
+        consumeItems(call, {"DungeonConsumableReplenish"}, count);
+        dungeon::refillPotions(call, item, count);
+        return receipt(item, count);
+    }
     if (action["action"].text() != "use_dungeon_boost")
         throw Refusal("item_use_on_plot");
     // One boost at a time: a second would only take the first one's place.

@@ -525,7 +525,21 @@ TEST_F(DungeonSceneJourney, ARunMovesFightsOpensAChestUnderTheLockAndDescends) {
     // would leave the run.
     journey.screen.tap("dungeon_store_button");
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("favor_tableview_popup.rml"); }, kPatience));
+    // The store sells refills of both potions; one bought there goes straight into the hero's pack.
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("button_pi_ed_repair_kit_refill"); }, kPatience));
+    EXPECT_TRUE(journey.screen.isVisible("button_pi_ed_mana_potion_refill"));
     shoot("dungeon_potion_store");
+    {
+        const int kitsBefore = DungeonHero::getConsumableCount("pi_ed_repair_kit");
+        const double gold = User::current()->favor();
+        journey.screen.tap("button_pi_ed_repair_kit_refill");
+        ASSERT_TRUE(client.runUntil(
+            [&] { return DungeonHero::getConsumableCount("pi_ed_repair_kit") == kitsBefore + 3; }, kPatience))
+            << "a refill holds three kits";
+        EXPECT_TRUE(client.runUntil([&] { return User::current()->favor() == gold - 30; }, kPatience));
+        EXPECT_EQ(FavorItem::GetByUID("pi_ed_repair_kit_refill")->getCount(), 0)
+            << "the refill is used as it is bought";
+    }
     journey.screen.tap("exit_button");
     ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("favor_tableview_popup.rml"); }, kPatience));
     journey.screen.tap("full_map_button");

@@ -16,6 +16,7 @@
 #include "game/events/GameEvents.h"
 #include "game/events/GameEventsDetailsController.h"
 #include "game/events/LeaderboardCategory.h"
+#include "game/events/quests/EventQuestManager.h"
 #include "game/events/quests/UserEventQuest.h"
 #include "game/events/screens/EventScreens.h"
 #include "game/items/EmpireInventory.h"
@@ -490,6 +491,19 @@ TEST(EventJourney, ABattleRaisesThePlayersPointsAndPlaceInASoloEvent) {
         << "the next milestone is not reached yet";
     journey.client.frames(3);
     shoot("event_quests_claimed");
+    // Every half hour the quests are brought up to date with the server, without the page asking.
+    {
+        const auto syncs = [&] {
+            return std::ranges::count_if(journey.sandbox.requests(), [](const std::string& request) {
+                return request.find("event_quest/sync_quests_status") != std::string::npos;
+            });
+        };
+        ASSERT_TRUE(journey.client.runUntil([] { return NetController::GetInstance().pendingCount() == 0; }));
+        const auto before = syncs();
+        journey.client.skip(EventQuestManager::SYNC_INTERVAL);
+        EXPECT_TRUE(journey.client.runUntil([&] { return syncs() > before; })) << "no sync after half an hour";
+        ASSERT_TRUE(journey.client.runUntil([] { return NetController::GetInstance().pendingCount() == 0; }));
+    }
     // Back to the list by the top bar's arrow: a back press would go to the toasts first.
     journey.screen.tap("nav_back_btn");
     ASSERT_TRUE(journey.client.runUntil([&] {

@@ -9,6 +9,7 @@
 #include "sandbox/rules/Marches.h"
 #include "sandbox/rules/MonsterMarches.h"
 #include "sandbox/rules/RuinMarches.h"
+#include "sandbox/rules/Wonders.h"
 #include "sandbox/rules/WorldLayout.h"
 
 #include <algorithm>
@@ -26,6 +27,7 @@ constexpr int kStateMarch = 2;
 constexpr int kStateFinished = 5;
 constexpr int kStateCanceled = 6;
 constexpr int kTypeCity = 1;
+constexpr int kTypeWonder = 2;
 constexpr int kTypeCreature = 4;
 constexpr int kTypeControlPoint = 10;
 constexpr int kTypePveCity = 12;
@@ -309,6 +311,8 @@ Battle battleOfRally(Call& call, int warType, const Value& troops, const WorldLa
                      const std::vector<int>& allies) {
     if (warType == kTypeControlPoint)
         return RuinMarches::fightForRuin(call, troops, target, allies);
+    if (warType == kTypeWonder)
+        return Wonders::fightForWonder(call, troops, target, allies);
     if (warType == kTypeCreature || warType == kTypePveCity) {
         strikeWithArmy(call, target, troops);
         return {"victory", troops, Value::map()};
@@ -341,8 +345,8 @@ void fight(Call& call, const Value& war) {
     const bool spared = defender && hostileActRefused(call, *defender);
     const Battle battle =
         spared ? Battle{.survivors = total, .loot = Value::map()} : battleOfRally(call, warType, total, target, allies);
-    const bool holds =
-        warType == kTypeControlPoint && (battle.outcome == "victory" || battle.outcome == "total_victory");
+    const bool won = battle.outcome == "victory" || battle.outcome == "total_victory";
+    const bool holds = warType == kTypeControlPoint && won;
     const std::vector<Value> shares = sharesOf(sent, total, battle.survivors);
     for (std::size_t i = 0; i < slots.size(); ++i) {
         Player* member = call.kingdom.player(slots[i]["user_id"].integer());
@@ -366,10 +370,12 @@ void fight(Call& call, const Value& war) {
             turnHome(home, march, call.now + kBattleSeconds);
     }
     // A city that the war beats wears the war's emoji over it for a while, from the battle on.
-    if (warType == kTypeCity && !spared && (battle.outcome == "victory" || battle.outcome == "total_victory") &&
-        war["defeat_emoji"].integer(0) > 0)
+    if (warType == kTypeCity && !spared && won && war["defeat_emoji"].integer(0) > 0)
         call.kingdom.set("tile", WorldLayout::tileKey(target),
                          {{"defeat_emoji", war["defeat_emoji"].integer()}, {"defeat_emoji_ts", call.now}});
+    // A wonder that the rally beats is its alliance's, and its leader the province's king.
+    if (warType == kTypeWonder && won)
+        Wonders::crown(call, target);
     // Once, when the tile is as the battle left it: a map takes one change of a tile at a time.
     if (!spared)
         publishTile(call.kingdom, target, call.now);
@@ -477,8 +483,8 @@ void enlist(Value& march, const Value& war) {
     march.set("war_type", war["war_type"]);
 }
 
-/// Starts a rally of the player's alliance against another player's city at the target: the leader's troops form at
-/// the city, gathering for that long.
+/// Starts a rally of the player's alliance against the target, another player's city or whatever else the war's type
+/// names: the leader's troops form at the city, gathering for that long.
 Value startRally(Call& call, int targetId, const WorldLayout::Place& target, double gatherSeconds, const Value& wanted,
                  int hero, int warType = kTypeCity) {
     const Value alliance = allianceOf(call, call.player.id());
@@ -492,9 +498,11 @@ Value startRally(Call& call, int targetId, const WorldLayout::Place& target, dou
     Value counter = call.kingdom.record("counter", "war");
     const int warId = counter["next"].integer(1);
     call.kingdom.set("counter", "war", {{"next", warId + 1}});
+    const bool wonder = warType == kTypeWonder;
     Value war = {{"war_id", warId},
                  {"alliance_id", alliance["id"]},
-                 {"defender_alliance_id", allianceOf(call, targetId)["id"].integer()},
+                 {"defender_alliance_id",
+                  wonder ? Wonders::holderOf(call.kingdom, target) : allianceOf(call, targetId)["id"].integer()},
                  {"war_type", warType},
                  {"state", kStateRally},
                  {"timer_length", gatherSeconds},
@@ -502,7 +510,9 @@ Value startRally(Call& call, int targetId, const WorldLayout::Place& target, dou
                  {"timer_end", call.now + gatherSeconds},
                  {"target", {{"province_id", target.province}, {"chunk_id", target.chunk}, {"tile_id", target.tile}}},
                  {"attacker", sideOf(call, call.player.id())},
-                 {"defender", targetId > 0 ? sideOf(call, targetId) : targetSide(target)},
+                 {"defender", wonder         ? Wonders::defenderSide(call, target)
+                              : targetId > 0 ? sideOf(call, targetId)
+                                             : targetSide(target)},
                  {"defeat_emoji", defeatEmoji(call.content)}};
     // The leader's march forms at its city until the rally sets out.
     Value march = newMarch(call, kWarMarch, *origin, target, troops, hero);
@@ -590,12 +600,16 @@ std::optional<double> rallySeconds(Call& call, int option, bool group) {
     return std::nullopt;
 }
 
-/// The kind of war that a rally on the tile is: on a player's city, on a ruin that takes rallies, or, where the
-/// creature's popup offers it, on a living creature or computer-held city. Refuses a rally on anything else.
+/// The kind of war that a rally on the tile is: on a player's city, on a wonder, on a ruin that takes rallies, or,
+/// where the creature's popup offers it, on a living creature or computer-held city. Refuses a rally on anything else.
 int rallyTypeOn(Call& call, const Value& tile) {
     const auto overlay = static_cast<WorldLayout::Overlay>(tile["overlay"].integer());
     if (overlay == WorldLayout::Overlay::City)
         return kTypeCity;
+    if (Wonders::isWonder(tile)) {
+        Wonders::requireRallyTarget(call, tile);
+        return kTypeWonder;
+    }
     if (RuinMarches::isRuin(tile)) {
         RuinMarches::requireTarget(call, tile, kWarMarch);
         return kTypeControlPoint;
@@ -607,7 +621,7 @@ int rallyTypeOn(Call& call, const Value& tile) {
     return overlay == WorldLayout::Overlay::Creature ? kTypeCreature : kTypePveCity;
 }
 
-/// The player's rally on the city, ruin or creature of the tile, gathering for the chosen option's time.
+/// The player's rally on the city, wonder, ruin or creature of the tile, gathering for the chosen option's time.
 Value declareWar(Call& call) {
     const WorldLayout::Place target{call.integer("province_id"), call.integer("chunk_id"), call.integer("tile_id")};
     const Value tile = call.kingdom.record("tile", WorldLayout::tileKey(target));

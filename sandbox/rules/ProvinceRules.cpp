@@ -6,6 +6,7 @@
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/MapRules.h"
 #include "sandbox/rules/Territory.h"
+#include "sandbox/rules/Wonders.h"
 #include "sandbox/rules/WorldLayout.h"
 
 #include <algorithm>
@@ -185,6 +186,11 @@ void crownRulers(Kingdom& kingdom, double now) {
     Value rulers{{"picked_ts", now}};
     Dice dice = kingdom.dice("realm.rulers").fork(std::to_string(static_cast<std::int64_t>(now / kDay)));
     for (const RealmProvince& province : kRealm) {
+        // A king who took the wonder with a rally rules until another alliance takes it.
+        if (const Value won = held[std::to_string(province.id)]; Wonders::wonByRally(won)) {
+            rulers.set(std::to_string(province.id), won);
+            continue;
+        }
         // Some kingdoms stand without a king, but never the one that new players settle in.
         if (province.id != kHomeProvince && dice.chance(0.2))
             continue;

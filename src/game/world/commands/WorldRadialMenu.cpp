@@ -11,6 +11,7 @@
 #include "game/world/WorldUtils.h"
 #include "game/world/commands/WorldMapPopupHelper.h"
 #include "game/world/controllers/WorldController.h"
+#include "game/world/provinces/Province.h"
 #include "game/world/scene/WorldSceneBase.h"
 #include "game/world/tiles/EmpireTileExpansion.h"
 #include "game/world/tiles/delegates/WorldTileDelegate.h"
@@ -50,6 +51,15 @@ void addMarketItems(const Ref<WorldMapTile>& tile, std::vector<RadialMenuItem>& 
                      }});
     items.push_back({"icon_move.svg", "radial_market_leave",
                      [record = tile->data] { MarketController::getInstance().exitMarket(record); }});
+}
+
+/// A wonder is taken by a rally of an alliance other than the one that holds it, once the shield that it raised when
+/// it last changed hands is down.
+void addWonderItems(const Ref<WorldMapTile>& tile, std::vector<RadialMenuItem>& items) {
+    if (!PlayerContext::hasAlliance() || tile->data.alliance_id() == PlayerContext::allianceId() ||
+        Province::isProtectedWonder(*tile))
+        return;
+    items.push_back(action(tile, "icon_banner.svg", "radial_rally", &WorldTileDelegate::Rally));
 }
 
 } // namespace
@@ -135,6 +145,10 @@ std::vector<RadialMenuItem> ItemsForTile(const Ref<WorldMapTile>& tile) {
     default:
         if (tile->data.overlay() == kObjectMarket) {
             addMarketItems(tile, items);
+            break;
+        }
+        if (tile->data.overlay() == kObjectWonder) {
+            addWonderItems(tile, items);
             break;
         }
         // A map object's resource: its Info is its occupier's, the popup for the player's own march and the

@@ -1,0 +1,172 @@
+#include "sandbox/rules/Alliances.h"
+#include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/MailRules.h"
+#include "sandbox/rules/MapRules.h"
+#include "sandbox/rules/ProfileStats.h"
+#include "sandbox/rules/Wonders.h"
+
+#include <string>
+
+namespace veldrane::sandbox::Wonders {
+namespace {
+
+using namespace WorldLayout;
+using Alliances::allianceOf;
+
+/// The guard of a wonder when the content names none: swordsmen.
+constexpr const char* kDefaultGuard = "unit_swordsman:100";
+/// How long a wonder is shielded from rallies after it changes hands, when the content says nothing.
+constexpr double kDefaultProtectionSeconds = 4 * 3600;
+
+Value worldConstant(Call& call, const char* key) {
+    return call.content.sheet("WorldSheetConstants")[key];
+}
+
+/// The troops that guard every wonder, from the content's "uid:count" list.
+Value guardOf(Call& call) {
+    const Value listed = worldConstant(call, "WONDER_GUARD_UNITS");
+    const std::string list = listed.isPresent() ? listed.text() : kDefaultGuard;
+    Value troops = Value::map();
+    std::size_t start = 0;
+    while (start < list.size()) {
+        const std::size_t end = std::min(list.find(',', start), list.size());
+        const std::string entry = list.substr(start, end - start);
+        const std::size_t colon = entry.find(':');
+        if (colon != std::string::npos)
+            if (const Value unit = call.findRow("Unit", "uid", Value(entry.substr(0, colon))); unit.isPresent())
+                troops.set(unit["id"].text(), Value(entry.substr(colon + 1)).number());
+        start = end + 1;
+    }
+    return troops;
+}
+
+/// The king's title of a kingdom: the first ruler's title of the plain kingdoms' category.
+Value kingTitle(Call& call) {
+    for (const Value& row : call.content.sheet("WonderBuff").items())
+        if (row["ruler"].integer(0) == 1 && row["category"] == "normal")
+            return row;
+    return {};
+}
+
+std::string titleKey(int province, const Value& title) {
+    return std::to_string(province) + "." + title["id"].text();
+}
+
+/// The king before loses the title that ruling the province gave; the map shows its city without it.
+void dethrone(Call& call, const Value& ruler, int province) {
+    Player* king = call.kingdom.player(ruler["king_user_id"].integer());
+    if (!king)
+        return;
+    const std::string key = std::to_string(province) + "." + ruler["title_id"].text();
+    if (king->record("provincetitle", key).isPresent()) {
+        king->remove("provincetitle", key);
+        king->pushEvent("EVENT_EMPIRE_TITLE_CHANGED", {{"province_id", province}});
+    }
+}
+
+void publishCityOf(Kingdom& kingdom, int userId, double now) {
+    if (const Player* player = kingdom.player(userId))
+        if (const Value map = player->record("city", kCityKey)["map"]; map.isTable())
+            publishTile(kingdom, {map["province_id"].integer(), map["chunk_id"].integer(), map["tile_id"].integer()},
+                        now);
+}
+
+} // namespace
+
+bool isWonder(const Value& tile) {
+    return tile["overlay"].integer() == static_cast<int>(Overlay::Wonder);
+}
+
+int holderOf(Kingdom& kingdom, const Place& place) {
+    return kingdom.record("wonder", std::to_string(place.province))["alliance_id"].integer(0);
+}
+
+void requireRallyTarget(Call& call, const Value& tile) {
+    const int own = allianceOf(call, call.player.id())["id"].integer();
+    require(own > 0, "alliance_error_not_member");
+    const Place place{tile["province_id"].integer(), tile["chunk_id"].integer(), tile["tile_id"].integer()};
+    require(holderOf(call.kingdom, place) != own, "marchcontroller_invalid_target");
+    require(tile["protection_end_time"].number(0) <= call.now, "alliancewar_error_wonder_protected");
+}
+
+Value defenderSide(Call& call, const Place& place) {
+    const Value wonder = call.kingdom.record("wonder", std::to_string(place.province));
+    const Value ruler = call.kingdom.record("realm", "rulers")[std::to_string(place.province)];
+    const Value holder = call.kingdom.record("alliance", wonder["alliance_id"].text());
+    const Value tile = {{"province_id", place.province}, {"chunk_id", place.chunk}, {"tile_id", place.tile}};
+    return {{"alliance", holder["name"].text()},
+            {"alliance_tag", holder["tag"].text()},
+            {"empire", holder.isPresent() ? ruler["king_name"].text() : std::string()},
+            {"city", ""},
+            {"province_id", place.province},
+            {"home_province_id", place.province},
+            {"tile", tile},
+            // The wonder's name, by the province's record of it.
+            {"wonder_id", place.province},
+            {"user_id", 0}};
+}
+
+Battle fightForWonder(Call& call, const Value& troops, const Place& place, const std::vector<int>& allies) {
+    const Value guard = guardOf(call);
+    const Clash clash = clashOf(call, troops, guard);
+    const Value attackersLost = lossesAt(troops, clash.attackerShare);
+    const Value guardLost = lossesAt(guard, clash.defenderShare);
+    const bool won = clash.outcome == "victory" || clash.outcome == "total_victory";
+    const BattleReport report{.attackerId = call.player.id(),
+                              .defenderId = 0,
+                              .result =
+                                  won ? BattleResult::AttackerWon
+                                      : (clash.outcome == "draw" ? BattleResult::Draw : BattleResult::DefenderWon),
+                              .provinceId = place.province,
+                              .chunkId = place.chunk,
+                              .tileId = place.tile,
+                              .targetType = "wonder",
+                              .attacker = {{"power", clash.attack}, {"troops", reportSide(troops, attackersLost)}},
+                              .defender = {{"power", clash.defence}, {"troops", reportSide(guard, guardLost)}},
+                              .loot = Value::map(),
+                              .allies = allies};
+    ProfileStats::countBattle(call, report);
+    fileBattleReport(call.kingdom, call.now, report);
+    // The guard is the wonder's own and stands whole again for the next rally.
+    return {clash.outcome, troopsLeft(troops, attackersLost), Value::map(), attackersLost};
+}
+
+void crown(Call& call, const Place& place) {
+    const Value alliance = allianceOf(call, call.player.id());
+    const Value title = kingTitle(call);
+    const std::string province = std::to_string(place.province);
+    const Value before = call.kingdom.record("realm", "rulers")[province];
+    if (before.isTable())
+        dethrone(call, before, place.province);
+    Value ruler{{"king_name", Alliances::nameOf(call, call.player.id())},
+                {"king_user_id", call.player.id()},
+                {"alliance_name", alliance["name"].text()},
+                {"alliance_tag", alliance["tag"].text()},
+                {"won_ts", call.now}};
+    if (title.isPresent()) {
+        ruler.set("title_id", title["id"]);
+        call.player.set("provincetitle", titleKey(place.province, title),
+                        {{"title_id", title["id"]}, {"rank", 1}, {"uid", title["uid"]}});
+        call.player.pushEvent("EVENT_EMPIRE_TITLE_CHANGED", {{"province_id", place.province}});
+    }
+    Value rulers = Value::map();
+    rulers.set(province, ruler);
+    call.kingdom.set("realm", "rulers", rulers);
+    call.kingdom.set("wonder", province, {{"alliance_id", alliance["id"].integer()}});
+    const double shield = worldConstant(call, "WONDER_PROTECTION_SECONDS").number(kDefaultProtectionSeconds);
+    call.kingdom.set("tile", tileKey(place),
+                     {{"alliance_id", alliance["id"].integer()},
+                      {"alliance_tag", alliance["tag"].text()},
+                      {"empire_name", ruler["king_name"]},
+                      {"protection_end_time", call.now + shield}});
+    // The cities of the king who goes and of the king who comes show their titles anew.
+    if (before.isTable() && before["king_user_id"].integer() != call.player.id())
+        publishCityOf(call.kingdom, before["king_user_id"].integer(), call.now);
+    publishCityOf(call.kingdom, call.player.id(), call.now);
+}
+
+bool wonByRally(const Value& ruler) {
+    return ruler.isTable() && ruler["won_ts"].isPresent();
+}
+
+} // namespace veldrane::sandbox::Wonders

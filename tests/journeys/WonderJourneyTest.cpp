@@ -1,0 +1,201 @@
+#include "base/Json.h"
+#include "framework/data/GameFeatureProvince.h"
+#include "framework/data/User.h"
+#include "framework/engine/Localizator.h"
+#include "framework/engine/ZRGraphics.h"
+#include "framework/scene/SceneManager.h"
+#include "framework/ui/documents/DocumentController.h"
+#include "game/city/City.h"
+#include "game/city/Empire.h"
+#include "game/military/marches/Army.h"
+#include "game/military/marches/formation/FormationDocument.h"
+#include "game/military/marches/formation/FormationScene.h"
+#include "game/world/WorldMapTile.h"
+#include "game/world/WorldScene.h"
+#include "game/world/commands/WorldRadialMenu.h"
+#include "game/world/controllers/WorldController.h"
+#include "game/world/model/WorldMapLocation.h"
+#include "game/world/provinces/Province.h"
+#include "game/world/provinces/ProvinceTitle.h"
+#include "game/world/provinces/realm/ProvinceScene.h"
+#include "platform/input/Events.h"
+#include "platform/scenegraph/camera/Camera.h"
+#include "platform/scenegraph/graph/Node.h"
+#include "support/Journey.h"
+#include "support/Meetings.h"
+#include "support/WorldTaps.h"
+
+#include <gtest/gtest.h>
+
+namespace veldrane {
+namespace {
+
+constexpr double kPatience = 60;
+/// The title of a plain kingdom's king in the sample content.
+constexpr int kKingTitle = 118;
+
+Ref<Army> armyOfType(std::string_view type) {
+    for (const Ref<Army>& army : Army::GetAll())
+        if (army->type() == type)
+            return army;
+    return nullptr;
+}
+
+WorldMapTileData tileAt(const TileLocation& at) {
+    return WorldScene::GetInstance()->controller->getTileData(
+        WorldMapLocation::IdFromParts(at.province_id, at.chunk_id, at.tile_id));
+}
+
+/// Looks over to the place and waits until the map shows its tile with what stands there.
+Ref<WorldMapTile> shownTile(Journey& journey, const TileLocation& at) {
+    WorldScene::GetInstance()->moveMapToTile(at);
+    Ref<WorldMapTile> tile;
+    const bool shown = journey.client.runUntil(
+        [&] {
+            tile = WorldScene::GetInstance()->getWorldTileById(at.province_id, at.chunk_id, at.tile_id);
+            return tile && tile->data.overlay() != WorldMapTileObject::kObjectNone;
+        },
+        kPatience);
+    journey.client.frames(5);
+    return shown ? tile : nullptr;
+}
+
+/// Fills the open formation with as many swordsmen as the march takes and sends it, leaving the hero behind.
+bool sendEverySwordsman(Journey& journey) {
+    Ref<FormationDocument> formation;
+    const bool ready = journey.client.runUntil(
+        [&] {
+            if (SceneManager::GetInstance().getActiveSceneName() != FormationScene::kName ||
+                !journey.screen.find("slider_1"))
+                return false;
+            formation = DocumentController::Of<FormationDocument>(journey.screen.document(FormationScene::kDocument));
+            return bool(formation);
+        },
+        kPatience);
+    if (!ready) {
+        ADD_FAILURE() << "no formation over " << ::testing::PrintToString(journey.screen.documents());
+        return false;
+    }
+    formation->allocate(1, City::current()->countForUnit(1));
+    if (!journey.client.runUntil([&] { return journey.screen.isUncovered("send_btn"); }, kPatience))
+        return false;
+    journey.screen.tap("send_btn");
+    return journey.client.runUntil(
+        [&] {
+            if (journey.screen.isOpen("no_hero_warning_popup.rml") && journey.screen.isUncovered("send_anyway_btn"))
+                journey.screen.tap("send_anyway_btn");
+            return !journey.screen.isOpen(FormationScene::kDocument);
+        },
+        kPatience);
+}
+
+void tapOn(ProvinceScene& scene, const ProvinceScene::Entry& entry) {
+    input::Cursor tap;
+    tap.phase = input::CursorPhase::Up;
+    tap.changedLocation = ZRGraphics::windowToDevice(entry.node->getScreenPosition(*scene.getCamera()));
+    tap.locations = {tap.changedLocation};
+    scene.onCursorPress(tap);
+    scene.onCursorUp(tap);
+}
+
+/// An alliance's leader rallies on the wonder of its province from the wonder's tile. The rally beats the wonder's
+/// guard: the alliance holds the wonder, which the map shows under it and shields from rallies for a while, and the
+/// leader is the province's king, with the king's title over the city on the map and its name in the realm's
+/// information on the province.
+TEST(WonderJourneyTest, ALeadersRallyTakesTheWonderAndCrownsItsLeaderKing) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(foundAlliance(journey.client, journey.screen, "Spire Guard", "SPG"));
+    for (int i = 0; i < 4 && journey.screen.isOpen("alliance.rml"); ++i) {
+        journey.screen.pressBack();
+        journey.client.advance(0.5);
+    }
+    const std::int64_t me = Empire::current()->user_id();
+    const std::string myName = Empire::current()->text("name"_k);
+    // More swordsmen than a new city has, to outnumber the wonder's guard with as many as a rally takes.
+    journey.sandbox.setRecords(me, {{"city_unit", {{"1.1", {{"unit_count", 300}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return City::current()->countForUnit(1) == 300; }, kPatience));
+    journey.screen.tap("nav_scene");
+    ASSERT_TRUE(journey.client.runUntil(
+        [] { return SceneManager::GetInstance().getActiveSceneName() == "Field" && WorldScene::GetInstance(); },
+        kPatience));
+    const int provinceId = City::current()->map()->province_id;
+    ASSERT_TRUE(journey.client.runUntil(
+        [&] { return Province::Get(provinceId) && Province::Get(provinceId)->wonder_tile_id() > 0; }, kPatience));
+    const Ref<Province> province = Province::Get(provinceId);
+    const TileLocation wonder{provinceId, province->wonder_chunk_id(), province->wonder_tile_id()};
+    const std::string kingBefore = province->text("king_name"_k);
+
+    const Ref<WorldMapTile> tile = shownTile(journey, wonder);
+    ASSERT_TRUE(tile);
+    ASSERT_EQ(tile->data.overlay(), WorldMapTileObject::kObjectWonder);
+    tapTile(journey.client, *tile);
+    journey.client.advance(1);
+    ASSERT_NO_FATAL_FAILURE(tapRadialButton(journey.client, localize("radial_rally")));
+    ASSERT_TRUE(sendEverySwordsman(journey));
+    ASSERT_TRUE(journey.client.runUntil([] { return bool(armyOfType("war")); }, kPatience)) << "the rally gathers";
+    // The rally gathers, sets out and beats the guard.
+    ASSERT_TRUE(journey.client.runUntil(
+        [&] {
+            if (armyOfType("war"))
+                journey.sandbox.advanceClock(30);
+            return ProvinceTitle::getTopTitleID() == kKingTitle;
+        },
+        kPatience))
+        << "the leader is crowned; the kingdom holds the titles "
+        << json::encode(journey.sandbox.savedPlayer(me)["records"]["provincetitle"]) << " and the wonder's tile "
+        << json::encode(tileAt(wonder).values()) << " over " << ::testing::PrintToString(journey.screen.documents());
+    EXPECT_TRUE(Empire::current()->isKing());
+    EXPECT_TRUE(Empire::current()->isRulerOf(provinceId));
+
+    // The map shows the wonder's new holder, whose own alliance is offered no rally on it.
+    ASSERT_TRUE(journey.client.runUntil([&] { return tileAt(wonder).text("alliance_tag"_k) == "SPG"; }, kPatience));
+    EXPECT_EQ(tileAt(wonder).text("empire_name"_k), myName);
+    const Ref<WorldMapTile> held = shownTile(journey, wonder);
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(Province::isProtectedWonder(*held)) << "shielded since it changed hands";
+    EXPECT_TRUE(WorldRadialMenu::ItemsForTile(held).empty());
+
+    // The king's title stands over the city.
+    const TileLocation city = cityPlace();
+    ASSERT_TRUE(journey.client.runUntil(
+        [&] {
+            for (const Value& title : tileAt(city).values()["titles"_k].items())
+                if (title["title_id"_k].integer() == kKingTitle)
+                    return true;
+            return false;
+        },
+        kPatience))
+        << "the city's tile carries the king's title";
+
+    // The realm's information on the province names the new king.
+    ASSERT_TRUE(
+        journey.client.runUntil([&] { return Province::Get(provinceId)->text("king_name"_k) == myName; }, kPatience))
+        << "the king before was " << kingBefore;
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"GameFeatureCohort", {{"Global", {{"ProvinceMapInfoPopupFeature", 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return GameFeatureProvince::isActive("ProvinceMapInfoPopupFeature"); },
+                                        kPatience));
+    ASSERT_TRUE(journey.client.runUntil([&] { return bool(journey.screen.find("realm_btn")); }, kPatience));
+    journey.screen.tap("realm_btn");
+    ASSERT_TRUE(journey.client.runUntil(
+        [] {
+            const Ref<ProvinceScene> scene = ProvinceScene::GetInstance();
+            return SceneManager::GetInstance().getActiveSceneName() == "Province" && scene &&
+                   !scene->provinceEntries().empty();
+        },
+        kPatience));
+    const Ref<ProvinceScene> realm = ProvinceScene::GetInstance();
+    realm->scrollToProvince(provinceId, false);
+    journey.client.advance(0.5);
+    tapOn(*realm, *realm->getProvinceNodeInfo(provinceId));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("emperor_name"); }, kPatience));
+    EXPECT_NE(journey.screen.text("emperor_name").find(myName.substr(0, 10)), std::string::npos)
+        << journey.screen.text("emperor_name");
+    EXPECT_NE(journey.screen.text("ruling_guild_name").find("SPG"), std::string::npos)
+        << journey.screen.text("ruling_guild_name");
+    journey.screen.shoot("wonder_king_in_realm");
+}
+
+} // namespace
+} // namespace veldrane

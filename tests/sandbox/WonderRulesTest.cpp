@@ -1,0 +1,132 @@
+#include "base/Json.h"
+#include "platform/app/Process.h"
+#include "sandbox/game/GameServer.h"
+#include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/CityRules.h"
+#include "support/TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace veldrane::sandbox {
+namespace {
+
+/// Two players of the sample kingdom, without bots, who rally on the wonder of the province they settle in.
+class WonderRulesTest : public testing::Test {
+protected:
+    WonderRulesTest() {
+        rules = allRules();
+        rules.actions["test/noop"] = [](Call&) { return Value(); };
+        rules.actions["test/set"] = [](Call& call) {
+            call.player.set(call.text("table"), call.text("key"), call.json("record"));
+            return Value();
+        };
+        rules.actions["test/wonder"] = [](Call& call) {
+            const Value wonder = call.kingdom.record("wonder", "1");
+            return Value{
+                {"wonder", wonder},
+                {"tile", call.kingdom.record("tile", wonder["province_id"].text() + "." + wonder["chunk_id"].text() +
+                                                         "." + wonder["tile_id"].text())},
+                {"ruler", call.kingdom.record("realm", "rulers")["1"]}};
+        };
+        server.emplace(state.path(), content, rules, "wss://127.0.0.1/realtime");
+        server->useClock([this] { return clock; });
+        server->controlKingdom({.seed = 1, .botCount = 0, .paused = true});
+        for (const char* name : {"one", "two"})
+            sessions[name] = server->startSession(name)["session"]["key"].text();
+    }
+
+    Value call(const std::string& who, const std::string& action, Value params = Value::map()) {
+        params.set("_session", sessions[who]);
+        return server->call(action, params);
+    }
+    std::string errorOf(const Value& messages) const { return messages.at(0)["content"]["error"].text(); }
+    Value dataOf(const Value& messages) const { return messages.at(0)["content"]["data"]; }
+    Value records(int userId, const char* classKey) { return server->savedPlayer(userId)["records"][classKey]; }
+    Value wonder() { return dataOf(call("one", "test/wonder")); }
+
+    std::vector<Value> events(const std::string& who, const std::string& name) {
+        const Value messages = call(who, "test/noop");
+        std::vector<Value> found;
+        for (std::size_t i = 1; i < messages.size(); ++i)
+            if (messages.at(i)["type"] == "event" && messages.at(i)["content"]["name"] == name)
+                found.push_back(messages.at(i)["content"]["data"]);
+        return found;
+    }
+
+    void giveSwordsmen(const std::string& who, double count) {
+        ASSERT_EQ(
+            errorOf(
+                call(who, "test/set",
+                     {{"table", "city_unit"}, {"key", "1.1"}, {"record", json::encode(Value{{"unit_count", count}})}})),
+            "");
+    }
+
+    /// The player's rally on the wonder with that many swordsmen, gathering for a minute: the refusal, or "".
+    std::string rally(const std::string& who, double swordsmen) {
+        const Value tile = wonder()["tile"];
+        return errorOf(call(who, "alliancewar/declare_war",
+                            {{"province_id", tile["province_id"]},
+                             {"chunk_id", tile["chunk_id"]},
+                             {"tile_id", tile["tile_id"]},
+                             {"rally_time_option", 6},
+                             {"troops", json::encode(Value{{"1", swordsmen}})}}));
+    }
+
+    /// Moves the clock on until the player's rally has gathered, marched and fought.
+    void fightOut(const std::string& who) {
+        for (int i = 0; i < 200 && !dataOf(call(who, "alliancewar/get_war_list"))["1"].empty(); ++i) {
+            clock += 30;
+            server->tick();
+        }
+        ASSERT_TRUE(dataOf(call(who, "alliancewar/get_war_list"))["1"].empty()) << "the rally is over";
+    }
+
+    TemporaryDirectory state;
+    ContentServer content{platform::findInstallDirectory() + "/content/game"};
+    Rules rules;
+    std::optional<GameServer> server;
+    std::map<std::string, std::string> sessions;
+    double clock = 1'800'000'000;
+};
+
+TEST_F(WonderRulesTest, ARallyThatBeatsTheGuardTakesTheWonderAndCrownsItsLeaderUntilAnotherAllianceTakesIt) {
+    EXPECT_EQ(rally("one", 10), "alliance_error_not_member");
+    ASSERT_EQ(errorOf(call("one", "alliance/create_alliance", {{"name", "Spire Guard"}, {"tag", "SPG"}})), "");
+    ASSERT_EQ(errorOf(call("two", "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "OWL"}})), "");
+
+    // Too few to beat the guard: the wonder stays unheld and nobody is crowned.
+    ASSERT_EQ(rally("one", 20), "");
+    fightOut("one");
+    EXPECT_EQ(wonder()["wonder"]["alliance_id"].integer(0), 0);
+    EXPECT_TRUE(records(1, "provincetitle").empty());
+
+    giveSwordsmen("one", 600);
+    ASSERT_EQ(rally("one", 600), "");
+    fightOut("one");
+    const Value taken = wonder();
+    EXPECT_GT(taken["wonder"]["alliance_id"].integer(0), 0);
+    EXPECT_EQ(taken["tile"]["alliance_tag"], "SPG");
+    EXPECT_EQ(taken["ruler"]["king_user_id"], 1);
+    EXPECT_EQ(records(1, "provincetitle")["1.118"]["uid"], "wb_king");
+    EXPECT_EQ(events("one", "EVENT_EMPIRE_TITLE_CHANGED").size(), 1u);
+    const Value province = records(1, "Province")["1"];
+    EXPECT_EQ(province["alliance_tag"], "SPG") << "the realm shows the ruling alliance";
+
+    // The holder's own alliance rallies on it no more, and another waits out the shield it raised.
+    EXPECT_EQ(rally("one", 10), "marchcontroller_invalid_target");
+    giveSwordsmen("two", 600);
+    EXPECT_EQ(rally("two", 600), "alliancewar_error_wonder_protected");
+    clock = taken["tile"]["protection_end_time"].number() + 1;
+    ASSERT_EQ(rally("two", 600), "");
+    fightOut("two");
+    EXPECT_EQ(wonder()["tile"]["alliance_tag"], "OWL");
+    EXPECT_EQ(wonder()["ruler"]["king_user_id"], 2);
+    EXPECT_TRUE(records(1, "provincetitle").empty()) << "the king before loses the title";
+    EXPECT_FALSE(events("one", "EVENT_EMPIRE_TITLE_CHANGED").empty());
+    EXPECT_EQ(records(2, "provincetitle")["1.118"]["title_id"], 118);
+}
+
+} // namespace
+} // namespace veldrane::sandbox

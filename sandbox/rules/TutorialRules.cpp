@@ -84,6 +84,9 @@ Value firstTimeSlices() {
     });
 }
 
+constexpr int kTrainingSlice = 208;
+/// The swordsmen that the kingdom sends as the barracks' lesson starts.
+constexpr double kGiftedSwordsmen = 10;
 constexpr int kItemsSlice = 209;
 constexpr int kCraftingSlice = 215;
 constexpr int kEventPointsSlice = 217;
@@ -263,18 +266,21 @@ Value finderLesson() {
         {"steps", Value::list({step(2501, 1, "", "", "", "SliceScript", "tile_finder")})}};
 }
 
-/// The first time the barracks' page opens on a barracks that stands: the slider moves to half of what the barracks
-/// may train at once, the player trains them, goes back to the city, where the batch's timer in the bar opens the
-/// speed-ups that cut the training short, and the store then shows those that it sells.
+/// The first time the barracks' page opens on a barracks that stands: a card tells of the swordsmen that the kingdom
+/// sends as the lesson starts, the slider moves to half of what the barracks may train at once, the player trains
+/// them, goes back to the city, where the batch's timer in the bar opens the speed-ups that cut the training short,
+/// and the store then shows those that it sells.
 Value trainingLesson() {
-    Value slide = step(2601, 1, "FTE_box.rml", "tutorial_train_title", "tutorial_train_slider_text",
+    Value gift =
+        step(2606, 1, "FTE_welcome.rml", "tutorial_train_gift_title", "tutorial_train_gift_text", "prepopulateUnits");
+    Value slide = step(2601, 2, "FTE_box.rml", "tutorial_train_title", "tutorial_train_slider_text",
                        "animateSliderbarToValue", "train_slider,50,2");
-    Value train = step(2602, 2, "FTE_box.rml", "tutorial_train_title", "tutorial_train_button_text", "waitForUIClick",
+    Value train = step(2602, 3, "FTE_box.rml", "tutorial_train_title", "tutorial_train_button_text", "waitForUIClick",
                        "train_btn");
-    Value back = step(2605, 3, "FTE_box.rml", "tutorial_train_title", "tutorial_train_back_text", "waitForTopBarClick",
+    Value back = step(2605, 4, "FTE_box.rml", "tutorial_train_title", "tutorial_train_back_text", "waitForTopBarClick",
                       "nav_back_btn");
     // The batch's own timer in the city's bar exists only once it trains: the step names it by the unit it trains.
-    Value hurry = step(2604, 4, "FTE_box.rml", "tutorial_train_title", "tutorial_train_timer_text",
+    Value hurry = step(2604, 5, "FTE_box.rml", "tutorial_train_title", "tutorial_train_timer_text",
                        "waitForTimerUIClick", "GetSpeedUpButtonId('unit_swordsman', 'training')");
     for (Value* shown : {&slide, &train, &back})
         shown->set("popup_pos", "8,12");
@@ -282,16 +288,16 @@ Value trainingLesson() {
     // The arrow stands over the slider, at the point the climb ends.
     slide.set("arrow_pos", "top,4");
     slide.set("arrow_dimm", "10,0");
-    return {{"slice_id", 208},
+    return {{"slice_id", kTrainingSlice},
             {"slice_type", 17},
             {"name", "Training"},
-            {"numSteps", 5},
+            {"numSteps", 6},
             {"trigger",
              {{"rml", "build_barracks_upgrade.rml"},
               {"lua", "not tutorialCompleted(17)"},
               {"uids", {{"building_c_urban_barracks", 1}}}}},
-            {"steps", Value::list({slide, train, back, hurry,
-                                   step(2603, 5, "", "", "", "showContextualSale", "tutorial_troops")})}};
+            {"steps", Value::list({gift, slide, train, back, hurry,
+                                   step(2603, 6, "", "", "", "showContextualSale", "tutorial_troops")})}};
 }
 
 /// The first time the items page opens, a card tells of a gift of speed-ups, which the player has once it is closed;
@@ -666,6 +672,22 @@ void prepareCraftingLesson(Call& call) {
     }
 }
 
+/// The barracks' lesson starts the army with a few swordsmen, once, however often it starts.
+void prepareTrainingLesson(Call& call) {
+    Value note = noteOf(call);
+    Value granted = note["granted"].isTable() ? note["granted"] : Value::map();
+    if (granted[std::to_string(kTrainingSlice)].truthy())
+        return;
+    if (const Value unit = call.findRow("Unit", "uid", "unit_swordsman")) {
+        settleBalances(call);
+        Value troops =
+            call.player.set("city_unit", kCityKey + "." + unit["id"].text(), {{"city_id", 1}, {"unit_id", unit["id"]}});
+        troops.set("unit_count", troops["unit_count"].number() + kGiftedSwordsmen);
+    }
+    granted.set(std::to_string(kTrainingSlice), true);
+    note.set("granted", granted);
+}
+
 /// The head start comes once, however often the lesson starts.
 void prepareEventPointsLesson(Call& call) {
     Value note = noteOf(call);
@@ -683,6 +705,8 @@ void prepareEventPointsLesson(Call& call) {
 
 Value startSlice(Call& call) {
     keep(call, "start_slice");
+    if (call.integer("slice_id") == kTrainingSlice)
+        prepareTrainingLesson(call);
     if (call.integer("slice_id") == kCraftingSlice)
         prepareCraftingLesson(call);
     if (call.integer("slice_id") == kEventPointsSlice)

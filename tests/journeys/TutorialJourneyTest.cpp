@@ -22,6 +22,7 @@
 #include "game/events/GameEvents.h"
 #include "game/events/screens/EventScreens.h"
 #include "game/items/catalogue/FavorItem.h"
+#include "game/military/troops/Unit.h"
 #include "game/modes/dungeon/scene/DungeonScene.h"
 #include "game/store/PromotionController.h"
 #include "game/tutorial/NarrativeEpisode.h"
@@ -1203,6 +1204,7 @@ TEST(TutorialJourney, TheFirstBarracksPageSlidesToHalfTrainsThatManyAndOffersSpe
     ASSERT_TRUE(journey.reachGame());
     skipTheTour(journey);
     ASSERT_FALSE(testing::Test::HasFatalFailure());
+    const double swordsmenBefore = City::current()->countForUnit(Unit::GetByUID("unit_swordsman")->id());
 
     // The player builds a barracks on a free plot outright, and opens it.
     const Ref<CityScene> city = CityScene::GetInstance();
@@ -1238,6 +1240,18 @@ TEST(TutorialJourney, TheFirstBarracksPageSlidesToHalfTrainsThatManyAndOffersSpe
     })) << "no lesson on the barracks' page over "
         << strings::join(journey.screen.documents(), ", ");
     ASSERT_TRUE(journey.screen.isOpen("build_barracks_upgrade.rml"));
+
+    // A card first tells of the swordsmen that the kingdom sends as the lesson starts, and they come to the city.
+    ASSERT_TRUE(opened(journey, "FTE_welcome.rml"))
+        << "no card of the swordsmen over " << strings::join(journey.screen.documents(), ", ");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("FTE_Welcome_okbutton"); }));
+    EXPECT_EQ(journey.screen.text("header"), localize("tutorial_train_gift_title"));
+    const int swordsman = Unit::GetByUID("unit_swordsman")->id();
+    EXPECT_TRUE(journey.client.runUntil([&] {
+        return City::current()->countForUnit(swordsman) == swordsmenBefore + 10;
+    })) << City::current()->countForUnit(swordsman);
+    journey.screen.shoot("tutorial_train_gift");
+    journey.screen.tap("FTE_Welcome_okbutton");
 
     // The slider climbs to half of the batch, and the page counts what it shows.
     const Ref<rml::Element> slider = journey.screen.find("train_slider");

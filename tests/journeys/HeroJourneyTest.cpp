@@ -10,6 +10,7 @@
 #include "game/cityscene/CityScene.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/items/catalogue/use/ItemUse.h"
+#include "game/items/catalogue/use/UseData.h"
 #include "game/military/heroes/CapturedHero.h"
 #include "game/military/heroes/Hero.h"
 #include "platform/app/NotificationNames.h"
@@ -262,6 +263,88 @@ TEST(HeroJourney, ARefusedGraveyardListIsAskedForAgainAtTheNextTapOfItsTab) {
     screen.tap("kills_tab");
     ASSERT_TRUE(client.runUntil([&] { return asked() == 2; }, kPatience)) << "the refused list is asked for again";
     ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("graveyard_desc"); }, kPatience)) << "no kills yet";
+}
+
+/// A player who has executed more heroes than one page of the graveyard holds sees the first thirty, and the button
+/// under the list brings the rest; with the list read to its end the button goes and a second visit asks for nothing.
+TEST(HeroJourney, TheGraveyardPagesOnThroughMoreKillsThanOnePageHolds) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    journey.sandbox.kingdom({{"paused", true}});
+    ASSERT_TRUE(client.runUntil([] { return City::current()->getCityBonus("unlock_graveyard") >= 1; }));
+
+    // A bot's raiders were left in the player's prison, one after another, and the player puts each to death.
+    constexpr int kKills = 31;
+    const std::int64_t bot = sandbox::GameServer::kFirstBotId;
+    const std::string city = std::to_string(City::current()->id());
+    Value heroes = Value::map();
+    Value held = Value::map();
+    for (int hero = 1; hero <= kKills; ++hero) {
+        const std::string id = std::to_string(hero);
+        heroes.set(Key(id), {{"id", hero},
+                             {"name", "Raider " + id},
+                             {"gender", "male"},
+                             {"portrait_id", 1},
+                             {"level", hero},
+                             {"status", Hero::CAPTURED}});
+        held.set(Key(city + "." + std::to_string(bot) + ".1." + id),
+                 {{"name", "Raider " + id}, {"owner", Value{{"name", "Warden Osk"}}}, {"army_id", 0}});
+    }
+    journey.sandbox.setRecords(bot, {{"hero", heroes}});
+    const FavorItem* axe = FavorItem::GetByUID("pi_instant_exe");
+    ASSERT_TRUE(axe);
+    journey.sandbox.setRecords(
+        User::current()->id(),
+        {{"captured_hero", held},
+         {"EmpireInventory", {{std::to_string(axe->id()), {{"item_id", axe->id()}, {"item_count", kKills}}}}}});
+    ASSERT_TRUE(client.runUntil(
+        [&] { return std::ssize(CapturedHero::GetAll()) == kKills && axe->getCount() == kKills; }, kPatience));
+    for (int hero = 1; hero <= kKills; ++hero) {
+        UseData use;
+        use.context.set("hero"_k, Value{{"user_id", bot}, {"empire_id", 1}, {"id", hero}});
+        ItemUse::requestUse(axe->id(), false, use);
+        ASSERT_TRUE(client.runUntil([&] { return axe->getCount() == kKills - hero; }, kPatience)) << hero;
+    }
+    ASSERT_TRUE(client.runUntil([] { return CapturedHero::GetAll().empty(); }, kPatience));
+
+    const auto asked = [&] {
+        const std::vector<std::string> sent = journey.sandbox.requests();
+        return std::count(sent.begin(), sent.end(), "city/get_hero_kills");
+    };
+    const auto cells = [&] {
+        const Ref<rml::Element> list = screen.find("graveyard_list");
+        int count = 0;
+        for (std::size_t page = 0; list && page < list->GetNumChildren(); ++page)
+            count += list->GetChild(page)->GetNumChildren();
+        return count;
+    };
+    CityScene::GetInstance()->clickTarget(4);
+    ASSERT_TRUE(
+        client.runUntil([&] { return screen.isOpen("build_graveyard_upgrade.rml") && cells() == 30; }, kPatience))
+        << cells();
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("more_heroes"); }, kPatience))
+        << "a full page may have more behind it";
+    EXPECT_EQ(asked(), 1);
+    client.frames(3);
+    screen.shoot("graveyard_first_page");
+    screen.tap("more_heroes");
+    ASSERT_TRUE(client.runUntil([&] { return cells() == kKills; }, kPatience)) << cells();
+    EXPECT_EQ(asked(), 2);
+    const std::vector<std::string> pages = screen.childTexts("graveyard_list");
+    ASSERT_EQ(pages.size(), 2u) << "the second page comes below the first";
+    EXPECT_NE(pages[1].find("Raider 1 "), std::string::npos) << "the first executed comes last: " << pages[1];
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isVisible("more_heroes"); }, kPatience))
+        << "a short page ends the list";
+
+    // Back on the tab, the whole list shows from what was read.
+    screen.tap("deaths_tab");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("graveyard_desc"); }, kPatience)) << "no deaths";
+    screen.tap("kills_tab");
+    ASSERT_TRUE(client.runUntil([&] { return cells() == kKills; }, kPatience)) << cells();
+    EXPECT_EQ(asked(), 2) << "the list read to its end is not asked for again";
+    EXPECT_FALSE(screen.isVisible("more_heroes"));
 }
 
 /// A bot's hero that was left in the player's prison is known to the client; a peace shield then asks to let it go,

@@ -411,6 +411,28 @@ TEST_F(PresetJourney, ALoadoutLearnsSkillsOfItsOwnAndIsEmptiedFromItsPage) {
     ASSERT_TRUE(journey.client.runUntil([] { return HeroPreset::Get("1.1")->getEquipItemOn(1) == 0; }));
 }
 
+/// A helm that a craft leaves while the loadout's helmet slot lists nothing shows in the list at once, and goes in at a
+/// tap.
+TEST_F(PresetJourney, GearMadeWhileTheLoadoutPageIsOpenJoinsItsListOfPieces) {
+    openLoadoutPage();
+    press("slot_1");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.text("choices") == localize("preset_empty"); }))
+        << journey.screen.text("choices");
+    giveHelm();
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("choice_7"); }))
+        << journey.screen.text("choices");
+    EXPECT_EQ(journey.screen.text("choices"), EmpireCraftItem::Get("7")->getName());
+    press("choice_7");
+    ASSERT_TRUE(journey.client.runUntil(
+        [] { return HeroPreset::Get("1.1") && HeroPreset::Get("1.1")->getEquipItemOn(1) == 7; }));
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        const Ref<rml::Element> slot = journey.screen.find("slot_1");
+        const Ref<rml::Element> icon = slot ? slot->GetElementById("icon") : nullptr;
+        return icon && !icon->IsClassSet("empty");
+    })) << "the slot shows the helm";
+    EXPECT_TRUE(journey.screen.text("choices").empty()) << "the list closes with the choice";
+}
+
 TEST_F(PresetJourney, AHeroSkillPresetIsFilledFromTheSkillHeaderAndWorn) {
     press("nav_more");
     press("more_hero");

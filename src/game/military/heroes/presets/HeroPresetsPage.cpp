@@ -59,6 +59,9 @@ void HeroPresetsPage::refresh() {
     setText("preset_title", shown->getDescription());
     refreshSlots(*shown);
     refreshStats(*shown);
+    // Gear made or lost while the list is open changes what can go in.
+    if (_choosing)
+        listChoices(*_choosing);
 }
 
 void HeroPresetsPage::refreshSlots(const HeroPreset& shown) {
@@ -88,14 +91,22 @@ void HeroPresetsPage::refreshStats(const HeroPreset& shown) {
 /// A set piece comes out at once; an empty slot lists the player's pieces of that kind.
 void HeroPresetsPage::chooseFor(int equipSlotId) {
     const Ref<HeroPreset> shown = preset();
-    const HeroEquipment::Slot* slot = HeroEquipment::Find(equipSlotId);
-    if (!shown || !slot)
+    if (!shown || !HeroEquipment::Find(equipSlotId))
         return;
-    removeChildren("choices");
     if (const std::optional<int> itemId = shown->getEquipItemOn(equipSlotId); itemId && *itemId != 0) {
+        closeChoices();
         HeroPresetController::UnsetEquipment(_slot, equipSlotId, *itemId);
         return;
     }
+    listChoices(equipSlotId);
+}
+
+void HeroPresetsPage::listChoices(int equipSlotId) {
+    const HeroEquipment::Slot* slot = HeroEquipment::Find(equipSlotId);
+    if (!slot)
+        return closeChoices();
+    removeChildren("choices");
+    _choosing = equipSlotId;
     int listed = 0;
     for (const Ref<EmpireCraftItem>& item : EmpireCraftItem::GetAll()) {
         if (item->getType() != slot->slotName)
@@ -103,13 +114,18 @@ void HeroPresetsPage::chooseFor(int equipSlotId) {
         const std::string id = "choice_" + item->key();
         append("choices", markup("<div id='{}' class='button'>{}</div>", id, item->getName()));
         onClick(id, [this, equipSlotId, itemId = Value(item->key()).integer()] {
-            removeChildren("choices");
+            closeChoices();
             HeroPresetController::PresetEquipment(_slot, equipSlotId, itemId);
         });
         ++listed;
     }
     if (listed == 0)
         append("choices", markup("<div class='small muted'>{}</div>", localize("preset_empty")));
+}
+
+void HeroPresetsPage::closeChoices() {
+    _choosing.reset();
+    removeChildren("choices");
 }
 
 void HeroPresetsPage::saveName() {

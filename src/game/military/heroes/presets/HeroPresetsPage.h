@@ -2,6 +2,8 @@
 
 #include "framework/ui/documents/DocumentController.h"
 
+#include <optional>
+
 namespace veldrane {
 
 class HeroPreset;
@@ -19,10 +21,14 @@ private:
     void refreshSlots(const HeroPreset& preset);
     void refreshStats(const HeroPreset& preset);
     void chooseFor(int equipSlotId);
+    void listChoices(int equipSlotId);
+    void closeChoices();
     void saveName();
     Ref<HeroPreset> preset() const;
 
     int _slot = 1;
+    /// The equipment slot whose pieces are listed, while a list is open.
+    std::optional<int> _choosing;
 };
 
 } // namespace veldrane

@@ -1,0 +1,98 @@
+#include "framework/engine/ZRGraphics.h"
+#include "framework/net/Net.h"
+#include "framework/render/prefabs/PrefabScroller.h"
+#include "framework/scene/SceneManager.h"
+#include "game/skills/player/PlayerSkillTreeScene.h"
+#include "platform/app/NotificationNames.h"
+#include "platform/app/ZRNotificationCenter.h"
+#include "platform/device/ExternalServices.h"
+#include "platform/input/Input.h"
+#include "support/Journey.h"
+
+#include <gtest/gtest.h>
+
+namespace veldrane {
+namespace {
+
+/// The account skill tree shows, on its economy tab, and is done laying itself out.
+bool economyTreeShows() {
+    const Ref<SceneBase> active = SceneManager::GetInstance().getActiveScene();
+    const Ref<PlayerSkillTreeScene> tree = PlayerSkillTreeScene::GetInstance();
+    return active && active->getName() == PlayerSkillTreeScene::SCENE_NAME && tree && tree->scroller &&
+           tree->category_uid == "player_skill_cat_economy" && !tree->isTreeTaskRunning();
+}
+
+double scrolled() {
+    return PlayerSkillTreeScene::GetInstance()->scroller->getKeyTime();
+}
+
+/// A finger that goes down at one point, moves to another in a few steps and lifts there.
+void slide(input::Input::TouchId finger, PointF from, PointF to) {
+    input::Input& input = input::Input::GetInstance();
+    input.touchDown(ZRGraphics::windowToDevice(from), finger);
+    for (int step = 1; step <= 4; ++step) {
+        const float share = static_cast<float>(step) / 4;
+        input.touchMove(
+            ZRGraphics::windowToDevice({from.x + (to.x - from.x) * share, from.y + (to.y - from.y) * share}), finger);
+    }
+}
+
+/// The skill points' note opens the account tree; a finger drags it along its rows and no further than its ends, and a
+/// second finger that joins the first, spreading them apart, leaves the same tree showing within its rows.
+TEST(ProgressionJourney, TheSkillTreeFollowsADragAndAPinchAndStaysWithinItsRows) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(journey.client.runUntil(Net::isConnected));
+    ZRNotificationCenter& center = ZRNotificationCenter::GetInstance();
+    center.post(platform::notifications::kApplicationBackground);
+    center.post(platform::notifications::kApplicationForeground);
+    platform::PushService::GetInstance().deliverNotification(
+        {{"qd",
+          {{"uid", "pushnote_skill_points"}, {"delivered", 1700000000}, {"data", R"({"uid":"pskill_lumber"})"}}}});
+    center.post(platform::notifications::kApplicationActive);
+    ASSERT_TRUE(journey.client.runUntil(economyTreeShows));
+    ASSERT_TRUE(journey.client.settle());
+    const Ref<PrefabScroller> scroller = PlayerSkillTreeScene::GetInstance()->scroller;
+    const SizeF window = ZRGraphics::getWindowSize();
+    const PointF middle{window.w / 2, window.h / 2};
+    const double top = scrolled();
+
+    const auto dragBy = [&](float from, float to) {
+        input::Input::GetInstance().drag(ZRGraphics::windowToDevice({middle.x, window.h * from}),
+                                         ZRGraphics::windowToDevice({middle.x, window.h * to}));
+        journey.client.advance(2);
+    };
+    // Against its top the tree does not move; a drag the other way moves it on, and however often the finger goes on,
+    // the tree stops at its last row.
+    dragBy(0.8f, 0.2f);
+    EXPECT_NEAR(scrolled(), top, 1e-6) << "nothing lies above the top row";
+    dragBy(0.2f, 0.8f);
+    const double moved = scrolled();
+    EXPECT_GT(moved, top) << "the drag moves the tree";
+    dragBy(0.2f, 0.8f);
+    dragBy(0.2f, 0.8f);
+    const double end = scrolled();
+    EXPECT_GE(end, moved);
+    EXPECT_LE(end, 1);
+    dragBy(0.2f, 0.8f);
+    EXPECT_NEAR(scrolled(), end, 1e-6) << "the last row is as far as it goes";
+    // And back up to the top, where it stops.
+    for (int drag = 0; drag < 3; ++drag)
+        dragBy(0.8f, 0.2f);
+    EXPECT_NEAR(scrolled(), top, 1e-6) << "back at the top row";
+
+    // Two fingers that spread apart: the second one joins the drag, and lifting both leaves the tree in its range.
+    slide(0, {middle.x, middle.y - 20}, {middle.x, middle.y - 120});
+    slide(1, {middle.x, middle.y + 20}, {middle.x, middle.y + 120});
+    input::Input::GetInstance().touchUp(ZRGraphics::windowToDevice({middle.x, middle.y + 120}), 1);
+    input::Input::GetInstance().touchUp(ZRGraphics::windowToDevice({middle.x, middle.y - 120}), 0);
+    journey.client.advance(2);
+    EXPECT_GE(scrolled(), 0);
+    EXPECT_LE(scrolled(), 1);
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), PlayerSkillTreeScene::SCENE_NAME)
+        << "neither drag nor pinch leaves the tree";
+    EXPECT_EQ(PlayerSkillTreeScene::GetInstance()->scroller, scroller) << "the same tree, not laid out again";
+}
+
+} // namespace
+} // namespace veldrane

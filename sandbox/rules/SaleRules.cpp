@@ -65,7 +65,7 @@ Value freshSale(const Value& offer, double now) {
     }
     for (const char* field :
          {"optin_sale", "claim_status", "enable_rule", "free_claim_rule", "total_rewards", "reward_window",
-          "slash_price_multiplier", "schedule_id", "preview_reward", "bonus_items", "num_small_items"})
+          "slash_price_multiplier", "schedule_id", "preview_reward", "bonus_items", "num_small_items", "preview_uid"})
         if (offer[field].isPresent())
             sale.set(field, offer[field]);
     return sale;

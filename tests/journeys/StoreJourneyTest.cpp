@@ -48,6 +48,7 @@ constexpr std::int64_t kMonthPack = 9016;
 constexpr std::int64_t kMetaReward = 9017;
 constexpr std::int64_t kWeekDeal = 9018;
 constexpr std::int64_t kSmallCard = 9032;
+constexpr std::int64_t kWeekPreview = 9036;
 /// The lucky chest sale, whose gold counts on the spending schedule.
 constexpr std::int64_t kLuckySale = 9006;
 
@@ -722,6 +723,56 @@ TEST(StoreJourney, ASmallCardOpensWhatItHoldsAndIsBoughtFromThere) {
     gfx::Alert::Top()->dismiss(gfx::AlertResult::Confirm);
     ASSERT_TRUE(client.runUntil([] { return remaining(kSmallCard) == 1; }, kPatience));
     EXPECT_TRUE(client.runUntil([&] { return EmpireInventory::CountItem("pi_speedup_60m") == hours + 5; }, kPatience));
+}
+
+/// A card among the deals shows the week's first two rewards large and the others below them; its Preview button
+/// opens the days of the login streak that the card names, each with what it gives, and the popup closes again.
+TEST(StoreJourney, AWeeksCardPreviewsTheDaysOfItsLoginStreak) {
+    Journey journey;
+    TestClient& client = journey.client;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(client.runUntil([] { return bool(EmpireInAppSale::Get(kWeekPreview)); }, kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("favor_bar"); }, kPatience));
+    journey.screen.tap("favor_bar");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("gold_store_page.rml"); }, kPatience));
+    openTab(journey, "storefronttab_deals");
+    ASSERT_TRUE(
+        client.runUntil([&] { return bool(inSale(journey, kWeekPreview, "daily_login_preview_button")); }, kPatience))
+        << storeState(journey);
+    const auto namesIn = [&](std::string_view listId) {
+        std::vector<std::string> names;
+        for (const Ref<rml::Element>& name : inSale(journey, kWeekPreview, listId)->GetElementsByTagName("h4"))
+            if (name->GetId() == "preview_highlight_name")
+                names.push_back(name->GetInnerText());
+        return names;
+    };
+    EXPECT_EQ(namesIn("daily_highlighted_items"),
+              (std::vector<std::string>{localize("pi_speedup_60m_name"), localize("pi_food_50k_name")}));
+    EXPECT_EQ(namesIn("daily_bottom_items"),
+              (std::vector<std::string>{localize("pi_speedup_5m_name"), localize("pi_speedup_15m_name")}));
+
+    const Ref<rml::Element> preview = inSale(journey, kWeekPreview, "daily_login_preview_button");
+    EXPECT_FALSE(preview->IsClassSet("hide")) << "the streak that the card names is in the sample";
+    journey.screen.find("sale_" + std::to_string(kWeekPreview))->ScrollIntoView();
+    client.frames(3);
+    shoot("store_week_preview_card");
+    journey.screen.tap(preview);
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("v_daily_login_sales_preview.rml"); }, kPatience));
+    EXPECT_FALSE(gfx::Alert::Top()) << "a preview buys nothing";
+    EXPECT_EQ(journey.screen.text("preview_title"), localize("login_streak_title"));
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.childTexts("preview_days").size() >= 7; }, kPatience));
+    std::vector<std::pair<std::string, std::string>> days;
+    for (const Ref<rml::Element>& day : journey.screen.find("preview_days")->GetElementsByTagName("div"))
+        if (day->GetId() == "preview_day" && !day->GetInnerText().empty())
+            days.emplace_back(day->GetInnerText(), day->GetNextSibling()->GetInnerText());
+    ASSERT_EQ(days.size(), 7u);
+    EXPECT_EQ(days.front(), (std::pair<std::string, std::string>("Day 1", "2 " + localize("pi_speedup_1m_name"))));
+    EXPECT_EQ(days.back(), (std::pair<std::string, std::string>("Day 7", "1 " + localize("pi_speedup_60m_name"))));
+    client.frames(3);
+    shoot("store_week_preview");
+    journey.screen.tap("preview_close");
+    EXPECT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("v_daily_login_sales_preview.rml"); }, kPatience));
+    EXPECT_TRUE(journey.screen.isOpen("gold_store_page.rml"));
 }
 
 /// The gem store straight from the first tab that the store opens on.

@@ -2,6 +2,7 @@
 
 #include "framework/core/format/NumberFormatter.h"
 #include "framework/data/StaticData.h"
+#include "framework/engine/Localizator.h"
 #include "framework/ui/views/MVCView.h"
 #include "game/diagnostics/BIClientController.h"
 #include "game/items/catalogue/costs/ItemShop.h"
@@ -88,6 +89,34 @@ void SimpleBulletList::setLines(const std::vector<std::string>& lines) {
         list.insert()->child("simple_bulletlist_text").setText(line);
 }
 
+ViewDeclaration DailyLoginSalesPreview::Elements() {
+    return {{"preview_title", MVC::TEXT},
+            {"preview_days", MVC::TABLE({{"preview_day", MVC::TEXT}, {"preview_rewards", MVC::TEXT}})},
+            {"preview_close"}};
+}
+
+void DailyLoginSalesPreview::onLoad(const Value& params) {
+    child("preview_close").onClick([this] { close(); });
+    const Ref<StaticData> streak = params["streak"_k].as<StaticData>();
+    if (!streak)
+        return;
+    child("preview_title").setText(localize(streak->text("name"_k)));
+    ViewModel& days = child("preview_days");
+    days.clear();
+    int day = 0;
+    for (const Fields& step : streak->rows("steps"_k)) {
+        std::string rewards;
+        for (const auto& [uid, amount] : step.counts("rewards"_k)) {
+            const StaticData* item = StaticData::FetchByUID(uid);
+            rewards += (rewards.empty() ? "" : ", ") + NumberFormatter::abbreviateNum(amount) + " " +
+                       (item ? localize(item->text("name"_k)) : uid);
+        }
+        const Ref<ViewModel> row = days.insert();
+        row->child("preview_day").setText(localize("daily_login_preview_day", {{"day", ++day}}));
+        row->child("preview_rewards").setText(rewards);
+    }
+}
+
 ViewDeclaration GetFavorButton::Elements() {
     return {{"get_favor_button"}};
 }
@@ -104,6 +133,7 @@ void Register() {
     MVCView::Register<CharacterDisplay>("character_display_rtt");
     MVCView::Register<SimpleBulletList>("simple_bulletlist");
     MVCView::Register<GetFavorButton>("get_favor_button");
+    MVCView::Register<DailyLoginSalesPreview>("daily_login_sales_preview");
 }
 
 } // namespace veldrane::SaleViews

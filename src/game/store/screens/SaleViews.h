@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-/// The small views that sale documents bind: items, the contents strips, the tooltip, the hero display and the list of
-/// bullets.
+/// The small views that sale documents bind: items, the contents strips, the tooltip, the hero display, the list of
+/// bullets and the preview of a login streak.
 namespace veldrane::SaleViews {
 
 /// One item of a sale: its icon and amount, marked once claimed.
@@ -46,6 +46,15 @@ public:
     static ViewDeclaration Elements();
     /// Text keys, in order.
     void setLines(const std::vector<std::string>& lines);
+};
+
+/// The days of a login streak that a sale previews, each with what it gives.
+class DailyLoginSalesPreview final : public View {
+public:
+    static ViewDeclaration Elements();
+
+private:
+    void onLoad(const Value& params) override;
 };
 
 /// Opens the gold store.

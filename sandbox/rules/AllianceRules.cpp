@@ -2,6 +2,7 @@
 #include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/MapRules.h"
+#include "sandbox/rules/Wonders.h"
 #include "sandbox/rules/WorldLayout.h"
 
 #include <algorithm>
@@ -129,7 +130,8 @@ Value recordFor(Call& call, const Value& alliance, int userId) {
             {"gift_level_progress", alliance["gift_points"].integer()},
             {"gift_level_end", constant(call, "GIFT_LEVEL_POINTS").integer(1000)},
             {"loyalty_chat_count", alliance["loyalty_chat_stash"].integer(0)},
-            {"last_loyalty_chat_time", alliance["last_loyalty_chat_time"].number(0)}};
+            {"last_loyalty_chat_time", alliance["last_loyalty_chat_time"].number(0)},
+            {"wonders_owned", Wonders::ownedBy(call, alliance["id"].integer())}};
 }
 
 /// Another member's open help, as the member list shows it.

@@ -149,6 +149,7 @@ void crown(Call& call, const Place& place) {
                         {{"title_id", title["id"]}, {"rank", 1}, {"uid", title["uid"]}});
         call.player.pushEvent("EVENT_EMPIRE_TITLE_CHANGED", {{"province_id", place.province}});
     }
+    const int lost = holderOf(call.kingdom, place);
     Value rulers = Value::map();
     rulers.set(province, ruler);
     call.kingdom.set("realm", "rulers", rulers);
@@ -159,10 +160,30 @@ void crown(Call& call, const Place& place) {
                       {"alliance_tag", alliance["tag"].text()},
                       {"empire_name", ruler["king_name"]},
                       {"protection_end_time", call.now + shield}});
+    if (lost > 0)
+        call.kingdom.publish(Alliances::topicOf(lost), "EVENT_ALLIANCE_WONDER_REMOVE_NEW",
+                             {{"province_id", place.province}});
+    call.kingdom.publish(Alliances::topicOf(alliance["id"]), "EVENT_ALLIANCE_WONDER_ADD_NEW",
+                         {{"province_id", place.province}, {"protection_end_time", call.now + shield}});
+    call.player.pushEvent("EVENT_ALLIANCE_RECEIVED_KINGSHIP");
     // The cities of the king who goes and of the king who comes show their titles anew.
     if (before.isTable() && before["king_user_id"].integer() != call.player.id())
         publishCityOf(call.kingdom, before["king_user_id"].integer(), call.now);
     publishCityOf(call.kingdom, call.player.id(), call.now);
+}
+
+Value ownedBy(Call& call, int allianceId) {
+    Value owned = Value::list();
+    if (allianceId <= 0)
+        return owned;
+    for (const Value& wonder : call.kingdom.records("wonder")) {
+        if (wonder["alliance_id"].integer(0) != allianceId)
+            continue;
+        const Place place{wonder["province_id"].integer(), wonder["chunk_id"].integer(), wonder["tile_id"].integer()};
+        owned.push({{"province_id", place.province},
+                    {"protection_end_time", call.kingdom.record("tile", tileKey(place))["protection_end_time"]}});
+    }
+    return owned;
 }
 
 bool wonByRally(const Value& ruler) {

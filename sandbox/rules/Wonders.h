@@ -20,9 +20,11 @@ int holderOf(Kingdom& kingdom, const WorldLayout::Place& place);
 /// A rally's battle at the wonder against its guard, with a report for the leader and the other members.
 Battle fightForWonder(Call& call, const Value& troops, const WorldLayout::Place& place, const std::vector<int>& allies);
 /// The call's player, whose rally has beaten the guard, takes the wonder for its alliance and is crowned: the king
-/// before loses the title, and the map shows the new holder, shielded for a while. The caller tells the map of the
-/// wonder's tile.
+/// before loses the title, both alliances hear that the wonder changed hands, and the map shows the new holder,
+/// shielded for a while. The caller tells the map of the wonder's tile.
 void crown(Call& call, const WorldLayout::Place& place);
+/// The wonders that the alliance holds, as its record lists them: each with its province and the end of its shield.
+Value ownedBy(Call& call, int allianceId);
 /// Whether the province's ruler won the wonder in battle, and so keeps it until it is taken again.
 bool wonByRally(const Value& ruler);
 

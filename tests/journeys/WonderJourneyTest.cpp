@@ -5,6 +5,7 @@
 #include "framework/engine/ZRGraphics.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/documents/DocumentController.h"
+#include "game/alliance/AllianceController.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
 #include "game/military/marches/Army.h"
@@ -147,6 +148,13 @@ TEST(WonderJourneyTest, ALeadersRallyTakesTheWonderAndCrownsItsLeaderKing) {
         << json::encode(tileAt(wonder).values()) << " over " << ::testing::PrintToString(journey.screen.documents());
     EXPECT_TRUE(Empire::current()->isKing());
     EXPECT_TRUE(Empire::current()->isRulerOf(provinceId));
+    EXPECT_TRUE(journey.client.runUntil(
+        [&] {
+            const std::vector<OwnedWonder> owned = AllianceController::GetInstance().wonders_owned();
+            return owned.size() == 1 && owned[0].province_id == provinceId && owned[0].protection_end_time;
+        },
+        kPatience))
+        << "the alliance hears that it holds the wonder";
 
     // The map shows the wonder's new holder, whose own alliance is offered no rally on it.
     ASSERT_TRUE(journey.client.runUntil([&] { return tileAt(wonder).text("alliance_tag"_k) == "SPG"; }, kPatience));

@@ -2,7 +2,9 @@
 #include "platform/app/Process.h"
 #include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/Wonders.h"
 #include "support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +32,9 @@ protected:
                                                          "." + wonder["tile_id"].text())},
                 {"ruler", call.kingdom.record("realm", "rulers")["1"]}};
         };
+        rules.actions["test/owned"] = [](Call& call) {
+            return Wonders::ownedBy(call, Alliances::allianceOf(call, call.player.id())["id"].integer());
+        };
         server.emplace(state.path(), content, rules, "wss://127.0.0.1/realtime");
         server->useClock([this] { return clock; });
         server->controlKingdom({.seed = 1, .botCount = 0, .paused = true});
@@ -46,13 +51,14 @@ protected:
     Value records(int userId, const char* classKey) { return server->savedPlayer(userId)["records"][classKey]; }
     Value wonder() { return dataOf(call("one", "test/wonder")); }
 
-    std::vector<Value> events(const std::string& who, const std::string& name) {
+    /// How many events of each name the player's session has been sent.
+    std::map<std::string, int> eventCounts(const std::string& who) {
         const Value messages = call(who, "test/noop");
-        std::vector<Value> found;
+        std::map<std::string, int> counts;
         for (std::size_t i = 1; i < messages.size(); ++i)
-            if (messages.at(i)["type"] == "event" && messages.at(i)["content"]["name"] == name)
-                found.push_back(messages.at(i)["content"]["data"]);
-        return found;
+            if (messages.at(i)["type"] == "event")
+                ++counts[messages.at(i)["content"]["name"].text()];
+        return counts;
     }
 
     void giveSwordsmen(const std::string& who, double count) {
@@ -110,7 +116,14 @@ TEST_F(WonderRulesTest, ARallyThatBeatsTheGuardTakesTheWonderAndCrownsItsLeaderU
     EXPECT_EQ(taken["tile"]["alliance_tag"], "SPG");
     EXPECT_EQ(taken["ruler"]["king_user_id"], 1);
     EXPECT_EQ(records(1, "provincetitle")["1.118"]["uid"], "wb_king");
-    EXPECT_EQ(events("one", "EVENT_EMPIRE_TITLE_CHANGED").size(), 1u);
+    std::map<std::string, int> told = eventCounts("one");
+    EXPECT_EQ(told["EVENT_EMPIRE_TITLE_CHANGED"], 1);
+    EXPECT_EQ(told["EVENT_ALLIANCE_RECEIVED_KINGSHIP"], 1);
+    EXPECT_EQ(told["EVENT_ALLIANCE_WONDER_ADD_NEW"], 1);
+    const Value owned = dataOf(call("one", "test/owned"));
+    ASSERT_EQ(owned.size(), 1u) << "the alliance's record lists the wonder";
+    EXPECT_EQ(owned.at(0)["province_id"], 1);
+    EXPECT_EQ(owned.at(0)["protection_end_time"], taken["tile"]["protection_end_time"]);
     const Value province = records(1, "Province")["1"];
     EXPECT_EQ(province["alliance_tag"], "SPG") << "the realm shows the ruling alliance";
 
@@ -124,7 +137,11 @@ TEST_F(WonderRulesTest, ARallyThatBeatsTheGuardTakesTheWonderAndCrownsItsLeaderU
     EXPECT_EQ(wonder()["tile"]["alliance_tag"], "OWL");
     EXPECT_EQ(wonder()["ruler"]["king_user_id"], 2);
     EXPECT_TRUE(records(1, "provincetitle").empty()) << "the king before loses the title";
-    EXPECT_FALSE(events("one", "EVENT_EMPIRE_TITLE_CHANGED").empty());
+    // The session's events run on from the crowning: one more tells the king before that its title is gone.
+    const int crowned = told["EVENT_EMPIRE_TITLE_CHANGED"];
+    told = eventCounts("one");
+    EXPECT_EQ(told["EVENT_EMPIRE_TITLE_CHANGED"], crowned + 1);
+    EXPECT_EQ(told["EVENT_ALLIANCE_WONDER_REMOVE_NEW"], 1) << "the alliance before hears that it lost the wonder";
     EXPECT_EQ(records(2, "provincetitle")["1.118"]["title_id"], 118);
 }
 

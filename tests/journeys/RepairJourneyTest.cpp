@@ -158,7 +158,10 @@ TEST_F(RepairJourney, TheWatchpostsThirdLevelTakesAColumnAndAsksForDevotion) {
     EXPECT_FALSE(screen.isVisible("right_btn_cur_pantheon")) << "devotion is not bought here";
     EXPECT_TRUE(screen.hasClass("left_num_cur_pantheon", "red_text")) << "what is held falls short";
     EXPECT_EQ(screen.text("right_" + columnId), "1") << "the column that the level takes";
-    EXPECT_FALSE(screen.isVisible("right_btn_" + columnId)) << "the column is held";
+    // The column is held, but it is not yet on sale here: its row first shows the check mark and, from the page's
+    // first refresh on, the button that tells when it will be.
+    EXPECT_TRUE(client.runUntil([&] { return screen.isVisible("right_btn_" + columnId); }))
+        << "the column's row offers its message";
     EXPECT_TRUE(screen.hasClass("upgrade_btn", "disabled")) << "devotion is short";
     ASSERT_TRUE(client.advanceUntil([&] { return screen.isUncovered("req_cell_cur_pantheon"); }, 2));
     screen.shoot("watchpost_devotion_short");

@@ -322,7 +322,9 @@ TEST(ChestsJourney, TheMultiplierChestsIconLeadsToItsTiersWhichAreClaimedInTurnA
         journey.sandbox.advanceClock(kDay - intoDay + 120);
     ASSERT_TRUE(client.runUntil([] { return multiplierIconLabel() == "Event"; }, kPatience))
         << "the icon names the running event once its category is known: " << multiplierIconLabel();
-    const Ref<MultiplierChest> chest = MultiplierChestHelper::GetCurrentVisibleChest();
+    // The icon leads to the running event's chest; the day before's may still be claimable beside it.
+    const Ref<MultiplierChest> chest =
+        MultiplierChestHelper::GetCurrentVisibleEventIcon()->GetData()["chest"_k].as<MultiplierChest>();
     ASSERT_TRUE(chest);
     EXPECT_TRUE(chest->isScorable());
     EXPECT_EQ(MultiplierChestHelper::GetChestNextTier(*chest), 1);

@@ -41,6 +41,7 @@
 #include "platform/app/Application.h"
 #include "platform/app/EngineSettings.h"
 #include "platform/app/NotificationNames.h"
+#include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/device/TranslationEngine.h"
 #include "platform/devtools/DeveloperConsole.h"
@@ -101,6 +102,12 @@ bool reads(const Screen& screen, std::string_view id, std::string_view text) {
 
 double food() {
     return City::current()->getResourceByUID("cur_food");
+}
+
+/// Whether the city holds no more food than it had at `since`, give or take what its farms made since then.
+bool noFoodGrantedSince(double before, double since) {
+    const double made = std::ceil(City::current()->getIncome("food") * (serverTime() - since) / 3600) + 1;
+    return food() <= before + made;
 }
 
 /// The developer key opens the console; a line runs the command whose form fits it, the kingdom answers its request,
@@ -1024,10 +1031,11 @@ TEST(DeveloperConsoleJourney, AKingdomWithoutDeveloperRequestsRefusesTheCommands
     ASSERT_TRUE(journey.reachGame());
     ASSERT_TRUE(journey.client.runUntil([] { return bool(City::current()); }));
     const double before = food();
+    const double beforeAt = serverTime();
     developer.command("/resources");
     ASSERT_TRUE(journey.client.runUntil(
         [&] { return reads(journey.screen, "description", "This kingdom does not take developer commands."); }));
-    EXPECT_EQ(food(), before);
+    EXPECT_TRUE(noFoodGrantedSince(before, beforeAt)) << food() << " from " << before;
 
     // A quiet command's refusal comes as a toast, where the others bring the error popup.
     journey.screen.tap("ok");
@@ -1079,10 +1087,12 @@ TEST(DeveloperConsoleJourney, AKingdomWithoutDeveloperRequestsRefusesTheCommands
 
     // A command that waits for its answer says in the log that it failed.
     journey.client.expectLog("Failed preset/add_to_all_resources_debug");
+    const double beforeAdding = food();
+    const double addedAt = serverTime();
     developer.run("/add_to_all_resources 5");
     ASSERT_TRUE(
         journey.client.runUntil([&] { return journey.client.logged("Failed preset/add_to_all_resources_debug"); }));
-    EXPECT_EQ(food(), before);
+    EXPECT_TRUE(noFoodGrantedSince(beforeAdding, addedAt)) << food() << " from " << beforeAdding;
 }
 
 /// The tutorial's free alliance help, given from the console, goes to the job whose help the player has asked for:

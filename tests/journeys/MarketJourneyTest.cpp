@@ -1,15 +1,27 @@
 #include "framework/data/User.h"
 #include "framework/ui/widgets/Popup.h"
+#include "game/city/City.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/items/currency/Currency.h"
 #include "game/items/markets/CityMarketController.h"
+#include "platform/app/ServerTime.h"
 #include "platform/rml/Element.h"
 #include "support/Journey.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+#include <string>
+
 namespace veldrane {
 namespace {
+
+/// At most what the city makes of a currency in that many seconds, for a balance that runs on while a journey waits.
+double madeWithin(const char* uid, double seconds) {
+    const std::optional<std::string> name = Currency::GetInternalName(uid);
+    return name ? std::ceil(City::current()->getIncome(*name) * seconds / 3600) + 1 : 0;
+}
 
 TEST(MarketJourney, ANewPlayerBuysABundle) {
     Journey journey;
@@ -54,6 +66,7 @@ TEST(MarketJourney, ANewPlayerBuysABundle) {
         const double pairOwned = pair.getCount();
         const double goldBefore = Currency::GetByUID("cur_favor")->getCount();
         const double woodBefore = Currency::GetByUID("cur_wood")->getCount();
+        const double weighedFrom = serverTime();
         ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered(pairBuy); }));
         EXPECT_NE(journey.screen.text(pairBuy).find("150"), std::string::npos) << journey.screen.text(pairBuy);
         EXPECT_NE(journey.screen.text(pairBuy).find("3,000"), std::string::npos) << journey.screen.text(pairBuy);
@@ -67,7 +80,10 @@ TEST(MarketJourney, ANewPlayerBuysABundle) {
         journey.screen.tap("ok");
         ASSERT_TRUE(journey.client.runUntil([&] { return pair.getCount() == pairOwned + 1; }));
         EXPECT_EQ(Currency::GetByUID("cur_favor")->getCount(), goldBefore - 150);
-        EXPECT_EQ(Currency::GetByUID("cur_wood")->getCount(), woodBefore - 3000);
+        // The sawmill works on while the player weighs the price.
+        const double wood = Currency::GetByUID("cur_wood")->getCount();
+        EXPECT_GE(wood, woodBefore - 3000);
+        EXPECT_LE(wood, woodBefore - 3000 + madeWithin("cur_wood", serverTime() - weighedFrom));
         ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("confirm_popup.rml"); }));
     }
 

@@ -9,6 +9,7 @@
 #include "game/hud/GameAppDelegate.h"
 #include "game/hud/HudIcon.h"
 #include "game/military/troops/SyncedCityUnit.h"
+#include "game/quests/gifts/LoginStreakPopupController.h"
 #include "game/scene/QelvaneScene.h"
 #include "game/store/chests/MultiplierChest.h"
 #include "game/tutorial/TutorialFixture.h"
@@ -99,6 +100,25 @@ TEST_F(HudTest, AMultiplierChestThatArrivesUnderAPageWaitsForTheCity) {
     client.advance(1);
     ASSERT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
     EXPECT_TRUE(icon()) << "the city shows the chest that came meanwhile";
+}
+
+TEST_F(HudTest, ALoginStreakThatArrivesUnderAPageWaitsForTheCity) {
+    defineRow("LoginStreak", {{"id", 91},
+                              {"uid", "streak_a"},
+                              {"priority", 1},
+                              {"steps", Value::list({{{"rewards", {{"pi_speedup_1m", 1}}}}})}});
+    LoginStreakPopupController::GetInstance();
+    const auto icon = [] { return HudIcon::GetVisibleHudIconById(LoginStreakIcon::kSlot); };
+    screen.tap("nav_quests");
+    client.advance(1);
+    ASSERT_EQ(SceneManager::GetInstance().getActiveSceneName(), "UINav");
+    syncRecord("UserLoginStreak", "1", {{"streak_uid", "streak_a"}, {"streak_step", 1}, {"claimed", 0}});
+    client.frame();
+    EXPECT_FALSE(icon()) << "the streak's icon stood over the page";
+    screen.tap("nav_scene");
+    client.advance(1);
+    ASSERT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
+    EXPECT_TRUE(icon()) << "the city shows the streak that came meanwhile";
 }
 
 TEST_F(HudTest, AnUpgradeReplacesItsPlaceholderAndTurnsFreeNearItsEnd) {

@@ -8,6 +8,7 @@
 #include "framework/ui/documents/scripts/ScriptFunction.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/buildings/pages/BuildingPage.h"
+#include "game/events/GameEventSolo.h"
 #include "game/items/EmpireInventory.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/military/heroes/CustomHeroDefinition.h"
@@ -71,6 +72,11 @@ class Page final : public GeneralBuildingPage {
         _summons.build(within("summon_list"), guard([this] { refresh(); }));
         listenTo<Hero>([this] { refresh(); });
         listenTo<EmpireInventory>([this] { refresh(); });
+        // An event brings its own summon, also when its record comes after the page opened.
+        listenTo<GameEventSolo>([this] {
+            _summons.rebuildIfChanged();
+            refresh();
+        });
         if (param("startTab"_k).integer() == kLookTab)
             after(0, [this] { chooseLook(); });
     }

@@ -102,7 +102,30 @@ void Register() {
     Documents::Register<RecruitPopup>(MVCView::GetViewFilename(HeroSummon::kRecruitPopup) + ".rml");
 }
 
+std::vector<const HeroSummon*> SummonList::offered() {
+    std::vector<const HeroSummon*> all;
+    for (const std::string_view category : kCategories) {
+        std::vector<const HeroSummon*> summons = HeroSummon::GetActive(category);
+        HeroSummon::Sort(summons);
+        all.insert(all.end(), summons.begin(), summons.end());
+    }
+    return all;
+}
+
+void SummonList::rebuildIfChanged() {
+    std::vector<const HeroSummon*> shown;
+    for (const Row& row : _rows)
+        shown.push_back(row.summon);
+    if (shown != offered())
+        build(_list, _onFinish);
+}
+
 void SummonList::build(const Subtree& list, std::function<void()> onFinish) {
+    _list = list;
+    _onFinish = onFinish;
+    _rows.clear();
+    _categories.clear();
+    list.removeChildren("");
     for (const std::string_view category : kCategories) {
         std::vector<const HeroSummon*> summons = HeroSummon::GetActive(category);
         if (summons.empty())

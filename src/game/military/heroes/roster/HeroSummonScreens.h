@@ -18,12 +18,17 @@ void Register();
 /// The summons offered now, category by category, each with its cost and its recruit buttons.
 class SummonList {
 public:
-    /// Fills the element once; a recruit that ends calls `onFinish`.
+    /// Fills the element with the summons on offer; a recruit that ends calls `onFinish`.
     void build(const Subtree& list, std::function<void()> onFinish);
+    /// Fills the element again when the summons on offer are no longer those shown, as when an event that names one
+    /// arrives after the page opened.
+    void rebuildIfChanged();
     /// The owned costs, the free draws and the buttons, as they stand now.
     void refresh() const;
 
 private:
+    static std::vector<const HeroSummon*> offered();
+
     struct Row {
         const HeroSummon* summon;
         Subtree element;
@@ -32,6 +37,8 @@ private:
         std::string name;
         Subtree element;
     };
+    Subtree _list;
+    std::function<void()> _onFinish;
     std::vector<Row> _rows;
     std::vector<Category> _categories;
 };

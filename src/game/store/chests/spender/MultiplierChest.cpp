@@ -131,9 +131,14 @@ void ShowIcons() {
         return;
     Ref<GameEventSolo> event = GetCurrentEvent();
     Ref<MultiplierChest> chest;
-    if (event && event->isRunning())
-        chest = nullptr;
-    else {
+    if (event && event->isRunning()) {
+        // The icon names the running event, and leads to that event's own chest, not to yesterday's that may still
+        // wait to be claimed.
+        for (const Ref<MultiplierChest>& each : MultiplierChest::GetAll()) {
+            if (each->event_id() == event->getEventId())
+                chest = each;
+        }
+    } else {
         event = nullptr;
         chest = GetCurrentVisibleChest();
     }

@@ -1,3 +1,4 @@
+#include "sandbox/ContentServer.h"
 #include "sandbox/chat/ChatServer.h"
 #include "sandbox/game/Kingdom.h"
 #include "sandbox/game/Player.h"
@@ -8,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace veldrane::sandbox {
@@ -49,33 +51,76 @@ int provinceOf(Player& player) {
 /// How often a global announcement goes out, in seconds of server time.
 constexpr double kAnnouncementInterval = 1800;
 
+/// The letter by which a chat line shows the icon of a ruler of that title's category, or none for a title that
+/// rules nothing.
+std::optional<char> rulerLetterOf(const Value& title) {
+    if (!title["ruler"].truthy())
+        return std::nullopt;
+    std::string category = title["category"].text();
+    if (category.ends_with("_protected"))
+        category.resize(category.size() - std::string_view("_protected").size());
+    if (category == "normal" || category == "treasure_kingdom")
+        return 'K';
+    if (category == "outlander")
+        return 'C';
+    if (category == "super_empire")
+        return 'E';
+    if (category == "super_regional_empire")
+        return 'D';
+    return std::nullopt;
+}
+
+/// The titles that the player holds as the ruler of the realm's provinces, as chat lines carry them ("118:1|401:7"),
+/// and the letters of the ruler icons that they earn.
+struct RulerTitles {
+    std::string titles;
+    std::string icons;
+};
+
+RulerTitles rulerTitlesOf(Kingdom& kingdom, ContentServer& content, const Player& player) {
+    RulerTitles held;
+    for (const auto& [province, ruler] : kingdom.record("realm", "rulers").fields()) {
+        if (!ruler.isTable() || ruler["king_user_id"].integer() != player.id() || ruler["title_id"].integer() <= 0)
+            continue;
+        const Value titleId = ruler["title_id"];
+        held.titles += (held.titles.empty() ? "" : "|") + titleId.text() + ":" + std::string(province);
+        for (const Value& title : content.sheet("WonderBuff").items())
+            if (title["id"].integer() == titleId.integer())
+                if (const std::optional<char> letter = rulerLetterOf(title);
+                    letter && held.icons.find(*letter) == std::string::npos)
+                    held.icons += *letter;
+    }
+    return held;
+}
+
 /// What the chat server stamps on a player's messages: the game server's own record of them, never theirs.
-Value senderOf(Kingdom& kingdom, Player& player) {
+Value senderOf(Kingdom& kingdom, ContentServer& content, Player& player) {
     const Value empire = player.record("empire", "1");
     std::string tag;
     if (const Value membership = kingdom.record("membership", std::to_string(player.id())))
         tag = kingdom.record("alliance", membership["alliance_id"].text())["tag"].text();
     const int home = empire["home_province_id"].integer(provinceOf(player));
+    const RulerTitles titles = rulerTitlesOf(kingdom, content, player);
     return {{"name", empire["name"].text()},
             {"game_id", player.id()},
             {"qd_id", player.id()},
             {"image_index", empire["profile_image_idx"].integer(1)},
             {"vip", empire["vip_level"].integer(0)},
             {"clan_tag", tag.empty() ? std::string("0") : tag},
-            {"title_id", "0"},
-            {"isKing", 0},
+            {"title_id", titles.titles.empty() ? std::string("0") : titles.titles},
+            {"isKing", titles.icons.find('K') != std::string::npos ? 1 : 0},
             {"province_id", home},
             {"tournament_title_id", 0},
             {"adornment_index", empire["adornment_index"].integer(0)},
             {"isolation_id", empire["isolation_id"].integer(0)},
-            {"ownership_icons", ""}};
+            {"ownership_icons", titles.icons}};
 }
 
-Value sendersOf(ChatServer& chat, Kingdom& kingdom) {
+Value sendersOf(ChatServer& chat, Kingdom& kingdom, ContentServer& content) {
     Value senders = Value::map();
     for (const int id : kingdom.playerIds())
         if (Player* player = kingdom.player(id))
-            senders.set(chat.jidOf(id, player->isBot()), senderOf(kingdom, *player));
+            senders.set(chat.jidOf(id, player->isBot()), senderOf(kingdom, content, *player));
     return senders;
 }
 
@@ -94,7 +139,7 @@ Value roomsFor(ChatServer& chat, Call& call) {
 /// The player's sender details, rooms and alliance chat bot, for the chat to take up again.
 Value userInfo(ChatServer& chat, Call& call) {
     const Value alliance = Alliances::allianceOf(call, call.player.id());
-    return {{"resource", senderOf(call.kingdom, call.player)},
+    return {{"resource", senderOf(call.kingdom, call.content, call.player)},
             {"tag", alliance ? alliance["tag"].text() : std::string()},
             {"chatbot_name", alliance ? Alliances::chatbotNameOf(alliance) : std::string()},
             {"rooms", roomsFor(chat, call)}};
@@ -255,8 +300,8 @@ void warnNewRooms(ChatServer& chat, Kingdom& kingdom, const Value& rooms) {
 }
 
 /// Hands the chat server the game server's senders and rooms as they stand now.
-void updateRooms(ChatServer& chat, Kingdom& kingdom) {
-    chat.setSenders(sendersOf(chat, kingdom));
+void updateRooms(ChatServer& chat, Kingdom& kingdom, ContentServer& content) {
+    chat.setSenders(sendersOf(chat, kingdom, content));
     const Value rooms = roomsOf(chat, kingdom);
     chat.setRooms(rooms);
     warnNewRooms(chat, kingdom, rooms);
@@ -285,7 +330,7 @@ Value setWelcomeMessage(ChatServer& chat, Call& call) {
         first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
     require(characters(text) <= kWelcomeLength, "chat_welcome_too_long");
     call.kingdom.set("alliance", alliance["id"].text(), {{"welcome_message", text}});
-    updateRooms(chat, call.kingdom);
+    updateRooms(chat, call.kingdom, call.content);
     return {{"welcome_message", Alliances::welcomeMessageOf(call.kingdom.record("alliance", alliance["id"].text()))}};
 }
 
@@ -309,18 +354,18 @@ void speak(ChatServer& chat, Call& call, Dice& dice) {
 void addChatRules(Rules& rules, ChatServer& chat) {
     rules.onLogin.push_back([&chat](Call& call, Value& answer) {
         // The rooms named in the answer are the chat server's before the client asks to enter them.
-        updateRooms(chat, call.kingdom);
+        updateRooms(chat, call.kingdom, call.content);
         addChatAccount(chat, call, answer);
         answer.set("unread_blog_posts", unreadBlogPosts());
         openAllianceChats(call);
         call.kingdom.watch(call.player.id(), "kingdom", true);
     });
     rules.onKingdomTick.push_back(
-        [&chat, due = 0.0](Kingdom& kingdom, ContentServer&, const Rules&, double now) mutable {
+        [&chat, due = 0.0](Kingdom& kingdom, ContentServer& content, const Rules&, double now) mutable {
             if (now < due)
                 return;
             due = now + kRoomsInterval;
-            updateRooms(chat, kingdom);
+            updateRooms(chat, kingdom, content);
         });
     rules.onKingdomTick.push_back([due = 0.0](Kingdom& kingdom, ContentServer&, const Rules&, double now) mutable {
         if (due == 0)
@@ -332,7 +377,7 @@ void addChatRules(Rules& rules, ChatServer& chat) {
                         {{"title", "announcement_kingdom_title"}, {"message", "announcement_kingdom_message"}});
     });
     rules.actions["chat/get_user_info"] = [&chat](Call& call) {
-        updateRooms(chat, call.kingdom);
+        updateRooms(chat, call.kingdom, call.content);
         return userInfo(chat, call);
     };
     rules.actions["chat/report_message"] = [&chat](Call& call) { return reportMessage(chat, call); };

@@ -1,3 +1,4 @@
+#include "base/Json.h"
 #include "base/Strings.h"
 #include "framework/chat/ChatConnection.h"
 #include "framework/chat/ChatRoom.h"
@@ -33,6 +34,7 @@
 #include "platform/gfx/Window.h"
 #include "platform/input/Input.h"
 #include "platform/storage/Files.h"
+#include "platform/storage/SqlDatabase.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
 #include "support/TemporaryDirectory.h"
@@ -1117,6 +1119,69 @@ TEST(ChatJourney, AForeignXmppClientAndTheGameClientHearEachOtherInTheAllianceRo
     const Ref<UlvMsgCellData> answer = chatRowSaying("alliance", "hello game");
     EXPECT_EQ(answer->msg_chatid, std::to_string(bots.botId)) << "the chat server's sender, not the claimed one";
     EXPECT_EQ(answer->taggedName.rfind("[" + bots.tag + "] ", 0), 0u) << answer->taggedName;
+}
+
+/// The kingdom's record of who rules each province, as the sandbox keeps it.
+Value realmRulers(SandboxProcess& sandbox) {
+    platform::SqlDatabase database(sandbox.databasePath());
+    if (!database.open())
+        return {};
+    const auto rows = database.query("SELECT fields FROM shared_records WHERE class = 'realm' AND key = 'rulers'")
+                          .value_or(std::vector<platform::SqlDatabase::Row>{});
+    return rows.empty() ? Value() : json::decode(rows.front().at(0).text()).value_or(Value());
+}
+
+TEST(ChatJourney, TheKingOfTheHomeProvinceSpeaksInTheKingdomsRoomUnderItsTitleAndCrown) {
+    Journey journey;
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    ASSERT_TRUE(journey.reachGame());
+    // The kingdom crowns one of its bots the king of the province where new players settle.
+    const Value king = realmRulers(journey.sandbox)["1"];
+    ASSERT_TRUE(king.isTable()) << "the home province has a king";
+    ASSERT_EQ(king["title_id"].integer(), 118);
+    const std::int64_t kingId = king["king_user_id"].integer64();
+    ASSERT_TRUE(openChatTab(client, screen, "kingdom"));
+    ASSERT_TRUE(client.runUntil([] { return chat().hasEnteredCurrentRoom(); }, kPatience));
+
+    std::string roomJid;
+    for (const auto& [jid, room] : journey.sandbox.chatRooms().fields())
+        if (jid.starts_with("province-1@"))
+            roomJid = std::string(jid);
+    ASSERT_FALSE(roomJid.empty());
+    const Value account = journey.sandbox.chatAccount(kingId);
+    TemporaryDirectory folder;
+    ForeignClient foreign({account["jid"].text(), account["credential"].text(), account["stream_port"].toString(),
+                           roomJid, "Foreign", "Who rules here?", "I do, newcomer."},
+                          folder.path() + "/foreign.out");
+    ASSERT_TRUE(client.runUntil([&] { return foreign.output().find("joined") != std::string::npos; }, kPatience))
+        << foreign.output();
+    say(client, screen, "Who rules here?");
+    ASSERT_TRUE(client.runUntil([] { return chatRowSaying("kingdom", "I do, newcomer.") != nullptr; }, kPatience))
+        << foreign.output();
+    // The line wears what the game server knows of its sender: the title of the province it rules and the crown.
+    const Ref<UlvMsgCellData> line = chatRowSaying("kingdom", "I do, newcomer.");
+    EXPECT_EQ(line->msg_chatid, std::to_string(kingId));
+    EXPECT_TRUE(line->rulerBuffs.contains(RulerBuff::BUFF_RULER_KING));
+    EXPECT_EQ(line->kingAttribute, "inline-block");
+    ASSERT_EQ(line->num_titles, 1);
+    ASSERT_FALSE(line->titleTexts.empty());
+    EXPECT_EQ(line->titleTexts.front(), localize("wonder_title_king_of", {{"province_name", "Ashvale"}}));
+    const auto shows = [&](const std::string& id) {
+        const Ref<rml::Element> element = screen.find(id);
+        return element && element->IsElementReallyVisible();
+    };
+    ASSERT_TRUE(
+        client.runUntil([&] { return shows(line->rowId + "/king") && shows(line->rowId + "/title_id_1"); }, kPatience))
+        << "the crown and the title show beside the king's name";
+    EXPECT_EQ(screen.text(line->rowId + "/title_id_1_txt"), line->titleTexts.front());
+    // The player's own line, who rules nothing, wears neither.
+    const Ref<UlvMsgCellData> own = chatRowSaying("kingdom", "Who rules here?");
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->kingAttribute, "none");
+    EXPECT_EQ(own->num_titles, 0);
+    client.frames(3);
+    shoot("chat_king_title");
 }
 
 } // namespace

@@ -391,6 +391,28 @@ TEST_F(MailComposeTest, ANameIsCheckedOnceAndTheLetterGoesOnceWithItsSoundAndToa
     EXPECT_TRUE(QELMail::mail()->getContacts().contains("ysolde"));
 }
 
+TEST_F(MailComposeTest, AReplyAnswersTheSenderWithoutTheKingdomsNumberAndTellsTheOpenersRecordSo) {
+    openFull({});
+    // A letter from another kingdom names its sender after that kingdom's number.
+    const Value received = letter(40, 0, 1, "  #12  Ysolde ");
+    compose().openMessage({{"message", received}});
+    client.advance(0.3);
+    EXPECT_EQ(screen.find("to_field")->GetValue(), "Ysolde");
+    EXPECT_EQ(received["from"_k], "Ysolde") << "the trimmed name is written back into the record";
+    EXPECT_EQ(screen.find("subject_field")->GetValue(), "Re: Subject 40");
+    EXPECT_TRUE(screen.find("subject_field")->HasAttribute("disabled"));
+    EXPECT_NE(screen.text("reply_preamble").find("Ysolde"), std::string::npos);
+    EXPECT_EQ(screen.text("reply_preamble").find("#12"), std::string::npos);
+    // A name that only begins with a number sign and digits keeps them: no blank parts them from the rest.
+    compose().closeMessage(true);
+    client.advance(2.1);
+    const Value plain = letter(41, 0, 1, "#7Raven");
+    compose().openMessage({{"message", plain}});
+    client.advance(0.3);
+    EXPECT_EQ(plain["from"_k], "#7Raven");
+    EXPECT_EQ(screen.find("to_field")->GetValue(), "#7Raven");
+}
+
 TEST_F(MailComposeTest, AnUnknownOrBlockedRecipientKeepsTheLetterAndAMissingOneLeavesTheContacts) {
     openFull({letter(10, 0, 0, "Ghost")});
     ASSERT_TRUE(QELMail::mail()->getContacts().contains("ghost"));

@@ -143,7 +143,7 @@ void MailCompose::openMessage(const Value& params) {
         }
         validate = params["validate"_k].truthy();
         if (params["message"_k].isTable()) {
-            setUpReply(MailMessage::FromValue(params["message"_k]));
+            setUpReply(params["message"_k]);
             aim = 3;
         }
         if (params["recipient"_k].isText()) {
@@ -173,8 +173,11 @@ void MailCompose::openMessage(const Value& params) {
     holdFor(kOpenBlock);
 }
 
-void MailCompose::setUpReply(const MailMessage& message) {
+void MailCompose::setUpReply(Value record) {
+    const MailMessage message = MailMessage::FromValue(record);
     const std::string name = MailData::trimFrom(message.from);
+    // The opener's record names the sender as the letter is answered, without the kingdom's number before it.
+    record.set("from"_k, name);
     setRecipient(name, true, false);
     parent = message.parent_id;
     reply = message.message_id;

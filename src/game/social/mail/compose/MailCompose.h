@@ -121,7 +121,7 @@ private:
     void confirmRecipient();
     void checkBlock(std::optional<BlockDecision> decision);
     void onBlockAnswer(const std::string& name, const Value& answer);
-    void setUpReply(const MailMessage& message);
+    void setUpReply(Value record);
     void setBubble(bool validLook);
     void sizeBubble();
     void rebuildContacts();

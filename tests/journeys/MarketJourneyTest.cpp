@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace veldrane {
 namespace {
@@ -21,6 +23,38 @@ namespace {
 double madeWithin(const char* uid, double seconds) {
     const std::optional<std::string> name = Currency::GetInternalName(uid);
     return name ? std::ceil(City::current()->getIncome(*name) * seconds / 3600) + 1 : 0;
+}
+
+/// The seconds that a countdown text shows: its last run of numbers joined by colons, and the days before it; not a
+/// number for a text without one.
+double secondsIn(const std::string& text) {
+    std::vector<std::vector<double>> runs;
+    bool joined = false;
+    for (std::size_t i = 0; i < text.size();) {
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) {
+            joined = false;
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
+            ++end;
+        const double number = std::stod(text.substr(i, end - i));
+        if (joined)
+            runs.back().push_back(number);
+        else
+            runs.push_back({number});
+        joined = end < text.size() && text[end] == ':';
+        i = joined ? end + 1 : end;
+    }
+    if (runs.empty())
+        return std::nan("");
+    if (runs.back().size() == 1)
+        return runs.back().front() * 86400;
+    double seconds = 0;
+    for (const double part : runs.back())
+        seconds = seconds * 60 + part;
+    return runs.size() > 1 ? seconds + runs[runs.size() - 2].back() * 86400 : seconds;
 }
 
 TEST(MarketJourney, ANewPlayerBuysABundle) {
@@ -169,7 +203,8 @@ TEST(MarketJourney, ANewPlayerBuysABundle) {
     journey.sandbox.advanceClock(7 * 86400 + 60);
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.text(buy).find("50") != std::string::npos; }))
         << journey.screen.text(buy);
-    EXPECT_TRUE(journey.client.runUntil([&] { return timer() == running; }))
+    // The clock runs on while the page waits, so the two times are compared within a few seconds.
+    EXPECT_TRUE(journey.client.runUntil([&] { return std::abs(secondsIn(timer()) - secondsIn(running)) <= 10; }))
         << "the next market's time: " << timer() << ", the first one's: " << running;
 
     // The market's balance shows what the player holds of the market's currencies, and leads to the gold store.

@@ -96,7 +96,8 @@ Markup ComMarketItem::RenderTitle(const Watcher& market_data) {
                   R"(quality="market_data.only_item.quality" count="market_data.only_item.count"/>)");
 }
 
-void ComMarketItem::timerSetup(const Ref<rml::Element>& element, const std::optional<MarketEvent>& event) {
+void ComMarketItem::timerSetup(const Ref<rml::Element>& element, const std::optional<MarketEvent>& event,
+                               std::function<void()> onEnds) {
     const Subtree timer(element);
     if (!GameFeatureProvince::isActive("BlackMarketItemTimerFeature"))
         return timer.hide("");
@@ -113,7 +114,7 @@ void ComMarketItem::timerSetup(const Ref<rml::Element>& element, const std::opti
         return;
     clock->SetClass("red_text", seconds < kUrgentSeconds);
     clock->SetClass("override_txt_color", seconds >= kUrgentSeconds);
-    clock->setField(kCountdown, make<CountDownTimer>(clock, seconds));
+    clock->setField(kCountdown, make<CountDownTimer>(clock, seconds, std::move(onEnds)));
 }
 
 } // namespace veldrane

@@ -3,6 +3,8 @@
 #include "framework/ui/documents/binding/RMLComponent.h"
 #include "game/items/markets/MarketStoreData.h"
 
+#include <functional>
+
 namespace veldrane {
 
 class Watcher;
@@ -15,8 +17,10 @@ public:
 
     static Markup RenderIcon(const Watcher& market_data);
     static Markup RenderTitle(const Watcher& market_data);
-    /// Counts down to the event's next change, in the children "item_timer_desc" and "timer_component".
-    static void timerSetup(const Ref<rml::Element>& element, const std::optional<MarketEvent>& event);
+    /// Counts down to the event's next change, in the children "item_timer_desc" and "timer_component"; `onEnds` runs
+    /// when that change has come.
+    static void timerSetup(const Ref<rml::Element>& element, const std::optional<MarketEvent>& event,
+                           std::function<void()> onEnds = {});
 
 private:
     void onBind() override;

@@ -160,7 +160,16 @@ class MarketStorePage final : public MarketPage {
     void marketUpdateEventTimer() override {
         hide("market_timer");
         if (!_market->hide_header_timer)
-            ComMarketItem::timerSetup(find("market_timer"), _market->active_event);
+            ComMarketItem::timerSetup(find("market_timer"), _market->active_event,
+                                      guard([this] { followCityMarket(); }));
+    }
+
+    /// The news of the next city market may come while the clock still shows the current one running, so the page
+    /// looks again for its market each time the one it shows changes state.
+    void followCityMarket() {
+        const auto* const setUp = _market->setup_market_callback.target<void (*)(MarketPage&)>();
+        if (setUp && *setUp == &CityMarketController::SetUpMarket)
+            cityMarketEventUpdate();
     }
 
     void marketUpdateEmpireMarket() override {

@@ -1,9 +1,14 @@
 #include "support/LessonWorld.h"
 
+#include "framework/core/format/TimeFormatter.h"
 #include "framework/data/Fields.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/ui/documents/DocumentController.h"
 #include "game/cityscene/CityState.h"
 #include "game/military/marches/WorldMapArmy.h"
+#include "game/military/marches/formation/FormationDocument.h"
+#include "game/military/marches/formation/FormationScene.h"
+#include "game/military/troops/SyncedCityUnit.h"
 #include "game/tutorial/worlds/FTUETutorialWorldController.h"
 #include "game/tutorial/worlds/PVE_FTUETutorialWorldController.h"
 #include "game/tutorial/worlds/TileFinder_FTUETutorialWorldController.h"
@@ -38,9 +43,75 @@ bool lessonShown(const Ref<TutorialWorldController>& lesson) {
            SceneManager::GetInstance().getActiveSceneName() == WorldScene::GetName();
 }
 
+/// The beast's menu sends the hero alone; the hero's popup then sends it.
+bool huntWithTheHero(Journey& journey, const Ref<TutorialWorldController>& world, const char* where) {
+    tapRadialButton(journey.client, "Hero");
+    if (!journey.client.runUntil([&] { return journey.screen.isVisible("btn_attack"); })) {
+        ADD_FAILURE() << "no hero attack offered on " << where;
+        return false;
+    }
+    journey.screen.tap("btn_attack");
+    EXPECT_TRUE(world->last_army_key && world->army_data[*world->last_army_key]["type"].text() == "hero_attack")
+        << "the hero sets out";
+    return true;
+}
+
+/// The beast's menu opens the march page on the lesson's realm, which offers the realm's own troops and times the
+/// march by the realm's clock; the page sends them, and the map follows the army out.
+bool huntWithAnArmy(Journey& journey, const Ref<TutorialWorldController>& world, const WorldMapTileData& beast) {
+    tapRadialButton(journey.client, "Attack");
+    Ref<FormationDocument> formation;
+    const bool shown = journey.client.runUntil([&] {
+        if (SceneManager::GetInstance().getActiveSceneName() != FormationScene::kName)
+            return false;
+        formation = DocumentController::Of<FormationDocument>(journey.screen.document(FormationScene::kDocument));
+        return formation && journey.screen.isUncovered("max_btn") && journey.screen.isUncovered("send_btn");
+    });
+    if (!shown) {
+        ADD_FAILURE() << "no march page for the lesson's beast over "
+                      << ::testing::PrintToString(journey.screen.documents());
+        return false;
+    }
+    // The realm's troops, not the city's: one kind, a hundred strong, whatever the city holds.
+    const MarchableUnits offered = world->getUnitList(true);
+    EXPECT_EQ(offered.tiered_units.size(), 1u) << "the lesson's realm offers one kind of troops";
+    if (offered.tiered_units.empty())
+        return false;
+    const int unit = offered.tiered_units.front()["id"].integer();
+    EXPECT_TRUE(journey.screen.find("slider_" + std::to_string(unit))) << "the page lists the realm's troops";
+    EXPECT_EQ(journey.screen.text("march_time"),
+              TimeFormatter::FormatTimerShort(TutorialWorldController::MARCH_DURATION))
+        << "the march takes the lesson's time";
+    journey.screen.tap("max_btn");
+    EXPECT_GT(formation->allocated(unit), 0) << "the page took none of the realm's troops";
+    EXPECT_LE(formation->allocated(unit), 100) << "the page took more than the realm has";
+    const std::optional<std::string> before = world->last_army_key;
+    journey.screen.tap("send_btn");
+    const bool sent = journey.client.runUntil([&] {
+        if (journey.screen.isOpen("no_hero_warning_popup.rml") && journey.screen.isUncovered("send_anyway_btn"))
+            journey.screen.tap("send_anyway_btn");
+        return !journey.screen.isOpen(FormationScene::kDocument) &&
+               SceneManager::GetInstance().getActiveSceneName() == WorldScene::GetName();
+    });
+    if (!sent) {
+        ADD_FAILURE() << "the march page stayed over " << ::testing::PrintToString(journey.screen.documents());
+        return false;
+    }
+    if (!world->last_army_key || world->last_army_key == before) {
+        ADD_FAILURE() << "the page sent no march in the lesson's realm";
+        return false;
+    }
+    const Value march = world->army_data[*world->last_army_key];
+    EXPECT_EQ(march["type"].text(), "attack") << "the army sets out to fight";
+    EXPECT_EQ(march["dest_tile_id"].integer(), beast.location().tile_id) << "the army makes for the beast";
+    EXPECT_EQ(march["dest_time"].number() - march["start_time"].number(), TutorialWorldController::MARCH_DURATION);
+    EXPECT_TRUE(lessonShown(world)) << "the page went back to the lesson's realm";
+    return true;
+}
+
 } // namespace
 
-bool playLessonWorld(Journey& journey, const std::function<void(const std::string& beat)>& atBeat) {
+bool playLessonWorld(Journey& journey, const std::function<void(const std::string& beat)>& atBeat, Hunt hunt) {
     const auto beat = [&](const std::string& name) {
         if (atBeat)
             atBeat(name);
@@ -110,15 +181,10 @@ bool playLessonWorld(Journey& journey, const std::function<void(const std::strin
     beat("lesson_beast");
     journey.screen.tap("popup");
     journey.client.advance(0.5);
-    tapRadialButton(journey.client, "Hero");
-    if (!journey.client.runUntil([&] { return journey.screen.isVisible("btn_attack"); })) {
-        ADD_FAILURE() << "no hero attack offered on the lesson's beast";
-        return false;
-    }
     beat("lesson_beast_attack");
-    journey.screen.tap("btn_attack");
-    EXPECT_TRUE(wild->last_army_key && wild->army_data[*wild->last_army_key]["type"].text() == "hero_attack")
-        << "the hero sets out";
+    if (!(hunt == Hunt::Hero ? huntWithTheHero(journey, wild, "the lesson's beast")
+                             : huntWithAnArmy(journey, wild, wild->getPveTileData())))
+        return false;
     if (!reachPopup(journey, "Beasts in the wild", "The hunt is over"))
         return false;
     beat("lesson_beast_hunted");
@@ -157,14 +223,8 @@ bool playHuntingGrounds(Journey& journey, const std::function<void(const std::st
     beat("finder_found");
     journey.screen.tap("popup");
     journey.client.advance(0.5);
-    tapRadialButton(journey.client, "Hero");
-    if (!journey.client.runUntil([&] { return journey.screen.isVisible("btn_attack"); })) {
-        ADD_FAILURE() << "no hero attack offered on the found beast";
+    if (!huntWithTheHero(journey, grounds, "the found beast"))
         return false;
-    }
-    journey.screen.tap("btn_attack");
-    EXPECT_TRUE(grounds->last_army_key && grounds->army_data[*grounds->last_army_key]["type"].text() == "hero_attack")
-        << "the hero sets out";
     if (!reachPopup(journey, "Hunting grounds", "Your forces are home"))
         return false;
     beat("finder_done");

@@ -941,6 +941,8 @@ TEST(BuildingJourney, AFarmLevelKeptASurpriseShowsOnlyWhatItWaitsFor) {
     EXPECT_EQ(hidden.find("Wood"), std::string::npos) << "no costs while it is a surprise: " << hidden;
     EXPECT_EQ(screen.text("figures"), "") << "what the level gives stays hidden";
     EXPECT_TRUE(screen.hasClass("upgrade_btn", "disabled"));
+    EXPECT_FALSE(screen.isVisible("build_price")) << "nor how long its work would take: " << screen.text("build_time");
+    EXPECT_FALSE(screen.isVisible("instant_btn")) << "nor a price to finish it at once";
     client.frames(3);
     screen.shoot("farm_level_surprise");
     closeAllNavDocuments();
@@ -962,6 +964,8 @@ TEST(BuildingJourney, AFarmLevelKeptASurpriseShowsOnlyWhatItWaitsFor) {
     EXPECT_NE(requirements.find("Stronghold level 10"), std::string::npos) << requirements;
     EXPECT_NE(requirements.find("Wood"), std::string::npos) << requirements;
     EXPECT_NE(screen.text("figures"), "");
+    EXPECT_TRUE(screen.isVisible("build_price"));
+    EXPECT_NE(screen.text("build_time"), "");
 }
 
 /// The multi-level upgrade of the stronghold, open while the storehouse that holds it back is at work, offers its

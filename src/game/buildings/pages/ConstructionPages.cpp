@@ -167,9 +167,12 @@ private:
     }
 
     void showButtons(const RequirementResult& result) const {
-        const double seconds = kind().getReducedBuildTime(context().sourceContext(), targetLevel());
-        setText("build_time", NumberFormatter::formatTimer(seconds));
-        setEnabled("upgrade_btn", onlyWaitsForQueue(result) && !_shown->isSecret);
+        // A level kept a surprise tells only what it waits for: not even how long its work would take.
+        const bool isSecret = _shown->isSecret;
+        setVisible("build_price", !isSecret);
+        const double seconds = isSecret ? 0 : kind().getReducedBuildTime(context().sourceContext(), targetLevel());
+        setText("build_time", isSecret ? std::string() : NumberFormatter::formatTimer(seconds));
+        setEnabled("upgrade_btn", onlyWaitsForQueue(result) && !isSecret);
 
         const std::optional<InstantInfo> info = instantInfo(result);
         setVisible("instant_btn", info.has_value());

@@ -17,11 +17,13 @@ RenderBuildingBase::RenderBuildingBase(BuildingViewClass viewClass, const Vector
     : tilePosition(position), StaticDataClass(&Building::Class()), SyncedBuildingClass(&SyncedBuilding::Class()),
       _view(viewClass()) {
     _view->owner = this;
+    setParticleContext({});
     _view->setPosition(position);
     if (rotation)
         _view->setRotation(*rotation);
     if (scale)
         _view->setScale(*scale);
+    _view->setTileOffset(0);
 }
 
 RenderBuildingBase::~RenderBuildingBase() {

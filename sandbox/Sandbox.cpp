@@ -3,6 +3,7 @@
 #include "base/Json.h"
 #include "base/Log.h"
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/MailRules.h"
 
 #include <fmt/core.h>
 #include <unistd.h>
@@ -17,6 +18,8 @@ constexpr const char* kRealTimePath = "/realtime";
 constexpr const char* kMetricsPath = "/metrics";
 constexpr std::size_t kRequestLogLength = 10000;
 constexpr int kMostBots = 100'000;
+/// The most letters that one control delivers at once.
+constexpr int kMostLetters = 2'000;
 
 HttpReply errorPage(const Value& params) {
     return {.body = fmt::format(R"rml(<rml>
@@ -277,6 +280,18 @@ Value Sandbox::_control(const std::string& command, const Value& params) {
         _game.change(from, [&](Call& call) {
             call.kingdom.publish("kingdom", params["name"].text("EVENT_GAMEEVENT_ANNOUNCEMENT"),
                                  decoded(params["payload"]));
+        });
+    } else if (command == "/letters") {
+        // A pile of letters from one player to another, delivered as that player's own letters go, in one commit.
+        const int count = params["count"].integer();
+        if (count < 1 || count > kMostLetters)
+            throw std::invalid_argument("The number of letters is out of range");
+        const int to = params["to"].integer();
+        const std::string subject = params["subject"].text("Letter");
+        const std::string body = params["body"].text();
+        _game.change(params["user_id"].integer(), [&](Call& call) {
+            for (int letter = 1; letter <= count; ++letter)
+                sendLetter(call, to, fmt::format("{} {}", subject, letter), body);
         });
     } else if (command == "/event") {
         _game.change(params["user_id"].integer(),

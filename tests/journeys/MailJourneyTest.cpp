@@ -21,6 +21,7 @@
 #include "game/world/WorldScene.h"
 #include "game/world/bookmarks/Bookmark.h"
 #include "platform/input/SoftKeyboard.h"
+#include "sandbox/game/GameServer.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
 
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 
 namespace veldrane {
 namespace {
@@ -641,6 +643,114 @@ TEST(MailJourney, AnInboxOfMoreLettersThanAPageFetchesTheOlderOnesFromItsButton)
     EXPECT_FALSE(journey.screen.isOpen("mail_compose.rml"));
     EXPECT_FALSE(QELMail::mail()->getContacts().contains(strings::lower(otherName)))
         << "the name that found no one is no contact any more";
+}
+
+/// An inbox that the kingdom has filled past what the mail keeps: the pages stop at the capacity, the next letter
+/// pushes the oldest thread out, and the player is warned once that the inbox grows full.
+TEST(MailJourney, AnInboxPastItsCapacityStopsPagingLetsItsOldestThreadGoAndWarnsOnce) {
+    Journey journey;
+    TestClient& first = journey.client;
+    Screen& screen = journey.screen;
+    ASSERT_TRUE(journey.reachGame());
+    const std::int64_t me = NetSession::GetCurrent().getUserId();
+
+    // A neighbour has written more letters, each its own thread, than the mail keeps beside the welcome.
+    constexpr std::int64_t kWriter = sandbox::GameServer::kFirstBotId;
+    constexpr int kCapacity = 500;
+    constexpr int kLetters = kCapacity + 15;
+    journey.sandbox.sendLetters(kWriter, me, kLetters, "Pile", "One more for the pile.");
+
+    ASSERT_TRUE(openInbox(first));
+    ASSERT_GE(view().getMailbox()->threadCount(), QDMail::getPageSize());
+    // Page after page comes from the Get more button at the list's end, until the mailbox holds more threads than
+    // its capacity: then the button goes, though the server holds older letters still.
+    const auto fetchOlder = [&] {
+        for (int swipe = 0; swipe < 40 && !screen.isVisible("more_button_text_wrap"); ++swipe) {
+            screen.drag("mail_list", {0, -3000});
+            first.advance(0.3);
+        }
+        if (!screen.isVisible("more_button_text_wrap"))
+            return false;
+        screen.tap("more_button_text_wrap");
+        return first.runUntil([] { return !view().isMailboxWorking(); }, kPatience);
+    };
+    int pages = 0;
+    while (view().getCurrentHasMore() && pages < 60) {
+        const int before = view().getMailbox()->threadCount();
+        ASSERT_TRUE(fetchOlder()) << "page " << pages << " at " << before << " threads";
+        ASSERT_GT(view().getMailbox()->threadCount(), before);
+        ++pages;
+    }
+    // The count that the store checks is the one of its last look at its threads, so the last page that it took
+    // whole may pass the capacity by less than a page.
+    constexpr int kPage = 10;
+    const int full = view().getMailbox()->threadCount();
+    EXPECT_GT(full, kCapacity);
+    EXPECT_LE(full, kCapacity + kPage);
+    EXPECT_TRUE(view().getMailbox()->exceedsCapacity());
+    EXPECT_FALSE(view().getCurrentHasMore());
+    EXPECT_LT(full, kLetters) << "older letters stay on the server";
+    for (int swipe = 0; swipe < 4; ++swipe) {
+        screen.drag("mail_list", {0, -3000});
+        first.advance(0.3);
+    }
+    EXPECT_FALSE(screen.isVisible("more_button_text_wrap")) << "no button past the capacity";
+    EXPECT_FALSE(Popup::GetPopup("error_popup.rml")) << "paging warns of nothing";
+    first.frames(3);
+    screen.shoot("mail_inbox_full");
+    // The threads that the list shows, by the id of the letter that each holds, with its time.
+    const auto shown = [] {
+        std::map<std::int64_t, std::int64_t> threads;
+        for (int row = 1; row <= view().getMessageCount(); ++row)
+            if (const std::optional<MailMessage> message = view().getMessageByIndex(row))
+                threads[message->message_id] = message->timestamp.value_or(0);
+        return threads;
+    };
+    const std::map<std::int64_t, std::int64_t> kept = shown();
+    ASSERT_EQ(kept.size(), static_cast<std::size_t>(full));
+
+    // The player leaves the mail; a new letter comes and pushes the oldest thread that the mail kept out.
+    screen.tap("nav_back_btn");
+    ASSERT_TRUE(first.runUntil([&] { return !screen.isOpen("mail_home.rml"); }, kPatience));
+    const auto inboxDirty = [] {
+        const QDMailbox* inbox = QELMail::mail()->getMailbox("inbox");
+        const auto& dirty = QELMail::GetInstance().metadata.dirty;
+        const auto found = inbox ? dirty.find(inbox->id) : dirty.end();
+        return found != dirty.end() && found->second;
+    };
+    journey.sandbox.sendLetters(kWriter, me, 1, "The last straw");
+    // The mail hears of it and stores it while its screen is closed, so the screen fetches the inbox from the top.
+    ASSERT_TRUE(first.runUntil(inboxDirty, kPatience));
+    // The oldest thread, the first of those of the earliest time, made room for it.
+    const auto oldest = std::ranges::min_element(kept, [](const auto& one, const auto& other) {
+        return std::pair(one.second, one.first) < std::pair(other.second, other.first);
+    });
+    QDMailbox* inbox = QELMail::mail()->getMailbox("inbox");
+    EXPECT_EQ(inbox->threadCount(), full) << "one came, one went";
+    EXPECT_FALSE(inbox->getThreadById(oldest->first)) << oldest->first;
+    int stayed = 0;
+    for (const auto& [id, time] : kept)
+        stayed += inbox->getThreadById(id) ? 1 : 0;
+    EXPECT_EQ(stayed, full - 1) << "the others stay";
+    ASSERT_TRUE(openInbox(first));
+    ASSERT_TRUE(first.runUntil([&] { return newestMail() && newestMail()->subject == "The last straw 1"; }, kPatience));
+    EXPECT_EQ(view().getMailbox()->threadCount(), full);
+    // The inbox opened from the top holds well over the warning's mark: the player is told, this once.
+    ASSERT_TRUE(first.runUntil([] { return Popup::GetPopup("error_popup.rml") != nullptr; }, kPatience));
+    EXPECT_EQ(screen.text("title"), localize("mail_message_warning"));
+    EXPECT_NE(screen.text("description").find(std::to_string(full)), std::string::npos) << screen.text("description");
+    first.frames(3);
+    screen.shoot("mail_capacity_warning");
+    Popup::Close("error_popup.rml");
+    screen.tap("nav_back_btn");
+    ASSERT_TRUE(first.runUntil([&] { return !screen.isOpen("mail_home.rml"); }, kPatience));
+    journey.sandbox.sendLetters(kWriter, me, 1, "And another");
+    ASSERT_TRUE(first.runUntil(inboxDirty, kPatience));
+    ASSERT_TRUE(openInbox(first));
+    ASSERT_TRUE(first.runUntil([&] { return newestMail() && newestMail()->subject == "And another 1"; }, kPatience));
+    first.frames(5);
+    EXPECT_FALSE(Popup::GetPopup("error_popup.rml")) << "the warning comes once in a run";
+    EXPECT_EQ(view().getMailbox()->threadCount(), full);
 }
 
 /// A thread whose first letter is older than the inbox's first page opens with the letters that the page held, and its

@@ -274,6 +274,11 @@ void SandboxProcess::pushEvent(std::int64_t userId, const std::string& event, co
     _control("event", {{"user_id", userId}, {"name", event}, {"payload", json::encode(payload)}});
 }
 
+void SandboxProcess::sendLetters(std::int64_t from, std::int64_t to, int count, const std::string& subject,
+                                 const std::string& body) {
+    _control("letters", {{"user_id", from}, {"to", to}, {"count", count}, {"subject", subject}, {"body", body}});
+}
+
 std::vector<std::string> SandboxProcess::requests() const {
     std::vector<std::string> names;
     for (const Value& name : _control("requests").items())

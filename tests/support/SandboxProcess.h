@@ -101,6 +101,9 @@ public:
     /// Changes a player's records, given as deltas, and pushes the change.
     void setRecords(std::int64_t userId, const Value& deltas);
     void pushEvent(std::int64_t userId, const std::string& event, const Value& payload = {});
+    /// Delivers `count` letters from one player to another in one commit, subjects numbered from 1 after `subject`.
+    void sendLetters(std::int64_t from, std::int64_t to, int count, const std::string& subject,
+                     const std::string& body = {});
 
     /// The names of the requests so far.
     std::vector<std::string> requests() const;

@@ -203,6 +203,57 @@ TEST(WonderJourneyTest, ALeadersRallyTakesTheWonderAndCrownsItsLeaderKing) {
     EXPECT_NE(journey.screen.text("ruling_guild_name").find("SPG"), std::string::npos)
         << journey.screen.text("ruling_guild_name");
     journey.screen.shoot("wonder_king_in_realm");
+
+    // Once its shield is down, another alliance's leader rallies on the wonder and takes it: the first alliance hears
+    // that it holds the wonder no more, and its leader is king no more.
+    const double shieldLeft = tileAt(wonder).number("protection_end_time"_k) - journey.sandbox.advanceClock(0);
+    Journey other(journey.sandbox);
+    ASSERT_TRUE(other.reachGame());
+    ASSERT_TRUE(foundAlliance(other.client, other.screen, "Ash Riders", "ASH"));
+    for (int i = 0; i < 4 && other.screen.isOpen("alliance.rml"); ++i) {
+        other.screen.pressBack();
+        other.client.advance(0.5);
+    }
+    const std::int64_t rival = Empire::current()->user_id();
+    journey.sandbox.setRecords(rival, {{"city_unit", {{"1.1", {{"unit_count", 300}}}}}});
+    ASSERT_TRUE(other.client.runUntil([] { return City::current()->countForUnit(1) == 300; }, kPatience));
+    journey.sandbox.advanceClock(shieldLeft + 5);
+    other.client.skip(shieldLeft + 5);
+    other.screen.tap("nav_scene");
+    ASSERT_TRUE(other.client.runUntil(
+        [] { return SceneManager::GetInstance().getActiveSceneName() == "Field" && WorldScene::GetInstance(); },
+        kPatience));
+    const Ref<WorldMapTile> heldByOthers = shownTile(other, wonder);
+    ASSERT_TRUE(heldByOthers);
+    ASSERT_EQ(tileAt(wonder).text("alliance_tag"_k), "SPG");
+    EXPECT_FALSE(Province::isProtectedWonder(*heldByOthers)) << "the shield is down";
+    tapTile(other.client, *heldByOthers);
+    other.client.advance(1);
+    ASSERT_NO_FATAL_FAILURE(tapRadialButton(other.client, localize("radial_rally")));
+    ASSERT_TRUE(sendEverySwordsman(other));
+    ASSERT_TRUE(other.client.runUntil([] { return bool(armyOfType("war")); }, kPatience)) << "the rival's rally";
+    ASSERT_TRUE(other.client.runUntil(
+        [&] {
+            if (armyOfType("war"))
+                journey.sandbox.advanceClock(30);
+            return ProvinceTitle::getTopTitleID() == kKingTitle;
+        },
+        kPatience))
+        << "the rival is crowned; the wonder's tile " << json::encode(tileAt(wonder).values());
+    EXPECT_TRUE(other.client.runUntil(
+        [&] {
+            const std::vector<OwnedWonder> owned = AllianceController::GetInstance().wonders_owned();
+            return owned.size() == 1 && owned[0].province_id == provinceId;
+        },
+        kPatience));
+
+    journey.client.activate();
+    EXPECT_TRUE(
+        journey.client.runUntil([] { return AllianceController::GetInstance().wonders_owned().empty(); }, kPatience))
+        << "the first alliance hears that the wonder is lost";
+    EXPECT_TRUE(journey.client.runUntil([] { return !Empire::current()->isKing(); }, kPatience))
+        << "the king before keeps no title";
+    EXPECT_FALSE(Empire::current()->isRulerOf(provinceId));
 }
 
 } // namespace

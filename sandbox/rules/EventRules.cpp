@@ -533,7 +533,7 @@ struct QuestScore {
 };
 constexpr QuestScore kQuestScores[] = {
     {kBuildRule, 1},    {kBuildRule, 4},    {kTrainRule, 2},    {kTrainRule, 5},
-    {kCreatureRule, 3}, {kCreatureRule, 6}, {kCreatureRule, 7},
+    {kCreatureRule, 3}, {kCreatureRule, 6}, {kCreatureRule, 7}, {kTrainRule, 8},
 };
 
 /// The repetition of the category's schedule now.
@@ -550,10 +550,49 @@ int questCounter(Call& call, const Value& quest) {
     return scheduleCounter(call, call.findRow("EventQuestCategory", "uid", quest["category_uid"]));
 }
 
-/// The repetition of a category now. A category that its gate repeats stays in its first repetition, as the sandbox
-/// sends no gates.
+/// A category that its gate repeats runs in repetitions of a week, counted from the kingdom's first look at it.
+constexpr double kGateRepetition = 7 * 86400;
+
+struct GateRun {
+    int counter = 0;
+    double nextEnd = 0;
+};
+
+GateRun gateRun(Call& call, const Value& category) {
+    const std::string key = category["uid"].text();
+    double opened = call.kingdom.record("event_gate", key)["opened"].number(-1);
+    if (opened < 0) {
+        opened = call.now;
+        call.kingdom.set("event_gate", key, {{"opened", opened}});
+    }
+    const int counter = std::max(0, static_cast<int>(std::floor((call.now - opened) / kGateRepetition)));
+    return {counter, opened + (counter + 1) * kGateRepetition};
+}
+
+/// The repetition of a category now: its gate's where the kingdom repeats it, else its schedule's.
 int categoryCounter(Call& call, const Value& category) {
-    return category["admin_schedule"].truthy() ? 0 : scheduleCounter(call, category);
+    return category["admin_schedule"].truthy() ? gateRun(call, category).counter : scheduleCounter(call, category);
+}
+
+/// Tells the player which repetition of each gated category runs in its home province, and until when.
+void sendGates(Call& call) {
+    const int province = call.player.record("empire", "1")["home_province_id"].integer(WorldLayout::kHomeProvince);
+    for (const Value& category : call.content.sheet("EventQuestCategory").items()) {
+        if (!category["admin_schedule"].truthy())
+            continue;
+        const GateRun run = gateRun(call, category);
+        const std::string key = "Province." + std::to_string(province) + "." + category["uid"].text();
+        const Value held = call.player.record("EventQuestGate", key);
+        if (held["repeat_counter"].integer(-1) == run.counter && held["next_end"].number() == run.nextEnd)
+            continue;
+        call.player.set("EventQuestGate", key,
+                        {{"cohort_type", "Province"},
+                         {"cohort_id", province},
+                         {"event_uid", category["uid"]},
+                         {"state", true},
+                         {"repeat_counter", run.counter},
+                         {"next_end", run.nextEnd}});
+    }
 }
 
 bool isMapEvent(const Value& category) {
@@ -578,6 +617,7 @@ std::vector<Value> questsOf(Call& call) {
 void keepQuests(Call& call) {
     if (call.kingdom.isBot(call.player.id()))
         return;
+    sendGates(call);
     const int guild = allianceOf(call.kingdom, call.player.id());
     for (const Value& quest : questsOf(call)) {
         const std::string key = quest["id"].toString() + "." + std::to_string(questCounter(call, quest));
@@ -800,7 +840,8 @@ Value claimableGuildEvents(Call& call) {
 
 Value syncQuests(Call& call) {
     keepQuests(call);
-    for (const char* records : {"UserEventQuest", "UserEventQuestCompletion", "UserEventQuestCategory"})
+    for (const char* records :
+         {"EventQuestGate", "UserEventQuest", "UserEventQuestCompletion", "UserEventQuestCategory"})
         call.player.sendClass(records);
     return {{"sequence_id", 1}};
 }

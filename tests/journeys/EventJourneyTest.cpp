@@ -1,4 +1,5 @@
 #include "base/Strings.h"
+#include "framework/core/format/NumberFormatter.h"
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
@@ -16,6 +17,8 @@
 #include "game/events/GameEvents.h"
 #include "game/events/GameEventsDetailsController.h"
 #include "game/events/LeaderboardCategory.h"
+#include "game/events/quests/EventQuest.h"
+#include "game/events/quests/EventQuestGate.h"
 #include "game/events/quests/EventQuestManager.h"
 #include "game/events/quests/UserEventQuest.h"
 #include "game/events/screens/EventScreens.h"
@@ -233,6 +236,30 @@ TEST(EventJourney, AFounderClaimsTheGuildHuntsBonusAndTheMapEventsPrize) {
     ASSERT_TRUE(showsSoon(journey.client, journey.screen, "quest_claim_6_1")) << "the hunt did the guild's quest";
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.text("guild_standing_4") == standing("0"); }))
         << journey.screen.text("guild_standing_4");
+    // The claimable answer tells the standing in the first guild event; the muster beside it asks for its own.
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.text("guild_standing_6") == standing("0"); }))
+        << journey.screen.text("guild_standing_6");
+    EXPECT_EQ(std::ranges::count_if(journey.sandbox.requests(),
+                                    [](const std::string& request) {
+                                        return request.find("event_quest/get_guild_event_progress") !=
+                                               std::string::npos;
+                                    }),
+              1)
+        << "one ask, for the muster alone";
+    EXPECT_EQ(journey.screen.text("guild_next_4"),
+              localize("guild_event_next_tier", {{"tier", localize("guild_tier_silver")}}));
+    // The kingdom runs both in weeks that its gates tell, and the page counts down the week's end.
+    const double weekLeft = EventQuestGate::GetNextEnd("eqc_guild") - serverTime();
+    EXPECT_GT(weekLeft, 6 * kDay) << "the kingdom opened the week as the founder came";
+    EXPECT_LE(weekLeft, 7 * kDay);
+    EXPECT_EQ(EventQuestCategory::GetByUID("eqc_guild")->getCurrentRepeatCounter(), 0);
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return journey.screen.isVisible("guild_time_4") &&
+               journey.screen.text("guild_time_4") ==
+                   localize("guild_event_ends",
+                            {{"time",
+                              NumberFormatter::formatTimer(EventQuestGate::GetNextEnd("eqc_guild") - serverTime())}});
+    })) << journey.screen.text("guild_time_4");
     EXPECT_FALSE(journey.screen.isVisible("guild_claim_4")) << "no points of the founder's own yet";
     EXPECT_NE(journey.screen.text("guild_event_4").find(localize("event_participation_mark", {{"points", "50"}})),
               std::string::npos)

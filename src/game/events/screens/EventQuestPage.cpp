@@ -1,15 +1,20 @@
+#include "framework/core/format/NumberFormatter.h"
 #include "framework/engine/Localizator.h"
 #include "framework/ui/documents/DocumentController.h"
 #include "framework/ui/documents/Documents.h"
 #include "game/events/GameEventsV2Util.h"
 #include "game/events/quests/EventQuest.h"
+#include "game/events/quests/EventQuestGate.h"
 #include "game/events/quests/EventQuestLevel.h"
 #include "game/events/quests/EventQuestManager.h"
 #include "game/events/quests/UserEventQuest.h"
 #include "game/events/screens/EventScreens.h"
 #include "game/items/icons/ItemDenom.h"
+#include "platform/app/ServerTime.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 // The event quests of a tab: each category with its milestones, and the levels of its quests in their order.
 
@@ -38,9 +43,11 @@ class EventQuestPage final : public DocumentController {
         listenTo<UserEventQuest>([this] { refresh(); });
         listenTo<UserEventQuestCompletion>([this] { refresh(); });
         listenTo<UserEventQuestCategory>([this] { refresh(); });
-        observe(UserEventQuestCategory::kGuildProgressNotification, [this](const Notification&) { refresh(); });
+        observe(UserEventQuestCategory::kGuildProgressNotification,
+                [this](const Notification& note) { onGuildProgress(note.userInfo["progress"_k]); });
         observe(UserEventQuestCategory::kClaimableGuildNotification, [this](const Notification&) { refresh(); });
         choose(std::string(EventQuestCategory::DAILY));
+        every(1, [this] { showEndTimes(); });
         EventQuestManager::GetInstance().syncWithServer("sync_quests_status",
                                                         guard([this](const Value&) { refresh(); }));
     }
@@ -57,15 +64,71 @@ class EventQuestPage final : public DocumentController {
     /// on the guild's tab may have changed them.
     void askGuild() {
         if (_tab == EventQuestCategory::GUILD)
-            EventQuestManager::GetInstance().checkAndGetClaimableGuildEvent({}, guard([this] { refresh(); }));
+            EventQuestManager::GetInstance().checkAndGetClaimableGuildEvent({}, guard([this] {
+                                                                                // The standing that this answer carries
+                                                                                // follows at once, as the progress
+                                                                                // notification.
+                                                                                _askOthers = true;
+                                                                                refresh();
+                                                                            }));
+    }
+
+    /// The claimable answer carries the alliance's standing in one guild event; each other guild event on the tab
+    /// then asks for its own.
+    void onGuildProgress(const Value& told) {
+        if (told.isTable())
+            _progress[told["category_id"_k].integer()] = told;
+        if (std::exchange(_askOthers, false)) {
+            for (const Ref<UserEventQuestCategory>& userCategory : shownCategories()) {
+                const EventQuestCategory* category = userCategory->category();
+                const int id = userCategory->id();
+                if (!category->guild_event() || category->isMapEvent() || userCategory->guild_id() <= 0 ||
+                    (told.isTable() && told["category_id"_k].integer() == id))
+                    continue;
+                EventQuestManager::GetInstance().getGuildEventProgress(userCategory->guild_id(), id,
+                                                                       userCategory->repeat_counter());
+            }
+        }
+        refresh();
+    }
+
+    /// The tab's categories; a category that its gate repeats shows only while the gate lets it run, and in the
+    /// repetition that the gate names.
+    std::vector<Ref<UserEventQuestCategory>> shownCategories() const {
+        std::vector<Ref<UserEventQuestCategory>> shown;
+        for (const Ref<UserEventQuestCategory>& userCategory : UserEventQuestCategory::TabToSortedUserCategory(_tab)) {
+            const EventQuestCategory* category = userCategory->category();
+            if (!category)
+                continue;
+            if (category->admin_schedule() && (!EventQuestGate::isCategoryActive(category->uid()) ||
+                                               userCategory->repeat_counter() != category->getCurrentRepeatCounter()))
+                continue;
+            shown.push_back(userCategory);
+        }
+        return shown;
     }
 
     void refresh() {
         removeChildren("quest_list");
-        const auto categories = UserEventQuestCategory::TabToSortedUserCategory(_tab);
+        const auto categories = shownCategories();
         setVisible("no_quests", categories.empty());
         for (const Ref<UserEventQuestCategory>& userCategory : categories)
             showCategory(userCategory);
+        showEndTimes();
+    }
+
+    /// How long the running repetition of each gated category still lasts.
+    void showEndTimes() {
+        for (const Ref<UserEventQuestCategory>& userCategory : shownCategories()) {
+            const EventQuestCategory* category = userCategory->category();
+            if (!category->admin_schedule())
+                continue;
+            const double left = EventQuestGate::GetNextEnd(category->uid()) - serverTime();
+            const std::string id = "guild_time_" + std::to_string(userCategory->id());
+            setVisible(id, left > 0);
+            if (left > 0)
+                setText(id, Localizator::Localize("guild_event_ends", {{"time", NumberFormatter::formatTimer(left)}}));
+        }
     }
 
     void showCategory(const Ref<UserEventQuestCategory>& userCategory) {
@@ -101,20 +164,24 @@ class EventQuestPage final : public DocumentController {
     /// The alliance's points and tier in a guild event, and the bonus that the player's own part in it earns.
     void showGuildEvent(const Ref<UserEventQuestCategory>& userCategory) {
         const std::string id = std::to_string(userCategory->id());
-        const Value progress = UserEventQuestCategory::currentGuildProgress();
+        const auto held = _progress.find(userCategory->id());
+        const Value progress = held != _progress.end() ? held->second : Value();
         std::string standing;
+        std::string nextTier;
         if (userCategory->guild_id() <= 0) {
             standing = localize("guild_event_no_alliance");
-        } else if (progress.isTable() && progress["category_id"_k].integer() == userCategory->id()) {
-            const GuildEventTier* tier = GuildEventTier::Get(progress["tier_id"_k].integer());
+        } else if (progress.isTable()) {
+            const auto [lower, tier, higher] = GuildEventTier::GetTiersAroundMyTier(progress["tier_id"_k].text());
             standing = Localizator::Localize(
                 "guild_event_progress",
                 {{"points", GameEventsV2EventDetailsVariant::formatValue(progress["points"_k].number())},
                  {"tier", tier ? localize(tier->text("name"_k)) : std::string()}});
+            if (higher && higher != tier)
+                nextTier = Localizator::Localize("guild_event_next_tier", {{"tier", localize(higher->text("name"_k))}});
         }
         const auto& claimable = UserEventQuestCategory::claimableGuildEvents();
         const bool canClaim = std::ranges::find(claimable, userCategory) != claimable.end();
-        showPayout("guild", id, standing, userCategory, canClaim);
+        showPayout("guild", id, standing, userCategory, canClaim, nextTier);
         onClick("guild_claim_" + id, [this, userCategory] {
             EventQuestManager::GetInstance().claimGuildEvent({}, userCategory,
                                                              guard([this](const Value&) { refresh(); }));
@@ -151,7 +218,7 @@ class EventQuestPage final : public DocumentController {
 
     /// The payout's row: what it gives, the mark the player's points must reach, and its claim.
     void showPayout(std::string_view kind, const std::string& id, const std::string& standing,
-                    const Ref<UserEventQuestCategory>& userCategory, bool canClaim) {
+                    const Ref<UserEventQuestCategory>& userCategory, bool canClaim, const std::string& nextTier = {}) {
         const GuildEventBonusPayout* payout = payoutOf(userCategory);
         if (!payout)
             return;
@@ -164,10 +231,13 @@ class EventQuestPage final : public DocumentController {
                                         {{"points", GameEventsV2EventDetailsVariant::formatValue(mark)}});
         append("quest_list", markup("<div id='{}_event_{}' class='row quest_row'><div class='grow vbox'>"
                                     "<p id='{}_standing_{}' class='small{}'><val>{}</val></p>"
+                                    "<p id='{}_next_{}' class='small muted{}'><val>{}</val></p>"
+                                    "<p id='{}_time_{}' class='small muted hide'></p>"
                                     "<p class='small muted'><val>{}</val></p><div class='prize_row'>{}</div></div>"
                                     "<div id='{}_claim_{}' class='button compact primary{}'>{}_event_claim</div>"
                                     "<div id='{}_claimed_{}' class='quest_claimed{}'>{}_event_claimed</div></div>",
-                                    kind, id, kind, id, standing.empty() ? " hide" : "", standing, detail,
+                                    kind, id, kind, id, standing.empty() ? " hide" : "", standing, kind, id,
+                                    nextTier.empty() ? " hide" : "", nextTier, kind, id, detail,
                                     rewardIcons(payout->field("rewards"_k)), kind, id, canClaim ? "" : " hide", kind,
                                     kind, id, claimed ? "" : " hide", kind));
     }
@@ -205,6 +275,9 @@ class EventQuestPage final : public DocumentController {
     }
 
     std::string _tab;
+    /// The alliance's standing in each guild event, by category id, as the server last told it.
+    std::map<int, Value> _progress;
+    bool _askOthers = false;
 };
 
 } // namespace

@@ -250,6 +250,32 @@ Value craftPotion(Call& call) {
     return potion;
 }
 
+/// A potion from the shelf works on the city for its vial's time and the potion duration bonus; only one at a time.
+Value drinkPotion(Call& call) {
+    Value potions = potionList(call);
+    const int slot = call.integer("slot_id");
+    Value drunk;
+    Value rest = Value::list();
+    for (const Value& potion : potions.items()) {
+        if (!drunk.isPresent() && toInt(potion["slot_id"].number()) == slot)
+            drunk = potion;
+        else
+            rest.push(potion);
+    }
+    require(drunk.isPresent(), "craft_potion_not_found");
+    const Value active = call.player.record("CityActivePotion", kCityKey);
+    require(!active.isPresent() || active["ends"].number() <= call.now, "craft_potion_already_active");
+    const Value vial = call.row("CraftVial", "id", drunk["item_id"].integer());
+    const double lasts = vial["output_duration"].number() + bonusValue(call, "potion_duration_increase");
+    call.player.set("CityActivePotion", kCityKey,
+                    {{"item_id", vial["id"]},
+                     {"ingredient1", drunk["ingredient1"]},
+                     {"starts", call.now},
+                     {"ends", call.now + lasts}});
+    call.player.notes().set("potions", rest);
+    return drunk;
+}
+
 } // namespace
 
 void addForgeRules(Rules& rules) {
@@ -259,6 +285,7 @@ void addForgeRules(Rules& rules) {
     rules.actions["craft_inventory/use_craft_swap"] = useCraftSwap;
     rules.actions["craftpotion/get_potions"] = getPotions;
     rules.actions["craftpotion/craft_potion"] = craftPotion;
+    rules.actions["craftpotion/drink_potion"] = drinkPotion;
 }
 
 } // namespace veldrane::sandbox

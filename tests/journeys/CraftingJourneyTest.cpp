@@ -10,6 +10,7 @@
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
 #include "game/city/buffs/Buff.h"
+#include "game/city/buffs/CityActivePotion.h"
 #include "game/city/empire/SyncedUserVip.h"
 #include "game/cityscene/CityScene.h"
 #include "game/crafting/Craft.h"
@@ -1055,6 +1056,52 @@ TEST_F(CraftingJourney, AVialAndAnIngredientBrewAPotionAtTheirSummedPrice) {
     pushDocument("crafting_potions.rml", Value::map());
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("potion_1"); }));
     EXPECT_EQ(journey.screen.text("potion_name_1"), "Burning Fury");
+}
+
+/// A potion drunk from the shelf works on the city for its vial's time and the duration bonus, and holds the others
+/// back until it wears off.
+TEST_F(CraftingJourney, APotionDrunkFromTheShelfWorksOnTheCityUntilItWearsOff) {
+    give("empirebonus",
+         {{std::to_string(user), record({{"unlock_ingredient_slot", 1}, {"potion_duration_increase", 600}})}});
+    ASSERT_TRUE(journey.client.runUntil([] { return CraftIngredient::GetOwnedIngredientSlots() == 1; }));
+    pushDocument("crafting_potions.rml", Value::map());
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("no_potions"); }));
+    journey.screen.tap("ingredient_1");
+    journey.screen.tap("brew_1");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.text("potion_count") == "1 of 12"; }));
+    journey.screen.tap("brew_1");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.text("potion_count") == "2 of 12"; }));
+    EXPECT_FALSE(journey.screen.isVisible("active_potion"));
+    EXPECT_EQ(journey.screen.text("potion_categories_1"), "Attack") << "the vial's category";
+    EXPECT_FALSE(journey.screen.hasClass("drink_1", "disabled"));
+
+    journey.screen.tap("drink_1");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("active_potion"); }));
+    EXPECT_EQ(journey.screen.text("active_potion_name"), "Burning Fury");
+    const Ref<CityActivePotion> active = CityActivePotion::GetActivePotion();
+    ASSERT_TRUE(active);
+    EXPECT_NEAR(active->ends() - active->starts(), 3600 + 600, 0.5) << "the vial's hour and the bonus's ten minutes";
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.text("potion_count") == "1 of 12"; }));
+    EXPECT_TRUE(journey.screen.isVisible("potion_1"));
+    EXPECT_FALSE(journey.screen.find("potion_2")) << "the potion drunk has left the shelf";
+    EXPECT_TRUE(journey.screen.hasClass("drink_1", "disabled"));
+    journey.client.frames(3);
+    shoot("crafting_potion_drunk");
+
+    // While it works, a tap on the other potion sends nothing; the kingdom would refuse it too.
+    journey.screen.tap("drink_1");
+    journey.client.frames(5);
+    EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "craftpotion/drink_potion"), 1);
+    EXPECT_EQ(journey.sandbox.savedPlayer(user)["notes"]["potions"].size(), 1u);
+
+    // Worn off, it leaves the city and the shelf offers the other potion again.
+    journey.sandbox.advanceClock(4201);
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isVisible("active_potion"); }));
+    EXPECT_FALSE(CityActivePotion::GetActivePotion());
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.hasClass("drink_1", "disabled"); }));
+    journey.screen.tap("drink_1");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("no_potions"); }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("active_potion"); }));
 }
 
 /// The potion shelf comes from the kingdom: when it cannot be read the page says so, and a tap asks again.

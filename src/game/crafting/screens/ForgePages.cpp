@@ -7,6 +7,7 @@
 #include "framework/ui/documents/scripts/InlineHandlers.h"
 #include "game/city/CityResource.h"
 #include "game/city/Empire.h"
+#include "game/city/buffs/CityActivePotion.h"
 #include "game/crafting/Craft.h"
 #include "game/crafting/CraftDefinitions.h"
 #include "game/crafting/CraftSet.h"
@@ -16,6 +17,7 @@
 #include "game/crafting/EmpireCraftResource.h"
 #include "game/crafting/screens/CraftUIHelper.h"
 #include "game/items/currency/Currency.h"
+#include "platform/app/ServerTime.h"
 
 #include <algorithm>
 
@@ -242,8 +244,12 @@ class PotionsPage final : public DocumentController {
         closeOnClick("close");
         publish("brewTapped", [this](int vialId) { brew(vialId); });
         publish("ingredientTapped", [this](int id) { toggleIngredient(id); });
+        publish("drinkTapped", [this](int slot) { drink(slot); });
         listenTo<CityResource>([this] { refreshVials(); });
+        listenTo<CityActivePotion>([this] { refreshPotions(); });
         onClick("potions_retry_btn", [this] { load(); });
+        // The running potion counts down, and the shelf offers its potions again once it has worn off.
+        every(1, [this] { refreshActive(); });
         load();
         refreshVials();
     }
@@ -267,24 +273,69 @@ class PotionsPage final : public DocumentController {
                                   }));
     }
 
+    /// The potion categories of a shelf row, each with its filter icon and name.
+    static Markup categoriesOf(const CraftPotion& potion) {
+        Markup tags;
+        for (const std::string& category : EmpireCraftPotion::GetCategories(potion)) {
+            const std::string_view icon = Craft::kFilterIcons(category);
+            tags += markup("<span class='badge'>{}<span>{}</span></span>",
+                           icon.empty() ? Markup() : markup("<img class='icon tiny' src='{}'/>", icon),
+                           Craft::kFilterText(category));
+        }
+        return tags;
+    }
+
     void refreshPotions() {
         Markup rows;
         int row = 0;
+        _active = CityActivePotion::GetActivePotion();
         for (const CraftPotion& potion : _potions) {
             ++row;
-            rows += markup("<div id='potion_{}' class='row'><img class='icon' src='{}'/><div class='grow'>"
+            const std::string background = EmpireCraftPotion::GetBackground(potion);
+            rows += markup("<div id='potion_{}' class='row'>{}<img class='icon' src='{}'/><div class='grow'>"
                            "<div id='potion_name_{}' class='bold' donttranslate='true'>{}</div>"
-                           "<div class='small muted' donttranslate='true'>{}</div></div>"
-                           "<div id='potion_time_{}' class='gold' donttranslate='true'>{}</div></div>",
-                           row, EmpireCraftPotion::GetImage(potion), row, EmpireCraftPotion::getName(potion),
-                           localize(EmpireCraftPotion::GetDescription(potion)), row,
-                           TimeFormatter::FormatTimerShort(EmpireCraftPotion::GetDuration(potion)));
+                           "<div class='small muted' donttranslate='true'>{}</div>"
+                           "<div id='potion_categories_{}' class='small'>{}</div></div>"
+                           "<div id='potion_time_{}' class='gold' donttranslate='true'>{}</div>"
+                           "<div id='drink_{}' class='button{}' onclick='{}'>crafting_drink_btn</div></div>",
+                           row, background.empty() ? Markup() : markup("<img class='icon bg' src='{}'/>", background),
+                           EmpireCraftPotion::GetImage(potion), row, EmpireCraftPotion::getName(potion),
+                           localize(EmpireCraftPotion::GetDescription(potion)), row, categoriesOf(potion), row,
+                           TimeFormatter::FormatTimerShort(EmpireCraftPotion::GetDuration(potion)), row,
+                           _active ? " disabled" : "", scriptHandler("drinkTapped", potion.slot_id.value_or(0)));
         }
         setMarkup("potions", rows);
+        refreshActive();
         setVisible("no_potions", _potions.empty());
         setLocalizedText(
             "potion_count", "crafting_potion_count",
             {{"count", static_cast<double>(_potions.size())}, {"limit", EmpireCraftPotion::GetMaxNumPotionSlots()}});
+    }
+
+    /// The potion that the city has drunk, while it lasts.
+    void refreshActive() {
+        const Ref<CityActivePotion> active = CityActivePotion::GetActivePotion();
+        if (bool(active) != bool(_active))
+            return refreshPotions();
+        setVisible("active_potion", bool(active));
+        if (!active)
+            return;
+        setText("active_potion_name", active->getName());
+        setText("active_potion_time", TimeFormatter::FormatTimerShort(std::max(0.0, active->ends() - serverTime())));
+    }
+
+    /// One potion at a time works on the city: the shelf holds the others back while one does.
+    void drink(int slot) {
+        if (!_loaded || CityActivePotion::GetActivePotion())
+            return;
+        const auto row = std::ranges::find(_potions, std::optional<int>(slot), &CraftPotion::slot_id);
+        if (row == _potions.end())
+            return;
+        const std::string id = "drink_" + std::to_string(row - _potions.begin() + 1);
+        waitRequest(id, {.controller = "craftpotion",
+                         .action = "drink_potion",
+                         .params = {{"slot_id", slot}},
+                         .callback = [this](const Value&) { load(); }});
     }
 
     void toggleIngredient(int id) {
@@ -372,6 +423,7 @@ class PotionsPage final : public DocumentController {
     }
 
     std::vector<CraftPotion> _potions;
+    Ref<CityActivePotion> _active;
     bool _loaded = false;
     std::vector<int> _ingredients;
 };

@@ -976,6 +976,9 @@ TEST_F(ItemUseJourney, BundlesAKitAndAKeepsakeWorkFromTheItemPage) {
                   ->getActiveResearchInfo(HeroesSourceContext::CreateLegacyContext())
                   ->current_total_level,
               4);
+    // Only what the training gives now: nothing is offered to buy.
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.text("gain_now_1") == "20"; }));
+    EXPECT_EQ(journey.screen.text("gain_next_1"), "");
     press("close");
 
     // A scholar's primer raises the studies that it names at once, once its popup has listed what each one reaches.
@@ -999,6 +1002,28 @@ TEST_F(ItemUseJourney, BundlesAKitAndAKeepsakeWorkFromTheItemPage) {
                EmpireResearch::GetLevel("research_t_instant_study") == 1;
     }));
     EXPECT_EQ(owned("pi_bundle_scholars_primer"), 0);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("bundle_item_popup.rml"); }));
+    press("ok");
+
+    // Drills that raise two trainings ask first, with what each would reach: the explorer's training its top, the
+    // arcana their first level.
+    const int drills = FavorItem::GetByUID("pi_bundle_eda_drills")->id();
+    journey.sandbox.setRecords(
+        User::current()->id(),
+        {{"EmpireInventory", {{std::to_string(drills), {{"item_id", drills}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_bundle_eda_drills") == 1; }));
+    tapUse("pi_bundle_eda_drills");
+    press("button_0");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("bundle_item_popup.rml"); }));
+    const std::string drilled = journey.screen.text("rows");
+    EXPECT_NE(drilled.find("Fire Bolt Level 6 (max)"), std::string::npos) << drilled;
+    EXPECT_NE(drilled.find("Sunder Level 1"), std::string::npos) << drilled;
+    press("ok");
+    ASSERT_TRUE(journey.client.runUntil([] {
+        return EmpireResearch::GetLevel("research_edr_eda_mend") == 3 &&
+               EmpireResearch::GetLevel("research_edr_eda_sunder") == 1;
+    }));
+    EXPECT_EQ(owned("pi_bundle_eda_drills"), 0);
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("bundle_item_popup.rml"); }));
     press("ok");
 

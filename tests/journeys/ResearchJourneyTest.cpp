@@ -361,9 +361,14 @@ TEST(ResearchJourney, AStudyStartedFromTheDetailsRunsInTheTimerBarAndEndsWithIts
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("explorer_dungeon_store_details.rml"); }));
     EXPECT_EQ(journey.screen.text("next_title"), "Next rank: Mend, level 1");
     EXPECT_EQ(journey.screen.text("buy_level_btn"), "Rank up");
+    // What the chain has given over its ranks, beside what the next level would make of it.
+    EXPECT_TRUE(journey.screen.isVisible("gains_panel"));
+    EXPECT_EQ(journey.screen.text("gain_1"), "Power1520") << "Fire Bolt's three levels, and Mend's first";
     ASSERT_TRUE(client.runUntil([&] { return !journey.screen.hasClass("buy_level_btn", "disabled"); }));
     journey.screen.tap("buy_level_btn");
     ASSERT_TRUE(client.runUntil([] { return EmpireResearch::GetLevel("research_edr_eda_mend") == 1; }));
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.text("gain_now_1") == "20"; }));
+    EXPECT_EQ(journey.screen.text("gain_next_1"), "25") << "Mend at its second level gives 10 of power, not 5";
     journey.screen.tap("close");
     ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("explorer_dungeon_store_details.rml"); }));
     EXPECT_EQ(journey.screen.text("lr_lr_eda_training/rank_progress"), "Rank 2");

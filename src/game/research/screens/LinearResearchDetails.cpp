@@ -1,8 +1,10 @@
 #include "game/research/screens/LinearResearchDetails.h"
 
+#include "base/Numbers.h"
 #include "framework/engine/Localizator.h"
 #include "framework/ui/documents/DocumentController.h"
 #include "framework/ui/documents/Documents.h"
+#include "game/app/utils/BonusText.h"
 #include "game/city/City.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/HeroesSourceContext.h"
@@ -10,13 +12,58 @@
 #include "game/research/LinearResearch.h"
 #include "game/research/Research.h"
 #include "game/research/ResearchLevelChecks.h"
+#include "game/rules/bonuses/NamedBonus.h"
 #include "game/rules/screens/RequirementRows.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace veldrane::LinearResearchDetails {
 
 namespace {
+
+/// The power that the chain's levels have given; other display rewards are shown on the research pages.
+constexpr std::string_view kPower = "build_power";
+
+/// One gain of the chain: what its levels give so far, and what they give once the next is bought.
+struct Gain {
+    std::string name;
+    std::string now;
+    std::string next;
+};
+
+std::string amountOf(const CountMap& values, const std::string& uid, std::string_view unit) {
+    const auto found = values.find(uid);
+    if (found == values.end())
+        return {};
+    return unit.empty() ? comma_format(found->second) : localizeBonusByUnit(found->second, unit);
+}
+
+/// A level total of 0 gives nothing yet; the chain's own rule would count it as the first level.
+std::vector<Gain> gainsOf(const LinearResearch& chain, int total, std::optional<int> next) {
+    const CountMap benefitsNow = total > 0 ? chain.getBenefits(total) : CountMap();
+    const CountMap benefitsNext = next ? chain.getBenefits(*next) : CountMap();
+    std::vector<std::string> order = chain.getOrderedBenefits(next.value_or(std::max(total, 1)));
+    for (const CountMap* values : {&benefitsNext, &benefitsNow}) {
+        for (const auto& [uid, value] : *values) {
+            if (std::ranges::find(order, uid) == order.end())
+                order.push_back(uid);
+        }
+    }
+    std::vector<Gain> gains;
+    for (const std::string& uid : order) {
+        const NamedBonus* bonus = NamedBonus::GetByUID(uid);
+        if (bonus && bonus->display())
+            gains.push_back({localize(bonus->getName()), amountOf(benefitsNow, uid, bonus->unit()),
+                             amountOf(benefitsNext, uid, bonus->unit())});
+    }
+    const CountMap rewardsNow = total > 0 ? chain.getDisplayRewards(total) : CountMap();
+    const CountMap rewardsNext = next ? chain.getDisplayRewards(*next) : CountMap();
+    if (rewardsNow.contains(kPower) || rewardsNext.contains(kPower))
+        gains.push_back({localize("profile_power"), amountOf(rewardsNow, std::string(kPower), {}),
+                         amountOf(rewardsNext, std::string(kPower), {})});
+    return gains;
+}
 
 class Page final : public DocumentController {
     void onLoad() override {
@@ -41,6 +88,7 @@ class Page final : public DocumentController {
             hide("progress");
             hide("next_level");
             hide("buy_level_btn");
+            hide("gains_panel");
             return;
         }
         setText("title", _linear->localizedName().value_or(""));
@@ -54,6 +102,7 @@ class Page final : public DocumentController {
                                                         {"level", active->research_level},
                                                         {"max_level", active->research_max_level}}));
         const bool buying = !param("show_only_current_level"_k).truthy() && !active->is_max;
+        showGains(active->current_total_level, buying ? std::optional<int>(next->current_total_level) : std::nullopt);
         setVisible("next_level", buying);
         setVisible("buy_level_btn", buying);
         setVisible("max_text", active->is_max);
@@ -68,6 +117,23 @@ class Page final : public DocumentController {
         _rows->show(result);
         setLocalizedText("buy_level_btn", active->is_rank_up ? "rank_up_btn" : "level_up_btn");
         setEnabled("buy_level_btn", result.passed());
+    }
+
+    /// Each gain in a row, with what the next level would make of it beside it while one can be bought.
+    void showGains(int total, std::optional<int> next) {
+        const std::vector<Gain> gains = gainsOf(*_linear, total, next);
+        Markup rows;
+        int row = 0;
+        for (const Gain& gain : gains) {
+            ++row;
+            rows += markup("<div id='gain_{}' class='benefit_row hbox'>"
+                           "<div class='benefit_name' donttranslate='true'>{}</div>"
+                           "<div id='gain_now_{}' class='benefit_now' donttranslate='true'>{}</div>"
+                           "<div id='gain_next_{}' class='benefit_next' donttranslate='true'>{}</div></div>",
+                           row, gain.name, row, gain.now, row, gain.next);
+        }
+        setMarkup("gains", rows);
+        setVisible("gains_panel", !gains.empty());
     }
 
     void levelUp() {

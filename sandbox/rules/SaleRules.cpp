@@ -216,7 +216,7 @@ void checkReceipt(Call& call, const TestStore& store, const Value& sale) {
 }
 
 /// A player's measure that a progression rule names: the stronghold's level, the VIP level, the power, or the level
-/// of a building or research named after the dot. Anything else measures 0.
+/// of a building, research or hero kind named after the dot. Anything else measures 0.
 double metric(const Call& call, std::string_view name) {
     const std::size_t dot = name.find('.');
     const std::string category(name.substr(0, dot));
@@ -234,6 +234,11 @@ double metric(const Call& call, std::string_view name) {
         for (const auto& [key, empire] : call.player.records("empire").fields())
             return empire["power"].number();
         return 0;
+    }
+    if (category == "hero") {
+        const Value id = call.findRow("CustomHeroDefinition", "uid", uid)["id"];
+        const Value hero = id.isPresent() ? call.player.record("hero", std::to_string(id.integer())) : Value();
+        return hero.isPresent() ? hero["level"].number() : 0;
     }
     if (category == "research") {
         const Value id = call.row("Research", "uid", uid)["id"];

@@ -49,6 +49,10 @@ constexpr std::int64_t kMetaReward = 9017;
 constexpr std::int64_t kWeekDeal = 9018;
 constexpr std::int64_t kSmallCard = 9032;
 constexpr std::int64_t kWeekPreview = 9036;
+/// The scholar's chain: its banner waits for an academy of level 20, its rewards for scholarship at level 5, for Arin
+/// at level 30 and for a million power.
+constexpr std::int64_t kScholarChain = 9041;
+constexpr std::int64_t kScholarRewards[] = {9042, 9043, 9044};
 /// The lucky chest sale, whose gold counts on the spending schedule.
 constexpr std::int64_t kLuckySale = 9006;
 
@@ -311,6 +315,22 @@ TEST(StoreJourney, TheGoldButtonShowsTheTabsTheBannerAndAProgressionChainThatAct
     ASSERT_FALSE(Toasts::getToasts().empty());
     EXPECT_EQ(Toasts::getToasts().back().unlocalized_title, "sales_toast_vip_level_required");
     EXPECT_FALSE(gfx::Alert::Top()) << "nothing went to the store";
+
+    // The scholar's banner names the building and the level that it waits for; each of its rewards, for a research,
+    // a hero's level and power, stays locked while the player falls short of it.
+    ASSERT_TRUE(inSale(journey, kScholarChain, "buy_button"));
+    inSale(journey, kScholarChain, "buy_button")->Click();
+    client.frames(3);
+    ASSERT_FALSE(Toasts::getToasts().empty());
+    EXPECT_EQ(Toasts::getToasts().back().unlocalized_title, "sales_toast_building_level_required");
+    EXPECT_EQ(Toasts::getToasts().back().title.toValue().text(), "Needs Academy at level 20");
+    EXPECT_FALSE(gfx::Alert::Top()) << "nothing went to the store";
+    for (const std::int64_t reward : kScholarRewards) {
+        ASSERT_TRUE(inSale(journey, reward, "buy_button")) << reward;
+        EXPECT_TRUE(inSale(journey, reward, "buy_button")->IsClassSet("base_btn_bg_grey")) << reward;
+        EXPECT_TRUE(inSale(journey, reward, "claimable_flare")->IsClassSet("hide")) << reward;
+        EXPECT_EQ(claimState(reward), SaleFormatUtils::PROGRESSION_SALE_LOCKED) << reward;
+    }
 
     // The builder's chain is bought through the test store; its reward is then claimed for free.
     inSale(journey, kChain, "buy_button")->Click();
@@ -642,12 +662,21 @@ TEST(StoreJourney, TheDailyPackBoughtFromItsCardCountsItsDaysAndItsDaysRewardIsC
     ASSERT_TRUE(client.runUntil([&] { return EmpireInAppSale::Get(kDailyPack)->all_claim_ends() == ends + 14 * 86400; },
                                 kPatience));
 
-    // The next day: the card's countdown ends, the store reloads its lists, and the second day's reward waits on the
-    // card, a day fewer to come.
+    // The next day: the card's countdown ends, the second day's reward waits on the card, a day fewer to come, and
+    // two seconds after the turn the card has the store reload its lists and the kingdom refresh the login streak
+    // that the pack names.
     const std::int64_t secondDay = kDailyPack * 100 + 2;
-    journey.sandbox.advanceClock(86400 + 5);
-    client.skip(86400 + 5);
+    const double toTurn = EmpireInAppSale::Get(kDailyPack)->all_claim_starts() + 86400 - serverTime() - 3;
+    journey.sandbox.advanceClock(toTurn);
+    client.skip(toTurn);
+    const auto streakRefreshes = [&] {
+        const std::vector<std::string> sent = journey.sandbox.requests();
+        return std::count(sent.begin(), sent.end(), "login_streak/refresh_sale");
+    };
+    ASSERT_EQ(streakRefreshes(), 0);
     ASSERT_TRUE(client.runUntil([&] { return bool(inCard(secondDay, "card")); }, kPatience)) << storeState(journey);
+    EXPECT_TRUE(client.runUntil([&] { return streakRefreshes() > 0; }, kPatience))
+        << "the turn's refresh comes, though the day's sale left the list before it";
     EXPECT_TRUE(client.runUntil([&] { return textIn(secondDay, "day_counter") == "20 of 21 days left"; }, kPatience))
         << textIn(secondDay, "day_counter");
     EXPECT_EQ(inCard(secondDay, "reward_item1")->GetElementById("item_name")->GetInnerText(),

@@ -198,6 +198,38 @@ TEST_F(SaleLayoutsTest, ABoughtDailyLoginPackCountsItsWindowAndRefreshesTheLists
     (void)optIn;
 }
 
+/// The day's sale leaves the list as its window ends, and the card formatted in its place a moment later still
+/// refreshes the lists for that turn, where counting from the new window would have put it off by a day.
+TEST_F(SaleLayoutsTest, ACardFormattedJustAfterAWindowsTurnStillRefreshesForThatTurn) {
+    LoginStreakPopupController::GetInstance();
+    const double now = serverTime();
+    sale(1, {{"is_bundled", 3}, {"store_id", 1001}});
+    const Ref<EmpireInAppSale> day = sale(3, {{"is_bundled", 3},
+                                              {"optin_sale", 1},
+                                              {"total_rewards", 7},
+                                              {"all_claim_starts", now - 86400 - 1},
+                                              {"all_claim_ends", now + 86400 * 5},
+                                              {"reward_window", 86400},
+                                              {"preview_uid", "streak_daily_30"},
+                                              {"contents", Value::list({{{"uid", "pi_food_50k"}, {"amount", 1}}})}});
+    const Ref<UIDocument> page = screen.openMarkup(std::string(kCard));
+    const Ref<SaleUIData> record = SalesFormatter::FormatSaleUIData(day, false);
+    SalesFormatter::formatDailyLoginCard(screen.find("cell"), *record);
+    EXPECT_EQ(screen.text("countdown_time"), "23:59:59") << "the countdown runs to the end of the new window";
+
+    int refreshes = 0;
+    const Connection refreshed =
+        ZRNotificationCenter::GetInstance().addObserver(SalesData::kRefreshNotification, [&refreshes] { ++refreshes; });
+    client.advance(0.5);
+    EXPECT_EQ(refreshes, 0);
+    client.advance(1);
+    EXPECT_EQ(refreshes, 1) << "two seconds after the turn that has just passed";
+    EXPECT_EQ(client.server().count("login_streak/refresh_sale"), 1);
+    client.advance(10);
+    EXPECT_EQ(refreshes, 1) << "the next refresh waits for the next turn";
+    SalesFormatter::Clear(nullptr, *record);
+}
+
 TEST_F(SaleLayoutsTest, AnUnboughtPackShowsItsDiscountAndItsPrice) {
     platform::PurchaseService::GetInstance().deliverProducts(
         {{.storeId = "1001", .priceText = "$4.99", .price = 4.99}});

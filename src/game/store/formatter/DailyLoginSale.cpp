@@ -33,6 +33,8 @@ using namespace FormatterElements;
 namespace {
 
 constexpr double kSecondsPerDay = NumberFormatter::SECS_PER_DAY;
+/// How long after a reward window's end the lists of a bought pack refresh.
+constexpr double kRefreshAfterTurn = 2;
 
 std::string pairOf(const SaleFormatUtils::TextPairs& pairs, std::string_view key) {
     const auto found = pairs.find(key);
@@ -43,8 +45,8 @@ double round2(double value) {
     return std::round(value * 100) / 100;
 }
 
-/// A one-shot refresh of every sale list, a second after the time given. The sale's preview uid goes along, so that
-/// the login streak behind the pack is refreshed too.
+/// A one-shot refresh of every sale list after that many seconds. The sale's preview uid goes along, so that the
+/// login streak behind the pack is refreshed too.
 void refreshIn(SaleUIData& record, const EmpireInAppSale& sale, double seconds) {
     if (seconds <= 0)
         return;
@@ -305,7 +307,7 @@ void formatDailyLoginCard(const Ref<rml::Element>& element, SaleUIData& record) 
         formatPercentOff(card, *sale, dynamic);
     if (purchased)
         formatDayCounter(card, *sale, claimed, now);
-    double refresh = 0;
+    double refreshAfter = 0;
     if (purchased) {
         const double end = windowEnd(*sale, now);
         const Weak<rml::Element> weakCard(card.get());
@@ -316,12 +318,16 @@ void formatDailyLoginCard(const Ref<rml::Element>& element, SaleUIData& record) 
         record.remain_timer.cancel();
         showTime();
         record.remain_timer = make<ZRTimer>(1, true, showTime);
-        refresh = end - now + 1;
-    } else {
-        refresh = sale->all_claim_ends() - now;
+        // The refresh comes two seconds after a window's turn. The day's sale leaves the list the moment its window
+        // ends, and the card formatted in its place within those two seconds still owes the lists that refresh:
+        // counted from the window that now runs, it would wait for the next turn. The claim period's start is no turn.
+        const double turn = windowEnd(*sale, now - kRefreshAfterTurn);
+        refreshAfter = (turn > sale->all_claim_starts() ? turn : end) + kRefreshAfterTurn - now;
+    } else if (sale->all_claim_ends() > now) {
+        // An unbought pack refreshes a second after its claim period ends.
+        refreshAfter = sale->all_claim_ends() - now + 1;
     }
-    if (refresh > 0)
-        refreshIn(record, *sale, refresh + 1);
+    refreshIn(record, *sale, refreshAfter);
     setHidden(card, "optin_reward_container", purchased);
     formatCardButtons(card, record, optIn, claimed);
     const Value sources = formatCardRewards(card, *sale, optIn, claimed);

@@ -2353,12 +2353,12 @@ TEST_F(PlayJourney, TheAcademyStudiesAResearchAndTheHeroLearnsASkill) {
     })) << "the tree of the quest's study is not lit on the academy's page";
     screen.shoot("play_quest_guided_academy");
     // Above the trees, each group that holds one of them tells how many of its levels the player has studied, the
-    // groups in their order.
-    EXPECT_EQ(screen.text("academy_group_research_group_city"), "City Studies0 of 19 levels studied");
-    EXPECT_EQ(screen.text("academy_group_research_group_military"), "Military Studies0 of 23 levels studied");
-    EXPECT_EQ(
-        screen.childTexts("academy_groups"),
-        (std::vector<std::string>{"City Studies0 of 19 levels studied", "Military Studies0 of 23 levels studied"}));
+    // groups in their order. The city's group is new to this player; the military's waits for a second academy level.
+    EXPECT_EQ(screen.text("academy_group_research_group_city"), "City StudiesNew0 of 19 levels studied");
+    EXPECT_EQ(screen.text("academy_group_research_group_military"), "Military StudiesLocked0 of 23 levels studied");
+    EXPECT_EQ(screen.childTexts("academy_groups"),
+              (std::vector<std::string>{"City StudiesNew0 of 19 levels studied",
+                                        "Military StudiesLocked0 of 23 levels studied"}));
     // The lit tree opens on the study itself, lit in its turn once the tree's labels are in, the hand beside it. The
     // guidance says when it looks before the labels are there, and, its last step shown, at each later page.
     client.allowLog("No parement elem for research_t_forestry");
@@ -2421,9 +2421,26 @@ TEST_F(PlayJourney, TheAcademyStudiesAResearchAndTheHeroLearnsASkill) {
     Popup::CloseAll();
     press("nav_back_btn");
     ASSERT_TRUE(reaches("build_academy_upgrade.rml")) << "back leads from the tree to the academy";
-    EXPECT_EQ(screen.text("academy_group_research_group_city"), "City Studies1 of 19 levels studied");
-    EXPECT_EQ(screen.text("academy_group_research_group_military"), "Military Studies0 of 23 levels studied")
+    EXPECT_EQ(screen.text("academy_group_research_group_city"), "City StudiesNew1 of 19 levels studied");
+    EXPECT_EQ(screen.text("academy_group_research_group_military"), "Military StudiesLocked0 of 23 levels studied")
         << "the forestry study is of the city's group alone";
+    // A locked group opens nothing; the city's group opens on its tree.
+    press("academy_group_research_group_military");
+    client.frames(5);
+    EXPECT_FALSE(researchScene()) << "the military studies are locked";
+    press("academy_group_research_group_city");
+    ASSERT_TRUE(client.runUntil([&] {
+        const Ref<ResearchSceneController> tree = researchScene();
+        return tree && tree->getState() == NodeProgressionSceneController::STATE::OPENED &&
+               screen.isVisible("research_t_forestry");
+    }));
+    press("nav_back_btn");
+    ASSERT_TRUE(reaches("build_academy_upgrade.rml"));
+    leave("build_academy_upgrade.rml");
+    // Seen once, the group is no longer new when the academy opens again.
+    tapCityUntil(kPlot, [&] { return screen.isVisible("academy_group_research_group_city"); }, true);
+    EXPECT_EQ(screen.text("academy_group_mark_research_group_city"), "");
+    EXPECT_EQ(screen.text("academy_group_mark_research_group_military"), "Locked");
     leave("build_academy_upgrade.rml");
 
     // The explorer's training is linear research: its page lists the chain's rank, and a level is bought from its

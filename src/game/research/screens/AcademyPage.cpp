@@ -3,6 +3,7 @@
 #include "base/Sort.h"
 #include "framework/core/format/NumberFormatter.h"
 #include "framework/engine/Localizator.h"
+#include "framework/settings/DataCache.h"
 #include "framework/ui/documents/Documents.h"
 #include "framework/ui/documents/scripts/InlineHandlers.h"
 #include "game/buildings/model/SyncedBuilding.h"
@@ -13,6 +14,7 @@
 #include "game/research/ResearchCityTimer.h"
 
 #include <algorithm>
+#include <set>
 
 namespace veldrane::AcademyPage {
 
@@ -29,8 +31,32 @@ class Page final : public GeneralBuildingPage {
             if (const Ref<City> city = City::current())
                 city->openAcademy(uid, record().as<SyncedBuilding>());
         });
+        // A group opens on its first tree; one that is still locked opens nothing.
+        publish("openResearchGroup", [this](std::string uid) {
+            const ResearchGroup* group = ResearchGroup::GetByUID(uid);
+            const auto tree = group && group->isUnlocked() ? group->getMostRecentValidCategoryData() : std::nullopt;
+            if (const Ref<City> city = City::current(); city && tree)
+                city->openAcademy(tree->uid, record().as<SyncedBuilding>());
+        });
         listenTo<EmpireResearch>([this] { showCategories(); });
         showCategories();
+    }
+
+    /// The groups that hold a tree newer than the player has seen, marked as new while this page stays open; the
+    /// newest tree of each group shown counts as seen from now on.
+    void noteNewGroups(const std::vector<const ResearchGroup*>& shown) {
+        if (_noted)
+            return;
+        _noted = true;
+        Value seen = Value::map();
+        for (const ResearchGroup* group : shown) {
+            if (group->isNew())
+                _new.insert(group->uid());
+            if (const auto latest = group->getLatestCategory())
+                seen.set(Key(ResearchGroup::GetGroupCacheKey(group->uid())), latest->id);
+        }
+        if (!seen.empty())
+            DataCache::GetInstance().save(ResearchGroup::LOCAL_DATA_NAME, seen);
     }
 
     void showCategories() {
@@ -58,15 +84,22 @@ class Page final : public GeneralBuildingPage {
 
     /// Above the trees, how far the player has come in each group that holds one of them, and what it studies now.
     void showGroups(const std::vector<const ResearchCategory*>& listed) {
-        Markup rows;
-        for (const ResearchGroup::GroupRow& row : ResearchGroup::GetSortedGroups()) {
+        std::vector<std::pair<const ResearchGroup*, ResearchGroup::GroupRow>> groups;
+        for (ResearchGroup::GroupRow& row : ResearchGroup::GetSortedGroups()) {
             const ResearchGroup* group = ResearchGroup::GetByUID(row.uid);
             const bool here = std::ranges::any_of(row.categories, [&](const ResearchGroup::CategoryRow& category) {
                 return std::ranges::any_of(listed,
                                            [&](const ResearchCategory* shown) { return shown->uid() == category.uid; });
             });
-            if (!group || !here)
-                continue;
+            if (group && here && group->isVisible())
+                groups.emplace_back(group, std::move(row));
+        }
+        std::vector<const ResearchGroup*> shown;
+        for (const auto& entry : groups)
+            shown.push_back(entry.first);
+        noteNewGroups(shown);
+        Markup rows;
+        for (const auto& [group, row] : groups) {
             const ResearchGroup::Info info = group->getGroupResearchesInfo(true);
             int studying = 0;
             double soonest = 0;
@@ -80,15 +113,25 @@ class Page final : public GeneralBuildingPage {
                 studying == 0 ? std::string()
                               : localize("academy_group_studying",
                                          {{"count", studying}, {"time", NumberFormatter::formatTimer(soonest)}});
+            const bool unlocked = group->isUnlocked();
+            const std::string mark = !unlocked                ? localize("academy_group_locked")
+                                     : _new.contains(row.uid) ? localize("academy_group_new")
+                                                              : std::string();
             rows += markup(
-                "<div id='academy_group_{}' class='academy_group'><span class='academy_group_name'>{}</span>"
+                "<div id='academy_group_{}' class='academy_group{}' onclick='{}'><span class='academy_group_name'>{}"
+                "<span id='academy_group_mark_{}' class='academy_group_mark' donttranslate='true'>{}</span></span>"
                 "<span class='academy_group_progress'>{}</span><span class='academy_group_studying'>{}"
                 "</span></div>",
-                row.uid, localize(row.name),
-                localize("academy_group_progress", {{"done", info.completedLevel}, {"total", info.totalLevel}}), line);
+                row.uid, unlocked ? "" : " locked",
+                unlocked ? scriptHandler("openResearchGroup", row.uid) : std::string(), localize(row.name), row.uid,
+                mark, localize("academy_group_progress", {{"done", info.completedLevel}, {"total", info.totalLevel}}),
+                line);
         }
         setMarkup("academy_groups", rows);
     }
+
+    bool _noted = false;
+    std::set<std::string> _new;
 };
 
 } // namespace

@@ -31,11 +31,14 @@ struct Kind {
     std::string_view refreshType;
     int defaultLimit;
     Holder holder;
+    /// The VIP benefit that has the kind's quests done as they start.
+    std::string_view autoComplete;
 };
 constexpr Kind kKinds[] = {
-    {"daily", "daily_quest", "DAILY_QUEST_LIMIT", "RefreshDaily", 5, Holder::anyone},
-    {"alliance", "alliance_quest", "ALLIANCE_QUEST_LIMIT", "RefreshAlliance", 5, Holder::allianceMember},
-    {"vip", "VipQuest", "VIP_QUEST_LIMIT", "RefreshVip", 0, Holder::activeVip}};
+    {"daily", "daily_quest", "DAILY_QUEST_LIMIT", "RefreshDaily", 5, Holder::anyone, "autocomplete_daily_quests"},
+    {"alliance", "alliance_quest", "ALLIANCE_QUEST_LIMIT", "RefreshAlliance", 5, Holder::allianceMember,
+     "autocomplete_alliance_quests"},
+    {"vip", "VipQuest", "VIP_QUEST_LIMIT", "RefreshVip", 0, Holder::activeVip, "autocomplete_vip_quests"}};
 
 Value constant(const Call& call, std::string_view key) {
     return call.content.sheet("QuestSheetConstants")[Key(key)];
@@ -61,19 +64,29 @@ std::vector<Value> definitionsOf(const Call& call, std::string_view kind) {
     return found;
 }
 
-/// Alliance quests are for the members of an alliance; VIP quests for a player whose VIP, of level 1 or more, holds
-/// now, as the VIP page shows it unlocked.
+/// A VIP of level 1 or more whose time holds now, as the VIP page shows it unlocked.
+bool isActiveVip(const Call& call) {
+    const Value vip = call.player.record("UserVip", "1");
+    const double expires = vip["vip_subscription_expires"].number(0);
+    return vip["vip_level"].integer(0) >= 1 && (expires == kPermanentVip || expires > call.now);
+}
+
+/// Alliance quests are for the members of an alliance; VIP quests for an active VIP.
 bool canHold(Call& call, const Kind& kind) {
     switch (kind.holder) {
     case Holder::anyone: return true;
     case Holder::allianceMember: return Alliances::allianceOf(call, call.player.id()).isPresent();
-    case Holder::activeVip: {
-        const Value vip = call.player.record("UserVip", "1");
-        const double expires = vip["vip_subscription_expires"].number(0);
-        return vip["vip_level"].integer(0) >= 1 && (expires == kPermanentVip || expires > call.now);
-    }
+    case Holder::activeVip: return isActiveVip(call);
     }
     return false;
+}
+
+/// An active VIP whose level grants the kind's benefit.
+bool autoCompletes(Call& call, const Kind& kind) {
+    if (!isActiveVip(call))
+        return false;
+    const Value level = call.findRow("VipLevel", "id", call.player.record("UserVip", "1")["vip_level"]);
+    return level["benefits"][Key(kind.autoComplete)].number() >= 1;
 }
 
 int nextRecordId(const Call& call) {
@@ -147,6 +160,11 @@ Value startQuest(Call& call) {
     for (const auto& [key, other] : call.player.records(kind.classKey).fields())
         require(other["status"].integer() != kStarted, "quest_error_busy");
     const Value quest = call.row("TimedQuest", "id", record["quest_id"]);
+    if (autoCompletes(call, kind)) {
+        call.player.set(kind.classKey, call.text("id"),
+                        {{"status", kCompleted}, {"starts", call.now}, {"ends", call.now}});
+        return {};
+    }
     call.player.set(kind.classKey, call.text("id"),
                     {{"status", kStarted}, {"starts", call.now}, {"ends", call.now + quest["duration"].number()}});
     return {};

@@ -1,4 +1,5 @@
 #include "base/Strings.h"
+#include "framework/core/format/NumberFormatter.h"
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
@@ -39,6 +40,7 @@
 #include "game/modes/caves/model/EmpireDungeon.h"
 #include "game/modes/dungeon/model/DungeonBoosts.h"
 #include "game/modes/dungeon/model/DungeonConsumable.h"
+#include "game/quests/UlvQuestController.h"
 #include "game/quests/model/TimedQuestRecords.h"
 #include "game/research/EmpireResearch.h"
 #include "game/research/LinearResearch.h"
@@ -443,6 +445,35 @@ TEST_F(ItemUseJourney, TheCavesTheGearTheQuestsAndTheBookmarksTakeTheirItemsFrom
     EXPECT_TRUE(journey.client.runUntil([&] { return owned("pi_refresh_vip") == 0 && vipKeys() != vipQuests; }))
         << "the refresh handed out no new VIP quests";
     EXPECT_EQ(vipKeys().size(), vipQuests.size());
+    // The streak that the server began at the login runs out a day later, as the page counts down.
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return journey.screen.isVisible("streak_time") &&
+               journey.screen.text("streak_time") ==
+                   localize("quests_streak_ends",
+                            {{"time",
+                              NumberFormatter::formatTimer(UlvQuestController::GetInstance().remainingStreakTime())}});
+    })) << journey.screen.text("streak_time");
+    EXPECT_GT(UlvQuestController::GetInstance().remainingStreakTime(), 12 * 3600);
+    // From the second VIP level on, the VIP quests are done as they start: the tab says so, and a quest started
+    // there waits for its claim at once, with the kingdom's clock standing still.
+    EXPECT_FALSE(journey.screen.isVisible("auto_note")) << "the first level completes nothing by itself";
+    journey.sandbox.setRecords(User::current()->id(), {{"UserVip", {{"1", {{"vip_level", 2}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("auto_note"); }));
+    const auto vipStart = [&] {
+        for (const Ref<rml::Element>& target : journey.screen.visibleTapTargets())
+            if (target->GetId().starts_with("start_button_") && !target->IsClassSet("disabled"))
+                return target;
+        return Ref<rml::Element>();
+    };
+    ASSERT_TRUE(journey.client.runUntil([&] { return bool(vipStart()); })) << "a VIP quest to start";
+    const std::string started = vipStart()->GetId().substr(std::string_view("start_button_").size());
+    journey.sandbox.holdClock();
+    journey.screen.tap(vipStart());
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("claim_button_" + started); }))
+        << "the started quest is done at once";
+    EXPECT_EQ(VipQuest::Get(started)->status(), 2);
+    journey.sandbox.holdClock(false);
+    journey.screen.shoot("vip_quests_autocompleted");
     for (int back = 0;
          back < 6 && (journey.screen.isOpen("daily_quest.rml") || journey.screen.isOpen("quests_root.rml")); ++back) {
         journey.screen.pressBack();

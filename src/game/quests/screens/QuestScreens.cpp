@@ -13,6 +13,7 @@
 #include "framework/ui/widgets/effects/AnimationUtils.h"
 #include "game/app/Globals.h"
 #include "game/app/QuestLimits.h"
+#include "game/city/empire/SyncedUserVip.h"
 #include "game/cityscene/CameraUtils.h"
 #include "game/diagnostics/BIClientController.h"
 #include "game/quests/QuestQueue.h"
@@ -192,6 +193,7 @@ class DailyQuestPage final : public DocumentController {
         listenTo<AllianceQuest>(guard([this] { show(); }));
         listenTo<VipQuest>(guard([this] { show(); }));
         listenTo<DailyQuestTime>(guard([this] { show(); }));
+        listenTo<SyncedUserVip>(guard([this] { show(); }));
         every(1, [this] { tick(); });
         show();
     }
@@ -207,6 +209,8 @@ class DailyQuestPage final : public DocumentController {
 
     void show() {
         showKindTabs();
+        // A VIP level may have the kind's quests done as soon as they start.
+        setVisible("auto_note", UlvQuestController::CanAutoCompleteType(_kind));
         const TimedQuestList list = UlvQuestController::GetInstance().getTimedQuestsByType(_kind);
         removeChildren("quest_list");
         _running.clear();
@@ -253,6 +257,12 @@ class DailyQuestPage final : public DocumentController {
         const double next = (period ? period->start() : 0) + QuestLimits::GetInstance().g_kQuestTimeSpan - serverTime();
         setLocalizedText("period_time", "quests_next_period",
                          {{"time", NumberFormatter::formatTimer(std::max(0.0, next))}});
+        // The streak that claims keep up runs out at the end of its window.
+        const double streakLeft = UlvQuestController::GetInstance().remainingStreakTime();
+        const bool streaking = QuestStreakTime::GetStartTime() > 0 && streakLeft > 0;
+        setVisible("streak_time", streaking);
+        if (streaking)
+            setLocalizedText("streak_time", "quests_streak_ends", {{"time", NumberFormatter::formatTimer(streakLeft)}});
         for (const auto& [id, ends] : _running) {
             setLocalizedText(DailyQuestVariant::startedTimeId(id), "quests_in_progress",
                              {{"time", NumberFormatter::formatTimer(std::max(0.0, ends - serverTime()))}});

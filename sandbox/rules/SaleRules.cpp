@@ -163,6 +163,7 @@ void offerShopSales(Call& call) {
 }
 
 /// Buys a sale of the shop for its price, once, while the player's record of it says that it shows and may be bought.
+/// A sale whose row says so is hidden from then on.
 Value buyShopSale(Call& call) {
     const std::string uid = call.text("sale_uid");
     const Value sale = call.findRow("DvcShopSale", "uid", uid);
@@ -175,6 +176,9 @@ Value buyShopSale(Call& call) {
     for (const Value& item : sale["items"].items())
         giveItems(call, item["uid"].text(), item["amount"].number(1));
     call.player.set(kShopOwnerClass, uid, {{"sale_uid", uid}, {"purchased_ts", call.now}});
+    // A pack sold once only leaves the shop when it is bought, and its subtab with it when it stood there alone.
+    if (sale["hidden_once_bought"].truthy())
+        call.player.set(kShopSaleClass, uid, {{"visible_code_pass", false}, {"purchasable_code_pass", false}});
     return {};
 }
 

@@ -901,6 +901,19 @@ TEST(StoreJourney, TheMoreMenusShopSellsAnItemForGemsOnceAndShowsTheOffersBeside
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("dvc_buy_dvc_sale_food"); }, kPatience));
     EXPECT_FALSE(journey.screen.find("dvc_buy_dvc_sale_speedups"));
     EXPECT_EQ(journey.screen.text("shop_description"), "Resources in bulk.");
+
+    // The welcome pack stands alone on a tab of its own; once bought it leaves the shop, and its tab goes with it.
+    ASSERT_GT(shopTab(journey, "Welcome"), 0);
+    journey.screen.tap("shop_tab_" + std::to_string(shopTab(journey, "Welcome")));
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("dvc_buy_dvc_sale_welcome"); }, kPatience));
+    EXPECT_EQ(journey.screen.text("shop_description"), "Sold once; it leaves the shop when bought.");
+    const double quarterHours = EmpireInventory::CountItem("pi_speedup_15m");
+    journey.screen.tap("dvc_buy_dvc_sale_welcome");
+    ASSERT_TRUE(client.runUntil([&] { return shopTab(journey, "Welcome") == 0; }, kPatience));
+    EXPECT_EQ(EmpireInventory::CountItem("pi_speedup_15m"), quarterHours + 4);
+    EXPECT_FALSE(journey.screen.find("dvc_buy_dvc_sale_welcome"));
+    EXPECT_GT(shopTab(journey, "Items"), 0) << "the other tabs stay";
+    shoot("shop_welcome_gone");
 }
 
 } // namespace

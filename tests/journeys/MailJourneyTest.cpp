@@ -574,6 +574,12 @@ TEST(MailJourney, AnInboxOfMoreLettersThanAPageFetchesTheOlderOnesFromItsButton)
     ASSERT_TRUE(first.settle());
     journey.screen.tap("check_all");
     ASSERT_TRUE(showsSoon(first, journey.screen, "delete_checked"));
+    // Clear lets every check go, and the footer with them; the player checks them all again.
+    journey.screen.tap("clear_checks");
+    ASSERT_TRUE(first.runUntil([&] { return !journey.screen.isVisible("delete_checked"); }, kPatience));
+    EXPECT_FALSE(view().isChecked(1));
+    journey.screen.tap("check_all");
+    ASSERT_TRUE(showsSoon(first, journey.screen, "delete_checked"));
     journey.screen.tap("mail_list/checkmark_frame");
     ASSERT_TRUE(first.runUntil(
         [&] { return journey.screen.text("delete_count") == "(" + std::to_string(kLetters) + ")"; }, kPatience))

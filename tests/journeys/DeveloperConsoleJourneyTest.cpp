@@ -767,6 +767,10 @@ TEST(DeveloperConsoleJourney, TheTestAndDisplayCommandsGrantLogAndSwitchWhatThey
     EXPECT_TRUE(city->debugCityPolish);
     client.skip(21);
     ASSERT_TRUE(client.runUntil([&] { return city->state != CityState::kDefaultStateStr; })) << "the states cycle";
+    // On the first login a theme changes nothing, not even the state that a new palette would have to apply again.
+    const std::string shown = city->state;
+    developer.run("/theme Default");
+    EXPECT_EQ(city->state, shown);
     developer.run("/cityfun");
     EXPECT_FALSE(city->debugCityPolish);
 
@@ -822,6 +826,26 @@ TEST(DeveloperConsoleJourney, TheTestAndDisplayCommandsGrantLogAndSwitchWhatThey
     developer.run("/testLuaError 99");
     EXPECT_EQ(screen.text("outcome"), "Ran testLuaError");
     EXPECT_EQ(client.countLogged("testLuaError"), 1);
+
+    // While the city's test switch is on, every return to the city shows the battle, with a scout's drone over it.
+    developer.run("/cityfun");
+    EXPECT_TRUE(city->debugCityPolish);
+    developer.pressConsoleKey();
+    screen.tap("nav_scene");
+    ASSERT_TRUE(
+        client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == WorldScene::GetName(); }));
+    SceneManager::GetInstance().setActiveScene("City", true);
+    ASSERT_TRUE(client.runUntil([&] {
+        return SceneManager::GetInstance().getActiveSceneName() == "City" &&
+               city->state == CityState::kBattleStateStr && !city->scouts.empty();
+    })) << city->state;
+    EXPECT_FALSE(city->attackers.empty()) << "the battle's attacker";
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("v_loading_screen.rml"); }));
+    client.frames(3);
+    screen.shoot("city_polish_battle");
+    developer.pressConsoleKey();
+    developer.run("/cityfun");
+    EXPECT_FALSE(city->debugCityPolish);
 }
 
 /// "/newempire auto_tutorial" lets go of the player's empire and arms the tutorial test: the game starts again as a new

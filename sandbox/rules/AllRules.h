@@ -34,6 +34,8 @@ void addBlogRules(Rules& rules);
 void addBoostPresetRules(Rules& rules);
 /// The conversion stores of the city's buildings, where recipes turn crafting parts and resources into items.
 void addConvertRules(Rules& rules);
+/// The cosmetics that players own and the map shows: city skins, a victor's mark on a razed city, an attack's effect.
+void addCosmeticRules(Rules& rules);
 void addBuildingRules(Rules& rules);
 void addCaptureRules(Rules& rules);
 void addCasinoRules(Rules& rules);
@@ -186,6 +188,8 @@ inline Rules allRules() {
     addFishingRules(rules);
     addAllianceCaveRules(rules);
     addBotRules(rules);
+    // After a new bot has raised its city.
+    addCosmeticRules(rules);
     // Last, since it counts what the other rules' actions did.
     addEventRules(rules);
     // After every other step of a tick, so that the power counts what they finished.

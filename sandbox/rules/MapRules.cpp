@@ -3,6 +3,7 @@
 #include "base/Strings.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/Cosmetics.h"
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/PrivateTiles.h"
 #include "sandbox/rules/Territory.h"
@@ -85,6 +86,9 @@ Value tileEntry(Kingdom& kingdom, const Value& tile) {
             if (const Value titles = titlesOf(kingdom, owner.integer()); !titles.empty())
                 entry.set("titles", titles);
             if (const Player* player = kingdom.player(owner.integer())) {
+                // The owner's skin of its city, when it shows one.
+                if (const auto skin = Cosmetics::shown(*player, Cosmetics::kCity))
+                    entry.set("vanity", skin->id);
                 const auto [heroes, bounty] = prisonOf(kingdom, *player);
                 entry.set("captured_heroes_total", heroes);
                 entry.set("bounty_total", bounty);

@@ -1,5 +1,6 @@
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/CityWall.h"
+#include "sandbox/rules/Cosmetics.h"
 #include "sandbox/rules/EventRules.h"
 #include "sandbox/rules/MailRules.h"
 #include "sandbox/rules/Marches.h"
@@ -213,8 +214,13 @@ Battle fightCity(Call& call, const Value& march, const Place& place, const std::
     }
     const int cityState = (won ? kCityRazed : kCityHeld) | (march["war"].truthy() ? kAllianceWarFight : 0);
     defender->set("city", kCityKey, {{"state", cityState}, {"state_time", call.now}});
+    // A victor that owns a mark for the cities it razes leaves it in place of the fire.
+    const auto mark = won ? Cosmetics::shown(call.player, Cosmetics::kEnemyDefeat) : std::nullopt;
     call.kingdom.set("tile", tileKey(place),
-                     {{"last_state", won ? kCityRazed : kCityHeld}, {"state_timestamp", call.now}});
+                     {{"last_state", won ? kCityRazed : kCityHeld},
+                      {"state_timestamp", call.now},
+                      {"defeated_vanity_type", mark ? Value(mark->type) : Value(false)},
+                      {"defeated_vanity_id", mark ? Value(mark->id) : Value(false)}});
 
     const BattleReport report{
         .attackerId = call.player.id(),

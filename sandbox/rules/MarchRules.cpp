@@ -5,6 +5,7 @@
 #include "sandbox/rules/BeastMarches.h"
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/Cosmetics.h"
 #include "sandbox/rules/Creatures.h"
 #include "sandbox/rules/DueIndex.h"
 #include "sandbox/rules/ExpansionRules.h"
@@ -320,31 +321,36 @@ Value newMarch(Call& call, const std::string& type, const Place& origin, const P
                int hero) {
     const Value tile = call.kingdom.record("tile", tileKey(target));
     const int armyId = nextArmyId(call.player);
-    return {{"key", marchKey(call.player.id(), armyId)},
-            {"user_id", call.player.id()},
-            {"empire_id", 1},
-            {"city_id", Value(kCityKey).integer()},
-            {"army_id", armyId},
-            {"id", armyId},
-            {"type", type},
-            {"state", kAdvancing},
-            {"troops", troops},
-            {"from_province_id", origin.province},
-            {"from_chunk_id", origin.chunk},
-            {"from_tile_id", origin.tile},
-            {"dest_province_id", target.province},
-            {"dest_chunk_id", target.chunk},
-            {"dest_tile_id", target.tile},
-            {"dest_object_type", tile["overlay"].integer()},
-            {"start_time", call.now},
-            {"dest_time", call.now + marchSeconds(call, origin, target, type, troops)},
-            {"from_name", call.player.record("empire", "1")["name"]},
-            {"dest_name", tile["user_id"].isPresent() ? tileEntry(call.kingdom, tile)["empire_name"] : Value("")},
-            {"use_hero", hero > 0 ? 1 : 0},
-            {"hero_id", hero},
-            {"hero_present", hero},
-            {"speedup_used", 0},
-            {"city_name", call.player.record("city", kCityKey)["name"]}};
+    Value march{{"key", marchKey(call.player.id(), armyId)},
+                {"user_id", call.player.id()},
+                {"empire_id", 1},
+                {"city_id", Value(kCityKey).integer()},
+                {"army_id", armyId},
+                {"id", armyId},
+                {"type", type},
+                {"state", kAdvancing},
+                {"troops", troops},
+                {"from_province_id", origin.province},
+                {"from_chunk_id", origin.chunk},
+                {"from_tile_id", origin.tile},
+                {"dest_province_id", target.province},
+                {"dest_chunk_id", target.chunk},
+                {"dest_tile_id", target.tile},
+                {"dest_object_type", tile["overlay"].integer()},
+                {"start_time", call.now},
+                {"dest_time", call.now + marchSeconds(call, origin, target, type, troops)},
+                {"from_name", call.player.record("empire", "1")["name"]},
+                {"dest_name", tile["user_id"].isPresent() ? tileEntry(call.kingdom, tile)["empire_name"] : Value("")},
+                {"use_hero", hero > 0 ? 1 : 0},
+                {"hero_id", hero},
+                {"hero_present", hero},
+                {"speedup_used", 0},
+                {"city_name", call.player.record("city", kCityKey)["name"]}};
+    // An attack sets out under its owner's effect, which the owner's city shows for a while.
+    if (type == kAttack)
+        if (const auto effect = Cosmetics::shown(call.player, Cosmetics::kBaseAttack))
+            march.set("attack_start_vanity_id", effect->id);
+    return march;
 }
 
 void tellMarchSent(Player& owner, const Value& march) {

@@ -90,6 +90,7 @@
 #include "game/world/scene/WorldSceneVariant.h"
 #include "game/world/tiles/EmpireTileExpansion.h"
 #include "game/world/tiles/TileConstants.h"
+#include "game/world/tiles/delegates/WorldTileDelegate.h"
 #include "game/world/tiles/expansions/TileExpansionDelegates.h"
 #include "game/world/tiles/expansions/TileExpansionUtils.h"
 #include "game/world/tiles/resources/ResourceTileDelegates.h"
@@ -3423,6 +3424,99 @@ TEST_F(PlayJourney, ARaidedBanditCampShowsTheRaidsResultOnTheMap) {
     WorldScene::GetInstance()->moveMapToTile(at.province_id, at.chunk_id, at.tile_id);
     client.advance(1);
     screen.shoot("play_camp_raided");
+    journey.sandbox.holdClock(false);
+    expectSettled(screen);
+}
+
+/// Cities wear their owners' cosmetics on the map: an established rival's city stands in the keep's skin. A player who
+/// owns a mark for the cities it razes and an effect for its attacks sends an attack on a rival city: its own city
+/// shows the attack's effect while the march sets out, and the razed city turns grey under the mark, without fire.
+TEST_F(PlayJourney, CitiesOnTheMapWearTheirOwnersCosmeticsAndARazedOneTheVictorsMark) {
+    const auto cityArt = [](const Ref<WorldMapTile>& tile) {
+        const auto found = tile->childNodes.find("city_node");
+        const auto node = found == tile->childNodes.end() ? nullptr : found->second.as<scenegraph::SpriteNode>();
+        return node && node->getSprite() ? node->getSprite()->getTextureName() : std::string();
+    };
+    enterWorld();
+    const auto isSkinned = [](const WorldMapTileData& tile) {
+        return isBotCity(tile) && tile.integer("vanity"_k) > 0 && !tile.flag("is_invader"_k);
+    };
+    ASSERT_TRUE(client.runUntil([&] { return bool(nearestTile(isSkinned)); })) << "an established rival nearby";
+    const Ref<WorldMapTile> skinned = nearestTile(isSkinned);
+    ASSERT_TRUE(client.runUntil([&] { return cityArt(skinned).find("wm_city_3") != std::string::npos; }))
+        << cityArt(skinned);
+    const Ref<WorldMapTile> plain = nearestTile([](const WorldMapTileData& tile) {
+        return isBotCity(tile) && !tile.has("vanity"_k) && tile.integer("city_level"_k) < 3;
+    });
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(cityArt(plain).find("wm_city_3"), std::string::npos) << "a city without a skin keeps its level's art";
+    WorldScene::GetInstance()->moveMapToTile(skinned->data.location().province_id, skinned->data.location().chunk_id,
+                                             skinned->data.location().tile_id);
+    client.advance(1);
+    screen.shoot("play_city_skin");
+
+    // The player comes to own the two cosmetics; the rival's city stands empty of troops, so that the attack razes it.
+    journey.sandbox.setRecords(
+        User::current()->id(),
+        {{"EmpireVanityInventory",
+          {{"2.1",
+            {{"category_id", 2}, {"vanity_id", 1}, {"category", "vanity_category_enemy_defeat"}, {"vanity_type", 1}}},
+           {"3.1",
+            {{"category_id", 3},
+             {"vanity_id", 1},
+             {"category", "vanity_category_base_attack"},
+             {"vanity_type", 1}}}}}});
+    const Ref<WorldMapTile> target = plain;
+    const TileLocation at = target->data.location();
+    Value garrison = Value::map();
+    for (const Unit* unit : Unit::GetAll())
+        garrison.set("1." + std::to_string(unit->id()), Value{{"unit_count", 0}});
+    journey.sandbox.setRecords(target->data.user_id(), {{"city_unit", garrison}});
+    const auto rivalTile = [&] {
+        return WorldScene::GetInstance()->getWorldTileById(at.province_id, at.chunk_id, at.tile_id);
+    };
+    tapOnMap(target);
+    tapRadial("Attack");
+    ASSERT_TRUE(reaches("march_v2.rml"));
+    press("max_btn");
+    const double sentAt = journey.sandbox.holdClock();
+    sendMarch();
+    const auto attack = [] {
+        for (const Ref<Army>& march : Army::GetAll())
+            if (march->type() == "attack")
+                return march;
+        return Ref<Army>();
+    };
+    ASSERT_TRUE(client.runUntil([&] { return bool(attack()); })) << "the attack sets out";
+    EXPECT_EQ(attack()->integer("attack_start_vanity_id"_k), 1);
+
+    // The player's own city, drawn again, shows the attack's effect for as long as the effect lasts.
+    const TileLocation home = City::current()->map().value_or(TileLocation{});
+    const auto homeTile = [&] {
+        return WorldScene::GetInstance()->getWorldTileById(home.province_id, home.chunk_id, home.tile_id);
+    };
+    WorldScene::GetInstance()->moveMapToTile(home.province_id, home.chunk_id, home.tile_id);
+    ASSERT_TRUE(client.runUntil([&] { return bool(homeTile()); }));
+    homeTile()->markDirty();
+    ASSERT_TRUE(client.runUntil([&] { return homeTile()->tileEffectFile() == "city_smolder.qdpf"; }))
+        << homeTile()->tileEffectFile();
+    screen.shoot("play_city_attack_effect");
+    client.advance(21);
+    EXPECT_TRUE(homeTile()->tileEffectFile().empty()) << "the effect lasts twenty seconds";
+
+    journey.sandbox.advanceClock(std::max(0.0, attack()->dest_time() - sentAt) + 1);
+    ASSERT_TRUE(client.runUntil([&] {
+        const Ref<WorldMapTile> tile = rivalTile();
+        return tile && tile->data.integer("last_state"_k) == 3 && tile->data.integer("defeated_vanity_id"_k) == 1;
+    })) << "the rival's city is razed under the player's mark";
+    WorldScene::GetInstance()->moveMapToTile(at.province_id, at.chunk_id, at.tile_id);
+    ASSERT_TRUE(client.runUntil([&] { return rivalTile() && rivalTile()->tileEffectFile() == "city_smolder.qdpf"; }))
+        << rivalTile()->tileEffectFile();
+    const Ref<scenegraph::Node> overlay = WorldTileDelegate::getTileOverlayNode(*rivalTile());
+    ASSERT_TRUE(overlay);
+    EXPECT_EQ(overlay->getColor(), (ColorB{77, 77, 77, 255})) << overlay->getColor().toString();
+    client.advance(1);
+    screen.shoot("play_city_razed_mark");
     journey.sandbox.holdClock(false);
     expectSettled(screen);
 }

@@ -93,6 +93,7 @@
 #include "game/world/tiles/delegates/WorldTileDelegate.h"
 #include "game/world/tiles/expansions/TileExpansionDelegates.h"
 #include "game/world/tiles/expansions/TileExpansionUtils.h"
+#include "game/world/tiles/overlays/TileOverlayManager.h"
 #include "game/world/tiles/resources/ResourceTileDelegates.h"
 #include "platform/app/NotificationNames.h"
 #include "platform/app/ServerTime.h"
@@ -3518,6 +3519,31 @@ TEST_F(PlayJourney, CitiesOnTheMapWearTheirOwnersCosmeticsAndARazedOneTheVictors
     client.advance(1);
     screen.shoot("play_city_razed_mark");
     journey.sandbox.holdClock(false);
+    expectSettled(screen);
+}
+
+/// Where the kingdom has the map's overlays wait their turn, the names over other players' cities come from the queue
+/// of overlays, a frame's share at a time, until none waits; the player's own city names itself at once.
+TEST_F(PlayJourney, WithOverlaysDelayedTheNamesOverRivalsCitiesComeFromTheQueue) {
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"GameFeatureCohort", {{"Global", {{"DelayTileOverlayFeature", serverTime() - 1}}}}}});
+    ASSERT_TRUE(client.runUntil([] {
+        return GameFeatureProvince::isActive("DelayTileOverlayFeature", City::current()->map()->province_id);
+    })) << "the delay holds in the player's home province";
+    enterWorld();
+    const auto named = [](const Ref<WorldMapTile>& tile) {
+        const auto found = tile->childNodes.find("empire_name");
+        const auto text = found == tile->childNodes.end() ? nullptr : found->second.as<scenegraph::TextNode>();
+        return text && text->getText() == tile->data.text("empire_name"_k);
+    };
+    const Ref<WorldMapTile> rival = nearestTile(isBotCity);
+    ASSERT_TRUE(rival);
+    ASSERT_TRUE(client.runUntil([&] { return named(rival) && TileOverlayManager::GetInstance().pendingCount() == 0; }))
+        << TileOverlayManager::GetInstance().pendingCount() << " overlays wait";
+    // Drawn again, the rival's city takes its name from the queue once more.
+    rival->markDirty();
+    ASSERT_TRUE(client.runUntil([&] { return named(rival) && TileOverlayManager::GetInstance().pendingCount() == 0; }));
+    screen.shoot("play_overlays_delayed");
     expectSettled(screen);
 }
 

@@ -3985,6 +3985,46 @@ TEST_F(PlayJourney, ACombatPresetFilledAtTheBarracksFormsARaid) {
     leave("combat_presets.rml");
 }
 
+/// A single blow of the hero leaves the black market's guardian standing: its tile shows the wound for a while, and
+/// then the guardian stands as before, while the hero comes home.
+TEST_F(PlayJourney, TheBlackMarketsGuardianShowsTheHerosBlowAWhileAndStandsAgain) {
+    joinIronWardens();
+    leave("alliance.rml");
+    enterWorld();
+    const Ref<WorldMapTile> market = blackMarketTile();
+    ASSERT_TRUE(market);
+    const TileLocation at = market->data.location();
+    const auto marketTile = [&] {
+        return WorldScene::GetInstance()->getWorldTileById(at.province_id, at.chunk_id, at.tile_id);
+    };
+    constexpr std::string_view kWound = "creature.timer";
+    EXPECT_FALSE(WorldTileDelegate::hasTimer(*market, kWound));
+    tapOnMap(market);
+    tapRadial("Hero");
+    ASSERT_TRUE(reaches("hero_pve_popup.rml"));
+    tapWhenShown("btn_attack");
+    ASSERT_TRUE(client.runUntil([] { return marching("hero_market"); }));
+    for (const Ref<Army>& march : Army::GetAll())
+        if (march->type() == "hero_market")
+            journey.sandbox.advanceClock(std::max(0.0, march->dest_time() - serverTime()) + 1);
+    ASSERT_TRUE(client.runUntil([&] { return marketTile() && WorldTileDelegate::hasTimer(*marketTile(), kWound); }))
+        << "the struck guardian shows its wound";
+    const MarketController::Health health =
+        MarketController::getInstance().getCreatureHealthForTile(marketTile()->data);
+    EXPECT_GT(health.current, 0);
+    EXPECT_LT(health.current, health.maximum);
+    EXPECT_FALSE(MarketController::getInstance().isHeroInsideMarket()) << "a guardian that stands keeps the hero out";
+    screen.shoot("play_market_guardian_struck");
+    client.advance(10);
+    ASSERT_TRUE(marketTile());
+    EXPECT_FALSE(WorldTileDelegate::hasTimer(*marketTile(), kWound)) << "the guardian stands again";
+    ASSERT_TRUE(client.runUntil([&] {
+        journey.sandbox.advanceClock(30);
+        return !marching("hero_market");
+    })) << "the hero comes home";
+    expectSettled(screen);
+}
+
 /// The black market's store, open while the event ends with the hero inside, follows the kingdom: the hero is sent out
 /// and the store takes its offers away and says why.
 TEST_F(PlayJourney, TheBlackMarketsStoreTakesItsOffersAwayWhenTheEventEndsWithTheHeroInside) {

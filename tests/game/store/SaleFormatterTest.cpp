@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace veldrane {
 namespace {
 
@@ -230,6 +232,15 @@ TEST_F(SaleFormatterTest, TheRequirementToastNamesARuleThatIsNotMetYet) {
     EXPECT_TRUE(RMLSalesFormatterVariant::GetLockedProgressionSaleFormattedText(
                     SaleFormatUtils::ParseSaleTextPairs("campaign_level:3"))
                     .key.empty());
+    // A rule on one thing names it as the player reads it.
+    for (const auto& [rule, text] : {std::pair{"hero.herodef_arin:30", "Needs Arin at level 30"},
+                                     std::pair{"buildings.building_c_urban_academy:20", "Needs Academy at level 20"},
+                                     std::pair{"research.research_t_scholarship:5", "Needs Scholarship at level 5"}})
+        EXPECT_EQ(
+            RMLSalesFormatterVariant::GetLockedProgressionSaleFormattedText(SaleFormatUtils::ParseSaleTextPairs(rule))
+                .text,
+            text)
+            << rule;
 }
 
 } // namespace

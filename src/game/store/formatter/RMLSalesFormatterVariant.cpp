@@ -8,13 +8,14 @@ namespace veldrane::RMLSalesFormatterVariant {
 
 namespace {
 
-/// A hero's name, or the localised display name of a building or a research; empty when the uid names nothing.
+/// A hero's name, or the display name of a building or a research, localised; empty when the uid names nothing. A
+/// hero kind's name is a text key too, as the sale cards that show it read it.
 std::string nameOf(const SaleFormatUtils::CriteriaMetric& metric) {
     const StaticData* thing = StaticData::FetchByUID(metric.category_metric);
     if (!thing)
         return {};
     if (metric.category == SaleFormatUtils::METRIC_HERO_LEVEL)
-        return thing->text("hero_name"_k);
+        return localize(thing->text("hero_name"_k));
     return localize(thing->text("display_name"_k));
 }
 

@@ -362,6 +362,44 @@ TEST(BuildingJourney, ABuildingIsBoughtOutrightMovedAndDemolished) {
     EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
 }
 
+/// Pulling the prison down first asks, since its captives go free; No keeps it, and Yes goes on to the usual
+/// demolition.
+TEST(BuildingJourney, ThePrisonAsksBeforeItIsPulledDownSinceItsCaptivesGoFree) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    constexpr int kPrison = 48;
+    ASSERT_TRUE(client.runUntil([] { return at(kPrison) && at(kPrison)->uid() == "building_c_urban_prison"; }));
+    ASSERT_TRUE(client.settle());
+    const auto askToDemolish = [&] {
+        Popup::CloseAll();
+        closeAllNavDocuments();
+        client.advance(0.4);
+        CityScene::GetInstance()->clickTarget(kPrison);
+        ASSERT_TRUE(client.advanceUntil([&] { return screen.isVisible("demolish_btn"); }, 3))
+            << testing::PrintToString(screen.documents());
+        screen.tap("demolish_btn");
+        ASSERT_TRUE(client.advanceUntil([&] { return screen.isOpen("msg_popup.rml"); }, 3));
+        EXPECT_EQ(screen.text("description"), "Any captured heroes will go free.");
+    };
+    ASSERT_NO_FATAL_FAILURE(askToDemolish());
+    screen.shoot("prison_demolish_question");
+    screen.tap("button_1");
+    client.advance(0.5);
+    EXPECT_FALSE(screen.isOpen("msg_popup.rml"));
+    EXPECT_FALSE(screen.isOpen("build_demolish_popup.rml")) << "No keeps the prison";
+
+    ASSERT_NO_FATAL_FAILURE(askToDemolish());
+    screen.tap("button_0");
+    ASSERT_TRUE(client.advanceUntil([&] { return screen.isOpen("build_demolish_popup.rml"); }, 3));
+    client.advance(0.5);
+    screen.tap("ok");
+    ASSERT_TRUE(client.runUntil([] { return at(kPrison)->isDestroy(); }));
+    journey.sandbox.advanceClock(10);
+    ASSERT_TRUE(client.runUntil([] { return at(kPrison)->building_id() == 0; }));
+}
+
 Ref<RenderGiftBuilding> giftShrine() {
     const Ref<CityScene> scene = CityScene::GetInstance();
     return scene ? scene->getRenderSlotById(kGiftShrineSlot).as<RenderGiftBuilding>() : nullptr;

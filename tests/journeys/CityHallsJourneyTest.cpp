@@ -50,8 +50,8 @@ const std::vector<Hall> kHalls = {
      "Retrains troops of one kind into another."},
 };
 
-/// The halls stand on their plots as soon as the kingdom opens their gates, and a tap on each opens its own page, or
-/// the notice of a hall that the player has yet to unlock.
+/// Until the kingdom opens their gates the halls' plots are only coming; then the halls stand on them, and a tap on
+/// each opens its own page, or the notice of a hall that the player has yet to unlock.
 TEST(CityHallsJourney, EachHallStandsOnceItsGateOpensAndATapOpensItsPage) {
     Journey journey;
     ASSERT_TRUE(journey.reachGame());
@@ -64,6 +64,33 @@ TEST(CityHallsJourney, EachHallStandsOnceItsGateOpensAndATapOpensItsPage) {
     for (const Hall& hall : kHalls)
         EXPECT_FALSE(standsAt(hall.slot)) << "no hall stands before its gate opens: " << hall.gate;
 
+    // The day's login gift comes up over the city once it idles; a tap that it caught is made again once the player
+    // has closed it.
+    constexpr const char* kLoginGift = "v_ulv_daily_login_popup.rml";
+    const auto opens = [&](int slot, const std::string& document) {
+        for (int tries = 0; tries < 3; ++tries) {
+            Popup::CloseAll();
+            closeAllNavDocuments();
+            client.advance(0.4);
+            CityScene::GetInstance()->moveToTarget(slot, 0);
+            client.advance(0.3);
+            tapSlot(client, slot);
+            if (client.advanceUntil([&] { return screen.isOpen(document); }, 3))
+                return true;
+            if (screen.isOpen(kLoginGift))
+                screen.tap("close_button");
+        }
+        return false;
+    };
+
+    // Until then the furnace's plot says only that something is coming.
+    ASSERT_TRUE(opens(kHalls.front().slot, "msg_popup.rml")) << testing::PrintToString(screen.documents());
+    EXPECT_EQ(screen.text("title"), "Coming soon");
+    EXPECT_EQ(screen.text("description"), "This place is not open yet.");
+    screen.tap("button_0");
+    client.advance(0.4);
+    EXPECT_FALSE(screen.isOpen("msg_popup.rml"));
+
     Value gates = Value::map();
     for (const Hall& hall : kHalls)
         gates.set(hall.gate, serverTime() - 1);
@@ -73,27 +100,9 @@ TEST(CityHallsJourney, EachHallStandsOnceItsGateOpensAndATapOpensItsPage) {
     })) << "the client asks for each hall once its gate opens";
     ASSERT_TRUE(client.settle());
 
-    // The day's login gift comes up over the city once it idles; a tap that it caught is made again once the player
-    // has closed it.
-    constexpr const char* kLoginGift = "v_ulv_daily_login_popup.rml";
-    const auto opens = [&](const Hall& hall) {
-        for (int tries = 0; tries < 3; ++tries) {
-            Popup::CloseAll();
-            closeAllNavDocuments();
-            client.advance(0.4);
-            CityScene::GetInstance()->moveToTarget(hall.slot, 0);
-            client.advance(0.3);
-            tapSlot(client, hall.slot);
-            if (client.advanceUntil([&] { return screen.isOpen(hall.opens); }, 3))
-                return true;
-            if (screen.isOpen(kLoginGift))
-                screen.tap("close_button");
-        }
-        return false;
-    };
     for (const Hall& hall : kHalls) {
         SCOPED_TRACE(hall.gate);
-        ASSERT_TRUE(opens(hall)) << testing::PrintToString(screen.documents());
+        ASSERT_TRUE(opens(hall.slot, hall.opens)) << testing::PrintToString(screen.documents());
         ASSERT_TRUE(client.settle());
         EXPECT_EQ(screen.text(hall.element), hall.text);
     }

@@ -1006,6 +1006,48 @@ TEST(BuildingJourney, AFarmLevelKeptASurpriseShowsOnlyWhatItWaitsFor) {
     EXPECT_NE(screen.text("build_time"), "");
 }
 
+/// While the kingdom hides the levels that the city is not yet ready for, the farm's information ends with the next
+/// level kept a surprise; once they are shown again, every level shows what it gives.
+TEST(BuildingJourney, HiddenLevelsEndTheFarmsInformationWithTheNextOneKeptASurprise) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    constexpr int kFarm = 21;
+    const std::int64_t user = User::current()->id();
+    // The farm's third level shows only once the stronghold stands at its third.
+    journey.sandbox.setRecords(user,
+                               {{"building", {{"1.21", {{"level", 2}}}}},
+                                {"GameFeatureCohort", {{"Global", {{"BuildingOcclusionFeature", serverTime() - 1}}}}}});
+    ASSERT_TRUE(client.runUntil(
+        [] { return at(kFarm)->getLevel() == 2 && GameFeatureProvince::isActive("BuildingOcclusionFeature"); }));
+    ASSERT_TRUE(client.settle());
+    const auto information = [&] {
+        Popup::CloseAll();
+        closeAllNavDocuments();
+        client.advance(0.4);
+        CityScene::GetInstance()->moveToTarget(kFarm, 0);
+        client.advance(0.3);
+        tapSlot(client, kFarm);
+        if (!client.advanceUntil([&] { return screen.isVisible("info_btn"); }, 3))
+            return std::string("no page: ") + testing::PrintToString(screen.documents());
+        screen.tap("info_btn");
+        if (!client.advanceUntil([&] { return bool(screen.find("popup_frame")); }, 3))
+            return std::string("no information: ") + testing::PrintToString(screen.documents());
+        client.frames(3);
+        return screen.text("popup_frame");
+    };
+    const std::string hidden = information();
+    // The level table's last row is the third level, with each of its three figures hidden.
+    EXPECT_TRUE(hidden.ends_with("3?????????")) << hidden;
+    screen.shoot("farm_hidden_levels_information");
+
+    journey.sandbox.setRecords(user, {{"GameFeatureCohort", {{"Global", {{"BuildingOcclusionFeature", false}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return !GameFeatureProvince::isActive("BuildingOcclusionFeature"); }));
+    const std::string shown = information();
+    EXPECT_EQ(shown.find("???"), std::string::npos) << shown;
+}
+
 /// The multi-level upgrade of the stronghold, open while the storehouse that holds it back is at work, offers its
 /// levels as soon as the storehouse's work is done.
 TEST(BuildingJourney, TheSeveralLevelsPopupOffersTheLevelsOnceTheBuildingThatHeldThemBackIsDone) {

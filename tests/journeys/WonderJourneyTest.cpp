@@ -8,6 +8,7 @@
 #include "game/alliance/AllianceController.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
+#include "game/hud/UINavMenu.h"
 #include "game/military/marches/Army.h"
 #include "game/military/marches/formation/FormationDocument.h"
 #include "game/military/marches/formation/FormationScene.h"
@@ -156,6 +157,25 @@ TEST(WonderJourneyTest, ALeadersRallyTakesTheWonderAndCrownsItsLeaderKing) {
         kPatience))
         << "the alliance hears that it holds the wonder";
 
+    // The alliance's page shows the wonder's banner, shielded for now; a tap on it looks over to the wonder on the map.
+    UINavMenu::GetInstance().loadAllianceUI();
+    const std::string banner = "wonder_" + std::to_string(provinceId);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible(banner); }, kPatience));
+    EXPECT_EQ(journey.screen.text("alliance_wonder_banner_kingdom"),
+              Province::getProvinceName(provinceId).value_or("?"));
+    EXPECT_FALSE(journey.screen.text("alliance_wonder_banner_title").empty());
+    EXPECT_EQ(journey.screen.text("alliance_wonder_banner_text").rfind("Shielded from rallies for ", 0), 0u)
+        << journey.screen.text("alliance_wonder_banner_text");
+    journey.client.frames(3);
+    journey.screen.shoot("wonder_alliance_banner");
+    journey.screen.tap(banner);
+    ASSERT_TRUE(journey.client.runUntil(
+        [&] {
+            return !journey.screen.isOpen("alliance.rml") &&
+                   SceneManager::GetInstance().getActiveSceneName() == "Field";
+        },
+        kPatience));
+
     // The map shows the wonder's new holder, whose own alliance is offered no rally on it.
     ASSERT_TRUE(journey.client.runUntil([&] { return tileAt(wonder).text("alliance_tag"_k) == "SPG"; }, kPatience));
     EXPECT_EQ(tileAt(wonder).text("empire_name"_k), myName);
@@ -251,6 +271,10 @@ TEST(WonderJourneyTest, ALeadersRallyTakesTheWonderAndCrownsItsLeaderKing) {
     EXPECT_TRUE(
         journey.client.runUntil([] { return AllianceController::GetInstance().wonders_owned().empty(); }, kPatience))
         << "the first alliance hears that the wonder is lost";
+    UINavMenu::GetInstance().loadAllianceUI();
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("alliance_leader"); }, kPatience));
+    EXPECT_FALSE(journey.screen.find(banner)) << "its page shows the wonder no more";
+    EXPECT_FALSE(journey.screen.isVisible("alliance_wonders"));
     EXPECT_TRUE(journey.client.runUntil([] { return !Empire::current()->isKing(); }, kPatience))
         << "the king before keeps no title";
     EXPECT_FALSE(Empire::current()->isRulerOf(provinceId));

@@ -3,6 +3,7 @@
 #include "base/Json.h"
 #include "base/Numbers.h"
 #include "base/Sort.h"
+#include "framework/core/format/NumberFormatter.h"
 #include "framework/data/StaticClass.h"
 #include "framework/data/StaticData.h"
 #include "framework/engine/LanguageMapping.h"
@@ -23,6 +24,7 @@
 #include "game/alliance/EmpireAllianceGift.h"
 #include "game/alliance/screens/AllianceHomeVariants.h"
 #include "game/alliance/screens/AllianceManagementVariants.h"
+#include "game/alliance/screens/AllianceWonders.h"
 #include "game/alliance/war/AllianceBattleMark.h"
 #include "game/alliance/war/AllianceTerritoryBuilding.h"
 #include "game/alliance/war/AllianceWarController.h"
@@ -34,6 +36,10 @@
 #include "game/research/Research.h"
 #include "game/social/chat/ProfileImages.h"
 #include "game/social/mail/compose/MailCompose.h"
+#include "game/world/WorldCoordinates.h"
+#include "game/world/WorldUtils.h"
+#include "game/world/provinces/Province.h"
+#include "platform/app/ServerTime.h"
 
 #include <algorithm>
 #include <fmt/core.h>
@@ -91,6 +97,7 @@ class AlliancePage final : public DocumentController {
         onClose([this] { _variant.onunload(); });
         onClick("help_all", [this] { helpAll(); });
         observe(AllianceController::kAllianceUpdateNotification, [this] { refresh(); });
+        observe(AllianceController::kAllianceWonderProtectionNotification, [this] { fillWonders(); });
         observe(AllianceController::kBadgeCountUpdateNotification, [this] {
             refreshHelps();
             refreshWarsBadge();
@@ -174,6 +181,7 @@ class AlliancePage final : public DocumentController {
         else
             setText("alliance_description", description);
         fillCapitals();
+        fillWonders();
         showManagement();
         refreshMarksBadge();
         refreshWarsBadge();
@@ -215,6 +223,42 @@ class AlliancePage final : public DocumentController {
         setVisible("alliance_capitals", !names.empty());
         if (!names.empty())
             setLocalizedText("alliance_capitals", "alliance_capitals_held", {{"names", names}});
+    }
+
+    /// A banner for each wonder that the alliance holds: its name and kingdom, and how long its shield lasts. A tap
+    /// on it shows the wonder on the map.
+    void fillWonders() {
+        removeChildren("alliance_wonders");
+        const std::vector<OwnedWonder> owned = alliance().wonders_owned();
+        setVisible("alliance_wonders", !owned.empty());
+        const StaticClass* names = StaticData::FindClass("WonderNames");
+        for (const OwnedWonder& wonder : owned) {
+            const Ref<Province> province = Province::Get(wonder.province_id);
+            const StaticData* name = names && province ? names->Get(province->integer("wonder_name_id"_k)) : nullptr;
+            const double shield = wonder.protection_end_time.value_or(0) - serverTime();
+            const std::string text =
+                shield > 0 ? localize("alliance_wonder_shielded", {{"time", NumberFormatter::formatTimer(shield)}})
+                           : localize("alliance_wonder_open");
+            const Subtree banner = append(
+                "alliance_wonders",
+                markup("<div class='wonder-row'><div id='alliance_wonder_banner' class='wonder-banner'><img "
+                       "id='alliance_wonder_banner_image' class='icon'/><div class='grow'><div "
+                       "id='alliance_wonder_banner_title' class='bold'/><div id='alliance_wonder_banner_kingdom' "
+                       "class='small'/><div id='alliance_wonder_banner_text' class='small muted'/></div></div></div>"));
+            const int provinceId = wonder.province_id;
+            const auto lookOver = [province = Weak<Province>(province), provinceId] {
+                const Ref<Province> shown = province.lock();
+                if (!shown)
+                    return;
+                const auto [x, y] =
+                    WorldUtils::getTileCoordsVisualXY(shown->wonder_chunk_id(), shown->wonder_tile_id());
+                WorldUtils::moveToLocation(provinceId, x, y);
+            };
+            AllianceWonderBar::Configure(banner.root(), fmt::format("wonder_{}", provinceId),
+                                         name ? localize(name->text("name"_k)) : localize("alliance_wonder_unnamed"),
+                                         name ? name->text("icon_image"_k) : "province_wonder_icon.png", text, lookOver,
+                                         Province::getProvinceName(provinceId).value_or(""));
+        }
     }
 
     /// The alliance's rallies and the attacks on it, its group's among them, as the server counts them.

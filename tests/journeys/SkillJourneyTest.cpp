@@ -9,6 +9,7 @@
 #include "game/city/City.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/items/catalogue/use/ItemUse.h"
+#include "game/items/currency/LegacyCurrency.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/beasts/SyncedBeastUnit.h"
 #include "game/military/troops/TroopOrders.h"
@@ -508,6 +509,45 @@ TEST_F(SkillJourney, RequirementsAreLearnedForThePlayerAndTreesAreReset) {
     ASSERT_TRUE(journey.client.runUntil([&] { return saved("preset_beast_skill", "1.2.301") == 0; }));
     ASSERT_TRUE(journey.client.settle());
     EXPECT_EQ(BeastSkillPreset::SafeGet(1, 2)->number("assigned_points_beast"_k), 0);
+}
+
+/// Crown shards join the premium bar beside the gold once the hero has grown to level 2 and spent a point there;
+/// before that a player who holds none is shown the gold alone.
+TEST_F(SkillJourney, CrownShardsJoinThePremiumBarOnceTheGrownHeroHasSpentAPoint) {
+    journey.sandbox.setRecords(user, {{"GameFeatureCohort", {{"Global", {{"MultiCurrHUDFeature", serverTime() - 1}}}}},
+                                      {"hero", {{"1", {{"total_skill_points_hero", 6}}}}}});
+    const LegacyCurrency* shards = LegacyCurrency::GetByUID("cur_crown_shard");
+    ASSERT_TRUE(shards);
+    ASSERT_TRUE(journey.client.runUntil([] {
+        return GameFeatureProvince::isActive("MultiCurrHUDFeature") && Hero::Get(1) &&
+               Hero::Get(1)->availableSkillPointsByType(BoundHeroSkill::kTypeHero) == 6;
+    }));
+    ASSERT_EQ(shards->getCount(), 0);
+    const auto shown = [this] {
+        const Ref<rml::Element> bar = journey.screen.find("favor_bar");
+        return bar && bar->GetElementById("nav_cur_crown_shard");
+    };
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_FALSE(shards->isVisible()) << "a hero at level 1";
+    EXPECT_FALSE(shown());
+
+    journey.sandbox.setRecords(user, {{"hero", {{"1", {{"level", 2}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return Hero::Get(1)->level() == 2; }));
+    EXPECT_FALSE(shards->isVisible()) << "a hero that has spent nothing";
+
+    HeroSkillHeader::GetInstance({.hero = Hero::Get(1)})->show();
+    ASSERT_TRUE(journey.client.runUntil([] {
+        const Ref<HeroSkillSceneController> scene = HeroSkillHeader::page_controller();
+        return scene && scene->getState() == STATE::OPENED;
+    }));
+    HeroSkillSceneController::OpenHeroSkill("hskill_vigor", Hero::Get(1));
+    ASSERT_TRUE(journey.client.runUntil([this] { return journey.screen.isOpen("v_hero_skill_purchase_popup.rml"); }));
+    journey.screen.tap("learn_button");
+    ASSERT_TRUE(journey.client.runUntil([&] { return saved("boundheroskill", "1.101") == 1; }));
+    EXPECT_TRUE(journey.client.runUntil([&] { return shards->isVisible(); })) << "the point spent on Vigor";
+    journey.screen.tap("close_button");
+    HeroSkillHeader::page_controller()->forceClose();
+    EXPECT_TRUE(journey.client.runUntil(shown)) << testing::PrintToString(journey.screen.documents());
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/HeroesSourceContext.h"
 #include "game/progression/nodepage/NodeProgressionSceneController.h"
+#include "game/progression/nodepage/VariantNodeAddons.h"
 #include "game/research/EmpireResearch.h"
 #include "game/research/Research.h"
 #include "game/research/ResearchCategory.h"
@@ -73,6 +74,30 @@ bool timerListed(int id) {
     return false;
 }
 
+/// The one dot of the technology tree, on the way from forestry to masonry.
+Ref<VariantNodeDot> pathDot() {
+    const Ref<ResearchSceneController> tree = researchScene();
+    if (!tree)
+        return nullptr;
+    for (const Ref<BasicRenderable>& node : tree->sprite_nodes) {
+        if (const Ref<VariantNodeDot> dot = node.as<VariantNodeDot>())
+            return dot;
+    }
+    return nullptr;
+}
+
+/// How many links of the open tree are lit: each lights once the study at its lower end may be begun.
+int litLinks() {
+    int lit = 0;
+    if (const Ref<ResearchSceneController> tree = researchScene()) {
+        for (const Ref<BasicRenderable>& node : tree->sprite_nodes) {
+            if (const Ref<VariantNodeLink> link = node.as<VariantNodeLink>())
+                lit += link->view->spriteProps().texture == link->styles.enabled.texture ? 1 : 0;
+        }
+    }
+    return lit;
+}
+
 /// Buys a stronghold level and an academy outright; the academy asks for a stronghold of level 2.
 void buyAnAcademy(TestClient& client) {
     const auto at = [](int slot) { return City::current()->getBuildingAtSlot(slot); };
@@ -102,6 +127,10 @@ TEST(ResearchJourney, AStudyStartedFromTheDetailsRunsInTheTimerBarAndEndsWithIts
     City::current()->openAcademy("research_technology");
     ASSERT_TRUE(client.runUntil([] { return researchScene() && researchScene()->getState() == STATE::OPENED; }));
     ASSERT_TRUE(client.runUntil([&] { return bool(journey.screen.find("research_t_forestry")); }));
+    ASSERT_TRUE(pathDot());
+    EXPECT_FALSE(pathDot()->shouldEnable()) << "forestry is not studied yet";
+    EXPECT_EQ(pathDot()->view->spriteProps().texture, pathDot()->styles.disabled.texture);
+    EXPECT_EQ(litLinks(), 0);
     researchScene()->onClickResearchTopic("research_t_forestry");
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("v_research_popup_v3.rml"); }));
     journey.screen.tap("details_btn");
@@ -202,6 +231,11 @@ TEST(ResearchJourney, AStudyStartedFromTheDetailsRunsInTheTimerBarAndEndsWithIts
     journey.screen.tap("use_btn_pi_research_speedup_5m");
     ASSERT_TRUE(client.runUntil([] { return EmpireResearch::GetLevel("research_t_forestry") == 1; }));
     ASSERT_TRUE(client.runUntil([] { return !timerListed(kForestry); }));
+    // The dot and the link on the way from forestry to masonry light with forestry's first level, which opens
+    // masonry; the other links wait.
+    ASSERT_TRUE(client.runUntil([] { return pathDot() && pathDot()->shouldEnable(); }));
+    ASSERT_TRUE(client.runUntil([] { return litLinks() == 1; })) << litLinks();
+    EXPECT_EQ(pathDot()->view->spriteProps().texture, pathDot()->styles.enabled.texture);
     // Back leaves the speed-ups for the details, which have turned to the next level, and then the details.
     journey.screen.tap("nav_back_btn");
     ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("favor_tableview_popup.rml"); }));

@@ -538,6 +538,19 @@ TEST_F(CraftingJourney, FourOfAKindCombineIntoOneOfTheNextQualityOnEveryTabAndTh
     journey.screen.tap("combine_btn_gem_ruby1");
     ASSERT_TRUE(journey.client.runUntil([] { return stock(202) == 1; }));
     EXPECT_EQ(stock(201), 4);
+    // The gem tab filters its gems by kind: the rubies are plain gems, and no special gem is held.
+    EXPECT_TRUE(journey.screen.isVisible("subtabs"));
+    EXPECT_TRUE(journey.screen.hasClass("subtab_all", "smal_toggle_on"));
+    journey.screen.tap("subtab_special_gem");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("no_materials"); }));
+    EXPECT_EQ(journey.screen.text("subtab_title"), "Special gems");
+    EXPECT_TRUE(journey.screen.hasClass("subtab_special_gem", "smal_toggle_on"));
+    EXPECT_FALSE(journey.screen.hasClass("subtab_all", "smal_toggle_on"));
+    journey.screen.tap("subtab_gem");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("combine_1"); }));
+    EXPECT_EQ(journey.screen.text("subtab_title"), "Gems");
+    journey.screen.tap("subtab_all");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.text("subtab_title") == "All"; }));
     // A tap on a gem's row shows what the gem adds to the gear that holds it.
     journey.screen.tap("combine_1");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("crafting_combine_popup.rml"); }));
@@ -614,8 +627,16 @@ TEST_F(CraftingJourney, FourOfAKindCombineIntoOneOfTheNextQualityOnEveryTabAndTh
     popDocument();
     ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isVisible("no_materials"); }));
 
+    // The cores' tab filters by gear type and by set; this player holds no core.
+    journey.screen.tap("tab_core");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("subtab_weapon"); }));
+    EXPECT_TRUE(journey.screen.hasClass("subtab_all", "smal_toggle_on")) << "a new tab starts on all";
+    journey.screen.tap("subtab_set");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.text("subtab_title") == "Sets"; }));
+    EXPECT_TRUE(journey.screen.isVisible("no_materials"));
     journey.screen.tap("tab_piece");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("combine_btn_piece_fang1"); }));
+    EXPECT_FALSE(journey.screen.isVisible("subtabs")) << "pieces have no filters";
     journey.screen.tap("combine_btn_piece_fang1");
     ASSERT_TRUE(journey.client.runUntil([] { return stock(102) == 1; }));
     EXPECT_EQ(stock(101), 0);

@@ -14,6 +14,7 @@
 #include "game/crafting/Craft.h"
 #include "game/crafting/CraftDefinitions.h"
 #include "game/crafting/CraftItemQuality.h"
+#include "game/crafting/CraftSet.h"
 #include "game/crafting/CraftUtils.h"
 #include "game/crafting/EmpireCraftItem.h"
 #include "game/crafting/EmpireCraftResource.h"
@@ -265,6 +266,10 @@ private:
             Craft::ItemDetailsPopup(contents);
         });
         publish("tabClicked", [this](const std::string& tab) { select(tab); });
+        publish("subtabClicked", [this](const std::string& filter) {
+            _filter = filter;
+            refresh();
+        });
         onClick("get_btn", [this] { Craft::openChestStorePopup(_tab, {}); });
         onClick("combine_all_btn", [this] { combineAll(); });
         const std::vector<std::string_view> order = tabs();
@@ -284,7 +289,44 @@ private:
 
     void select(const std::string& tab) {
         _tab = tab;
+        _filter = std::string(Craft::kAllTab);
         refresh();
+    }
+
+    /// The filters of the tab: cores by gear type or set, gems by kind; the other tabs have none.
+    std::vector<std::string> filters() const {
+        std::vector<std::string> order;
+        if (_tab == CraftUtils::kCore)
+            order.assign(Craft::kCoreFilterOrder.begin(), Craft::kCoreFilterOrder.end());
+        else if (_tab == kGem)
+            order.assign(Craft::kGemFilterOrder.begin(), Craft::kGemFilterOrder.end());
+        return order;
+    }
+
+    bool passesFilter(const StaticData& record) const {
+        if (_filter == Craft::kAllTab)
+            return true;
+        if (_tab == kGem) {
+            const int kind = record.integer("gem_type"_k);
+            return _filter == kGem ? kind == CraftGem::GEMTYPE_NORMAL : kind == CraftGem::GEMTYPE_SPECIAL;
+        }
+        if (_filter == Craft::kSetTab)
+            return CraftSet::getSetByItemUid(record.uid()) != nullptr;
+        return record.text("type"_k) == _filter;
+    }
+
+    void refreshFilters() {
+        const std::vector<std::string> order = filters();
+        setVisible("subtabs", !order.empty());
+        setVisible("subtab_title", !order.empty());
+        if (order.empty())
+            return;
+        setMarkup("subtabs", Craft::constructSubtabRml(order, "subtab_{}", "subtabClicked"));
+        for (const std::string& filter : order) {
+            setClass("subtab_" + filter, "smal_toggle_on", filter == _filter);
+            setClass("subtab_" + filter, "smal_toggle_off", filter != _filter);
+        }
+        setLocalizedText("subtab_title", Craft::kFilterText(_filter));
     }
 
     /// The definitions of the current tab, sorted as their kind sorts.
@@ -302,6 +344,7 @@ private:
         } else {
             Craft::sort_cores_or_pieces(records);
         }
+        std::erase_if(records, [this](const StaticData* record) { return !passesFilter(*record); });
         return records;
     }
 
@@ -309,6 +352,7 @@ private:
         for (const std::string_view tab : tabs())
             setClass("tab_" + std::string(tab), "selected", tab == _tab);
         setVisible("get_btn", !hideGet(_tab));
+        refreshFilters();
         const CountMap owned = Craft::GetResources();
         Markup cells;
         int cell = 0;
@@ -363,6 +407,7 @@ private:
     }
 
     std::string _tab;
+    std::string _filter = std::string(Craft::kAllTab);
     /// The definitions that the tab can combine now, each with how many of the next quality it makes.
     std::vector<std::pair<int, double>> _batches;
 };

@@ -3,6 +3,7 @@
 #include "framework/ui/widgets/Toasts.h"
 #include "game/app/flow/ResumeController.h"
 #include "game/city/defense/UserCityWall.h"
+#include "game/cityscene/CityScene.h"
 #include "platform/app/NotificationNames.h"
 #include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
@@ -104,6 +105,16 @@ TEST(CityGotoJourney, NotesThatNameTheCityOrItsBurningWallLeadThere) {
     EXPECT_GT(syncs(), syncsBefore);
     EXPECT_GT(client.countLogged("Request sync/get failed"), 0);
     journey.sandbox.reset();
+
+    // A note that names a building, followed on the world map, brings the player home and points at that building.
+    screen.tap("nav_scene");
+    ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "Field"; }));
+    note("building_c_rural_farm");
+    ASSERT_TRUE(leadsThere([] {
+        const Ref<CityScene> city = CityScene::GetInstance();
+        return SceneManager::GetInstance().getActiveSceneName() == "City" && city && city->handSpriteNode();
+    }));
+    screen.shoot("goto_building_from_the_map");
 }
 
 } // namespace

@@ -183,6 +183,32 @@ TEST(PushJourney, AFailedTokenOrNoteReportTellsThePlayerNothingAndTheNoteStillOp
     EXPECT_TRUE(journey.client.logged("Failed to report push note to server"));
 }
 
+/// A device that already holds its token when the game starts registers it with the push service it came from.
+TEST(PushJourney, ATokenHeldAtTheStartIsRegisteredWithTheServiceItCameFrom) {
+    Journey journey;
+    platform::PushService& push = platform::PushService::GetInstance();
+    push.deliverToken("device-token-held", "hms");
+    ASSERT_TRUE(journey.reachGame());
+    const auto savedToken = [&] { return journey.sandbox.savedPlayer(User::current()->id())["notes"]["push_token"]; };
+    ASSERT_TRUE(journey.client.runUntil([&] { return savedToken()["device_token"] == "device-token-held"; }));
+    EXPECT_EQ(savedToken()["device_type"], "hms") << "the token's own service names the device";
+}
+
+TEST(PushJourney, ARegistrationThatThePlatformRefusesIsOnlyLoggedAndALaterTokenIsStillRegistered) {
+    Journey refused;
+    const std::string message = "no push service on this device";
+    refused.client.allowLog("Failed to register for push token: " + message);
+    ASSERT_TRUE(refused.reachGame());
+    ASSERT_TRUE(refused.client.settle());
+    platform::PushService::GetInstance().deliverRegistrationFailure(message);
+    ASSERT_TRUE(refused.client.runUntil([&] { return refused.client.logged("Failed to register for push token"); }));
+    ASSERT_TRUE(refused.client.settle());
+    EXPECT_FALSE(sent(refused, "push/set_token"));
+    EXPECT_FALSE(Popup::GetPopup("error_popup.rml")) << "nothing is shown to the player";
+    platform::PushService::GetInstance().deliverToken("device-token-late", "fcm");
+    ASSERT_TRUE(refused.client.runUntil([&] { return sent(refused, "push/set_token"); }));
+}
+
 TEST(PushJourney, TheNoteThatLaunchedTheGameIsTakenOnceTheSplashHasGone) {
     Journey journey;
     // The session's client data name every launch option that is not text.

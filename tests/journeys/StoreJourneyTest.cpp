@@ -904,7 +904,10 @@ TEST(StoreJourney, TheMoreMenusShopSellsAnItemForGemsOnceAndShowsTheOffersBeside
 
     // The welcome pack stands alone on a tab of its own; once bought it leaves the shop, and its tab goes with it.
     ASSERT_GT(shopTab(journey, "Welcome"), 0);
-    journey.screen.tap("shop_tab_" + std::to_string(shopTab(journey, "Welcome")));
+    const std::string welcomeTab = "shop_tab_" + std::to_string(shopTab(journey, "Welcome"));
+    shoot("shop_welcome_tab");
+    EXPECT_TRUE(journey.screen.isUncovered(welcomeTab)) << "the tabs wrap, so that the last stands in the window";
+    journey.screen.tap(welcomeTab);
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("dvc_buy_dvc_sale_welcome"); }, kPatience));
     EXPECT_EQ(journey.screen.text("shop_description"), "Sold once; it leaves the shop when bought.");
     const double quarterHours = EmpireInventory::CountItem("pi_speedup_15m");

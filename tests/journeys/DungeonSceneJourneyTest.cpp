@@ -529,6 +529,7 @@ TEST_F(DungeonSceneJourney, ARunMovesFightsOpensAChestUnderTheLockAndDescends) {
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("button_pi_ed_repair_kit_refill"); }, kPatience));
     EXPECT_TRUE(journey.screen.isVisible("button_pi_ed_mana_potion_refill"));
     shoot("dungeon_potion_store");
+    EXPECT_FALSE(journey.screen.isUncovered("icon_body")) << "the store covers the running boost's icon";
     {
         const int kitsBefore = DungeonHero::getConsumableCount("pi_ed_repair_kit");
         const double gold = User::current()->favor();

@@ -411,10 +411,10 @@ void DungeonScene::showDungeonPotionPopup(Value extra, bool fullScreen) {
     if (isOpen(potion_store_ui))
         return;
     potion_store_ui = loadDocument(kPotionStoreDocument, parameters);
-    // On the HUD's own level, so that the order of the scene's documents puts the store over the maps and the
-    // potions and under the top and bottom strips, whose exit closes it.
+    // On the level of the strips and the buff icons, so that the order of the scene's documents puts the store over
+    // the maps, the potions and the icons, and under the top and bottom strips, whose exit closes it.
     if (potion_store_ui)
-        potion_store_ui->SetProperty("z-index", 1);
+        potion_store_ui->SetProperty("z-index", 2);
     resetUiZOrder();
 }
 
@@ -485,7 +485,15 @@ void DungeonScene::showPotionIcon(bool show) {
 void DungeonScene::resetUiZOrder() {
     if (Run().isFinishing)
         return;
-    for (const Ref<rml::Document>& document : {mini_map_doc, main_ui_doc, potion_store_ui, top_section, bottom_ui_doc})
+    for (const Ref<rml::Document>& document : {mini_map_doc, main_ui_doc})
+        if (isOpen(document))
+            document->PullToFront();
+    for (const std::vector<Ref<rml::Document>>* icons :
+         {&heroCombatModifierIcons, &heroConsumableModifierIcons, &monsterBuffIcons})
+        for (const Ref<rml::Document>& icon : *icons)
+            if (isOpen(icon))
+                icon->PullToFront();
+    for (const Ref<rml::Document>& document : {potion_store_ui, top_section, bottom_ui_doc})
         if (isOpen(document))
             document->PullToFront();
     if (isOpen(bottom_ui_doc))

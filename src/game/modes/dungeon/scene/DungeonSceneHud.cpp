@@ -595,6 +595,9 @@ Ref<rml::Document> DungeonScene::createBuffIcon(const Fields& modifier, std::vec
     if (!icon)
         return nullptr;
     icons.push_back(icon);
+    // An icon that comes while the potion store is open goes under it, as the others do.
+    if (potion_store_ui && !potion_store_ui->IsUnloaded())
+        resetUiZOrder();
     const Ref<rml::Element> image = icon->GetElementById("inventory_icon");
     if (const std::optional<std::string> abilityUid = modifier.nonEmptyText("ability_uid"_k)) {
         const DungeonAbilityType* ability = DungeonAbilityType::GetByUID(*abilityUid);

@@ -161,6 +161,18 @@ TEST(HeroJourney, TheHallsSummonsDrawTheFreeDrawAndTheScrollsHeld) {
     EXPECT_FALSE(screen.hasClass("hero_summon_cards_common_free", "disabled"));
     client.frames(3);
     screen.shoot("hero_hall_summons");
+    // The scroll summon's three buttons share its row evenly, from one edge to the other.
+    screen.find("hero_summon_cards_common")->ScrollIntoView();
+    client.frames(3);
+    screen.shoot("hero_hall_summon_buttons");
+    {
+        const RectF row = screen.find("hero_summon_cards_common")->GetRenderedBounds();
+        const RectF first = screen.find("hero_summon_cards_common_recruit")->GetRenderedBounds();
+        const RectF last = screen.find("hero_summon_cards_common_all")->GetRenderedBounds();
+        EXPECT_NEAR(first.left() - row.left(), row.left() + row.size.w - (last.left() + last.size.w), 2)
+            << "the buttons stand centred in their row";
+        EXPECT_NEAR(first.size.w, last.size.w, 1);
+    }
 
     // The day's free draw costs no scroll.
     press("hero_summon_cards_common_free");

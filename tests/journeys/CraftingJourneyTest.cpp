@@ -1314,6 +1314,7 @@ TEST_F(CraftingJourney, ADawnCoreForgesLastingGearThatTheHallImprovesByQualityTh
     EXPECT_FALSE(item(slot)->canImprove());
     EXPECT_NEAR(item(slot)->getResolvedStats().at("troop_health"), health + 0.02 + 0.02, 1e-6)
         << "the second star's stats count";
+    EXPECT_FALSE(journey.screen.isVisible("costs_panel")) << "nothing is left to pay for";
     shoot("improve_core_stars");
 }
 

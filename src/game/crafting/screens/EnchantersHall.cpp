@@ -260,7 +260,8 @@ void DisplayHeaderName(DocumentController& page, const EmpireCraftItem& item, in
 void disableUI(DocumentController& page) {
     page.setClass("improve_btn", "disabled_btn", true);
     page.setClass("improve_btn", "disabled", true);
-    for (const std::string_view id : {"info_arrow", "next_lvl_item_name", "item_icon_container_r", "main_frame"})
+    for (const std::string_view id :
+         {"info_arrow", "next_lvl_item_name", "item_icon_container_r", "main_frame", "costs_panel"})
         page.setClass(id, "hide", true);
     page.setClass("item_icon_container_l", "item_icon_container_l", false);
     page.setClass("item_icon_container_l", "item_icon_container", true);

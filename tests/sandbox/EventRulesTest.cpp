@@ -148,5 +148,45 @@ TEST_F(EventRules, AnEndedKingdomRunIsFiledOnceWithItsPlayersAndKingdoms) {
     EXPECT_GT(payouts["data"]["payouts"].size(), 0u);
 }
 
+/// A guild event that its gate repeats runs in the kingdom's weeks: the gate tells the player the week and when it
+/// ends, and the next week brings the category's record of that week.
+TEST_F(EventRules, AGatedGuildEventMovesOnToItsNextWeekAsItsGateTells) {
+    constexpr double kWeek = 7 * 86400;
+    const auto gate = [&] {
+        Value found;
+        server->change(userId,
+                       [&](Call& call) { found = call.player.record("EventQuestGate", "Province.1.eqc_guild"); });
+        return found;
+    };
+    const auto userCategory = [&](const std::string& key) {
+        bool held = false;
+        server->change(userId,
+                       [&](Call& call) { held = call.player.record("UserEventQuestCategory", key).isPresent(); });
+        return held;
+    };
+    const double began = server->now();
+    answer("event_quest/sync_quests_status");
+    const Value first = gate();
+    ASSERT_TRUE(first.isPresent());
+    EXPECT_EQ(first["event_uid"].text(), "eqc_guild");
+    EXPECT_EQ(first["cohort_type"].text(), "Province");
+    EXPECT_EQ(first["cohort_id"].integer(), 1);
+    EXPECT_TRUE(first["state"].truthy());
+    EXPECT_EQ(first["repeat_counter"].integer(), 0);
+    EXPECT_TRUE(userCategory("4.0"));
+    EXPECT_FALSE(userCategory("4.1"));
+
+    // The records are the store's own tables, which the next call changes in place.
+    const double firstEnd = first["next_end"].number();
+    EXPECT_NEAR(firstEnd, began + kWeek, 1) << "the week runs from the kingdom's first look at the event";
+    server->advanceClock(firstEnd - server->now() + 60);
+    answer("event_quest/sync_quests_status");
+    const Value second = gate();
+    EXPECT_EQ(second["repeat_counter"].integer(), 1);
+    EXPECT_EQ(second["next_end"].number(), firstEnd + kWeek);
+    EXPECT_TRUE(userCategory("4.1")) << "the new week's record";
+    EXPECT_TRUE(userCategory("6.1")) << "the muster's too";
+}
+
 } // namespace
 } // namespace veldrane::sandbox

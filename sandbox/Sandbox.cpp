@@ -4,6 +4,8 @@
 #include "base/Log.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/MailRules.h"
+#include "sandbox/rules/MapRules.h"
+#include "sandbox/rules/WorldLayout.h"
 
 #include <fmt/core.h>
 #include <unistd.h>
@@ -292,6 +294,17 @@ Value Sandbox::_control(const std::string& command, const Value& params) {
         _game.change(params["user_id"].integer(), [&](Call& call) {
             for (int letter = 1; letter <= count; ++letter)
                 sendLetter(call, to, fmt::format("{} {}", subject, letter), body);
+        });
+    } else if (command == "/tile") {
+        // Lays fields over one tile of the map and tells those who watch it, as the kingdom's own changes do.
+        const WorldLayout::Place place{params["province_id"].integer(), params["chunk_id"].integer(),
+                                       params["tile_id"].integer()};
+        _game.change(GameServer::kFirstBotId, [&](Call& call) {
+            const std::string key = WorldLayout::tileKey(place);
+            if (!call.kingdom.record("tile", key).isPresent())
+                throw std::invalid_argument("No such tile");
+            call.kingdom.set("tile", key, decoded(params["fields"]));
+            publishTile(call.kingdom, place, call.now);
         });
     } else if (command == "/event") {
         _game.change(params["user_id"].integer(),

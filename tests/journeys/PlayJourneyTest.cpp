@@ -3186,14 +3186,24 @@ TEST_F(PlayJourney, AGatheringArmyHoldsItsTileWhosePopupCallsItHome) {
         return text.starts_with("Load ") && text.find(" / ") != std::string::npos;
     })) << screen.text("fade_progress_bar_value");
     screen.shoot("play_gold_mine_held");
-    press("close_btn");
     const double gold = User::current()->favor();
     const double load = holding()->data.number("army_load"_k);
+    const double pile = holding()->data.number("r_amount"_k);
     ASSERT_GT(load, 0);
+    ASSERT_GT(pile, load) << "the army carries off part of the mine's gold";
     journey.sandbox.advanceClock(std::max(0.0, gather()->dest_time() - journey.sandbox.advanceClock(0)) + 1);
-    ASSERT_TRUE(client.runUntil([&] { return gather()->isReturning(); })) << "the army leaves the emptied mine";
+    ASSERT_TRUE(client.runUntil([&] { return gather()->isReturning(); })) << "the army leaves the mine, loaded full";
     EXPECT_TRUE(client.runUntil([&] { return User::current()->favor() == gold + std::floor(load); }))
         << User::current()->favor() << " after " << gold;
+    // The mine keeps what the army left, and its popup stays open on it.
+    const auto mineTile = [&] {
+        return WorldScene::GetInstance()->getWorldTileById(mineAt.province_id, mineAt.chunk_id, mineAt.tile_id);
+    };
+    ASSERT_TRUE(client.runUntil([&] { return mineTile() && mineTile()->data.number("r_amount"_k) == pile - load; }));
+    client.advance(3);
+    EXPECT_TRUE(screen.isOpen("resource_tile_popup.rml")) << "a mine with gold left keeps its popup";
+    EXPECT_EQ(screen.text("resource_amount"), NumberFormatter::localize(pile - load));
+    press("close_btn");
 
     // An army on a mine is called home from the mine's own menu, spending a recall as from the popup.
     if (gather())
@@ -3231,6 +3241,65 @@ TEST_F(PlayJourney, AGatheringArmyHoldsItsTileWhosePopupCallsItHome) {
     ASSERT_TRUE(client.runUntil([&] { return gather()->isReturning() && !holdingNext(); }))
         << "the army leaves the mine for home";
     EXPECT_EQ(owned("pi_march_recall"), recallsLeft - 1);
+    journey.sandbox.holdClock(false);
+    expectSettled(screen);
+}
+
+/// An army that carries off all the gold a mine holds empties it: the mine is gone from the map, and its popup, left
+/// open by its holder, closes of itself.
+TEST_F(PlayJourney, AnArmyThatEmptiesAGoldMineClosesTheMinesPopup) {
+    enterWorld();
+    const auto isGoldMine = [](const WorldMapTileData& tile) {
+        return tile.overlay() == WorldMapTileObject::kObjectCustomResource && tile.object_id() == kGoldMine &&
+               tile.user_id() == 0;
+    };
+    const Ref<WorldMapTile> mine = nearestTile(isGoldMine);
+    ASSERT_TRUE(mine) << "no gold mine in view";
+    const TileLocation at = mine->data.location();
+    const auto mineTile = [&] {
+        return WorldScene::GetInstance()->getWorldTileById(at.province_id, at.chunk_id, at.tile_id);
+    };
+    // The mine is nearly worked out: less is left than the army carries.
+    constexpr double kLeft = 500;
+    journey.sandbox.setTile(at.province_id, at.chunk_id, at.tile_id, {{"r_amount", kLeft}});
+    ASSERT_TRUE(client.runUntil([&] { return mineTile() && mineTile()->data.number("r_amount"_k) == kLeft; }));
+    tapOnMap(mineTile());
+    tapRadial("Gather");
+    ASSERT_TRUE(reaches("march_v2.rml"));
+    press("max_btn");
+    journey.sandbox.holdClock();
+    sendMarch();
+    const auto gather = [] {
+        for (const Ref<Army>& march : Army::GetAll())
+            if (march->type() == "gather")
+                return march;
+        return Ref<Army>();
+    };
+    ASSERT_TRUE(client.runUntil([&] { return bool(gather()); }));
+    journey.sandbox.advanceClock(std::max(0.0, gather()->dest_time() - journey.sandbox.advanceClock(0)) + 1);
+    const auto holding = [&] {
+        const Ref<WorldMapTile> tile = mineTile();
+        return tile && tile->data.user_id() == User::current()->id() ? tile : Ref<WorldMapTile>();
+    };
+    ASSERT_TRUE(client.runUntil([&] { return gather()->isBusy() && holding(); })) << "the army holds the mine";
+    EXPECT_EQ(holding()->data.number("army_load"_k), kLeft) << "the army takes no more than the mine holds";
+    if (SceneManager::GetInstance().getActiveSceneName() != "Field")
+        press("nav_scene");
+    client.advance(1);
+    tapOnMap(holding());
+    tapRadial("Info");
+    ASSERT_TRUE(reaches("resource_tile_popup.rml"));
+    EXPECT_EQ(screen.text("resource_amount"), NumberFormatter::localize(kLeft));
+    const double gold = User::current()->favor();
+    journey.sandbox.advanceClock(std::max(0.0, gather()->dest_time() - journey.sandbox.advanceClock(0)) + 1);
+    ASSERT_TRUE(client.runUntil([&] { return gather()->isReturning(); })) << "the army leaves the emptied mine";
+    EXPECT_TRUE(client.runUntil([&] { return !screen.isOpen("resource_tile_popup.rml"); }))
+        << "the emptied mine's popup closes";
+    EXPECT_TRUE(client.runUntil([&] { return !mineTile() || !isGoldMine(mineTile()->data); })) << "the mine is gone";
+    EXPECT_TRUE(client.runUntil([&] { return User::current()->favor() == gold + kLeft; }))
+        << User::current()->favor() << " after " << gold;
+    journey.sandbox.advanceClock(std::max(0.0, gather()->dest_time() - journey.sandbox.advanceClock(0)) + 1);
+    ASSERT_TRUE(client.runUntil([&] { return !gather(); })) << "the army is home";
     journey.sandbox.holdClock(false);
     expectSettled(screen);
 }

@@ -270,6 +270,12 @@ void SandboxProcess::setRecords(std::int64_t userId, const Value& deltas) {
     _control("records", {{"user_id", userId}, {"deltas", json::encode(deltas)}});
 }
 
+void SandboxProcess::setTile(int provinceId, int chunkId, int tileId, const Value& fields) {
+    _control(
+        "tile",
+        {{"province_id", provinceId}, {"chunk_id", chunkId}, {"tile_id", tileId}, {"fields", json::encode(fields)}});
+}
+
 void SandboxProcess::pushEvent(std::int64_t userId, const std::string& event, const Value& payload) {
     _control("event", {{"user_id", userId}, {"name", event}, {"payload", json::encode(payload)}});
 }

@@ -100,6 +100,8 @@ public:
 
     /// Changes a player's records, given as deltas, and pushes the change.
     void setRecords(std::int64_t userId, const Value& deltas);
+    /// Lays fields over a tile of the map that the kingdom holds, and pushes the change.
+    void setTile(int provinceId, int chunkId, int tileId, const Value& fields);
     void pushEvent(std::int64_t userId, const std::string& event, const Value& payload = {});
     /// Delivers `count` letters from one player to another in one commit, subjects numbered from 1 after `subject`.
     void sendLetters(std::int64_t from, std::int64_t to, int count, const std::string& subject,

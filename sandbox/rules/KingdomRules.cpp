@@ -1,5 +1,6 @@
 #include "base/Sort.h"
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/MapPlacement.h"
 #include "sandbox/rules/WorldLayout.h"
 
 #include <algorithm>
@@ -211,6 +212,12 @@ void layOutProvinces(Kingdom& kingdom, ContentServer& content) {
         kingdom.set("chunk", chunkKey(province, wonder.chunk), {{"terrain", land}});
         placeWonder(kingdom, content, province);
         placeObjects(kingdom, objects, dice, province);
+        // The home province carries the content's lakes and rocks; they go in last, so that the land around them is
+        // laid out as before.
+        if (province == kHomeProvince) {
+            kingdom.set("province", std::to_string(province), {{"map_placement", MapPlacement::kKingdomSheet}});
+            MapPlacement::layInto(kingdom, content, province, MapPlacement::kKingdomSheet);
+        }
     }
 }
 

@@ -127,6 +127,9 @@ Value recordOf(Call& call, const RealmProvince& province, const Value& rulers) {
     if (const Value shared = call.kingdom.record("province", std::to_string(province.id))) {
         fields.set("wonder_chunk_id", shared["wonder_chunk_id"]);
         fields.set("wonder_tile_id", shared["wonder_tile_id"]);
+        // The art that the kingdom laid on the province's map, which the map draws from the same sheet.
+        if (shared["map_placement"].isPresent())
+            fields.set("map_placement", shared["map_placement"]);
     }
     // A kingdom's wonder is shielded for a while after each change of hands.
     if (province.status == Locked) {

@@ -7,6 +7,9 @@
 #include "game/world/WorldScene.h"
 #include "game/world/provinces/Province.h"
 #include "game/world/provinces/realm/ProvinceScene.h"
+#include "platform/app/NotificationNames.h"
+#include "platform/app/ServerTime.h"
+#include "platform/app/ZRNotificationCenter.h"
 #include "platform/gfx/Window.h"
 #include "platform/input/Events.h"
 #include "platform/input/Input.h"
@@ -419,6 +422,41 @@ TEST(RealmJourneyTest, WithTheInformationPopupATappedProvinceTellsItsRulerAndAge
         [] { return SceneManager::GetInstance().getActiveSceneName() == "Field" && WorldScene::GetInstance(); },
         kPatience))
         << "the world map of the province";
+}
+
+/// The player leaves the game while the overview shows, and comes back a day later, when the kingdom has named its
+/// rulers anew: the overview tells the ruler that the kingdom now names.
+TEST(RealmJourneyTest, BackInTheGameADayLaterTheOverviewNamesTheRulerOfTheDay) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(journey.client.runUntil([] { return Province::GetAll().size() >= 12; }, kPatience));
+    ASSERT_TRUE(journey.client.runUntil([] { return !Province::Get(1)->text("king_name"_k).empty(); }, kPatience));
+    journey.screen.tap("nav_scene");
+    ASSERT_TRUE(journey.client.runUntil([&] { return bool(journey.screen.find("realm_btn")); }, kPatience));
+    journey.screen.tap("realm_btn");
+    const auto shownRuler = [] {
+        const Ref<ProvinceScene> scene = ProvinceScene::GetInstance();
+        const ProvinceScene::Entry* entry = scene ? scene->getProvinceNodeInfo(1) : nullptr;
+        return entry && SceneManager::GetInstance().getActiveSceneName() == "Province" ? entry->owner_display_string
+                                                                                       : std::string();
+    };
+    ASSERT_TRUE(journey.client.runUntil([&] { return !shownRuler().empty(); }, kPatience));
+    EXPECT_NE(shownRuler().find(Province::Get(1)->text("king_name"_k)), std::string::npos) << shownRuler();
+
+    ZRNotificationCenter& center = ZRNotificationCenter::GetInstance();
+    center.post(platform::notifications::kApplicationBackground);
+    const double dayAfter = journey.sandbox.advanceClock(86400 + 60);
+    center.post(platform::notifications::kApplicationForeground);
+    center.post(platform::notifications::kApplicationActive);
+    // The kingdom's day has turned: its rulers are picked again, and the overview follows what the game brings back.
+    ASSERT_TRUE(journey.client.runUntil(
+        [&] {
+            const std::string king = Province::Get(1)->text("king_name"_k);
+            return serverTime() >= dayAfter - 60 && !king.empty() && shownRuler().find(king) != std::string::npos;
+        },
+        kPatience))
+        << shownRuler() << " for " << Province::Get(1)->text("king_name"_k);
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "Province") << "the overview is still shown";
 }
 
 } // namespace

@@ -117,6 +117,26 @@ TEST_F(ProvinceRulesTest, ATeleportChargesTheItemAndMovesTheCityButNotItsHome) {
     EXPECT_EQ(lastError, "userinventorycontroller_not_enough_items") << "none left";
 }
 
+/// The content's lake and rocks lie in the home province's land, where the province's record says its map art comes
+/// from: no city may come onto them.
+TEST_F(ProvinceRulesTest, NoCityComesOntoTheLakeOrTheRocksThatTheContentLaysOnTheMap) {
+    call("province/request_province_data");
+    EXPECT_EQ(records("Province")["1"]["map_placement"].text(), "kingdom_standard");
+    EXPECT_FALSE(records("Province")["2"]["map_placement"].isPresent()) << "the other province has no art of its own";
+    const auto teleportTo = [&](int chunk, int tile) {
+        return errorOf(
+            call("inventory/use_target_teleport",
+                 {{"province_id", 1}, {"chunk_id", chunk}, {"tile_id", tile}, {"item_id", 3401}, {"buy", "false"}}));
+    };
+    // The lake about its middle tile, on the map's staggered rows; the rock that the sheet for a province three chunks
+    // wide places in the north; the rock of its own place; the single blocked tile of the map's grid.
+    const std::pair<int, int> placed[] = {{7, 205}, {7, 189}, {7, 221}, {7, 204}, {7, 206}, {7, 203},
+                                          {7, 207}, {2, 40},  {2, 55},  {2, 57},  {3, 170}, {8, 47}};
+    for (const auto& [chunk, tile] : placed)
+        EXPECT_EQ(teleportTo(chunk, tile), "error_tile_occupied") << chunk << "." << tile;
+    EXPECT_EQ(records("EmpireInventory")["3401"]["item_count"].number(), 1) << "a refused teleport took the item";
+}
+
 /// A resource on open land has no object on its tile, but a city that came there would stand on the resource.
 TEST_F(ProvinceRulesTest, ATeleportOntoAResourceIsRefused) {
     call("city/noop");

@@ -4,6 +4,8 @@
 #include "game/world/WorldUtils.h"
 #include "game/world/controllers/PrivateClientWorldController.h"
 
+#include <optional>
+
 namespace veldrane {
 namespace {
 
@@ -112,6 +114,14 @@ TEST_F(PrivateWorldTest, SearchesAnswerLaterAndFindEachUid) {
     client.frame();
     client.frame();
     EXPECT_EQ(found, (std::vector<double>{4, 9, 1}));
+
+    // Nothing of that uid as far out as asked: an error, and an empty answer all the same.
+    client.expectLog("no match found!");
+    std::optional<double> none;
+    world->getClosestMapObject({}, 3, "wolf", 1, 10, [&](const Value& list) { none = list.size(); }, {});
+    client.frame();
+    client.frame();
+    EXPECT_EQ(none, 0);
 }
 
 } // namespace

@@ -356,7 +356,7 @@ void PrivateClientWorldController::getClosestMapObject(const RequestOwner&, int 
         break;
     }
     if (result.empty())
-        log::info("no match found!");
+        log::error("no match found!");
     _scheduleTimer(0, [callback, result] { callback(result); });
 }
 

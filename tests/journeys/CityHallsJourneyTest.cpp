@@ -48,6 +48,11 @@ const std::vector<Hall> kHalls = {
      "Casts the runes that strengthen your troops."},
     {88, "BarracksConvertHallFeature", "v_build_barracks_convert_hall_upgrade.rml", "description",
      "Retrains troops of one kind into another."},
+    // The two beast halls open the beast page, each for the beasts of its own kind, of which the sample has none.
+    {89, "MountStablesFeature", "v_beast_main.rml", "description",
+     "Stables the mounts that carry your heroes to battle."},
+    {90, "TalvekConclaveFeature", "v_beast_main.rml", "description",
+     "Where the talveks gather; they guard your city but never march."},
 };
 
 /// Until the kingdom opens their gates the halls' plots are only coming; then the halls stand on them, and a tap on

@@ -2,10 +2,13 @@
 
 #include "sandbox/rules/Alliances.h"
 
+#include <algorithm>
 #include <string>
 
 namespace veldrane::sandbox {
 namespace {
+
+constexpr int kHeroDead = 2;
 
 /// The power of the row's level in a sheet row's `levels` (1-based), 0 for none.
 double levelPower(const Value& definition, int level) {
@@ -35,17 +38,28 @@ double buildingsPower(const Call& call) {
     return power;
 }
 
+/// A level that is being researched counts only once it is done.
 double researchPower(const Call& call) {
     double power = 0;
-    for (const auto& [key, research] : call.player.records("research").fields())
-        power += levelPower(call.findRow("Research", "id", Value(key).integer()), research["level"].integer());
+    for (const auto& [key, research] : call.player.records("research").fields()) {
+        const int level = research["level"].integer() - (research["ends"].truthy() ? 1 : 0);
+        power += levelPower(call.findRow("Research", "id", Value(key).integer()), level);
+    }
     return power;
 }
 
+/// A dead hero has no power; a captured one keeps its level's. A level past the sheet's last row reads that row.
 double heroesPower(const Call& call) {
+    int highest = 0;
+    for (const Value& row : call.content.sheet("HeroLevel").items())
+        highest = std::max(highest, row["level"].integer());
     double power = 0;
-    for (const auto& [key, hero] : call.player.records("hero").fields())
-        power += call.findRow("HeroLevel", "level", hero["level"].integer(1))["power"].number();
+    for (const auto& [key, hero] : call.player.records("hero").fields()) {
+        if (hero["status"].integer(0) == kHeroDead)
+            continue;
+        const int level = std::clamp(hero["level"].integer(1), 1, std::max(1, highest));
+        power += call.findRow("HeroLevel", "level", level)["power"].number();
+    }
     return power;
 }
 

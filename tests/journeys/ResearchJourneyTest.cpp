@@ -700,6 +700,10 @@ TEST(ResearchJourney, ALevelThatAsksForAnAllianceStudyLeadsAPlayerWithoutOneToJo
         return AllianceResearch::GetForAlliance(Research::GetByUID("research_a_bulwark")->id());
     };
     ASSERT_TRUE(client.runUntil([&] { return bulwark() && bulwark()->isResearching(); }));
+    // The alliance's tree reads the alliance's records, not the member's own: Bulwark's node runs, and shows the
+    // alliance's level once it is reached.
+    EXPECT_TRUE(
+        client.runUntil([&] { return journey.screen.hasClass("research_a_bulwark/research_topic", "node_actived"); }));
     // The list of its levels, open meanwhile, follows the alliance's level: the first level is next, then the
     // current one with the second next.
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("info_btn"); }));
@@ -716,6 +720,9 @@ TEST(ResearchJourney, ALevelThatAsksForAnAllianceStudyLeadsAPlayerWithoutOneToJo
     })) << journey.screen.text("levels");
     journey.screen.shoot("alliance_study_levels_follow");
     closeAllNavDocuments();
+    EXPECT_TRUE(client.runUntil([&] {
+        return journey.screen.text("research_a_bulwark/point_ratio") == localize("researchtree_level", {{"level", 1}});
+    })) << journey.screen.text("research_a_bulwark");
     // The alliance's tree lies over the academy's, which the row led from: both close.
     allianceTree()->forceClose();
     ASSERT_TRUE(client.runUntil([&] { return !allianceTree(); }));

@@ -192,10 +192,14 @@ bool isAllianceResearchContext() {
     const std::optional<std::string> active = SceneManager::GetInstance().getActiveSceneName();
     if (!active)
         return false;
-    if (*active == "AllianceResearchScene")
+    if (isAllianceResearchScene(*active))
         return true;
     const Ref<UINavScene> nav = UINavScene::GetInstance();
     return *active == UINavScene::GetName() && nav && nav->getCurrentDocumentName() == "v_alliance_research.rml";
+}
+
+bool isAllianceResearchScene(std::string_view sceneName) {
+    return sceneName == "AllianceResearchScene";
 }
 
 void setStoredAllianceResearchContext(std::optional<bool> value) {

@@ -36,6 +36,8 @@ void setSpeedupButtonRML(const Ref<rml::Document>& document, std::string_view bu
 
 /// Whether the research screens work on the alliance's research.
 bool isAllianceResearchContext();
+/// Whether a scene of that name shows the alliance's research.
+bool isAllianceResearchScene(std::string_view sceneName);
 void setStoredAllianceResearchContext(std::optional<bool> value);
 /// Whether the player leads the alliance.
 bool isAllianceLeader();

@@ -150,7 +150,10 @@ std::optional<AnyPromise> NodeProgressionSceneController::_opening(const std::st
 }
 
 void NodeProgressionSceneController::openingWork(const NodePageCategory& category, Promise<> opening) {
-    AllianceUtils::setStoredAllianceResearchContext(AllianceUtils::isAllianceResearchContext());
+    // The page's own scene begins only below, so a page of the alliance's research names the context itself; without
+    // that it would read the scene it was opened from and show the member's own research.
+    AllianceUtils::setStoredAllianceResearchContext(AllianceUtils::isAllianceResearchScene(scene_id) ||
+                                                    AllianceUtils::isAllianceResearchContext());
     content_loader = _buildContentLoader();
     if (page_view_model) {
         page_view_model->freezeAction();

@@ -1,11 +1,14 @@
 #include "base/Strings.h"
+#include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/buildings/model/Building.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
+#include "game/cityscene/CityScene.h"
 #include "game/cityscene/CitySceneContext.h"
 #include "game/cityscene/map/MapScene.h"
 #include "game/military/marches/Army.h"
@@ -20,6 +23,9 @@
 #include "support/WorldTaps.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
 
 namespace veldrane {
 namespace {
@@ -252,6 +258,106 @@ TEST(RaidJourneyTest, OnePlayerRaidsTheOthersCityAndBothSeeWhatItCost) {
                centre->province_id == firstCity.province_id && centre->chunk_id == firstCity.chunk_id &&
                centre->tile_id == firstCity.tile_id;
     })) << "the map shows the raider's city";
+    setNewPlayerShield(first.sandbox, 2, true);
+    first.sandbox.holdClock(false);
+}
+
+/// The first player sends a raid and scouts at the second's city at once. The defender's tower warns of both, and its
+/// page lists them in the order in which they arrive. The defender then pulls the tower down and finishes the work for
+/// free: the warning goes with the tower, though both marches are still on their way.
+TEST(RaidJourneyTest, TwoMarchesWaitOnTheTowersPageInTheOrderTheyArriveAndTheWarningGoesWithTheTower) {
+    Journey first;
+    ASSERT_TRUE(first.reachGame());
+    Journey second(first.sandbox);
+    ASSERT_TRUE(second.reachGame());
+    first.client.activate();
+    const TileLocation firstCity = cityPlace();
+    second.client.activate();
+    const TileLocation secondCity = cityPlace();
+    const std::string towerKey = std::to_string(City::current()->id()) + "." + std::to_string(kTowerSlot);
+    const auto tower = [] { return City::current()->getBuildingAtSlot(kTowerSlot); };
+    second.sandbox.setRecords(
+        2,
+        {{"building", {{towerKey, {{"building_id", kTowerBuildingId}, {"level", kTimesLevel}, {"unlock_time", 0}}}}}});
+    ASSERT_TRUE(second.client.runUntil([&] { return tower() && tower()->uid() == Building::kWatchtowerUid; }));
+    ASSERT_TRUE(seesCityOnTheMap(second, firstCity, 1));
+    ASSERT_TRUE(seesCityOnTheMap(first, secondCity, 2));
+
+    // The raid and the scouts set out. The kingdom's time stands from here on: neither lands.
+    setNewPlayerShield(first.sandbox, 2, false);
+    first.sandbox.holdClock();
+    first.client.activate();
+    ASSERT_GT(sendRaidFromTheFormation(first, secondCity), 0);
+    ASSERT_TRUE(followsAMarch(first.client));
+    Popup::CloseAll();
+    WorldScene::GetInstance()->moveMapToTile(secondCity.province_id, secondCity.chunk_id, secondCity.tile_id);
+    first.client.advance(0.5);
+    const Ref<WorldMapTile> target =
+        WorldScene::GetInstance()->getWorldTileById(secondCity.province_id, secondCity.chunk_id, secondCity.tile_id);
+    ASSERT_TRUE(target);
+    tapTile(first.client, *target);
+    first.client.advance(1);
+    tapRadialButton(first.client, "Scout");
+    ASSERT_TRUE(first.client.runUntil([&] { return first.screen.isOpen("scout_confirm_popup.rml"); }));
+    ASSERT_TRUE(first.client.runUntil([&] { return first.screen.isUncovered("btn_scout"); }));
+    first.screen.tap("btn_scout");
+    ASSERT_TRUE(first.client.runUntil([] { return Army::GetAll().size() == 2; }));
+    double firstArrival = std::numeric_limits<double>::infinity();
+    for (const Ref<Army>& march : Army::GetAll())
+        firstArrival = std::min(firstArrival, march->dest_time());
+
+    // The tower warns of both, and its page lists them, the one that arrives first at the top.
+    second.client.activate();
+    second.screen.tap("nav_scene");
+    ASSERT_TRUE(second.client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
+    ASSERT_TRUE(second.client.runUntil([&] {
+        return second.screen.isVisible("alert_btn") && second.screen.isUncovered("alert_btn") &&
+               second.screen.text("alert_count") == "2";
+    })) << "the tower's warning of two marches";
+    EXPECT_TRUE(second.screen.document(Watchtower::kAlertDocument)->IsClassSet("alarm")) << "one of them a raid";
+    const std::vector<std::string> keys = Watchtower::AlertKeysForCity(City::current()->id());
+    ASSERT_EQ(keys.size(), 2u);
+    const Ref<WatchtowerAlert> top = Watchtower::AlertOf(City::current()->id(), keys[0]);
+    const Ref<WatchtowerAlert> next = Watchtower::AlertOf(City::current()->id(), keys[1]);
+    ASSERT_TRUE(top && next && top->dest_time() && next->dest_time());
+    EXPECT_LT(*top->dest_time(), *next->dest_time());
+    EXPECT_EQ(*top->dest_time(), firstArrival);
+    second.screen.tap("alert_btn");
+    ASSERT_TRUE(second.client.runUntil([&] {
+        return second.screen.isOpen("build_watchtower_upgrade.rml") &&
+               second.screen.visibleWithClass("time_bar").size() == 2;
+    })) << "both marches, timed: "
+        << strings::join(second.screen.documents(), ", ");
+    second.screen.shoot("raid_watchtower_two_marches");
+    Popup::CloseAll();
+    closeAllNavDocuments();
+
+    // The defender pulls the tower down; the work is short enough to finish for free, and the warning goes with it.
+    ASSERT_TRUE(second.client.settle());
+    CityScene::GetInstance()->clickTarget(kTowerSlot);
+    ASSERT_TRUE(second.client.advanceUntil([&] { return second.screen.isVisible("demolish_btn"); }, 3))
+        << strings::join(second.screen.documents(), ", ");
+    second.screen.tap("demolish_btn");
+    ASSERT_TRUE(second.client.advanceUntil([&] { return second.screen.isOpen("build_demolish_popup.rml"); }, 3));
+    second.client.advance(0.5);
+    second.screen.tap("ok");
+    ASSERT_TRUE(second.client.runUntil([&] { return tower()->isDestroy() && !tower()->_expected(); }));
+    EXPECT_TRUE(second.screen.isOpen(Watchtower::kAlertDocument)) << "the tower still stands while it comes down";
+    Popup::CloseAll();
+    closeAllNavDocuments();
+    second.client.advance(0.4);
+    CityScene::GetInstance()->clickTarget(kTowerSlot);
+    ASSERT_TRUE(second.client.runUntil([&] { return second.screen.isVisible("speedup_btn"); }));
+    ASSERT_EQ(second.screen.text("speedup_btn"), localize("building_finish_free"));
+    ASSERT_TRUE(second.client.advanceUntil([&] { return second.screen.isUncovered("speedup_btn"); }, 2));
+    second.screen.tap("speedup_btn");
+    ASSERT_TRUE(second.client.runUntil([&] { return tower()->building_id() == 0 && !tower()->_expected(); }));
+    EXPECT_TRUE(second.client.runUntil([&] { return !second.screen.isOpen(Watchtower::kAlertDocument); }))
+        << "no tower, no warning";
+    first.client.activate();
+    EXPECT_EQ(Army::GetAll().size(), 2u);
+    for (const Ref<Army>& march : Army::GetAll())
+        EXPECT_FALSE(march->isReturning()) << march->type() << " still on its way";
     setNewPlayerShield(first.sandbox, 2, true);
     first.sandbox.holdClock(false);
 }

@@ -884,9 +884,25 @@ TEST(RuinJourneyTest, TheMarketsMillBelongsToItsEventAndWarnsBeforeItIsRaised) {
         << "the upgrade goes on once agreed to";
     EXPECT_EQ(FavorItem::GetByUID("pi_ruin_mortar")->getCount(), 3);
 
-    // Once the event is over the mill leaves the map, and its holder's troops turn home.
+    // A warning left open until the event is over says so, though the event's record moves on to its next run; the
+    // mill then leaves the map, and its holder's troops turn home.
+    ASSERT_TRUE(openRuinAt(journey, *at));
+    ASSERT_TRUE(offers(journey, 8));
+    journey.screen.tap("ruin_btn_8");
+    ASSERT_TRUE(
+        journey.client.runUntil([&] { return journey.screen.isOpen("ruin_despawn_confirm_popup.rml"); }, kPatience));
     const double ends = GameEvents::Get("2")->end_time();
     journey.sandbox.advanceClock(ends - serverTime() + 5);
+    ASSERT_TRUE(journey.client.runUntil(
+        [&] {
+            return journey.screen.isOpen("ok_popup.rml") &&
+                   journey.screen.text("description") == "The event of this ruin has ended.";
+        },
+        kPatience))
+        << journey.screen.text("despawn_time");
+    EXPECT_FALSE(journey.screen.isOpen("ruin_despawn_confirm_popup.rml"));
+    journey.screen.tap("ok");
+    EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "ruin/upgrade"), 1) << "nothing raised after the end";
     ASSERT_TRUE(journey.client.runUntil(
         [&] {
             const WorldMapTileData tile = WorldScene::GetInstance()->controller->getTileData(millId);

@@ -85,6 +85,18 @@ TEST_F(RuinTest, ALevelZeroRuinShowsItsFirstLevel) {
     EXPECT_TRUE(ruin->getScoutBtnEnabledState());
     EXPECT_EQ(ruin->getEventTimeLeft(), RuinPopupManager::NO_EVENT_BOUNDED);
     EXPECT_EQ(manager({{"event_id", 12}})->getEventTimeLeft(), RuinPopupManager::EVENT_EXPIRED);
+    syncRecord("gameevents", "12",
+               {{"event_id", 12}, {"start_time", serverTime() - 60}, {"end_time", serverTime() + 600.5}});
+    EXPECT_EQ(manager({{"event_id", 12}})->getEventTimeLeft(), 600);
+    EXPECT_EQ(manager({{"event_id", 12}, {"event_end_time", serverTime() + 300.5}})->getEventTimeLeft(), 300)
+        << "the tile's own run ends first";
+    EXPECT_EQ(manager({{"event_id", 12}, {"event_end_time", serverTime() - 1}})->getEventTimeLeft(),
+              RuinPopupManager::EVENT_EXPIRED)
+        << "the record has moved on to the next run, which runs already";
+    // The event's record has moved on to its next run: the run that the ruin belongs to is over.
+    syncRecord("gameevents", "12",
+               {{"event_id", 12}, {"start_time", serverTime() + 3600}, {"end_time", serverTime() + 7200}});
+    EXPECT_EQ(manager({{"event_id", 12}})->getEventTimeLeft(), RuinPopupManager::EVENT_EXPIRED);
     EXPECT_EQ(RuinPopupManager::GetTimeLeft(serverTime() - 3600, 1800), -1800);
 }
 

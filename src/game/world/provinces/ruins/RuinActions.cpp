@@ -31,6 +31,7 @@
 #include "game/world/tiles/delegates/RuinControlPointDelegate.h"
 #include "platform/app/ServerTime.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fmt/core.h>
 
@@ -149,7 +150,14 @@ int RuinPopupManager::getEventTimeLeft() const {
     const Ref<GameEvents> event = GameEvents::Get(std::to_string(eventId));
     if (!event)
         return EVENT_EXPIRED;
-    const double left = std::floor(event->end_time() - serverTime());
+    // An event that runs again keeps its id, and its record moves on to the next run. A ruin stands only during a run,
+    // and its tile keeps the end of its own: a record that has not started yet, or that ends later, is another run's.
+    if (event->isPending())
+        return EVENT_EXPIRED;
+    double ends = event->end_time();
+    if (const double own = tile.number("event_end_time"_k); own > 0)
+        ends = std::min(ends, own);
+    const double left = std::floor(ends - serverTime());
     return left <= 0 ? EVENT_EXPIRED : toInt(left);
 }
 

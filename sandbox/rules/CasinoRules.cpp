@@ -1,8 +1,11 @@
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Bonuses.h"
+#include "sandbox/rules/BuildingRules.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/EventRules.h"
 #include "sandbox/rules/QuestRewards.h"
 
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -73,32 +76,72 @@ Value layoutList(Call& call) {
     return {{"layouts", layouts}};
 }
 
+/// The buildings that a game asks for before it unlocks, each at its level.
+bool unlocked(const Call& call, const Value& game) {
+    for (const auto& [uid, level] : game["unlock_requirements"].fields()) {
+        if (highestBuiltLevel(call, uid) < level.number())
+            return false;
+    }
+    return true;
+}
+
+bool hasHighRoller(const Call& call) {
+    return bonusValue(call, "unlock_high_roller_mode") > 0;
+}
+
+/// A high roller pays the layout's dearer price and wins as many times more of the prize, where the layout has one.
+double highRollerFactor(const Call& call, const Value& layout) {
+    const Value casino = call.player.record("EmpireCas", casinoKey(call));
+    if (!casino["spin_hr_active"].truthy() || !hasHighRoller(call) || !layout["hr_spin_cost"].isTable())
+        return 1;
+    double normal = 0;
+    double dear = 0;
+    for (const auto& [uid, amount] : layout["spin_cost"].fields())
+        normal += amount.number();
+    for (const auto& [uid, amount] : layout["hr_spin_cost"].fields())
+        dear += amount.number();
+    return normal > 0 && dear > normal ? std::floor(dear / normal) : 1;
+}
+
 /// The server picks the cell; a spin that the player cannot pay for is refused before anything changes.
 Value spin(Call& call) {
     const Value layout = call.row("CasSpinLayout", "id", call.integer("layout_id"));
     const Value game = gameOf(call, layout);
     require(game && isOpen(call, layout) && offered(call, game, layout, strongholdLevel(call, call.player)),
             "cas_error_no_layout");
+    require(unlocked(call, game), "cas_error_locked");
     const Value prizes = layout["prizes"];
     require(prizes.isList() && prizes.size() > 0, "cas_error_no_layout");
 
     const Value casino = call.player.record("EmpireCas", casinoKey(call));
     const bool free = call.now - casino["spin_last_free_ts"].number() > kDay;
+    // The day's free spin is an ordinary one, whatever the mode.
+    const double factor = free ? 1 : highRollerFactor(call, layout);
     if (free)
         call.player.set("EmpireCas", casinoKey(call), {{"spin_last_free_ts", call.now}});
     else
-        charge(call, layout["spin_cost"]);
+        charge(call, factor > 1 ? layout["hr_spin_cost"] : layout["spin_cost"]);
 
     const auto index =
         static_cast<std::size_t>(call.kingdom.dice("casino").integer(0, static_cast<std::int64_t>(prizes.size()) - 1));
-    const Value prize = prizes.at(index);
+    Value prize = deepCopy(prizes.at(index));
+    prize.set("amount", prize["amount"].number() * factor);
     grantRewards(call, {{prize["uid"].text(), prize["amount"]}});
     call.player.set("EmpireCas", casinoKey(call),
                     {{"spins", casino["spins"].integer() + 1}, {"last_prize_uid", prize["uid"]}});
     return {{"prize_index", static_cast<int>(index) + 1},
             {"uid", prize["uid"]},
             {"amount", prize["amount"]},
-            {"free", free}};
+            {"free", free},
+            {"high_roller", factor > 1}};
+}
+
+/// Switches the player's high-roller mode, which only a casino that unlocks it offers.
+Value setHighRoller(Call& call) {
+    const bool active = call.integer("active") != 0;
+    require(!active || hasHighRoller(call), "cas_error_no_high_roller");
+    call.player.set("EmpireCas", casinoKey(call), {{"spin_hr_active", active}});
+    return {{"spin_hr_active", active}};
 }
 
 } // namespace
@@ -112,6 +155,7 @@ void addCasinoRules(Rules& rules) {
     });
     rules.actions["cas/get_layout_list"] = layoutList;
     rules.actions["cas/spin"] = spin;
+    rules.actions["cas/set_high_roller"] = setHighRoller;
 }
 
 } // namespace veldrane::sandbox

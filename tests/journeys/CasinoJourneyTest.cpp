@@ -1,3 +1,4 @@
+#include "base/Numbers.h"
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
 #include "game/buildings/screens/BuildingDocuments.h"
@@ -7,6 +8,7 @@
 #include "game/modes/attractions/CasSpinLayout.h"
 #include "game/modes/attractions/EmpireCas.h"
 #include "game/modes/attractions/screens/CasinoScreens.h"
+#include "platform/app/ServerTime.h"
 #include "platform/rml/Document.h"
 #include "platform/rml/Element.h"
 #include "support/Journey.h"
@@ -203,7 +205,12 @@ TEST(CasinoJourney, TheKingdomEventsBoardComesFirstWithItsCountdownAndGoesWithTh
     client.frames(3);
     screen.shoot("journey_casino_event_board");
 
+    // The first visit to the event's board introduces it, once for the event.
     screen.tap("casino_enter_4");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("ok_popup.rml"); }));
+    EXPECT_EQ(screen.text("description"), localize("casino_event_board_desc"));
+    screen.tap("ok");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("ok_popup.rml"); }));
     ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("casino_spin_btn"); }));
     EXPECT_EQ(screen.text("casino_title"), localize("casino_game_festival_name"));
     screen.tap("casino_spin_btn");
@@ -216,6 +223,13 @@ TEST(CasinoJourney, TheKingdomEventsBoardComesFirstWithItsCountdownAndGoesWithTh
     for (const Fields& prize : CasSpinLayout::Get(4)->prizes())
         onTheBoard = onTheBoard || prize.text("uid"_k) == saved["last_prize_uid"].text();
     EXPECT_TRUE(onTheBoard) << saved["last_prize_uid"].text() << " is one of the board's prizes";
+    screen.pressBack();
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isVisible("casino_spin_btn"); }));
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("casino_enter_4"); }));
+    screen.tap("casino_enter_4");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("casino_spin_btn"); }));
+    ASSERT_TRUE(client.settle());
+    EXPECT_FALSE(screen.isOpen("ok_popup.rml")) << "a second visit goes straight to the board";
 
     // Once the event is over, the page offers the standing boards only.
     screen.pressBack();
@@ -227,6 +241,80 @@ TEST(CasinoJourney, TheKingdomEventsBoardComesFirstWithItsCountdownAndGoesWithTh
     BuildingDocuments::TryShow("building_u_casino");
     ASSERT_TRUE(client.runUntil([&] { return screen.find("casino_enter_1") && screen.isVisible("casino_enter_1"); }));
     EXPECT_FALSE(screen.find("casino_cell_4")) << "the event's board goes with the event";
+}
+
+/// A game that the stronghold has not unlocked says so when its banner is tapped. A casino raised to its second level
+/// offers the high-roller mode on every board that has a dearer price: the board shows that price, a spin pays it and
+/// wins three times the prize, and the mode is switched off again the same way.
+TEST(CasinoJourney, ALockedGameSaysSoAndASecondLevelCasinoOffersTheHighRoller) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    const std::int64_t user = User::current()->id();
+    const std::string key = std::to_string(user);
+    ASSERT_TRUE(client.runUntil([] { return EmpireCas::IsCasinoBuildingEnabled(); }));
+    // The day's free spin is spent already, and the purse is full.
+    journey.sandbox.setRecords(
+        user, {{"EmpireCas", {{key, {{"spin_last_free_ts", serverTime()}}}}}, {"user", {{key, {{"favor", 1000}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return !EmpireCas::HasFreePlay() && favor() == 1000; }));
+
+    BuildingDocuments::TryShow("building_u_casino");
+    ASSERT_TRUE(client.runUntil([&] { return screen.find("casino_enter_3") && screen.isVisible("casino_enter_3"); }));
+    EXPECT_EQ(screen.text("casino_cell_3").find(localize("casino_game_relic_lock")) != std::string::npos, true)
+        << screen.text("casino_cell_3");
+    screen.tap("casino_enter_3");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("error_popup.rml"); }));
+    EXPECT_FALSE(screen.isOpen(CasinoScreens::kSpin)) << "a locked game's board does not open";
+    const Ref<rml::Element> buttons = screen.document("error_popup.rml")->GetElementById("buttons");
+    ASSERT_TRUE(buttons && buttons->GetNumChildren() > 0);
+    screen.tap(buttons->GetChild(0));
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("error_popup.rml"); }));
+
+    // A first-level casino has no high roller.
+    screen.tap("casino_enter_1");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("casino_spin_btn"); }));
+    EXPECT_FALSE(screen.isVisible("casino_hr_btn"));
+    screen.pressBack();
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isVisible("casino_spin_btn"); }));
+    screen.pressBack();
+    ASSERT_TRUE(client.settle());
+
+    journey.sandbox.setRecords(user, {{"building", {{"1.6", {{"level", 2}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return EmpireCas::HasHighRoller(); }));
+    BuildingDocuments::TryShow("building_u_casino");
+    ASSERT_TRUE(client.runUntil([&] { return screen.find("casino_enter_1") && screen.isVisible("casino_enter_1"); }));
+    screen.tap("casino_enter_1");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("casino_hr_btn"); }));
+    EXPECT_EQ(screen.text("casino_hr_btn"), localize("casino_high_roller_off"));
+    EXPECT_EQ(screen.text("casino_cost"), "20");
+    screen.tap("casino_hr_btn");
+    ASSERT_TRUE(client.runUntil([] { return EmpireCas::HighRollerActive(); }));
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("casino_cost") == "60"; })) << screen.text("casino_cost");
+    EXPECT_EQ(screen.text("casino_hr_btn"), localize("casino_high_roller_on"));
+    EXPECT_TRUE(screen.find("casino_board")->IsClassSet("casino_high_roller"));
+    client.frames(3);
+    screen.shoot("journey_casino_high_roller");
+
+    screen.tap("casino_spin_btn");
+    ASSERT_TRUE(client.runUntil([] { return EmpireCas::IsSpinning(); }));
+    ASSERT_TRUE(client.runUntil([] { return !EmpireCas::IsSpinning(); }));
+    ASSERT_TRUE(screen.isVisible("casino_result"));
+    const Value saved = journey.sandbox.savedPlayer(user)["records"]["EmpireCas"][key];
+    const std::string won = saved["last_prize_uid"].text();
+    double base = 0;
+    for (const Fields& prize : CasSpinLayout::Get(1)->prizes())
+        if (prize.text("uid"_k) == won)
+            base = prize.number("amount"_k);
+    ASSERT_GT(base, 0) << won;
+    EXPECT_NE(screen.text("casino_result").find(comma_format(3 * base)), std::string::npos)
+        << screen.text("casino_result");
+    ASSERT_TRUE(client.runUntil([&] { return favor() == 1000 - 60 + (won == "cur_favor" ? 3 * base : 0); })) << favor();
+
+    screen.tap("casino_hr_btn");
+    ASSERT_TRUE(client.runUntil([] { return !EmpireCas::HighRollerActive(); }));
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("casino_cost") == "20"; }));
+    EXPECT_FALSE(screen.find("casino_board")->IsClassSet("casino_high_roller"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/app/Process.h"
 #include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/CityRules.h"
 #include "support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,37 @@ TEST_F(CasinoRules, TheEventsBoardIsOfferedFirstAndSpunOnlyWhileTheEventRuns) {
     EXPECT_GT(after.size(), 0u);
     EXPECT_EQ(call("spin", {{"layout_id", "4"}})["error"], "cas_error_no_layout");
     EXPECT_TRUE(call("spin", {{"layout_id", "1"}})["data"]["uid"].isText()) << "a standing board still spins";
+}
+
+/// The relic game waits for a stronghold of level 3; a casino of level 2 unlocks the high roller, whose spins cost the
+/// board's dearer price and pay three times the prize.
+TEST_F(CasinoRules, ALockedGameIsRefusedAndTheHighRollerPaysMoreForMore) {
+    EXPECT_EQ(call("spin", {{"layout_id", "3"}})["error"], "cas_error_locked");
+    EXPECT_EQ(call("set_high_roller", {{"active", "1"}})["error"], "cas_error_no_high_roller");
+    server->change(1, [](Call& call) { call.player.set("building", "1.6", {{"building_id", 21}, {"level", 2}}); });
+    ASSERT_EQ(call("set_high_roller", {{"active", "1"}})["data"]["spin_hr_active"], true);
+    EXPECT_EQ(server->savedPlayer(1)["records"]["EmpireCas"]["1"]["spin_hr_active"], true);
+
+    const auto favor = [&] {
+        double balance = 0;
+        server->change(1, [&](Call& call) { balance = balanceOf(call, "cur_favor"); });
+        return balance;
+    };
+    const Value free = call("spin", {{"layout_id", "1"}})["data"];
+    EXPECT_EQ(free["free"], true);
+    EXPECT_EQ(free["high_roller"], false) << "the day's free spin is an ordinary one";
+    server->change(1, [](Call& call) { call.player.set("user", "1", {{"favor", 1000}}); });
+    const Value dear = call("spin", {{"layout_id", "1"}})["data"];
+    EXPECT_EQ(dear["high_roller"], true);
+    double base = 0;
+    for (const Value& prize : content.sheet("CasSpinLayout").at(0)["prizes"].items())
+        if (prize["uid"] == dear["uid"])
+            base = prize["amount"].number();
+    EXPECT_EQ(dear["amount"].number(), 3 * base);
+    EXPECT_EQ(favor(), 1000 - 60 + (dear["uid"] == "cur_favor" ? 3 * base : 0));
+
+    ASSERT_EQ(call("set_high_roller", {{"active", "0"}})["data"]["spin_hr_active"], false);
+    EXPECT_EQ(call("spin", {{"layout_id", "1"}})["data"]["high_roller"], false);
 }
 
 } // namespace

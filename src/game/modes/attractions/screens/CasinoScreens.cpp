@@ -7,6 +7,7 @@
 #include "framework/ui/documents/Documents.h"
 #include "framework/ui/views/MVCView.h"
 #include "framework/ui/views/View.h"
+#include "framework/ui/widgets/CommonPopups.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/screens/NetFeedback.h"
 #include "framework/ui/widgets/timers/CountDownTimer.h"
@@ -135,14 +136,38 @@ class CasinoSpinPage final : public DocumentController {
             append("casino_board", prizeCell(cellId(index), prizes[index]));
         _cells = prizes.size();
         onClick("casino_spin_btn", [this] { spin(); });
+        onClick("casino_hr_btn", [this] { switchHighRoller(); });
         listenTo<EmpireCas>([this] { refreshPrice(); });
         onClose([this] { endSpin(); });
         refreshPrice();
+        announceEventBoard(param("event_type"_k).integer(), param("event_id"_k).integer());
+    }
+
+    /// An event's board is introduced the first time the player opens it during that event.
+    static void announceEventBoard(int eventType, int eventId) {
+        if (EmpireCas::WasPopupDisplayedFor(eventType, eventId))
+            return;
+        EmpireCas::SetPopupDisplayedFor(eventType, eventId);
+        CommonPopups::Ok({.title = "casino_event_board_title", .description = "casino_event_board_desc"});
+    }
+
+    /// The high-roller mode is the server's to switch; the record it sends back brings the price and the button along.
+    void switchHighRoller() {
+        if (_spinning || !EmpireCas::HasHighRoller())
+            return;
+        netRequest({.controller = "cas",
+                    .action = "set_high_roller",
+                    .params = {{"active", EmpireCas::HighRollerActive() ? 0 : 1}},
+                    ._noqueue = true});
     }
 
     static std::string cellId(std::size_t index) { return "casino_prize_" + std::to_string(index + 1); }
 
     void refreshPrice() {
+        const bool highRoller = EmpireCas::HighRollerActive();
+        setVisible("casino_hr_btn", EmpireCas::HasHighRoller());
+        setLocalizedText("casino_hr_btn", highRoller ? "casino_high_roller_on" : "casino_high_roller_off");
+        setClass("casino_board", "casino_high_roller", highRoller);
         const bool free = EmpireCas::HasFreePlay();
         setVisible("casino_free", free);
         setVisible("casino_cost", !free);

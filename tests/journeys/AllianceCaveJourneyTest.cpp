@@ -225,6 +225,43 @@ TEST(AllianceCaveJourney, AWatcherPingsAndLeavesInTheBackgroundAndAHeroLeavesFro
     ASSERT_TRUE(client.runUntil([&] { return requestsNamed(journey, "alliance_prize_cave/select_ability") == 2; }));
     ASSERT_TRUE(client.settle());
     EXPECT_TRUE(screen.hasClass("apc_ability_1", "selected")) << "chosen again, and kept";
+    EXPECT_TRUE(screen.hasClass("apc_ability_1", "apc_basic")) << "the basic attack stands out";
+
+    // The war horn is paid with one of the cave's keys: its cell counts the keys held, and the horn rallies the hero,
+    // whose condition then shows beside its health.
+    const auto keys = [&] {
+        return journey.sandbox.savedPlayer(user)["records"]["EmpireInventory"]["3801"]["item_count"].integer();
+    };
+    const std::int64_t held = keys();
+    ASSERT_GT(held, 0);
+    EXPECT_EQ(screen.text("apc_ability_count_3"), "x" + std::to_string(held));
+    EXPECT_FALSE(screen.hasClass("apc_ability_3", "apc_no_item"));
+    journey.sandbox.advanceClock(21);
+    ASSERT_TRUE(client.runUntil([] { return visit()->state->get("playback_mode"_k).truthy(); }, kPatience));
+    ASSERT_TRUE(client.runUntil([] { return !visit()->state->get("playback_mode"_k).truthy(); }, kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return !screen.hasClass("apc_ability_1", "selected"); }, kPatience))
+        << "a new round, a new choice";
+    // The round may have finished a level, whose rewards come first.
+    ASSERT_TRUE(client.runUntil(
+        [&] {
+            if (screen.isOpen("apc_gift_collect_popup.rml") && screen.find("ok"))
+                screen.tap("ok");
+            return !screen.isOpen("apc_gift_collect_popup.rml") && visit()->state->get("level_forwarding"_k) != true;
+        },
+        kPatience));
+    screen.tap("apc_ability_3");
+    ASSERT_TRUE(client.runUntil([&] { return requestsNamed(journey, "alliance_prize_cave/select_ability") == 3; }))
+        << testing::PrintToString(screen.documents());
+    ASSERT_TRUE(client.runUntil(
+        [&] { return keys() == held - 1 && screen.text("apc_ability_count_3") == "x" + std::to_string(held - 1); },
+        kPatience))
+        << screen.text("apc_ability_count_3");
+    EXPECT_TRUE(screen.hasClass("apc_ability_3", "selected"));
+    journey.sandbox.advanceClock(21);
+    ASSERT_TRUE(client.runUntil([&] { return screen.find("apc_own_condition_2") != nullptr; }, kPatience))
+        << "the hero is rallied";
+    client.frames(3);
+    screen.shoot("journey_alliance_cave_war_horn");
     screen.tap("apc_leave");
     ASSERT_TRUE(client.runUntil([] { return !inCave(); }, kPatience));
     ASSERT_TRUE(client.runUntil([&] { return screen.find("enter_cave_1") && screen.isVisible("enter_cave_1"); }))

@@ -11,6 +11,7 @@
 #include "game/app/PlayerContext.h"
 #include "game/buildings/pages/BuildingPage.h"
 #include "game/city/Empire.h"
+#include "game/items/EmpireInventory.h"
 #include "game/modes/caves/alliance/APCUtils.h"
 #include "game/modes/caves/alliance/AlliancePrizeCaveBattleReport.h"
 #include "game/modes/caves/alliance/AlliancePrizeCaveDef.h"
@@ -221,20 +222,37 @@ class ApcSkillBar final : public DocumentController {
         });
         for (const AlliancePrizeCaveAbilityDef* ability : AlliancePrizeCaveAbilityDef::GetAll()) {
             const int id = ability->id();
-            append(
-                "apc_abilities",
-                markup("<div id='apc_ability_{}' class='apc_ability'><img src='{}'/><div class='small'>{}</div></div>",
-                       id, ability->icon(), ability->getName()));
+            // An ability paid with an item counts the items left; the hero's basic attack stands out from the rest.
+            const Markup count = APCUtils::IsItemAbility(id)
+                                     ? markup("<val id='apc_ability_count_{}' class='apc_ability_count'/>", id)
+                                     : Markup();
+            append("apc_abilities",
+                   markup("<div id='apc_ability_{}' class='apc_ability{}'><img src='{}'/><div class='small'>{}</div>"
+                          "{}</div>",
+                          id, APCUtils::IsBasicAttackAbility(id) ? " apc_basic" : "", ability->icon(),
+                          ability->getName(), count));
             onClick("apc_ability_" + std::to_string(id), [this, id] { choose(id); });
         }
         if (const Ref<Watcher> state = watcherParam(*this, "state"_k))
             own(state->addListener("playback_mode"_k, [this](const Watcher::Change&) { refresh(); }));
+        listenTo<EmpireInventory>([this] { refresh(); });
         refresh();
+    }
+
+    /// Whether the player holds every item that the ability uses up.
+    static bool affordable(const AlliancePrizeCaveAbilityDef& ability) {
+        for (const auto& [uid, amount] : ability.use_costs())
+            if (EmpireInventory::CountItem(uid) < amount)
+                return false;
+        return true;
     }
 
     void choose(int abilityId) {
         const Ref<Watcher> state = watcherParam(*this, "state"_k);
         if (_chosen || (state && state->get("playback_mode"_k).truthy()))
+            return;
+        if (const AlliancePrizeCaveAbilityDef* ability = AlliancePrizeCaveAbilityDef::Get(abilityId);
+            ability && APCUtils::IsItemAbility(abilityId) && !affordable(*ability))
             return;
         _chosen = abilityId;
         refresh();
@@ -255,6 +273,13 @@ class ApcSkillBar final : public DocumentController {
             const std::string id = "apc_ability_" + std::to_string(ability->id());
             setClass(id, "selected", _chosen == ability->id());
             setClass(id, "disabled", _chosen != 0 && _chosen != ability->id());
+            if (!APCUtils::IsItemAbility(ability->id()))
+                continue;
+            setClass(id, "apc_no_item", !affordable(*ability));
+            const CountMap costs = ability->use_costs();
+            if (!costs.empty())
+                setText("apc_ability_count_" + std::to_string(ability->id()),
+                        "x" + comma_format(EmpireInventory::CountItem(costs.begin()->first)));
         }
         setLocalizedText("apc_choice", _chosen ? "apc_choice_made" : "apc_choose_ability");
     }
@@ -282,6 +307,21 @@ class ApcPlayerStat final : public DocumentController {
         const double left = std::max(0.0, max - hero->get("damage_taken"_k).number());
         setText("apc_own_hp", comma_format(left) + " / " + comma_format(max));
         setProperty("apc_own_hp_fill", "width", std::to_string(max > 0 ? static_cast<int>(100 * left / max) : 0) + "%");
+        showConditions(hero->get("condition_ids"_k).as<Watcher>());
+    }
+
+    /// The conditions that lie on the hero, each by its icon.
+    void showConditions(const Ref<Watcher>& conditions) {
+        Markup icons;
+        if (conditions) {
+            for (const auto& [id, on] : conditions->fields()) {
+                const std::optional<double> number = Value(id).optionalNumber();
+                const std::string icon = number ? APCUtils::GetConditionIcon(toInt(*number)) : std::string();
+                if (on.truthy() && !icon.empty())
+                    icons += markup("<img id='apc_own_condition_{}' class='apc_condition' src='{}'/>", id, icon);
+            }
+        }
+        setMarkup("apc_own_conditions", icons);
     }
 };
 

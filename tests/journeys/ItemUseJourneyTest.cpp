@@ -1635,6 +1635,34 @@ TEST_F(ItemUseJourney, AnAllianceIsAskedForHelpFromTheSpeedUpsAndItsHornBringsIt
     EXPECT_TRUE(journey.client.runUntil([] {
         return static_cast<int>(AllianceQuest::GetAll().size()) == QuestLimits::GetInstance().g_kAllianceQuestLimit;
     }));
+
+    // One of them, started from the alliance's tab of the quest page, runs its time out: its end is told in a toast.
+    Popup::CloseAll();
+    closeAllNavDocuments();
+    press("nav_quests");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("daily_tab"); }));
+    press("daily_tab");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("alliance_tab"); }));
+    press("alliance_tab");
+    const auto startButton = [&] {
+        for (const Ref<rml::Element>& target : journey.screen.visibleTapTargets())
+            if (target->GetId().starts_with("start_button_") && !target->IsClassSet("disabled"))
+                return target;
+        return Ref<rml::Element>();
+    };
+    ASSERT_TRUE(journey.client.runUntil([&] { return bool(startButton()); })) << "an alliance quest to start";
+    const std::string quest = startButton()->GetId().substr(std::string_view("start_button_").size());
+    Toasts::clearToastTable();
+    journey.screen.tap(startButton());
+    ASSERT_TRUE(journey.client.runUntil([&] { return AllianceQuest::Get(quest)->status() == 1; }));
+    journey.sandbox.advanceClock(AllianceQuest::Get(quest)->ends().value_or(serverTime()) - serverTime() + 2);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("claim_button_" + quest); }));
+    EXPECT_TRUE(journey.client.runUntil([] {
+        return std::ranges::any_of(Toasts::getToasts(), [](const Toast& toast) {
+            return toast.unlocalized_title == "toast_alliance_quest_complete";
+        });
+    })) << "the alliance quest's end is told";
+    journey.screen.shoot("alliance_quest_complete");
 }
 
 /// The wall's own speed-ups: building traps and mending them each take the speed-up of their kind, offered from the

@@ -4,6 +4,7 @@
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/BuildingRules.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/MapRules.h"
 #include "sandbox/rules/WorldLayout.h"
 
@@ -201,6 +202,27 @@ void requireLevel(const Call& call, const Value& level) {
     }
 }
 
+/// Takes the items that a level costs, after the bonuses that lower them, as the expansion's page counts them. The work
+/// is refused when the player holds fewer, and then nothing is taken.
+void useItemCosts(Call& call, const Definition& definition, const Value& level, int number) {
+    Value used = Value::map();
+    for (const auto& [uid, count] : level["item_costs"].fields()) {
+        const BonusParams params{{"tile_expansion_uid", definition.row["uid"]},
+                                 {"tile_expansion_type", definition.row["type"]},
+                                 {"level", number},
+                                 {"resource", uid},
+                                 {"currency_tier", 0}};
+        const double needed =
+            BonusCalculator::RoundUp(applyBonuses(call, count.number(), "tile_expansion_building_item_cost", params));
+        require(itemCount(call, uid) >= needed, "tile_expansion_requirements");
+        used.set(uid, needed);
+    }
+    for (const auto& [uid, needed] : used.fields()) {
+        if (needed.number() > 0)
+            takeItems(call, uid, needed.number());
+    }
+}
+
 int slotCostsOf(const Value& row) {
     const int slots = row["slot_costs"].integer();
     return slots != 0 ? slots : 1;
@@ -255,6 +277,7 @@ Value build(Call& call) {
     requireLevel(call, level);
     requireFreeSlots(call, definition);
     charge(call, level["costs"]);
+    useItemCosts(call, definition, level, 1);
     const int id = nextExpansionId(call);
     const bool instant = call.flag("instant");
     const double seconds = level["build_time"].number();
@@ -284,6 +307,7 @@ Value upgrade(Call& call) {
     const Value level = levelOf(definition.row, next);
     requireLevel(call, level);
     charge(call, level["costs"]);
+    useItemCosts(call, definition, level, next);
     const std::string key = expansion["id"].text();
     const Value changed =
         call.flag("instant")

@@ -1890,13 +1890,23 @@ TEST_F(PlayJourney, FreeTilesTakeALumberCampThatIsRaisedFromItsTileAndAnArmysCam
     client.advance(1);
     screen.shoot("play_expansion_raised");
 
-    // The third level takes a quarter of an hour, past the free time: the page at work offers the speed-ups that
-    // fit an expansion, and an hour's speed-up finishes it.
+    // The third level takes a stone column, which its page lists among its costs and the work uses up, and a quarter
+    // of an hour, past the free time: the page at work offers the speed-ups that fit an expansion, and an hour's
+    // speed-up finishes it.
+    const FavorItem* column = FavorItem::GetByUID("pi_stone_column");
+    ASSERT_TRUE(column);
+    const std::string columnId = std::to_string(column->id());
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"EmpireInventory", {{columnId, {{"item_id", column->id()}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(client.runUntil([&] { return column->getCount() == 1; }));
     tapOnMap(drawn());
     tapRadial("Upgrade");
     ASSERT_TRUE(reaches("build_upgrade_page.rml"));
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("right_" + columnId); }));
+    EXPECT_EQ(screen.text("right_" + columnId), "1") << "the column that the level takes";
     tapWhenShown("upgrade_btn");
     ASSERT_TRUE(client.runUntil([&] { return camp()->isUpgrade(); })) << "the camp's third level is under way";
+    EXPECT_TRUE(client.runUntil([&] { return column->getCount() == 0; })) << "the work uses up the column";
     backOnTheMap();
     ASSERT_NO_FATAL_FAILURE(openAtWork(drawn(), "building_speed_up"));
     const double hours = owned("pi_speedup_60m");

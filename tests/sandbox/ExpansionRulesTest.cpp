@@ -3,6 +3,7 @@
 #include "platform/app/Process.h"
 #include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/WorldLayout.h"
 #include "support/TemporaryDirectory.h"
 
@@ -105,6 +106,33 @@ TEST_F(ExpansionRulesTest, ABuildHoldsTheQueueUntilItEndsAndThenTheExpansionStan
     EXPECT_EQ(wood(), paid + 200) << "half of the second level's cost comes back";
     EXPECT_EQ(errorOf(call("tile_expansion/cancel", {{"empire_tile_expansion_id", 1}})), "tile_expansion_idle");
     EXPECT_EQ(wood(), paid + 200) << "nothing runs, so nothing comes back";
+}
+
+TEST_F(ExpansionRulesTest, TheCampsThirdLevelTakesItsStoneColumnAndWaitsWithoutOne) {
+    raise("te_lumber_camp", 1);
+    ASSERT_EQ(errorOf(call("tile_expansion/upgrade", {{"empire_tile_expansion_id", 1}})), "");
+    ASSERT_EQ(errorOf(call("speedup_inventory/use_free_tile_expansion_speedup", {{"empire_tile_expansion_id", 1}})),
+              "");
+    ASSERT_EQ(expansion(1)["level"].integer(), 2);
+    const auto columns = [&] {
+        double held = 0;
+        server->change(1, [&](Call& call) { held = itemCount(call, "pi_stone_column"); });
+        return held;
+    };
+    server->change(1, [&](Call& call) { takeItems(call, "pi_stone_column", itemCount(call, "pi_stone_column")); });
+    ASSERT_EQ(columns(), 0);
+
+    const double before = wood();
+    EXPECT_EQ(errorOf(call("tile_expansion/upgrade", {{"empire_tile_expansion_id", 1}})),
+              "tile_expansion_requirements");
+    EXPECT_FALSE(expansion(1)["action"].truthy());
+    EXPECT_EQ(wood(), before) << "a refused upgrade costs nothing";
+
+    server->change(1, [&](Call& call) { giveItems(call, "pi_stone_column", 2); });
+    EXPECT_EQ(errorOf(call("tile_expansion/upgrade", {{"empire_tile_expansion_id", 1}})), "");
+    EXPECT_EQ(expansion(1)["action"].text(), "upgrade");
+    EXPECT_EQ(columns(), 1) << "one column for the level";
+    EXPECT_EQ(wood(), before - 800);
 }
 
 TEST_F(ExpansionRulesTest, ABuildCalledOffLeavesItsTileAndGivesHalfOfItsCostBack) {

@@ -623,6 +623,25 @@ void fightGatherer(Call& call, Player& owner, Value march, const Place& place) {
     }
 }
 
+/// Scouts over another's gathering army see its troops and what it has loaded so far; its owner hears of them as a
+/// city's owner does. Gone by the time the scouts come, the gatherers leave nothing to see.
+void scoutGatherer(Call& call, const Value& march, const Place& place) {
+    const Value tile = call.kingdom.record("tile", tileKey(place));
+    Player* holder = call.kingdom.player(tile["user_id"].integer());
+    const Value gatherers =
+        holder ? call.kingdom.record("march", marchKey(holder->id(), tile["army_id"].integer())) : Value();
+    if (!holder || !gatherers.isPresent())
+        return;
+    Call home{.player = *holder, .kingdom = call.kingdom, .content = call.content, .now = call.now};
+    const GatherOptions::Yield yield =
+        GatherOptions::yieldOf(home, tile, gatherers["resource_gather_data_id"].integer(0), tile["army_load"].number());
+    Value resources = Value::map();
+    if (!yield.currency.empty())
+        resources.set(yield.currency, std::floor(yield.amount));
+    fileScoutReport(call.kingdom, call.now, call.player.id(), holder->id(), place.province, place.chunk, place.tile,
+                    {{"army_id", march["army_id"]}, {"troops", gatherers["troops"]}, {"resources", resources}});
+}
+
 /// An army that reaches open land camps there; one that reaches another's camp fights it first.
 void pitchCamp(Call& call, Player& owner, Value march, const Place& place) {
     if (isFoesCamp(call, call.kingdom.record("tile", tileKey(place)))) {
@@ -665,8 +684,9 @@ Value sendTroops(Call& call, const std::string& type) {
     const bool othersCity = overlay == static_cast<int>(Overlay::City) && tile["user_id"].integer() != call.player.id();
     // A camp that the player's scouts located stands where the kingdom's tiles show nothing.
     const Value hideout = tile.isPresent() ? Value() : PrivateTiles::liveAt(call, target);
+    // Scouts go over another player's city, or over another's army that gathers on a resource.
     if (type == kScout)
-        require(othersCity, "marchcontroller_invalid_target");
+        require(othersCity || isFoesGatherer(call, tile), "marchcontroller_invalid_target");
     // An army attacks another player's city or gathering army, or a computer-held city that still stands.
     if (type == kAttack)
         require(othersCity || hideout.isPresent() || isFoesGatherer(call, tile) ||
@@ -1050,7 +1070,10 @@ void arrive(Call& call, Player& owner, Value march) {
         return;
     }
     if (type == kScout) {
-        scoutCity(call, march, place);
+        if (const Value reached = call.kingdom.record("tile", tileKey(place)); reached["r_level"].integer() > 0)
+            scoutGatherer(call, march, place);
+        else
+            scoutCity(call, march, place);
         turnHome(call, march);
         return;
     }

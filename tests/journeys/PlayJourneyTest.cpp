@@ -114,6 +114,7 @@
 #include "support/InStep.h"
 #include "support/Journey.h"
 #include "support/LessonWorld.h"
+#include "support/Meetings.h"
 #include "support/WorldTaps.h"
 
 #include <algorithm>
@@ -3392,8 +3393,9 @@ TEST_F(PlayJourney, AnotherPlayersArmyOnAGoldMineIsAttackedFromTheMinesMenu) {
     for (int round = 0; round < 4 && !nearestTile(minedByBot); ++round) {
         for (const std::int64_t bot : bots)
             journey.sandbox.kingdom({{"act", bot}, {"move", "gather"}});
+        // A second at a time, so that the miners have all but their whole work ahead of them once they are seen.
         (void)client.runUntil([&] {
-            journey.sandbox.advanceClock(5);
+            journey.sandbox.advanceClock(1);
             return bool(nearestTile(minedByBot));
         });
     }
@@ -3403,28 +3405,63 @@ TEST_F(PlayJourney, AnotherPlayersArmyOnAGoldMineIsAttackedFromTheMinesMenu) {
     std::vector<std::string> offered;
     for (const RadialMenuItem& item : WorldRadialMenu::ItemsForTile(mine))
         offered.push_back(item.text);
-    EXPECT_EQ(offered, (std::vector<std::string>{"radial_attack", "radial_info"}));
+    EXPECT_EQ(offered, (std::vector<std::string>{"radial_attack", "radial_scout", "radial_info"}));
+    const std::string miner = mine->data.text("empire_name"_k);
     tapOnMap(mine);
     screen.shoot("play_gold_mine_held_by_another_menu");
     tapRadial("Attack");
     ASSERT_TRUE(reaches("march_v2.rml"));
     press("max_btn");
     sendMarch();
-    const auto attack = [] {
+    const auto ofType = [](std::string_view type) {
         for (const Ref<Army>& march : Army::GetAll())
-            if (march->type() == "attack")
+            if (march->type() == type)
                 return march;
         return Ref<Army>();
     };
+    const auto attack = [&] { return ofType("attack"); };
     ASSERT_TRUE(client.runUntil([&] { return bool(attack()); })) << "the attack sets out";
     EXPECT_EQ(attack()->integer("dest_province_id"_k), at.province_id);
     EXPECT_EQ(attack()->integer("dest_chunk_id"_k), at.chunk_id);
     EXPECT_EQ(attack()->integer("dest_tile_id"_k), at.tile_id);
+    // Scouts go over the miners as well, and land just before the miners' work is done.
+    client.advance(0.5);
+    tapOnMap(mine);
+    tapRadial("Scout");
+    ASSERT_TRUE(reaches("scout_confirm_popup.rml"));
+    press("btn_scout");
+    ASSERT_TRUE(client.runUntil([&] { return bool(ofType("scout")); })) << "the scouts set out";
+    EXPECT_EQ(ofType("scout")->integer("dest_tile_id"_k), at.tile_id);
+    ASSERT_LT(ofType("scout")->dest_time(), attack()->dest_time()) << "the scouts are the quicker";
+    journey.sandbox.advanceClock(std::max(0.0, ofType("scout")->dest_time() - journey.sandbox.advanceClock(0)) + 0.5);
+    ASSERT_TRUE(client.runUntil([&] { return ofType("scout") && ofType("scout")->isReturning(); }));
     // A bot's few miners empty the mine before an army from the player's city gets there, so the march finds the
     // mine free and turns home; the fight over a held resource is played on the plain tile above.
     journey.sandbox.advanceClock(std::max(0.0, attack()->dest_time() - journey.sandbox.advanceClock(0)) + 1);
     ASSERT_TRUE(client.runUntil([&] { return attack() && attack()->isReturning(); })) << "the attackers turn home";
     journey.sandbox.holdClock(false);
+
+    // The scouts' report names the miner and tells what troops gather there.
+    ASSERT_TRUE(openInbox(client));
+    press("reports");
+    MailData& mail = MailData::GetInstance();
+    const auto scoutRow = [&]() -> Ref<rml::Element> {
+        for (const Ref<rml::Element>& cell : screen.visibleWithClass("email_cell"))
+            if (cell->GetInnerText().find(localize("scoutreport_subject", {{"coords", ""}})) != std::string::npos)
+                return cell;
+        return nullptr;
+    };
+    ASSERT_TRUE(client.runUntil([&] {
+        return mail.getMailboxName() == "reports" && mail.isMailboxLoaded() && !mail.isMailboxWorking() && scoutRow();
+    }));
+    screen.tap(scoutRow());
+    ASSERT_TRUE(reaches("scout_report.rml"));
+    client.advance(0.5);
+    EXPECT_EQ(screen.text("target_name"), miner);
+    EXPECT_NE(screen.text("scout_troops"), "");
+    EXPECT_NE(screen.text("scout_troops"), localize("report_no_troops")) << "the miners' troops";
+    screen.shoot("play_gold_mine_scout_report");
+    leave("scout_report.rml");
     expectSettled(screen);
 }
 

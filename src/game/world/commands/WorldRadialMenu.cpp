@@ -153,14 +153,16 @@ std::vector<RadialMenuItem> ItemsForTile(const Ref<WorldMapTile>& tile) {
         }
         // A map object's resource: its Info is its occupier's, the popup for the player's own march and the
         // occupier's profile for another's, so a free one offers only to gather. As on a plain resource tile, a
-        // stranger's army there is fought and an ally's left to gather.
+        // stranger's army there is fought, or scouted first, and an ally's left to gather.
         if (tile->data.overlay() == kObjectCustomResource && WorldMapTileData::IsResourceTile(tile->data)) {
-            if (own)
+            if (own) {
                 items.push_back(action(tile, "icon_move.svg", "radial_recall", &WorldTileDelegate::Recall));
-            else if (!owned)
+            } else if (!owned) {
                 items.push_back(action(tile, "icon_food.svg", "radial_gather", &WorldTileDelegate::Gather));
-            else if (!ally)
+            } else if (!ally) {
                 items.push_back(action(tile, "icon_sword.svg", "radial_attack", &WorldTileDelegate::Attack));
+                items.push_back(action(tile, "icon_map.svg", "radial_scout", &WorldTileDelegate::Scout));
+            }
             if (owned)
                 items.push_back(action(tile, "icon_scroll.svg", "radial_info", &WorldTileDelegate::Info));
             break;

@@ -87,6 +87,7 @@
 #include "game/world/provinces/Province.h"
 #include "game/world/provinces/realm/ProvinceScene.h"
 #include "game/world/provinces/teleport/TeleportMenuRenderer.h"
+#include "game/world/scene/SpriteTransition.h"
 #include "game/world/scene/WorldSceneVariant.h"
 #include "game/world/tiles/EmpireTileExpansion.h"
 #include "game/world/tiles/TileConstants.h"
@@ -1296,8 +1297,11 @@ TEST_F(PlayJourney, ARulersCityThatHoldsAPrisonerShowsItsTitleAndThePrisonerByTu
         return SceneManager::GetInstance().getActiveSceneName() == "Field" && icon("wm_captive_icon") &&
                icon("king_icon");
     })) << "the ruler's city shows its prisoner and its title";
-    EXPECT_EQ(alpha("wm_captive_icon"), 255) << "the prisoner's mark shows first";
-    EXPECT_EQ(alpha("king_icon"), 0) << "the title waits its turn";
+    // The prisoner's mark shows first. The map's round of fades, which comes every five seconds, may meet the icons
+    // in the very frame that made them, so the title may already be one drawn frame into its turn.
+    EXPECT_LE(alpha("king_icon"), FadeEffect::kStep) << "the title waits its turn";
+    EXPECT_EQ(alpha("wm_captive_icon") + alpha("king_icon"), FadeEffect::MAX_ALPHA)
+        << "the prisoner's mark shows first";
     screen.shoot("play_ruler_prisoner_mark");
     ASSERT_TRUE(client.runUntil([&] {
         client.advance(0.25);

@@ -41,7 +41,10 @@ void GoldStoreScene::hide() {
     Shared& state = shared();
     if (const Ref<SceneBase> scene = scenes.getScene(kName))
         scenes.removeScene(scene);
-    scenes.setActiveScene(state.last_scene.value_or("City"));
+    // The scene the player came from may have gone meanwhile (a cave that ended while the store was open, for one):
+    // the store then closes onto the city rather than onto nothing.
+    const std::string back = state.last_scene.value_or("City");
+    scenes.setActiveScene(scenes.getScene(back) ? back : std::string("City"));
     if (const std::optional<std::string> document = std::exchange(state._lastDocumentName, std::nullopt)) {
         if (std::exchange(state._loadNavBar, false))
             pushDocument(*document);

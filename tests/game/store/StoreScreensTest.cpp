@@ -142,6 +142,24 @@ TEST_F(StoreScreensTest, TheStoreReplacesTheSceneAndItsBackPressReturnsToIt) {
     EXPECT_FALSE(SceneManager::GetInstance().getScene(GoldStoreScene::kName));
 }
 
+TEST_F(StoreScreensTest, AStoreWhoseSceneOfOriginWentMeanwhileClosesOntoTheCity) {
+    SceneManager& scenes = SceneManager::GetInstance();
+    scenes.addScene(make<SceneBase>("City"));
+    const Ref<SceneBase> cave = make<SceneBase>("Cave");
+    scenes.addScene(cave);
+    scenes.setActiveScene("Cave");
+    ASSERT_TRUE(SalesGotoDestination::OpenGoldStore({}));
+    client.frame();
+    ASSERT_EQ(GoldStoreScene::lastScene(), "Cave");
+
+    // The cave's owner takes its scene down behind the store, as a cave that ends while the store is open does.
+    scenes.removeScene(cave);
+    EXPECT_FALSE(scenes.getActiveScene()->onBackPressed());
+    client.frame();
+    EXPECT_EQ(scenes.getActiveSceneName(), "City");
+    EXPECT_FALSE(scenes.getScene(GoldStoreScene::kName));
+}
+
 TEST_F(StoreScreensTest, APageOpenedFromTheStoreLeavesForTheDefaultSceneOnceTheStoreHasClosed) {
     client.writeContent("from_store.rml", "<rml><body><div id='content'/></body></rml>");
     SceneManager& scenes = SceneManager::GetInstance();

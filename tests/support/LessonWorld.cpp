@@ -43,6 +43,15 @@ bool lessonShown(const Ref<TutorialWorldController>& lesson) {
            SceneManager::GetInstance().getActiveSceneName() == WorldScene::GetName();
 }
 
+/// Whether the map goes with the lesson's newest march: it follows that march, which it draws.
+bool followsTheLatestMarch(Journey& journey, const Ref<TutorialWorldController>& lesson) {
+    return journey.client.runUntil([&] {
+        const Ref<WorldScene> world = WorldScene::GetInstance();
+        return world && lesson->last_army_key && world->follow_army_key == *lesson->last_army_key &&
+               world->getWorldMapArmy(*lesson->last_army_key);
+    });
+}
+
 /// The beast's menu sends the hero alone; the hero's popup then sends it.
 bool huntWithTheHero(Journey& journey, const Ref<TutorialWorldController>& world, const char* where) {
     tapRadialButton(journey.client, "Hero");
@@ -106,6 +115,9 @@ bool huntWithAnArmy(Journey& journey, const Ref<TutorialWorldController>& world,
     EXPECT_EQ(march["dest_tile_id"].integer(), beast.location().tile_id) << "the army makes for the beast";
     EXPECT_EQ(march["dest_time"].number() - march["start_time"].number(), TutorialWorldController::MARCH_DURATION);
     EXPECT_TRUE(lessonShown(world)) << "the page went back to the lesson's realm";
+    EXPECT_TRUE(followsTheLatestMarch(journey, world))
+        << "the map follows the army; it follows '" << WorldScene::GetInstance()->follow_army_key << "' for '"
+        << *world->last_army_key << "'";
     return true;
 }
 
@@ -130,6 +142,7 @@ bool playLessonWorld(Journey& journey, const std::function<void(const std::strin
     journey.screen.tap("popup");
     EXPECT_TRUE(lesson->last_army_key && lesson->army_data[*lesson->last_army_key]["type"].text() == "reinforce")
         << "the tap sends the reinforcement";
+    EXPECT_TRUE(followsTheLatestMarch(journey, lesson)) << "the map follows the reinforcement";
     journey.client.advance(1);
     beat("lesson_reinforcement_marching");
     // The player looks in on the city while the troops are on their way; the lesson brings the realm back.
@@ -149,6 +162,7 @@ bool playLessonWorld(Journey& journey, const std::function<void(const std::strin
     journey.screen.tap("popup");
     EXPECT_TRUE(lesson->last_army_key && lesson->army_data[*lesson->last_army_key]["type"].text() == "attack")
         << "the tap sends the attack";
+    EXPECT_TRUE(followsTheLatestMarch(journey, lesson)) << "the map follows the attack";
     journey.client.advance(1);
     beat("lesson_attack_marching");
 

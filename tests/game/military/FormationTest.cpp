@@ -14,6 +14,7 @@
 #include "game/military/marches/formation/MarchDeploy.h"
 #include "game/military/marches/formation/MarchHelper.h"
 #include "game/military/marches/rallies/ReinforceMarchDelegates.h"
+#include "game/tutorial/worlds/PVE_FTUETutorialWorldController.h"
 #include "game/world/WorldMapTileData.h"
 #include "game/world/WorldScene.h"
 #include "platform/app/ZRNotificationCenter.h"
@@ -118,6 +119,30 @@ TEST_F(Formation, AnAttackStaysWithinTheCapacitySendsTheAllocatedCountsAndFollow
     const Ref<FormationDocument> again = open(type::ENCAMP);
     EXPECT_EQ(again->allocated(1), 0);
     EXPECT_FALSE(again->isSending());
+}
+
+/// A lesson's realm keys its marches by its own made-up empire and city, whatever the player's are.
+TEST_F(Formation, InALessonsRealmTheMapFollowsTheMarchThatTheRealmMade) {
+    syncRecord("empire", "1", {{"empire_id", 3}});
+    const auto lesson = TutorialWorldController::GetInstance<PVE_FTUETutorialWorldController>();
+    WorldScene::Enter(lesson, lesson->getCurrentPlayerLocation());
+    client.advance(2);
+    FormationScreen::Open(lesson->getPveTileData(), type::ATTACK);
+    client.advance(0.5);
+    const Ref<FormationDocument> page =
+        DocumentController::Of<FormationDocument>(screen.document(FormationScene::kDocument));
+    ASSERT_TRUE(page);
+    screen.tap("max_btn");
+    screen.tap("send_btn");
+    client.advance(0.5);
+    if (screen.isOpen("no_hero_warning_popup.rml")) {
+        screen.tap("send_anyway_btn");
+        client.advance(0.5);
+    }
+    ASSERT_TRUE(lesson->last_army_key) << "the page sent no march in the lesson's realm";
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "Field");
+    EXPECT_EQ(WorldScene::GetInstance()->follow_army_key, *lesson->last_army_key);
+    lesson->cleanup();
 }
 
 /// A reinforcement takes no more of a group than the tile still has room for, counting every unit of that group.

@@ -23,6 +23,7 @@
 #include "game/military/troops/Unit.h"
 #include "game/rules/bonuses/BonusModel.h"
 #include "game/world/WorldScene.h"
+#include "game/world/controllers/PrivateClientWorldController.h"
 #include "platform/app/ZRTimer.h"
 #include <fmt/core.h>
 
@@ -35,6 +36,14 @@ namespace type = WorldMapArmyGlobals::type;
 constexpr double kFieldOfView = 90;
 constexpr double kNearPlane = 1;
 constexpr double kFarPlane = 500;
+
+/// The key of the player's new march on the map shown. A simulated world (a lesson's realm) keys its marches by a
+/// made-up empire and city of its own, which need not be the player's.
+std::string newMarchKey(const WorldScene& world, const Empire& empire, const City& city, int armyId) {
+    if (const auto* simulated = dynamic_cast<const PrivateClientWorldController*>(world.getController().get()))
+        return WorldMapArmy::generateKey(simulated->current_player.user_id, 1, 1, armyId);
+    return WorldMapArmy::generateKey(empire.user_id(), empire.empire_id(), city.id(), armyId);
+}
 
 } // namespace
 
@@ -216,7 +225,7 @@ void FormationScene::march(int armyId) {
         return;
     // The march starts at the city, and the map knows marches only in the area around where it looks.
     world->moveMapToCity();
-    world->follow_army_key = WorldMapArmy::generateKey(empire->user_id(), empire->empire_id(), city->id(), armyId);
+    world->follow_army_key = newMarchKey(*world, *empire, *city, armyId);
 }
 
 // Life cycle.

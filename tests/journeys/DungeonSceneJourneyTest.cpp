@@ -528,6 +528,8 @@ TEST_F(DungeonSceneJourney, ARunMovesFightsOpensAChestUnderTheLockAndDescends) {
     // The store sells refills of both potions; one bought there goes straight into the hero's pack.
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("button_pi_ed_repair_kit_refill"); }, kPatience));
     EXPECT_TRUE(journey.screen.isVisible("button_pi_ed_mana_potion_refill"));
+    EXPECT_TRUE(client.runUntil([&] { return !journey.screen.find("dynamic_loading_spinner"); }, kPatience))
+        << "the list's spinner goes once its rows are made";
     shoot("dungeon_potion_store");
     EXPECT_FALSE(journey.screen.isUncovered("icon_body")) << "the store covers the running boost's icon";
     {

@@ -437,6 +437,11 @@ TEST(StoreJourney, TheDailyAndGemsTabsShowTheirSalesAndTheOtherTabsStillShowAfte
     EXPECT_EQ(dotImage(0), "pagination_dot_01.png");
     client.advance(1);
     EXPECT_LT(pileLeft(), firstPage) << "the first page has gone to the left";
+    const Ref<rml::Element> strip =
+        journey.screen.find("sale_" + std::to_string(kGemPile))->GetParentNode()->GetParentNode();
+    ASSERT_GE(strip->GetNumChildren(), 3u);
+    EXPECT_EQ(strip->GetChild(2)->GetAbsoluteLeft(), firstPage)
+        << "the second page's first card stands where the first page's stood";
     shoot("store_gems_second_page");
     journey.screen.drag("gem_pages", {400.0f, 0});
     ASSERT_TRUE(client.runUntil([&] { return dotImage(0) == "pagination_dot_02.png"; }, kPatience));

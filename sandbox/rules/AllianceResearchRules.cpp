@@ -132,12 +132,15 @@ Value donate(Call& call) {
         paid = paid && donations[costUid].number() >= costAmount.number();
     for (const std::string& item : donatedItemsOf(call, next))
         paid = paid && donations[Key(item)].number() >= next["requirements"][Key(item)].number();
+    const bool marked = record["marked_important"].truthy();
     record = {{"alliance_id", alliance["id"]},
               {"research_id", research["id"]},
               {"level", paid ? level + 1 : level},
               {"donations", paid ? Value::map() : donations},
               {"start_time", record["start_time"].number()},
               {"completion_time", record["completion_time"].number()}};
+    if (marked)
+        record.set("marked_important", true);
     if (paid) {
         // The level's research starts as its last cost is paid; one that takes no time is reached at once.
         const double seconds = std::max(0.0, next["research_time"].number());
@@ -151,6 +154,35 @@ Value donate(Call& call) {
     call.kingdom.set("alliance_research", key, record);
     if (isRunning(record))
         researchDue().file(call.kingdom, record);
+    shareWithMembers(call, alliance, key, record);
+    return Value::map();
+}
+
+/// A leader of the alliance marks one of its researches as the one that members should give to first. One research
+/// holds the mark at a time: it leaves the one that held it.
+Value markImportant(Call& call) {
+    const Value alliance = allianceOf(call, call.player.id());
+    require(alliance.isPresent(), kNotMember);
+    require(rankAllows(call, memberOf(call, alliance, call.player.id())["rank"].integer(), "disband"),
+            "alliance_error_no_permission");
+    const Value research = call.findRow("Research", "id", call.integer("research_id"));
+    require(research.isPresent() && research["scope"] == "alliance", "research_error_unknown");
+    const std::string key = alliance["id"].text() + "." + research["id"].text();
+    for (Value record : call.kingdom.records("alliance_research", alliance["id"].text() + ".")) {
+        const std::string other = alliance["id"].text() + "." + record["research_id"].text();
+        if (other == key || !record["marked_important"].truthy())
+            continue;
+        record.set("marked_important", false);
+        // The kingdom keeps no cleared field, while the members must be told that it is cleared.
+        const Value told = deepCopy(record);
+        call.kingdom.set("alliance_research", other, record);
+        shareWithMembers(call, alliance, other, told);
+    }
+    Value record = call.kingdom.record("alliance_research", key);
+    if (!record["research_id"].isPresent())
+        record = {{"alliance_id", alliance["id"]}, {"research_id", research["id"]}, {"level", 0}};
+    record.set("marked_important", true);
+    call.kingdom.set("alliance_research", key, record);
     shareWithMembers(call, alliance, key, record);
     return Value::map();
 }
@@ -245,6 +277,7 @@ void shareResearchWith(Call& call, const Value& alliance, Player& player, bool j
 
 void addAllianceResearchRules(Rules& rules) {
     rules.actions["allianceresearch/donate"] = donate;
+    rules.actions["allianceresearch/mark_important"] = markImportant;
     rules.actions["research_inventory/use_alliance_research_donation_reset_limit"] = resetDonationLimit;
     rules.onKingdomTick.push_back(finishDueResearch);
     rules.onLogin.push_back(openSpeedups);

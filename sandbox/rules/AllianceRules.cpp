@@ -702,4 +702,8 @@ void addAllianceRules(Rules& rules) {
     rules.botMoves.push_back({"help_members", 2, helpMembers});
 }
 
+bool Alliances::rankAllows(Call& call, int rank, const std::string& column) {
+    return rankMay(call, rank, column);
+}
+
 } // namespace veldrane::sandbox

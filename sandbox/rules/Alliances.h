@@ -23,6 +23,8 @@ Value empireOf(Call& call, int userId);
 std::string nameOf(Call& call, int userId);
 /// The alliance's province, whose bonuses scale what a donation to its research pays: its leader's home.
 int provinceOf(Call& call, const Value& alliance);
+/// Whether members of a rank may do what the rank sheet's column of that name allows.
+bool rankAllows(Call& call, int rank, const std::string& column);
 /// The player, whether it is the caller or another; absent when the kingdom has no such player.
 Player* playerOf(Call& call, int userId);
 /// Takes one help's worth of seconds off the player's own running job of that kind and item, as the tutorial gives it

@@ -675,6 +675,33 @@ TEST(ResearchJourney, ALevelThatAsksForAnAllianceStudyLeadsAPlayerWithoutOneToJo
     client.frames(3);
     journey.screen.shoot("research_alliance_requirement_tree");
 
+    // The founder marks Bulwark as the study that members should give to first: its node shows the mark, which moves
+    // to Shared Harvest once that is marked in turn.
+    const auto marked = [](const char* uid) {
+        const Ref<AllianceResearch> record = AllianceResearch::GetForAlliance(Research::GetByUID(uid)->id());
+        return record && record->marked_important();
+    };
+    const auto markFromPopup = [&](const char* uid) {
+        allianceTree()->onClickResearchTopic(uid);
+        if (!client.runUntil([&] { return journey.screen.isOpen("v_research_popup_v3.rml"); }) ||
+            !client.runUntil([&] { return journey.screen.isVisible("mark_btn"); }))
+            return false;
+        journey.screen.tap("mark_btn");
+        return client.runUntil([&] { return marked(uid); });
+    };
+    const auto markShown = [&](const char* uid) {
+        return !journey.screen.hasClass(std::string(uid) + "/important_icon", "hide");
+    };
+    ASSERT_TRUE(markFromPopup("research_a_bulwark"));
+    EXPECT_TRUE(client.runUntil([&] { return markShown("research_a_bulwark") && !markShown("research_a_harvest"); }));
+    EXPECT_FALSE(journey.screen.isVisible("mark_btn")) << "a marked study offers no mark";
+    Popup::CloseAll();
+    ASSERT_TRUE(markFromPopup("research_a_harvest"));
+    EXPECT_TRUE(client.runUntil([&] { return !marked("research_a_bulwark"); })) << "one study holds the mark";
+    EXPECT_TRUE(client.runUntil([&] { return markShown("research_a_harvest") && !markShown("research_a_bulwark"); }));
+    journey.screen.shoot("alliance_study_marked");
+    Popup::CloseAll();
+
     // The member gives the stone and the wood of Bulwark's first level, which the alliance then holds; Command's second
     // level takes it as met, and so does the kingdom when the study begins.
     allianceTree()->onClickResearchTopic("research_a_bulwark");

@@ -1325,6 +1325,36 @@ TEST_F(AllianceRulesTest, DonationsRaiseTheAlliancesResearchWithinTheLimitsOfRan
     EXPECT_EQ(research(2, 3003)["level"], 2);
 }
 
+TEST_F(AllianceRulesTest, OnlyARankThatMayDisbandMarksAResearchAndTheMarkMovesFromTheOneThatHeldIt) {
+    const auto mark = [&](const char* who, int research) {
+        return errorOf(call(who, "allianceresearch/mark_important", {{"research_id", research}}));
+    };
+    const auto research = [&](int userId, int researchId) {
+        for (const auto& [key, record] : records(userId, "AllianceResearch").fields())
+            if (record["research_id"] == researchId)
+                return record;
+        return Value();
+    };
+    const auto marked = [&](int userId, int researchId) {
+        return research(userId, researchId)["marked_important"].truthy();
+    };
+    EXPECT_EQ(mark("one", 3001), "alliance_error_not_member");
+    ASSERT_EQ(errorOf(call("one", "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "owl"}})), "");
+    ASSERT_EQ(errorOf(call("two", "alliance/join_or_apply_alliance_by_tag", {{"tag", "OWL"}})), "");
+    EXPECT_EQ(mark("two", 3001), "alliance_error_no_permission");
+    EXPECT_EQ(mark("one", 1001), "research_error_unknown") << "a research of the city";
+
+    // A research the alliance has no record of yet is marked at its level 0; a donation keeps the mark.
+    ASSERT_EQ(mark("one", 3001), "");
+    EXPECT_TRUE(marked(2, 3001));
+    EXPECT_EQ(research(2, 3001)["level"], 0);
+    ASSERT_EQ(errorOf(call("two", "allianceresearch/donate", {{"research_id", 3001}, {"uid", "cur_food"}})), "");
+    EXPECT_TRUE(marked(1, 3001));
+    ASSERT_EQ(mark("one", 3002), "");
+    EXPECT_TRUE(marked(2, 3002));
+    EXPECT_FALSE(marked(2, 3001)) << "one research holds the mark";
+}
+
 TEST_F(AllianceRulesTest, ALevelThatAsksForItemsTakesThemFromTheDonorsBagUntilAllItsCostsArePaid) {
     const auto donate = [&](const char* uid) {
         return errorOf(call("one", "allianceresearch/donate", {{"research_id", 3001}, {"uid", uid}}));

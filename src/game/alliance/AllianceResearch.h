@@ -36,6 +36,8 @@ public:
     std::optional<double> ends() const { return optionalNumber("ends"_k); }
     double start_time() const { return number("start_time"_k); }
     double completion_time() const { return number("completion_time"_k); }
+    /// The alliance's leaders have marked it as the research that members should give to first.
+    bool marked_important() const { return flag("marked_important"_k); }
     const Research* research() const;
 
     bool isResearching() const;

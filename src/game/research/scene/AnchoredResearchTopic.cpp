@@ -79,7 +79,7 @@ void AnchoredResearchTopic::formatResearch(rml::Element& elem, const ResearchVie
     }
     if (model.research && model.research->isAllianceScope()) {
         const Ref<AllianceResearch> record = AllianceResearch::GetForAlliance(model.research->id());
-        hideIn(elem, "important_icon", !(record && record->flag("marked_important"_k)));
+        hideIn(elem, "important_icon", !(record && record->marked_important()));
     }
     passClicksThrough(elem);
 }

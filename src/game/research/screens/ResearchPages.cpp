@@ -4,12 +4,14 @@
 #include "base/Numbers.h"
 #include "framework/core/format/NumberFormatter.h"
 #include "framework/engine/Localizator.h"
+#include "framework/net/NetController.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/documents/DocumentController.h"
 #include "framework/ui/documents/Documents.h"
 #include "framework/ui/views/MVCView.h"
 #include "framework/ui/views/View.h"
 #include "game/alliance/AllianceResearch.h"
+#include "game/alliance/AllianceUtils.h"
 #include "game/app/utils/PopupUtils.h"
 #include "game/buildings/model/Building.h"
 #include "game/buildings/model/SyncedBuilding.h"
@@ -377,6 +379,7 @@ public:
                 {"activity_highlight", MVC::STATE("activated_frame")},
                 {"reward_row", MVC::VISIBLE, {"reward_text", MVC::TEXT}},
                 {"details_btn"},
+                {"mark_btn", MVC::VISIBLE},
                 {"close_btn"}};
     }
 
@@ -400,6 +403,34 @@ private:
                 callback();
         });
         child("close_btn").onClick([this] { close(); });
+        showMark(research, params["ui_callback"_k]);
+    }
+
+    /// The alliance's leaders mark a research of the alliance as the one that members should give to first; the mark
+    /// moves there from whichever research held it.
+    void showMark(const Research* research, const Value& moved) {
+        const auto markable = [research] {
+            if (!research || !research->isAllianceScope() || !AllianceUtils::isAllianceLeader())
+                return false;
+            const Ref<AllianceResearch> record = AllianceResearch::GetForAlliance(research->id());
+            return !(record && record->marked_important());
+        };
+        child("mark_btn").setVisible(markable());
+        if (!research)
+            return;
+        child("mark_btn").onClick([this, id = research->id(), uid = research->uid(), moved, markable] {
+            child("mark_btn").setVisible(false);
+            NetController::GetInstance().netRequest(
+                {.controller = "allianceresearch",
+                 .action = "mark_important",
+                 .params = {{"research_id", id}},
+                 .callback =
+                     [moved, uid](const Value&) {
+                         if (moved.isFunction())
+                             moved(uid);
+                     },
+                 ._onError = guard([this, markable](const NetError&) { child("mark_btn").setVisible(markable()); })});
+        });
     }
 };
 

@@ -30,6 +30,7 @@
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
 #include "platform/app/ServerTime.h"
+#include "platform/gfx/TextureCache.h"
 #include "platform/gfx/Window.h"
 #include "support/CityTaps.h"
 #include "support/Journey.h"
@@ -692,6 +693,13 @@ TEST_F(CraftingJourney, CombineAllLiftsEveryStackOfTheTabOnceItsFeatureIsOn) {
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("combine_all_btn"); }));
     EXPECT_FALSE(journey.screen.hasClass("combine_all_btn", "disabled"));
     journey.client.frames(3);
+    // The gem tab's filters, each drawn from art of its own rather than the placeholder.
+    for (const char* filter : {"subtab_all", "subtab_gem", "subtab_special_gem"}) {
+        const Ref<rml::Element> tab = journey.screen.find(filter);
+        const Ref<rml::Element> icon = tab ? tab->GetFirstChild() : nullptr;
+        ASSERT_TRUE(icon) << filter;
+        EXPECT_TRUE(gfx::TextureCache::GetInstance().exists(icon->GetAttribute("src"))) << icon->GetAttribute("src");
+    }
     shoot("crafting_combine_all");
     // Each stack goes up as often as it holds four: nine rubies make two, four sapphires one.
     journey.screen.tap("combine_all_btn");

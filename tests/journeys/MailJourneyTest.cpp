@@ -206,9 +206,18 @@ TEST(MailJourney, OnePlayerWritesAnotherReadsRepliesInTheSameThreadAndBlocks) {
     std::ranges::transform(shouted, shouted.begin(),
                            [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     screen.type("search_input", "  " + shouted + " ");
-    // A tap beside the field puts the keyboard away.
+    // A tap on the bare toolbar beside the search falls through to the page's background, which puts the keyboard
+    // away.
     ASSERT_TRUE(input::SoftKeyboard::GetInstance().isActive());
-    screen.tap("mail_bg");
+    {
+        ASSERT_TRUE(screen.find("tools_space"));
+        const RectF space = screen.find("tools_space")->GetRenderedBounds();
+        const Ref<rml::Element> under =
+            screen.context().GetElementAtPoint({space.left() + space.size.w / 2, space.top() + space.size.h / 2});
+        ASSERT_TRUE(under);
+        EXPECT_EQ(under->GetId(), "mail_bg");
+    }
+    screen.tap("tools_space");
     EXPECT_TRUE(second.runUntil([] { return !input::SoftKeyboard::GetInstance().isActive(); }, kPatience));
     screen.tap("search_go");
     ASSERT_TRUE(second.runUntil([] { return view().isSearching() && view().getMessageCount() == 1; }, kPatience))

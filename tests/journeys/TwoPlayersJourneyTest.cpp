@@ -1075,5 +1075,60 @@ TEST(TwoPlayersJourney, TheyMeetJoinChatWriteHelpAndOneRaidsTheOtherAndEachSeesT
     ASSERT_NO_FATAL_FAILURE(shieldSendsTheReinforcementHome(first, second, sandbox));
 }
 
+/// A rival's rally is after an ally's city: a member finds it among the alliance's defences, and from the war's page
+/// sends troops to the ally's city, where they stand before the rally strikes.
+TEST(TwoPlayersJourney, AMemberReinforcesAnAllyThatARivalsRallyIsAfterFromTheWarsPage) {
+    Journey firstJourney;
+    ASSERT_TRUE(firstJourney.reachGame());
+    Journey secondJourney(firstJourney.sandbox);
+    ASSERT_TRUE(secondJourney.reachGame());
+    Journey rivalJourney(firstJourney.sandbox);
+    ASSERT_TRUE(rivalJourney.reachGame());
+    SandboxProcess& sandbox = firstJourney.sandbox;
+    const Player first = meet(firstJourney);
+    const Player second = meet(secondJourney);
+    const Player rival = meet(rivalJourney);
+
+    ASSERT_TRUE(backToTheCity(first));
+    ASSERT_TRUE(foundAlliance(first.client(), first.screen(), "Wayfarers", "WAY"));
+    ASSERT_TRUE(backToTheCity(second));
+    ASSERT_TRUE(joinAllianceByTag(second.client(), second.screen(), "way"));
+    ASSERT_NE(buildAnEmbassy(second), 0) << "the ally's city takes troops";
+    ASSERT_TRUE(backToTheCity(rival));
+    ASSERT_TRUE(foundAlliance(rival.client(), rival.screen(), "Ash Riders", "ASH"));
+
+    // The rival's rally gathers on the ally's city; the kingdom's time stands until the troops are there.
+    setNewPlayerShield(sandbox, second.id, false);
+    double kingdomTime = sandbox.holdClock();
+    EXPECT_EQ(refusalOf(rival, "alliancewar", "declare_war", marchOn(second)), "");
+
+    first.activate();
+    const auto defence = [] {
+        const AllianceWarController::WarList wars = AllianceWarController::GetInstance().getDefenseList();
+        return wars.empty() ? nullptr : wars.front();
+    };
+    ASSERT_TRUE(first.client().runUntil([&] { return defence() != nullptr; }, kPatience)) << "the member hears of it";
+    ASSERT_TRUE(backToTheCity(first));
+    Screen& screen = first.screen();
+    UINavMenu::GetInstance().loadAllianceUI();
+    ASSERT_TRUE(showsSoon(first.client(), screen, "tab_wars"));
+    screen.tap("tab_wars");
+    const std::string row =
+        "war_" + std::to_string(defence()->getAllianceId()) + "_" + std::to_string(defence()->war_id());
+    ASSERT_TRUE(first.client().runUntil([&] { return screen.isUncovered(row); }, kPatience));
+    screen.tap(row);
+    ASSERT_TRUE(first.client().runUntil([&] { return screen.isOpen("alliance_war.rml"); }, kPatience));
+    ASSERT_TRUE(showsSoon(first.client(), screen, "reinforce_defender"));
+    EXPECT_FALSE(screen.isVisible("join_rally")) << "a defence is not joined";
+    screen.shoot("two_players_defence_to_reinforce");
+    screen.tap("reinforce_defender");
+    ASSERT_TRUE(sendFromTheFormation(first, WorldMapArmyGlobals::type::REINFORCE));
+    ASSERT_TRUE(ownReinforcement());
+    kingdomTime = sandbox.advanceClock(std::max(0.0, ownReinforcement()->dest_time() - kingdomTime) + 1);
+    EXPECT_TRUE(first.client().runUntil([] { return ownReinforcement() && ownReinforcement()->isBusy(); }, kPatience))
+        << "the troops stand in the ally's city";
+    sandbox.holdClock(false);
+}
+
 } // namespace
 } // namespace veldrane

@@ -4,18 +4,25 @@
 #include "base/Sort.h"
 #include "framework/core/format/NumberFormatter.h"
 #include "framework/engine/Localizator.h"
+#include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/documents/DocumentController.h"
 #include "framework/ui/documents/Documents.h"
 #include "framework/ui/documents/Subtree.h"
 #include "framework/ui/widgets/CommonPopups.h"
+#include "framework/ui/widgets/Popup.h"
 #include "game/alliance/war/AllianceWar.h"
 #include "game/alliance/war/AllianceWarController.h"
 #include "game/alliance/war/AllianceWarSlot.h"
 #include "game/city/Empire.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/military/marches/RallyVariant.h"
+#include "game/military/marches/formation/FormationScene.h"
 #include "game/military/marches/rallies/RallyMarchDelegates.h"
+#include "game/military/marches/rallies/ReinforceMarchDelegates.h"
+#include "game/world/PublicWorldController.h"
+#include "game/world/controllers/WorldSceneUtils.h"
+#include "game/world/screens/WorldScreens.h"
 
 #include <fmt/core.h>
 
@@ -107,6 +114,7 @@ class WarPage final : public DocumentController {
                 war->attackNow(guard([this] { refresh(); }), find("attack_now"));
         });
         onClick("join_rally", [this] { RallyJoinMarchDelegate::Open(current()); });
+        onClick("reinforce_defender", [this] { reinforceDefender(); });
         onClick("cancel_rally", [this] { cancelRally(); });
         every(1, [this] { refreshTimer(); });
         if (const Ref<AllianceWar> war = current())
@@ -131,6 +139,48 @@ class WarPage final : public DocumentController {
                                         .action = action,
                                         .params = {{"alliance_id", war->getAllianceId()}, {"war_id", war->war_id()}}});
                                })});
+    }
+
+    /// A member may send troops to an ally's city that a rival's rally is after, until the rally strikes.
+    static bool mayReinforce(const AllianceWar& war) {
+        const Ref<Empire> empire = Empire::current();
+        const bool pending = war.state() == AllianceWar::kAllianceWarStateRally ||
+                             war.state() == AllianceWar::kAllianceWarStateDelay ||
+                             war.state() == AllianceWar::kAllianceWarStateMarch;
+        return empire && pending && war.role() == AllianceWar::kAllianceWarRoleDefender &&
+               war.type() == AllianceWar::kAllianceWarTypeCity && war.defender_user_id() > 0 &&
+               war.defender_user_id() != static_cast<double>(empire->user_id());
+    }
+
+    /// Asks what the ally's city still takes, then goes on to the formation with that: a city without room (no
+    /// embassy, or full) says so instead.
+    void reinforceDefender() {
+        const Ref<AllianceWar> war = current();
+        if (!war || !mayReinforce(*war))
+            return;
+        setEnabled("reinforce_defender", false);
+        netRequest({.controller = "city",
+                    .action = "get_reinforcement_availability",
+                    .params = {{"user_id", war->defender_user_id()},
+                               {"empire_id", war->defender_empire_id()},
+                               {"city_id", war->defender_city_id()}},
+                    .callback = guard([this](const Value& answer) {
+                        setEnabled("reinforce_defender", true);
+                        const Ref<AllianceWar> war = current();
+                        const double room = answer.isNumber() ? answer.number() : 0;
+                        if (!war)
+                            return;
+                        if (room <= 0) {
+                            Popup::LoadModal(WorldScreens::kNeedEmbassyPopup);
+                            return;
+                        }
+                        const Ref<SceneBase> from = SceneManager::GetInstance().getActiveScene();
+                        const auto delegate = make<ReinforceWarMarchDelegate>(
+                            &WorldSceneUtils::GetPublicWorldController(), *war, from ? from->getName() : std::string(),
+                            false, Value{{"troop", room}});
+                        SceneManager::GetInstance().setActiveScene(FormationScene::LoadFormationScene(delegate));
+                    }),
+                    ._onError = guard([this](const NetError&) { setEnabled("reinforce_defender", true); })});
     }
 
     static bool hasJoined(const AllianceWar& war) {
@@ -210,6 +260,7 @@ class WarPage final : public DocumentController {
         setVisible("attack_now", rally && war->isOwned() && war->inRallyState());
         setVisible("cancel_rally", rally && war->isOwned() && war->inRallyState());
         setVisible("join_rally", rally && !war->isOwned() && war->inRallyState() && !hasJoined(*war));
+        setVisible("reinforce_defender", mayReinforce(*war));
         fillNextPlaceCost(*war);
         refreshTimer();
     }

@@ -119,6 +119,9 @@ public:
     Value attacker_tile() const { return _fields["attacker_tile"_k]; }
     Value defender_tile() const { return _fields["defender_tile"_k]; }
     int defender_province_id() const { return _fields["defender_province_id"_k].integer(); }
+    double defender_user_id() const { return _fields["defender_user_id"_k].number(); }
+    double defender_empire_id() const { return _fields["defender_empire_id"_k].number(); }
+    Value defender_city_id() const { return _fields["defender_city_id"_k]; }
     /// The home province of the rally's leader.
     int attacker_home_province_id() const { return _fields["attacker_home_province_id"_k].integer(); }
     double defender_wonder_alliance_id() const { return _fields["defender_wonder_alliance_id"_k].number(); }

@@ -90,6 +90,9 @@ constexpr double kGiftedSwordsmen = 10;
 constexpr int kItemsSlice = 209;
 constexpr int kCraftingSlice = 215;
 constexpr int kEventPointsSlice = 217;
+constexpr int kAlliesHelpSlice = 220;
+/// The step of the allies' lesson at which the realm gives the first help.
+constexpr int kFreeHelpStep = 3805;
 /// The head start in the running solo event that the events' lesson gives: the first tier's points.
 constexpr double kHeadStart = 50;
 
@@ -506,6 +509,32 @@ Value lockedPlotLesson() {
             {"steps", Value::list({atPlot})}};
 }
 
+/// Once the quest bar's lesson is behind a player who has joined an alliance, the first upgrade page that opens leads
+/// to the allies' help: a box waits on the upgrade's own button, a card tells that allies can cut the work short, a box
+/// waits on the help button of the job's timer, and a card tells that the realm gives the first help, which comes as
+/// the lesson ends.
+Value alliesHelpLesson() {
+    Value start = step(3801, 1, "FTE_box.rml", "tutorial_allies_help_title", "tutorial_allies_help_start_text",
+                       "waitForUIClick", "build_btn upgrade_btn");
+    start.set("popup_pos", "8,20");
+    Value ask = step(3802, 2, "FTE_welcome.rml", "tutorial_allies_help_title", "tutorial_allies_help_ask_text");
+    // One help asked for the one job that runs.
+    Value atHelp = step(3803, 3, "FTE_box.rml", "tutorial_allies_help_title", "tutorial_allies_help_button_text",
+                        "waitForUIClickWithCount", "GetHelpButtonId('building'),1");
+    atHelp.set("popup_pos", "8,62");
+    atHelp.set("arrow_pos", "58,14");
+    atHelp.set("arrow_dimm", "10,0");
+    Value first = step(3804, 4, "FTE_welcome.rml", "tutorial_allies_help_title", "tutorial_allies_help_free_text");
+    Value give = step(kFreeHelpStep, 5, "", "", "", "giveFreeAllianceHelp");
+    return {{"slice_id", kAlliesHelpSlice},
+            {"slice_type", 29},
+            {"name", "Allies' help"},
+            {"numSteps", 5},
+            {"trigger",
+             {{"rml", "build_upgrade_page.rml"}, {"lua", "tutorialSliceCompleted(214) and not tutorialCompleted(29)"}}},
+            {"steps", Value::list({start, ask, atHelp, first, give})}};
+}
+
 /// The slices that start from what the player does, after the first-time part.
 Value contextualSlices(Call& call) {
     Value idleSteps = Value::list(
@@ -544,6 +573,7 @@ Value contextualSlices(Call& call) {
         eventSignLesson(),
         freePlotLesson(),
         lockedPlotLesson(),
+        alliesHelpLesson(),
     });
     if (const std::optional<WorldLayout::Place> home = WorldLayout::cityPlace(call))
         slices.push(homeOnTheMap(*home));
@@ -755,11 +785,25 @@ Value completedSlices(Call& call) {
     return Value::map();
 }
 
-/// No slice that the kingdom serves has a step that gives a free help, so only the developer tools ask for one; a
-/// player who could ask would cut any job of theirs short as often as they liked.
+/// The free help comes once, from the step of the allies' lesson that gives it, and only for a job of the player's
+/// own that runs; a player who could ask at will would cut any job short as often as they liked. Any other slice or
+/// step is a developer tool's, answered only where the kingdom answers those.
 Value freeAllianceHelp(Call& call) {
     keep(call, "free_alliance_help");
-    Alliances::giveFreeHelp(call, call.integer("help_type"), call.text("item_id"));
+    const bool lesson = call.integer("slice_id") == kAlliesHelpSlice && call.integer("step_id") == kFreeHelpStep;
+    if (!lesson) {
+        requireDeveloperRequests(call);
+        Alliances::giveFreeHelp(call, call.integer("help_type"), call.text("item_id"));
+        return Value::map();
+    }
+    Value note = noteOf(call);
+    Value granted = note["granted"].isTable() ? note["granted"] : Value::map();
+    const std::string key = std::to_string(kAlliesHelpSlice);
+    // A lesson played again, or a job that has ended meanwhile, gets nothing, and the lesson goes on all the same.
+    if (granted[key].truthy() || !Alliances::giveFreeHelp(call, call.integer("help_type"), call.text("item_id")))
+        return Value::map();
+    granted.set(key, true);
+    note.set("granted", granted);
     return Value::map();
 }
 
@@ -820,7 +864,7 @@ void addTutorialRules(Rules& rules) {
         report("completed_slice_by_type", [](Call& call) { complete(call, call.integer("slice_type")); });
     rules.actions["tutorial/completed_fte"] = report("completed_fte", [](Call& call) { noteOf(call).set("fte", 0); });
     rules.actions["tutorial/completed_slices"] = completedSlices;
-    rules.actions["tutorial/free_alliance_help"] = developerOnly(freeAllianceHelp);
+    rules.actions["tutorial/free_alliance_help"] = freeAllianceHelp;
     rules.actions["tutorial/get_session_data"] = sessionData;
     rules.actions["tutorial/get_sequences_debug"] = developerOnly(sequencesDebug);
     rules.actions["user/log_actions"] = logActions;

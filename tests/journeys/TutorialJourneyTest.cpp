@@ -15,6 +15,8 @@
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/buildings/popups/BuildingPopups.h"
 #include "game/city/City.h"
+#include "game/city/timers/CityTimerBase.h"
+#include "game/city/timers/CityTimerManager.h"
 #include "game/cityscene/CityScene.h"
 #include "game/cityscene/buildings/RenderBuilding.h"
 #include "game/crafting/EmpireCraftResource.h"
@@ -1430,6 +1432,98 @@ std::vector<ScriptBeat> scriptBeats(const Journey& journey, std::int64_t userId,
     return beats;
 }
 
+/// Whether a building's timer offers the alliance's help.
+bool helpOffered() {
+    for (const Ref<CityTimerBase>& timer : CityTimerManager::GetActiveTimers())
+        if (timer->type() == "building" && timer->canHelp())
+            return true;
+    return false;
+}
+
+/// In an alliance, with the quest bar's lesson behind, the stronghold's upgrade page leads to the allies' help: a box
+/// on the upgrade's own button, whose tap starts the work; a card on what allies do; a box on the Help of the work's
+/// timer, whose tap asks the alliance; a card on the realm's first help, which takes a help's time off the work as
+/// the lesson ends.
+void playAlliesHelp(Journey& journey) {
+    const std::int64_t userId = User::current()->id();
+    const HighestBuilding stronghold = City::current()->getHighestLevelBuildingWithUID("building_u_stronghold");
+    ASSERT_TRUE(stronghold.building);
+    const HighestBuilding wall = City::current()->getHighestLevelBuildingWithUID("building_u_wall");
+    ASSERT_TRUE(wall.building);
+    const int slot = stronghold.building->slot();
+    // A job that takes longer than the builders finish for free: the stronghold's third level, which the second
+    // level of the wall opens.
+    const auto atLevel2 = [](const Ref<SyncedBuilding>& building) {
+        return Value{{"building_id", building->building_id()}, {"level", 2}};
+    };
+    journey.sandbox.setRecords(userId, {{"building",
+                                         {{"1." + std::to_string(slot), atLevel2(stronghold.building)},
+                                          {"1." + std::to_string(wall.building->slot()), atLevel2(wall.building)}}}});
+    ASSERT_TRUE(journey.client.runUntil(
+        [&] { return stronghold.building->getLevel() == 2 && wall.building->getLevel() == 2; }));
+    ASSERT_TRUE(journey.client.settle());
+    Popup::CloseAll();
+    const auto stepShows = [&](int stepId, std::string_view element) {
+        return journey.client.runUntil([&] {
+            const Ref<TutorialStep> step = TutorialManager::getInstance().currentStep;
+            return step && step->step_id() == stepId && journey.screen.isVisible(element);
+        });
+    };
+    closeAllNavDocuments();
+    CityScene::GetInstance()->moveToTarget(slot, 0);
+    journey.client.advance(0.4);
+    tapSlot(journey.client, slot);
+    ASSERT_TRUE(journey.client.advanceUntil([&] { return journey.screen.isVisible("upgrade_btn"); }, 3))
+        << strings::join(journey.screen.documents(), ", ");
+    journey.screen.tap("upgrade_btn");
+    ASSERT_TRUE(opened(journey, "build_upgrade_page.rml"));
+    ASSERT_TRUE(stepShows(3801, "highlight_overlay"))
+        << "no lesson on the upgrade page over " << strings::join(journey.screen.documents(), ", ");
+    EXPECT_EQ(TutorialManager::getInstance().currentSlice->slice_id(), 220);
+    journey.screen.shoot("tutorial_allies_help_start");
+    journey.screen.tap("highlight_overlay");
+    ASSERT_TRUE(journey.client.runUntil([&] { return stronghold.building->isInProgress(); }))
+        << "the tap started no work";
+
+    // The card waits while the work's timer comes up with its Help.
+    ASSERT_TRUE(stepShows(3802, "FTE_Welcome_okbutton"));
+    ASSERT_TRUE(journey.client.runUntil(helpOffered)) << "the work's timer offers no help";
+    journey.screen.shoot("tutorial_allies_help_ask");
+    journey.screen.tap("FTE_Welcome_okbutton");
+    ASSERT_TRUE(stepShows(3803, "highlight_overlay")) << "no box on the timer's Help";
+    const Ref<rml::Element> help = TutorialManager::getInstance().watchedElement();
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(help->GetId().starts_with("timer_button_")) << help->GetId();
+    journey.screen.shoot("tutorial_allies_help_button");
+    journey.screen.tap("highlight_overlay");
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return std::ranges::count(journey.sandbox.requests(), "alliance/help_request") == 1 && !helpOffered();
+    })) << "the tap on Help asked the alliance nothing";
+
+    // The realm's help comes as the lesson ends, and takes its minute off the work.
+    ASSERT_TRUE(stepShows(3804, "FTE_Welcome_okbutton"));
+    const std::optional<double> ends = stronghold.building->ends();
+    ASSERT_TRUE(ends);
+    journey.screen.shoot("tutorial_allies_help_free");
+    journey.screen.tap("FTE_Welcome_okbutton");
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(29); }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return stronghold.building->ends().value_or(*ends) <= *ends - 59; }))
+        << "the realm's help took nothing off the work";
+    EXPECT_TRUE(stronghold.building->isInProgress());
+    ASSERT_TRUE(journey.client.settle());
+    const Value note = journey.sandbox.savedPlayer(userId)["notes"]["tutorial"];
+    EXPECT_TRUE(note["granted"]["220"].truthy());
+    int asked = 0;
+    for (const Value& report : note["reports"].items()) {
+        if (report["action"].text() != "free_alliance_help")
+            continue;
+        ++asked;
+        EXPECT_EQ(report["params"]["step_id"].integer(), 3805);
+        EXPECT_EQ(report["params"]["item_id"].integer(), slot) << "the help went to another job";
+    }
+    EXPECT_EQ(asked, 1) << "one free help, for the one job";
+}
+
 TEST(TutorialJourney, TheFirstAlliancePageLeadsANewPlayerToJoinTheFirstAllianceOfTheListAndTellsWhatItGives) {
     Journey journey;
     journey.sandbox.firstTimeTutorial(true);
@@ -1538,6 +1632,8 @@ TEST(TutorialJourney, TheFirstAlliancePageLeadsANewPlayerToJoinTheFirstAllianceO
         return std::ranges::count(journey.sandbox.requests(), "quest/claim_empire_quest") == 1;
     })) << "the tap on the bar claimed nothing";
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.text("quest_name") != "Build a farm"; }));
+    ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
+    playAlliesHelp(journey);
 }
 
 /// A developer types the tutorial's command into the console: the page of the sequences that the kingdom knows marks

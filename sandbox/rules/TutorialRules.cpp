@@ -535,6 +535,21 @@ Value alliesHelpLesson() {
             {"steps", Value::list({start, ask, atHelp, first, give})}};
 }
 
+/// After the allies' help, the first time the prize caves' list opens, a box waits on the mine's Enter, whose tap takes
+/// the player down into it.
+Value cavesLesson() {
+    Value atEnter = step(3901, 1, "FTE_box.rml", "tutorial_caves_title", "tutorial_caves_enter_text", "waitForUIClick",
+                         "GetSpeedDungeonId('pc_mine')");
+    atEnter.set("popup_pos", "8,66");
+    return {{"slice_id", 221},
+            {"slice_type", 30},
+            {"name", "The prize caves"},
+            {"numSteps", 1},
+            {"trigger",
+             {{"rml", "prize_cave_root.rml"}, {"lua", "tutorialSliceCompleted(220) and not tutorialCompleted(30)"}}},
+            {"steps", Value::list({atEnter})}};
+}
+
 /// The slices that start from what the player does, after the first-time part.
 Value contextualSlices(Call& call) {
     Value idleSteps = Value::list(
@@ -574,6 +589,7 @@ Value contextualSlices(Call& call) {
         freePlotLesson(),
         lockedPlotLesson(),
         alliesHelpLesson(),
+        cavesLesson(),
     });
     if (const std::optional<WorldLayout::Place> home = WorldLayout::cityPlace(call))
         slices.push(homeOnTheMap(*home));

@@ -25,6 +25,8 @@
 #include "game/events/screens/EventScreens.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/military/troops/Unit.h"
+#include "game/modes/caves/scene/PrizeCaveSceneBase.h"
+#include "game/modes/caves/scene/PrizeCaveSceneFactory.h"
 #include "game/modes/dungeon/scene/DungeonScene.h"
 #include "game/store/PromotionController.h"
 #include "game/tutorial/NarrativeEpisode.h"
@@ -1524,6 +1526,45 @@ void playAlliesHelp(Journey& journey) {
     EXPECT_EQ(asked, 1) << "one free help, for the one job";
 }
 
+/// With the allies' help behind, the prize caves' list, opened from their building, frames the mine's Enter, whose tap
+/// takes the player down into it.
+void playCavesLesson(Journey& journey) {
+    constexpr int kCaveSlot = 8;
+    journey.sandbox.setRecords(
+        User::current()->id(),
+        {{"building", {{"1." + std::to_string(kCaveSlot), {{"building_id", 20}, {"level", 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        const Ref<SyncedBuilding> caves = City::current()->getBuildingAtSlot(kCaveSlot);
+        return caves && caves->getLevel() == 1;
+    }));
+    closeAllNavDocuments();
+    CityScene::GetInstance()->moveToTarget(kCaveSlot, 0.5);
+    journey.client.advance(1);
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        if (journey.screen.isOpen("prize_cave_root.rml"))
+            return true;
+        if (SceneManager::GetInstance().getActiveSceneName() == "City" && Popup::Count() == 0)
+            tapSlot(journey.client, kCaveSlot);
+        journey.client.advance(0.5);
+        return false;
+    })) << strings::join(journey.screen.documents(), ", ");
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        const Ref<TutorialStep> step = TutorialManager::getInstance().currentStep;
+        return step && step->step_id() == 3901 && journey.screen.isVisible("highlight_overlay");
+    })) << "no box on the mine's Enter over "
+        << strings::join(journey.screen.documents(), ", ");
+    const Ref<rml::Element> enter = TutorialManager::getInstance().watchedElement();
+    ASSERT_TRUE(enter);
+    EXPECT_EQ(enter->GetId(), "prize_cave_enter_1");
+    journey.screen.shoot("tutorial_caves_enter");
+    journey.screen.tap("highlight_overlay");
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(30); }));
+    ASSERT_TRUE(journey.client.runUntil([] {
+        const Ref<PrizeCaveSceneBase> cave = PrizeCaveSceneFactory::GetCaveScene();
+        return cave && cave->opened;
+    })) << "the tap on Enter took the player into no cave";
+}
+
 TEST(TutorialJourney, TheFirstAlliancePageLeadsANewPlayerToJoinTheFirstAllianceOfTheListAndTellsWhatItGives) {
     Journey journey;
     journey.sandbox.firstTimeTutorial(true);
@@ -1634,6 +1675,8 @@ TEST(TutorialJourney, TheFirstAlliancePageLeadsANewPlayerToJoinTheFirstAllianceO
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.text("quest_name") != "Build a farm"; }));
     ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
     playAlliesHelp(journey);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    playCavesLesson(journey);
 }
 
 /// A developer types the tutorial's command into the console: the page of the sequences that the kingdom knows marks

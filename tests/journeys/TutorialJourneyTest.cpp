@@ -1562,7 +1562,8 @@ void playCavesLesson(Journey& journey) {
     ASSERT_TRUE(journey.client.runUntil([] {
         const Ref<PrizeCaveSceneBase> cave = PrizeCaveSceneFactory::GetCaveScene();
         return cave && cave->opened;
-    })) << "the tap on Enter took the player into no cave";
+    })) << "the tap on Enter took the player into no cave, over "
+        << strings::join(journey.screen.documents(), ", ");
 }
 
 TEST(TutorialJourney, TheFirstAlliancePageLeadsANewPlayerToJoinTheFirstAllianceOfTheListAndTellsWhatItGives) {

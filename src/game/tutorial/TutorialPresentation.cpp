@@ -40,6 +40,14 @@ inline constexpr std::string_view kButtonShine = "<img class='tutorial_btn_fx' s
 
 namespace {
 
+/// Whether the element is still part of that document, and not taken out of it since.
+bool standsIn(const rml::Element& element, const rml::Document& document) {
+    Ref<rml::Element> at = element.GetParentNode();
+    while (at && at.get() != &document)
+        at = at->GetParentNode();
+    return bool(at);
+}
+
 std::optional<std::pair<double, double>> numberPair(std::string_view text) {
     const std::size_t comma = text.find(',');
     if (comma == std::string_view::npos)
@@ -411,7 +419,12 @@ void TutorialManager::simulateClick(const std::optional<Target>& given) {
     }
     if (!watcherData)
         return;
-    const Ref<rml::Element> element = watcherData->element;
+    Ref<rml::Element> element = watcherData->element;
+    // A page that fills its content anew, as an answer comes, replaces the element that the step found by one of the
+    // same id: the tap goes to the one that the page shows now, since the one it replaced no longer does anything.
+    if (element && watcherData->document && !element->GetId().empty() && !standsIn(*element, *watcherData->document))
+        if (const Ref<rml::Element> shown = watcherData->document->GetElementById(element->GetId()))
+            element = shown;
     UserActions::GetInstance().addData({{"event", "log"},
                                         {"name", "simulateClick_watcher"},
                                         {"elem_id", element ? element->GetId() : clicked->id},

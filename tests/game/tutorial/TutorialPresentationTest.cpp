@@ -20,6 +20,7 @@
 #include "support/Records.h"
 
 #include <algorithm>
+#include <fmt/core.h>
 
 namespace veldrane {
 namespace {
@@ -183,6 +184,30 @@ TEST_F(TutorialPresentationTest, TheShadeOpensAHoleOnTheTargetInTheStepsDarkness
     client.frames(2);
     EXPECT_EQ(screen.find("highlight_gradient")->GetProperty("display"), "none");
     EXPECT_TRUE(screen.isVisible("highlight_overlay")) << "the frame still shows";
+}
+
+TEST_F(TutorialPresentationTest, ATapOnTheFrameGoesToTheElementThatThePageShowsAfterItFilledItsListAnew) {
+    constexpr std::string_view kEnter =
+        "<div id='enter' style='position: absolute; left: 20px; top: 30px; width: 200px; height: 24px;'/>";
+    int oldTaps = 0;
+    int newTaps = 0;
+    screen.openMarkup(fmt::format("<div id='list'>{}</div>", kEnter), {}, "hud");
+    const Connection first = screen.find("enter")->AddEventListener("click", [&](rml::Event&) { ++oldTaps; });
+    tutorial().configure(configuration(Value::list({tutorialSlice(
+        1, 1, Value::list({tutorialStep(11, 1, "FTE_box.rml", "waitForUIClick", "enter"), tutorialStep(12, 2)}),
+        {{"is_fte", 1}})})));
+    client.advance(2.5);
+    ASSERT_TRUE(startAfterTheSceneHold());
+    answerStart();
+    ASSERT_TRUE(client.advanceUntil([&] { return screen.isVisible("highlight_overlay"); }, 2));
+
+    // An answer comes, and the page puts a new row of the same id in the old one's place.
+    ASSERT_TRUE(screen.find("list")->SetInnerRML(Markup::trusted(std::string(kEnter))));
+    const Connection second = screen.find("enter")->AddEventListener("click", [&](rml::Event&) { ++newTaps; });
+    screen.tap("highlight_overlay");
+    EXPECT_EQ(newTaps, 1) << "the tap did not reach the row that shows";
+    EXPECT_EQ(oldTaps, 0);
+    EXPECT_EQ(tutorial().currentStep->step_id(), 12);
 }
 
 TEST_F(TutorialPresentationTest, AnItemStepFramesItsElementLeavesItsTapsAloneAndMovesOnWhenItsTimeIsUp) {

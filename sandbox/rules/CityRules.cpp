@@ -231,12 +231,13 @@ void foundCity(Call& call) {
         addToBalance(call, currency["uid"].text(), kStartingResources);
 }
 
-/// Each player's city is given the black market, the prison and the altar on the plots that build them, where the
-/// content has them; bots' cities have none of them.
+/// Each player's city is given the black market, the prison and the altar on the plots that build them, and the
+/// rockfall that lies on its own plot, where the content has them; bots' cities have none of them.
 void standTheCitysOwnBuildings(Call& call) {
     if (call.player.isBot())
         return;
-    for (const char* uid : {"building_u_black_market", "building_c_urban_prison", "building_c_urban_altar"}) {
+    for (const char* uid :
+         {"building_u_black_market", "building_c_urban_prison", "building_c_urban_altar", "building_u_fallen_rocks"}) {
         const Value slot = call.findRow("BuildingSlot", "auto_build_uid", uid);
         if (slot.isPresent())
             call.perform("city/grant_building_from_slot", {{"slot_id", slot["id"]}});

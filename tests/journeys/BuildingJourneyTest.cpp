@@ -10,10 +10,12 @@
 #include "game/app/Globals.h"
 #include "game/buildings/actions/BuildingActions.h"
 #include "game/buildings/actions/DynamicBuilding.h"
+#include "game/buildings/model/Building.h"
 #include "game/buildings/model/BuildingSlot.h"
 #include "game/buildings/model/ExtraBuildingSlot.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/buildings/popups/BuildingPopups.h"
+#include "game/buildings/screens/BuildingDocuments.h"
 #include "game/buildings/screens/BuildingUICommon.h"
 #include "game/buildings/screens/CityBuildingViewModel.h"
 #include "game/city/City.h"
@@ -398,6 +400,136 @@ TEST(BuildingJourney, ThePrisonAsksBeforeItIsPulledDownSinceItsCaptivesGoFree) {
     ASSERT_TRUE(client.runUntil([] { return at(kPrison)->isDestroy(); }));
     journey.sandbox.advanceClock(10);
     ASSERT_TRUE(client.runUntil([] { return at(kPrison)->building_id() == 0; }));
+}
+
+/// A treasury whose first level is still being built keeps its vault shut: a tap on it says that it is not open yet.
+/// Once the work is done, the same tap opens the vault's deposits.
+TEST(BuildingJourney, ATreasuryStillBeingBuiltSaysItIsNotOpenYetAndOpensOnceItStands) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    constexpr int kTreasury = 45;
+    ASSERT_TRUE(client.settle());
+    Popup::CloseAll();
+    const auto tapTheTreasury = [&] {
+        Popup::CloseAll();
+        closeAllNavDocuments();
+        CityScene::GetInstance()->moveToTarget(kTreasury, 0);
+        client.advance(0.4);
+        tapSlot(client, kTreasury);
+    };
+    tapTheTreasury();
+    ASSERT_TRUE(client.advanceUntil([&] { return screen.isOpen("build_new_building_page.rml"); }, 3))
+        << testing::PrintToString(screen.documents());
+    ASSERT_TRUE(client.advanceUntil([&] { return screen.isVisible("build_btn"); }, 3));
+    screen.tap("build_btn");
+    ASSERT_TRUE(
+        client.runUntil([] { return at(kTreasury) && at(kTreasury)->isInProgress() && !at(kTreasury)->_expected(); }));
+    EXPECT_EQ(at(kTreasury)->uid(), "building_u_treasury");
+    EXPECT_EQ(City::current()->getCityBonus("unlock_treasury"), 0);
+
+    tapTheTreasury();
+    ASSERT_TRUE(client.advanceUntil([&] { return screen.isOpen("build_popup_no_image.rml"); }, 3))
+        << testing::PrintToString(screen.documents());
+    EXPECT_EQ(screen.text("title"), "Treasury");
+    EXPECT_EQ(screen.text("message"), "The treasury is not open yet.");
+    EXPECT_FALSE(screen.isOpen("build_treasury_upgrade.rml"));
+    screen.shoot("treasury_not_open_yet");
+    screen.tap("ok");
+    ASSERT_TRUE(client.advanceUntil([&] { return !screen.isOpen("build_popup_no_image.rml"); }, 3));
+
+    bool finished = false;
+    at(kTreasury)->useFreeSpeedup([&](const Value&) { finished = true; });
+    ASSERT_TRUE(
+        client.runUntil([&] { return finished && at(kTreasury)->getLevel() == 1 && !at(kTreasury)->isInProgress(); }));
+    ASSERT_TRUE(client.runUntil([] { return City::current()->getCityBonus("unlock_treasury") > 0; }));
+    ASSERT_TRUE(client.settle());
+    tapTheTreasury();
+    ASSERT_TRUE(client.advanceUntil([&] { return screen.isOpen("build_treasury_upgrade.rml"); }, 3))
+        << testing::PrintToString(screen.documents());
+    EXPECT_FALSE(screen.isOpen("build_popup_no_image.rml"));
+}
+
+/// Whether the art of the building at that plot has that state switched on.
+bool shows(int slot, std::string_view state) {
+    const Ref<RenderBuilding> building = CityScene::GetInstance()->getRenderSlotById(slot);
+    const Ref<CompositeBuildingView> view = building ? building->getView().as<CompositeBuildingView>() : nullptr;
+    return view && view->getComposite()->isStateOn(state);
+}
+
+/// A rockfall lies on a plot of every new city. Its clearing callout shows only while the city meets what clearing
+/// asks: the stronghold at its second level and the wood that it costs. A tap on the rocks opens nothing.
+TEST(BuildingJourney, TheRockfallShowsItsClearingCalloutOnlyWhileTheCityHasWhatClearingAsks) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    constexpr int kRocks = 92;
+    ASSERT_TRUE(client.runUntil([] { return at(kRocks) && at(kRocks)->uid() == "building_u_fallen_rocks"; }));
+    ASSERT_TRUE(client.settle());
+    Popup::CloseAll();
+    const Building* rocks = Building::GetByUID("building_u_fallen_rocks");
+    ASSERT_TRUE(rocks && rocks->isObstacle());
+    CityScene::GetInstance()->warpCameraToSlot(kRocks);
+    client.frames(3);
+    EXPECT_EQ(at(1)->getLevel(), 1);
+    EXPECT_FALSE(rocks->hasObstacleClearRequirements(1)) << "the stronghold stands at its first level";
+    client.advance(1.5);
+    EXPECT_FALSE(shows(kRocks, "Clear"));
+    // The day's login gift may come up over the city meanwhile; it is no answer to the tap.
+    const auto opened = [&] {
+        std::vector<std::string> documents = screen.documents();
+        std::erase(documents, "v_ulv_daily_login_popup.rml");
+        return documents;
+    };
+    const std::vector<std::string> shown = opened();
+    tapSlot(client, kRocks);
+    client.advance(1);
+    EXPECT_EQ(opened(), shown) << "a tap on the rocks opens nothing";
+    Popup::CloseAll();
+
+    const std::int64_t user = User::current()->id();
+    journey.sandbox.setRecords(user, {{"building", {{"1.1", {{"level", 2}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return at(1)->getLevel() == 2; }));
+    ASSERT_GE(wood(), 500);
+    EXPECT_TRUE(client.advanceUntil([] { return shows(kRocks, "Clear"); }, 3)) << "the rocks may be cleared now";
+    ASSERT_TRUE(client.settle());
+    Popup::CloseAll();
+    CityScene::GetInstance()->warpCameraToSlot(kRocks);
+    client.frames(3);
+    screen.shoot("rockfall_clear_callout");
+
+    // Without the wood that clearing costs, the callout goes again.
+    journey.sandbox.setRecords(user, {{"CityResource", {{"1.2", {{"amount", 0}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return wood() < 500; })) << wood();
+    EXPECT_TRUE(client.advanceUntil([] { return !shows(kRocks, "Clear"); }, 3));
+}
+
+/// Until the study of trap salvage is done, the wall's page locks its salvage and offers the store in its place.
+TEST(BuildingJourney, TheWallsLockedSalvageOffersTheStore) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    ASSERT_TRUE(client.settle());
+    Popup::CloseAll();
+    ASSERT_EQ(City::current()->getCityBonus("trap_salvage_t1_low"), 0);
+    BuildingDocuments::TryShow("building_u_wall", {}, {}, {{"skip_radial_menu", true}});
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("salvage_locked"); }))
+        << testing::PrintToString(screen.documents());
+    const std::string locked = screen.text("salvage_locked");
+    EXPECT_NE(locked.find("Research trap salvage first."), std::string::npos) << locked;
+    const auto storeButton = [&]() -> Ref<rml::Element> {
+        for (const Ref<rml::Element>& button : screen.visibleWithClass("gold_btn"))
+            if (button->GetParentNode() && button->GetParentNode()->GetId() == "salvage_locked")
+                return button;
+        return nullptr;
+    };
+    ASSERT_TRUE(client.advanceUntil([&] { return bool(storeButton()); }, 3));
+    screen.tap(storeButton());
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("gold_store_page.rml"); }))
+        << testing::PrintToString(screen.documents());
 }
 
 Ref<RenderGiftBuilding> giftShrine() {

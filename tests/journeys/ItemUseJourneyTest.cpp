@@ -242,6 +242,32 @@ TEST_F(ItemUseJourney, HeroAndVipItemsWorkFromTheItemPage) {
         [&] { return Hero::current()->getPortraitId() == newLook && Hero::current()->getGender() == "m"; }));
     EXPECT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("hero_selection.rml"); }));
 
+    // While the hero hall is still being built, the item opens the page of looks by itself, and the look chosen there
+    // is the hero's.
+    journey.sandbox.setRecords(
+        User::current()->id(),
+        {{"EmpireInventory", {{"4123", {{"item_id", 4123}, {"item_count", 1}}}}},
+         {"building",
+          {{"1.36", {{"level", 1}, {"action", "build"}, {"starts", serverTime()}, {"ends", serverTime() + 3600}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] {
+        return owned("pi_hero_select") == 1 && City::current()->finishedCountForBuilding("building_u_hero_hall") == 0;
+    }));
+    tapUse("pi_hero_select");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("portrait_" + std::to_string(look)); }))
+        << strings::join(journey.screen.documents(), ", ");
+    EXPECT_FALSE(journey.screen.isOpen("build_hero_hall_upgrade.rml"));
+    press("gender_f");
+    press("portrait_" + std::to_string(look));
+    press("choose_btn");
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_hero_select") == 0; }));
+    EXPECT_TRUE(journey.client.runUntil(
+        [&] { return Hero::current()->getPortraitId() == look && Hero::current()->getGender() == "f"; }));
+    EXPECT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("hero_selection.rml"); }));
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"building", {{"1.36", {{"action", false}, {"starts", false}, {"ends", false}}}}}});
+    ASSERT_TRUE(
+        journey.client.runUntil([] { return City::current()->finishedCountForBuilding("building_u_hero_hall") == 1; }));
+
     ASSERT_TRUE(useFromPage("pi_vip_points_100"));
     EXPECT_TRUE(journey.client.runUntil([] { return SyncedUserVip::current()->vip_level() == 1; }));
     EXPECT_FALSE(SyncedUserVip::isActive());
@@ -2270,12 +2296,28 @@ TEST_F(ItemUseJourney, ABearCratesEggHatchesInTheBestiary) {
 /// members, and the one tapped receives what it holds.
 TEST_F(ItemUseJourney, AKeepsakeBoxGoesToTheAllianceMemberChosenFromItsList) {
     const auto userId = User::current()->id();
-    ASSERT_TRUE(foundAlliance(journey.client, journey.screen, "Oak Shields", "OAK"));
-    closeAllNavDocuments();
     journey.sandbox.setRecords(userId,
                                {{"GameFeatureCohort", {{"Global", {{"GiftingSystemV2Feature", serverTime() - 1}}}}}});
     ASSERT_TRUE(journey.client.runUntil([] { return GameFeatureProvince::isActive("GiftingSystemV2Feature"); }));
     ASSERT_EQ(owned("pi_gift_chest"), 1);
+    // Without an alliance the box has nobody to go to: a popup asks the player to join one. Closed, it leaves the box;
+    // its button leads to the alliances to join.
+    for (const std::string_view button : {"close_button", "find_button"}) {
+        openMyItems("treasures_tab_btn");
+        tapUse("pi_gift_chest");
+        ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("alliance_detail_popup.rml"); }))
+            << button;
+        journey.screen.shoot("keepsake_box_without_alliance");
+        press(button);
+        ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("alliance_detail_popup.rml"); }));
+        EXPECT_EQ(owned("pi_gift_chest"), 1);
+        if (button == "find_button")
+            EXPECT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("create_btn"); }))
+                << "the alliances to join or found: " << strings::join(journey.screen.documents(), ", ");
+        closeAllNavDocuments();
+    }
+    ASSERT_TRUE(foundAlliance(journey.client, journey.screen, "Oak Shields", "OAK"));
+    closeAllNavDocuments();
     // Alone in the alliance, the founder has nobody to give it to: the list says so, and Back leaves the box.
     openMyItems("treasures_tab_btn");
     tapUse("pi_gift_chest");

@@ -6,9 +6,13 @@
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
+#include "game/buildings/model/SyncedBuilding.h"
+#include "game/city/City.h"
+#include "game/cityscene/CityScene.h"
 #include "game/items/EmpireInventory.h"
 #include "game/items/icons/ItemDenomUtils.h"
 #include "game/store/EmpireInAppSale.h"
+#include "game/store/GoldStoreManager.h"
 #include "game/store/GoldStoreScene.h"
 #include "game/store/PurchasingController.h"
 #include "game/store/banners/BannerController.h"
@@ -21,6 +25,7 @@
 #include "platform/gfx/Alert.h"
 #include "platform/gfx/Window.h"
 #include "platform/rml/Document.h"
+#include "support/CityTaps.h"
 #include "support/Journey.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +60,8 @@ constexpr std::int64_t kScholarChain = 9041;
 constexpr std::int64_t kScholarRewards[] = {9042, 9043, 9044};
 /// The lucky chest sale, whose gold counts on the spending schedule.
 constexpr std::int64_t kLuckySale = 9006;
+/// The sale that the oracle temple's page shows.
+constexpr std::int64_t kOracleSale = 9015;
 
 /// With VELDRANE_SCREENSHOTS set, the screen goes into that folder.
 void shoot(const std::string& name) {
@@ -70,12 +77,26 @@ int claimState(std::int64_t fpId) {
 /// An element of the sale's own document in the store's list.
 Ref<rml::Element> inSale(Journey& journey, std::int64_t fpId, std::string_view id) {
     const Ref<rml::Element> cell = journey.screen.find("sale_" + std::to_string(fpId));
-    if (!cell)
+    if (!cell || !cell->IsElementReallyVisible())
         return nullptr;
     for (const Ref<rml::Element>& frame : cell->GetElementsByTagName("iframe"))
         if (const Ref<rml::Document> document = frame->GetContentDocument())
             if (Ref<rml::Element> found = document->GetElementById(id))
                 return found;
+    return nullptr;
+}
+
+/// The same, scrolled to as a player would: the list makes cells only for the sales near its view, so each call
+/// that finds nothing moves the list a little further down, and from its foot back to its head.
+Ref<rml::Element> seekSale(Journey& journey, std::int64_t fpId, std::string_view id) {
+    if (journey.screen.isVisible("sale_" + std::to_string(fpId)))
+        if (Ref<rml::Element> found = inSale(journey, fpId, id))
+            return found;
+    if (const Ref<rml::Element> list = journey.screen.find("sales_table"); list && list->IsElementReallyVisible()) {
+        const bool atFoot = list->GetScrollTop() + list->GetClientHeight() >= list->GetScrollHeight() - 1;
+        journey.screen.drag("sales_table", {0, atFoot ? 3000.0f : -200.0f});
+        journey.client.advance(0.3);
+    }
     return nullptr;
 }
 
@@ -101,6 +122,18 @@ std::string storeState(Journey& journey) {
             if (const std::string id = cell->GetId(); id.starts_with("sale_") && id.find('{') == std::string::npos)
                 text += " " + id + (cell->GetNumChildren() == 0 ? "(empty)" : "");
     return text;
+}
+
+/// Brings the sale's element into view and clicks it.
+void tapInSale(Journey& journey, std::int64_t fpId, std::string_view id) {
+    ASSERT_TRUE(journey.client.runUntil([&] { return bool(seekSale(journey, fpId, id)); }, kPatience))
+        << fpId << "/" << id << ": " << storeState(journey);
+    inSale(journey, fpId, id)->Click();
+}
+
+/// Whether the store has counted the sale as seen in this visit and not reported it yet.
+bool seen(std::int64_t fpId) {
+    return std::ranges::count(GoldStoreManager::GetInstance().pending(), fpId) > 0;
 }
 
 double remaining(std::int64_t fpId) {
@@ -162,12 +195,21 @@ TEST(StoreJourney, TheGoldStoreOpensOverTheCityAndItsBackButtonReturns) {
     GoldStoreScene::show();
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("gold_store_page.rml"); }, kPatience));
     EXPECT_TRUE(client.runUntil([&] { return bool(journey.screen.find("sale_9001")); }, kPatience));
+    // The list counts each sale that comes into view as seen, and the store reports them when it closes.
+    ASSERT_TRUE(client.runUntil([] { return seen(kGiveaway); }, kPatience))
+        << testing::PrintToString(GoldStoreManager::GetInstance().pending());
+    const std::size_t seenSales = GoldStoreManager::GetInstance().pending().size();
+    const auto reports = [&] { return std::ranges::count(journey.sandbox.requests(), "biclient/send_event"); };
+    const auto reportsBefore = reports();
     // Back closes what popups came up over the store first, and then the store.
     for (int press = 0; press < 4 && SceneManager::GetInstance().getActiveSceneName() != "City"; ++press) {
         journey.screen.pressBack();
         client.advance(0.5);
     }
     EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
+    EXPECT_TRUE(GoldStoreManager::GetInstance().pending().empty());
+    EXPECT_TRUE(client.runUntil([&] { return reports() >= reportsBefore + std::ptrdiff_t(seenSales); }, kPatience))
+        << "one report for each sale seen";
 }
 
 /// Where the store has no tabs for a player, its one list holds the sales of every tab but the gem store's and the
@@ -289,8 +331,7 @@ TEST(StoreJourney, TheGoldButtonShowsTheTabsTheBannerAndAProgressionChainThatAct
     ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("spender_contents_popup.rml"); }, kPatience));
 
     // The day's gift is free: taking it plays the collect animation and shows it taken.
-    ASSERT_TRUE(inSale(journey, kGiveaway, "buy_button"));
-    inSale(journey, kGiveaway, "buy_button")->Click();
+    tapInSale(journey, kGiveaway, "buy_button");
     ASSERT_TRUE(client.runUntil([] { return remaining(kGiveaway) == 0; }, kPatience));
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("v_collect_animation.rml"); }, kPatience));
     ASSERT_TRUE(client.runUntil(
@@ -304,13 +345,13 @@ TEST(StoreJourney, TheGoldButtonShowsTheTabsTheBannerAndAProgressionChainThatAct
     ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("v_collect_animation.rml"); }, kPatience));
 
     openTab(journey, "storefronttab_exclusive");
-    ASSERT_TRUE(client.runUntil([&] { return bool(inSale(journey, kLockedChain, "buy_button")); }, kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return bool(seekSale(journey, kLockedChain, "buy_button")); }, kPatience));
     client.frames(5);
     shoot("store_progression");
 
     // The warlord's chain needs a VIP level that a new player lacks: its banner says so and sells nothing.
     Toasts::clearToastTable();
-    inSale(journey, kLockedChain, "buy_button")->Click();
+    tapInSale(journey, kLockedChain, "buy_button");
     client.frames(3);
     ASSERT_FALSE(Toasts::getToasts().empty());
     EXPECT_EQ(Toasts::getToasts().back().unlocalized_title, "sales_toast_vip_level_required");
@@ -318,22 +359,22 @@ TEST(StoreJourney, TheGoldButtonShowsTheTabsTheBannerAndAProgressionChainThatAct
 
     // The scholar's banner names the building and the level that it waits for; each of its rewards, for a research,
     // a hero's level and power, stays locked while the player falls short of it.
-    ASSERT_TRUE(inSale(journey, kScholarChain, "buy_button"));
-    inSale(journey, kScholarChain, "buy_button")->Click();
+    tapInSale(journey, kScholarChain, "buy_button");
     client.frames(3);
     ASSERT_FALSE(Toasts::getToasts().empty());
     EXPECT_EQ(Toasts::getToasts().back().unlocalized_title, "sales_toast_building_level_required");
     EXPECT_EQ(Toasts::getToasts().back().title.toValue().text(), "Needs Academy at level 20");
     EXPECT_FALSE(gfx::Alert::Top()) << "nothing went to the store";
     for (const std::int64_t reward : kScholarRewards) {
-        ASSERT_TRUE(inSale(journey, reward, "buy_button")) << reward;
+        ASSERT_TRUE(journey.client.runUntil([&] { return bool(seekSale(journey, reward, "buy_button")); }, kPatience))
+            << reward;
         EXPECT_TRUE(inSale(journey, reward, "buy_button")->IsClassSet("base_btn_bg_grey")) << reward;
         EXPECT_TRUE(inSale(journey, reward, "claimable_flare")->IsClassSet("hide")) << reward;
         EXPECT_EQ(claimState(reward), SaleFormatUtils::PROGRESSION_SALE_LOCKED) << reward;
     }
 
     // The builder's chain is bought through the test store; its reward is then claimed for free.
-    inSale(journey, kChain, "buy_button")->Click();
+    tapInSale(journey, kChain, "buy_button");
     ASSERT_TRUE(client.runUntil([] { return bool(gfx::Alert::Top()); }, kPatience));
     gfx::Alert::Top()->dismiss(gfx::AlertResult::Confirm);
     ASSERT_TRUE(client.runUntil(
@@ -342,9 +383,9 @@ TEST(StoreJourney, TheGoldButtonShowsTheTabsTheBannerAndAProgressionChainThatAct
                    claimState(kChainReward) == SaleFormatUtils::PROGRESSION_SALE_UNLOCKED;
         },
         kPatience));
-    ASSERT_TRUE(client.runUntil([&] { return bool(inSale(journey, kChainReward, "buy_button")); }, kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return bool(seekSale(journey, kChainReward, "buy_button")); }, kPatience));
     client.frames(3);
-    inSale(journey, kChainReward, "buy_button")->Click();
+    tapInSale(journey, kChainReward, "buy_button");
     ASSERT_TRUE(client.runUntil([] { return claimState(kChainReward) == SaleFormatUtils::PROGRESSION_SALE_CLAIMED; },
                                 kPatience));
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("v_collect_animation.rml"); }, kPatience));
@@ -448,14 +489,14 @@ TEST(StoreJourney, TheDailyAndGemsTabsShowTheirSalesAndTheOtherTabsStillShowAfte
     EXPECT_EQ(dotImage(2), "pagination_dot_01.png");
 
     openTab(journey, "storefronttab_deals");
-    ASSERT_TRUE(client.runUntil([&] { return bool(inSale(journey, kDailyDeal, "buy_button")); }, kPatience))
+    ASSERT_TRUE(client.runUntil([&] { return bool(seekSale(journey, kDailyDeal, "buy_button")); }, kPatience))
         << "the deals tab shows its sale after the daily tab";
     client.frames(5);
     shoot("store_deals");
 
     // The week's deal is a banner among the deals: its gold chests stand highlighted beside a strip of the other items,
     // the lines of what it holds are listed under their title, and its info button tells what the deal is.
-    ASSERT_TRUE(client.runUntil([&] { return bool(inSale(journey, kWeekDeal, "sale_items")); }, kPatience))
+    ASSERT_TRUE(client.runUntil([&] { return bool(seekSale(journey, kWeekDeal, "sale_items")); }, kPatience))
         << storeState(journey);
     const auto textsOf = [&](std::string_view listId, std::string_view id) {
         std::vector<std::string> texts;
@@ -489,7 +530,7 @@ TEST(StoreJourney, TheDailyAndGemsTabsShowTheirSalesAndTheOtherTabsStillShowAfte
     journey.screen.find("sale_" + std::to_string(kWeekDeal))->ScrollIntoView();
     client.frames(3);
     shoot("store_week_deal");
-    inSale(journey, kWeekDeal, "info_icon")->Click();
+    tapInSale(journey, kWeekDeal, "info_icon");
     ASSERT_TRUE(client.runUntil([&] { return bool(journey.screen.find("tooltip_headline")); }, kPatience));
     client.frames(3);
     EXPECT_EQ(journey.screen.find("tooltip_headline")->GetInnerText(), localize("sale_title_week_deal"));
@@ -502,7 +543,7 @@ TEST(StoreJourney, TheDailyAndGemsTabsShowTheirSalesAndTheOtherTabsStillShowAfte
     // The month's pack among the deals is a daily-login sale in a form of its own. Once bought, the day's reward waits
     // beside it to be claimed, and the pack's own sale turns to extending it while its days count down.
     const std::int64_t firstDay = kMonthPack * 100 + 1;
-    ASSERT_TRUE(client.runUntil([&] { return bool(inSale(journey, kMonthPack, "buy_button")); }, kPatience))
+    ASSERT_TRUE(client.runUntil([&] { return bool(seekSale(journey, kMonthPack, "buy_button")); }, kPatience))
         << storeState(journey);
     const auto shownIn = [&](std::int64_t fpId, std::string_view id) {
         const Ref<rml::Element> element = inSale(journey, fpId, id);
@@ -514,7 +555,7 @@ TEST(StoreJourney, TheDailyAndGemsTabsShowTheirSalesAndTheOtherTabsStillShowAfte
     EXPECT_FALSE(inSale(journey, kMonthPack, "price")->IsClassSet("hide")) << "an unbought pack shows its price";
     client.frames(3);
     shoot("store_month_pack");
-    inSale(journey, kMonthPack, "buy_button")->Click();
+    tapInSale(journey, kMonthPack, "buy_button");
     ASSERT_TRUE(client.runUntil([] { return bool(gfx::Alert::Top()); }, kPatience));
     gfx::Alert::Top()->dismiss(gfx::AlertResult::Confirm);
     ASSERT_TRUE(client.runUntil(
@@ -526,7 +567,7 @@ TEST(StoreJourney, TheDailyAndGemsTabsShowTheirSalesAndTheOtherTabsStillShowAfte
     journey.screen.find("sale_" + std::to_string(firstDay))->ScrollIntoView(false);
     client.frames(3);
     shoot("store_month_pack_bought");
-    inSale(journey, firstDay, "buy_button")->Click();
+    tapInSale(journey, firstDay, "buy_button");
     ASSERT_TRUE(client.runUntil([&] { return remaining(firstDay) == 0; }, kPatience)) << "the first day's reward taken";
 
     // The deals also tell of the spending schedule's first chest: what unlocks it and how many prizes it holds. Its
@@ -541,14 +582,14 @@ TEST(StoreJourney, TheDailyAndGemsTabsShowTheirSalesAndTheOtherTabsStillShowAfte
     client.frames(3);
     shoot("store_meta_reward");
     // Its "See all" lists what the sale holds, without a buy button of its own.
-    inSale(journey, kMetaReward, "see_all_btn")->Click();
+    tapInSale(journey, kMetaReward, "see_all_btn");
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("promo_see_all_popup.rml"); }, kPatience));
     ASSERT_TRUE(client.runUntil([&] { return !journey.screen.childTexts("contents").empty(); }, kPatience));
     EXPECT_FALSE(journey.screen.isVisible("buy_button"));
     Popup::Close("promo_see_all_popup.rml");
     ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("promo_see_all_popup.rml"); }, kPatience));
-    inSale(journey, kMetaReward, "buy_button")->Click();
-    ASSERT_TRUE(client.runUntil([&] { return bool(inSale(journey, kLockedChain, "buy_button")); }, kPatience))
+    tapInSale(journey, kMetaReward, "buy_button");
+    ASSERT_TRUE(client.runUntil([&] { return bool(seekSale(journey, kLockedChain, "buy_button")); }, kPatience))
         << storeState(journey);
 
     // Gold bought counts on the schedule; once the first chest is unlocked, the card collects it.
@@ -567,7 +608,7 @@ TEST(StoreJourney, TheDailyAndGemsTabsShowTheirSalesAndTheOtherTabsStillShowAfte
         kPatience))
         << shownIn(kMetaReward, "sale_buy_btn_recharge_claim");
     journey.screen.find("sale_" + std::to_string(kMetaReward))->ScrollIntoView();
-    inSale(journey, kMetaReward, "buy_button")->Click();
+    tapInSale(journey, kMetaReward, "buy_button");
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("msg_popup.rml"); }, kPatience));
     EXPECT_EQ(journey.screen.text("title"), localize("spender_hub_collect_title"));
     ASSERT_TRUE(client.runUntil([&] { return EmpireSpenderChest::GetSpenderChest()->chest_id() > 1; }, kPatience))
@@ -726,15 +767,19 @@ TEST(StoreJourney, ASmallCardOpensWhatItHoldsAndIsBoughtFromThere) {
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("favor_bar"); }, kPatience));
     journey.screen.tap("favor_bar");
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("gold_store_page.rml"); }, kPatience));
-    ASSERT_TRUE(client.runUntil([&] { return bool(inSale(journey, kSmallCard, "small_card_face")); }, kPatience))
+    ASSERT_TRUE(client.runUntil([&] { return bool(seekSale(journey, kSmallCard, "small_card_face")); }, kPatience))
         << storeState(journey);
-    // The card stands last in its tab: the list is scrolled until it is in view, as a player's thumb would.
-    const auto cardTop = [&] { return journey.screen.find("sale_" + std::to_string(kSmallCard))->GetAbsoluteTop(); };
-    for (int drag = 0; drag < 30 && cardTop() > 600; ++drag) {
-        journey.screen.drag("store_list", {0, -300.0f});
+    // The card stands last in its tab: the list is scrolled until all of it is in view, as a player's thumb would.
+    const auto cardOutOfView = [&] {
+        const Ref<rml::Element> card = journey.screen.find("sale_" + std::to_string(kSmallCard));
+        const Ref<rml::Element> list = journey.screen.find("sales_table");
+        return card->GetAbsoluteTop() + card->GetOffsetHeight() > list->GetAbsoluteTop() + list->GetClientHeight();
+    };
+    for (int drag = 0; drag < 30 && cardOutOfView(); ++drag) {
+        journey.screen.drag("sales_table", {0, -300.0f});
         client.advance(0.5);
     }
-    ASSERT_LE(cardTop(), 600) << "the card out of reach";
+    ASSERT_FALSE(cardOutOfView()) << "the card out of reach";
     // The card shows its first thing's picture, with how many, in place of the placeholder.
     const Ref<rml::Element> art = inSale(journey, kSmallCard, "center_art_shared");
     EXPECT_EQ(art->GetAttribute("src"), ItemDenomUtils::GetImageUrlByUid("pi_speedup_60m").value_or("?"));
@@ -771,7 +816,7 @@ TEST(StoreJourney, AWeeksCardPreviewsTheDaysOfItsLoginStreak) {
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("gold_store_page.rml"); }, kPatience));
     openTab(journey, "storefronttab_deals");
     ASSERT_TRUE(
-        client.runUntil([&] { return bool(inSale(journey, kWeekPreview, "daily_login_preview_button")); }, kPatience))
+        client.runUntil([&] { return bool(seekSale(journey, kWeekPreview, "daily_login_preview_button")); }, kPatience))
         << storeState(journey);
     const auto namesIn = [&](std::string_view listId) {
         std::vector<std::string> names;
@@ -870,8 +915,9 @@ TEST(StoreJourney, TheMoreMenusShopSellsAnItemForGemsOnceAndShowsTheOffersBeside
     // The in-app offers lead the row, with the store's own cards.
     ASSERT_TRUE(client.runUntil([&] { return shopTab(journey, "Items") > 0; }, kPatience));
     EXPECT_TRUE(journey.screen.isVisible("shop_iap"));
-    ASSERT_TRUE(client.runUntil([&] { return bool(inSale(journey, kGiveaway, "buy_button")); }, kPatience))
+    ASSERT_TRUE(client.runUntil([&] { return bool(seekSale(journey, kGiveaway, "buy_button")); }, kPatience))
         << "the first tab holds the day's gift";
+    EXPECT_TRUE(client.runUntil([] { return seen(kGiveaway); }, kPatience)) << "the shop's offers count as seen";
     shoot("shop_offers");
 
     journey.screen.tap("shop_tab_" + std::to_string(shopTab(journey, "Items")));
@@ -922,6 +968,43 @@ TEST(StoreJourney, TheMoreMenusShopSellsAnItemForGemsOnceAndShowsTheOffersBeside
     EXPECT_FALSE(journey.screen.find("dvc_buy_dvc_sale_welcome"));
     EXPECT_GT(shopTab(journey, "Items"), 0) << "the other tabs stay";
     shoot("shop_welcome_gone");
+}
+
+/// A sale on a building's page that was drawn before the store could price it is drawn again, with its price, once
+/// the store has priced it.
+TEST(StoreJourney, TheOraclesOfferDrawnBeforeTheStorePricedItShowsItsPriceOnceTheStoreHas) {
+    constexpr int kOracleSlot = 3;
+    Journey journey;
+    TestClient& client = journey.client;
+    // The store is slow to price the sales, so the page opens before their prices are known.
+    journey.sandbox.fail({.match = "/products", .mode = SandboxFault::Mode::Delay, .count = 1, .seconds = 20});
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(client.runUntil([] { return bool(EmpireInAppSale::Get(kOracleSale)); }, kPatience));
+    ASSERT_TRUE(client.runUntil(
+        [] {
+            const Ref<SyncedBuilding> temple = City::current()->getBuildingAtSlot(kOracleSlot);
+            return temple && temple->building_id() != 0;
+        },
+        kPatience));
+    CityScene::GetInstance()->moveBuildingIntoScreen(*City::current()->getBuildingAtSlot(kOracleSlot));
+    client.frame();
+    tapSlot(client, kOracleSlot);
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("v_build_oracletemple_upgrade.rml"); }, kPatience));
+    const auto price = [&] {
+        const std::vector<Ref<rml::Element>> prices = journey.screen.visibleWithClass("thin_promo_price");
+        return prices.empty() ? std::string("(none)") : prices.front()->GetInnerText();
+    };
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("countdown_timer_9015"); }, kPatience));
+    ASSERT_NE(price(), "$1.99") << "the store has priced nothing yet";
+    shoot("oracle_sale_unpriced");
+
+    // The store's answer comes while the page is open: the sale is drawn again with its price.
+    EXPECT_TRUE(client.runUntil([&] { return price() == "$1.99"; }, kPatience)) << price();
+    EXPECT_TRUE(journey.screen.isVisible("countdown_timer_9015")) << "the sale still counts down";
+    shoot("oracle_sale_priced");
+    // Its tap still shows the sale in the store.
+    journey.screen.tap(journey.screen.visibleWithClass("thin_promo").front());
+    EXPECT_TRUE(client.runUntil([&] { return journey.screen.isOpen("gold_store_page.rml"); }, kPatience));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "base/Sort.h"
 #include "framework/data/SheetConstants.h"
 #include "framework/data/Watcher.h"
 #include "framework/scene/Register.h"
@@ -282,7 +283,7 @@ TEST_F(StoreScreensTest, ARenewingSaleCountsDownOverItsExpiryAndAnEndedOneLeaves
     EXPECT_TRUE(screen.find("sale_2"));
 
     client.advance(12);
-    EXPECT_FALSE(screen.find("sale_2")) << "the ended sale left the list";
+    EXPECT_FALSE(screen.isVisible("sale_2")) << "the ended sale left the list";
     ASSERT_TRUE(screen.find("sale_1"));
     // At its expiry the client runs one cycle ahead until the server says otherwise.
     EXPECT_EQ(saleText(1, "countdown_time"), "01:58");
@@ -430,7 +431,8 @@ TEST_F(StoreScreensTest, TheStoreOpensScrolledToTheSaleItWasOpenedFor) {
     client.frames(5);
     ASSERT_TRUE(screen.find("sale_8"));
     EXPECT_TRUE(screen.isUncovered("sale_8"));
-    EXPECT_FALSE(screen.isUncovered("sale_1"));
+    // The first sale has left the view; its cell may even have gone to another sale.
+    EXPECT_FALSE(screen.isVisible("sale_1") && screen.isUncovered("sale_1"));
 }
 
 /// The store opened for an item shows the offers that hold it, in their own tabs, until the player asks for all.
@@ -597,10 +599,17 @@ TEST_F(StoreScreensTest, AChangedSaleIsFormattedAloneAndTheListDrawnOnceWithTheO
         // A sale that moves is drawn in its new place, and the others follow it up.
         syncSale(1, {{"view_id", "bundle_card"}, {"view_order", 7}, {"remaining", 5}});
         client.frames(2);
-        std::vector<std::string> order;
+        // The list view places its cells, shown ones, from the top down.
+        std::vector<Ref<rml::Element>> cells;
         for (const Ref<rml::Element>& cell : screen.find("sale_2")->GetParentNode()->Children())
-            if (cell->GetId().starts_with("sale_"))
-                order.push_back(cell->GetId());
+            if (cell->GetId().starts_with("sale_") && cell->IsElementReallyVisible())
+                cells.push_back(cell);
+        stableSort(cells, [](const Ref<rml::Element>& a, const Ref<rml::Element>& b) {
+            return a->GetAbsoluteTop() < b->GetAbsoluteTop();
+        });
+        std::vector<std::string> order;
+        for (const Ref<rml::Element>& cell : cells)
+            order.push_back(cell->GetId());
         EXPECT_EQ(order, (std::vector<std::string>{"sale_2", "sale_3", "sale_4", "sale_1"}));
         EXPECT_EQ(saleText(1, "sale_buy_limit"), "Limit: 5");
         screen.shoot(tabs ? "store_sales_tabs" : "store_sales");

@@ -11,6 +11,7 @@
 #include "framework/ui/documents/Documents.h"
 #include "framework/ui/documents/binding/RMLBinding.h"
 #include "framework/ui/documents/scripts/ScriptFunction.h"
+#include "framework/ui/lists/LazyView.h"
 #include "framework/ui/widgets/controls/TabBar.h"
 #include "game/diagnostics/BIClientController.h"
 #include "game/store/EmpireInAppSale.h"
@@ -214,8 +215,10 @@ class Page final : public DocumentController {
         auto looks = std::make_shared<int>(0);
         _scrolling = every(kScrollLook, [this, fpId, lastTop, looks] {
             const Ref<rml::Element> cell = find("sale_" + std::to_string(fpId));
-            const bool laidOut = cell && cell->GetRenderedBounds().size.h > 0;
-            if (laidOut) {
+            const bool laidOut = cell && cell->GetRenderedBounds().size.h > 0 && cell->IsElementReallyVisible();
+            if (!laidOut) {
+                scrollListTo(fpId);
+            } else {
                 cell->ScrollIntoView();
                 const float top = cell->GetRenderedBounds().top();
                 if (*lastTop && **lastTop == top)
@@ -225,6 +228,18 @@ class Page final : public DocumentController {
             if (++*looks >= kScrollLooks)
                 _scrolling->cancel();
         });
+    }
+
+    /// The list view builds only the cells near its view, so a sale further down is brought near by its position.
+    void scrollListTo(std::int64_t fpId) {
+        const Ref<rml::Element> table = find("sales_table");
+        const Ref<LazyView> view = table ? binding().getCustomObject(table).as<LazyView>() : nullptr;
+        if (!view)
+            return;
+        for (int index = 1; index <= view->getItemCount(); ++index) {
+            if (const Ref<SaleUIData> record = view->getItemAt(index).as<SaleUIData>(); record && record->fp_id == fpId)
+                return view->scrollTo(index);
+        }
     }
 
     /// Selects the tab and subtab that hold the sale, unless the selected ones hold it already.

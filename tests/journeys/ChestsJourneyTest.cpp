@@ -31,6 +31,7 @@
 #include "platform/gfx/Window.h"
 #include "platform/input/Input.h"
 #include "platform/rml/Element.h"
+#include "platform/storage/Files.h"
 #include "support/CityTaps.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
@@ -164,6 +165,29 @@ TEST(ChestsJourney, FavorBoughtFillsTheChainWhichTheHubRedeemsChestByChestAlongT
         << "the chest holds two speed-ups of an hour";
     EXPECT_TRUE(client.runUntil([&] { return !chestRow() || !chestRow()->IsElementReallyVisible(); }, kPatience))
         << "a redeemed chest leaves the list";
+}
+/// For a new player the spender hotkey waits out the first stretch of the game, and then shows of itself.
+TEST(ChestsJourney, TheSpenderHotkeyWaitsForANewPlayersFirstHalfMinuteAndThenShows) {
+    Journey journey;
+    TestClient& client = journey.client;
+    const std::string constants = journey.servedPath("sheets/UserSheetConstants.json");
+    const std::optional<std::string> sheet = platform::files::read(constants);
+    ASSERT_TRUE(sheet);
+    std::string shorter = *sheet;
+    const std::string setting = R"("HIDE_SPENDER_CHEST_DURATION_FOR_NEW_USER": "0")";
+    ASSERT_NE(shorter.find(setting), std::string::npos);
+    shorter.replace(shorter.find(setting), setting.size(), R"("HIDE_SPENDER_CHEST_DURATION_FOR_NEW_USER": "30")");
+    ASSERT_TRUE(platform::files::write(constants, shorter));
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(client.runUntil([] { return bool(EmpireSpenderChest::GetFirstAvailable()); }, kPatience))
+        << "the automatic sync brings the day's schedule and chain";
+    const double shownFrom = User::current()->install_ts() + 30;
+    ASSERT_LT(serverTime(), shownFrom) << "the game took too long to start";
+    client.frames(3);
+    EXPECT_FALSE(SpenderRewardHotkey::getInstance().isShown()) << "hidden from a new player";
+    ASSERT_TRUE(client.runUntil([] { return SpenderRewardHotkey::getInstance().isShown(); }, kPatience));
+    EXPECT_GE(serverTime(), shownFrom - 1) << "shown at the end of the new player's stretch";
+    shoot("spender_hotkey_after_new_player");
 }
 
 /// The spender's vault stands in the city once its gate opens, and a tap on it opens the spender hub.

@@ -470,6 +470,7 @@ Value memberSlot(Call& call, int slotId, const Value& march, int status) {
             {"power", empireOf(call, call.player.id())["power"].number()},
             {"army_id", march["army_id"]},
             {"troops", march["troops"]},
+            {"gathered_units", march["troops"]},
             {"troop_count", troopCount(march["troops"])},
             {"total_rallied_troop_count", troopCount(march["troops"])},
             {"timer_length", status == kSlotMarching ? march["dest_time"].number() - march["start_time"].number() : 0},

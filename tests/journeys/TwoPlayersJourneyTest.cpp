@@ -913,6 +913,10 @@ TEST(TwoPlayersJourney, TheyMeetJoinChatWriteHelpAndOneRaidsTheOtherAndEachSeesT
         Screen& screen = second.screen();
         ASSERT_TRUE(openTheRally(second));
         ASSERT_TRUE(second.client().runUntil([&] { return screen.isUncovered("join_rally"); }, kPatience));
+        // The rally's page lists the troops that the leader has given to it.
+        const std::string given = screen.text("rally_troops");
+        EXPECT_NE(given.find(localize("calliancewarrallytable_title")), std::string::npos) << given;
+        EXPECT_NE(given.find(localize(Unit::Get(1)->text("name"_k))), std::string::npos) << given;
         screen.tap("join_rally");
         ASSERT_TRUE(second.client().runUntil([&] { return screen.isOpen(FormationScene::kDocument); }, kPatience));
         const Ref<FormationDocument> formation =

@@ -20,6 +20,7 @@
 #include "game/military/marches/formation/FormationScene.h"
 #include "game/military/marches/rallies/RallyMarchDelegates.h"
 #include "game/military/marches/rallies/ReinforceMarchDelegates.h"
+#include "game/military/marches/views/ArmyTroopViews.h"
 #include "game/world/PublicWorldController.h"
 #include "game/world/controllers/WorldSceneUtils.h"
 #include "game/world/screens/WorldScreens.h"
@@ -27,6 +28,7 @@
 #include <fmt/core.h>
 
 #include <algorithm>
+#include <map>
 
 namespace veldrane::AllianceScreens {
 
@@ -262,7 +264,24 @@ class WarPage final : public DocumentController {
         setVisible("join_rally", rally && !war->isOwned() && war->inRallyState() && !hasJoined(*war));
         setVisible("reinforce_defender", mayReinforce(*war));
         fillNextPlaceCost(*war);
+        fillRallyTroops(*war);
         refreshTimer();
+    }
+
+    /// What the members have given to their alliance's rally, by unit.
+    void fillRallyTroops(const AllianceWar& war) {
+        const bool rally = war.role() == AllianceWar::kAllianceWarRoleAttacker;
+        setVisible("rally_troops", rally);
+        if (!rally)
+            return;
+        std::map<std::string, double, std::less<>> given;
+        for (const Ref<AllianceWarSlot>& slot : war.getSlots())
+            for (const auto& [unit, count] : slot->getField("gathered_units"_k).fields())
+                given[std::string(unit)] += count.number();
+        Value units = Value::map();
+        for (const auto& [unit, count] : given)
+            units.set(unit, count);
+        RallyTroopTable::BuildTable(find("rally_troops"), units);
     }
 
     std::string _key;

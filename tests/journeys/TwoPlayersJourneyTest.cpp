@@ -1097,7 +1097,6 @@ TEST(TwoPlayersJourney, AMemberReinforcesAnAllyThatARivalsRallyIsAfterFromTheWar
     ASSERT_TRUE(foundAlliance(first.client(), first.screen(), "Wayfarers", "WAY"));
     ASSERT_TRUE(backToTheCity(second));
     ASSERT_TRUE(joinAllianceByTag(second.client(), second.screen(), "way"));
-    ASSERT_NE(buildAnEmbassy(second), 0) << "the ally's city takes troops";
     ASSERT_TRUE(backToTheCity(rival));
     ASSERT_TRUE(foundAlliance(rival.client(), rival.screen(), "Ash Riders", "ASH"));
 
@@ -1125,6 +1124,15 @@ TEST(TwoPlayersJourney, AMemberReinforcesAnAllyThatARivalsRallyIsAfterFromTheWar
     ASSERT_TRUE(showsSoon(first.client(), screen, "reinforce_defender"));
     EXPECT_FALSE(screen.isVisible("join_rally")) << "a defence is not joined";
     screen.shoot("two_players_defence_to_reinforce");
+    // Without an embassy the ally's city takes no troops, and the page says so.
+    screen.tap("reinforce_defender");
+    ASSERT_TRUE(first.client().runUntil([&] { return screen.isOpen("need_embassy_popup.rml"); }, kPatience));
+    ASSERT_TRUE(showsSoon(first.client(), screen, "ok"));
+    screen.tap("ok");
+    ASSERT_TRUE(first.client().runUntil([&] { return !screen.isOpen("need_embassy_popup.rml"); }, kPatience));
+    ASSERT_NE(buildAnEmbassy(second), 0) << "the ally's city takes troops";
+    first.activate();
+    ASSERT_TRUE(showsSoon(first.client(), screen, "reinforce_defender"));
     screen.tap("reinforce_defender");
     ASSERT_TRUE(sendFromTheFormation(first, WorldMapArmyGlobals::type::REINFORCE));
     ASSERT_TRUE(ownReinforcement());

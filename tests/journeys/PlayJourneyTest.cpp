@@ -2937,6 +2937,33 @@ TEST_F(PlayJourney, TheHeroFightsACreatureForItsAlliance) {
     tapWhenShown("accept");
     ASSERT_TRUE(client.runUntil([&] { return attacksLeft() > 0 && refill.getCount() == refills - 1; }));
     leave("v_single_item_popup.rml");
+    // With no refill left, the popup offers to get more in the place of its use: the store opens.
+    const double left = attacksLeft();
+    const std::string refillId = std::to_string(refill.id());
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"UserAttackDataLimit", {{"solo_limit_elite", {{"attacks_remaining", 0}}}}},
+                                {"EmpireInventory", {{refillId, {{"item_id", refill.id()}, {"item_count", 0}}}}}});
+    ASSERT_TRUE(client.runUntil([&] { return attacksLeft() == 0 && refill.getCount() == 0; }));
+    if (!screen.isOpen("hero_pve_popup.rml")) {
+        tapOnMap(nearestTile([](const WorldMapTileData& tile) {
+            return WorldMapTileData::GetTileType(tile) == WorldMapTileData::Type::Creature &&
+                   tile.object_id() == kGolem;
+        }));
+        tapRadial("Hero");
+        ASSERT_TRUE(reaches("hero_pve_popup.rml"));
+    }
+    tapWhenShown("btn_attack");
+    ASSERT_TRUE(reaches("v_single_item_popup.rml")) << "the refill, none held";
+    EXPECT_FALSE(screen.isVisible("accept"));
+    EXPECT_EQ(screen.text("gold_btn"), localize("favorpopup_get_more"));
+    tapWhenShown("gold_btn");
+    ASSERT_TRUE(reaches("gold_store_page.rml"));
+    EXPECT_FALSE(screen.isOpen("v_single_item_popup.rml"));
+    EXPECT_EQ(asked("march/attack_creature"), attacks);
+    leave("gold_store_page.rml");
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"UserAttackDataLimit", {{"solo_limit_elite", {{"attacks_remaining", left}}}}}});
+    ASSERT_TRUE(client.runUntil([&] { return attacksLeft() == left; }));
     // An attack that the kingdom fails to take frees the hero for the next and costs nothing.
     journey.sandbox.fail({.match = "march/attack_creature", .status = 500, .count = 1});
     const double before = Hero::current()->getCurrentEnergy();

@@ -768,6 +768,24 @@ TEST_F(DungeonSceneJourney, ARunWhoseTimeRunsOutOnTheMiniMapEndsWithItsSummary) 
     EXPECT_EQ(EmpireExplorerDungeon::current()->getDungeonId(), 0) << "the server ended the run";
 }
 
+/// A run whose hour runs out as the hero meets a monster: the fight's start is answered that the run is over, and the
+/// run ends with its summary.
+TEST_F(DungeonSceneJourney, ARunThatRunsOutDuringAFightEndsWithItsSummary) {
+    enter();
+    ASSERT_TRUE(walkIntoAFight());
+    const int started = requestsOf(journey, "dungeon/start_combat");
+    journey.sandbox.advanceClock(3700);
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_victory_defeat_popup.rml"); }, kPatience));
+    EXPECT_EQ(started, 0) << "the fight was not started yet";
+    EXPECT_EQ(requestsOf(journey, "dungeon/start_combat"), 1) << "its start was told that the run is over";
+    EXPECT_EQ(requestsOf(journey, "dungeon/get_dungeon_summary") + requestsOf(journey, "dungeon/finish_dungeon"), 1)
+        << "the end is asked for once";
+    EXPECT_EQ(journey.screen.text("title"), "The run has ended");
+    journey.screen.tap("ok_button");
+    ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }, kPatience));
+    EXPECT_EQ(EmpireExplorerDungeon::current()->getDungeonId(), 0) << "the server ended the run";
+}
+
 /// A run that the server will not finish, enter again or sum up once its time is up leaves the player in the city;
 /// the run stays with the server and is entered again.
 TEST_F(DungeonSceneJourney, ARefusedFinishReEntryOrSummaryLeavesThePlayerInTheCityWithTheRunKept) {

@@ -28,7 +28,10 @@
 #include "game/world/WorldScene.h"
 #include "game/world/commands/WorldRadialMenu.h"
 #include "game/world/provinces/teleport/TeleportMenuRenderer.h"
+#include "platform/app/NotificationNames.h"
 #include "platform/app/ServerTime.h"
+#include "platform/app/ZRNotificationCenter.h"
+#include "platform/device/ExternalServices.h"
 #include "platform/gfx/Window.h"
 #include "platform/input/Input.h"
 #include "support/Journey.h"
@@ -894,6 +897,27 @@ TEST(EventJourney, ABattleRaisesThePlayersPointsAndPlaceInASoloEvent) {
     journey.screen.tap("ok");
     EXPECT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen(EventScreens::kHistoryRewards); }));
     leaveTheEventPages(journey);
+}
+
+/// A note that an event starts names no page: opened from the device, it leaves the player where they were.
+TEST(EventJourney, AnEventsNoteLeavesThePlayerWhereTheyWere) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    ASSERT_TRUE(client.settle());
+    ZRNotificationCenter& center = ZRNotificationCenter::GetInstance();
+    center.post(platform::notifications::kApplicationBackground);
+    center.post(platform::notifications::kApplicationForeground);
+    platform::PushService::GetInstance().deliverNotification(
+        {{"qd", {{"uid", "pushnote_event_started"}, {"delivered", 1700000001}}}});
+    center.post(platform::notifications::kApplicationActive);
+    ASSERT_TRUE(client.runUntil([&] {
+        return client.logged(
+            "PushNotification: pushnote_event_started attempt to navigate to gameevent was unsuccessful");
+    }));
+    ASSERT_TRUE(client.settle());
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
+    EXPECT_FALSE(journey.screen.isOpen("gameeventsv2_option_popup.rml"));
 }
 
 } // namespace

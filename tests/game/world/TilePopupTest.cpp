@@ -126,7 +126,8 @@ TEST_F(TilePopupTest, AHeldResourceTileIsFoughtForNotGatheredOn) {
     EXPECT_EQ(captions(66), (std::vector<std::string>{"radial_gather", "radial_info"})) << "a free tile";
     EXPECT_EQ(captions(67), (std::vector<std::string>{"radial_recall", "radial_info"})) << "the player's own mine";
     EXPECT_EQ(captions(68), (std::vector<std::string>{"radial_info"})) << "an ally's mine";
-    EXPECT_EQ(captions(69), (std::vector<std::string>{"radial_attack", "radial_info"})) << "a stranger's mine";
+    EXPECT_EQ(captions(69), (std::vector<std::string>{"radial_attack", "radial_scout", "radial_info"}))
+        << "a stranger's mine";
     EXPECT_EQ(captions(70), (std::vector<std::string>{"radial_gather"})) << "a free mine";
 }
 

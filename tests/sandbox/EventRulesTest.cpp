@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <string>
 
 namespace veldrane::sandbox {
 namespace {
@@ -91,12 +92,16 @@ TEST_F(EventRules, TheHeadStartLessonNamesTheEventItWasServedWithAndGoesNoFurthe
     const Value first = lesson();
     ASSERT_TRUE(first.isPresent());
     EXPECT_EQ(first["steps"].at(1)["action_params"].text(), fmt::format("event_{}", served->id));
-    // The client's session clock stops the lesson once the event it names would have ended.
+    // The client's session clock stops the lesson once the event it names would have ended. The kingdom's
+    // clock runs on while the lesson is fetched, so its figure may be a second or two above ours.
     const double left = served->ends - server->now();
     const std::string trigger = first["trigger"]["lua"].text();
-    EXPECT_NE(trigger.find(fmt::format("playTimeElapseSinceStart < {}", static_cast<std::int64_t>(left))),
-              std::string::npos)
-        << trigger;
+    const std::string clause = "playTimeElapseSinceStart < ";
+    const auto at = trigger.find(clause);
+    ASSERT_NE(at, std::string::npos) << trigger;
+    const std::int64_t limit = std::stoll(trigger.substr(at + clause.size()));
+    EXPECT_GE(limit, static_cast<std::int64_t>(left)) << trigger;
+    EXPECT_LE(limit, static_cast<std::int64_t>(left) + 2) << trigger;
 
     // Past the event's end, a start of the lesson served then is refused and gives nothing in the next event.
     server->advanceClock(left + 60);

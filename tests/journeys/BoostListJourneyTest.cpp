@@ -150,6 +150,36 @@ TEST(BoostListJourney, ANoteAboutABoostOpensTheListOfRunningBoostsAndTheirTimes)
     EXPECT_TRUE(client.runUntil([] { return !boostListOpen(); }, kPatience));
 }
 
+/// The open list follows the club: joined while the list shows, its benefits take their place under the boosts.
+TEST(BoostListJourney, TheOpenListShowsTheClubsBenefitsOnceThePlayerJoins) {
+    Journey journey;
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(client.runUntil(Net::isConnected));
+    ASSERT_TRUE(client.runUntil([] { return bool(EmpireInAppSale::Get(kClubSale)); }, kPatience));
+    ASSERT_TRUE(client.runUntil([] { return !PurchasingController::GetInstance().getPriceFromStoreId(1007).empty(); },
+                                kPatience));
+    ASSERT_TRUE(client.settle());
+    Popup::CloseAll();
+
+    tapTheBoostNote();
+    ASSERT_TRUE(client.runUntil(boostListOpen, kPatience));
+    client.frames(2);
+    EXPECT_FALSE(screen.isVisible("subscription_club_speedups"));
+
+    PurchasingController::GetInstance().purchase(kClubSale, "1");
+    ASSERT_TRUE(client.runUntil([] { return bool(gfx::Alert::Top()); }, kPatience));
+    gfx::Alert::Top()->dismiss(gfx::AlertResult::Confirm);
+    ASSERT_TRUE(
+        client.runUntil([] { return EmpireSubscription::IsRunning(SubscriptionReward::TYPE_NORMAL); }, kPatience));
+    EXPECT_TRUE(boostListOpen()) << testing::PrintToString(screen.documents());
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("subscription_club_speedups"); }, kPatience))
+        << screen.text("boosts");
+    EXPECT_EQ(screen.text("subscription_club_speedups/name"), "Speed-ups every day");
+    EXPECT_FALSE(screen.isVisible("no_boosts"));
+}
+
 /// A boost of the empire's scope runs on the empire, not on the city: its bonus counts, the list of boosts shows it
 /// with its time, a second charter asks before it takes the running one's place, and the boost ends on time.
 TEST(BoostListJourney, AnEmpireBoostSpeedsItsStudiesAndASecondAsksBeforeItTakesItsPlace) {

@@ -34,6 +34,7 @@ namespace {
 using namespace WorldLayout;
 
 constexpr double kGatherSeconds = 30;
+constexpr int kGatherReport = 4;
 constexpr double kCampSeconds = 60;
 /// A creature shows its defence this long before the server says how the fight ended.
 constexpr double kDefendSeconds = 9;
@@ -908,6 +909,24 @@ void startGathering(Call& call, Player& owner, Value march, const Place& place) 
     saveMarch(call.kingdom, owner, march, call.now);
 }
 
+/// The gatherers' report: where they gathered, what they carry home and who went.
+void fileGatherReport(const Call& call, const Player& owner, const Value& march, const Place& place, const Value& tile,
+                      const Value& resources) {
+    const Value location = {{"province_id", place.province}, {"chunk_id", place.chunk}, {"tile_id", place.tile}};
+    const Value payload = {
+        {"location", location},
+        {"resource_tile_data_uid", tile["resource_tile_data_uid"]},
+        {"level", tile["r_level"].integer(0)},
+        {"resources", resources},
+        {"troops", march["troops"]},
+    };
+    const Value preview = {
+        {"title", "gatherreport_title"}, {"title_data", Value::map()},  {"subject", "gatherreport_subject"},
+        {"subject_data", location},      {"body", "gatherreport_body"}, {"body_data", Value::map()},
+    };
+    fileReportOfType(call.kingdom, call.now, owner.id(), kGatherReport, preview, payload);
+}
+
 void finishGathering(Call& call, Player& owner, const Value& march, const Place& place) {
     const Value tile = call.kingdom.record("tile", tileKey(place));
     if (tile["army_id"] == march["army_id"] && tile["user_id"].integer() == owner.id()) {
@@ -918,8 +937,11 @@ void finishGathering(Call& call, Player& owner, const Value& march, const Place&
         const GatherOptions::Yield yield =
             expansion ? GatherOptions::Yield{generated.at(0).text(), load}
                       : GatherOptions::yieldOf(home, tile, march["resource_gather_data_id"].integer(0), load);
-        if (!yield.currency.empty() && std::floor(yield.amount) > 0)
-            credit(home, {{yield.currency, std::floor(yield.amount)}});
+        const double gathered = yield.currency.empty() ? 0 : std::floor(yield.amount);
+        if (gathered > 0)
+            credit(home, {{yield.currency, gathered}});
+        fileGatherReport(call, owner, march, place, tile,
+                         gathered > 0 ? Value{{yield.currency, gathered}} : Value::map());
         const double left = tile["r_amount"].number() - load;
         if (expansion) {
             // The tile building stays and fills up again from what the army left.

@@ -77,6 +77,7 @@
 #include "game/tutorial/TutorialGetElementHelper.h"
 #include "game/tutorial/TutorialManager.h"
 #include "game/tutorial/slices/TapSliceHandler.h"
+#include "game/world/WorldCoordinates.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
 #include "game/world/bookmarks/Bookmark.h"
@@ -4322,6 +4323,60 @@ TEST_F(PlayJourney, TheDensDrakeCampsWithAnArmyAndComesHomeWithIt) {
     ASSERT_NO_FATAL_FAILURE(openCamp());
     EXPECT_TRUE(client.runUntil([&] { return screen.find(row) != nullptr; })) << "the drake is offered again";
     leave("march_v2.rml");
+}
+
+/// An army sent to plains gathers until its work is done and comes home with the food; the kingdom files its report,
+/// which tells what the army brought back from which tile, and whose Go there leads back to that tile.
+TEST_F(PlayJourney, AGatheringArmyComesHomeAndItsReportTellsWhatItBrought) {
+    enterWorld();
+    const Ref<WorldMapTile> plains = nearestTile(isPlains);
+    ASSERT_TRUE(plains) << "no plains in view";
+    const TileLocation where = plains->data.location();
+    tapOnMap(plains);
+    tapRadial("Gather");
+    ASSERT_TRUE(reaches("march_v2.rml"));
+    press("max_btn");
+    const double food = City::current()->getResourceByUID("cur_food");
+    const double stock = plains->data.number("r_amount"_k);
+    sendMarch();
+    const auto gathering = [] {
+        for (const Ref<Army>& march : Army::GetAll())
+            if (march->type() == "gather")
+                return march;
+        return Ref<Army>();
+    };
+    ASSERT_TRUE(client.runUntil([&] { return bool(gathering()); })) << "the army sets out for the plains";
+    journey.sandbox.advanceClock(gathering()->dest_time() - serverTime() + 1);
+    ASSERT_TRUE(client.runUntil([&] { return gathering() && gathering()->state() == Army::State::BUSY; }))
+        << "the army gathers on the plains";
+    journey.sandbox.advanceClock(gathering()->dest_time() - serverTime() + 1);
+    ASSERT_TRUE(client.runUntil([&] { return gathering() && gathering()->isReturning(); })) << "its work is done";
+    journey.sandbox.advanceClock(gathering()->dest_time() - serverTime() + 1);
+    ASSERT_TRUE(client.runUntil([&] { return !gathering(); })) << "the army is home";
+    EXPECT_GT(City::current()->getResourceByUID("cur_food"), food) << "with the plains' food";
+    // What the army carried off is what the tile lost.
+    const auto amountLeft = [&] {
+        const Ref<WorldMapTile> shown =
+            WorldScene::GetInstance()->getWorldTileById(where.province_id, where.chunk_id, where.tile_id);
+        return shown && !shown->data.integer("army_id"_k) ? shown->data.number("r_amount"_k) : -1.0;
+    };
+    ASSERT_TRUE(client.runUntil([&] { return amountLeft() >= 0 && amountLeft() < stock; })) << "the tile gave up food";
+    const double brought = std::floor(stock - amountLeft());
+
+    readNewestReport("resource_gather_report.rml", "play_gather");
+    EXPECT_EQ(screen.text("report_title"), localize("gatherreport_heading"));
+    EXPECT_EQ(screen.text("tile_name"), localize("resource_food_tile_name"));
+    EXPECT_EQ(screen.text("tile_location"),
+              WorldUtils::getCoordinateString(where.province_id, where.chunk_id, where.tile_id));
+    EXPECT_NE(screen.text("gathered").find(localize("cur_food_name")), std::string::npos) << screen.text("gathered");
+    EXPECT_NE(screen.text("gathered").find(comma_format(brought)), std::string::npos)
+        << screen.text("gathered") << " against " << brought;
+    EXPECT_NE(screen.text("gather_troops"), localize("report_no_troops")) << "the troops that went";
+    // Go there leaves the mail for the map at the tile that the army worked.
+    press("tile_goto");
+    ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "Field"; }));
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("resource_gather_report.rml"); }));
+    expectSettled(screen);
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "game/world/WorldCoordinates.h"
 #include "game/world/WorldUtils.h"
 #include "game/world/bookmarks/Bookmark.h"
+#include "game/world/tiles/ResourceTileData.h"
 #include "platform/input/SoftKeyboard.h"
 
 #include <fmt/core.h>
@@ -337,6 +338,35 @@ class HeroPveReportPage final : public MessagePage {
     }
 };
 
+/// An army home from gathering: the tile it worked, where it lies, what it brought back and who went.
+class GatherReportPage final : public MessagePage {
+    void onLoad() override {
+        MessagePage::onLoad();
+        const Value data = reportData();
+        const int level = data["level"_k].integer(0);
+        const ResourceTileData* kind = ResourceTileData::GetByUID(data["resource_tile_data_uid"_k].text());
+        const std::optional<Fields> row = kind ? kind->getLevelData(level) : std::nullopt;
+        const std::optional<std::string> name = row ? row->nonEmptyText("display_name"_k) : std::nullopt;
+        setText("tile_name", name ? localize(*name) : localize("gatherreport_tile"));
+        setLocalizedText("tile_level", "gatherreport_level", {{"level", level}});
+        const Value where = data["location"_k];
+        const int province = where["province_id"_k].integer();
+        const int chunk = where["chunk_id"_k].integer();
+        const int tile = where["tile_id"_k].integer();
+        const bool known = province > 0 && chunk > 0;
+        setVisible("tile_goto", known);
+        if (known) {
+            setText("tile_location", WorldUtils::getCoordinateString(province, chunk, tile));
+            onClick("tile_goto", [province, chunk, tile] {
+                const auto [x, y] = WorldUtils::getTileCoordsVisualXY(chunk, tile);
+                WorldUtils::moveToLocation(province, x, y);
+            });
+        }
+        setText("gathered", resourcesLine(data["resources"_k]));
+        setText("gather_troops", troopsLine(data["troops"_k]));
+    }
+};
+
 /// Rewards that came by mail.
 class RewardsReportPage final : public MessagePage {
     void onLoad() override {
@@ -452,7 +482,6 @@ void fillToolbar(DocumentController& page) {
 /// The report documents that the sample content lacks.
 constexpr std::string_view kMissingReports[] = {
     "admin_report.rml",
-    "resource_gather_report.rml",
     "wonder_occupied_report.rml",
     "wonder_title_expired_report.rml",
     "trading_resources_email.rml",
@@ -503,6 +532,7 @@ void Register() {
     Documents::Register<ScoutReportPage>("scout_report.rml");
     Documents::Register<ScoutedReportPage>("v_scouted_report.rml");
     Documents::Register<RewardsReportPage>("rewards_report.rml");
+    Documents::Register<GatherReportPage>("resource_gather_report.rml");
     Documents::Register<HelpPage>("v_help_default.rml");
     Documents::Register<HeroPveReportPage>("hero_pve_report.rml");
     Documents::Register<ComposePage>(MailCompose::kDocument);

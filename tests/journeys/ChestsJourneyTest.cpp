@@ -166,7 +166,8 @@ TEST(ChestsJourney, FavorBoughtFillsTheChainWhichTheHubRedeemsChestByChestAlongT
     EXPECT_TRUE(client.runUntil([&] { return !chestRow() || !chestRow()->IsElementReallyVisible(); }, kPatience))
         << "a redeemed chest leaves the list";
 }
-/// For a new player the spender hotkey waits out the first stretch of the game, and then shows of itself.
+/// For a new player the spender hotkey waits out the first stretch of the game, and then shows of itself; it stays
+/// while the chain of a second schedule waits for its sync.
 TEST(ChestsJourney, TheSpenderHotkeyWaitsForANewPlayersFirstHalfMinuteAndThenShows) {
     Journey journey;
     TestClient& client = journey.client;
@@ -188,6 +189,22 @@ TEST(ChestsJourney, TheSpenderHotkeyWaitsForANewPlayersFirstHalfMinuteAndThenSho
     ASSERT_TRUE(client.runUntil([] { return SpenderRewardHotkey::getInstance().isShown(); }, kPatience));
     EXPECT_GE(serverTime(), shownFrom - 1) << "shown at the end of the new player's stretch";
     shoot("spender_hotkey_after_new_player");
+
+    // A second schedule that the player has no chain in yet runs beside the day's: while its chain waits for a sync,
+    // the hotkey stays, in the locked art of the day's schedule, and counts the day's schedule down.
+    const int today = EmpireSpenderChest::GetFirstAvailable()->schedule_id();
+    const std::string other = std::to_string(today + 1000);
+    journey.sandbox.setRecords(
+        User::current()->id(),
+        {{"SpenderSchedule",
+          {{other, {{"start_ts", serverTime() - 60}, {"end_ts", serverTime() + 3600}, {"theme_id", 1}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return EmpireSpenderChest::NeedsSynch(); }, kPatience));
+    client.frames(3);
+    const Ref<rml::Document> hotkey = SpenderRewardHotkey::getInstance().document();
+    EXPECT_TRUE(SpenderRewardHotkey::getInstance().isShown());
+    EXPECT_EQ(hotkey->GetElementById("image")->GetAttribute("src"), "spender_chest_locked.svg");
+    EXPECT_FALSE(hotkey->GetElementById("timer")->IsClassSet("hidden"));
+    EXPECT_FALSE(hotkey->GetElementById("timer_count")->GetInnerText().empty());
 }
 
 /// The spender's vault stands in the city once its gate opens, and a tap on it opens the spender hub.

@@ -385,7 +385,17 @@ TEST(StoreJourney, TheGoldButtonShowsTheTabsTheBannerAndAProgressionChainThatAct
         kPatience));
     ASSERT_TRUE(client.runUntil([&] { return bool(seekSale(journey, kChainReward, "buy_button")); }, kPatience));
     client.frames(3);
+    // The kingdom is slow to answer the claim: the button is held for two seconds and then takes taps again, while the
+    // claim is still under way.
+    journey.sandbox.fail({.match = "purchase/redeem", .mode = SandboxFault::Mode::Delay, .count = 1, .seconds = 6});
     tapInSale(journey, kChainReward, "buy_button");
+    const auto held = [&] {
+        const Ref<rml::Element> button = inSale(journey, kChainReward, "buy_button");
+        return button && button->IsClassSet("base_btn_bg_grey");
+    };
+    EXPECT_TRUE(held()) << "the tapped claim holds its button";
+    EXPECT_TRUE(client.runUntil([&] { return !held(); }, kPatience)) << "the button takes taps again";
+    EXPECT_NE(claimState(kChainReward), SaleFormatUtils::PROGRESSION_SALE_CLAIMED) << "before the kingdom answers";
     ASSERT_TRUE(client.runUntil([] { return claimState(kChainReward) == SaleFormatUtils::PROGRESSION_SALE_CLAIMED; },
                                 kPatience));
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("v_collect_animation.rml"); }, kPatience));

@@ -1385,6 +1385,20 @@ TEST_F(PlayJourney, ThePlayerBookmarksAPlaceTeleportsThereAndRaidsABot) {
     client.advance(1);
     EXPECT_FALSE(screen.isOpen("worldmap_bookmark.rml")) << "the map shows the place";
     screen.shoot("play_bookmark_goto");
+    // A place bookmarked after the list was first shown stands in the list the next time.
+    const Ref<WorldMapTile> third = nearestTile([&](const WorldMapTileData& tile) {
+        return isOpenLand(tile) && !(tile.location() == target) && !(tile.location() == other->data.location());
+    });
+    ASSERT_TRUE(third);
+    ASSERT_NO_FATAL_FAILURE(bookmarkAgain(third));
+    ASSERT_TRUE(client.runUntil([&] { return asked("bookmark/create_bookmark") == 3 && client.isQuiet(); }));
+    for (int i = 0; i < 4 && screen.isOpen("world_bookmark_popup.rml"); ++i)
+        screen.pressBack();
+    press("bookmarks_btn");
+    ASSERT_TRUE(reaches("worldmap_bookmark.rml"));
+    EXPECT_TRUE(client.runUntil([&] { return screen.childTexts("bookmarks").size() == 3; }))
+        << testing::PrintToString(screen.childTexts("bookmarks"));
+    leave("worldmap_bookmark.rml");
 
     // The player holds an advanced teleport: the placement menu offers it, and its confirm moves the city.
     tapOnMap(place);

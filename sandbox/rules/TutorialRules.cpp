@@ -250,7 +250,9 @@ Value dungeonLesson() {
             {"slice_type", 15},
             {"name", "The crypt"},
             {"numSteps", 4},
-            {"trigger", {{"lua", "scene == 'Dungeon' and not tutorialCompleted(15)"}}},
+            // Only where the dungeon's gate is open for the player.
+            {"trigger",
+             {{"lua", "scene == 'Dungeon' and isGameFeatureActive('DungeonFeature') and not tutorialCompleted(15)"}}},
             {"steps", Value::list({step(2401, 1, "", "", "", "video", "dungeon_intro"),
                                    step(2402, 2, "", "", "", "playAudioEvent", "tutorialDungeonEnter"), moves, map})}};
 }
@@ -541,13 +543,16 @@ Value cavesLesson() {
     Value atEnter = step(3901, 1, "FTE_box.rml", "tutorial_caves_title", "tutorial_caves_enter_text", "waitForUIClick",
                          "GetSpeedDungeonId('pc_mine')");
     atEnter.set("popup_pos", "8,66");
-    return {{"slice_id", 221},
-            {"slice_type", 30},
-            {"name", "The prize caves"},
-            {"numSteps", 1},
-            {"trigger",
-             {{"rml", "prize_cave_root.rml"}, {"lua", "tutorialSliceCompleted(220) and not tutorialCompleted(30)"}}},
-            {"steps", Value::list({atEnter})}};
+    return {
+        {"slice_id", 221},
+        {"slice_type", 30},
+        {"name", "The prize caves"},
+        {"numSteps", 1},
+        {"trigger",
+         // The kingdom trials its lessons by the players' groups; this one has a single group, which holds everyone.
+         {{"rml", "prize_cave_root.rml"},
+          {"lua", "tutorialSliceCompleted(220) and not tutorialCompleted(30) and getGroupID(1) == 1"}}},
+        {"steps", Value::list({atEnter})}};
 }
 
 /// The slices that start from what the player does, after the first-time part.
@@ -562,7 +567,9 @@ Value contextualSlices(Call& call) {
          {"name", "Idle builders"},
          {"numSteps", static_cast<int>(idleSteps.size())},
          {"skippable", true},
-         {"trigger", {{"lua", "scene == 'City' and idleTimeElapse >= 60 and not tutorialCompleted(10)"}}},
+         // It waits out the first-time part, whose own guides lead the player meanwhile.
+         {"trigger",
+          {{"lua", "scene == 'City' and idleTimeElapse >= 60 and not tutorialCompleted(10) and not isActiveFTE()"}}},
          {"steps", idleSteps}},
         {{"slice_id", 202},
          {"slice_type", 11},

@@ -1490,6 +1490,33 @@ TEST_F(PlayJourney, ThePlayerBookmarksAPlaceTeleportsThereAndRaidsABot) {
     ASSERT_TRUE(client.runUntil([&] { return raid() && raid()->isHeroPresent(); })) << "the hero rides along";
     EXPECT_TRUE(client.runUntil([] { return !Hero::current()->inCity(); })) << "the hero has left the city";
     screen.shoot("play_raid");
+    // The raid's troops, from its Info on the map, name the hero that leads it and its level above the units.
+    const auto isRaid = [](const WorldMapArmy& army) { return army.type == "attack"; };
+    ASSERT_TRUE(client.runUntil([] {
+        return std::ranges::any_of(WorldScene::GetInstance()->armiesInView(), [](const Ref<WorldMapArmy>& army) {
+            return army->type == "attack" && army->march_army;
+        });
+    })) << "the map draws the raid";
+    ASSERT_NO_FATAL_FAILURE(tapMarch(client, isRaid));
+    client.advance(0.5);
+    tapRadial("Info");
+    ASSERT_TRUE(reaches("marchingtroop_popup.rml"));
+    press("troops_btn");
+    ASSERT_TRUE(reaches("armies_viewtroop_popup.rml"));
+    {
+        const std::string details = screen.text("details");
+        EXPECT_NE(details.find(localize("army_details_hero_name")), std::string::npos) << details;
+        EXPECT_NE(details.find(localize(Hero::current()->name())), std::string::npos) << details;
+        EXPECT_NE(details.find(localize("crafting_level") + " " + std::to_string(Hero::current()->level())),
+                  std::string::npos)
+            << details;
+        EXPECT_LT(details.find(localize(Hero::current()->name())), details.find(localize("army_details_troop_name")))
+            << "the hero comes above the units: " << details;
+    }
+    screen.shoot("play_raid_troops_with_hero");
+    press("armies_viewtroop_popup_1");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("armies_viewtroop_popup.rml"); }));
+    leave("marchingtroop_popup.rml");
 
     // A raid out keeps the city from raising a shield: the boosts' shield says why and keeps the item.
     const auto ownCity = [](const WorldMapTileData& tile) {

@@ -2979,6 +2979,44 @@ TEST_F(PlayJourney, TheHeroFightsACreatureForItsAlliance) {
     tapWhenShown("accept");
     ASSERT_TRUE(client.runUntil([&] { return attacksLeft() > 0 && refill.getCount() == refills - 1; }));
     leave("v_single_item_popup.rml");
+    // One attack spent, the golem's popup counts down to the next coming back; at the end of the countdown the
+    // block is set up again from what the player holds, and, the due time being past, no further countdown runs.
+    {
+        const int full = UserAttackDataLimit::Get("solo_limit_elite")->max_attacks();
+        ASSERT_GT(full, 1);
+        if (!screen.isOpen("hero_pve_popup.rml")) {
+            tapOnMap(nearestTile([](const WorldMapTileData& tile) {
+                return WorldMapTileData::GetTileType(tile) == WorldMapTileData::Type::Creature &&
+                       tile.object_id() == kGolem;
+            }));
+            tapRadial("Hero");
+            ASSERT_TRUE(reaches("hero_pve_popup.rml"));
+        }
+        journey.sandbox.setRecords(
+            User::current()->id(),
+            {{"UserAttackDataLimit",
+              {{"solo_limit_elite", {{"attacks_remaining", full - 1}, {"refill_ts", serverTime() + 2}}}}}});
+        const auto countdown = [&] {
+            const Ref<rml::Document> popup = screen.document("hero_pve_popup.rml");
+            return popup && popup->GetScope()["_attack_limit_countdown"_k].isPresent();
+        };
+        ASSERT_TRUE(client.runUntil([&] { return attacksLeft() == full - 1 && countdown(); }));
+        EXPECT_TRUE(screen.isVisible("countdown_timer"));
+        EXPECT_EQ(screen.text("remain_num"), localize("count_of_total", {{"count", full - 1}, {"total", full}}));
+        const std::string atFirst = screen.text("countdown_timer");
+        EXPECT_FALSE(atFirst.empty());
+        ASSERT_TRUE(client.runUntil([&] { return !countdown(); }, 10)) << "the countdown reaches its end";
+        EXPECT_TRUE(screen.isOpen("hero_pve_popup.rml"));
+        EXPECT_EQ(screen.text("remain_num"), localize("count_of_total", {{"count", full - 1}, {"total", full}}))
+            << "the block is set up again";
+        client.advance(1);
+        EXPECT_FALSE(countdown()) << "a countdown of nothing is not started again";
+        journey.sandbox.setRecords(
+            User::current()->id(),
+            {{"UserAttackDataLimit", {{"solo_limit_elite", {{"attacks_remaining", full}, {"refill_ts", false}}}}}});
+        ASSERT_TRUE(client.runUntil([&] { return attacksLeft() == full; }));
+        EXPECT_FALSE(screen.isVisible("countdown_timer")) << "a full limit counts nothing down";
+    }
     // With no refill left, the popup offers to get more in the place of its use: the store opens.
     const double left = attacksLeft();
     const std::string refillId = std::to_string(refill.id());

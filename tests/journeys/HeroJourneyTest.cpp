@@ -154,7 +154,10 @@ TEST(HeroJourney, TheHallsSummonsDrawTheFreeDrawAndTheScrollsHeld) {
     ASSERT_TRUE(
         client.runUntil([&] { return screen.text("hero_summon_cards_common/cost_owned") == "You hold 3"; }, kPatience))
         << screen.text("hero_summon_cards_common/cost_owned");
-    EXPECT_EQ(screen.text("summon_name"), "Hunt Summon") << "the running event's summon shows first";
+    // The kill event reaches the player on one of the kingdom's ticks and counts once the kingdom has matched the
+    // player to it, both of which may come after the page opened; the page then takes in its summon.
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("summon_name") == "Hunt Summon"; }, kPatience))
+        << "the running event's summon shows first: " << screen.text("summon_name");
     EXPECT_EQ(screen.text("summon_free"), "Free draws: 2") << "the scroll summon's and the event summon's";
     EXPECT_TRUE(screen.hasClass("hero_summon_cards_premium_recruit", "disabled")) << "no seal is held";
     EXPECT_FALSE(screen.isVisible("hero_summon_cards_premium_free")) << "the premium summon has no free draw";

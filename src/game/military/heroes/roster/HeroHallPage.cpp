@@ -9,6 +9,7 @@
 #include "framework/ui/widgets/Popup.h"
 #include "game/buildings/pages/BuildingPage.h"
 #include "game/events/GameEventSolo.h"
+#include "game/events/GameEvents.h"
 #include "game/items/EmpireInventory.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/military/heroes/CustomHeroDefinition.h"
@@ -72,11 +73,14 @@ class Page final : public GeneralBuildingPage {
         _summons.build(within("summon_list"), guard([this] { refresh(); }));
         listenTo<Hero>([this] { refresh(); });
         listenTo<EmpireInventory>([this] { refresh(); });
-        // An event brings its own summon, also when its record comes after the page opened.
-        listenTo<GameEventSolo>([this] {
+        // An event brings its own summon, also when its record comes after the page opened. A new event counts only
+        // once the server has matched the player to it, which is told apart from its record.
+        const auto eventsChanged = [this] {
             _summons.rebuildIfChanged();
             refresh();
-        });
+        };
+        listenTo<GameEventSolo>(eventsChanged);
+        observe(GameEvents::kGameEventsUpdatedNotification, eventsChanged);
         if (param("startTab"_k).integer() == kLookTab)
             after(0, [this] { chooseLook(); });
     }

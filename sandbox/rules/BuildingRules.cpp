@@ -28,6 +28,8 @@ constexpr std::pair<int, std::string_view> kStartingBuildings[] = {
     {21, "building_c_rural_farm"}, {22, "building_c_rural_logcamp"}, {23, "building_c_rural_quarry"},
     {32, "building_u_bestiary"},
 };
+constexpr int kFirstFarmSlot = 21;
+constexpr const char* kFirstFarmTag = "first_farm";
 constexpr std::string_view kFeatures[] = {
     "ExpectClient",    "NewBuildingPlot2Feature", "ItemConvertFeature",      "DragonDenUnlockFeature",
     "DeepLinkFeature", "CityInvasionFeature",     "WatchtowerUnlockFeature", "SwapHeroActiveGarrisonFeature"};
@@ -501,6 +503,8 @@ void placeFirstBuildings(Call& call) {
         call.player.set("GameFeatureCohort", "Global", {{feature, call.now}});
     for (const auto& [slot, uid] : kStartingBuildings)
         place(call, slot, call.row("Building", "uid", uid));
+    // The lessons and the go-to find the first farm by its tag, whichever farm stands higher later.
+    call.player.set("building", keyOf(kFirstFarmSlot), {{"tutorial_tag", kFirstFarmTag}});
     placePlayersBuildings(call);
     call.player.set("FreeformBuildingSlotIndex", kCityKey, {{"client_slot_start", 1000}});
 }

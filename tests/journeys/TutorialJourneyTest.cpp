@@ -4,6 +4,7 @@
 #include "framework/diagnostics/UserActions.h"
 #include "framework/engine/Localizator.h"
 #include "framework/engine/ZRGraphics.h"
+#include "framework/net/Net.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/views/PageView.h"
@@ -38,13 +39,16 @@
 #include "game/tutorial/worlds/FTUETutorialWorldController.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
+#include "platform/app/NotificationNames.h"
 #include "platform/app/SystemTime.h"
 #include "platform/app/ZRNotificationCenter.h"
+#include "platform/device/ExternalServices.h"
 #include "platform/devtools/DeveloperConsole.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/Window.h"
 #include "platform/input/Input.h"
 #include "platform/rml/Element.h"
+#include "platform/scenegraph/graph/SpriteNode.h"
 #include "support/CityTaps.h"
 #include "support/Journey.h"
 #include "support/LessonWorld.h"
@@ -1938,6 +1942,57 @@ TEST(TutorialJourney, APlayerOfTheTestsSandboxStartsInTheCityWithTheTutorialBehi
     EXPECT_FALSE(TutorialManager::getInstance().isActive());
     EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
     EXPECT_TRUE(TutorialManager::getInstance().isSliceCompletedByType(1));
+}
+
+/// A note that names the first farm by the tag that the kingdom gives it, followed on the world map, brings the player
+/// home and points at that farm, though another farm stands higher.
+TEST(TutorialJourney, ANoteThatNamesTheFirstFarmByItsTagPointsAtThatFarmThoughAnotherStandsHigher) {
+    constexpr int kFirstFarm = 21;
+    constexpr int kHigherFarm = 24;
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    journey.sandbox.setRecords(
+        User::current()->id(),
+        {{"building", {{"1." + std::to_string(kHigherFarm), {{"building_id", 3}, {"level", 3}, {"unlock_time", 0}}}}}});
+    ASSERT_TRUE(client.runUntil([&] {
+        const Ref<City> city = City::current();
+        const Ref<SyncedBuilding> tagged = city ? city->getBuildingAtSlot(kFirstFarm) : nullptr;
+        const Ref<SyncedBuilding> higher = city ? city->getBuildingAtSlot(kHigherFarm) : nullptr;
+        return tagged && tagged->tutorial_tag() == "first_farm" && higher && higher->getLevel() == 3;
+    }));
+    ASSERT_LT(City::current()->getBuildingAtSlot(kFirstFarm)->getLevel(), 3);
+    platform::PushService::GetInstance().deliverToken("device-token-1", "fcm");
+    ASSERT_TRUE(client.runUntil([&] {
+        const std::vector<std::string> sent = journey.sandbox.requests();
+        return std::ranges::find(sent, "push/set_token") != sent.end();
+    }));
+    ASSERT_TRUE(client.runUntil(Net::isConnected));
+
+    journey.screen.tap("nav_scene");
+    ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "Field"; }));
+    ZRNotificationCenter& center = ZRNotificationCenter::GetInstance();
+    center.post(platform::notifications::kApplicationBackground);
+    center.post(platform::notifications::kApplicationForeground);
+    platform::PushService::GetInstance().deliverNotification(
+        {{"qd",
+          {{"uid", "pushnote_city_advice"},
+           {"delivered", 1700000001},
+           {"data", "{\"uid\":\"building_c_rural_farm\",\"tutorial_tag\":\"first_farm\"}"}}}});
+    center.post(platform::notifications::kApplicationActive);
+    ASSERT_TRUE(client.runUntil([&] {
+        const Ref<CityScene> city = CityScene::GetInstance();
+        return client.countLogged("attempt to navigate to goto_dest was successful") > 0 &&
+               SceneManager::GetInstance().getActiveSceneName() == "City" && city && city->handSpriteNode();
+    }));
+    const Ref<CityScene> city = CityScene::GetInstance();
+    const Vector3f hand = city->handSpriteNode()->getPosition();
+    const auto distance = [&](int slot) {
+        const Vector3f at = city->getRenderSlotById(slot)->getPosition();
+        return std::hypot(hand.x - at.x, hand.y - at.y);
+    };
+    EXPECT_LT(distance(kFirstFarm), distance(kHigherFarm)) << "the hand points at the higher farm, not the tagged one";
+    journey.screen.shoot("goto_first_farm_by_tag");
 }
 
 } // namespace

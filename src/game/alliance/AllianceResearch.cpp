@@ -373,7 +373,7 @@ double GetBadgeCount() {
     if (const TimedResetLimit* own = getAllianceResearchLimit())
         remaining[own->getBuffUid()] = remainingOf(*own);
     for (const ResearchCategory* category : ResearchCategory::GetAll()) {
-        if (!ResearchCategory::isLocationSpecific(category, "alliance") || category->flag("hidden"_k))
+        if (!ResearchCategory::isLocationSpecific(category, "alliance") || category->hidden())
             continue;
         if (const std::optional<std::string> uid = categoryLimit(category->uid()))
             if (const TimedResetLimit* limit = limitNamed(*uid))

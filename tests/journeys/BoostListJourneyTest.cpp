@@ -177,6 +177,7 @@ TEST(BoostListJourney, TheOpenListShowsTheClubsBenefitsOnceThePlayerJoins) {
     ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("subscription_club_speedups"); }, kPatience))
         << screen.text("boosts");
     EXPECT_EQ(screen.text("subscription_club_speedups/name"), "Speed-ups every day");
+    screen.shoot("boost_list_club");
     EXPECT_FALSE(screen.isVisible("no_boosts"));
 }
 

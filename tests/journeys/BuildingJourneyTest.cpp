@@ -527,6 +527,7 @@ TEST(BuildingJourney, TheWallsLockedSalvageOffersTheStore) {
         return nullptr;
     };
     ASSERT_TRUE(client.advanceUntil([&] { return bool(storeButton()); }, 3));
+    screen.shoot("wall_salvage_locked");
     screen.tap(storeButton());
     ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("gold_store_page.rml"); }))
         << testing::PrintToString(screen.documents());

@@ -266,6 +266,7 @@ TEST(CasinoJourney, ALockedGameSaysSoAndASecondLevelCasinoOffersTheHighRoller) {
     screen.tap("casino_enter_3");
     ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("error_popup.rml"); }));
     EXPECT_FALSE(screen.isOpen(CasinoScreens::kSpin)) << "a locked game's board does not open";
+    screen.shoot("journey_casino_locked_game");
     const Ref<rml::Element> buttons = screen.document("error_popup.rml")->GetElementById("buttons");
     ASSERT_TRUE(buttons && buttons->GetNumChildren() > 0);
     screen.tap(buttons->GetChild(0));

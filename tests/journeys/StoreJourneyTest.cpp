@@ -790,6 +790,7 @@ TEST(StoreJourney, ASmallCardOpensWhatItHoldsAndIsBoughtFromThere) {
         client.advance(0.5);
     }
     ASSERT_FALSE(cardOutOfView()) << "the card out of reach";
+    journey.screen.shoot("store_small_card_scrolled");
     // The card shows its first thing's picture, with how many, in place of the placeholder.
     const Ref<rml::Element> art = inSale(journey, kSmallCard, "center_art_shared");
     EXPECT_EQ(art->GetAttribute("src"), ItemDenomUtils::GetImageUrlByUid("pi_speedup_60m").value_or("?"));

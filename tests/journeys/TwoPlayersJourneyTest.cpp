@@ -917,6 +917,7 @@ TEST(TwoPlayersJourney, TheyMeetJoinChatWriteHelpAndOneRaidsTheOtherAndEachSeesT
         const std::string given = screen.text("rally_troops");
         EXPECT_NE(given.find(localize("calliancewarrallytable_title")), std::string::npos) << given;
         EXPECT_NE(given.find(localize(Unit::Get(1)->text("name"_k))), std::string::npos) << given;
+        screen.shoot("two_players_rally_troops");
         screen.tap("join_rally");
         ASSERT_TRUE(second.client().runUntil([&] { return screen.isOpen(FormationScene::kDocument); }, kPatience));
         const Ref<FormationDocument> formation =
@@ -1123,6 +1124,10 @@ TEST(TwoPlayersJourney, AMemberReinforcesAnAllyThatARivalsRallyIsAfterFromTheWar
     ASSERT_TRUE(first.client().runUntil([&] { return screen.isOpen("alliance_war.rml"); }, kPatience));
     ASSERT_TRUE(showsSoon(first.client(), screen, "reinforce_defender"));
     EXPECT_FALSE(screen.isVisible("join_rally")) << "a defence is not joined";
+    // The rival's one soldier is counted as one, not as "1 troops".
+    const std::string members = screen.text("slot_list");
+    EXPECT_NE(members.find("1 troop"), std::string::npos) << members;
+    EXPECT_EQ(members.find("1 troops"), std::string::npos) << members;
     screen.shoot("two_players_defence_to_reinforce");
     // Without an embassy the ally's city takes no troops, and the page says so.
     screen.tap("reinforce_defender");

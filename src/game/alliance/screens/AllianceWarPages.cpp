@@ -227,7 +227,8 @@ class WarPage final : public DocumentController {
             detail = localize("alliance_war_slot_arrives", {{"time", slot.getTimerString()}});
         const double troops = slot.getField("total_rallied_troop_count"_k).number();
         if (troops > 0)
-            detail += " · " + localize("alliance_war_slot_troops", {{"count", comma_format(troops)}});
+            detail += " · " + localize(troops == 1 ? "alliance_war_slot_troops_one" : "alliance_war_slot_troops",
+                                       {{"count", comma_format(troops)}});
         return detail;
     }
 

@@ -17,7 +17,6 @@
 #include "game/skills/HeroSkillPreset.h"
 #include "game/skills/beast/BeastSkillScene.h"
 #include "game/skills/hero/HeroSkillHeader.h"
-#include "game/skills/hero/HeroSkillPages.h"
 #include "game/skills/hero/HeroSkillScene.h"
 #include "platform/input/Input.h"
 #include "platform/rml/Element.h"
@@ -364,9 +363,7 @@ TEST_F(PresetJourney, ALoadoutLearnsSkillsOfItsOwnAndIsEmptiedFromItsPage) {
         return scene && scene->getState() == NodeProgressionSceneController::STATE::OPENED;
     }));
     journey.screen.shoot("preset_skill_tree");
-    const HeroSkillPageSource loadout{.hero = Hero::current(), .hero_preset = HeroPreset::Get("1.1")};
-    HeroSkillSceneController::OpenHeroSkill("hskill_blade", Hero::current(),
-                                            HeroSkillViewModel::Get("hskill_blade", std::nullopt, loadout));
+    tapWhenShown("hskill_blade");
     ASSERT_TRUE(reaches("v_hero_skill_purchase_popup.rml"));
     tapWhenShown("unlock_button");
     ASSERT_TRUE(journey.client.runUntil([&] { return saved("preset_hero_skill", "1.1.101") == 1; }));
@@ -451,9 +448,7 @@ TEST_F(PresetJourney, AHeroSkillPresetIsFilledFromTheSkillHeaderAndWorn) {
     ASSERT_TRUE(journey.client.settle());
     journey.screen.shoot("skill_preset_tree");
     EXPECT_TRUE(journey.screen.isVisible("preset_slots")) << "the preset's tree keeps its header";
-    const HeroSkillPageSource preset{.hero = Hero::current(), .skill_preset_slot = 1};
-    HeroSkillSceneController::OpenHeroSkill("hskill_vigor", Hero::current(),
-                                            HeroSkillViewModel::Get("hskill_vigor", std::nullopt, preset));
+    tapWhenShown("hskill_vigor");
     ASSERT_TRUE(reaches("v_hero_skill_purchase_popup.rml"));
     press("learn_button");
     ASSERT_TRUE(journey.client.runUntil([&] { return saved("preset_hero_skill", "1.1000001.101") == 1; }));
@@ -485,9 +480,7 @@ TEST_F(PresetJourney, AFilledHeroSkillPresetIsWornFromThePresetList) {
         return scene && scene->getState() == NodeProgressionSceneController::STATE::OPENED;
     }));
     ASSERT_TRUE(journey.client.settle());
-    const HeroSkillPageSource preset{.hero = Hero::current(), .skill_preset_slot = 1};
-    HeroSkillSceneController::OpenHeroSkill("hskill_vigor", Hero::current(),
-                                            HeroSkillViewModel::Get("hskill_vigor", std::nullopt, preset));
+    tapWhenShown("hskill_vigor");
     ASSERT_TRUE(reaches("v_hero_skill_purchase_popup.rml"));
     // The kingdom is slow to answer the learn: the player is back on the list before the preset holds it, and the
     // list offers to wear the preset as soon as the answer comes.

@@ -9,6 +9,7 @@
 #include "game/city/City.h"
 #include "game/city/production/CityInvestment.h"
 #include "game/cityscene/CityScene.h"
+#include "game/cityscene/buildings/RenderBuilding.h"
 #include "game/hud/HudIcon.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/store/EmpireInAppSale.h"
@@ -832,14 +833,25 @@ TEST(ChestsJourney, TheSpeedupTreasurySplitsAnHourIntoFiveMinuteSpeedups) {
     ASSERT_TRUE(journey.reachGame());
     journey.sandbox.setRecords(
         User::current()->id(),
-        {{"building", {{"1.20", {{"building_id", 16}, {"level", 1}}}, {"1.19", {{"building_id", 17}, {"level", 1}}}}}});
+        {{"building", {{"1.20", {{"building_id", 16}, {"level", 1}}}, {"1.18", {{"building_id", 17}, {"level", 1}}}}}});
     ASSERT_TRUE(
         client.runUntil([] { return City::current()->getHeroBonus("unlock_speedup_treasury") > 0; }, kPatience));
     const auto count = [](std::string_view uid) { return FavorItem::GetByUID(uid)->getCount(); };
     const double fiveMinutes = count("pi_speedup_5m");
     ASSERT_EQ(count("pi_speedup_60m"), 1);
 
-    BuildingDocuments::TryShow("building_u_speedup_treasury", {}, {}, {{"skip_radial_menu", true}});
+    // The player taps the speed-up treasury standing in the city.
+    constexpr int kSpeedupTreasurySlot = 18;
+    ASSERT_TRUE(client.runUntil(
+        [] {
+            const Ref<RenderBuilding> shown = CityScene::GetInstance()->getRenderSlotById(kSpeedupTreasurySlot);
+            return shown && shown->uid == "building_u_speedup_treasury";
+        },
+        kPatience));
+    ASSERT_TRUE(client.settle());
+    Popup::CloseAll();
+    client.advance(0.4);
+    CityScene::GetInstance()->clickTarget(kSpeedupTreasurySlot);
     ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("split_button"); }, kPatience))
         << testing::PrintToString(screen.documents());
     screen.tap("split_button");

@@ -1560,6 +1560,21 @@ void playCavesLesson(Journey& journey) {
     const Ref<rml::Element> enter = TutorialManager::getInstance().watchedElement();
     ASSERT_TRUE(enter);
     EXPECT_EQ(enter->GetId(), "prize_cave_enter_1");
+    // The page scrolls its list to the cave it favours once the list is laid out; the box stays on the mine's Enter,
+    // which its list keeps in view, and not on what lies above the list.
+    ASSERT_TRUE(journey.client.settle());
+    const Ref<rml::Element> shown = journey.screen.find("prize_cave_enter_1");
+    ASSERT_TRUE(shown);
+    const RectF banner = shown->GetRenderedBounds();
+    const Ref<rml::Element> frame = journey.screen.find("scroll_frame");
+    const Ref<rml::Element> overlay = journey.screen.find("highlight_overlay");
+    ASSERT_TRUE(frame && overlay);
+    const RectF view = frame->GetRenderedBounds();
+    const RectF box = overlay->GetRenderedBounds();
+    EXPECT_GE(banner.top(), view.top() - 0.5) << "the mine's Enter lies above its list's view";
+    EXPECT_LE(banner.bottom(), view.bottom() + 0.5) << "the mine's Enter lies below its list's view";
+    EXPECT_NEAR(box.top(), banner.top(), 8) << "the box is not on the mine's Enter";
+    EXPECT_NEAR(box.bottom(), banner.bottom(), 8) << "the box is not on the mine's Enter";
     journey.screen.shoot("tutorial_caves_enter");
     journey.screen.tap("highlight_overlay");
     ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(30); }));

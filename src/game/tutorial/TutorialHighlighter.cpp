@@ -61,6 +61,27 @@ void revealInItsScroller(const Ref<rml::Element>& element) {
     view->SetScrollTop(view->GetScrollTop() + shown.top() - port.top() - (port.size.h - shown.size.h) / 2);
 }
 
+bool standsIn(const rml::Element& element, const rml::Document& document) {
+    Ref<rml::Element> at = element.GetParentNode();
+    while (at && at.get() != &document)
+        at = at->GetParentNode();
+    return bool(at);
+}
+
+/// Keeps what the step points at in sight while it shows. A page that fills its content anew, as an answer comes,
+/// replaces the element that the step found by one of the same id, and the box follows the one that the page shows
+/// now. A page that scrolls its list to a place of its own choosing, once it is laid out, would carry the element out
+/// of its scroller's view, with the box left over whatever lies there instead: the element comes back into view.
+void keepInSight(SearchResult& found) {
+    if (!found.element || !found.document)
+        return;
+    if (!found.element->GetId().empty() && !standsIn(*found.element, *found.document))
+        if (const Ref<rml::Element> shown = found.document->GetElementById(found.element->GetId()))
+            found.element = shown;
+    if (!hasScript(found.document, "scrollToElement") && standsIn(*found.element, *found.document))
+        revealInItsScroller(found.element);
+}
+
 } // namespace
 
 std::optional<SearchResult> SearchAllLocations(std::string_view rawName, std::string_view location) {
@@ -136,6 +157,7 @@ std::optional<std::string> SetupHighlightAndArrow(const Ref<rml::Document>& docu
 void UpdateHighlightAndArrow(const Ref<rml::Document>& document, const Ref<TutorialStep>& step, double pulse) {
     State& s = state();
     if (s.watcherData && document && s.target && s.target->highlight && step) {
+        keepInSight(*s.watcherData);
         const Ref<rml::Element> element = s.watcherData->element;
         const Ref<rml::Element> frame = document->GetElementById("highlight_overlay");
         if (element)

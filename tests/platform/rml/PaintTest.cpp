@@ -82,6 +82,23 @@ TEST_F(PaintTest, AProgressBarRunsByTheServerTime) {
     EXPECT_EQ(byId("p")->GetValue(), "0.75");
 }
 
+TEST_F(PaintTest, AScrolledBoxInsideAScrollingPageIsDrawnWhereItsBoundsSay) {
+    gfx::Window::GetInstance().setSize({120, 200});
+    load("<div class='page'><div id='body' class='body'><div class='head'/><div id='frame'><div class='list'>"
+         "<div class='gap'/><div class='banner'><div id='mark'/></div><div class='gap'/></div></div></div></div>",
+         "body{background:#000} .page{position:absolute;left:0;right:0;top:0;bottom:0;display:flex;"
+         "flex-direction:column} .body{flex:1;min-height:0;padding:4px;overflow-y:auto} .head{height:60px}"
+         "#frame{height:100px;overflow-y:auto} .list{display:flex;flex-direction:column} .gap{height:90px}"
+         ".banner{position:relative;padding:2px} #mark{height:20px;background:#0f0}");
+    client.frame();
+    byId("frame")->SetScrollTop(70);
+    client.frame();
+    const RectF bounds = byId("mark")->GetRenderedBounds();
+    EXPECT_EQ(bounds.top(), 4 + 60 + 90 + 2 - 70);
+    expectPixel(50, static_cast<int>(bounds.top() + bounds.size.h / 2), {0, 255, 0}, "the box where its bounds say");
+    expectPixel(50, 4 + 60 + 90 + 2 + 10, {0, 0, 0}, "nothing where it was before the scroll");
+}
+
 struct GreenPicture final : Picture {
     SizeF getSize() const override { return {30, 10}; }
     void draw(gfx::Canvas& canvas, const RectF& box) override { canvas.fillRect(box, gfx::Rgba(0, 255, 0)); }

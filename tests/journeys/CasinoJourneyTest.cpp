@@ -1,6 +1,7 @@
 #include "base/Numbers.h"
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
+#include "framework/ui/widgets/Popup.h"
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/city/City.h"
 #include "game/events/GameEvents.h"
@@ -266,6 +267,9 @@ TEST(CasinoJourney, ALockedGameSaysSoAndASecondLevelCasinoOffersTheHighRoller) {
     screen.tap("casino_enter_3");
     ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("error_popup.rml"); }));
     EXPECT_FALSE(screen.isOpen(CasinoScreens::kSpin)) << "a locked game's board does not open";
+    EXPECT_EQ(Popup::GetPopup("error_popup.rml")->GetData()["title"_k].text(), "casino_locked_title")
+        << "the notice reads as a lock, not as a fault";
+    EXPECT_EQ(Popup::GetPopup("error_popup.rml")->GetData()["description"_k].text(), "casino_locked_notice");
     screen.shoot("journey_casino_locked_game");
     const Ref<rml::Element> buttons = screen.document("error_popup.rml")->GetElementById("buttons");
     ASSERT_TRUE(buttons && buttons->GetNumChildren() > 0);

@@ -64,7 +64,8 @@ class CasinoRootPage final : public GeneralBuildingPage {
                          {{"layout_id", layoutId}, {"event_id", eventId}, {"event_type", eventType}});
         });
         publish("LockEnterCasinoLayout", [] {
-            Popup::LoadModal("error_popup.rml", {{"title", "error_title"}, {"description", "casino_locked"}});
+            Popup::LoadModal("error_popup.rml",
+                             {{"title", "casino_locked_title"}, {"description", "casino_locked_notice"}});
         });
         publish("ShowRewards",
                 [](int layoutId) { Popup::LoadModal(CasinoScreens::kRewards, {{"layout_id", layoutId}}); });

@@ -105,6 +105,7 @@ TEST(BoostListJourney, ANoteAboutABoostOpensTheListOfRunningBoostsAndTheirTimes)
         << testing::PrintToString(screen.documents());
 
     EXPECT_FALSE(screen.isVisible("no_boosts"));
+    EXPECT_EQ(screen.text("top_title"), "Active Boosts") << "the page's bar names it";
     EXPECT_EQ(screen.text("boost_buff_build_speed_10/name"), "Swift Builders");
     EXPECT_EQ(screen.text("boost_buff_build_speed_10/benefit"), "+10% Construction Speed");
     const std::string left = screen.text("boost_buff_build_speed_10/time");

@@ -3,6 +3,7 @@
 #include "base/Markup.h"
 #include "base/Sort.h"
 #include "framework/core/format/NumberFormatter.h"
+#include "framework/engine/Localizator.h"
 #include "framework/ui/documents/Documents.h"
 #include "game/city/City.h"
 #include "game/city/buffs/Buff.h"
@@ -74,6 +75,7 @@ std::vector<Ref<EmpireSubscription>> runningSubscriptions() {
 
 class BuffPopupController final : public DocumentController {
     void onLoad() override {
+        publish("getTopTitle", [] { return localize("buff_popup_title"); });
         closeOnClick("close_btn");
         refresh();
         listenTo<CityBuff>([this] { refresh(); });

@@ -1564,8 +1564,9 @@ TEST_F(PlayJourney, TheSiloPreparesAMissileThatThePlayerAimsAtABotsCityFromTheMa
                                         "Shield breaker"}));
     const double speedups = owned("pi_speedup_1m");
     EXPECT_EQ(screen.text("selected_cost"), fmt::format("{} / 2", speedups));
-    EXPECT_EQ(screen.text("selected_cooldown"), NumberFormatter::formatTimer(90))
-        << "how long the slot rests: the silo takes a quarter off the strike missile's two minutes";
+    // How long the slot rests: the silo takes a quarter off the strike missile's two minutes, once its level is in.
+    EXPECT_TRUE(client.runUntil([&] { return screen.text("selected_cooldown") == NumberFormatter::formatTimer(90); }))
+        << screen.text("selected_cooldown");
     screen.shoot("play_silo");
     press("prepare_btn");
     ASSERT_TRUE(client.runUntil([&] { return held() && held()->isPreparing(); }));

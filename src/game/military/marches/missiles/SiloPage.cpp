@@ -4,6 +4,7 @@
 #include "framework/scene/rtt/PrefabRTTScene.h"
 #include "framework/ui/widgets/CommonPopups.h"
 #include "framework/ui/widgets/timers/TimeBar.h"
+#include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
 #include "game/military/marches/EmpireMissile.h"
 #include "game/military/marches/MarchingCityTimer.h"
@@ -52,6 +53,8 @@ void SiloPage::onLoad() {
     });
     listenTo<EmpireMissile>([this] { refresh(); });
     listenTo<EmpireMissileCooldown>([this] { refresh(); });
+    // The silo's own level takes time off the missiles, so a building that comes in or changes moves the figures.
+    listenTo<SyncedBuilding>([this] { showTimes(); });
     every(1, [this] { refresh(); });
     listMissiles();
 }
@@ -98,13 +101,18 @@ void SiloPage::select(const Missile& missile) {
     setLocalizedText("selected_name", _selected->getName());
     setText("selected_damage", _selected->getLocalizedDamageStr());
     setText("selected_cost", _selected->getCostStr());
-    if (const Ref<City> city = City::current()) {
-        setText("selected_time", NumberFormatter::formatTimer(_selected->getPrepTime(*city)));
-        setText("selected_cooldown", NumberFormatter::formatTimer(_selected->getCooldownTime(*city)));
-    }
+    showTimes();
     // The kinds of the silo's model are named by the missiles' kinds.
     Missile::SetMissileTypePrefab(_view, _selected->type_str());
     refresh();
+}
+
+void SiloPage::showTimes() {
+    const Ref<City> city = City::current();
+    if (!_selected || !city)
+        return;
+    setText("selected_time", NumberFormatter::formatTimer(_selected->getPrepTime(*city)));
+    setText("selected_cooldown", NumberFormatter::formatTimer(_selected->getCooldownTime(*city)));
 }
 
 void SiloPage::refresh() {

@@ -24,6 +24,7 @@ private:
     void refresh();
     void listMissiles();
     void select(const Missile& missile);
+    void showTimes();
     void launch();
     int slot() const;
 

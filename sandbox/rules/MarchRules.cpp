@@ -913,13 +913,19 @@ void startGathering(Call& call, Player& owner, Value march, const Place& place) 
 void fileGatherReport(const Call& call, const Player& owner, const Value& march, const Place& place, const Value& tile,
                       const Value& resources) {
     const Value location = {{"province_id", place.province}, {"chunk_id", place.chunk}, {"tile_id", place.tile}};
-    const Value payload = {
+    Value payload = {
         {"location", location},
         {"resource_tile_data_uid", tile["resource_tile_data_uid"]},
         {"level", tile["r_level"].integer(0)},
         {"resources", resources},
         {"troops", march["troops"]},
     };
+    // A player's tile building has no resource tile's kind or level: the report names the building at its level.
+    const Value building = tile["tile_expansion"];
+    if (building.isTable()) {
+        payload.set("tile_expansion_uid", building["tile_expansion_uid"]);
+        payload.set("level", building["level"].integer(0));
+    }
     const Value preview = {
         {"title", "gatherreport_title"}, {"title_data", Value::map()},  {"subject", "gatherreport_subject"},
         {"subject_data", location},      {"body", "gatherreport_body"}, {"body_data", Value::map()},

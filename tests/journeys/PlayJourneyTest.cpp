@@ -2014,6 +2014,14 @@ TEST_F(PlayJourney, FreeTilesTakeALumberCampThatIsRaisedFromItsTileAndAnArmysCam
     journey.sandbox.advanceClock(gathering()->dest_time() - serverTime() + 1);
     ASSERT_TRUE(client.runUntil([&] { return !gathering(); })) << "the army is home";
     EXPECT_GT(City::current()->getResourceByUID("cur_wood"), wood) << "with the camp's wood";
+    // The gatherers' report names the camp at its level, and Go there leads back to it.
+    readNewestReport("resource_gather_report.rml", "play_expansion_gather");
+    EXPECT_EQ(screen.text("tile_name"), localize("te_lumber_camp_name"));
+    EXPECT_EQ(screen.text("tile_level"), localize("gatherreport_level", {{"level", 3}}));
+    EXPECT_NE(screen.text("gathered").find(localize("cur_wood_name")), std::string::npos) << screen.text("gathered");
+    press("tile_goto");
+    ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "Field"; }));
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("resource_gather_report.rml") && bool(drawn()); }));
 
     // Another free tile of open land takes an army's camp. While the army camps there the map shows the tile held,
     // and the tile's menu calls the army back.

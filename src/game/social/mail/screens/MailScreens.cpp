@@ -24,6 +24,7 @@
 #include "game/world/WorldUtils.h"
 #include "game/world/bookmarks/Bookmark.h"
 #include "game/world/tiles/ResourceTileData.h"
+#include "game/world/tiles/TileExpansion.h"
 #include "platform/input/SoftKeyboard.h"
 
 #include <fmt/core.h>
@@ -340,15 +341,26 @@ class HeroPveReportPage final : public MessagePage {
 
 /// An army home from gathering: the tile it worked, where it lies, what it brought back and who went.
 class GatherReportPage final : public MessagePage {
+    /// A player's own tile building is named as built; a resource tile by its kind at its level.
+    static std::string tileName(const Value& data, int level) {
+        if (const ResourceTileExpansion* building =
+                ResourceTileExpansion::GetByUID(data["tile_expansion_uid"_k].text()))
+            return localize(building->getDisplayName());
+        const ResourceTileData* kind = ResourceTileData::GetByUID(data["resource_tile_data_uid"_k].text());
+        const std::optional<Fields> row = kind ? kind->getLevelData(level) : std::nullopt;
+        const std::optional<std::string> name = row ? row->nonEmptyText("display_name"_k) : std::nullopt;
+        return name ? localize(*name) : localize("gatherreport_tile");
+    }
+
     void onLoad() override {
         MessagePage::onLoad();
         const Value data = reportData();
         const int level = data["level"_k].integer(0);
-        const ResourceTileData* kind = ResourceTileData::GetByUID(data["resource_tile_data_uid"_k].text());
-        const std::optional<Fields> row = kind ? kind->getLevelData(level) : std::nullopt;
-        const std::optional<std::string> name = row ? row->nonEmptyText("display_name"_k) : std::nullopt;
-        setText("tile_name", name ? localize(*name) : localize("gatherreport_tile"));
-        setLocalizedText("tile_level", "gatherreport_level", {{"level", level}});
+        setText("tile_name", tileName(data, level));
+        // A tile whose level the report does not know shows none.
+        setVisible("tile_level", level > 0);
+        if (level > 0)
+            setLocalizedText("tile_level", "gatherreport_level", {{"level", level}});
         const Value where = data["location"_k];
         const int province = where["province_id"_k].integer();
         const int chunk = where["chunk_id"_k].integer();

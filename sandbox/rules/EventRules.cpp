@@ -417,7 +417,7 @@ void payOutEndedEvents(Kingdom& kingdom, ContentServer& content, const Rules& ru
             Call call{.player = *player, .kingdom = kingdom, .content = content, .now = now, .rules = &rules};
             for (const auto& [item, count] : rewards.fields())
                 giveItems(call, item, count.number());
-            fileRewardReport(kingdom, now, userId, "gameevents_payout_report_subject", rewards);
+            fileRewardReport(kingdom, now, userId, "gameevents_payout_report_subject", rewards, event["event_id"]);
             player->pushEvent("GAME_EVENT_PAYOUT", {{"event_id", event["event_id"]},
                                                     {"events_version", 2},
                                                     {"rank", rank},

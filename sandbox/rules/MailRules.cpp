@@ -730,7 +730,8 @@ void sendLetter(Call& call, int recipient, const std::string& subject, const std
          letterFrom(mail, call.player.id(), recipient, Value(), subject, body, "en", Value::list()));
 }
 
-void fileRewardReport(Kingdom& kingdom, double now, int userId, const std::string& titleKey, const Value& rewards) {
+void fileRewardReport(Kingdom& kingdom, double now, int userId, const std::string& titleKey, const Value& rewards,
+                      const Value& eventId) {
     const Post post{kingdom, nullptr, now};
     if (!post.player(userId))
         return;
@@ -742,7 +743,10 @@ void fileRewardReport(Kingdom& kingdom, double now, int userId, const std::strin
         {"body", "rewardreport_body"},
         {"body_data", Value::map()},
     };
-    fileReport(post, userId, preview, kRewardReport, {{"rewards", rewards.isTable() ? rewards : Value::map()}});
+    Value payload = {{"rewards", rewards.isTable() ? rewards : Value::map()}};
+    if (eventId.isPresent())
+        payload.set("event_id", eventId.toString());
+    fileReport(post, userId, preview, kRewardReport, payload);
 }
 
 void fileReportOfType(Kingdom& kingdom, double now, int userId, int reportType, const Value& preview,

@@ -44,8 +44,10 @@ void fileScoutReport(Kingdom& kingdom, double now, int scoutId, int targetId, in
 /// Sends a letter from the caller to another player, as the caller's own letters go, with the caller's copy.
 void sendLetter(Call& call, int recipient, const std::string& subject, const std::string& body);
 
-/// Files a report of rewards (items or resources by uid) in the player's reports mailbox.
-void fileRewardReport(Kingdom& kingdom, double now, int userId, const std::string& titleKey, const Value& rewards);
+/// Files a report of rewards (items or resources by uid) in the player's reports mailbox. The report of an event's
+/// prizes names the event with `event_id`, which the mail list reads to count down to the event's end.
+void fileRewardReport(Kingdom& kingdom, double now, int userId, const std::string& titleKey, const Value& rewards,
+                      const Value& eventId = {});
 
 /// Files a report of the given type in the player's reports mailbox: `preview` has the keys of its `title`, `subject`
 /// and `body` with their data, and `payload` is what the report's document reads.

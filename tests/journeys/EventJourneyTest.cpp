@@ -1,3 +1,4 @@
+#include "base/Json.h"
 #include "base/Strings.h"
 #include "framework/core/format/NumberFormatter.h"
 #include "framework/data/GameFeatureProvince.h"
@@ -34,6 +35,7 @@
 #include "platform/device/ExternalServices.h"
 #include "platform/gfx/Window.h"
 #include "platform/input/Input.h"
+#include "platform/storage/SqlDatabase.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
 #include "support/WorldTaps.h"
@@ -356,6 +358,24 @@ TEST(EventJourney, AFounderClaimsTheGuildHuntsBonusAndTheMapEventsPrize) {
     EXPECT_EQ(EmpireInventory::CountItem("pi_wood_1k"), wood + 3);
 }
 
+/// The payload of the newest report of event prizes in the player's reports, as the kingdom keeps it.
+Value prizeReportPayload(SandboxProcess& sandbox, std::int64_t userId) {
+    platform::SqlDatabase database(sandbox.databasePath());
+    if (!database.open())
+        return {};
+    const auto rows = database.query("SELECT fields FROM shared_records WHERE class = 'mail'")
+                          .value_or(std::vector<platform::SqlDatabase::Row>{});
+    Value newest;
+    for (const auto& row : rows) {
+        const Value mail = json::decode(row.at(0).text()).value_or(Value());
+        if (mail["owner_id"].integer64() != userId || mail["preview"]["title"] != "gameevents_payout_report_subject" ||
+            (newest.isPresent() && mail["message_id"].integer64() < newest["message_id"].integer64()))
+            continue;
+        newest = mail;
+    }
+    const Value payload = newest["attachments"].at(0)["payload"];
+    return payload.isText() ? json::decode(payload.view()).value_or(Value()) : Value();
+}
 /// The sandbox's solo event matches the player, who gains its points by defeating a creature, and the leaderboard,
 /// ranked by the server among the bots, shows the rise on the next look.
 TEST(EventJourney, ABattleRaisesThePlayersPointsAndPlaceInASoloEvent) {
@@ -733,6 +753,16 @@ TEST(EventJourney, ABattleRaisesThePlayersPointsAndPlaceInASoloEvent) {
     ASSERT_TRUE(journey.client.runUntil([&] {
         return mail.getMailboxName() == "reports" && mail.isMailboxLoaded() && !mail.isMailboxWorking() && prizesRow();
     }));
+    // The report names its event, which has ended: its row counts down to nothing and keeps its countdown hidden.
+    const Value named = prizeReportPayload(journey.sandbox, Empire::current()->user_id())["event_id"];
+    ASSERT_TRUE(named.isText()) << "the kingdom names the event of the prizes";
+    const Ref<GameEventSolo> paid = GameEventSolo::Get(named.view());
+    ASSERT_TRUE(paid);
+    EXPECT_LE(paid->getEndTime(), serverTime());
+    const Ref<rml::Element> countdown = prizesRow()->GetElementById("countdown_timer_container");
+    ASSERT_TRUE(countdown);
+    EXPECT_TRUE(countdown->IsClassSet("hide"));
+    EXPECT_FALSE(prizesRow()->getField("event_timer"_k).isPresent()) << "no countdown is left running";
     journey.screen.tap(prizesRow());
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("rewards_report.rml"); }))
         << strings::join(journey.screen.documents(), ", ");

@@ -487,6 +487,39 @@ TEST_F(SkillJourney, RequirementsAreLearnedForThePlayerAndTreesAreReset) {
     EXPECT_TRUE(SyncedBeastUnit::GetByBeastId(1)->isInCity()) << "each change of the beast still says where it is";
     journey.screen.tap("close_button");
 
+    // While several beasts may stand in the city's defence, the tome resets nothing here: it points the player at the
+    // den, where each defender's skills are reset on its own. Only this player is given the bonus, for this part.
+    const auto multiDefense = [&](double on) {
+        journey.sandbox.setRecords(
+            user, {{"GameFeatureCohort",
+                    {{"Global", {{"MultiBeastMarchFeature", on > 0 ? Value(serverTime() - 1) : Value(false)}}}}},
+                   {"empirebonus", {{std::to_string(user), {{"unlock_multi_beast_defense", on}}}}}});
+        return journey.client.runUntil([on] {
+            return GameFeatureProvince::isActive("MultiBeastMarchFeature") == (on > 0) &&
+                   City::current()->getHeroBonus("unlock_multi_beast_defense") == on;
+        });
+    };
+    ASSERT_TRUE(multiDefense(1));
+    ItemUse::requestUse(FavorItem::GetByUID("pi_reset_beast_skills")->id(), false, {});
+    ASSERT_TRUE(journey.client.runUntil([this] { return journey.screen.isOpen("error_popup.rml"); }));
+    EXPECT_EQ(journey.screen.text("description"),
+              localize("cannot_reset_multi_beast_skill", {{"beast", localize("beast_main")}}));
+    EXPECT_EQ(journey.screen.text("ok"), localize("go_to_location"));
+    const std::vector<std::string> before = journey.screen.documents();
+    journey.screen.tap("ok");
+    ASSERT_TRUE(journey.client.runUntil(
+        [&] { return !journey.screen.isOpen("error_popup.rml") && journey.screen.documents() != before; }));
+    journey.screen.shoot("skill_multi_defense_den");
+    EXPECT_TRUE(journey.screen.isOpen("v_beast_main.rml")) << testing::PrintToString(journey.screen.documents());
+    EXPECT_EQ(FavorItem::GetByUID("pi_reset_beast_skills")->getCount(), 1) << "the tome is kept";
+    EXPECT_EQ(saved("boundbeastskill", "1.302"), 1) << "and the learned tree too";
+    for (int tries = 0; tries < 4 && journey.screen.isOpen("v_beast_main.rml"); ++tries) {
+        journey.screen.pressBack();
+        journey.client.advance(0.5);
+    }
+    ASSERT_FALSE(journey.screen.isOpen("v_beast_main.rml")) << testing::PrintToString(journey.screen.documents());
+    ASSERT_TRUE(multiDefense(0));
+
     // The drake's learned tree goes back with its tome, used from the inventory, once the player confirms.
     ItemUse::requestUse(FavorItem::GetByUID("pi_reset_beast_skills")->id(), false, {});
     ASSERT_TRUE(journey.client.runUntil([this] { return journey.screen.isOpen("confirm_popup.rml"); }));

@@ -529,6 +529,18 @@ TEST_F(SkillJourney, RequirementsAreLearnedForThePlayerAndTreesAreReset) {
     EXPECT_EQ(SyncedBeastUnit::GetByBeastId(1)->getAvailSkillPoints("Beast"), 5);
     EXPECT_EQ(FavorItem::GetByUID("pi_reset_beast_skills")->getCount(), 0);
 
+    // A second tome finds nothing learned to give back: the player is told so, and keeps the tome.
+    journey.sandbox.setRecords(user, {{"EmpireInventory", {{"608", {{"item_id", 608}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return FavorItem::GetByUID("pi_reset_beast_skills")->getCount() == 1; }));
+    ItemUse::requestUse(FavorItem::GetByUID("pi_reset_beast_skills")->id(), false, {});
+    ASSERT_TRUE(journey.client.runUntil([this] { return journey.screen.isOpen("error_popup.rml"); }));
+    EXPECT_EQ(journey.screen.text("description"), localize("hero_skill_reset_cannot_reset_description"));
+    journey.screen.tap("ok");
+    ASSERT_TRUE(journey.client.runUntil([this] { return !journey.screen.isOpen("error_popup.rml"); }));
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_FALSE(journey.screen.isOpen("confirm_popup.rml"));
+    EXPECT_EQ(FavorItem::GetByUID("pi_reset_beast_skills")->getCount(), 1);
+
     // A preset's planned points go back from its page's beast cell.
     ASSERT_TRUE(openPopup("bskill_scales", 2));
     journey.screen.tap("fill_button");

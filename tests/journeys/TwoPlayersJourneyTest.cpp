@@ -1129,6 +1129,21 @@ TEST(TwoPlayersJourney, AMemberReinforcesAnAllyThatARivalsRallyIsAfterFromTheWar
     EXPECT_NE(members.find("1 troop"), std::string::npos) << members;
     EXPECT_EQ(members.find("1 troops"), std::string::npos) << members;
     screen.shoot("two_players_defence_to_reinforce");
+    // When the kingdom cannot be asked what the ally's city takes, the error shows, no formation opens, and the page
+    // offers the button again.
+    sandbox.fail({.match = "city/get_reinforcement_availability", .count = 1});
+    screen.tap("reinforce_defender");
+    ASSERT_TRUE(first.client().runUntil([&] { return screen.isOpen("error_popup.rml"); }, kPatience));
+    for (int shown = 0; shown < 3 && screen.isOpen("error_popup.rml"); ++shown) {
+        const Ref<rml::Element> buttons = screen.document("error_popup.rml")->GetElementById("buttons");
+        ASSERT_TRUE(buttons && buttons->GetNumChildren() > 0);
+        screen.tap(buttons->GetChild(0));
+        first.client().frames(2);
+    }
+    ASSERT_TRUE(first.client().runUntil(
+        [&] { return !screen.isOpen("error_popup.rml") && !screen.hasClass("reinforce_defender", "disabled"); },
+        kPatience));
+    EXPECT_FALSE(screen.isOpen(FormationScene::kDocument));
     // Without an embassy the ally's city takes no troops, and the page says so.
     screen.tap("reinforce_defender");
     ASSERT_TRUE(first.client().runUntil([&] { return screen.isOpen("need_embassy_popup.rml"); }, kPatience));

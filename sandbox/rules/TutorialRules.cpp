@@ -5,6 +5,7 @@
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/EventRules.h"
 #include "sandbox/rules/Inventory.h"
+#include "sandbox/rules/ProfileStats.h"
 #include "sandbox/rules/WorldLayout.h"
 
 #include <algorithm>
@@ -258,8 +259,11 @@ Value dungeonLesson() {
 }
 
 /// On the world map after the mail's lesson: the hunting grounds, a realm of the lesson's own where the finder turns
-/// up a beast for the player to hunt, and then the real map again.
-Value finderLesson() {
+/// up a beast for the player to hunt, and then the real map again. A player who has slain a beast already is told so
+/// and spared the hunt: the sequence learns it from its argument.
+Value finderLesson(Call& call) {
+    const bool hunted = ProfileStats::count(call.kingdom, call.player.id(), "monsters_killed") > 0;
+    const std::string script = hunted ? "tile_finder[true]" : "tile_finder[false]";
     return {
         {"slice_id", 207},
         {"slice_type", 16},
@@ -268,7 +272,7 @@ Value finderLesson() {
         // The map's own bar opens as the map does, where a check of the triggers at the scene's start would be
         // held by the documents that load with it.
         {"trigger", {{"rml", "world_scene_hud.rml"}, {"lua", "tutorialCompleted(14) and not tutorialCompleted(16)"}}},
-        {"steps", Value::list({step(2501, 1, "", "", "", "SliceScript", "tile_finder")})}};
+        {"steps", Value::list({step(2501, 1, "", "", "", "SliceScript", script.c_str())})}};
 }
 
 /// The first time the barracks' page opens on a barracks that stands: a card tells of the swordsmen that the kingdom
@@ -584,7 +588,7 @@ Value contextualSlices(Call& call) {
         beyondTheWalls(call),
         mailLesson(),
         dungeonLesson(),
-        finderLesson(),
+        finderLesson(call),
         trainingLesson(),
         itemsLesson(),
         newBuildingLesson(),

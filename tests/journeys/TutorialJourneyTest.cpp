@@ -5,6 +5,7 @@
 #include "framework/engine/Localizator.h"
 #include "framework/engine/ZRGraphics.h"
 #include "framework/net/Net.h"
+#include "framework/net/NetController.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/views/PageView.h"
@@ -37,6 +38,7 @@
 #include "game/tutorial/slices/TutorialSlice.h"
 #include "game/tutorial/slices/TutorialStep.h"
 #include "game/tutorial/worlds/FTUETutorialWorldController.h"
+#include "game/world/PublicWorldController.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
 #include "platform/app/NotificationNames.h"
@@ -1957,6 +1959,107 @@ TEST(TutorialJourney, APlayerOfTheTestsSandboxStartsInTheCityWithTheTutorialBehi
     EXPECT_FALSE(TutorialManager::getInstance().isActive());
     EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
     EXPECT_TRUE(TutorialManager::getInstance().isSliceCompletedByType(1));
+}
+
+/// A beast's tile near the player's city, as the kingdom has it; absent when the near chunks hold none of that kind.
+std::optional<Value> nearBeast(Journey& journey, int objectId) {
+    const int province = City::current()->map()->province_id;
+    Value chunks = Value::list();
+    for (int chunk = 1; chunk <= 9; ++chunk)
+        chunks.push({{"p", province}, {"c", chunk}});
+    std::optional<Value> found;
+    bool answered = false;
+    NetController::GetInstance().netRequest(
+        {.controller = "map",
+         .action = "get_overlay_info",
+         .params = {{"chunks", chunks}},
+         .callback = [&](const Value& reply) {
+             answered = true;
+             for (const Value& chunk : reply["chunks"_k].items())
+                 for (const Value& tile : chunk["tiles"_k].items())
+                     if (!found && tile["overlay"_k].integer() == WorldMapTileObject::kObjectCreature &&
+                         tile["object_id"_k].integer() == objectId)
+                         found = tile;
+         }});
+    EXPECT_TRUE(journey.client.runUntil([&] { return answered; }));
+    return found;
+}
+
+/// A player who has slain a beast on the real map before the hunting grounds' lesson comes is told that the hunt
+/// holds nothing more to teach, and the lesson ends there as done: no lesson realm, and the real map stays.
+TEST(TutorialJourney, APlayerWhoHasSlainABeastIsSparedTheHuntingGroundsAndTheLessonEndsAsDone) {
+    constexpr int kWolf = 1;
+    Journey journey;
+    journey.sandbox.firstTimeTutorial(true);
+    ASSERT_TRUE(journey.reachGame());
+    skipTheTour(journey);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    ASSERT_TRUE(journey.client.settle());
+    const std::int64_t userId = User::current()->id();
+
+    // The hero slays a wolf near the city: all of a new hero's energy is more than a wolf can take.
+    const std::optional<Value> wolf = nearBeast(journey, kWolf);
+    ASSERT_TRUE(wolf) << "no wolf near the city";
+    bool slain = false;
+    NetController::GetInstance().netRequest({.controller = "march",
+                                             .action = "attack_creature",
+                                             .params = {{"province_id", (*wolf)["province_id"_k]},
+                                                        {"chunk_id", (*wolf)["chunk_id"_k]},
+                                                        {"tile_id", (*wolf)["tile_id"_k]},
+                                                        {"full_energy", true}},
+                                             .callback = [&](const Value&) { slain = true; }});
+    ASSERT_TRUE(journey.client.runUntil([&] { return slain; }));
+    // The lessons before the hunting grounds are behind the player, as the client reports a lesson's end; the next
+    // start brings the lessons as the kingdom now serves them.
+    for (const int type : {13, 14}) {
+        bool told = false;
+        NetController::GetInstance().netRequest({.controller = "tutorial",
+                                                 .action = "completed_slice_by_type",
+                                                 .params = {{"slice_type", type}},
+                                                 .callback = [&](const Value&) { told = true; }});
+        ASSERT_TRUE(journey.client.runUntil([&] { return told; }));
+    }
+    journey.client.restart();
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(journey.client.settle());
+    ASSERT_TRUE(TutorialManager::getInstance().isSliceCompletedByType(14));
+    ASSERT_FALSE(TutorialManager::getInstance().isSliceCompletedByType(16));
+
+    // Out on the map the lesson starts, and its card tells the hunter why it ends.
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("nav_scene"); }))
+        << strings::join(journey.screen.documents(), ", ");
+    journey.screen.tap("nav_scene");
+    ASSERT_TRUE(scriptCardShows(journey, "Hunting grounds", "You have slain a beast already"))
+        << "no card for the hunter over " << strings::join(journey.screen.documents(), ", ");
+    EXPECT_EQ(TutorialManager::getInstance().currentSlice->slice_id(), 207);
+    journey.screen.shoot("tutorial_finder_hunted");
+    journey.screen.tap("popup");
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(16); }))
+        << "the skipped lesson is not done";
+    ASSERT_TRUE(journey.client.runUntil([] {
+        const Ref<TutorialSlice> slice = TutorialManager::getInstance().currentSlice;
+        return !slice || slice->slice_id() != 207;
+    }));
+    EXPECT_FALSE(journey.screen.isOpen("v_tutorial_popup_top_left.rml") &&
+                 journey.screen.text("header") == "Hunting grounds")
+        << "the lesson went on after its end";
+    const Ref<WorldScene> world = WorldScene::GetInstance();
+    ASSERT_TRUE(world);
+    EXPECT_EQ(world->controller.get(), &LegacyPublicWorldController::GetInstance())
+        << "the lesson's realm came up for a hunter";
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "Field");
+
+    // The kingdom heard one beat, the card, and the slice's end as a normal one.
+    ASSERT_TRUE(journey.client.settle());
+    const std::vector<ScriptBeat> beats = scriptBeats(journey, userId, 207);
+    ASSERT_EQ(beats.size(), 1u);
+    EXPECT_EQ(beats.front().name, "talkingHead");
+    bool endedNormally = false;
+    for (const Value& report : journey.sandbox.savedPlayer(userId)["notes"]["tutorial"]["reports"].items())
+        endedNormally = endedNormally ||
+                        (report["action"].text() == "completed_slice" &&
+                         report["params"]["slice_id"].integer() == 207 && report["params"]["flags"].integer() == 0);
+    EXPECT_TRUE(endedNormally) << "the kingdom heard no normal end of the hunting grounds";
 }
 
 /// A note that names the first farm by the tag that the kingdom gives it, followed on the world map, brings the player

@@ -302,16 +302,41 @@ TEST(TutorialJourney, ANewPlayerPlaysTheLessonRealmFromTheContentAndIsLeftOnTheR
     // The server heard the lesson beat by beat.
     ASSERT_TRUE(journey.client.settle());
     std::vector<std::string> beats;
+    // Where the camera called, by the number of the beat: the alliance's cities, and the enemy city that stands.
+    std::map<int, std::int64_t> friends;
+    std::int64_t rival = 0;
     for (const Value& report :
          journey.sandbox.savedPlayer(User::current()->id())["notes"]["tutorial"]["reports"].items()) {
         if (report["action"].text() != "completed_script_step" || report["params"]["slice_id"].integer() != 104)
             continue;
         const Value data = json::decode(report["params"]["script_data"].text()).value_or(Value());
         beats.push_back(data["script_step_name"].text());
+        if (data["script_step_name"].text() == "waitFor-cameraAtFriend")
+            friends[data["script_step_index"].integer()] = data["script_step_data"].integer64();
+        if (data["script_step_name"].text() == "waitFor-cameraAtRival")
+            rival = data["script_step_data"].integer64();
     }
+    const auto lesson = TutorialWorldController::GetInstance<FTUETutorialWorldController>();
+    std::vector<std::int64_t> called, allies;
+    for (const auto& [index, place] : friends)
+        called.push_back(place);
+    for (const WorldMapTileData& tile : lesson->getAllAllyTiles())
+        allies.push_back(tile.locationId());
+    EXPECT_EQ(called, allies) << "the camera did not call at each allied city in turn";
+    EXPECT_EQ(rival, lesson->getAllEnemyTiles().at(1).locationId()) << "another city than the next that stands";
     // Each report goes out on its own, so the server may have taken them in another order.
     std::sort(beats.begin(), beats.end());
     std::vector<std::string> expected = {"talkingHead",
+                                         "waitFor-cameraAtFriend",
+                                         "waitForSeconds",
+                                         "waitFor-WaitForSeconds",
+                                         "waitFor-cameraAtFriend",
+                                         "waitForSeconds",
+                                         "waitFor-WaitForSeconds",
+                                         "waitFor-cameraAtFriend",
+                                         "waitForSeconds",
+                                         "waitFor-WaitForSeconds",
+                                         "talkingHead",
                                          "waitFor-cameraAtAlly",
                                          "click",
                                          "waitFor-reinforcementArrived",
@@ -321,6 +346,8 @@ TEST(TutorialJourney, ANewPlayerPlaysTheLessonRealmFromTheContentAndIsLeftOnTheR
                                          "waitFor-attackArrived",
                                          "waitFor-attackReturned",
                                          "talkingHead",
+                                         "waitFor-cameraAtRival",
+                                         "click",
                                          "talkingHead",
                                          "waitForSeconds",
                                          "waitFor-WaitForSeconds",

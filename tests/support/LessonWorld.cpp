@@ -2,6 +2,7 @@
 
 #include "framework/core/format/TimeFormatter.h"
 #include "framework/data/Fields.h"
+#include "framework/engine/ZRGraphics.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/documents/DocumentController.h"
 #include "game/cityscene/CityState.h"
@@ -16,6 +17,7 @@
 #include "support/Journey.h"
 #include "support/WorldTaps.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace veldrane {
@@ -135,6 +137,13 @@ bool playLessonWorld(Journey& journey, const std::function<void(const std::strin
     beat("lesson_welcome");
     journey.screen.tap("popup");
 
+    // The camera calls at each of the alliance's cities in turn (the kingdom hears of each call), and then the lesson
+    // tells of them.
+    if (!reachPopup(journey, "Your alliance", "These three cities fly your alliance's banner"))
+        return false;
+    beat("lesson_allies");
+    journey.screen.tap("popup");
+
     if (!reachPopup(journey, "An ally in need", "Ser Aldric rides with your alliance"))
         return false;
     EXPECT_TRUE(journey.screen.isVisible("highlight")) << "the ally's city is framed";
@@ -174,6 +183,21 @@ bool playLessonWorld(Journey& journey, const std::function<void(const std::strin
         return lesson->getTileData(lesson->getOneEnemyLocationId()).integer("last_state"_k) == CityState::kRazedState;
     })) << "the enemy's city burns";
     beat("lesson_victory");
+    journey.screen.tap("popup");
+
+    // The next enemy city that still stands is framed: the lesson finds it among the realm's foes.
+    if (!reachPopup(journey, "An enemy at the gates", "Not every lord falls in a day"))
+        return false;
+    const WorldMapLocation::Id rival = lesson->getAllEnemyTiles().at(1).locationId();
+    EXPECT_NE(lesson->getTileData(rival).integer("last_state"_k), CityState::kRazedState);
+    EXPECT_TRUE(journey.screen.isVisible("highlight")) << "the standing city is not framed";
+    EXPECT_TRUE(journey.client.runUntil([&] {
+        const std::optional<RectF> onScreen = WorldScene::GetInstance()->getTarget2DRect(Value(rival));
+        const SizeF window = ZRGraphics::getDimensions();
+        return onScreen && std::abs(onScreen->left() + onScreen->size.w / 2 - window.w / 2) < window.w / 8 &&
+               std::abs(onScreen->top() + onScreen->size.h / 2 - window.h / 2) < window.h / 8;
+    })) << "the camera did not come to the next enemy city that stands";
+    beat("lesson_rival");
     journey.screen.tap("popup");
 
     if (!reachPopup(journey, "The realm beyond your walls", "Other lords march"))

@@ -6,6 +6,7 @@
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/documents/DocumentController.h"
 #include "game/cityscene/CityState.h"
+#include "game/military/marches/Army.h"
 #include "game/military/marches/WorldMapArmy.h"
 #include "game/military/marches/formation/FormationDocument.h"
 #include "game/military/marches/formation/FormationScene.h"
@@ -19,6 +20,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace veldrane {
 namespace {
@@ -208,6 +210,21 @@ bool playLessonWorld(Journey& journey, const std::function<void(const std::strin
                 !lesson->isOwnedByCurrentPlayer(Fields(lesson->army_data[followed])))
         << "the map goes with one of them";
     beat("lesson_marches");
+    // The player reads slowly: meanwhile the realm goes on, and once a march has arrived, the next sets out.
+    std::set<std::string> under_way;
+    for (const auto& [key, march] : lesson->army_data)
+        under_way.insert(key);
+    EXPECT_TRUE(journey.client.runUntil([&] {
+        for (const auto& [key, march] : lesson->army_data) {
+            const Fields record(march);
+            if (!under_way.contains(key) && record.text("state"_k) != Army::State::RETURNING &&
+                !lesson->isOwnedByCurrentPlayer(record))
+                return true;
+        }
+        return false;
+    })) << "no new march set out in the realm after the first ones";
+    EXPECT_TRUE(journey.screen.isOpen(kPopup) && journey.screen.text("header") == "The realm beyond your walls")
+        << "the card went while the player read it";
     journey.screen.tap("popup");
 
     // The creature's lesson, in a world of its own, where the player sends the hero as on the real map.

@@ -4,6 +4,7 @@
 #include "base/Sort.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Alliances.h"
+#include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/MailRules.h"
 #include "sandbox/rules/ProfileStats.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <ctime>
 #include <fmt/core.h>
 #include <map>
@@ -30,6 +32,9 @@ constexpr double kKingdomDay = 86400;
 constexpr int kSoloEventType = 0;
 constexpr int kAllianceEventType = 1;
 constexpr int kKingdomEventType = 2;
+constexpr int kLotteryEventType = 10;
+/// The sweepstakes are for the lords whose stronghold has reached this level.
+constexpr int kLotteryStrongholdLevel = 5;
 constexpr int kMarketEventId = 1;
 /// The sample content's event cave, which the kingdom event offers while it runs.
 constexpr int kEventPrizeCaveId = 4;
@@ -45,6 +50,14 @@ constexpr std::pair<const char*, double> kPoints[] = {
     {kTrainRule, 1},
     {kCreatureRule, 50},
     {kBattleRule, 100},
+};
+
+/// What each hit in a prize cave is worth in the kingdom event, by the cave's mode: basic, high roller, ultimate
+/// attack.
+constexpr std::pair<const char*, double> kCaveHitPoints[] = {
+    {"prizecave_normal_hit", 25},
+    {"prizecave_high_roller_hit", 75},
+    {"prizecave_ultimate_attack_hit", 150},
 };
 
 struct Tier {
@@ -102,16 +115,57 @@ Value soloEvent(Kingdom& kingdom, int64_t period, bool twin) {
                         {"paid", false}});
 }
 
-/// The events that are visible or running now: this period's and, shortly before it starts, the next one's.
+/// The periods whose events are visible or running now: this one and, shortly before it starts, the next one.
+std::vector<int64_t> shownPeriods(double now) {
+    std::vector<int64_t> periods;
+    const int64_t period = periodOf(now);
+    for (const int64_t each : {period, period + 1})
+        if (static_cast<double>(each) * kSoloPeriod - kVisibleAhead <= now)
+            periods.push_back(each);
+    return periods;
+}
+
 std::vector<Value> currentSoloEvents(Kingdom& kingdom, double now) {
     std::vector<Value> events;
-    const int64_t period = periodOf(now);
-    for (const int64_t each : {period, period + 1}) {
-        if (static_cast<double>(each) * kSoloPeriod - kVisibleAhead > now)
-            continue;
+    for (const int64_t period : shownPeriods(now))
         for (const bool twin : {false, true})
-            events.push_back(soloEvent(kingdom, each, twin));
-    }
+            events.push_back(soloEvent(kingdom, period, twin));
+    return events;
+}
+
+/// Each period also has a sweepstakes, which scores as the kill event does and draws its places among those who
+/// scored.
+Value lotteryEvent(Kingdom& kingdom, int64_t period) {
+    const std::string key = std::to_string(5000000 + period);
+    if (Value event = kingdom.record("solo_event", key); event.isPresent())
+        return event;
+    const double start = static_cast<double>(period) * kSoloPeriod;
+    return kingdom.set("solo_event", key,
+                       {{"event_id", 5000000 + period},
+                        {"event_type", kLotteryEventType},
+                        {"visible_ts", start - kVisibleAhead},
+                        {"start_ts", start},
+                        {"end_ts", start + kSoloPeriod},
+                        {"category", kFoundCategory},
+                        {"public_tiers", kPublicTiers},
+                        {"defined_tiers", static_cast<int>(std::size(kTiers))},
+                        {"paid", false}});
+}
+
+bool isLottery(const Value& event) {
+    return event["event_type"].integer() == kLotteryEventType;
+}
+
+bool entersLotteries(const Call& call) {
+    return strongholdLevel(call, call.player) >= kLotteryStrongholdLevel;
+}
+
+/// The solo events that the player is shown: those of every player, and the sweepstakes for those who enter them.
+std::vector<Value> soloEventsOf(Call& call) {
+    std::vector<Value> events = currentSoloEvents(call.kingdom, call.now);
+    if (entersLotteries(call))
+        for (const int64_t period : shownPeriods(call.now))
+            events.push_back(lotteryEvent(call.kingdom, period));
     return events;
 }
 
@@ -142,6 +196,25 @@ int allianceOf(Kingdom& kingdom, int userId) {
 
 int provinceOf(const Player& player) {
     return player.record("city", "1")["map"]["province_id"].integer(WorldLayout::kHomeProvince);
+}
+
+/// The entrants of a sweepstakes, those who scored, in the order of its draw: the same for each draw of one run.
+std::vector<Value> drawn(Kingdom& kingdom, const Value& eventId) {
+    std::vector<Value> entries;
+    for (const Value& score : kingdom.records("solo_score", eventId.toString() + "."))
+        if (score["score"].number() > 0)
+            entries.push_back(score);
+    const auto ticket = [&](const Value& entry) {
+        std::uint64_t mixed = static_cast<std::uint64_t>(eventId.integer()) * 0x9E3779B97F4A7C15ULL ^
+                              static_cast<std::uint64_t>(entry["user_id"].integer());
+        for (const std::uint64_t factor : {0xFF51AFD7ED558CCDULL, 0xC4CEB9FE1A85EC53ULL}) {
+            mixed ^= mixed >> 33;
+            mixed *= factor;
+        }
+        return mixed ^ (mixed >> 33);
+    };
+    stableSort(entries, [&](const Value& a, const Value& b) { return ticket(a) < ticket(b); });
+    return entries;
 }
 
 /// Players by score, highest first; equal scores by id.
@@ -188,7 +261,7 @@ Value categoryPerExpertEvent(Call& call) {
         return "city_market";
     const Value event = call.kingdom.record("solo_event", std::to_string(eventId));
     if (event.isPresent())
-        return event["category"];
+        return isLottery(event) && !entersLotteries(call) ? Value(kCategoryNotFound) : event["category"];
     // An event of the player's own, such as a multiplier chest's, names its category in its record.
     const Value own = call.player.record("GameEventSolo", std::to_string(eventId));
     return own["category"].isPresent() ? own["category"] : Value(kCategoryNotFound);
@@ -250,6 +323,14 @@ bool kingdomEventRuns(double now) {
     return runningKingdomEvent(now).has_value();
 }
 
+/// The kingdom event scores what the solo events do, and the hits in prize caves besides.
+Value kingdomActionsList() {
+    Value actions = actionsList();
+    for (const auto& [rule, points] : kCaveHitPoints)
+        actions.push({{"rule", std::string(rule) + ":1"}, {"points", points}});
+    return actions;
+}
+
 Value tierForm(double scale) {
     Value payouts = Value::list();
     for (const Tier& tier : kTiers)
@@ -258,7 +339,11 @@ Value tierForm(double scale) {
     Value digital = Value::list();
     for (const Places& places : kLeaderboardPrizes)
         digital.push(Value::list({places.low, places.high, places.item}));
-    return {{"payouts", payouts}, {"lb_payouts", {{"digital", digital}}}, {"actions", actionsList()}};
+    return {{"payouts", payouts}, {"lb_payouts", {{"digital", digital}}}, {"actions", kingdomActionsList()}};
+}
+
+bool isKingdomEventId(int64_t id) {
+    return id >= 900000 && id < 1000000;
 }
 
 Value topMembers(Call& call) {
@@ -274,6 +359,12 @@ Value eventInfo(Call& call) {
     Value info = topMembers(call);
     info.set("solo_tiers", tierForm(1));
     info.set("alliance_tiers", tierForm(10));
+    // The kingdom event's own form is nested, where a prize cave looks for what its hits are worth; the alliance
+    // events keep theirs at the top.
+    if (isKingdomEventId(call.integer("event_id"))) {
+        info.set("tiers", tierForm(1));
+        return info;
+    }
     for (const auto& [part, value] : tierForm(1).fields())
         info.set(part, value);
     return info;
@@ -317,7 +408,8 @@ void fileHistory(Kingdom& kingdom, const Value& event, const std::vector<Value>&
                       {"leaders_info", {{"1", {{"leader_count", leaders.size()}, {"leaders", leaders}}}}}};
     // Keyed by type and category, then by the zero-padded id, so that key order is the order of the runs.
     const std::string category = event["category"].text().substr(0, event["category"].text().find('_'));
-    kingdom.set("event_history", std::to_string(kSoloEventType) + "." + category + "." + event["event_id"].toString(),
+    kingdom.set("event_history",
+                std::to_string(event["event_type"].integer()) + "." + category + "." + event["event_id"].toString(),
                 {{"entry", entry}});
 }
 
@@ -393,7 +485,9 @@ void payOutEndedEvents(Kingdom& kingdom, ContentServer& content, const Rules& ru
         kingdom.set("solo_event", event["event_id"].toString(), {{"paid", true}});
         if (event["category"].text() == kCategoryNotFound)
             continue;
-        const std::vector<Value> scores = ranked(kingdom, event["event_id"]);
+        // A sweepstakes gives its places by its draw, the other runs by score.
+        const std::vector<Value> scores =
+            isLottery(event) ? drawn(kingdom, event["event_id"]) : ranked(kingdom, event["event_id"]);
         for (std::size_t index = 0; index < scores.size(); ++index) {
             const int userId = scores[index]["user_id"].integer();
             Player* player = kingdom.player(userId);
@@ -431,7 +525,7 @@ void payOutEndedEvents(Kingdom& kingdom, ContentServer& content, const Rules& ru
 // What each player is shown.
 
 void showSoloEvents(Call& call) {
-    for (const Value& event : currentSoloEvents(call.kingdom, call.now)) {
+    for (const Value& event : soloEventsOf(call)) {
         const std::string key = event["event_id"].toString();
         if (call.player.record("GameEventSolo", key).isPresent())
             continue;
@@ -444,6 +538,8 @@ void showSoloEvents(Call& call) {
                                        {"province_ids", Value::list({1, 2})},
                                        {"public_tiers", event["public_tiers"]},
                                        {"defined_tiers", event["defined_tiers"]}});
+        if (isLottery(event))
+            continue;
         if (event["category"].text() != kCategoryNotFound)
             shown.set("themes", {{"hero_summon", Value::list({Value{{"h", kEventHeroSummonId}}})}});
         if (event["category"].text() != kCategoryNotFound)
@@ -969,7 +1065,7 @@ void keepEventsShown(Call& call) {
 /// the score's breakdown when one is named. Answers whether any event took them.
 bool addSoloPoints(Call& call, const std::string& rule, double points) {
     bool taken = false;
-    for (const Value& event : currentSoloEvents(call.kingdom, call.now)) {
+    for (const Value& event : soloEventsOf(call)) {
         if (event["category"].text() == kCategoryNotFound || event["start_ts"].number() > call.now ||
             event["end_ts"].number() <= call.now)
             continue;
@@ -1004,6 +1100,27 @@ void scoreAfter(Rules& rules, const std::string& action, const char* rule, std::
     };
 }
 
+/// Adds the points to the player's score in the running kingdom event, under the rule. Answers whether one runs.
+bool addKingdomPoints(Call& call, const std::string& rule, double points) {
+    if (!kingdomEventRuns(call.now))
+        return false;
+    const std::string key = std::to_string(kingdomEventId(call.now));
+    const Value held = call.player.record("gameeventparticipant", key);
+    Value perAction = held["score_per_action"].isTable() ? deepCopy(held["score_per_action"]) : Value::map();
+    perAction.set(rule, perAction[rule].number() + points);
+    call.player.set("gameeventparticipant", key,
+                    {{"event_id", kingdomEventId(call.now)},
+                     {"score", held["score"].number() + points},
+                     {"score_per_action", perAction}});
+    // The kingdom keeps the run's scores too, for its history once the run ends.
+    call.kingdom.set("kingdom_event_score", key + "." + std::to_string(call.player.id()),
+                     {{"event_id", kingdomEventId(call.now)},
+                      {"user_id", call.player.id()},
+                      {"province", provinceOf(call.player)},
+                      {"score", held["score"].number() + points}});
+    return true;
+}
+
 } // namespace
 
 double scoreForEvents(Call& call, const std::string& rule, double amount) {
@@ -1011,26 +1128,19 @@ double scoreForEvents(Call& call, const std::string& rule, double amount) {
         return 0;
     const double points = pointsOf(rule) * amount;
     bool taken = addSoloPoints(call, rule, points);
-    if (kingdomEventRuns(call.now)) {
-        taken = true;
-        const std::string key = std::to_string(kingdomEventId(call.now));
-        const Value held = call.player.record("gameeventparticipant", key);
-        Value perAction = held["score_per_action"].isTable() ? deepCopy(held["score_per_action"]) : Value::map();
-        perAction.set(rule, perAction[rule].number() + points);
-        call.player.set("gameeventparticipant", key,
-                        {{"event_id", kingdomEventId(call.now)},
-                         {"score", held["score"].number() + points},
-                         {"score_per_action", perAction}});
-        // The kingdom keeps the run's scores too, for its history once the run ends.
-        call.kingdom.set("kingdom_event_score", key + "." + std::to_string(call.player.id()),
-                         {{"event_id", kingdomEventId(call.now)},
-                          {"user_id", call.player.id()},
-                          {"province", provinceOf(call.player)},
-                          {"score", held["score"].number() + points}});
-    }
+    taken = addKingdomPoints(call, rule, points) || taken;
     if (!call.kingdom.isBot(call.player.id()))
         scoreQuests(call, rule, amount);
     return taken ? points : 0;
+}
+
+double scoreCaveHits(Call& call, int mode, int hits) {
+    if (hits <= 0)
+        return 0;
+    const auto& [rule, each] =
+        kCaveHitPoints[mode >= 0 && mode < static_cast<int>(std::size(kCaveHitPoints)) ? mode : 0];
+    const double points = each * hits;
+    return addKingdomPoints(call, rule, points) ? points : 0;
 }
 
 double giveSoloEventPoints(Call& call, double points) {

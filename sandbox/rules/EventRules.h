@@ -18,6 +18,10 @@ inline constexpr const char* kBattleRule = "win_battle";
 /// event took, 0 when none runs.
 double scoreForEvents(Call& call, const std::string& rule, double amount);
 
+/// Counts hits in a prize cave towards the running kingdom event, by the cave's mode (0 basic, 1 high roller,
+/// 2 ultimate attack). Gives the points taken, 0 when no kingdom event runs.
+double scoreCaveHits(Call& call, int mode, int hits);
+
 /// Gives the player points in each running solo event that they take part in, outside any scoring rule, as a head start
 /// does. Gives the points that an event took, 0 when none runs.
 double giveSoloEventPoints(Call& call, double points);

@@ -2,6 +2,7 @@
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/BuildingRules.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/EventRules.h"
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/QuestRewards.h"
 
@@ -224,6 +225,7 @@ Value settleHits(Call& call, int total, int monsterCount) {
     }
     if (total == counted)
         return last;
+    scoreCaveHits(call, mode, total - counted);
     state.set("hits", total);
     if (total >= numHits)
         killMonster(call, monster);

@@ -2,6 +2,7 @@
 #include "base/Strings.h"
 #include "framework/core/format/NumberFormatter.h"
 #include "framework/data/GameFeatureProvince.h"
+#include "framework/data/StaticData.h"
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
 #include "framework/engine/ZRGraphics.h"
@@ -12,6 +13,7 @@
 #include "framework/ui/widgets/CommonPopups.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
+#include "game/buildings/model/Building.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
 #include "game/events/GameEventSolo.h"
@@ -199,6 +201,93 @@ TEST(EventJourney, TheKingdomEventsPointsPageClosesWhenItsRunEnds) {
     })) << "the page stays after its run has ended";
     EXPECT_TRUE(journey.screen.isOpen(EventScreens::kEventList)) << strings::join(journey.screen.documents(), ", ");
     EXPECT_FALSE(GameEvents::getFirstActiveEventByType(GameEvents::kEventTypeProvince));
+}
+
+/// A lord whose stronghold has reached its fifth level is shown the sweepstakes beside the kill event. Its points page
+/// names each prize with the number of lords drawn for it, and so does its list of every prize.
+TEST(EventJourney, AFifthLevelStrongholdEntersTheSweepstakesWhosePrizesSayHowManyAreDrawn) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    const auto lottery = [] { return GameEventSolo::GetFirstRunningEvent(GameEvents::kIsLotteryEvent); };
+    ASSERT_TRUE(
+        journey.client.runUntil([] { return bool(GameEventSolo::GetFirstRunningEvent(GameEvents::kIsSoloEvent)); }));
+    EXPECT_FALSE(lottery()) << "a new lord takes no part";
+    const double strongholdId = StaticData::FetchByUID(Building::kStrongholdUid)->id();
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"building", {{"1.1", {{"building_id", strongholdId}, {"level", 5}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([&] { return bool(lottery()); }));
+    const Ref<GameEventSolo> sweepstakes = lottery();
+    EXPECT_EQ(sweepstakes->getEventTypeName(), "lottery");
+
+    ASSERT_TRUE(journey.client.settle());
+    Popup::CloseAll();
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("gameevent_hud_btn"); }));
+    journey.screen.tap("gameevent_hud_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("tab_1"); }));
+    journey.screen.tap("tab_1");
+    const std::string row = "event_" + std::to_string(sweepstakes->event_id());
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered(row); }));
+    EXPECT_EQ(journey.screen.find("event_list")->GetNumChildren(), 2u) << "the kill event and the sweepstakes";
+    journey.screen.tap(row);
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return journey.screen.isOpen(GameEventsDetailsController::kPointsDocument) &&
+               journey.screen.find("leaderboard_prizes") &&
+               journey.screen.find("leaderboard_prizes")->GetNumChildren() == 3;
+    }));
+    const std::vector<std::string> prizes = journey.screen.childTexts("leaderboard_prizes");
+    const std::string expected[] = {"Grand prize: 1 drawn", "Second prize: 2 drawn", "Third prize: 7 drawn"};
+    for (std::size_t index = 0; index < std::size(expected); ++index)
+        EXPECT_NE(prizes.at(index).find(expected[index]), std::string::npos) << prizes.at(index);
+    journey.client.frames(3);
+    shoot("event_sweepstakes_points");
+
+    // Every prize, as the kingdom lists them, has the same titles.
+    journey.screen.tap("all_prizes_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return bool(journey.screen.find("all_prizes_row_3")); }));
+    EXPECT_NE(journey.screen.text("all_prizes_row_1").find(expected[0]), std::string::npos)
+        << journey.screen.text("all_prizes_row_1");
+    EXPECT_NE(journey.screen.text("all_prizes_row_3").find(expected[2]), std::string::npos)
+        << journey.screen.text("all_prizes_row_3");
+    leaveTheEventPages(journey);
+}
+
+/// An alliance's members are shown its events of the evening; the crystal capture's points page shows its tiers, what
+/// scores in it and the alliance's points.
+TEST(EventJourney, AnAlliancesEveningEventShowsItsTiersAndScoringOnItsPointsPage) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(foundAlliance(journey.client, journey.screen, "Crystal Watch", "CRW"));
+    for (int i = 0; i < 4 && journey.screen.isOpen("alliance.rml"); ++i) {
+        journey.screen.pressBack();
+        journey.client.advance(0.5);
+    }
+    // The alliance's first event of the day runs from four o'clock in the afternoon.
+    constexpr double kAllianceStart = 16 * 3600;
+    const double intoDay = std::fmod(journey.sandbox.advanceClock(0), kDay);
+    journey.sandbox.advanceClock(std::fmod(kAllianceStart + 120 - intoDay + kDay, kDay));
+    ASSERT_TRUE(journey.client.runUntil(
+        [] { return bool(GameEvents::getFirstActiveEventByType(GameEvents::kEventTypeAlliance)); }));
+    const Ref<GameEvents> event = GameEvents::getFirstActiveEventByType(GameEvents::kEventTypeAlliance);
+    ASSERT_TRUE(journey.client.settle());
+    Popup::CloseAll();
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("gameevent_hud_btn"); }));
+    journey.screen.tap("gameevent_hud_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("tab_2"); }));
+    journey.screen.tap("tab_2");
+    const std::string row = "event_" + std::to_string(event->event_id());
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered(row); }));
+    journey.screen.tap(row);
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return journey.screen.isOpen(GameEventsDetailsController::kPointsDocument) && journey.screen.find("tier_6");
+    }));
+    EXPECT_EQ(journey.screen.text("tier_1"), "50");
+    EXPECT_EQ(journey.screen.text("event_score"), "0") << "the alliance has scored nothing yet";
+    EXPECT_NE(journey.screen.text("action_list").find(localize("event_action_win_battle")), std::string::npos)
+        << journey.screen.text("action_list");
+    EXPECT_EQ(journey.screen.find("leaderboard_prizes")->GetNumChildren(), 3u);
+    journey.client.frames(3);
+    shoot("event_alliance_points");
+    leaveTheEventPages(journey);
 }
 
 /// A founder's hunt counts in its alliance's guild event and in the map's event. The quest page's guild tab shows the

@@ -87,6 +87,20 @@ protected:
             kPatience));
     }
 
+    /// Moves the kingdom's clock into its event of the day, which offers its festival cave, keeping the day's free
+    /// attack spent.
+    void runTheKingdomEvent() {
+        const double intoDay = std::fmod(journey.sandbox.advanceClock(0), kDay);
+        if (intoDay < kEventStart || intoDay > kEventEnd - 1800)
+            journey.sandbox.advanceClock(std::fmod(kEventStart + 120 - intoDay + kDay, kDay));
+        // However far the clock moved, the day's free attack stays spent, so that each hit pays.
+        const double spentUntil = journey.sandbox.advanceClock(0) + 3600;
+        journey.sandbox.setRecords(user, {{"empire_dungeon", {{"1", {{"free_attack_time", spentUntil}}}}}});
+        ASSERT_TRUE(client.runUntil([] { return !model()->hasFreeAttack(); }, kPatience));
+        ASSERT_TRUE(client.runUntil(
+            [] { return bool(GameEvents::getFirstActiveEventByType(GameEvents::kEventTypeProvince)); }, kPatience));
+    }
+
     void openCaveList() {
         BuildingDocuments::TryShow("building_u_dungeon", {}, {}, {{"skip_radial_menu", true}});
         ASSERT_TRUE(client.runUntil([&] { return screen.find("prize_cave_cell_2") != nullptr; }, kPatience))
@@ -177,15 +191,7 @@ TEST_F(PrizeCaveJourney, TheListOpensAtTheHighestUnlockedCaveAndEnteringShowsThe
 
 TEST_F(PrizeCaveJourney, TheKingdomEventOpensItsCaveFirstInTheListAndClosingItLeadsBackToTheMine) {
     // The kingdom's event of the day runs between the first and the seventh hour, and offers its festival cave.
-    const double intoDay = std::fmod(journey.sandbox.advanceClock(0), kDay);
-    if (intoDay < kEventStart || intoDay > kEventEnd - 1800)
-        journey.sandbox.advanceClock(std::fmod(kEventStart + 120 - intoDay + kDay, kDay));
-    // However far the clock moved, the day's free attack stays spent, so that each hit pays.
-    const double spentUntil = journey.sandbox.advanceClock(0) + 3600;
-    journey.sandbox.setRecords(user, {{"empire_dungeon", {{"1", {{"free_attack_time", spentUntil}}}}}});
-    ASSERT_TRUE(client.runUntil([] { return !model()->hasFreeAttack(); }, kPatience));
-    ASSERT_TRUE(client.runUntil(
-        [] { return bool(GameEvents::getFirstActiveEventByType(GameEvents::kEventTypeProvince)); }, kPatience));
+    runTheKingdomEvent();
     openCaveList();
     ASSERT_TRUE(client.runUntil([&] { return screen.find("prize_cave_cell_4") != nullptr; }, kPatience));
     EXPECT_EQ(screen.find("prize_cave_list_v2")->GetChild(0)->GetId(), "prize_cave_cell_4") << "the event's cave first";
@@ -268,6 +274,53 @@ TEST_F(PrizeCaveJourney, TheKingdomEventOpensItsCaveFirstInTheListAndClosingItLe
     EXPECT_EQ(caveScene()->event_id, 0);
     EXPECT_EQ(caveScene()->monster_uid, "pcm_goblin");
     EXPECT_EQ(journey.sandbox.savedPlayer(user)["notes"]["prize_cave"]["cave_id"], 1);
+}
+
+/// The kingdom's event counts the hits in prize caves, as its points page lists. Once the page has shown the event, the
+/// hit that would earn the player the event's first tier goes to the kingdom at once, before the monster falls.
+TEST_F(PrizeCaveJourney, TheKingdomEventCountsCaveHitsAndTheHitThatEarnsATierIsReportedAtOnce) {
+    runTheKingdomEvent();
+    const Ref<GameEvents> kingdom = GameEvents::getFirstActiveEventByType(GameEvents::kEventTypeProvince);
+    ASSERT_TRUE(client.settle());
+    Popup::CloseAll();
+    ASSERT_TRUE(client.runUntil([&] { return screen.isUncovered("gameevent_hud_btn"); }, kPatience));
+    screen.tap("gameevent_hud_btn");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isUncovered("tab_3"); }, kPatience));
+    screen.tap("tab_3");
+    const std::string kingdomRow = "event_" + std::to_string(kingdom->event_id());
+    ASSERT_TRUE(client.runUntil([&] { return screen.isUncovered(kingdomRow); }, kPatience));
+    screen.tap(kingdomRow);
+    ASSERT_TRUE(client.runUntil([&] { return screen.find("tier_1") && screen.find("action_list"); }, kPatience));
+    EXPECT_EQ(screen.text("tier_1"), "50");
+    EXPECT_EQ(screen.text("event_score"), "0");
+    const std::string actions = screen.text("action_list");
+    EXPECT_NE(actions.find(localize("event_action_prizecave_normal_hit")), std::string::npos) << actions;
+    EXPECT_NE(actions.find("25 pts"), std::string::npos) << actions;
+    shoot("prize_cave_kingdom_event_actions");
+    for (int press = 0; press < 6 && screen.isVisible("nav_back_btn"); ++press) {
+        screen.tap("nav_back_btn");
+        client.frames(3);
+    }
+
+    // A hit in the mine is worth 25 points: the first stays on the device, as hits do until the monster falls; the
+    // second would reach the tier of 50, so it is reported at once.
+    enterMine();
+    tap();
+    EXPECT_EQ(model()->getHitCount(), 1);
+    EXPECT_TRUE(model()->canFlush()) << "the first hit is not reported yet";
+    EXPECT_FALSE(model()->event_threshold_passed);
+    caveScene()->onTap();
+    EXPECT_TRUE(model()->event_threshold_passed) << "two hits would earn the tier";
+    ASSERT_TRUE(client.runUntil([] { return model()->hits == 2 && !model()->canFlush(); }, kPatience))
+        << "the hit that earns the tier goes at once, while the goblin stands";
+    EXPECT_FALSE(model()->event_threshold_passed) << "the answer clears the mark";
+    EXPECT_EQ(caveScene()->monster_uid, "pcm_goblin");
+    ASSERT_TRUE(client.runUntil([&] { return kingdom->getCurrentUserScore() == 50; }, kPatience))
+        << kingdom->getCurrentUserScore();
+    const Value held =
+        journey.sandbox.savedPlayer(user)["records"]["gameeventparticipant"][Key(std::to_string(kingdom->event_id()))];
+    EXPECT_EQ(held["score"], 50);
+    EXPECT_EQ(held["score_per_action"]["prizecave_normal_hit"], 50);
 }
 
 TEST_F(PrizeCaveJourney, TapsCountAtOnceTheKillingHitIsReportedAndThreeUnreportedTapsSurviveARestart) {

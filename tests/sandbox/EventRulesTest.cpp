@@ -153,6 +153,60 @@ TEST_F(EventRules, AnEndedKingdomRunIsFiledOnceWithItsPlayersAndKingdoms) {
     EXPECT_GT(payouts["data"]["payouts"].size(), 0u);
 }
 
+/// The sweepstakes are for the lords of a fifth-level stronghold: such a lord is shown one and scores in it, a new lord
+/// is told that it is none of theirs. Once it ends, its places go by its draw among those who scored.
+TEST_F(EventRules, TheSweepstakesIsForFifthLevelStrongholdsAndDrawsAmongThoseWhoScored) {
+    const auto raise = [&](int user) {
+        server->change(user,
+                       [](Call& call) { call.player.set("building", "1.1", {{"building_id", 1}, {"level", 5}}); });
+    };
+    const auto lotteryOf = [&](int user) {
+        Value found;
+        server->change(user, [&](Call& call) {
+            for (const auto& [key, event] : call.player.records("GameEventSolo").fields())
+                if (event["event_type"].integer() == 10 && event["start_ts"].number() <= call.now)
+                    found = event;
+        });
+        return found;
+    };
+    // What is due for the player, the events shown among it, is done before each of their calls.
+    const auto due = [&] { answer("gameevents/get_category_per_expert_event", {{"event_id", 1}}); };
+    due();
+    EXPECT_FALSE(lotteryOf(userId).isPresent()) << "a new lord is shown none";
+    raise(userId);
+    due();
+    const Value lottery = lotteryOf(userId);
+    ASSERT_TRUE(lottery.isPresent());
+    const Value eventId = lottery["event_id"];
+    EXPECT_EQ(answer("gameevents/get_category_per_expert_event", {{"event_id", eventId}})["data"], "kill_elite_3");
+
+    const Value other = server->startSession({});
+    const std::string otherSession = other["session"]["key"].text();
+    const int otherId = other["session"]["user_id"].integer();
+    Value params{{"event_id", eventId}, {"_session", otherSession}};
+    EXPECT_EQ(server->call("gameevents/get_category_per_expert_event", params).at(0)["content"]["data"],
+              "CATEGORY_NOT_FOUND");
+    // The second lord reaches the fifth level too, but scores nothing: only the first is drawn.
+    raise(otherId);
+    server->change(userId, [](Call& call) { scoreForEvents(call, kBuildRule, 2); });
+    const auto score = [&] {
+        return answer("gameevents/get_solo_score", {{"event_id", eventId}})["data"]["score"].number();
+    };
+    EXPECT_EQ(score(), 10);
+    for (int hour = 0; hour < 4; ++hour) {
+        server->advanceClock(3600);
+        server->tick();
+    }
+    const Value histories = answer("gameevents/get_event_histories", {{"event_type", "10"}, {"province_id", "1"}});
+    Value leaders;
+    for (const Value& run : histories["data"]["histories"].items())
+        if (run["event_info"]["event_id"] == eventId)
+            leaders = run["leaders_info"]["1"];
+    ASSERT_TRUE(leaders.isPresent()) << json::encode(histories);
+    ASSERT_EQ(leaders["leader_count"].integer(), 1);
+    EXPECT_EQ(leaders["leaders"].at(0)["user_id"].integer(), userId);
+}
+
 /// A guild event that its gate repeats runs in the kingdom's weeks: the gate tells the player the week and when it
 /// ends, and the next week brings the category's record of that week.
 TEST_F(EventRules, AGatedGuildEventMovesOnToItsNextWeekAsItsGateTells) {

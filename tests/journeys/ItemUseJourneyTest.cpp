@@ -1919,7 +1919,17 @@ TEST_F(ItemUseJourney, TheVipLevelAndAChestOpenerOpenSeveralLuckyChestsAtOnce) {
                SyncedUserVip::isActive() && SyncedUserVip::current()->vip_level() == 2;
     }));
     const auto asked = [&] { return std::ranges::count(journey.sandbox.requests(), "inventory/use_random_chest"); };
-    openMyItems("treasures_tab_btn");
+    // An opener used by itself has no chest to open: it asks nothing of the kingdom and stays in the bag.
+    const auto requestsBefore = journey.sandbox.requests().size();
+    openMyItems("misc_tab");
+    tapUse("pi_chest_opener_5");
+    journey.client.advance(1);
+    EXPECT_EQ(owned("pi_chest_opener_5"), 1);
+    std::vector<std::string> sent = journey.sandbox.requests();
+    sent.erase(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(requestsBefore));
+    EXPECT_EQ(std::ranges::count_if(sent, [](const std::string& name) { return name.starts_with("inventory/"); }), 0)
+        << testing::PrintToString(sent);
+    press("treasures_tab_btn");
     tapUse("pi_lucky_chest");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("use_all_popup.rml"); }));
     EXPECT_TRUE(journey.screen.isVisible("use_one"));

@@ -997,6 +997,26 @@ TEST_F(ItemUseJourney, AWritOpensResourcePacksFiveAtATime) {
     EXPECT_FALSE(journey.screen.isOpen("open_x_resource_popup.rml")) << "one pack needs no question";
 }
 
+/// A caravan whose charters are still on their way when the game closes shows its loading page again once the game has
+/// started anew, and is taken away when done.
+TEST_F(ItemUseJourney, ACaravanStillUnderWayAtAStartShowsItsLoadingPageAgain) {
+    const int wall = City::current()->highestLevelForBuilding("building_u_wall");
+    // The kingdom's clock stands still, so that the caravan is still under way when the game starts again.
+    journey.sandbox.holdClock();
+    openMyItems("misc_tab");
+    ASSERT_TRUE(useFromPage("pi_batch_bundle_builder", {"button_0", "ok"}));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("batch_bundle_request.rml"); }));
+    ASSERT_FALSE(EmpireBatchBundle::GetAll().empty());
+    journey.client.restart();
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("batch_bundle_request.rml"); }))
+        << "the caravan's page, again";
+    ASSERT_FALSE(EmpireBatchBundle::GetAll().empty());
+    journey.sandbox.holdClock(false);
+    EXPECT_TRUE(journey.client.runUntil([] { return EmpireBatchBundle::GetAll().empty(); })) << "removed once done";
+    EXPECT_EQ(City::current()->highestLevelForBuilding("building_u_wall"), wall + 1);
+}
+
 /// A charter raises the farms at once; a caravan brings its charters one after the other behind its loading page; an
 /// explorer's kit goes to the hero's pack for the dungeon, and a keepsake box to the player whom the event paired with.
 TEST_F(ItemUseJourney, BundlesAKitAndAKeepsakeWorkFromTheItemPage) {

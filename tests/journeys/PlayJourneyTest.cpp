@@ -2421,12 +2421,14 @@ TEST_F(PlayJourney, TheAcademyStudiesAResearchAndTheHeroLearnsASkill) {
     })) << "the tree of the quest's study is not lit on the academy's page";
     screen.shoot("play_quest_guided_academy");
     // Above the trees, each group that holds one of them tells how many of its levels the player has studied, the
-    // groups in their order. The city's group is new to this player; the military's waits for a second academy level.
+    // groups in their order, and a group of two trees how far in each. The city's group is new to this player; the
+    // military's waits for a second academy level.
     EXPECT_EQ(screen.text("academy_group_research_group_city"), "City StudiesNew0 of 19 levels studied");
-    EXPECT_EQ(screen.text("academy_group_research_group_military"), "Military StudiesLocked0 of 23 levels studied");
+    EXPECT_EQ(screen.text("academy_group_research_group_military"),
+              "Military StudiesLocked0 of 25 levels studiedCombat: 0 of 23Gear: 0 of 2");
     EXPECT_EQ(screen.childTexts("academy_groups"),
               (std::vector<std::string>{"City StudiesNew0 of 19 levels studied",
-                                        "Military StudiesLocked0 of 23 levels studied"}));
+                                        "Military StudiesLocked0 of 25 levels studiedCombat: 0 of 23Gear: 0 of 2"}));
     // The lit tree opens on the study itself, lit in its turn once the tree's labels are in, the hand beside it. The
     // guidance says when it looks before the labels are there, and, its last step shown, at each later page.
     client.allowLog("No parement elem for research_t_forestry");
@@ -2490,7 +2492,8 @@ TEST_F(PlayJourney, TheAcademyStudiesAResearchAndTheHeroLearnsASkill) {
     press("nav_back_btn");
     ASSERT_TRUE(reaches("build_academy_upgrade.rml")) << "back leads from the tree to the academy";
     EXPECT_EQ(screen.text("academy_group_research_group_city"), "City StudiesNew1 of 19 levels studied");
-    EXPECT_EQ(screen.text("academy_group_research_group_military"), "Military StudiesLocked0 of 23 levels studied")
+    EXPECT_EQ(screen.text("academy_group_research_group_military"),
+              "Military StudiesLocked0 of 25 levels studiedCombat: 0 of 23Gear: 0 of 2")
         << "the forestry study is of the city's group alone";
     // A locked group opens nothing; the city's group opens on its tree.
     press("academy_group_research_group_military");

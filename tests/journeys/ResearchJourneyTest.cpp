@@ -908,7 +908,8 @@ TEST(ResearchJourney, AStudyThatEndsWithAChestShowsWhatTheChestHolds) {
 }
 
 /// The academy's third level asks for Scholarship: its upgrade page lists the study as unmet, gold does not stand in
-/// for it, its row leads to it on the tree, and once it is complete the upgrade begins.
+/// for it, its row leads to it on the tree, and once it is complete the upgrade begins. At the second level the
+/// military studies open from the same page.
 TEST(ResearchJourney, AnAcademyLevelThatAsksForAStudyWaitsForIt) {
     Journey journey;
     ASSERT_TRUE(journey.reachGame());
@@ -953,6 +954,32 @@ TEST(ResearchJourney, AnAcademyLevelThatAsksForAStudyWaitsForIt) {
     journey.screen.tap("right_image_research_t_scholarship");
     ASSERT_TRUE(client.runUntil([] {
         return researchScene() && researchScene()->page_uid == std::optional<std::string>("research_technology") &&
+               researchScene()->getState() == STATE::OPENED;
+    })) << testing::PrintToString(journey.screen.documents());
+    researchScene()->forceClose();
+    ASSERT_TRUE(client.runUntil([] { return !researchScene(); }));
+
+    // The second level opens the military studies, a group of two trees: the page tells how far the player has come
+    // in each, and the group opens on the first of them.
+    // One tap opens the academy's own page; two in a row would open its upgrade.
+    const auto openAcademyPage = [&] {
+        for (int tap = 0; tap < 3; ++tap) {
+            closeAllNavDocuments();
+            CityScene::GetInstance()->moveToTarget(kAcademy, 0);
+            client.advance(0.4);
+            tapSlot(client, kAcademy);
+            if (client.advanceUntil([&] { return journey.screen.isVisible("academy_group_research_group_military"); },
+                                    3))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(openAcademyPage()) << testing::PrintToString(journey.screen.documents());
+    EXPECT_EQ(journey.screen.text("academy_group_tree_research_combat"), "Combat: 0 of 23");
+    EXPECT_EQ(journey.screen.text("academy_group_tree_research_gear_buff"), "Gear: 0 of 2");
+    journey.screen.tap("academy_group_research_group_military");
+    ASSERT_TRUE(client.runUntil([] {
+        return researchScene() && researchScene()->page_uid == std::optional<std::string>("research_combat") &&
                researchScene()->getState() == STATE::OPENED;
     })) << testing::PrintToString(journey.screen.documents());
     researchScene()->forceClose();

@@ -120,14 +120,33 @@ class Page final : public GeneralBuildingPage {
             rows += markup(
                 "<div id='academy_group_{}' class='academy_group{}' onclick='{}'><span class='academy_group_name'>{}"
                 "<span id='academy_group_mark_{}' class='academy_group_mark' donttranslate='true'>{}</span></span>"
-                "<span class='academy_group_progress'>{}</span><span class='academy_group_studying'>{}"
+                "<span class='academy_group_progress'>{}</span>{}<span class='academy_group_studying'>{}"
                 "</span></div>",
                 row.uid, unlocked ? "" : " locked",
                 unlocked ? scriptHandler("openResearchGroup", row.uid) : std::string(), localize(row.name), row.uid,
                 mark, localize("academy_group_progress", {{"done", info.completedLevel}, {"total", info.totalLevel}}),
-                line);
+                treeRows(*group, row), line);
         }
         setMarkup("academy_groups", rows);
+    }
+
+    /// How far the player has come in each tree of a group that holds more than one, the trees in their order.
+    static Markup treeRows(const ResearchGroup& group, const ResearchGroup::GroupRow& row) {
+        if (row.categories.size() < 2)
+            return {};
+        std::vector<ResearchGroup::CategoryRow> trees = row.categories;
+        stableSort(trees, [](const ResearchGroup::CategoryRow& a, const ResearchGroup::CategoryRow& b) {
+            return a.priority < b.priority;
+        });
+        Markup shown;
+        for (const ResearchGroup::CategoryRow& tree : trees) {
+            const ResearchGroup::Progress progress = group.getGroupCategoryProgress(tree.uid);
+            shown += markup("<span id='academy_group_tree_{}' class='academy_group_tree'>{}</span>", tree.uid,
+                            localize("academy_group_tree_progress", {{"name", localize(tree.name)},
+                                                                     {"done", progress.completedLevel},
+                                                                     {"total", progress.totalLevel}}));
+        }
+        return markup("<span class='academy_group_trees'>{}</span>", shown);
     }
 
     bool _noted = false;

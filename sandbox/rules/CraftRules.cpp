@@ -24,7 +24,8 @@ constexpr double kAdditiveCap = 0.1;
 constexpr std::string_view kEssence = "pi_enchanters_essence";
 constexpr std::string_view kFeatures[] = {
     "SetBonusResearchCategory",          "CraftImprovableFeature", "EnchantersHallFeature", "GearImprovementFeature",
-    "GearBuffUIInEnchantersHallFeature", "GemSetBonusFeature",     "FourthGemSlotFeature",  "CraftingResearchCategory"};
+    "GearBuffUIInEnchantersHallFeature", "GemSetBonusFeature",     "FourthGemSlotFeature",  "CraftingResearchCategory",
+    "SetBonusHeroBgAnimationFeature"};
 
 std::string qualityKey(int quality) {
     return std::to_string(quality);

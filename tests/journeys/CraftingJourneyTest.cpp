@@ -11,6 +11,7 @@
 #include "game/city/City.h"
 #include "game/city/buffs/Buff.h"
 #include "game/city/buffs/CityActivePotion.h"
+#include "game/city/buffs/CityBuff.h"
 #include "game/city/empire/SyncedUserVip.h"
 #include "game/cityscene/CityScene.h"
 #include "game/crafting/Craft.h"
@@ -848,6 +849,79 @@ TEST_F(CraftingJourney, FiveLegendaryPiecesOfASetGiveItsBaseBonusAndSevenTheFull
     Craft::setDetailsClicked(1, 0);
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("setbonus_setdetails_popup.rml"); }));
     EXPECT_TRUE(journey.screen.hasClass("set_full_bonus_troop_health", "green_text"));
+}
+
+/// A hero in the five storm pieces, without the studies of their slots, shows no set on the page. A set preview from
+/// the player's items lights it; the core preview, which counts only core and relic gear, takes its place and puts it
+/// out; the lasting preview lights it again.
+TEST_F(CraftingJourney, ASetPreviewLightsTheHerosSetBeforeItsStudiesForTheGearItCounts) {
+    for (int slot = 1; slot <= 5; ++slot)
+        giveItem(slot, slot, 6);
+    give("EmpireInventory", {{"3311", record({{"item_id", 3311}, {"item_count", 1}})},
+                             {"3312", record({{"item_id", 3312}, {"item_count", 1}})},
+                             {"3313", record({{"item_id", 3313}, {"item_count", 1}})}});
+    ASSERT_TRUE(
+        journey.client.runUntil([] { return item(5) && Hero::current() && owned("pi_set_preview_perm") == 1; }));
+    const Ref<Hero> hero = Hero::current();
+    for (int slot = 1; slot <= 5; ++slot) {
+        NetController::GetInstance().netRequest(
+            {.controller = "hero",
+             .action = "equip_item",
+             .params = {{"hero_id", hero->id()}, {"equipslot_id", slot}, {"invslot_id", slot}}});
+        ASSERT_TRUE(journey.client.runUntil([&] { return item(slot)->isEquipped(); })) << slot;
+    }
+    ASSERT_TRUE(journey.client.settle());
+    Popup::CloseAll();
+    const auto press = [&](std::string_view id) {
+        ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible(id); })) << id;
+        journey.screen.tap(id);
+        journey.client.advance(0.5);
+    };
+    // The glow of the hero's page: blue for a set of five.
+    const auto glow = [&](const char* shot) {
+        journey.screen.tap("nav_more");
+        journey.screen.tap("more_hero");
+        EXPECT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("hero_equipment_V3.rml"); }));
+        EXPECT_TRUE(journey.client.runUntil([&] { return bool(journey.screen.find("hero_animation")); }));
+        journey.client.frames(3);
+        const bool lit = journey.screen.hasClass("body_container", "animation_blue_bg") &&
+                         !journey.screen.hasClass("hero_animation", "hide");
+        shoot(shot);
+        closeAllNavDocuments();
+        EXPECT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("hero_equipment_V3.rml"); }));
+        return lit;
+    };
+    const auto use = [&](std::string_view uid, bool replaces) {
+        press("nav_items");
+        press("my_items_tab");
+        press("misc_tab");
+        // The list makes cells only for the rows in view, so a player scrolls up, then down, to the item.
+        const std::string button = "use_btn_" + std::string(uid);
+        for (int drag = 0; drag < 20 && !journey.screen.find(button); ++drag) {
+            journey.screen.drag("store_table", {0, drag < 5 ? 300.0f : -300.0f});
+            journey.client.advance(0.5);
+        }
+        press(button);
+        if (replaces) {
+            ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("ok"); }));
+            EXPECT_EQ(journey.screen.text("title"), "Replace Boost?");
+            journey.screen.tap("ok");
+        }
+        ASSERT_TRUE(journey.client.runUntil([&] { return owned(uid) == 0; })) << uid;
+        closeAllNavDocuments();
+    };
+    const auto previewIs = [](std::string_view buff) { return CityBuff::HasSetBonusPreviewBuff().uid == buff; };
+
+    EXPECT_FALSE(glow("set_preview_none")) << "the slots' studies are not done";
+    ASSERT_NO_FATAL_FAILURE(use("pi_set_preview", false));
+    ASSERT_TRUE(journey.client.runUntil([&] { return previewIs("buff_setbonus"); }));
+    EXPECT_TRUE(glow("set_preview_whole")) << "the preview counts every piece";
+    ASSERT_NO_FATAL_FAILURE(use("pi_set_preview_core", true));
+    ASSERT_TRUE(journey.client.runUntil([&] { return previewIs("buff_setbonus_core"); }));
+    EXPECT_FALSE(glow("set_preview_core")) << "the storm pieces are lasting gear, not cores";
+    ASSERT_NO_FATAL_FAILURE(use("pi_set_preview_perm", true));
+    ASSERT_TRUE(journey.client.runUntil([&] { return previewIs("buff_setbonus_perm"); }));
+    EXPECT_TRUE(glow("set_preview_lasting"));
 }
 
 TEST_F(CraftingJourney, ATimedEnchantmentGoesOnTheGearForItsPriceAndEndsOnTime) {

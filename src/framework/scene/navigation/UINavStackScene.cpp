@@ -410,7 +410,12 @@ void UINavStackScene::hideTopBar() {
 }
 
 Ref<rml::Element> UINavStackScene::getElementFromNavBar(std::string_view id) const {
-    return _topNavBar ? _topNavBar->GetElementById(id) : nullptr;
+    if (!_topNavBar)
+        return nullptr;
+    // The bar's body is the document itself, which a search of its descendants would miss.
+    if (!id.empty() && _topNavBar->GetId() == id)
+        return _topNavBar;
+    return _topNavBar->GetElementById(id);
 }
 
 double UINavStackScene::getTopBarHeight() const {

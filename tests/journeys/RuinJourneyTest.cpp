@@ -14,6 +14,7 @@
 #include "game/city/monsters/CityMonsterToggleStream.h"
 #include "game/events/GameEvents.h"
 #include "game/items/catalogue/FavorItem.h"
+#include "game/items/currency/EmpireCurrency.h"
 #include "game/military/marches/Army.h"
 #include "game/military/marches/formation/FormationDocument.h"
 #include "game/military/marches/formation/FormationScene.h"
@@ -426,6 +427,28 @@ TEST(RuinJourneyTest, ATapOnTheCitysRuinOpensItsPopupAndItsUpgradeRaisesItOnTheM
         EXPECT_TRUE(*refused) << unfit;
     }
     EXPECT_EQ(nameOnMap(), "Miller's <b>Rest</b>");
+
+    // The third level also asks for crown shards. With mortars enough but short of shards, the upgrade names the
+    // currency and leads to the store, and the ruin stays at its level.
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"EmpireInventory", {{"3901", {{"item_id", 3901}, {"item_count", 5}}}}},
+                                {"EmpireCurrency", {{"105", {{"balance", 2}}}}}});
+    ASSERT_TRUE(journey.client.runUntil(
+        [] {
+            return FavorItem::GetByUID("pi_ruin_mortar")->getCount() == 5 &&
+                   EmpireCurrency::GetBalanceByUid("cur_crown_shard") == 2;
+        },
+        kPatience));
+    ASSERT_TRUE(journey.screen.isOpen("ruin_popup.rml"));
+    journey.screen.tap("ruin_btn_8");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("ok_popup.rml"); }, kPatience));
+    EXPECT_EQ(journey.screen.text("title"), "Not enough Crown Shards");
+    EXPECT_EQ(journey.screen.text("description"), "Get more Crown Shards in the store.");
+    journey.screen.shoot("ruin_short_of_shards");
+    journey.screen.tap("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("gold_store_page.rml"); }, kPatience));
+    EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "ruin/upgrade"), 1) << "only the first upgrade was asked";
+    EXPECT_EQ(WorldScene::GetInstance()->controller->getTileData(ruin.locationId()).integer("ruin_level"_k), 2);
 }
 
 /// From the ruins' own popups a new player takes the empty shrine with an attack, sends troops to guard it, scouts the
@@ -821,11 +844,14 @@ TEST(RuinJourneyTest, TheMarketsMillBelongsToItsEventAndWarnsBeforeItIsRaised) {
     ASSERT_TRUE(journey.reachGame());
     ASSERT_TRUE(enterWorld(journey));
     const std::int64_t me = Empire::current()->user_id();
+    // Mortars and crown shards enough for the mill's upgrades.
     journey.sandbox.setRecords(me, {{"city_unit", {{"1.1", {{"unit_count", 300}}}}},
-                                    {"EmpireInventory", {{"3901", {{"item_id", 3901}, {"item_count", 5}}}}}});
+                                    {"EmpireInventory", {{"3901", {{"item_id", 3901}, {"item_count", 5}}}}},
+                                    {"EmpireCurrency", {{"105", {{"balance", 5}}}}}});
     ASSERT_TRUE(journey.client.runUntil(
         [] {
-            return City::current()->countForUnit(1) == 300 && FavorItem::GetByUID("pi_ruin_mortar")->getCount() == 5;
+            return City::current()->countForUnit(1) == 300 && FavorItem::GetByUID("pi_ruin_mortar")->getCount() == 5 &&
+                   EmpireCurrency::GetBalanceByUid("cur_crown_shard") == 5;
         },
         kPatience));
     // The market stands a few tiles south of the wonder, in the middle of the province.

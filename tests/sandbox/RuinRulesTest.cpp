@@ -100,8 +100,15 @@ TEST_F(RuinRulesTest, AnUpgradeChecksTheHolderAndLevelChargesTheLevelsCostsAndRa
     EXPECT_EQ(errorOf(upgrade(held, 2)), "");
     EXPECT_EQ(ruinOfType(0)["ruin_level"].integer(), 2);
     EXPECT_EQ(mortar(), 8);
+    // The third level also asks for crown shards: without them it is refused, and nothing is taken.
+    const auto shards = [&] { return server->savedPlayer(1)["records"]["EmpireCurrency"]["105"]["balance"].number(); };
+    EXPECT_EQ(errorOf(upgrade(held, 3)), "not_enough_resources");
+    EXPECT_EQ(mortar(), 8);
+    EXPECT_EQ(ruinOfType(0)["ruin_level"].integer(), 2);
+    server->change(1, [](Call& call) { call.player.set("EmpireCurrency", "105", {{"balance", 7}}); });
     EXPECT_EQ(errorOf(upgrade(held, 3)), "");
     EXPECT_EQ(mortar(), 5);
+    EXPECT_EQ(shards(), 2);
     EXPECT_EQ(errorOf(upgrade(held, 4)), "ruin_max_level");
     EXPECT_EQ(mortar(), 5);
 }

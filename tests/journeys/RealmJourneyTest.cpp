@@ -14,6 +14,7 @@
 #include "platform/input/Events.h"
 #include "platform/input/Input.h"
 #include "platform/rml/Document.h"
+#include "platform/rml/Element.h"
 #include "platform/scenegraph/camera/Camera.h"
 #include "platform/scenegraph/graph/AnimatedSprite.h"
 #include "platform/scenegraph/graph/CompositeSprite.h"
@@ -217,6 +218,33 @@ TEST(RealmJourneyTest, TheRealmOverviewShowsTheProvincesByStatusAndOpensTheirCon
               }),
               0)
         << "two fingers, from " << scene->getZoomLevel();
+
+    // The enter bar of the city's own province opens that province's world map at its wonder.
+    const Ref<Province> home = Province::Get(1);
+    ASSERT_TRUE(home);
+    tapOn(*scene, entry(1));
+    ASSERT_TRUE(journey.client.runUntil(
+        [&] { return scene->enterBar() && scene->enterBar()->IsShown() && journey.screen.isVisible("enter_btn"); },
+        kPatience));
+    EXPECT_EQ(journey.screen.text("province_name"), "Ashvale #1");
+    EXPECT_FALSE(journey.screen.hasClass("enter_btn", "disabled"));
+    const Ref<rml::Element> enter = journey.screen.find("enter_btn");
+    ASSERT_TRUE(enter && enter->GetOwnerDocument());
+    EXPECT_NE(enter->GetOwnerDocument()->GetSourceURL().find("province_enter.rml"), std::string::npos)
+        << "the bar's own button";
+    journey.screen.tap("enter_btn");
+    ASSERT_TRUE(journey.client.runUntil(
+        [] { return SceneManager::GetInstance().getActiveSceneName() == "Field" && WorldScene::GetInstance(); },
+        kPatience))
+        << "the world map of the province";
+    const TileLocation homeWonder{1, home->wonder_chunk_id(), home->wonder_tile_id()};
+    EXPECT_TRUE(journey.client.runUntil(
+        [&] {
+            return bool(WorldScene::GetInstance()->getWorldTileById(homeWonder.province_id, homeWonder.chunk_id,
+                                                                    homeWonder.tile_id));
+        },
+        kPatience))
+        << "the map stands at the wonder";
 
     // The home kingdom's king is one of the bots: on the map its city wears the king's title.
     const auto kingOfHome = [] {

@@ -31,6 +31,8 @@ constexpr const char* kFeatures[] = {"ResourceTileExpansionFeature", "MonumentTi
 constexpr double kFreeSpeedupSeconds = 300;
 constexpr double kRefundShare = 0.5;
 constexpr int kActiveStatus = 1;
+/// The bonus of a garrison's tile buff that slows the marches to the city it guards.
+constexpr std::string_view kGuardMarchDebuff = "tile_guard_march_debuff";
 
 struct Definition {
     Value row;
@@ -170,7 +172,50 @@ void showOnTile(Call& call, const Value& expansion) {
         call.kingdom.set("tile", tileKey(place), tile);
         publishTile(call.kingdom, place, call.now);
     }
+    guardCity(call);
 }
+
+} // namespace
+
+void guardCity(Call& call) {
+    const std::optional<Place> city = cityPlace(call);
+    if (!city)
+        return;
+    Value debuffs = Value::map();
+    for (const auto& [key, record] : call.player.records("EmpireTileExpansion").fields()) {
+        // A garrison guards from its first level's end on; one that goes up a level goes on guarding meanwhile.
+        if (record["action"] == "build")
+            continue;
+        const Value row = call.findRow("GarrisonTileExpansion", "uid", record["tile_expansion_uid"].text());
+        if (!row)
+            continue;
+        const Value level = levelOf(row, record["level"].integer());
+        if (distance(pointOf(placeOf(record)), pointOf(*city)) > level["effect_radius"].integer())
+            continue;
+        for (const auto& [buffUid, spread] : level["radius_buff"].fields()) {
+            const Value buff = call.findRow("Buff", "uid", buffUid);
+            if (!spread.truthy() || buff["scope"] != "tile" || !buff["tile_types"]["city"].truthy())
+                continue;
+            // Several garrisons do not slow a march more than the strongest of them does.
+            const double slow = buff["benefit"][kGuardMarchDebuff].number();
+            if (slow > debuffs[kGuardMarchDebuff].number())
+                debuffs.set(kGuardMarchDebuff, slow);
+        }
+    }
+    const Value tile = call.kingdom.record("tile", tileKey(*city));
+    const Value shown = tile["march_debuff_static_bonuses"];
+    if (debuffs.empty() ? !shown.isPresent() : deepEqual(shown, debuffs))
+        return;
+    // The map reads a tile's march debuffs only where it carries both maps; the dynamic one stays empty here.
+    call.kingdom.set(
+        "tile", tileKey(*city),
+        debuffs.empty()
+            ? Value{{"march_debuff_dynamic_bonuses", false}, {"march_debuff_static_bonuses", false}}
+            : Value{{"march_debuff_dynamic_bonuses", Value::map()}, {"march_debuff_static_bonuses", debuffs}});
+    publishTile(call.kingdom, *city, call.now);
+}
+
+namespace {
 
 void clearTile(Call& call, const Value& expansion) {
     const Definition definition = definitionOf(call, expansion["tile_expansion_uid"].text());
@@ -178,6 +223,7 @@ void clearTile(Call& call, const Value& expansion) {
         call.kingdom.remove("tile", tileKey(place));
         publishTile(call.kingdom, place, call.now);
     }
+    guardCity(call);
 }
 
 /// The highest level among the player's expansions of that uid that stand; one still in its first build does not.

@@ -20,6 +20,11 @@ std::optional<ExpansionStock> gatherableExpansion(const Call& call, const Value&
 /// Leaves that much on the resource expansion's tile, which fills up again at its level's rate from now on.
 void refillExpansion(Call& call, const WorldLayout::Place& place, double left);
 
+/// Lays on the player's city tile the march debuffs of the player's garrisons that guard it: those whose level spreads
+/// a tile buff over cities and whose radius takes the city in. Marches that come to the city are slowed by them, and
+/// the map shows it; without such a garrison the tile carries none.
+void guardCity(Call& call);
+
 /// Moves the running work of one of the player's expansions that many seconds earlier, finishing it when it is due.
 void speedUpExpansion(Call& call, int expansionId, double seconds);
 

@@ -114,14 +114,42 @@ double baseSpeed(Call& call, const std::string& type, const Value& troops) {
     return speed > 0 ? speed : MarchMaths::MIN_MARCH_SPEED;
 }
 
+/// How much the destination slows a march that comes to it, as the client reads it off the tile's record: nothing
+/// unless the tile carries both of its debuff maps, and otherwise the debuff of its static ones, each of which divides
+/// the speed, to two decimals.
+double destinationDebuff(Call& call, const Place& to) {
+    const Value tile = call.kingdom.record("tile", tileKey(to));
+    const Value statics = tile["march_debuff_static_bonuses"];
+    if (!tile["march_debuff_dynamic_bonuses"].isPresent() || !statics.isPresent())
+        return 0;
+    BonusCalculator calculator;
+    for (const auto& [uid, value] : statics.fields())
+        calculator.add(NamedBonusFormula::kMultiplicative, value.number());
+    const double adjusted = calculator.applyTo(1);
+    if (adjusted == 0 || !std::isfinite(adjusted))
+        return 0;
+    return std::round((1 / adjusted - 1) * 100) / 100;
+}
+
+double legSeconds(Call& call, const Place& from, const Place& to, const std::string& type, const Value& troops,
+                  double debuff) {
+    const double tiles = MarchMaths::TileDistance(gridOf(from), gridOf(to));
+    const double bonus = bonusValue(call, "march_speed") + bonusValue(call, type + "_march_bonus");
+    double speed = baseSpeed(call, type, troops) * (1 + bonus);
+    if (debuff > -1)
+        speed /= 1 + debuff;
+    const double multiplier = call.content.sheet("WorldSheetConstants")["WONDER_MAP_AREA_MARCH_MULTIPLIER"].number(1);
+    return MarchMaths::Duration(tiles, speed, wonderShare(call, from, to, tiles), multiplier);
+}
+
 } // namespace
 
 double marchSeconds(Call& call, const Place& from, const Place& to, const std::string& type, const Value& troops) {
-    const double tiles = MarchMaths::TileDistance(gridOf(from), gridOf(to));
-    const double bonus = bonusValue(call, "march_speed") + bonusValue(call, type + "_march_bonus");
-    const double speed = baseSpeed(call, type, troops) * (1 + bonus);
-    const double multiplier = call.content.sheet("WorldSheetConstants")["WONDER_MAP_AREA_MARCH_MULTIPLIER"].number(1);
-    return MarchMaths::Duration(tiles, speed, wonderShare(call, from, to, tiles), multiplier);
+    return legSeconds(call, from, to, type, troops, 0);
+}
+
+double advanceSeconds(Call& call, const Place& from, const Place& to, const std::string& type, const Value& troops) {
+    return legSeconds(call, from, to, type, troops, destinationDebuff(call, to));
 }
 
 namespace {
@@ -339,7 +367,7 @@ Value newMarch(Call& call, const std::string& type, const Place& origin, const P
                 {"dest_tile_id", target.tile},
                 {"dest_object_type", tile["overlay"].integer()},
                 {"start_time", call.now},
-                {"dest_time", call.now + marchSeconds(call, origin, target, type, troops)},
+                {"dest_time", call.now + advanceSeconds(call, origin, target, type, troops)},
                 {"from_name", call.player.record("empire", "1")["name"]},
                 {"dest_name", tile["user_id"].isPresent() ? tileEntry(call.kingdom, tile)["empire_name"] : Value("")},
                 {"use_hero", hero > 0 ? 1 : 0},

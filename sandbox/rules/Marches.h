@@ -14,6 +14,10 @@ namespace veldrane::sandbox {
 /// area of the province it starts in.
 double marchSeconds(Call& call, const WorldLayout::Place& from, const WorldLayout::Place& to, const std::string& type,
                     const Value& troops);
+/// The same for a march that sets out for that place, which the place's march debuffs slow, as the client shows them
+/// before it is sent.
+double advanceSeconds(Call& call, const WorldLayout::Place& from, const WorldLayout::Place& to, const std::string& type,
+                      const Value& troops);
 
 /// The key of a march in the shared list and on the map: user, empire, city and army id.
 std::string marchKey(int userId, int armyId);

@@ -1,6 +1,7 @@
 #include "sandbox/rules/WorldLayout.h"
 
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/ExpansionRules.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -112,6 +113,8 @@ void moveCity(Call& call, const Place& place) {
     call.player.set("city", kCityKey,
                     {{"map", {{"province_id", place.province}, {"chunk_id", place.chunk}, {"tile_id", place.tile}}}});
     call.player.set("empire", "1", {{"home_province_id", place.province}});
+    // The player's garrisons guard the city at its new place only as far as their reach.
+    guardCity(call);
 }
 
 } // namespace veldrane::sandbox::WorldLayout

@@ -24,8 +24,10 @@
 #include "game/world/tiles/delegates/CreatureTileDelegate.h"
 #include "game/world/tiles/delegates/WorldTileDelegate.h"
 #include "platform/app/ServerTime.h"
+#include "platform/gfx/Window.h"
 #include "platform/rml/Document.h"
 #include "platform/rml/Element.h"
+#include "platform/scenegraph/camera/Camera.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
 #include "platform/scenegraph/graph/TextNode.h"
 #include "sandbox/game/GameServer.h"
@@ -34,6 +36,8 @@
 #include "support/WorldTaps.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -326,8 +330,15 @@ TEST(WorldJourneyTest, APeaceShieldStandsOverTheCityOnTheMapWhileItRuns) {
     EXPECT_TRUE(journey.client.runUntil(wearsShield)) << "the shield stands over the city";
     journey.screen.shoot("world_city_shielded");
 
-    // Eight hours on, the shield has ended, and the map shows the city bare.
+    // Eight hours on, the shield has ended, and the map shows the city bare. The city's tile waits for the shield's
+    // end on the device's own clock, which passes the eight hours too.
+    const WorldController::Truce truce = WorldScene::GetInstance()->controller->hasRegularTruce(city()->locationId);
+    ASSERT_TRUE(truce.has);
+    EXPECT_TRUE(city()->timers.contains("refresh_timer")) << "the tile waits for the shield's end";
+    const double left = truce.end - serverTime();
     journey.sandbox.advanceClock(8 * 3600 + 60);
+    journey.client.skip(left + 1);
+    EXPECT_FALSE(city() && city()->timers.contains("refresh_timer")) << "the wait is over with the shield";
     ASSERT_TRUE(journey.client.runUntil([&] { return city() && !city()->data.has("truce_type"_k); }))
         << "the city's tile tells of the shield's end";
     EXPECT_TRUE(journey.client.runUntil([&] { return !wearsShield(); })) << "the shield is down";

@@ -346,6 +346,40 @@ TEST(WorldJourneyTest, APeaceShieldStandsOverTheCityOnTheMapWhileItRuns) {
 }
 
 /// A rally of the player's alliance beats the city of the home kingdom's king: for a while the city wears the war's
+/// A city skin that is only an effect plays it over the city's own art: the player who wears one sees its city on the
+/// map keep its level's look, with the effect over it.
+TEST(WorldJourneyTest, ACitySkinThatIsOnlyAnEffectPlaysItOverTheCitysOwnArt) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    journey.sandbox.setRecords(
+        User::current()->id(),
+        {{"EmpireVanityInventory",
+          {{"1.2",
+            {{"category_id", 1}, {"vanity_id", 2}, {"category", "vanity_category_city"}, {"vanity_type", 1}}}}}});
+    journey.screen.tap("nav_scene");
+    ASSERT_TRUE(journey.client.runUntil(
+        [] { return SceneManager::GetInstance().getActiveSceneName() == "Field" && WorldScene::GetInstance(); }));
+    const TileLocation home = City::current()->map().value_or(TileLocation{});
+    WorldScene::OpenTo(home);
+    const auto city = [&] {
+        const Ref<WorldMapTile> tile =
+            WorldScene::GetInstance()->getWorldTileById(home.province_id, home.chunk_id, home.tile_id);
+        return tile && tile->data.user_id() == User::current()->id() ? tile : Ref<WorldMapTile>();
+    };
+    ASSERT_TRUE(journey.client.runUntil([&] { return city() && city()->data.integer("vanity"_k) == 2; }))
+        << "the city's tile names the skin";
+    EXPECT_TRUE(journey.client.runUntil([&] {
+        return city() && city()->tileEffectFile().find("city_smolder") != std::string::npos;
+    })) << "the skin's effect plays over the city: '"
+        << (city() ? city()->tileEffectFile() : std::string()) << "'";
+    const auto found = city()->childNodes.find("city_node");
+    const auto art = found == city()->childNodes.end() ? nullptr : found->second.as<scenegraph::SpriteNode>();
+    ASSERT_TRUE(art && art->getSprite());
+    EXPECT_EQ(art->getSprite()->getTextureName().find("city_smolder"), std::string::npos)
+        << "the effect is not drawn as the city's image: " << art->getSprite()->getTextureName();
+    journey.screen.shoot("world_city_effect_skin");
+}
+
 /// emoji beside the king's title on the map.
 TEST(WorldJourneyTest, ACityThatARallyBeatsWearsTheWarsEmojiBesideItsTitle) {
     Journey journey;

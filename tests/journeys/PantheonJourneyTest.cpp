@@ -1,5 +1,7 @@
 #include "base/Strings.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/documents/DocumentController.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
@@ -22,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace veldrane {
 namespace {
@@ -180,6 +183,38 @@ TEST(PantheonJourney, BlessingsCalledOnAtThePantheonTakeTheirTitheInARaid) {
     first.sandbox.advanceClock(std::max(0.0, onlyArmy()->dest_time() - landed) + 1);
     ASSERT_TRUE(first.client.runUntil([] { return !onlyArmy(); }, kPatience));
     first.sandbox.holdClock(false);
+
+    // With an alliance of its own the raider forms a rally on the same city from its menu: the rally's formation also
+    // names the blessing and its tithe, a devotion for each troop of the rally.
+    ASSERT_TRUE(foundAlliance(first.client, first.screen, "Temple Guard", "TMP"));
+    closeAllNavDocuments();
+    ASSERT_TRUE(seesCityOnTheMap(first, secondCity, 2));
+    setNewPlayerShield(first.sandbox, 2, false);
+    first.client.activate();
+    WorldScene::GetInstance()->moveMapToTile(secondCity.province_id, secondCity.chunk_id, secondCity.tile_id);
+    first.client.advance(0.5);
+    const Ref<WorldMapTile> rallied =
+        WorldScene::GetInstance()->getWorldTileById(secondCity.province_id, secondCity.chunk_id, secondCity.tile_id);
+    ASSERT_TRUE(rallied);
+    tapTile(first.client, *rallied);
+    first.client.advance(1);
+    tapRadialButton(first.client, "Rally");
+    ASSERT_TRUE(first.client.runUntil([&] { return first.screen.isOpen(FormationScene::kDocument); }, kPatience));
+    const Ref<FormationDocument> rally =
+        DocumentController::Of<FormationDocument>(first.screen.document(FormationScene::kDocument));
+    ASSERT_TRUE(rally);
+    const double rallying = std::floor(City::current()->countForUnit(1) / 2);
+    ASSERT_GT(rallying, 0);
+    rally->allocate(1, rallying);
+    ASSERT_TRUE(first.client.runUntil(
+        [&] {
+            return first.screen.isVisible("pantheon_blessings") &&
+                   first.screen.text("pantheon_blessings") == fmt::format("Blessings: War god ({} devotion)", rallying);
+        },
+        kPatience))
+        << first.screen.text("pantheon_blessings");
+    first.screen.shoot("pantheon_rally_formation");
+    setNewPlayerShield(first.sandbox, 2, true);
 }
 
 } // namespace

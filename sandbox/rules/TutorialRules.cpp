@@ -125,6 +125,16 @@ Value guidedUpgrade() {
     return tap;
 }
 
+/// After the story of the burned farm: the player's own first farm, found by its tutorial tag, waits for a tap.
+Value firstFarm() {
+    Value tap = step(2008, 3, "FTE_box.rml", "tutorial_first_farm_title", "tutorial_first_farm_text", "SliceScript",
+                     "waitForBuildingClickByTutorialTag[\"first_farm\"]");
+    tap.set("popup_pos", "8,62");
+    tap.set("arrow_pos", "top,14");
+    tap.set("arrow_dimm", "10,0");
+    return tap;
+}
+
 /// Once the builders have had their lesson, the farm flickers until the player taps it: the camera comes to it, the
 /// food it makes shows in the resource bar, the quests button in the bottom bar waits for the player's tap, and the
 /// quests page that it opens waits for a tap on its daily tab.
@@ -578,12 +588,13 @@ Value contextualSlices(Call& call) {
         {{"slice_id", 202},
          {"slice_type", 11},
          {"name", "Second stronghold level"},
-         {"numSteps", 2},
+         {"numSteps", 3},
          {"trigger", {{"building_level", {{"uid", "building_u_stronghold"}, {"level", 2}}}}},
          // A tip with no action to wait for: its document must carry its own Continue, or nothing ends it. The story
-         // of the first raid follows, told on a card of its own.
+         // of the first raid follows, told on a card of its own, and then the camera finds the player's first farm by
+         // the tag it was given, whichever farm stands higher, and waits for its tap.
          {"steps", Value::list({step(2003, 1, "FTE_welcome.rml", "tutorial_upgrade_title", "tutorial_upgrade_text"),
-                                step(2004, 2, "", "", "", "NarrativeEpisode", "first_raid")})}},
+                                step(2004, 2, "", "", "", "NarrativeEpisode", "first_raid"), firstFarm()})}},
         farmLesson(),
         beyondTheWalls(call),
         mailLesson(),

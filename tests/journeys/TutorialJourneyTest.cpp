@@ -697,6 +697,33 @@ TEST(TutorialJourney, AnElementThatNeverShowsEndsTheSliceWithTheErrorPopupAndAnU
     EXPECT_FALSE(TutorialManager::getInstance().isActive());
 }
 
+/// The raid's lesson ends on the player's first farm, which the camera finds by the tag that the kingdom gave it: the
+/// box waits until the player taps that farm, and the tap ends the lesson.
+void tapTheFirstFarmOfTheRaidsLesson(Journey& journey) {
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        const Ref<TutorialStep> step = TutorialManager::getInstance().currentStep;
+        return step && step->step_id() == 2008 && journey.screen.isVisible("popup");
+    })) << "no step points at the first farm";
+    EXPECT_EQ(journey.screen.text("header"), "Your first farm");
+    const Ref<SyncedBuilding> farm = City::current()->getBuildingWithTutorialTag("first_farm");
+    ASSERT_TRUE(farm);
+    ASSERT_TRUE(journey.client.runUntil([&] { return CityScene::GetInstance()->focusSlot == farm->slot(); }))
+        << "the camera did not come to the first farm";
+    journey.client.advance(1);
+    journey.screen.shoot("tutorial_first_farm");
+    tapSlot(journey.client, farm->slot());
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(11); }));
+    // The tap was the player's own: it opens the farm's page, as any tap on it does, and the player goes back.
+    ASSERT_TRUE(opened(journey, "build_farm_upgrade.rml")) << strings::join(journey.screen.documents(), ", ");
+    journey.screen.shoot("tutorial_first_farm_page");
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        if (!journey.screen.isOpen("build_farm_upgrade.rml"))
+            return true;
+        journey.screen.pressBack();
+        return false;
+    })) << strings::join(journey.screen.documents(), ", ");
+}
+
 TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinueAndLeadsBeyondTheWallsToTheRuin) {
     Journey journey;
     reachTheCityPastTheFirstTimeTutorial(journey);
@@ -721,9 +748,10 @@ TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinueAndLeadsB
     EXPECT_TRUE(TutorialManager::getInstance().isActive()) << "the story is a step of the slice";
     journey.screen.shoot("tutorial_first_raid");
     journey.screen.tap("continue");
-    // The next lesson may follow at once, so the tutorial need not be seen idle in between.
-    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(11); }));
     ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen(NarrativeEpisode::kDocument); }));
+    // The next lesson may follow at once, so the tutorial need not be seen idle in between.
+    tapTheFirstFarmOfTheRaidsLesson(journey);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
 
     // Beyond the walls: after the advisor's word, the camera shows a free plot and then one to unlock, each step ending
     // as it arrives, and goes on to the world map, to the ruin that the player holds beside the city, whose tap ends
@@ -1815,8 +1843,10 @@ TEST(TutorialJourney, TheStoryOfTheFirstRaidSkippedFromItsCardEndsTheLessonAsSki
     ASSERT_TRUE(opened(journey, NarrativeEpisode::kDocument));
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("skip"); }));
     journey.screen.tap("skip");
-    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(11); }));
     ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen(NarrativeEpisode::kDocument); }));
+    // The skipped story leaves the lesson's last step, the first farm, to come.
+    tapTheFirstFarmOfTheRaidsLesson(journey);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
     ASSERT_TRUE(journey.client.settle());
     bool skipped = false;
     for (const Value& report :

@@ -1,4 +1,5 @@
 #include "base/Strings.h"
+#include "framework/core/format/NumberFormatter.h"
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
@@ -40,6 +41,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace veldrane {
 namespace {
@@ -530,6 +532,90 @@ TEST(BuildingJourney, TheWallsLockedSalvageOffersTheStore) {
     screen.shoot("wall_salvage_locked");
     screen.tap(storeButton());
     ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("gold_store_page.rml"); }))
+        << testing::PrintToString(screen.documents());
+}
+
+/// A building whose level is held until it is won: raiders to beat or soldiers to free. A tap tells what holds it and
+/// opens no page; its art shows a sign of which it is.
+TEST(BuildingJourney, AHeldBuildingTellsWhoHoldsItAndWhatWinningItGives) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    constexpr int kPlot = 44;
+    ASSERT_TRUE(client.settle());
+    const std::int64_t user = User::current()->id();
+    const auto tapThePlot = [&] {
+        Popup::CloseAll();
+        closeAllNavDocuments();
+        CityScene::GetInstance()->moveToTarget(kPlot, 0);
+        client.advance(0.4);
+        tapSlot(client, kPlot);
+    };
+
+    journey.sandbox.setRecords(user,
+                               {{"building", {{"1.44", {{"building_id", 93}, {"level", 1}, {"unlock_time", 0}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return at(kPlot) && at(kPlot)->uid() == "building_u_raider_camp"; }));
+    ASSERT_TRUE(client.settle());
+    EXPECT_TRUE(client.advanceUntil([] { return shows(kPlot, "Attack"); }, 3)) << "the camp shows its raiders";
+    tapThePlot();
+    ASSERT_TRUE(client.advanceUntil([&] { return screen.isOpen("v_attack_popup.rml"); }, 3))
+        << testing::PrintToString(screen.documents());
+    EXPECT_EQ(screen.text("title"), "Raider Camp");
+    EXPECT_EQ(screen.text("held"), "Raiders hold the Raider Camp at level 1.");
+    EXPECT_EQ(screen.text("their_power"), "Their strength: 1,200");
+    EXPECT_EQ(screen.text("your_power"), "Your strength: " + NumberFormatter::localize(City::current()->getPower()));
+    EXPECT_GT(City::current()->getPower(), 0) << "the city's buildings and troops count";
+    EXPECT_EQ(screen.text("reward"), "Beaten, they leave it to you as a Watchpost at level 1.");
+    EXPECT_FALSE(screen.isOpen("build_general_page.rml"));
+    screen.shoot("raider_camp_attack");
+    screen.tap("ok");
+    ASSERT_TRUE(client.advanceUntil([&] { return !screen.isOpen("v_attack_popup.rml"); }, 3));
+
+    journey.sandbox.setRecords(user, {{"building", {{"1.44", {{"building_id", 94}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return at(kPlot) && at(kPlot)->uid() == "building_u_captive_stockade"; }));
+    ASSERT_TRUE(client.settle());
+    EXPECT_TRUE(client.advanceUntil([] { return shows(kPlot, "Rescue") && !shows(kPlot, "Attack"); }, 3));
+    tapThePlot();
+    ASSERT_TRUE(client.advanceUntil([&] { return screen.isOpen("v_recruit_popup.rml"); }, 3))
+        << testing::PrintToString(screen.documents());
+    EXPECT_EQ(screen.text("title"), "Captive Stockade");
+    EXPECT_EQ(screen.text("held"), "Soldiers are held in the Captive Stockade.");
+    EXPECT_EQ(screen.text("recruits"), "Freed, 40 " + localize("unit_swordsman_name") + " would join your army.");
+    screen.shoot("captive_stockade_recruit");
+    screen.tap("ok");
+    ASSERT_TRUE(client.advanceUntil([&] { return !screen.isOpen("v_recruit_popup.rml"); }, 3));
+}
+
+/// A beast den that the kingdom holds shut until a time says how long it has to wait, counts down, and says when it
+/// stands open; the next tap opens the den itself.
+TEST(BuildingJourney, ADenHeldShutCountsDownToItsOpening) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    constexpr int kDen = 35;
+    ASSERT_TRUE(client.runUntil([] { return at(kDen) && at(kDen)->uid() == "building_u_dragon_den"; }));
+    ASSERT_TRUE(client.settle());
+    const double opens = std::ceil(serverTime()) + 4;
+    journey.sandbox.setRecords(User::current()->id(), {{"building", {{"1.35", {{"unlock_time", opens}}}}}});
+    ASSERT_TRUE(client.runUntil([&] { return at(kDen)->unlock_time() == opens; }));
+    Popup::CloseAll();
+    closeAllNavDocuments();
+    CityScene::GetInstance()->clickTarget(kDen);
+    ASSERT_TRUE(client.advanceUntil([&] { return screen.isOpen("ascended_city_progress_popup.rml"); }, 3))
+        << testing::PrintToString(screen.documents());
+    EXPECT_FALSE(screen.isOpen("v_beast_main.rml"));
+    EXPECT_EQ(screen.text("title"), "Beast Den");
+    const std::string waiting = screen.text("progress");
+    EXPECT_TRUE(waiting.starts_with("The Beast Den opens in ")) << waiting;
+    screen.shoot("den_held_shut");
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("progress") == "The Beast Den stands open."; }))
+        << screen.text("progress");
+    screen.tap("ok");
+    ASSERT_TRUE(client.advanceUntil([&] { return !screen.isOpen("ascended_city_progress_popup.rml"); }, 3));
+    CityScene::GetInstance()->clickTarget(kDen);
+    ASSERT_TRUE(client.advanceUntil([&] { return screen.isOpen("v_beast_main.rml"); }, 3))
         << testing::PrintToString(screen.documents());
 }
 

@@ -10,6 +10,7 @@
 #include "game/buildings/model/ProductionItem.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/buildings/popups/BuildingPopups.h"
+#include "game/buildings/popups/UnlockActionPopups.h"
 #include "game/buildings/screens/BuildingPushDestinations.h"
 #include "game/buildings/screens/BuildingRequirementRows.h"
 #include "game/city/defense/CityInvasionWatcher.h"
@@ -35,6 +36,7 @@ void Register() {
     Runtime::install<CityInvasionWatcher>();
 
     BuildingPopups::Register();
+    UnlockActionPopups::Register();
 }
 
 } // namespace veldrane::Buildings

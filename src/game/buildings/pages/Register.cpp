@@ -44,11 +44,11 @@ constexpr std::string_view kPageViews[] = {
     "build_fuel_extractor_upgrade",
     "beast_selection",
 };
-constexpr std::string_view kPopupViews[] = {"troop_training", "city_attack_popup", "recruit_popup",
-                                            "minigame_attack_popup"};
+constexpr std::string_view kPopupViews[] = {"troop_training", "minigame_attack_popup"};
+/// The views of the popups of a level won in a fight or by recruiting, whose documents have controllers of their own.
+constexpr std::string_view kUnlockActionViews[] = {"city_attack_popup", "recruit_popup"};
 /// The newer popup of a monster's benefits, which shows what the older one does.
 constexpr std::string_view kMonsterBenefitsView = "toggle_benefits_popup";
-constexpr std::string_view kLackingDocuments[] = {"v_attack_popup.rml", "ascended_city_progress_popup.rml"};
 
 ViewDeclaration noElements() {
     return {};
@@ -67,11 +67,11 @@ void registerStandIns() {
         MVCView::Register(view, noElements);
         Documents::RegisterPlaceholder(MVCView::GetViewFilename(view), "coming_soon");
     }
+    for (const std::string_view view : kUnlockActionViews)
+        MVCView::Register(view, noElements);
     MVCView::Register(kMonsterBenefitsView, noElements);
     Documents::RegisterStandIn(MVCView::GetViewFilename(kMonsterBenefitsView),
                                MonsterToggleBenefitsPopupVariant::kDocument);
-    for (const std::string_view document : kLackingDocuments)
-        Documents::RegisterPlaceholder(document, "coming_soon");
     Documents::RegisterStandIn(BuildingUtilsVariant::kResourceInfoPage, BuildingUtilsVariant::kInfoPage);
     Documents::RegisterStandIn(BuildingUtilsVariant::kDynamicInfoPage, BuildingUtilsVariant::kInfoPage);
 }

@@ -7,6 +7,7 @@
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
+#include "game/buildings/model/Building.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
 #include "game/city/buffs/Buff.h"
@@ -14,6 +15,8 @@
 #include "game/city/buffs/CityBuff.h"
 #include "game/city/empire/SyncedUserVip.h"
 #include "game/cityscene/CityScene.h"
+#include "game/cityscene/buildings/RenderBuilding.h"
+#include "game/cityscene/buildings/views/CompositeBuildingView.h"
 #include "game/crafting/Craft.h"
 #include "game/crafting/CraftDefinitions.h"
 #include "game/crafting/CraftSet.h"
@@ -33,6 +36,7 @@
 #include "platform/app/ServerTime.h"
 #include "platform/gfx/TextureCache.h"
 #include "platform/gfx/Window.h"
+#include "platform/scenegraph/graph/CompositeSprite.h"
 #include "support/CityTaps.h"
 #include "support/Journey.h"
 #include "support/Records.h"
@@ -55,6 +59,22 @@ void shoot(const std::string& name) {
 
 /// Where the hall that these journeys give the player stands.
 constexpr int kHallSlot = 12;
+/// The plot of the city's alchemy lab.
+constexpr int kAlchemyLabSlot = 93;
+
+/// The art of the alchemy lab in the city, once the city draws the lab on its plot.
+Ref<scenegraph::CompositeSprite> labArt() {
+    const Ref<CityScene> city = CityScene::GetInstance();
+    const Ref<RenderBuilding> lab = city ? city->getRenderSlotById(kAlchemyLabSlot) : nullptr;
+    const Ref<CompositeBuildingView> view =
+        lab && lab->getResource() == "bld_alchemy_lab.xml" ? lab->getView().as<CompositeBuildingView>() : nullptr;
+    return view ? view->getComposite() : nullptr;
+}
+
+bool labShows(std::string_view state) {
+    const Ref<scenegraph::CompositeSprite> art = labArt();
+    return art && art->isStateOn(state);
+}
 
 double coins() {
     return Currency::GetByUID("cur_coin")->getCount();
@@ -1166,6 +1186,11 @@ TEST_F(CraftingJourney, AVialAndAnIngredientBrewAPotionAtTheirSummedPrice) {
 TEST_F(CraftingJourney, APotionDrunkFromTheShelfWorksOnTheCityUntilItWearsOff) {
     give("empirebonus",
          {{std::to_string(user), record({{"unlock_ingredient_slot", 1}, {"potion_duration_increase", 600}})}});
+    // The city's alchemy lab stands dark while no potion works.
+    give("building", {{"1." + std::to_string(kAlchemyLabSlot),
+                       record({{"building_id", Building::GetByUID("building_c_alchemylab")->id()}, {"level", 1}})}});
+    ASSERT_TRUE(journey.client.runUntil([] { return bool(labArt()); }));
+    EXPECT_FALSE(labShows("active_glow"));
     ASSERT_TRUE(journey.client.runUntil([] { return CraftIngredient::GetOwnedIngredientSlots() == 1; }));
     pushDocument("crafting_potions.rml", Value::map());
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("no_potions"); }));
@@ -1205,6 +1230,24 @@ TEST_F(CraftingJourney, APotionDrunkFromTheShelfWorksOnTheCityUntilItWearsOff) {
     journey.screen.tap("drink_1");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("no_potions"); }));
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("active_potion"); }));
+
+    // Back in the city the alchemy lab glows while the potion works, and goes dark once it wears off.
+    closeAllNavDocuments();
+    ASSERT_TRUE(journey.client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
+    ASSERT_TRUE(journey.client.runUntil([] { return labShows("active_glow"); }));
+    CityScene::GetInstance()->moveToTarget(kAlchemyLabSlot, 0);
+    journey.client.frames(3);
+    shoot("alchemy_lab_glowing");
+    journey.sandbox.advanceClock(4201);
+    ASSERT_TRUE(journey.client.runUntil([] { return !CityActivePotion::GetActivePotion(); }));
+    EXPECT_TRUE(journey.client.runUntil([] { return !labShows("active_glow"); }));
+    // A tap on the lab opens its page.
+    Popup::CloseAll();
+    tapSlot(journey.client, kAlchemyLabSlot);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("build_alchemy_upgrade.rml"); }))
+        << testing::PrintToString(journey.screen.documents());
+    journey.client.frames(3);
+    shoot("alchemy_lab_page");
 }
 
 /// The potion shelf comes from the kingdom: when it cannot be read the page says so, and a tap asks again.

@@ -2,6 +2,7 @@
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/HeroRules.h"
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/MapRules.h"
 #include "sandbox/rules/WorldLayout.h"
@@ -150,6 +151,18 @@ std::vector<Player*> humans(Call& call) {
             players.push_back(player);
     return players;
 }
+
+} // namespace
+
+void captureWithArmy(Call& call, Player& captor, int armyId, Player& owner, int heroId) {
+    const Value hero = owner.record("hero", std::to_string(heroId));
+    if (!hero.isPresent() || hero["status"].integer() != kNormal)
+        return;
+    imprison(call, captor, owner, hero);
+    captor.set("captured_hero", prisonKey(owner, hero), {{"army_id", armyId}});
+}
+
+namespace {
 
 /// A player who holds this bot's hero, and the hero.
 std::optional<Held> holderOfBotHero(Call& call, Player*& holder) {

@@ -13,6 +13,9 @@ int activeHeroId(const Call& call);
 int requestedHero(const Call& call);
 /// Whether the hero is free and at home: neither captured nor dead, and on no march.
 bool heroAtHome(const Call& call, const Value& hero);
+/// The owner's hero falls into the captor's hands where the captor's army of that id beat it, and stays with that army
+/// while it stands there. A hero that is not free is left as it is.
+void captureWithArmy(Call& call, Player& captor, int armyId, Player& owner, int heroId);
 /// Lets every hero that the player's prisons hold go home to its owner; the player hears of each.
 void releaseCaptives(Call& call);
 

@@ -3,6 +3,7 @@
 #include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/DueIndex.h"
+#include "sandbox/rules/HeroRules.h"
 #include "sandbox/rules/MailRules.h"
 #include "sandbox/rules/MapRules.h"
 #include "sandbox/rules/ProfileStats.h"
@@ -23,6 +24,7 @@ constexpr int kStateContention = 2;
 constexpr int kStateProtection = 3;
 /// Periods that a stopped kingdom let pass are caught up with, up to this many at once.
 constexpr int kLongestCatchUp = 1000;
+constexpr int kTypeShrine = 1;
 constexpr int kTypeCapital = 2;
 /// Troops that may stand guard at a ruin besides its holder's own army.
 constexpr double kGuardRoom = 5000;
@@ -273,6 +275,19 @@ void hold(Call& call, Player& owner, Value march, const Place& place) {
     standGuard(call, owner, march);
 }
 
+/// A hero that leads a beaten attack on a shrine is taken by the shrine's holder, whose army there keeps it.
+void captureAtShrine(Call& call, Player& owner, Value& march, const Value& tile) {
+    const int heroId = march["hero_id"].integer();
+    const int guardId = tile["army_id"].integer();
+    Player* holder = call.kingdom.player(holderOf(tile));
+    if (heroId <= 0 || guardId <= 0 || !holder || tile["ruin_type"].integer() != kTypeShrine)
+        return;
+    captureWithArmy(call, *holder, guardId, owner, heroId);
+    march.set("hero_id", 0);
+    march.set("hero_present", 0);
+    march.set("use_hero", 0);
+}
+
 void arriveToAttack(Call& call, Player& owner, Value march, const Place& place, const Value& tile) {
     if (holderOf(tile) == owner.id() || heldByAlly(call, tile)) {
         turnHome(call, march);
@@ -282,6 +297,8 @@ void arriveToAttack(Call& call, Player& owner, Value march, const Place& place, 
     march.set("troops", battle.survivors);
     march.set("outcome", battle.outcome);
     march.set("fallen", battle.fallen);
+    if (battle.outcome != "victory" && battle.outcome != "total_victory")
+        captureAtShrine(call, owner, march, tile);
     if (troopCount(battle.survivors) <= 0) {
         publishTile(call.kingdom, place, call.now);
         endMarch(call.kingdom, owner, march);

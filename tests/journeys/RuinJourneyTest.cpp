@@ -15,6 +15,7 @@
 #include "game/events/GameEvents.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/items/currency/EmpireCurrency.h"
+#include "game/military/heroes/CapturedHero.h"
 #include "game/military/marches/Army.h"
 #include "game/military/marches/formation/FormationDocument.h"
 #include "game/military/marches/formation/FormationScene.h"
@@ -740,6 +741,95 @@ TEST(RuinJourneyTest, AnotherPlayersProtectedShrineIsShutToMarchesUntilItIsConte
     ASSERT_TRUE(
         first.client.runUntil([] { return !armyOfType("attack") || armyOfType("attack")->isReturning(); }, kPatience))
         << "the beaten holder's army leaves the shrine";
+}
+
+/// Another player's attack on the shrine, led by its hero, fails against the holder's army: the hero stays a captive
+/// with that army at the shrine, and while it is held there the holder's upgrade of the shrine says so and asks
+/// nothing.
+TEST(RuinJourneyTest, AHeroBeatenAtAShrineIsHeldThereAndTheShrineIsNotRaisedMeanwhile) {
+    Journey first;
+    ASSERT_TRUE(first.reachGame());
+    Journey second(first.sandbox);
+    ASSERT_TRUE(second.reachGame());
+    first.client.activate();
+    ASSERT_TRUE(enterWorld(first));
+    const std::int64_t holder = Empire::current()->user_id();
+    const std::optional<WorldMapTileData> shrine = ruinOfType(1);
+    ASSERT_TRUE(shrine);
+    const TileLocation at = shrine->location();
+    const WorldMapLocation::Id shrineId = shrine->locationId();
+    first.sandbox.setRecords(holder, {{"city_unit", {{"1.1", {{"unit_count", 300}}}}}});
+    ASSERT_TRUE(first.client.runUntil([] { return City::current()->countForUnit(1) == 300; }, kPatience));
+    ASSERT_TRUE(openRuinAt(first, at));
+    ASSERT_TRUE(offers(first, 1));
+    first.screen.tap("ruin_btn_1");
+    ASSERT_TRUE(sendFromFormation(first, {}));
+    ASSERT_TRUE(first.client.runUntil([] { return bool(armyOfType("attack")); }, kPatience));
+    reachEndOfLeg(first, armyOfType("attack"));
+    ASSERT_TRUE(first.client.runUntil(
+        [&] {
+            return WorldScene::GetInstance()->controller->getTileData(shrineId).user_id() == holder &&
+                   armyOfType("attack") && armyOfType("attack")->isBusy();
+        },
+        kPatience))
+        << "the first player holds the shrine with its army";
+    const int guard = armyOfType("attack")->id();
+
+    // The second player's hero leads ten swordsmen against the three hundred that hold the shrine.
+    second.client.activate();
+    second.screen.tap("nav_scene");
+    ASSERT_TRUE(second.client.runUntil(
+        [] { return SceneManager::GetInstance().getActiveSceneName() == "Field" && WorldScene::GetInstance(); },
+        kPatience));
+    WorldScene::GetInstance()->moveMapToTile(at);
+    ASSERT_TRUE(second.client.runUntil(
+        [&] { return WorldScene::GetInstance()->controller->getTileData(shrineId).user_id() == holder; }, kPatience))
+        << "the second player's map shows the shrine held";
+    ASSERT_TRUE(openRuinAt(second, at));
+    ASSERT_TRUE(second.client.runUntil([&] { return offers(second, 1); }, kPatience)) << "the contested shrine";
+    second.screen.tap("ruin_btn_1");
+    Ref<FormationDocument> formation;
+    ASSERT_TRUE(second.client.runUntil([&] { return bool(formation = readyFormation(second)); }, kPatience));
+    second.screen.tap("hero_toggle");
+    ASSERT_TRUE(second.screen.hasClass("hero_toggle", "selected")) << "the hero leads the attack";
+    formation->allocate(1, 10);
+    ASSERT_TRUE(second.client.runUntil([&] { return second.screen.isUncovered("send_btn"); }, kPatience));
+    second.screen.tap("send_btn");
+    // It takes none of its monsters along: the player is asked, and sends anyway.
+    ASSERT_TRUE(second.client.runUntil(
+        [&] {
+            if (second.screen.isOpen("no_hero_warning_popup.rml") && second.screen.isUncovered("send_anyway_btn"))
+                second.screen.tap("send_anyway_btn");
+            return armyOfType("attack") != nullptr;
+        },
+        kPatience))
+        << formationState(second, formation);
+    EXPECT_GT(armyOfType("attack")->integer("hero_id"_k), 0);
+    reachEndOfLeg(second, armyOfType("attack"));
+
+    // The holder's army beats it and keeps the hero.
+    first.client.activate();
+    const auto heldAtShrine = [] {
+        const std::vector<Ref<CapturedHero>> held = CapturedHero::GetAll();
+        return held.size() == 1 ? held.front() : Ref<CapturedHero>();
+    };
+    ASSERT_TRUE(first.client.runUntil([&] { return heldAtShrine() && heldAtShrine()->army_id() == guard; }, kPatience))
+        << "the hero is a captive of the army at the shrine";
+    EXPECT_NE(heldAtShrine()->owner_hero().user_id, holder) << "the other player's hero";
+    EXPECT_TRUE(armyOfType("attack") && armyOfType("attack")->isBusy()) << "the holder's army still stands there";
+
+    // While the hero is held there, the shrine's upgrade says so and the kingdom is not asked.
+    const double mortars = FavorItem::GetByUID("pi_ruin_mortar")->getCount();
+    ASSERT_GE(mortars, 2) << "mortars enough for the second level";
+    ASSERT_TRUE(openRuinAt(first, at));
+    ASSERT_TRUE(offers(first, 8));
+    first.screen.tap("ruin_btn_8");
+    ASSERT_TRUE(first.client.runUntil([&] { return first.screen.isOpen("ok_popup.rml"); }, kPatience));
+    EXPECT_EQ(first.screen.text("title"), "A hero is held here");
+    EXPECT_EQ(first.screen.text("description"), "Free the captured hero before you upgrade the shrine.");
+    first.screen.shoot("ruin_shrine_holds_a_hero");
+    EXPECT_EQ(std::ranges::count(first.sandbox.requests(), "ruin/upgrade"), 0);
+    EXPECT_EQ(WorldScene::GetInstance()->controller->getTileData(shrineId).integer("ruin_level"_k), 1);
 }
 
 /// A member of an alliance rallies on the capital from its popup, the only way to fight it, and takes it.

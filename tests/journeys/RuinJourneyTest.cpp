@@ -774,6 +774,7 @@ TEST(RuinJourneyTest, AHeroBeatenAtAShrineIsHeldThereAndTheShrineIsNotRaisedMean
         kPatience))
         << "the first player holds the shrine with its army";
     const int guard = armyOfType("attack")->id();
+    const std::string holderName = Empire::current()->getName();
 
     // The second player's hero leads ten swordsmen against the three hundred that hold the shrine.
     second.client.activate();
@@ -785,6 +786,20 @@ TEST(RuinJourneyTest, AHeroBeatenAtAShrineIsHeldThereAndTheShrineIsNotRaisedMean
     ASSERT_TRUE(second.client.runUntil(
         [&] { return WorldScene::GetInstance()->controller->getTileData(shrineId).user_id() == holder; }, kPatience))
         << "the second player's map shows the shrine held";
+    // The shrine's popup leads to its holder's profile.
+    ASSERT_TRUE(openRuinAt(second, at));
+    ASSERT_TRUE(offers(second, 7)) << "the holder's profile";
+    EXPECT_FALSE(offers(second, 8)) << "nor may another player raise it";
+    second.screen.tap("ruin_btn_7");
+    ASSERT_TRUE(second.client.runUntil([&] { return second.screen.isOpen("profile_public.rml"); }, kPatience));
+    EXPECT_TRUE(second.client.runUntil([&] { return second.screen.text("player_name") == holderName; }, kPatience))
+        << second.screen.text("player_name") << " for " << holderName;
+    second.screen.shoot("ruin_holder_profile");
+    for (int back = 0; back < 4 && second.screen.isOpen("profile_public.rml"); ++back) {
+        second.screen.pressBack();
+        second.client.advance(0.5);
+    }
+    ASSERT_FALSE(second.screen.isOpen("profile_public.rml"));
     ASSERT_TRUE(openRuinAt(second, at));
     ASSERT_TRUE(second.client.runUntil([&] { return offers(second, 1); }, kPatience)) << "the contested shrine";
     second.screen.tap("ruin_btn_1");

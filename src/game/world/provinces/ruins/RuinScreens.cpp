@@ -18,6 +18,7 @@
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldUtils.h"
 #include "game/world/commands/PveDocCommands.h"
+#include "game/world/commands/WorldPopupCommands.h"
 #include "game/world/provinces/ruins/RuinPopupManager.h"
 #include "game/world/tiles/delegates/RuinControlPointDelegate.h"
 #include "game/world/tiles/delegates/WorldTileDelegate.h"
@@ -63,6 +64,7 @@ class RuinPopup final : public DocumentController {
         onClick(buttonId(Actions::ABANDON), [this](rml::Event&) { act(Actions::ABANDON); });
         onClick(buttonId(Actions::TRANSFER), [this](rml::Event&) { act(Actions::TRANSFER); });
         onClick(buttonId(Actions::SHOW_INFO), [this](rml::Event&) { act(Actions::SHOW_INFO); });
+        onClick(buttonId(Actions::VIEW_PROFILE), [this](rml::Event&) { act(Actions::VIEW_PROFILE); });
         // What the ruin is opens over the popup; a new name is the holder's to give.
         onClick("ruin_btn_about", [this](rml::Event&) { _ruin->loadRuinDescriptionPopup(); });
         // The effects that the ruin lays on its tile, when its level has any.
@@ -138,6 +140,8 @@ class RuinPopup final : public DocumentController {
             // A holder in an alliance may hand the ruin to another member.
             {Actions::TRANSFER, mine && AllianceController::GetInstance().hasAlliance(), true},
             {Actions::SHOW_INFO, true, true},
+            // Another player's ruin leads to its holder's profile.
+            {Actions::VIEW_PROFILE, (state == State::ENEMY || ally) && ruin.getTile().integer("user_id"_k) > 0, true},
         };
     }
 
@@ -221,6 +225,10 @@ class RuinPopup final : public DocumentController {
         case Actions::ABANDON: RuinPopupManager::RequestAbandon(tile); break;
         case Actions::TRANSFER: ruin->loadTransferOwnershipPopup(); break;
         case Actions::SHOW_INFO: ruin->loadRuinPopupInfo(); break;
+        case Actions::VIEW_PROFILE:
+            if (const Ref<WorldMapTile>& shown = ruin->worldTile())
+                WorldPopupCommands::onClickedProfile(*shown);
+            break;
         default: break;
         }
     }

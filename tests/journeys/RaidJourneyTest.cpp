@@ -1,8 +1,10 @@
 #include "base/Strings.h"
+#include "framework/data/GameFeatureProvince.h"
 #include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/documents/DocumentController.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/buildings/model/Building.h"
 #include "game/buildings/model/SyncedBuilding.h"
@@ -12,11 +14,17 @@
 #include "game/cityscene/CitySceneContext.h"
 #include "game/cityscene/map/MapScene.h"
 #include "game/military/marches/Army.h"
+#include "game/military/marches/FormationScreen.h"
+#include "game/military/marches/WorldMapArmyGlobals.h"
+#include "game/military/marches/formation/FormationDocument.h"
+#include "game/military/marches/formation/FormationScene.h"
 #include "game/social/mail/MailData.h"
 #include "game/world/Watchtower.h"
 #include "game/world/WorldCoordinates.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
+#include "game/world/controllers/WorldController.h"
+#include "game/world/model/WorldMapLocation.h"
 #include "platform/app/ServerTime.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
@@ -41,6 +49,46 @@ constexpr int kTimesLevel = 7;
 Ref<Army> onlyArmy() {
     const std::vector<Ref<Army>> armies = Army::GetAll();
     return armies.empty() ? nullptr : armies.front();
+}
+
+/// The spiked traps of the wall, which go on marches only where a city bonus lets them.
+constexpr int kSpikes = 7;
+
+/// Opens the formation against the city with a soldier and a trap allotted and sends it: the formation offers the
+/// city's traps in their own row, but no bonus lets traps march to a city, so the send is refused and nothing leaves.
+void trapsAreRefusedOnTheWayToACity(Journey& journey, const TileLocation& target) {
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    const WorldMapTileData tile = WorldScene::GetInstance()->getController()->getTileData(
+        WorldMapLocation::IdFromParts(target.province_id, target.chunk_id, target.tile_id));
+    FormationScreen::Open(tile, WorldMapArmyGlobals::type::ATTACK);
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen(FormationScene::kDocument); }, TestClient::kPatience));
+    const Ref<FormationDocument> formation =
+        DocumentController::Of<FormationDocument>(screen.document(FormationScene::kDocument));
+    ASSERT_TRUE(formation);
+    formation->allocate(1, 1);
+    formation->allocate(kSpikes, 1);
+    ASSERT_EQ(formation->allocated(kSpikes), 1) << "the formation offers the traps";
+    screen.tap("send_btn");
+    // The hero stays at home: the player is asked first, and sends anyway.
+    ASSERT_TRUE(client.runUntil(
+        [&] {
+            if (screen.isOpen("no_hero_warning_popup.rml") && screen.isUncovered("send_anyway_btn"))
+                screen.tap("send_anyway_btn");
+            return screen.isOpen("error_popup.rml");
+        },
+        TestClient::kPatience));
+    EXPECT_EQ(screen.text("description"), localize("march_cannot_send_traps"));
+    screen.tap("ok");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("error_popup.rml"); }));
+    EXPECT_TRUE(Army::GetAll().empty()) << "nothing set out";
+    EXPECT_EQ(City::current()->countForUnit(kSpikes), 5);
+    for (int tries = 0; tries < 4 && screen.isOpen(FormationScene::kDocument); ++tries) {
+        screen.pressBack();
+        client.advance(0.5);
+    }
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen(FormationScene::kDocument); }))
+        << strings::join(screen.documents(), ", ");
 }
 
 /// One player raids the other's city through the formation screen; both see the march, the battle's outcome and the
@@ -79,6 +127,16 @@ TEST(RaidJourneyTest, OnePlayerRaidsTheOthersCityAndBothSeeWhatItCost) {
     // the journey says.
     setNewPlayerShield(first.sandbox, 2, false);
     first.client.activate();
+    // While mobile traps are on, the raider's traps are offered but may not go to a city; the raid then goes without.
+    const std::string raiderCity = std::to_string(City::current()->id());
+    first.sandbox.setRecords(1, {{"GameFeatureCohort", {{"Global", {{"MobileTrapsFeature", serverTime() - 1}}}}},
+                                 {"city_unit", {{raiderCity + "." + std::to_string(kSpikes), {{"unit_count", 5}}}}}});
+    ASSERT_TRUE(first.client.runUntil([] {
+        return GameFeatureProvince::isActive("MobileTrapsFeature") && City::current()->countForUnit(kSpikes) == 5;
+    }));
+    ASSERT_NO_FATAL_FAILURE(trapsAreRefusedOnTheWayToACity(first, secondCity));
+    first.sandbox.setRecords(1, {{"GameFeatureCohort", {{"Global", {{"MobileTrapsFeature", false}}}}}});
+    ASSERT_TRUE(first.client.runUntil([] { return !GameFeatureProvince::isActive("MobileTrapsFeature"); }));
     const double raidersBefore = City::current()->countForUnit(1);
     const double sentAt = first.sandbox.holdClock();
     const double sent = sendRaidFromTheFormation(first, secondCity);

@@ -4,6 +4,7 @@
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
+#include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
@@ -29,6 +30,9 @@
 #include "game/quests/gifts/GlobalGiftController.h"
 #include "game/quests/gifts/SecretGiftController.h"
 #include "game/store/GoldStoreScene.h"
+#include "game/world/WorldMapTile.h"
+#include "game/world/WorldScene.h"
+#include "game/world/tiles/EmpireTileExpansion.h"
 #include "platform/app/ServerTime.h"
 #include "platform/gfx/Alert.h"
 #include "platform/rml/Document.h"
@@ -37,6 +41,7 @@
 #include "support/CityTaps.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
+#include "support/WorldTaps.h"
 
 #include <gtest/gtest.h>
 
@@ -617,6 +622,100 @@ TEST(BuildingJourney, ADenHeldShutCountsDownToItsOpening) {
     CityScene::GetInstance()->clickTarget(kDen);
     ASSERT_TRUE(client.advanceUntil([&] { return screen.isOpen("v_beast_main.rml"); }, 3))
         << testing::PrintToString(screen.documents());
+}
+
+/// The list of tile buildings follows the player's builders while it is open: while a watch fort goes up on one tile,
+/// the list of another says that the builders are busy, and once the kingdom has finished the fort it offers the
+/// buildings again.
+TEST(BuildingJourney, TheTileBuildingListFollowsTheBuildersWhileItIsOpen) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    ASSERT_TRUE(client.settle());
+    Popup::CloseAll();
+    screen.tap("nav_scene");
+    ASSERT_TRUE(client.runUntil(
+        [] { return SceneManager::GetInstance().getActiveSceneName() == "Field" && WorldScene::GetInstance(); }));
+    const TileLocation home = City::current()->map().value();
+    WorldScene::GetInstance()->moveMapToTile(home.province_id, home.chunk_id, home.tile_id);
+    std::vector<Ref<WorldMapTile>> open;
+    ASSERT_TRUE(client.runUntil([&] {
+        open.clear();
+        for (const auto& [id, tile] : WorldScene::GetInstance()->getWorldTiles())
+            if (tile->data.location().province_id == home.province_id &&
+                WorldMapTileData::GetTileType(tile->data) == WorldMapTileData::Type::None && takesBuildings(*tile))
+                open.push_back(tile);
+        return open.size() >= 2;
+    }));
+    // The nearest open land first, as the player looks around the city.
+    const Ref<WorldMapTile> city =
+        WorldScene::GetInstance()->getWorldTileById(home.province_id, home.chunk_id, home.tile_id);
+    ASSERT_TRUE(city);
+    const auto apart = [from = city->getWorldPosition()](const Ref<WorldMapTile>& tile) {
+        const auto to = tile->getWorldPosition();
+        return (to.x - from.x) * (to.x - from.x) + (to.y - from.y) * (to.y - from.y);
+    };
+    std::ranges::sort(open, {}, apart);
+    const auto listOf = [&](const Ref<WorldMapTile>& tile) {
+        Popup::CloseAll();
+        closeAllNavDocuments();
+        // A building sent on its way leaves the map for the city.
+        if (SceneManager::GetInstance().getActiveSceneName() != "Field") {
+            screen.tap("nav_scene");
+            if (!client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "Field"; }))
+                return false;
+        }
+        const TileLocation place = tile->data.location();
+        WorldScene::GetInstance()->moveMapToTile(place.province_id, place.chunk_id, place.tile_id);
+        client.advance(0.5);
+        tapTile(client, *tile);
+        client.advance(1);
+        if (!client.runUntil([&] { return screen.isOpen("v_world_tile_popup.rml"); }, 5) ||
+            !screen.isVisible("expansion_btn")) {
+            return false;
+        }
+        screen.tap("expansion_btn");
+        return client.runUntil([&] { return screen.isVisible("te_watch_fort"); });
+    };
+    const auto fort = [] {
+        for (const Ref<EmpireTileExpansion>& expansion : EmpireTileExpansion::GetTileExpansions())
+            if (expansion->getUID() == "te_watch_fort")
+                return expansion;
+        return Ref<EmpireTileExpansion>();
+    };
+
+    std::size_t built = open.size();
+    for (std::size_t i = 0; i < std::min<std::size_t>(open.size(), 8) && !fort(); ++i) {
+        if (!listOf(open[i]))
+            continue;
+        EXPECT_EQ(screen.text("te_watch_fort/state"), "") << "the builders are free";
+        screen.tap("te_watch_fort");
+        ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("upgrade_btn"); }));
+        screen.tap("upgrade_btn");
+        // The kingdom may refuse ground that is taken, and says why.
+        ASSERT_TRUE(client.runUntil(
+            [&] { return fort() || screen.isOpen("error_popup.rml") || screen.isOpen("msg_popup.rml"); }));
+        built = i;
+    }
+    ASSERT_TRUE(fort() && fort()->inBuildAction()) << "no open tile took the fort";
+
+    // Another open tile's list, where the player would put the next building.
+    bool listed = false;
+    for (std::size_t i = 0; i < std::min<std::size_t>(open.size(), 12) && !listed; ++i)
+        listed = i != built && listOf(open[i]);
+    ASSERT_TRUE(listed) << "no other tile offers its buildings";
+    const std::string busy = screen.text("te_watch_fort/state");
+    EXPECT_EQ(busy, "Your builders are busy") << "the builders are at the fort";
+    EXPECT_TRUE(screen.hasClass("te_watch_fort/state", "bad"));
+    screen.shoot("tile_building_list_builders_busy");
+
+    journey.sandbox.advanceClock(60);
+    ASSERT_TRUE(client.runUntil([&] { return !fort()->inBuildAction(); })) << "the kingdom finishes the fort";
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("te_watch_fort/state").empty(); }))
+        << "the open list offers the fort again: " << screen.text("te_watch_fort/state");
+    EXPECT_FALSE(screen.hasClass("te_watch_fort/state", "bad"));
+    EXPECT_TRUE(screen.isOpen("build_list.rml"));
 }
 
 Ref<RenderGiftBuilding> giftShrine() {

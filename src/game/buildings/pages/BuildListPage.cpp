@@ -13,6 +13,7 @@
 #include "game/buildings/screens/CityBuildingViewModel.h"
 #include "game/city/City.h"
 #include "game/military/heroes/HeroesSourceContext.h"
+#include "game/rules/requirements/RequirementResult.h"
 #include "game/rules/requirements/Requirements.h"
 #include "game/world/tiles/EmpireTileExpansion.h"
 #include "game/world/tiles/TileExpansion.h"
@@ -63,6 +64,14 @@ bool isOffered(const TileExpansion& kind) {
     const std::string_view sheet = StaticData::GetClassnameByUid(kind.uid());
     const auto* gate = collections::findIf(kExpansionGates, [&](const auto& entry) { return entry.first == sheet; });
     return gate && GameFeatureProvince::isActive(gate->second);
+}
+
+/// What keeps a tile building from being started: what it still needs, or the builders at work elsewhere.
+std::string hindranceOf(const RequirementResult& result) {
+    std::string needs = Requirements::describeUnmet(result);
+    if (needs.empty() && result.failed(RequirementKind::kBuildQueue))
+        return localize("requirements_queue_full");
+    return needs;
 }
 
 } // namespace
@@ -131,7 +140,7 @@ void BuildListPage::fillExpansions(const Value& tile) {
         if (!isOffered(*kind))
             continue;
         const std::string hindrance =
-            Requirements::describeUnmet(Requirements::checkExpansionBuildLimitRequirements(source, kind->uid(), 1));
+            hindranceOf(Requirements::checkExpansionBuildLimitRequirements(source, kind->uid(), 1));
         const Subtree row = append("plot_list", markup("<component src='building_row' id='{}'/>", kind->uid()));
         row.setImage("picture", kind->getImage(1));
         row.setText("name", kind->localizedName());

@@ -203,6 +203,37 @@ TEST(EventJourney, TheKingdomEventsPointsPageClosesWhenItsRunEnds) {
     EXPECT_FALSE(GameEvents::getFirstActiveEventByType(GameEvents::kEventTypeProvince));
 }
 
+/// The points page of a solo run closes once the run is over, and the list of events shows again.
+TEST(EventJourney, ASoloRunsPointsPageClosesWhenItsRunEnds) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    const auto soloEvent = [] { return GameEventSolo::GetFirstRunningEvent(GameEvents::kIsSoloEvent); };
+    ASSERT_TRUE(journey.client.runUntil([&] { return bool(soloEvent()); }));
+    const Ref<GameEventSolo> event = soloEvent();
+    // A minute and a half before the run ends, when the next run shows already.
+    journey.sandbox.advanceClock(event->getEndTime() - journey.sandbox.advanceClock(0) - 90);
+    ASSERT_TRUE(journey.client.runUntil([&] { return serverTime() >= event->getEndTime() - 95; }));
+    ASSERT_TRUE(journey.client.settle());
+    Popup::CloseAll();
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("gameevent_hud_btn"); }));
+    journey.screen.tap("gameevent_hud_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("tab_1"); }));
+    journey.screen.tap("tab_1");
+    const std::string row = "event_" + std::to_string(event->event_id());
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered(row); }));
+    journey.screen.tap(row);
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return journey.screen.isOpen(GameEventsDetailsController::kPointsDocument) && journey.screen.find("tier_1");
+    }));
+    journey.sandbox.advanceClock(100);
+    journey.client.advance(100);
+    EXPECT_TRUE(journey.client.runUntil([&] {
+        return !journey.screen.isOpen(GameEventsDetailsController::kPointsDocument);
+    })) << "the page stays after its run has ended";
+    EXPECT_TRUE(journey.screen.isOpen(EventScreens::kEventList)) << strings::join(journey.screen.documents(), ", ");
+    EXPECT_FALSE(event->isRunning());
+}
+
 /// A lord whose stronghold has reached its fifth level is shown the sweepstakes beside the kill event. Its points page
 /// names each prize with the number of lords drawn for it, and so does its list of every prize.
 TEST(EventJourney, AFifthLevelStrongholdEntersTheSweepstakesWhosePrizesSayHowManyAreDrawn) {

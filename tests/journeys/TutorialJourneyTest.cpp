@@ -304,7 +304,7 @@ TEST(TutorialJourney, ANewPlayerPlaysTheLessonRealmFromTheContentAndIsLeftOnTheR
     std::vector<std::string> beats;
     // Where the camera called, by the number of the beat: the alliance's cities, and the enemy city that stands.
     std::map<int, std::int64_t> friends;
-    std::int64_t rival = 0;
+    std::int64_t rival = 0, home_call = 0;
     for (const Value& report :
          journey.sandbox.savedPlayer(User::current()->id())["notes"]["tutorial"]["reports"].items()) {
         if (report["action"].text() != "completed_script_step" || report["params"]["slice_id"].integer() != 104)
@@ -315,6 +315,8 @@ TEST(TutorialJourney, ANewPlayerPlaysTheLessonRealmFromTheContentAndIsLeftOnTheR
             friends[data["script_step_index"].integer()] = data["script_step_data"].integer64();
         if (data["script_step_name"].text() == "waitFor-cameraAtRival")
             rival = data["script_step_data"].integer64();
+        if (data["script_step_name"].text() == "waitFor-cameraAtHome")
+            home_call = data["script_step_data"].integer64();
     }
     const auto lesson = TutorialWorldController::GetInstance<FTUETutorialWorldController>();
     std::vector<std::int64_t> called, allies;
@@ -324,6 +326,8 @@ TEST(TutorialJourney, ANewPlayerPlaysTheLessonRealmFromTheContentAndIsLeftOnTheR
         allies.push_back(tile.locationId());
     EXPECT_EQ(called, allies) << "the camera did not call at each allied city in turn";
     EXPECT_EQ(rival, lesson->getAllEnemyTiles().at(1).locationId()) << "another city than the next that stands";
+    EXPECT_EQ(home_call, lesson->playerLocationId())
+        << "after the allies the camera did not come back to the player's city";
     // Each report goes out on its own, so the server may have taken them in another order.
     std::sort(beats.begin(), beats.end());
     std::vector<std::string> expected = {"talkingHead",
@@ -336,6 +340,7 @@ TEST(TutorialJourney, ANewPlayerPlaysTheLessonRealmFromTheContentAndIsLeftOnTheR
                                          "waitFor-cameraAtFriend",
                                          "waitForSeconds",
                                          "waitFor-WaitForSeconds",
+                                         "waitFor-cameraAtHome",
                                          "talkingHead",
                                          "waitFor-cameraAtAlly",
                                          "click",

@@ -125,6 +125,16 @@ bool huntWithAnArmy(Journey& journey, const Ref<TutorialWorldController>& world,
     return true;
 }
 
+/// Whether the camera settles with that place in the middle of the window.
+bool cameraComesTo(Journey& journey, WorldMapLocation::Id place) {
+    return journey.client.runUntil([&] {
+        const std::optional<RectF> onScreen = WorldScene::GetInstance()->getTarget2DRect(Value(place));
+        const SizeF window = ZRGraphics::getDimensions();
+        return onScreen && std::abs(onScreen->left() + onScreen->size.w / 2 - window.w / 2) < window.w / 8 &&
+               std::abs(onScreen->top() + onScreen->size.h / 2 - window.h / 2) < window.h / 8;
+    });
+}
+
 } // namespace
 
 bool playLessonWorld(Journey& journey, const std::function<void(const std::string& beat)>& atBeat, Hunt hunt) {
@@ -143,6 +153,8 @@ bool playLessonWorld(Journey& journey, const std::function<void(const std::strin
     // tells of them.
     if (!reachPopup(journey, "Your alliance", "These three cities fly your alliance's banner"))
         return false;
+    EXPECT_TRUE(cameraComesTo(journey, lesson->playerLocationId()))
+        << "after the allied cities the camera did not come back to the player's own";
     beat("lesson_allies");
     journey.screen.tap("popup");
 
@@ -193,12 +205,7 @@ bool playLessonWorld(Journey& journey, const std::function<void(const std::strin
     const WorldMapLocation::Id rival = lesson->getAllEnemyTiles().at(1).locationId();
     EXPECT_NE(lesson->getTileData(rival).integer("last_state"_k), CityState::kRazedState);
     EXPECT_TRUE(journey.screen.isVisible("highlight")) << "the standing city is not framed";
-    EXPECT_TRUE(journey.client.runUntil([&] {
-        const std::optional<RectF> onScreen = WorldScene::GetInstance()->getTarget2DRect(Value(rival));
-        const SizeF window = ZRGraphics::getDimensions();
-        return onScreen && std::abs(onScreen->left() + onScreen->size.w / 2 - window.w / 2) < window.w / 8 &&
-               std::abs(onScreen->top() + onScreen->size.h / 2 - window.h / 2) < window.h / 8;
-    })) << "the camera did not come to the next enemy city that stands";
+    EXPECT_TRUE(cameraComesTo(journey, rival)) << "the camera did not come to the next enemy city that stands";
     beat("lesson_rival");
     journey.screen.tap("popup");
 

@@ -59,7 +59,11 @@ Value TutorialWorldController::getField(Key key) const {
         });
     if (name == "removeArmyArrivedListener")
         return method(*this, [](World& world, Arguments arguments) {
-            world._scriptListeners.erase(arguments[0].integer());
+            if (const auto it = world._scriptListeners.find(static_cast<int>(arguments[0].integer()));
+                it != world._scriptListeners.end()) {
+                world.removeArmyArrivedListener(it->second);
+                world._scriptListeners.erase(it);
+            }
             return Value();
         });
     if (name == "cleanup")

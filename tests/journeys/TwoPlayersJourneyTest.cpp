@@ -610,11 +610,19 @@ void shieldSendsTheReinforcementHome(const Player& sender, const Player& ally, S
         WorldScene::GetInstance()->getWorldTileById(ally.home.province_id, ally.home.chunk_id, ally.home.tile_id);
     ASSERT_TRUE(city);
     double kingdomTime = sandbox.holdClock();
-    tapTile(sender.client(), *city);
-    sender.client().advance(0.5);
-    ASSERT_NO_FATAL_FAILURE(tapRadialButton(sender.client(), localize("radial_reinforce")));
-    ASSERT_TRUE(showsSoon(sender.client(), sender.screen(), "reinforce_btn"));
-    sender.screen().tap("reinforce_btn");
+    // The sender thinks better of it once, closing the popup, and then sends them all the same.
+    for (const char* answer : {"close_btn", "reinforce_btn"}) {
+        tapTile(sender.client(), *city);
+        sender.client().advance(0.5);
+        ASSERT_NO_FATAL_FAILURE(tapRadialButton(sender.client(), localize("radial_reinforce")));
+        ASSERT_TRUE(showsSoon(sender.client(), sender.screen(), "reinforce_btn"));
+        sender.screen().tap(answer);
+        if (std::string_view(answer) == "close_btn") {
+            ASSERT_TRUE(
+                sender.client().runUntil([&] { return !sender.screen().isVisible("reinforce_btn"); }, kPatience));
+            EXPECT_FALSE(ownReinforcement()) << "nothing is sent";
+        }
+    }
     ASSERT_TRUE(sendFromTheFormation(sender, WorldMapArmyGlobals::type::REINFORCE));
     kingdomTime = sandbox.advanceClock(std::max(0.0, ownReinforcement()->dest_time() - kingdomTime) + 1);
     ASSERT_TRUE(sender.client().runUntil([] { return ownReinforcement() && ownReinforcement()->isBusy(); }, kPatience));

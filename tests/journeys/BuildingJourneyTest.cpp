@@ -586,7 +586,7 @@ TEST(BuildingJourney, AHeldBuildingTellsWhoHoldsItAndWhatWinningItGives) {
         << testing::PrintToString(screen.documents());
     EXPECT_EQ(screen.text("title"), "Captive Stockade");
     EXPECT_EQ(screen.text("held"), "Soldiers are held in the Captive Stockade.");
-    EXPECT_EQ(screen.text("recruits"), "Freed, 40 " + localize("unit_swordsman_name") + " would join your army.");
+    EXPECT_EQ(screen.text("recruits"), "Freed, 40 x " + localize("unit_swordsman_name") + " would join your army.");
     screen.shoot("captive_stockade_recruit");
     screen.tap("ok");
     ASSERT_TRUE(client.advanceUntil([&] { return !screen.isOpen("v_recruit_popup.rml"); }, 3));

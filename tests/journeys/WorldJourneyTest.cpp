@@ -1,6 +1,7 @@
 #include "framework/data/User.h"
 #include "framework/net/NetController.h"
 #include "framework/net/NetSession.h"
+#include "framework/render/prefabs/SceneObject.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/documents/DocumentController.h"
 #include "framework/ui/widgets/Popup.h"
@@ -18,7 +19,9 @@
 #include "game/military/marches/formation/FormationScene.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
+#include "game/world/WorldUtils.h"
 #include "game/world/controllers/WorldController.h"
+#include "game/world/model/WorldMapObjects.h"
 #include "game/world/provinces/Province.h"
 #include "game/world/tiles/TileConstants.h"
 #include "game/world/tiles/delegates/CreatureTileDelegate.h"
@@ -36,6 +39,7 @@
 #include "support/WorldTaps.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -481,6 +485,77 @@ TEST(WorldJourneyTest, ACityThatARallyBeatsWearsTheWarsEmojiBesideItsTitle) {
     WorldScene::GetInstance()->moveMapToTile(throne->province_id, throne->chunk_id, throne->tile_id);
     client.advance(4);
     journey.screen.shoot("world_city_war_emoji");
+}
+
+/// Runs the client until `done`, drawing the screen after each frame as a device does, so that what lies outside the
+/// view goes unseen.
+bool runDrawnUntil(TestClient& client, const std::function<bool()>& done, double seconds = TestClient::kPatience) {
+    return client.runUntil(
+        [&] {
+            (void)gfx::Window::GetInstance().capture(0.125);
+            return done();
+        },
+        seconds);
+}
+
+/// A creature whose art is a prefab plays its idle sequence again every few seconds while the player looks at it. Once
+/// the camera has moved off it, it waits, without a timer, until it is drawn again, and starts over when the player
+/// looks back.
+TEST(WorldJourneyTest, ACreatureOutOfViewWaitsForThePlayerToLookBackBeforeItIdlesAgain) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    journey.screen.tap("nav_scene");
+    ASSERT_TRUE(journey.client.runUntil(
+        [] { return SceneManager::GetInstance().getActiveSceneName() == "Field" && WorldScene::GetInstance(); }));
+    const Ref<WorldScene> world = WorldScene::GetInstance();
+    const TileLocation home = City::current()->map().value_or(TileLocation{});
+    world->moveMapToTile(home);
+    // A creature near the city that is drawn as a prefab.
+    const auto prefabOf = [](const WorldMapTile& tile) -> Ref<scenegraph::Node> {
+        const WorldMapObjects* object = WorldMapObjects::Get(tile.data.object_id());
+        if (!object || object->tile_image().find(".qdpf") == std::string::npos)
+            return {};
+        const Ref<SceneObject> shown = WorldTileDelegate::getTerrainOverlayObject(tile, object->tile_image());
+        return shown ? shown->getPrefab() : Ref<scenegraph::Node>();
+    };
+    std::optional<TileLocation> creature;
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        for (const auto& [id, tile] : world->getWorldTiles())
+            if (tile->delegate == &CreatureTileDelegate::GetInstance() && tile->province_id == home.province_id &&
+                WorldMapObjects::Get(tile->data.object_id()) &&
+                WorldMapObjects::Get(tile->data.object_id())->tile_image().find(".qdpf") != std::string::npos) {
+                creature = tile->data.location();
+                return true;
+            }
+        return false;
+    })) << "a prefab creature near the city";
+    const auto tile = [&] {
+        return world->getWorldTileById(creature->province_id, creature->chunk_id, creature->tile_id);
+    };
+    world->moveMapToTile(*creature);
+    ASSERT_TRUE(runDrawnUntil(journey.client, [&] {
+        return tile() && prefabOf(*tile()) && prefabOf(*tile())->wasDrawnRecently() &&
+               WorldTileDelegate::hasTimer(*tile(), "creature.anim_seq_loop_timer");
+    })) << "the creature idles in view";
+
+    // Looked away from, just past the edge of the view where its chunk stays loaded, it waits for the next draw in
+    // place of its timer.
+    const double halfView = world->getCamera()->getOrthoSize().w * world->getCamera()->getOrthoZoomFactor() / 2;
+    world->moveMapToTile(creature->province_id, creature->chunk_id, creature->tile_id, {}, false, false,
+                         {halfView + 2 * WorldMapTile::TILE_WIDTH, 0, 0});
+    ASSERT_TRUE(runDrawnUntil(
+        journey.client, [&] { return tile() && tile()->objects.contains("creature.anim_seq_wake"); }, 3 * 5.0 + 5))
+        << "the creature waits out of view (drawn lately: "
+        << (tile() && prefabOf(*tile()) ? prefabOf(*tile())->wasDrawnRecently() : false) << ")";
+    EXPECT_FALSE(WorldTileDelegate::hasTimer(*tile(), "creature.anim_seq_loop_timer")) << "no timer runs meanwhile";
+
+    // Looked at again, it idles once more on its timer.
+    world->moveMapToTile(*creature);
+    ASSERT_TRUE(runDrawnUntil(journey.client, [&] {
+        return tile() && !tile()->objects.contains("creature.anim_seq_wake") &&
+               WorldTileDelegate::hasTimer(*tile(), "creature.anim_seq_loop_timer");
+    })) << "the creature idles again once it is seen";
+    journey.screen.shoot("world_creature_woken");
 }
 
 } // namespace

@@ -175,7 +175,7 @@ Ref<FormationDocument> readyFormation(const Journey& journey) {
 /// at home. It waits for what each tap needs, and a send that the client or the sandbox refuses fails with what the
 /// screen says.
 bool sendFromFormation(Journey& journey, const std::vector<std::pair<int, double>>& troops,
-                       const std::vector<int>& monsters = {}) {
+                       const std::vector<int>& monsters = {}, std::vector<std::string>* freeListed = nullptr) {
     Ref<FormationDocument> formation;
     if (!journey.client.runUntil([&] { return bool(formation = readyFormation(journey)); }, kPatience)) {
         ADD_FAILURE() << "No formation to fill over " << formationState(journey, formation);
@@ -204,6 +204,9 @@ bool sendFromFormation(Journey& journey, const std::vector<std::pair<int, double
             ADD_FAILURE() << "The monsters' tab has no stream of free monsters";
             return false;
         }
+        if (freeListed)
+            for (std::size_t index = 0; index < free->getOutput()->size(); ++index)
+                freeListed->push_back(free->getOutput()->at(index)["_key"_k].text());
         for (const int kind : monsters) {
             const std::string key = fmt::format("{}.{}", City::current()->id(), kind);
             bool listed = false;
@@ -471,9 +474,21 @@ TEST(RuinJourneyTest, ThePlayerTakesGuardsAndGivesUpAShrineAndScoutsAVassal) {
     EXPECT_FALSE(journey.screen.isVisible("ruin_btn_3")) << "a shrine takes no rally";
     journey.screen.shoot("ruin_shrine_popup");
     journey.screen.tap("ruin_btn_1");
-    // The bestiary's wolf goes along, from the formation's monsters' tab.
+    // The bestiary's wolf goes along, from the formation's monsters' tab; a bear, hatched earlier, stays at home. The
+    // tab lists the free monsters in the order of their keys, the wolf's first.
     ASSERT_TRUE(journey.client.runUntil([] { return bool(CityMonsterToggle::Get(City::current()->id(), 1)); }));
-    ASSERT_TRUE(sendFromFormation(journey, {}, {1}));
+    const std::string wolfKey = fmt::format("{}.1", City::current()->id());
+    const std::string bearKey = fmt::format("{}.2", City::current()->id());
+    journey.sandbox.setRecords(
+        me, {{"CityMonsterToggle",
+              {{bearKey,
+                {{"current_level", 1}, {"total_xp", 0}, {"rank_tier", 1}, {"is_favorite", false}, {"army_id", 0}}}}}});
+    ASSERT_TRUE(
+        journey.client.runUntil([] { return bool(CityMonsterToggle::Get(City::current()->id(), 2)); }, kPatience));
+    std::vector<std::string> freeListed;
+    ASSERT_TRUE(sendFromFormation(journey, {}, {1}, &freeListed));
+    EXPECT_EQ(freeListed, (std::vector<std::string>{wolfKey, bearKey}));
+    EXPECT_EQ(CityMonsterToggle::Get(City::current()->id(), 2)->army_id(), 0) << "the bear stays at home";
     ASSERT_TRUE(journey.client.runUntil([] { return bool(armyOfType("attack")); }, kPatience));
     EXPECT_TRUE(journey.client.runUntil(
         [] { return CityMonsterToggle::Get(City::current()->id(), 1)->army_id() == armyOfType("attack")->id(); },

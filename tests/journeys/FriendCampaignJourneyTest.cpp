@@ -116,6 +116,13 @@ TEST(FriendCampaignJourney, AnInviteFromTheBagNamesAnotherPlayerAndTheListShowsT
         [&] { return screen.childTexts("invite_" + friendId) == std::vector<std::string>{friendName, "Accepted"}; }));
     const Value saved = journey.sandbox.savedPlayer(User::current()->id())["records"]["AscendFriendInvite"];
     EXPECT_EQ(saved[friendId]["state"].integer(), 1);
+
+    // The kingdom ends the campaign early while its page is open: the page says so and offers no more invitations.
+    const std::string campaignKey = std::to_string(AscendFriendCampaign::GetByInviteItem(kInvite)->campaign_data_id());
+    journey.sandbox.setRecords(User::current()->id(), {{"AscendFriendCampaign", {{campaignKey, {{"end_time", 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([&] { return screen.text("campaign_ends") == "The campaign is over."; }));
+    EXPECT_FALSE(screen.isVisible("invite_button"));
+    EXPECT_EQ(screen.text("invites_left"), "Invitations left: 1");
 }
 
 } // namespace

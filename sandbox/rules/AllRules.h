@@ -106,6 +106,8 @@ void addVipRules(Rules& rules);
 void addWatchtowerRules(Rules& rules);
 /// The black markets of the world map, which a hero enters to buy for market credits.
 void addWorldMarketRules(Rules& rules);
+/// Caravans of resources between the members of an alliance.
+void addTradeRules(Rules& rules);
 
 /// The order is that of the steps for a new player and for a tick.
 inline Rules allRules() {
@@ -160,6 +162,7 @@ inline Rules allRules() {
     addMapEventRules(rules);
     addExpansionRules(rules);
     addMarchRules(rules);
+    addTradeRules(rules);
     addMarchPresetRules(rules);
     addMissileRules(rules);
     addPantheonRules(rules);

@@ -19,6 +19,7 @@
 #include "sandbox/rules/PrivateTiles.h"
 #include "sandbox/rules/ProfileStats.h"
 #include "sandbox/rules/RuinMarches.h"
+#include "sandbox/rules/Trades.h"
 #include "sandbox/rules/TroopRules.h"
 #include "sandbox/rules/WorldLayout.h"
 #include "sandbox/rules/WorldMarkets.h"
@@ -97,10 +98,12 @@ double armyConstant(Call& call, const std::string& key) {
     return call.content.sheet("ArmySheetConstants")[Key(key)].number();
 }
 
-/// The base speed as the client works it out: a constant for scouts and heroes, else the slowest unit's.
+/// The base speed as the client works it out: a constant for caravans, scouts and heroes, else the slowest unit's.
 double baseSpeed(Call& call, const std::string& type, const Value& troops) {
     double speed = 0;
-    if (type == kScout) {
+    if (type == Trades::kTrade) {
+        speed = armyConstant(call, "TRADE_MARCH_SPEED");
+    } else if (type == kScout) {
         speed = armyConstant(call, "SCOUT_MARCH_SPEED");
     } else if (type == kHeroAttack || type == kHeroMarket) {
         speed = armyConstant(call, "HERO_MARCH_SPEED");
@@ -1067,7 +1070,8 @@ void arrive(Call& call, Player& owner, Value march) {
         endMarch(call.kingdom, owner, march);
         return;
     }
-    if (RuinMarches::settle(call, owner, march) || WorldMarkets::settle(call, owner, march))
+    if (RuinMarches::settle(call, owner, march) || WorldMarkets::settle(call, owner, march) ||
+        Trades::settle(call, owner, march))
         return;
     if (type == kReinforce) {
         reinforceCity(call, owner, march, place);

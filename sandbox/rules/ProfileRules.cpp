@@ -16,7 +16,8 @@ namespace {
 constexpr const char* kTable = "player_stats";
 
 /// The counts that the sandbox keeps. Of the other statistics of a profile, some are worked out when it is asked for
-/// (power, heroes); the rest belong to features that the kingdom lacks (trade, vassals, heroic monsters) and show 0.
+/// (power, heroes); the resources traded are counted by resource; the rest belong to features that the kingdom lacks
+/// (vassals, heroic monsters) and show 0.
 constexpr const char* kCounted[] = {"battles_won",
                                     "battles_lost",
                                     "attacks_won",
@@ -37,6 +38,8 @@ constexpr const char* kCounted[] = {"battles_won",
                                     "alliance_research_donation_amounts_total",
                                     "alliance_territory_donation_count",
                                     "alliance_territory_donation_amounts_total"};
+/// The ending of the count of a resource traded, after the resource's internal name.
+constexpr const char* kTraded = "_traded";
 /// Kept beside the counts, and never shown.
 constexpr const char* kLastRaider = "last_raider_id";
 
@@ -145,6 +148,10 @@ Value profileOf(Call& call, int userId) {
     const Value stats = statsOf(call.kingdom, userId);
     for (const char* name : kCounted)
         answer.set(name, stats[name].number(0));
+    for (const Value& currency : call.content.sheet("Currency").items())
+        if (const std::string traded = currency["internal_name"].text() + kTraded;
+            !currency["internal_name"].text().empty())
+            answer.set(traded, stats[traded].number(0));
     if (heroId != 0)
         answer.set("hero_id", heroId);
     const Call theirs{.player = *player, .kingdom = call.kingdom, .content = call.content, .now = call.now};
@@ -298,6 +305,10 @@ void ProfileStats::countDonation(Kingdom& kingdom, int userId, bool territory, d
     else
         add(kingdom, userId,
             {{"alliance_research_donation_count", 1}, {"alliance_research_donation_amounts_total", amount}});
+}
+
+void ProfileStats::countTraded(Kingdom& kingdom, int userId, const std::string& internalName, double amount) {
+    add(kingdom, userId, {{internalName + kTraded, amount}});
 }
 
 void addProfileRules(Rules& rules) {

@@ -21,5 +21,7 @@ void noteRaider(Kingdom& kingdom, int ownerId, int raiderId);
 void countCityDestroyed(Kingdom& kingdom, int ownerId);
 /// One donation to the alliance's research, counted apart for the territory research, with the amount given.
 void countDonation(Kingdom& kingdom, int userId, bool territory, double amount);
+/// What the player's caravans brought to other members, counted by the resource's internal name.
+void countTraded(Kingdom& kingdom, int userId, const std::string& internalName, double amount);
 
 } // namespace veldrane::sandbox::ProfileStats

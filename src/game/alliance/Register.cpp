@@ -55,6 +55,7 @@ void Register() {
     AllianceScreens::RegisterPopups();
     AllianceScreens::RegisterPages();
     AllianceScreens::RegisterManagementPages();
+    AllianceScreens::RegisterTradePages();
     AllianceScreens::RegisterWarPages();
     AllianceScreens::RegisterBattleMarkPages();
     AllianceScreens::RegisterTerritoryPages();

@@ -3,6 +3,7 @@
 #include "base/Markup.h"
 #include "base/Signal.h"
 #include "base/Value.h"
+#include "framework/ui/documents/UIDocument.h"
 #include "game/app/GotoManager.h"
 
 #include <functional>
@@ -94,6 +95,8 @@ struct TradeRow {
     bool is_tiered_feature = false;
 };
 
+/// The trade page gets no resource header.
+inline void onLoad(UIDocument&, const Value&) {}
 /// One resource's slider, amount and capacity; the tax and capacity show only with tiers.
 Markup getTradeSliderRML(const TradeRow& row);
 /// The page shows no loading image.

@@ -84,6 +84,7 @@ class AlliancePage final : public DocumentController {
         onClick("profile_button",
                 [] { pushDocument(kPublicProfilePage, {{"alliance_id", alliance().getAllianceId()}}); });
         onClick("stats_button", [] { pushDocument(kStatisticsPage); });
+        onClick("trade_button", [] { pushDocument(kTradeMembersPage, {{"context", "trade"}}); });
         onClick("edit_button", [] { pushDocument(kEditPage); });
         onClick("transfer_button", [] { pushDocument(kTransferPage); });
         // The alliance's research trees, where members donate toward the levels that the alliance shares.

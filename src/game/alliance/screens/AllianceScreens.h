@@ -40,6 +40,9 @@ inline constexpr std::string_view kEditPage = "alliance_edit_alliance.rml";
 inline constexpr std::string_view kTransferPage = "alliance_transfer_leadership.rml";
 inline constexpr std::string_view kDetailPopup = "alliance_detail_popup.rml";
 inline constexpr std::string_view kGiftsPage = "alliance_gifts.rml";
+/// The members to trade with, and the trade with one of them.
+inline constexpr std::string_view kTradeMembersPage = "alliance_trade_members.rml";
+inline constexpr std::string_view kTradePage = "alliance_trade.rml";
 
 /// The alliance's page for a member, the page that finds one for everyone else.
 std::string_view AlliancePageName();
@@ -72,6 +75,7 @@ void RegisterPopups();
 void RegisterPages();
 void RegisterGiftsPage();
 void RegisterManagementPages();
+void RegisterTradePages();
 void RegisterWarPages();
 void RegisterBattleMarkPages();
 void RegisterGroupPages();

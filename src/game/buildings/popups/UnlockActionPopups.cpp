@@ -97,6 +97,8 @@ void loadProgress(DocumentController& popup) {
     if (!building)
         return;
     showBuilding(popup, *building);
+    // A full page: its name stands in the top bar.
+    popup.publish("getTopTitle", [name = nameOf(*building)] { return name; });
     showProgress(popup, *building);
     popup.every(1, [&popup, building] { showProgress(popup, *building); });
 }

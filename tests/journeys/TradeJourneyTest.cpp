@@ -179,6 +179,8 @@ TEST(TradeJourney, AMemberSendsWoodToAnotherByCaravan) {
     ASSERT_TRUE(second.client.runUntil([&] { return streets->tradePlaying.isActive(); }, kPatience))
         << "the market shows the trade come in";
     second.screen.shoot("trade_arrived_at_the_market");
+    // The market's show lasts its time, and then the market is still again.
+    EXPECT_TRUE(second.client.advanceUntil([&] { return !streets->tradePlaying.isActive(); }, 35));
 
     // Home again, with nothing.
     first.client.activate();

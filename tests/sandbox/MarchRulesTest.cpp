@@ -972,6 +972,48 @@ TEST_F(MarchRulesTest, AnArmyAttacksAForeignGathererWhichLeavesTheTileWhenBeaten
     EXPECT_TRUE(attacked.front()["combat_info"]["is_attacker"].truthy());
 }
 
+/// A caravan goes only to a member of the sender's alliance; one whose member left on the way brings the goods home.
+TEST_F(MarchRulesTest, ACaravanGoesToMembersOnlyAndBringsItsGoodsHomeFromOneWhoLeft) {
+    server->change(1, [](Call& call) {
+        call.player.set("building", "1.12",
+                        {{"building_id", call.row("Building", "uid", "building_c_urban_market")["id"]}, {"level", 1}});
+    });
+    const Value wood = json::encode(Value{{"cur_wood", 100}});
+    EXPECT_EQ(errorOf(call(one, "march/trade", {{"member_id", 2}, {"resources", wood}})), "alliance_trade_not_ally")
+        << "no alliance, no trade";
+    ASSERT_EQ(errorOf(call(one, "alliance/create_alliance", {{"name", "Carters"}, {"tag", "CRT"}})), "");
+    EXPECT_EQ(errorOf(call(one, "march/trade", {{"member_id", 2}, {"resources", wood}})), "alliance_trade_not_ally")
+        << "a stranger to the alliance";
+    EXPECT_EQ(errorOf(call(one, "march/trade", {{"member_id", 1}, {"resources", wood}})), "alliance_trade_not_ally")
+        << "not to oneself";
+    ASSERT_EQ(errorOf(call(two, "alliance/join_or_apply_alliance_by_tag", {{"tag", "CRT"}})), "");
+    call(one, "test/stock");
+    const double before = records(1, "CityResource")["1.2"]["amount"].number() / 3600;
+    const Value sent = call(one, "march/trade", {{"member_id", 2}, {"resources", wood}});
+    ASSERT_EQ(errorOf(sent), "");
+    const std::string key = "1." + dataOf(sent).text();
+    const Value caravan = records(1, "army")[key];
+    EXPECT_EQ(caravan["type"], "trade");
+    EXPECT_DOUBLE_EQ(before - records(1, "CityResource")["1.2"]["amount"].number() / 3600, 100 + 11)
+        << "the wood and the market's tax";
+
+    call(two, "test/stock");
+    const double theirs = records(2, "CityResource")["1.2"]["amount"].number() / 3600;
+    ASSERT_EQ(errorOf(call(two, "alliance/leave_alliance")), "");
+    now = caravan["dest_time"].number();
+    call(one, "city/noop");
+    const Value back = records(1, "army")[key];
+    ASSERT_EQ(back["state"], "returning");
+    call(two, "test/stock");
+    EXPECT_LT(records(2, "CityResource")["1.2"]["amount"].number() / 3600 - theirs, 100) << "nothing for one who left";
+    call(one, "test/stock");
+    const double onTheWay = records(1, "CityResource")["1.2"]["amount"].number() / 3600;
+    now = back["dest_time"].number();
+    call(one, "city/noop");
+    EXPECT_FALSE(records(1, "army")[key].isPresent());
+    EXPECT_GE(records(1, "CityResource")["1.2"]["amount"].number() / 3600, onTheWay + 100) << "the wood came home";
+}
+
 /// A reinforcement that stands in an ally's city fights beside the city's own troops and loses its share of the fallen.
 TEST_F(MarchRulesTest, AReinforcementDefendsTheAllysCityAndTakesItsShareOfTheLosses) {
     ASSERT_EQ(errorOf(call(one, "alliance/create_alliance", {{"name", "Wardens"}, {"tag", "WRD"}})), "");

@@ -154,7 +154,10 @@ TEST(TradeJourney, AMemberSendsWoodToAnotherByCaravan) {
     ASSERT_TRUE(first.client.runUntil([] { return onlyArmy() != nullptr; }, kPatience));
     EXPECT_EQ(onlyArmy()->type(), "trade");
     // The wood goes, and the market's tax with it, rounded up.
-    EXPECT_NEAR(woodBefore - savedWood(first, sender), 1000 + 110, 1);
+    // The kingdom settles the camp's production up to the held clock as it takes the goods, which may add a few logs
+    // to what was saved before the tap.
+    EXPECT_LE(woodBefore - savedWood(first, sender), 1000 + 110 + 1);
+    EXPECT_GE(woodBefore - savedWood(first, sender), 1000 + 110 - 10);
     const double woodThere = savedWood(first, recipient);
 
     // The caravan arrives: the sender hears of it, and the member's market shows it come in.

@@ -897,10 +897,13 @@ void strikeFoe(Call& call, const Place& place, double damage) {
                                                          {{"key", tileKey(place)},
                                                           {"gone_at", call.now + kDefendSeconds + kCorpseSeconds}}));
     }
-    // A computer-held city shows the battle's result for a while: razed when it falls, else the raiders' victory.
+    // A computer-held city shows the battle's result for a while: razed when it falls, else the raiders' victory. Its
+    // defenders are what is left of its strength, one for each blow of a troop, so that its fall plays only once none
+    // are left.
     if (tile["overlay"].integer() == static_cast<int>(Overlay::PveCity)) {
         fields.set("display_state", health <= 0 ? kPveCityRazed : kPveCityBeaten);
         fields.set("display_ts", call.now);
+        fields.set("troops", Value::list({std::ceil(health / kDamagePerTroop)}));
     }
     call.kingdom.set("tile", tileKey(place), fields);
     publishTile(call.kingdom, place, call.now);

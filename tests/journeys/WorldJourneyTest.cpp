@@ -1,4 +1,5 @@
 #include "framework/data/User.h"
+#include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
 #include "framework/net/NetSession.h"
 #include "framework/render/prefabs/SceneObject.h"
@@ -25,6 +26,7 @@
 #include "game/world/provinces/Province.h"
 #include "game/world/tiles/TileConstants.h"
 #include "game/world/tiles/delegates/CreatureTileDelegate.h"
+#include "game/world/tiles/delegates/PveCityTileDelegate.h"
 #include "game/world/tiles/delegates/WorldTileDelegate.h"
 #include "platform/app/ServerTime.h"
 #include "platform/gfx/Window.h"
@@ -33,6 +35,7 @@
 #include "platform/scenegraph/camera/Camera.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
 #include "platform/scenegraph/graph/TextNode.h"
+#include "platform/scenegraph/mesh/AnimatedMeshActor.h"
 #include "sandbox/game/GameServer.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
@@ -556,6 +559,106 @@ TEST(WorldJourneyTest, ACreatureOutOfViewWaitsForThePlayerToLookBackBeforeItIdle
                WorldTileDelegate::hasTimer(*tile(), "creature.anim_seq_loop_timer");
     })) << "the creature idles again once it is seen";
     journey.screen.shoot("world_creature_woken");
+}
+
+/// A computer-held camp drawn as a 3D character plays its defence toward the player's city when the hero's attack
+/// lands, and goes back to its idle once the defence has played while defenders are left. The blow that leaves none
+/// plays the defence, then the fall once, and the camp lies there without its name.
+TEST(WorldJourneyTest, AHeroAttackOnACampDrawnIn3DPlaysItsDefenceAndAtTheLastBlowItsFall) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    ASSERT_TRUE(joinAllianceByTag(client, journey.screen, "IRW"));
+    // Back from the alliance's pages to the city.
+    ASSERT_TRUE(client.runUntil([&] {
+        if (!journey.screen.isVisible("nav_scene") || journey.screen.isOpen("alliance.rml") ||
+            journey.screen.isOpen("alliance_noalliance.rml") || journey.screen.isOpen("joined_alliance_popup.rml")) {
+            journey.screen.pressBack();
+            client.advance(0.5);
+            return false;
+        }
+        return true;
+    }));
+    journey.screen.tap("nav_scene");
+    ASSERT_TRUE(client.runUntil(
+        [] { return SceneManager::GetInstance().getActiveSceneName() == "Field" && WorldScene::GetInstance(); }));
+    const Ref<WorldScene> world = WorldScene::GetInstance();
+    const TileLocation home = City::current()->map().value_or(TileLocation{});
+    world->moveMapToTile(home);
+    std::optional<TileLocation> camp;
+    ASSERT_TRUE(client.runUntil([&] {
+        for (const auto& [id, tile] : world->getWorldTiles())
+            if (tile->delegate == &PveCityTileDelegate::GetInstance() && tile->province_id == home.province_id &&
+                !tile->data.has("death_time"_k) && !tile->data.has("private_tile_id"_k)) {
+                camp = tile->data.location();
+                return true;
+            }
+        return false;
+    })) << "a camp near the city";
+    const auto tile = [&] { return world->getWorldTileById(camp->province_id, camp->chunk_id, camp->tile_id); };
+    // The kingdom lays the drake roost over the camp's tile.
+    constexpr int kRoost = 11;
+    journey.sandbox.setTile(camp->province_id, camp->chunk_id, camp->tile_id, {{"object_id", kRoost}});
+    world->moveMapToTile(*camp);
+    const auto mesh = [&] {
+        const Ref<WorldMapTile> shown = tile();
+        return shown ? WorldTileDelegate::findChild(*shown, "characterMeshNode").as<scenegraph::AnimatedMeshActor>()
+                     : Ref<scenegraph::AnimatedMeshActor>();
+    };
+    const auto mode = [&] { return tile()->pve_city["mode"_k].integer(); };
+    const auto playing = [&] { return mesh() ? mesh()->getCurrentAnimation() : std::string(); };
+    const auto modeTimer = [&] { return WorldTileDelegate::hasTimer(*tile(), "pve_city.timer"); };
+    ASSERT_TRUE(client.runUntil([&] {
+        return tile() && tile()->data.object_id() == kRoost && mesh() &&
+               tile()->pve_city["characterUid"_k].text() == "wmc_drake_roost";
+    })) << "the roost drawn as its mesh";
+    EXPECT_EQ(playing(), std::to_string(WorldMapTile::kCreatureIdle));
+    EXPECT_FALSE(modeTimer()) << "no timer while it idles";
+    client.advance(1);
+    journey.screen.shoot("world_roost_idle");
+
+    const auto attackFromItsPopup = [&] {
+        tapTile(client, *tile());
+        client.advance(1);
+        ASSERT_NO_FATAL_FAILURE(tapRadialButton(client, localize("radial_info")));
+        ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("hero_pve_popup.rml"); }));
+        EXPECT_EQ(journey.screen.text("creature_name"), "Drake Roost");
+        journey.screen.tap("btn_attack");
+        ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("hero_pve_popup.rml"); }));
+    };
+
+    // Attacked with its defenders still there, it defends facing the city and then idles again.
+    ASSERT_NO_FATAL_FAILURE(attackFromItsPopup());
+    ASSERT_TRUE(client.runUntil([&] {
+        double defenders = 0;
+        for (const Value& count : tile()->data.field("troops"_k).items())
+            defenders += count.number();
+        return mode() == WorldMapTile::kCreatureDefending && defenders > 0 && modeTimer() &&
+               tile()->pve_city["next_mode"_k].integer() == WorldMapTile::kCreatureIdle;
+    })) << "the roost defends, with defenders left";
+    EXPECT_EQ(playing(), std::to_string(WorldMapTile::kCreatureDefending));
+    EXPECT_TRUE(tile()->pve_city["dirVector"_k].isTable()) << "toward the attacker";
+    journey.screen.shoot("world_roost_defends");
+    ASSERT_TRUE(client.advanceUntil([&] { return mode() == WorldMapTile::kCreatureIdle && !modeTimer(); }, 12))
+        << "the defence ends after its time";
+    ASSERT_TRUE(client.advanceUntil([&] { return playing() == std::to_string(WorldMapTile::kCreatureIdle); }, 2));
+
+    // With its strength all but gone, the next blow leaves no defenders: the defence plays, then the fall, once.
+    journey.sandbox.setTile(camp->province_id, camp->chunk_id, camp->tile_id, {{"health", 1}});
+    ASSERT_TRUE(client.runUntil([&] { return tile() && tile()->data.number("health"_k) == 1; }));
+    ASSERT_NO_FATAL_FAILURE(attackFromItsPopup());
+    ASSERT_TRUE(client.runUntil([&] {
+        return tile()->data.has("death_time"_k) && mode() == WorldMapTile::kCreatureDefending && modeTimer() &&
+               tile()->pve_city["next_mode"_k].integer() == WorldMapTile::kCreatureDying;
+    })) << "the last defence";
+    ASSERT_TRUE(client.advanceUntil([&] { return mode() == WorldMapTile::kCreatureDying; }, 12));
+    ASSERT_TRUE(client.advanceUntil([&] { return playing() == std::to_string(WorldMapTile::kCreatureDying); }, 2));
+    ASSERT_TRUE(client.advanceUntil([&] { return mode() == WorldMapTile::kCreatureCorpse && !modeTimer(); }, 9))
+        << "the fall ends after its time";
+    client.advance(0.5);
+    const Ref<scenegraph::Node> name = WorldTileDelegate::findChild(*tile(), "pve_city_name");
+    EXPECT_TRUE(!name || !name->isVisible()) << "no name over the fallen roost";
+    journey.screen.shoot("world_roost_fallen");
 }
 
 } // namespace

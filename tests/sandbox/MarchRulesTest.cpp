@@ -516,6 +516,8 @@ TEST_F(MarchRulesTest, AnArmyStrikesAComputerHeldCityAndComesHomeWhole) {
     EXPECT_LT(struck["health"].number(), before["health"].number(struck["max_health"].number()));
     EXPECT_EQ(struck["display_state"], 3) << "the camp stands, beaten";
     EXPECT_EQ(struck["display_ts"].number(), now);
+    // Its defenders are what is left of its strength, one for each blow of a troop.
+    EXPECT_EQ(json::encode(struck["troops"]), json::encode(Value::list({std::ceil(struck["health"].number() / 2)})));
     const Value returning = records(1, "army")[key];
     ASSERT_EQ(returning["state"], "returning");
     EXPECT_EQ(records(1, "army_unit")[key + "." + unit]["unit_count"].integer(), idle);
@@ -542,6 +544,7 @@ TEST_F(MarchRulesTest, AnArmyStrikesAComputerHeldCityAndComesHomeWhole) {
     EXPECT_TRUE(razed["death_time"].isPresent());
     EXPECT_EQ(razed["display_state"], 2);
     EXPECT_EQ(razed["display_ts"].number(), now);
+    EXPECT_EQ(json::encode(razed["troops"]), "[0]") << "no defenders are left";
 
     // Nor does an army march on an empty tile, which is no city of any kind.
     const Value empty = findTile([](const Value& tile) { return !tile["overlay"].isPresent(); });

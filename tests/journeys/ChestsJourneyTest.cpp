@@ -10,6 +10,8 @@
 #include "game/city/production/CityInvestment.h"
 #include "game/cityscene/CityScene.h"
 #include "game/cityscene/buildings/RenderBuilding.h"
+#include "game/events/GameEventSolo.h"
+#include "game/events/GameEvents.h"
 #include "game/hud/HudIcon.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/store/EmpireInAppSale.h"
@@ -335,12 +337,41 @@ TEST(ChestsJourney, WithTheSaleBeforeTheChestsTheHubOpensUnderTheStoreAtTheBundl
     EXPECT_EQ(GoldStoreScene::getParams()["scroll_to_sale"_k].integer64(), kSeersBundle);
     EXPECT_TRUE(
         client.runUntil([&] { return journey.screen.isVisible("sale_" + std::to_string(kSeersBundle)); }, kPatience));
+
+    // The bundle bought there fills the first chest while the chain's limited bonus runs: the kingdom locks the bonus
+    // into that chest, and the hub beneath the store no longer offers it on its own.
+    const int scheduleId = EmpireSpenderChest::GetFirstAvailable()->schedule_id();
+    ASSERT_TRUE(client.runUntil([scheduleId] { return EmpireSpenderDynamic::IsAvailable(scheduleId); }, kPatience));
+    const auto buyButton = [&]() -> Ref<rml::Element> {
+        const Ref<rml::Element> cell = journey.screen.find("sale_" + std::to_string(kSeersBundle));
+        for (const Ref<rml::Element>& frame :
+             cell ? cell->GetElementsByTagName("iframe") : std::vector<Ref<rml::Element>>())
+            if (const Ref<rml::Document> document = frame->GetContentDocument())
+                if (Ref<rml::Element> found = document->GetElementById("buy_button"))
+                    return found;
+        return nullptr;
+    };
+    ASSERT_TRUE(client.runUntil([&] { return bool(buyButton()); }, kPatience));
+    buyButton()->Click();
+    ASSERT_TRUE(client.runUntil([] { return bool(gfx::Alert::Top()); }, kPatience));
+    gfx::Alert::Top()->dismiss(gfx::AlertResult::Confirm);
+    ASSERT_TRUE(client.runUntil([scheduleId] { return EmpireSpenderDynamic::GetValidChest(scheduleId, 1) != nullptr; },
+                                kPatience))
+        << "the bonus goes into the chest that the bundle unlocked";
+    EXPECT_TRUE(EmpireSpenderChest::IsChestUnlocked(scheduleId));
+
     for (int back = 0; back < 4 && journey.screen.isOpen("gold_store_page.rml"); ++back) {
         journey.screen.pressBack();
         (void)client.runUntil([&] { return !journey.screen.isOpen("gold_store_page.rml"); }, kPatience / 4);
     }
     EXPECT_TRUE(client.runUntil([&] { return journey.screen.isVisible("chest_list"); }, kPatience))
         << "the hub waits under the store";
+    EXPECT_FALSE(journey.screen.isVisible("dynamic_bonus"));
+    EXPECT_NE(journey.screen.text("chest_1").find("Limited bonus"), std::string::npos)
+        << journey.screen.text("chest_1");
+    EXPECT_TRUE(journey.screen.isVisible("redeem_btn"));
+    client.frames(3);
+    shoot("spender_hub_bonus_locked");
 }
 
 /// The label on the HUD's multiplier chest icon, or empty while it shows none.
@@ -427,6 +458,48 @@ TEST(ChestsJourney, TheMultiplierChestsIconLeadsToItsTiersWhichAreClaimedInTurnA
     journey.screen.tap("ok_button");
     ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen(SpenderScreens::kContentsPopup); }, kPatience));
     EXPECT_FALSE(journey.screen.isVisible("claim_btn"));
+}
+
+/// The icon counts the event down on the player's own clock. When that clock reaches the event's end before the
+/// kingdom has told of it, the icon names the chest at once, and the kingdom's word of the end, when it comes, leaves
+/// it so.
+TEST(ChestsJourney, TheMultiplierIconNamesTheChestWhenItsCountdownEndsBeforeTheKingdomSaysTheEventIsOver) {
+    constexpr double kDay = 86400;
+    constexpr double kEventLength = kDay / 2;
+    constexpr double kBeforeEnd = 300;
+    Journey journey;
+    TestClient& client = journey.client;
+    // The player arrives a little before the day's event ends, and the kingdom's time stands from then on.
+    const double intoDay = std::fmod(journey.sandbox.advanceClock(0), kDay);
+    journey.sandbox.advanceClock(intoDay < kEventLength - kBeforeEnd ? kEventLength - kBeforeEnd - intoDay
+                                                                     : kDay - intoDay + kEventLength - kBeforeEnd);
+    const double heldAt = journey.sandbox.holdClock();
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(client.runUntil([] { return multiplierIconLabel() == "Event"; }, kPatience))
+        << "the icon names the running event: " << multiplierIconLabel();
+    const Ref<GameEventSolo> event =
+        MultiplierChestHelper::GetCurrentVisibleEventIcon()->GetData()["event"_k].as<GameEventSolo>();
+    ASSERT_TRUE(event);
+    const double left = event->getEndTime() - serverTime();
+    ASSERT_GT(left, 0) << "the game took too long to start";
+    EXPECT_LE(event->getEndTime(), heldAt + kBeforeEnd + 1);
+
+    client.skip(left + 2);
+    ASSERT_TRUE(client.advanceUntil([] { return multiplierIconLabel() == "Chest"; }, 2))
+        << "the icon after its countdown: " << multiplierIconLabel();
+    client.frames(3);
+    shoot("multiplier_icon_on_the_clock");
+
+    journey.sandbox.holdClock(false);
+    journey.sandbox.advanceClock(kBeforeEnd + 60);
+    ASSERT_TRUE(client.runUntil(
+        [] { return !GameEventSolo::GetFirstRunningEvent(GameEvents::kIsMultiplierChestEvent); }, kPatience));
+    ASSERT_TRUE(client.settle());
+    EXPECT_EQ(multiplierIconLabel(), "Chest") << "the kingdom's word of the end";
+    journey.screen.tap(MultiplierChestHelper::GetCurrentVisibleEventIcon()->GetElementById("icon_button"));
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen(SpenderScreens::kMultiplierPage); }, kPatience));
+    EXPECT_TRUE(client.runUntil([&] { return journey.screen.text("chest_state") == "Claim your tiers"; }, kPatience))
+        << journey.screen.text("chest_state");
 }
 
 /// Where the treasury runs its deposits side by side, a day's deposit and a week's run at once, each on its own cell

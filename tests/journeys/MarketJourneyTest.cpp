@@ -4,6 +4,7 @@
 #include "game/items/catalogue/FavorItem.h"
 #include "game/items/currency/Currency.h"
 #include "game/items/markets/CityMarketController.h"
+#include "game/items/markets/MarketStoreData.h"
 #include "platform/app/ServerTime.h"
 #include "platform/rml/Element.h"
 #include "support/Journey.h"
@@ -215,6 +216,55 @@ TEST(MarketJourney, ANewPlayerBuysABundle) {
     journey.screen.shoot("market_balance");
     journey.screen.tap("ok");
     EXPECT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("gold_store_page.rml"); }));
+}
+
+/// The page counts its market down on the player's clock. When that clock reaches the end before the kingdom has told
+/// of it, the page finds no market left and says that nothing is on sale; the next market shows once the kingdom opens
+/// it.
+TEST(MarketJourney, AMarketThatEndsBeforeTheKingdomSaysSoLeavesItsPageEmptyUntilTheNextOne) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(journey.client.runUntil([] { return bool(CityMarketController::PrepareMarketStoreData()); }));
+    const FavorItem& item = *FavorItem::GetByUID("pi_speedup_15m");
+    const std::string buy = "buy_" + std::to_string(item.id());
+    // The kingdom's time stands while the market's last seconds run out on the player's clock.
+    const double now = std::floor(journey.sandbox.holdClock());
+    constexpr double kLeft = 30;
+    journey.sandbox.setRecords(User::current()->id(), {{"GameEventSolo", {{"1", {{"end_ts", now + kLeft}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        const Ref<MarketStoreData> market = CityMarketController::PrepareMarketStoreData();
+        return market && market->active_event->end_time == now + kLeft;
+    }));
+
+    for (const std::string& id : std::vector<std::string>{"nav_items", "market_btn"}) {
+        ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.find(id) && journey.screen.isVisible(id); }))
+            << id;
+        journey.client.frames(3);
+        journey.screen.tap(id);
+    }
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered(buy); }));
+    const auto timer = [&] { return journey.screen.text("market_timer"); };
+    ASSERT_TRUE(journey.client.runUntil([&] { return secondsIn(timer()) <= kLeft; })) << timer();
+    EXPECT_FALSE(journey.screen.isVisible("no_items"));
+
+    journey.client.skip(kLeft + 5);
+    ASSERT_TRUE(journey.client.advanceUntil([&] { return journey.screen.isVisible("no_items"); }, 2))
+        << "the page still shows the market: " << timer();
+    EXPECT_EQ(journey.screen.text("no_items"), "There is nothing here.");
+    EXPECT_FALSE(journey.screen.isVisible("market_timer"));
+    EXPECT_FALSE(journey.screen.find(buy) && journey.screen.isVisible(buy));
+    journey.client.frames(3);
+    journey.screen.shoot("market_ended_on_the_clock");
+
+    // The kingdom reaches the end too and opens the next market, which the page shows with its whole week. The
+    // player's clock keeps step with the kingdom's, which only the answers to its requests would otherwise set.
+    journey.sandbox.holdClock(false);
+    journey.sandbox.advanceClock(kLeft + 60);
+    journey.client.skip(kLeft + 60);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered(buy); }));
+    EXPECT_FALSE(journey.screen.isVisible("no_items"));
+    EXPECT_NE(journey.screen.text(buy).find("50"), std::string::npos) << journey.screen.text(buy);
+    EXPECT_TRUE(journey.client.runUntil([&] { return secondsIn(timer()) > 6 * 86400; })) << timer();
 }
 
 } // namespace

@@ -8,11 +8,13 @@
 #include "game/city/City.h"
 #include "game/city/buffs/Buff.h"
 #include "game/cityscene/CityScene.h"
+#include "game/diagnostics/BIClientController.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/items/catalogue/use/ItemUse.h"
 #include "game/items/catalogue/use/UseData.h"
 #include "game/military/heroes/CapturedHero.h"
 #include "game/military/heroes/Hero.h"
+#include "game/store/GoldStoreScene.h"
 #include "platform/app/NotificationNames.h"
 #include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
@@ -32,6 +34,49 @@ namespace {
 constexpr double kPatience = TestClient::kPatience;
 constexpr int kHallSlot = 36;
 constexpr int kBram = 2;
+
+/// Once loadouts are offered for every kind of hero but are not free, the leading hero's page shows them locked until
+/// the combat research opens them; the lock's notice tells how this hero's kind opens them, and its one button leads
+/// to the gold store.
+void followTheLoadoutLock(Journey& journey, std::string_view description, std::string_view button) {
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    journey.sandbox.setRecords(
+        User::current()->id(),
+        {{"GameFeatureCohort",
+          {{"Global", {{"GearPresetNoResearchFeature", false}, {"MultiHeroGearPresetFeature", serverTime() - 1}}}}}});
+    ASSERT_TRUE(client.runUntil(
+        [] {
+            return GameFeatureProvince::isActive("MultiHeroGearPresetFeature") &&
+                   !GameFeatureProvince::isActive("GearPresetNoResearchFeature");
+        },
+        kPatience));
+    for (int tries = 0; tries < 4 && screen.isOpen("hero_equipment_V3.rml"); ++tries) {
+        screen.pressBack();
+        client.advance(0.5);
+    }
+    ASSERT_FALSE(screen.isOpen("hero_equipment_V3.rml"));
+    for (const char* id : {"nav_more", "more_hero"}) {
+        ASSERT_TRUE(client.runUntil([&] { return screen.isVisible(id); }, kPatience)) << id << " never showed";
+        screen.tap(id);
+        client.advance(0.5);
+    }
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("hero_presets_locked_btn"); }, kPatience))
+        << strings::join(screen.documents(), ", ");
+    EXPECT_FALSE(screen.isVisible("hero_presets_btn"));
+    screen.tap("hero_presets_locked_btn");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("confirm_popup.rml"); }, kPatience));
+    EXPECT_NE(screen.text("description").find(localize(std::string(description))), std::string::npos)
+        << screen.text("description");
+    EXPECT_EQ(screen.text("ok"), button);
+    EXPECT_FALSE(screen.isVisible("cancel"));
+    client.frames(3);
+    screen.shoot(std::string("hero_loadouts_locked_") + std::string(description));
+    screen.tap("ok");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("gold_store_page.rml"); }, kPatience))
+        << strings::join(screen.documents(), ", ");
+    EXPECT_FALSE(screen.isOpen("confirm_popup.rml"));
+}
 
 /// A new player opens the hero hall in their city, unlocks Bram with the banner that they start with, and makes
 /// him the hero who leads; Sela, whose banner they lack, stays locked.
@@ -125,6 +170,10 @@ TEST(HeroJourney, TheHeroHallUnlocksASecondHeroWhoThenLeads) {
     ASSERT_TRUE(client.runUntil([&] { return screen.hasClass("card_rank_up_btn", "disabled"); }, kPatience))
         << "no banner is left";
     EXPECT_TRUE(screen.hasClass("card_level_up_btn", "disabled"));
+
+    // Bram's kind opens loadouts with a VIP level, which the gold store's gold brings.
+    ASSERT_NO_FATAL_FAILURE(followTheLoadoutLock(journey, "hero_preset_unlock_vip_desc", "Go to the store"));
+    EXPECT_FALSE(GoldStoreScene::getParams()["referrer"_k].isPresent()) << "the store opens on its own, for no offer";
 }
 
 /// A new player draws the hall's summons: the free draw of the day, one paid with a scroll, and then all the scrolls
@@ -246,7 +295,19 @@ TEST(HeroJourney, TheHallsSummonsDrawTheFreeDrawAndTheScrollsHeld) {
     ASSERT_TRUE(open("multihero_requirements_popup.rml"));
     EXPECT_EQ(screen.text("needs"), "Unlocking needs 1 x Sela's Banner. You hold 1.");
     screen.tap("unlock");
-    EXPECT_TRUE(client.runUntil([] { return bool(Hero::Get(3)); }, kPatience)) << "the sandbox unlocks Sela";
+    ASSERT_TRUE(client.runUntil([] { return bool(Hero::Get(3)); }, kPatience)) << "the sandbox unlocks Sela";
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("multihero_requirements_popup.rml"); }, kPatience));
+
+    // Sela leads, and her kind opens loadouts with the loadout slots that the store offers: its button looks for the
+    // offers of more slots for her, from the hero's page.
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("herodef_sela_btn") == "Activate"; }, kPatience))
+        << screen.text("herodef_sela_btn");
+    press("herodef_sela_btn");
+    ASSERT_TRUE(client.runUntil([] { return Hero::current() && Hero::current()->id() == 3; }, kPatience));
+    ASSERT_NO_FATAL_FAILURE(followTheLoadoutLock(journey, "hero_preset_unlock_bonus_desc", "See the offers"));
+    EXPECT_EQ(GoldStoreScene::getParams()["referrer"_k],
+              Value(static_cast<int>(BIClientController::kReferrerPageHeroEquipment)))
+        << "the store opens for the hero page's offers";
 }
 
 /// A graveyard list that the kingdom refuses shows nothing and is asked for again at the next tap of its tab.

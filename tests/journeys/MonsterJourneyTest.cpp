@@ -14,11 +14,16 @@
 #include "game/items/catalogue/FavorItem.h"
 #include "game/items/currency/Currency.h"
 #include "game/military/heroes/beasts/SyncedBeastUnit.h"
+#include "game/military/marches/formation/FormationScene.h"
 #include "game/progression/nodepage/NodeProgressionSceneController.h"
 #include "game/store/GoldStoreScene.h"
+#include "game/world/WorldMapTile.h"
+#include "game/world/WorldScene.h"
 #include "platform/app/ServerTime.h"
+#include "platform/rml/Element.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
+#include "support/WorldTaps.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +43,77 @@ Ref<CityMonsterToggle> wolf() {
 
 Ref<SyncedBeastUnit> owned(int beastId) {
     return SyncedBeastUnit::GetByBeastId(beastId);
+}
+
+/// The bot's city nearest the middle of the world map, which stands at the player's city.
+Ref<WorldMapTile> nearestBotCity() {
+    const Ref<WorldScene> world = WorldScene::GetInstance();
+    if (!world)
+        return nullptr;
+    const Vector3f middle = world->getCameraPosition();
+    Ref<WorldMapTile> nearest;
+    double best = 0;
+    for (const auto& [id, tile] : world->getWorldTiles()) {
+        if (WorldMapTileData::GetTileType(tile->data) != WorldMapTileData::Type::City ||
+            tile->data.user_id() == User::current()->id())
+            continue;
+        const Vector3f place = tile->getWorldPosition();
+        const double distance =
+            (place.x - middle.x) * (place.x - middle.x) + (place.y - middle.y) * (place.y - middle.y);
+        if (!nearest || distance < best) {
+            nearest = tile;
+            best = distance;
+        }
+    }
+    return nearest;
+}
+
+/// From the city, the world map's nearest bot city and its Attack, up to a formation whose rows are built.
+void openAttackFormation(TestClient& client, Screen& screen) {
+    if (SceneManager::GetInstance().getActiveSceneName() != WorldScene::GetName())
+        screen.tap("nav_scene");
+    ASSERT_TRUE(client.runUntil(
+        [] { return SceneManager::GetInstance().getActiveSceneName() == WorldScene::GetName() && nearestBotCity(); },
+        kPatience));
+    client.advance(1);
+    const Ref<WorldMapTile> target = nearestBotCity();
+    const TileLocation place = target->data.location();
+    WorldScene::GetInstance()->moveMapToTile(place.province_id, place.chunk_id, place.tile_id);
+    client.advance(0.5);
+    tapTile(client, *target);
+    client.advance(1);
+    tapRadialButton(client, "Attack");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen(FormationScene::kDocument) && screen.find("unit_row_1"); },
+                                kPatience))
+        << strings::join(screen.documents(), ", ");
+}
+
+/// The back key leaves the formation for the world map, and sends nobody.
+void leaveFormation(TestClient& client, Screen& screen) {
+    for (int tries = 0; tries < 4 && screen.isOpen(FormationScene::kDocument); ++tries) {
+        screen.pressBack();
+        client.advance(0.5);
+    }
+    ASSERT_TRUE(client.runUntil(
+        [] { return SceneManager::GetInstance().getActiveSceneName() == WorldScene::GetName(); }, kPatience));
+    EXPECT_TRUE(std::ranges::none_of(SyncedBeastUnit::GetAll(), [](const auto& beast) { return !beast->isInCity(); }));
+}
+
+/// The rows of the formation's beasts, in the order in which they stand.
+std::vector<std::string> beastRows(const Screen& screen) {
+    std::vector<std::string> rows;
+    for (const char* id : {"unit_row_9", "unit_row_10"}) {
+        const Ref<rml::Element> row = screen.find(id);
+        if (!row || !row->GetParentNode())
+            continue;
+        const Ref<rml::Element> panel = row->GetParentNode();
+        for (std::size_t index = 0; index < panel->GetNumChildren(); ++index)
+            if (const std::string& child = panel->GetChild(index)->GetId();
+                child == "unit_row_9" || child == "unit_row_10")
+                rows.push_back(child);
+        break;
+    }
+    return rows;
 }
 
 /// A new city is given a bestiary with its first monster, whose page lists it, marks it a favourite at a tap on its
@@ -328,6 +404,58 @@ TEST(MonsterJourney, TheDenUnlocksAndRaisesItsBeastsAndMakesOneActive) {
     screen.tap("activate_btn");
     ASSERT_TRUE(client.runUntil([] { return owned(kWyvern)->isActive() && !owned(kDrake)->isActive(); }, kPatience));
     EXPECT_TRUE(client.runUntil([&] { return screen.text("beast_state") == "Level 1, active"; }, kPatience));
+    EXPECT_EQ(screen.text("beast_active_count"), "Active beasts: 1 of 1");
+
+    // Before the kingdom lets several beasts march, a formation offers the active wyvern alone.
+    for (int tries = 0; tries < 4 && screen.isOpen("v_beast_main.rml"); ++tries) {
+        screen.pressBack();
+        client.advance(0.5);
+    }
+    ASSERT_FALSE(screen.isOpen("v_beast_main.rml")) << strings::join(screen.documents(), ", ");
+    ASSERT_NO_FATAL_FAILURE(openAttackFormation(client, screen));
+    EXPECT_EQ(beastRows(screen), (std::vector<std::string>{"unit_row_10"}));
+    ASSERT_NO_FATAL_FAILURE(leaveFormation(client, screen));
+
+    // Where the kingdom lets several beasts stand in the city's defence and march beside it, and the player holds the
+    // bonus that opens it, both beasts of the den may go: the formation lists the drake before the wyvern, as troop
+    // kinds that differ in nothing else go by their ids, though the drake rests.
+    const auto user = static_cast<std::int64_t>(User::current()->id());
+    const Value since(serverTime() - 1);
+    journey.sandbox.setRecords(
+        user,
+        {{"GameFeatureCohort", {{"Global", {{"MultiBeastMarchFeature", since}, {"MultiBeastMarchV2Feature", since}}}}},
+         {"empirebonus", {{std::to_string(user), {{"unlock_multi_beast_defense", 1}}}}}});
+    ASSERT_TRUE(client.runUntil(
+        [] { return SyncedBeastUnit::IsMultiBeastOffenseEnabledByLocation(owned(kDrake)->getLocation()); }, kPatience));
+    ASSERT_NO_FATAL_FAILURE(openAttackFormation(client, screen));
+    EXPECT_EQ(beastRows(screen), (std::vector<std::string>{"unit_row_9", "unit_row_10"}));
+    EXPECT_FALSE(owned(kDrake)->isActive());
+    client.frames(3);
+    screen.shoot("beast_den_both_march");
+    ASSERT_NO_FATAL_FAILURE(leaveFormation(client, screen));
+
+    // The den now opens on the choice of its defenders, which the sample content lacks; once the kingdom takes the
+    // gates back it opens on its beasts again.
+    screen.tap("nav_scene");
+    ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }, kPatience));
+    CityScene::GetInstance()->clickTarget(kDenSlot);
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("v_beast_selection.rml"); }, kPatience))
+        << strings::join(screen.documents(), ", ");
+    EXPECT_FALSE(screen.isOpen("v_beast_main.rml"));
+    for (int tries = 0; tries < 4 && screen.isOpen("v_beast_selection.rml"); ++tries) {
+        screen.pressBack();
+        client.advance(0.5);
+    }
+    ASSERT_FALSE(screen.isOpen("v_beast_selection.rml")) << strings::join(screen.documents(), ", ");
+    journey.sandbox.setRecords(
+        user,
+        {{"GameFeatureCohort", {{"Global", {{"MultiBeastMarchFeature", false}, {"MultiBeastMarchV2Feature", false}}}}},
+         {"empirebonus", {{std::to_string(user), {{"unlock_multi_beast_defense", 0}}}}}});
+    ASSERT_TRUE(client.runUntil(
+        [] { return !SyncedBeastUnit::IsMultiBeastOffenseEnabledByLocation(owned(kDrake)->getLocation()); },
+        kPatience));
+    CityScene::GetInstance()->clickTarget(kDenSlot);
+    ASSERT_TRUE(showsSoon(client, screen, "beast_name")) << strings::join(screen.documents(), ", ");
     EXPECT_EQ(screen.text("beast_active_count"), "Active beasts: 1 of 1");
 
     // The drake's skills open from its page.

@@ -17,7 +17,11 @@ namespace {
 constexpr std::string_view kClass = "UserPrivateTile";
 /// The kind of private tile that a located camp is: an objective of the player's own, fought by marches.
 constexpr std::string_view kObjectiveType = "radar_intel";
-/// The map object that a located camp shows; no public tile carries it.
+/// The kind of private tile that a located beast is: a creature that the player fights alone, as it happens.
+constexpr std::string_view kRealTimeType = "rtc";
+/// The fights that are a located beast's.
+constexpr int kRealTimePveType = 12;
+/// The map object that a located camp shows, where the item names no other; no public tile carries it.
 constexpr std::string_view kHideoutObject = "wmo_bandit_hideout";
 /// How long a located camp waits to be raided.
 constexpr double kLifetime = 24 * 3600.0;
@@ -85,14 +89,17 @@ int nextTileId(Call& call) {
 }
 
 /// The item sends the player's scouts out: they locate a camp near the city that only this player sees, one at a time.
+/// An item that names what it `locates` finds that map object instead; a beast whose fight is real-time is the
+/// player's own creature rather than a camp.
 Value useLocate(Call& call) {
     const std::optional<Place> city = cityPlace(call);
     require(city.has_value(), "world_march_no_city");
     forgetSpent(call);
     require(!hasLiveHideout(call), "locate_pve_already_located");
-    const Value object = call.findRow("WorldMapObjects", "uid", kHideoutObject);
+    const Value object = call.findRow("WorldMapObjects", "uid", requestedItem(call)["locates"].text(kHideoutObject));
     const Value combat = object ? call.findRow("WorldMapCombatObjects", "uid", object["ref_uid"]) : Value();
     require(combat.isPresent(), "store_invalid_item");
+    const bool realTime = combat["pve_type"].integer() == kRealTimePveType;
     const std::optional<Place> place = hideoutPlace(call, *city);
     require(place.has_value(), "locate_pve_nothing_found");
     const Value item = consumeItems(call, {"LocatePve"});
@@ -101,7 +108,7 @@ Value useLocate(Call& call) {
     call.player.set(
         Key(kClass), Key(std::to_string(id)),
         {{"id", id},
-         {"type", kObjectiveType},
+         {"type", realTime ? kRealTimeType : kObjectiveType},
          {"province_id", place->province},
          {"chunk_id", place->chunk},
          {"tile_id", place->tile},

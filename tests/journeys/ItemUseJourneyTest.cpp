@@ -55,7 +55,9 @@
 #include "game/world/model/UserPrivateTile.h"
 #include "game/world/provinces/Province.h"
 #include "game/world/provinces/teleport/TeleportMenuRenderer.h"
+#include "game/world/tiles/delegates/CreatureTileDelegate.h"
 #include "game/world/tiles/delegates/PveCityTileDelegate.h"
+#include "game/world/tiles/delegates/WorldTileDelegate.h"
 #include "platform/app/NotificationNames.h"
 #include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
@@ -66,6 +68,7 @@
 #include "platform/rml/Document.h"
 #include "platform/rml/Element.h"
 #include "platform/scenegraph/graph/Layer.h"
+#include "platform/scenegraph/graph/Sprite.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
 #include "sandbox/game/GameServer.h"
 #include "support/Journey.h"
@@ -1419,6 +1422,80 @@ TEST_F(ItemUseJourney, AScoutsLanternLocatesAHideoutThatOnlyThePlayerSeesAndRaid
         return tile && !PrivateTilePveCityDelegate::GetInstance().getWorldMapCombatObjects(*tile).object;
     })) << "once its fall has played, the tile is bare land";
     journey.screen.shoot("fallen_hideout");
+}
+
+/// A hunter's horn locates a lone beast near the city that only this player sees, marked as a fight of its own; the
+/// player's hero hunts it from its tile, it turns to face the blow, and once it has fallen the tile is bare land again.
+TEST_F(ItemUseJourney, AHuntersHornLocatesALoneBeastThatOnlyThePlayersHeroHunts) {
+    ASSERT_TRUE(joinAllianceByTag(journey.client, journey.screen, "IRW"));
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"EmpireInventory", {{"4245", {{"item_id", 4245}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_locate_beast") == 1; }));
+    // Back from the alliance's pages to the city.
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        if (!journey.screen.isVisible("nav_items") || journey.screen.isOpen("alliance.rml") ||
+            journey.screen.isOpen("joined_alliance_popup.rml")) {
+            journey.screen.pressBack();
+            journey.client.advance(0.5);
+            return false;
+        }
+        return true;
+    }));
+    openMyItems("combat_tab");
+    tapUse("pi_locate_beast");
+    ASSERT_TRUE(
+        journey.client.runUntil([] { return owned("pi_locate_beast") == 0 && !UserPrivateTile::GetAll().empty(); }));
+    const Ref<UserPrivateTile> beast = UserPrivateTile::GetAll().front();
+    EXPECT_TRUE(beast->isRTCType()) << beast->type();
+    const TileLocation place{beast->province_id(), beast->chunk_id(), beast->tile_id()};
+    journey.screen.pressBack();
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("item_store2.rml"); }));
+
+    press("nav_scene");
+    ASSERT_TRUE(journey.client.runUntil(
+        [] { return SceneManager::GetInstance().getActiveSceneName() == "Field" && WorldScene::GetInstance(); }));
+    const Ref<WorldScene> world = WorldScene::GetInstance();
+    world->moveMapToTile(place.province_id, place.chunk_id, place.tile_id);
+    const auto tile = [&] { return world->getWorldTileById(place.province_id, place.chunk_id, place.tile_id); };
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return tile() && tile()->data.integer("private_tile_id"_k) == beast->id() &&
+               tile()->delegate == &PrivateTileRtcDelegate::GetInstance() &&
+               WorldMapPopupHelper::GetActionType(*tile()) == WorldMapTileData::Type::Creature;
+    })) << "the beast on the finder's map, drawn as a creature of the finder's own";
+    const auto marked = [&] {
+        const auto icon = WorldTileDelegate::findChild(*tile(), "tile_top_icon").as<scenegraph::SpriteNode>();
+        return icon && icon->getSprite() && icon->getSprite()->getTextureName().find("icon_rtc") != std::string::npos;
+    };
+    ASSERT_TRUE(journey.client.runUntil(marked)) << "marked as a fight of its own";
+    journey.client.advance(1);
+    journey.screen.shoot("located_beast");
+
+    // The hero's attack, from the beast's tile: it turns to face the blow, and loses some of its health.
+    const auto huntWith = [&](std::string_view button) {
+        tapTile(journey.client, *tile());
+        journey.client.advance(1);
+        ASSERT_NO_FATAL_FAILURE(tapRadialButton(journey.client, localize("radial_hero_attack")));
+        ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("hero_pve_popup.rml"); }));
+        EXPECT_EQ(journey.screen.text("creature_name"), "Lone Wolf");
+        journey.screen.tap(button);
+        ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("hero_pve_popup.rml"); }));
+    };
+    const double full = beast->tile_data()["health"_k].number();
+    ASSERT_NO_FATAL_FAILURE(huntWith("btn_attack"));
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return beast->tile_data()["health"_k].number() < full && tile() &&
+               tile()->creature["mode"_k].integer() == WorldMapTile::kCreatureDefending;
+    })) << "the beast is struck and defends";
+    EXPECT_FALSE(beast->isCompleted());
+    journey.screen.shoot("located_beast_struck");
+
+    // All of the hero's energy fells it; its fight is over and the tile is bare land.
+    ASSERT_NO_FATAL_FAILURE(huntWith("btn_attack_max"));
+    ASSERT_TRUE(journey.client.runUntil([&] { return beast->isCompleted(); })) << "the beast falls";
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return tile() && !PrivateTileRtcDelegate::GetInstance().getWorldMapCombatObjects(*tile()).object;
+    })) << "once it has fallen, the tile is bare land";
+    journey.screen.shoot("fallen_beast");
 }
 
 /// A writ moves the city and its home into another province of the realm chosen on its page; a summons sent from its

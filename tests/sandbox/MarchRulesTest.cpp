@@ -746,6 +746,40 @@ TEST_F(MarchRulesTest, ALocatedHideoutIsItsFindersAloneAndFallsToTheirRaids) {
     EXPECT_FALSE(records(1, "UserPrivateTile")[Key(first["id"].text())].isPresent());
 }
 
+/// A horn's hunters locate the beast that the item names, a fight of the finder's own; a lantern's scouts a camp.
+TEST_F(MarchRulesTest, ALocatedTargetIsTheOneThatTheItemNames) {
+    server->change(1, [](Call& call) {
+        call.player.set("EmpireInventory", "4244", {{"item_id", 4244}, {"item_count", 1}});
+        call.player.set("EmpireInventory", "4245", {{"item_id", 4245}, {"item_count", 1}});
+    });
+    ASSERT_EQ(errorOf(call(one, "locate_pve_inventory/use_locate", {{"item_id", 4245}})), "");
+    Value beast;
+    for (const auto& [key, record] : records(1, "UserPrivateTile").fields())
+        beast = record;
+    ASSERT_TRUE(beast.isPresent());
+    EXPECT_EQ(beast["type"], "rtc");
+    Value wolf;
+    server->change(1, [&](Call& change) { wolf = change.findRow("WorldMapObjects", "uid", "wmo_lone_wolf"); });
+    ASSERT_TRUE(wolf.isPresent());
+    EXPECT_EQ(beast["tile_data"]["object_id"], wolf["id"]);
+    EXPECT_EQ(records(1, "EmpireInventory")["4245"]["item_count"].number(), 0);
+    EXPECT_EQ(errorOf(call(one, "locate_pve_inventory/use_locate", {{"item_id", 4244}})), "locate_pve_already_located")
+        << "one target at a time, whatever finds it";
+
+    // The hero hunts it down alone, and the next lantern finds a camp.
+    server->change(1, [&](Call& change) {
+        Value data = beast["tile_data"];
+        data.set("health", 1);
+        change.player.set("UserPrivateTile", Key(beast["id"].text()), {{"tile_data", data}});
+    });
+    const Place place{beast["province_id"].integer(), beast["chunk_id"].integer(), beast["tile_id"].integer()};
+    ASSERT_EQ(errorOf(call(one, "march/attack_creature", at(place))), "");
+    EXPECT_TRUE(records(1, "UserPrivateTile")[Key(beast["id"].text())]["is_completed"].truthy());
+    ASSERT_EQ(errorOf(call(one, "locate_pve_inventory/use_locate", {{"item_id", 4244}})), "");
+    for (const auto& [key, record] : records(1, "UserPrivateTile").fields())
+        EXPECT_EQ(record["type"], "radar_intel");
+}
+
 TEST_F(MarchRulesTest, GatheringCreditsTheLoadAndLowersTheTilesAmount) {
     const Value resource = findTile([](const Value& tile) { return tile["r_level"].integer() > 0; });
     ASSERT_TRUE(resource.isPresent());

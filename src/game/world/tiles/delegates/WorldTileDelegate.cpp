@@ -13,6 +13,7 @@
 #include "game/world/commands/WorldPopupCommands.h"
 #include "game/world/controllers/WorldController.h"
 #include "game/world/controllers/WorldSceneUtils.h"
+#include "game/world/model/UserPrivateTile.h"
 #include "game/world/provinces/Province.h"
 #include "game/world/scene/WorldSceneBase.h"
 #include "game/world/tiles/TileConstants.h"
@@ -466,7 +467,12 @@ void WorldTileDelegate::Gather(WorldMapTile& tile) const {
 
 void WorldTileDelegate::PlayAttack(WorldMapTile& tile, std::optional<Vector2f> towardsAttacker) {
     using namespace WorldMapTileObject;
-    const int overlay = tile.data.overlay();
+    int overlay = tile.data.overlay();
+    // The player's own objective stands on a tile that shows nothing to others: a real-time one is fought as a
+    // creature, any other as a PvE city.
+    if (overlay == kObjectNone && !tile.data.flag("ignore_private_tile_obj"_k))
+        if (const Ref<UserPrivateTile> objective = WorldMapTileData::GetPrivateTile(tile.data))
+            overlay = objective->isRTCType() ? kObjectCreature : kObjectPveCity;
     const Value direction = towardsAttacker ? Value{{"x", towardsAttacker->x}, {"y", towardsAttacker->y}} : Value();
     if (overlay == kObjectCreature || overlay == kObjectPveCity || overlay == kObjectMarket) {
         Value& kind = overlay == kObjectPveCity ? tile.pve_city : tile.creature;

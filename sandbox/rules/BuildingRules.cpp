@@ -598,6 +598,26 @@ void grantBuildingBundle(Call& call, const Value& bundle) {
     }
 }
 
+int beginGiftedBuilding(Call& call, std::string_view uid, double seconds) {
+    const Value kind = call.findRow("Building", "uid", std::string(uid));
+    require(kind.isPresent(), "building_error_unknown");
+    const std::vector<int> free = freePlotsOf(call, kind["location"]);
+    require(!free.empty(), "building_error_taken_slot");
+    const int limit = levelOf(kind, 1)["limit"].integer();
+    require(limit == 0 || std::ssize(standingOf(call, kind)) < limit, "building_error_limit");
+    requireRoomInQueue(call);
+    const int slot = free.front();
+    const Value building =
+        call.player.set("building", keyOf(slot), {{"building_id", kind["id"]}, {"level", 1}, {"unlock_time", 0}});
+    begin(call, building, "build", seconds);
+    return slot;
+}
+
+bool isUnderConstruction(const Call& call, int slot) {
+    const Value building = call.player.record("building", keyOf(slot));
+    return stands(building) && building["action"] == "build" && building["ends"].truthy();
+}
+
 void speedUpBuilding(Call& call, int slot, double seconds) {
     Value building = busyBuilding(call, slot);
     for (const Key time : {"starts"_k, "ends"_k})

@@ -22,4 +22,11 @@ bool mayGrantBuildingBundle(const Call& call);
 /// than the pass's number, while the kind's location has a free plot and its limit allows.
 void grantBuildingBundle(Call& call, const Value& bundle);
 
+/// Begins a building of that kind on the first free plot of its location as a gift: it costs nothing, but its
+/// construction takes a builder for that many seconds. Refuses the call when the kind is unknown, no plot is free,
+/// the kind's limit is reached or every builder is at work. Gives the plot.
+int beginGiftedBuilding(Call& call, std::string_view uid, double seconds);
+/// Whether the building at the slot is still in its first construction.
+bool isUnderConstruction(const Call& call, int slot);
+
 } // namespace veldrane::sandbox

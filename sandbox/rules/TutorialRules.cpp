@@ -2,6 +2,7 @@
 #include "base/Strings.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Alliances.h"
+#include "sandbox/rules/BuildingRules.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/EventRules.h"
 #include "sandbox/rules/Inventory.h"
@@ -96,6 +97,11 @@ constexpr int kAlliesHelpSlice = 220;
 constexpr int kFreeHelpStep = 3805;
 /// The head start in the running solo event that the events' lesson gives: the first tier's points.
 constexpr double kHeadStart = 50;
+constexpr int kMasonsSlice = 222;
+/// What the realm's masons begin for the player as their lesson starts, and how long they take: short enough for the
+/// builders' free hurry.
+constexpr const char* kMasonsBuilding = "building_c_rural_farm";
+constexpr double kMasonsSeconds = 60;
 
 /// The grants of a slice's prepopulating step, and that step: resources, and items by uid.
 struct Grant {
@@ -122,6 +128,10 @@ Value guidedUpgrade() {
     tap.set("popup_pos", "8,62");
     tap.set("arrow_pos", "top,14");
     tap.set("arrow_dimm", "10,0");
+    // The lesson leads to the stronghold's next level: it goes there only while that level is within the player's
+    // reach, with the builders free and the costs at hand, since the upgrade's button would refuse the player
+    // otherwise.
+    tap.set("resources", "building_u_stronghold,2");
     return tap;
 }
 
@@ -569,6 +579,35 @@ Value cavesLesson() {
         {"steps", Value::list({atEnter})}};
 }
 
+/// The plot where the realm's masons began the player's farm, once they have.
+std::optional<int> masonsPlot(Call& call) {
+    const Value plot = noteOf(call)["masons_plot"];
+    return plot.isPresent() ? std::optional<int>(plot.integer()) : std::nullopt;
+}
+
+/// After the closed plot, back in the city: a card tells that the realm's masons have begun a farm for the player,
+/// which the kingdom starts as the lesson does, and a box waits on that farm's own speed-up in the timer bar, named by
+/// the farm's uid, until the player taps it or the masons are done. Served until the masons have come and their work
+/// is over; a start that cannot begin the farm (no free field, the builders at work) is refused, and the lesson comes
+/// again the next session.
+Value masonsLesson() {
+    Value gift =
+        step(4001, 1, "FTE_welcome.rml", "tutorial_masons_title", "tutorial_masons_text", "prepopulateBuildings");
+    const std::string speedUp = fmt::format("GetSpeedUpButtonId('{}', 'building')", kMasonsBuilding);
+    Value hurry = step(4002, 2, "FTE_box.rml", "tutorial_masons_timer_title", "tutorial_masons_timer_text",
+                       "waitForTimerUIClick", speedUp.c_str());
+    hurry.set("popup_pos", "8,40");
+    hurry.set("arrow_pos", "58,14");
+    hurry.set("arrow_dimm", "10,0");
+    return {{"slice_id", kMasonsSlice},
+            {"slice_type", 31},
+            {"name", "The masons' gift"},
+            {"numSteps", 2},
+            {"repeatable", true},
+            {"trigger", {{"lua", "scene == 'City' and tutorialSliceCompleted(219) and not tutorialCompleted(31)"}}},
+            {"steps", Value::list({gift, hurry})}};
+}
+
 /// The slices that start from what the player does, after the first-time part.
 Value contextualSlices(Call& call) {
     Value idleSteps = Value::list(
@@ -617,6 +656,8 @@ Value contextualSlices(Call& call) {
         slices.push(homeOnTheMap(*home));
     if (const std::optional<Value> headStart = eventPointsLesson(call))
         slices.push(*headStart);
+    if (const std::optional<int> plot = masonsPlot(call); !plot || isUnderConstruction(call, *plot))
+        slices.push(masonsLesson());
     return slices;
 }
 
@@ -771,6 +812,16 @@ void prepareEventPointsLesson(Call& call) {
     note.set("granted", granted);
 }
 
+/// The masons begin the farm once; a later start goes on only while their work lasts.
+void prepareMasonsLesson(Call& call) {
+    if (const std::optional<int> plot = masonsPlot(call)) {
+        require(isUnderConstruction(call, *plot), "building_error_no_work");
+        return;
+    }
+    const int plot = beginGiftedBuilding(call, kMasonsBuilding, kMasonsSeconds);
+    noteOf(call).set("masons_plot", plot);
+}
+
 Value startSlice(Call& call) {
     keep(call, "start_slice");
     if (call.integer("slice_id") == kTrainingSlice)
@@ -779,6 +830,8 @@ Value startSlice(Call& call) {
         prepareCraftingLesson(call);
     if (call.integer("slice_id") == kEventPointsSlice)
         prepareEventPointsLesson(call);
+    if (call.integer("slice_id") == kMasonsSlice)
+        prepareMasonsLesson(call);
     return Value::map();
 }
 

@@ -18,6 +18,7 @@
 #include "game/buildings/popups/BuildingPopups.h"
 #include "game/city/City.h"
 #include "game/city/timers/CityTimerBase.h"
+#include "game/city/timers/CityTimerConstant.h"
 #include "game/city/timers/CityTimerManager.h"
 #include "game/cityscene/CityScene.h"
 #include "game/cityscene/buildings/RenderBuilding.h"
@@ -32,6 +33,7 @@
 #include "game/modes/dungeon/scene/DungeonScene.h"
 #include "game/store/PromotionController.h"
 #include "game/tutorial/NarrativeEpisode.h"
+#include "game/tutorial/TutorialGetElementHelper.h"
 #include "game/tutorial/TutorialManager.h"
 #include "game/tutorial/slices/RmlSliceHandler.h"
 #include "game/tutorial/slices/TapSliceHandler.h"
@@ -42,6 +44,7 @@
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
 #include "platform/app/NotificationNames.h"
+#include "platform/app/ServerTime.h"
 #include "platform/app/SystemTime.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/device/ExternalServices.h"
@@ -619,6 +622,58 @@ TEST(TutorialJourney, AnIdlePlayerWhoDeclinesTheOfferedLessonIsNotOfferedItAgain
     journey.client.frames(5);
     EXPECT_FALSE(journey.screen.isOpen("FTE_contextual_start.rml")) << "the declined lesson is offered again";
     EXPECT_FALSE(TutorialManager::getInstance().isActive());
+}
+
+TEST(TutorialJourney, AnIdlePlayerWhoseBuildersAreAtWorkIsToldTheStrongholdsUpgradeIsOutOfReach) {
+    Journey journey;
+    reachTheCityPastTheFirstTimeTutorial(journey);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    const std::int64_t userId = User::current()->id();
+    const HighestBuilding stronghold = City::current()->getHighestLevelBuildingWithUID("building_u_stronghold");
+    const HighestBuilding wall = City::current()->getHighestLevelBuildingWithUID("building_u_wall");
+    ASSERT_TRUE(stronghold.building && wall.building);
+    // The builders are busy on the wall for an hour: the stronghold's next level, where the lesson leads, must wait.
+    const double now = serverTime();
+    journey.sandbox.setRecords(userId, {{"building",
+                                         {{"1." + std::to_string(wall.building->slot()),
+                                           {{"building_id", wall.building->building_id()},
+                                            {"level", wall.building->getLevel()},
+                                            {"action", "upgrade"},
+                                            {"starts", now},
+                                            {"ends", now + 3600}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([&] { return wall.building->isInProgress(); }));
+    ASSERT_TRUE(journey.client.settle());
+
+    // The lesson for idle builders is offered all the same; once the player takes it, it ends at the step that would
+    // take them to the stronghold, with the advisor's word that something went wrong.
+    journey.client.advance(65);
+    ASSERT_TRUE(opened(journey, "FTE_contextual_start.rml"));
+    journey.screen.tap("FTE_Welcome_okbutton2");
+    ASSERT_TRUE(opened(journey, "FTE_ilvara_show.rml"))
+        << "the lesson went on over " << strings::join(journey.screen.documents(), ", ");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("FTE_Welcome_okbutton"); }));
+    EXPECT_NE(journey.screen.text("info").find("Requirements for step not satisfied"), std::string::npos)
+        << journey.screen.text("info");
+    EXPECT_NE(journey.screen.text("info").find("step_id: 2002"), std::string::npos) << journey.screen.text("info");
+    EXPECT_FALSE(TutorialManager::getInstance().isActive());
+    EXPECT_TRUE(TutorialManager::getInstance().isSliceCompletedByType(10)) << "the lesson is behind the player";
+    EXPECT_NE(CityScene::GetInstance()->focusSlot, stronghold.building->slot()) << "the camera went to the stronghold";
+    journey.screen.shoot("tutorial_idle_out_of_reach");
+    journey.screen.tap("FTE_Welcome_okbutton");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("FTE_ilvara_show.rml"); }));
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_EQ(stronghold.building->getLevel(), 1);
+    EXPECT_FALSE(stronghold.building->isInProgress());
+    bool ended = false;
+    for (const Value& report : journey.sandbox.savedPlayer(userId)["notes"]["tutorial"]["reports"].items()) {
+        if (report["action"].text() == "completed_slice" && report["params"]["slice_id"].integer() == 201) {
+            EXPECT_EQ(report["params"]["flags"].integer(), 3) << "ended with an error";
+            ended = true;
+        }
+        if (report["action"].text() == "completed_step")
+            EXPECT_NE(report["params"]["step_id"].integer(), 2002) << "the step ran";
+    }
+    EXPECT_TRUE(ended) << "the kingdom never heard that the lesson ended";
 }
 
 TEST(TutorialJourney, ALessonWorldOpensWithItsMadeUpCitiesAndTheRealMapComesBack) {
@@ -1205,6 +1260,48 @@ TEST(TutorialJourney, TheFirstCraftingPageListsTheBladesIronAndWaitsForThePlayer
         << "the closed plot's tap told nothing of what opens it over "
         << strings::join(journey.screen.documents(), ", ");
     journey.screen.shoot("tutorial_locked_plot_offer");
+
+    // Back in the city once more, a card tells that the realm's masons have begun a farm on the first free field,
+    // which the kingdom started as the lesson did; a box then waits on that farm's own speed-up in the timer bar, whose
+    // tap hurries the short work for free and ends the lesson.
+    constexpr int kMasonsPlot = 24;
+    ASSERT_FALSE(City::current()->getBuildingAtSlot(kMasonsPlot) &&
+                 City::current()->getBuildingAtSlot(kMasonsPlot)->getLevel());
+    Popup::CloseAll();
+    closeAllNavDocuments();
+    ASSERT_TRUE(opened(journey, "FTE_welcome.rml"))
+        << "no lesson after the closed plot over " << strings::join(journey.screen.documents(), ", ");
+    EXPECT_EQ(TutorialManager::getInstance().currentSlice->slice_id(), 222);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("FTE_Welcome_okbutton"); }));
+    EXPECT_EQ(journey.screen.text("header"), "The realm's masons");
+    Ref<SyncedBuilding> farm;
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        farm = City::current()->getBuildingAtSlot(kMasonsPlot);
+        return farm && farm->isConstructing();
+    })) << "the masons began no farm on the first free field";
+    EXPECT_EQ(farm->getUID(), "building_c_rural_farm");
+    journey.screen.shoot("tutorial_masons");
+    journey.screen.tap("FTE_Welcome_okbutton");
+    ASSERT_TRUE(stepShows(4002)) << "no box on the farm's timer over "
+                                 << strings::join(journey.screen.documents(), ", ");
+    const Ref<rml::Element> hurry = TutorialManager::getInstance().watchedElement();
+    ASSERT_TRUE(hurry);
+    EXPECT_EQ(hurry->GetId(),
+              TutorialGetElementHelper::GetTimerButtonIdByKey(CityTimerConstant::type::BUILD, farm->key()))
+        << "the box is on another timer than the farm's";
+    EXPECT_EQ(journey.screen.text(hurry->GetId()), "Free");
+    EXPECT_EQ(journey.screen.text("header"), "Hurry the masons");
+    journey.screen.shoot("tutorial_masons_timer");
+    journey.screen.tap("highlight_overlay");
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(31); }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return !farm->isConstructing() && farm->getLevel() == 1; }))
+        << "the tap did not hurry the masons";
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "speedup_inventory/use_free_building_speedup"), 1);
+    const Value saved = journey.sandbox.savedPlayer(userId);
+    EXPECT_EQ(saved["records"]["building"]["1." + std::to_string(kMasonsPlot)]["level"].integer(), 1);
+    EXPECT_FALSE(saved["records"]["building"]["1." + std::to_string(kMasonsPlot)]["ends"].truthy());
+    EXPECT_EQ(saved["notes"]["tutorial"]["masons_plot"].integer(), kMasonsPlot);
 }
 
 TEST(TutorialJourney, TheHeadStartLessonOfAnEndedRunIsRefusedQuietlyAndDoesNotComeBack) {

@@ -3,24 +3,35 @@
 #include "framework/engine/Localizator.h"
 #include "framework/net/Net.h"
 #include "framework/net/NetController.h"
+#include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/scene/navigation/UINavScene.h"
+#include "framework/ui/documents/DocumentController.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/alliance/AllianceController.h"
 #include "game/alliance/screens/AllianceScreens.h"
 #include "game/city/City.h"
+#include "game/city/Empire.h"
 #include "game/city/buffs/EmpireBuff.h"
+#include "game/city/timers/CityTimerManager.h"
 #include "game/cityscene/CityScene.h"
 #include "game/hud/UINavMenu.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/items/catalogue/use/ItemUse.h"
 #include "game/items/catalogue/use/UseData.h"
 #include "game/military/marches/Army.h"
+#include "game/military/marches/MarchingCityTimer.h"
+#include "game/military/marches/formation/FormationDocument.h"
+#include "game/military/marches/formation/FormationScene.h"
+#include "game/world/WorldMapTile.h"
+#include "game/world/WorldScene.h"
+#include "game/world/provinces/Province.h"
 #include "platform/app/NotificationNames.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/device/ExternalServices.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
+#include "support/WorldTaps.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +180,109 @@ TEST(SecondReadingAJourney, ATradeForAMemberWhoLeftIsRefusedAndThePageStaysReady
     EXPECT_EQ(screen.find("slider_" + std::to_string(kWoodRow))->GetAttribute("value"), "1000");
     EXPECT_FALSE(screen.hasClass("trade_send", "disabled")) << "ready to send again";
     EXPECT_TRUE(Army::GetAll().empty()) << "no caravan left";
+}
+
+/// While a leader's rally gathers, its march stands in the city's timer bar, and a tap on its button opens the
+/// alliance's war page on that rally.
+TEST(SecondReadingAJourney, TheRallysMarchInTheTimerBarOpensItsWarPage) {
+    Journey journey;
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(foundAlliance(client, screen, "Tower Watch", "TWW"));
+    closeAllNavDocuments();
+    const std::int64_t me = Empire::current()->user_id();
+    journey.sandbox.setRecords(me, {{"city_unit", {{"1.1", {{"unit_count", 300}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return City::current()->countForUnit(1) == 300; }, kPatience));
+    screen.tap("nav_scene");
+    ASSERT_TRUE(client.runUntil(
+        [] { return SceneManager::GetInstance().getActiveSceneName() == "Field" && WorldScene::GetInstance(); },
+        kPatience));
+    const int provinceId = City::current()->map()->province_id;
+    ASSERT_TRUE(client.runUntil(
+        [&] { return Province::Get(provinceId) && Province::Get(provinceId)->wonder_tile_id() > 0; }, kPatience));
+    const Ref<Province> province = Province::Get(provinceId);
+    const TileLocation wonder{provinceId, province->wonder_chunk_id(), province->wonder_tile_id()};
+    // The clock stands, so that the rally waits for its members while the player looks.
+    journey.sandbox.holdClock();
+    WorldScene::GetInstance()->moveMapToTile(wonder);
+    Ref<WorldMapTile> tile;
+    ASSERT_TRUE(client.runUntil(
+        [&] {
+            tile = WorldScene::GetInstance()->getWorldTileById(wonder.province_id, wonder.chunk_id, wonder.tile_id);
+            return tile && tile->data.overlay() != WorldMapTileObject::kObjectNone;
+        },
+        kPatience));
+    client.frames(5);
+    tapTile(client, *tile);
+    client.advance(1);
+    ASSERT_NO_FATAL_FAILURE(tapRadialButton(client, localize("radial_rally")));
+    Ref<FormationDocument> formation;
+    ASSERT_TRUE(client.runUntil(
+        [&] {
+            if (SceneManager::GetInstance().getActiveSceneName() != FormationScene::kName || !screen.find("slider_1"))
+                return false;
+            formation = DocumentController::Of<FormationDocument>(screen.document(FormationScene::kDocument));
+            return bool(formation);
+        },
+        kPatience));
+    formation->allocate(1, City::current()->countForUnit(1));
+    ASSERT_TRUE(client.runUntil([&] { return screen.isUncovered("send_btn"); }, kPatience));
+    screen.tap("send_btn");
+    ASSERT_TRUE(client.runUntil(
+        [&] {
+            if (screen.isOpen("no_hero_warning_popup.rml") && screen.isUncovered("send_anyway_btn"))
+                screen.tap("send_anyway_btn");
+            return !screen.isOpen(FormationScene::kDocument);
+        },
+        kPatience));
+    const auto rally = [] {
+        for (const Ref<Army>& army : Army::GetAll())
+            if (army->type() == "war")
+                return army;
+        return Ref<Army>();
+    };
+    ASSERT_TRUE(client.runUntil([&] { return bool(rally()); }, kPatience)) << "the rally gathers";
+    // Its gathering over, the rally sets out.
+    ASSERT_TRUE(client.runUntil(
+        [&] {
+            if (rally() && rally()->state() == "forming")
+                journey.sandbox.advanceClock(5);
+            return rally() && rally()->state() != "forming";
+        },
+        kPatience));
+    ASSERT_FALSE(rally()->isReturning()) << rally()->state();
+
+    screen.tap("nav_scene");
+    ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
+    client.advance(0.5);
+    std::string button;
+    ASSERT_TRUE(client.runUntil(
+        [&] {
+            const CityTimerManager::TimerList timers = CityTimerManager::GetEnabledSortedTimers();
+            const auto entry = std::ranges::find_if(timers, [&](const Ref<CityTimerBase>& timer) {
+                return timer->kindName() == MarchingCityTimer::kName && timer->data.get() == rally().get();
+            });
+            if (entry == timers.end())
+                return false;
+            button = "timer_button_" + std::to_string(entry - timers.begin() + 1);
+            return screen.isVisible(button);
+        },
+        kPatience))
+        << "the rally's march stands in the timer bar: " <<
+        [] {
+            std::string kinds;
+            for (const Ref<CityTimerBase>& timer : CityTimerManager::GetEnabledSortedTimers())
+                kinds += std::string(timer->kindName()) + ":" + timer->key + " ";
+            for (const Ref<CityTimerBase>& timer : CityTimerManager::GetActiveTimers())
+                kinds += "[" + std::string(timer->kindName()) + ":" + timer->key + "] ";
+            return kinds;
+        }()
+        << rally()->state();
+    screen.tap(button);
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("alliance_war.rml"); }, kPatience))
+        << strings::join(screen.documents(), ", ");
+    journey.sandbox.holdClock(false);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "game/world/scene/WorldSceneBase.h"
 
 #include "base/Log.h"
+#include "base/Strings.h"
 #include "framework/data/SheetConstants.h"
 #include "framework/engine/ZRConfig.h"
 #include "framework/ui/views/PageView.h"
@@ -19,9 +20,11 @@
 #include "game/world/scene/BackgroundTile.h"
 #include "game/world/scene/SpriteTransition.h"
 #include "game/world/scene/WorldBar.h"
+#include "game/world/scene/WorldSceneEffectsHelper.h"
 #include "game/world/scene/WorldSceneVariant.h"
 #include "game/world/tiles/delegates/CityTileDelegate.h"
 #include "game/world/tiles/delegates/TileDelegates.h"
+#include "game/world/tiles/delegates/WorldTileDelegate.h"
 #include "game/world/tiles/overlays/TileOverlayManager.h"
 #include "platform/app/Application.h"
 #include "platform/app/Clock.h"
@@ -231,6 +234,8 @@ void WorldSceneBase::connectController() {
         })));
     _controllerConnections.push_back(
         controller->addChunksOfInterestListener(guard([this] { dropTilesOutsideInterest(); })));
+    _controllerConnections.push_back(controller->addEffectsListener(
+        guard([this](const BaseWorldController::Effects& effects) { playEffects(effects); })));
     // Updates that came while the map was not shown went unheard: the tiles whose records they replaced are drawn
     // again, or a tile would show what it held when the player last left the map.
     std::vector<WorldMapLocation::Id> replaced;
@@ -372,6 +377,35 @@ void WorldSceneBase::dropTilesOutsideInterest() {
 }
 
 // Tiles.
+
+void WorldSceneBase::playEffects(const BaseWorldController::Effects& effects) {
+    for (const auto& [key, text] : effects) {
+        // "kind.attacker hero.defender hero.result": only a battle is played, as the city's defence.
+        const std::vector<std::string> parts = strings::split(text, ".");
+        if (parts.size() != 4 || parts.front() != std::to_string(WorldSceneEffectsHelper::kEffectTypeCombat))
+            continue;
+        const auto shown =
+            std::ranges::find_if(world_tiles, [&](const auto& entry) { return entry.second->getTileKey() == key; });
+        if (shown == world_tiles.end())
+            continue;
+        WorldMapTile& tile = *shown->second;
+        WorldTileDelegate::PlayAttack(tile, directionOfAttacker(tile));
+    }
+}
+
+std::optional<Vector2f> WorldSceneBase::directionOfAttacker(const WorldMapTile& tile) const {
+    for (const auto& [key, march] : _marches) {
+        const Fields army(march);
+        if (WorldMapLocation::IdFromParts(army.integer("dest_province_id"_k), army.integer("dest_chunk_id"_k),
+                                          army.integer("dest_tile_id"_k)) != tile.locationId)
+            continue;
+        const Vector3f from = locationToWorld(WorldMapLocation::IdFromParts(
+            army.integer("from_province_id"_k), army.integer("from_chunk_id"_k), army.integer("from_tile_id"_k)));
+        const Vector3f to = locationToWorld(tile.locationId);
+        return Vector2f{static_cast<float>(from.x - to.x), static_cast<float>(from.y - to.y)};
+    }
+    return std::nullopt;
+}
 
 void WorldSceneBase::onTileUpdate(WorldMapLocation::Id id) {
     const LocationParts parts = WorldMapLocation::PartsFromId(id);

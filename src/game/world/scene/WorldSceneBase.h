@@ -203,6 +203,10 @@ private:
     void clearNamesFromPages();
     void refreshChunksOfInterest();
     void onTileUpdate(WorldMapLocation::Id id);
+    /// Plays what the controller says happens on tiles: a battle makes the city there defend itself.
+    void playEffects(const BaseWorldController::Effects& effects);
+    /// Towards where the march that is bound for the tile comes from, while the map holds one.
+    std::optional<Vector2f> directionOfAttacker(const WorldMapTile& tile) const;
     void loadDirtyTiles();
     void loadTile(WorldMapTile& tile);
     void unloadTile(WorldMapTile& tile);

@@ -1,0 +1,114 @@
+#include "framework/data/User.h"
+#include "framework/scene/navigation/DocumentStack.h"
+#include "game/city/City.h"
+#include "game/crafting/EmpireCraftItem.h"
+#include "game/items/catalogue/FavorItem.h"
+#include "game/tutorial/TutorialManager.h"
+#include "game/tutorial/worlds/FTUETutorialWorldController.h"
+#include "game/world/WorldMapTile.h"
+#include "game/world/WorldScene.h"
+#include "support/Journey.h"
+#include "support/LessonWorld.h"
+#include "support/Records.h"
+
+#include <gtest/gtest.h>
+
+namespace veldrane {
+namespace {
+
+constexpr std::string_view kCombatTimer = "combat.timer";
+
+bool opened(Journey& journey, std::string_view document) {
+    return journey.client.runUntil([&] { return journey.screen.isOpen(document); });
+}
+
+/// The city that the lesson's attack is bound for, as the map draws it.
+Ref<WorldMapTile> enemyCityShown() {
+    const auto lesson = TutorialWorldController::GetInstance<FTUETutorialWorldController>();
+    const Ref<WorldScene> scene = WorldScene::GetInstance();
+    return scene ? scene->getWorldTile(lesson->getOneEnemyLocationId()) : nullptr;
+}
+
+/// When the lesson's attack reaches the enemy's city, the map plays the battle there: the city defends itself, facing
+/// the player's city, for the lesson realm's two seconds of combat, and then stands as before until it burns.
+TEST(SecondReadingBJourney, TheLessonsAttackMakesTheEnemyCityDefendItselfForTheLengthOfTheBattle) {
+    Journey journey;
+    journey.sandbox.firstTimeTutorial(true);
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(opened(journey, "FTE_welcome_skip.rml"));
+    journey.screen.tap("FTE_Welcome_okbutton");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("highlight_overlay"); }));
+    journey.screen.tap("highlight_overlay");
+    for (const char* document : {"FTE_resources.rml", "FTE_gold.rml", "FTE_newrealm_popup.rml"}) {
+        ASSERT_TRUE(opened(journey, document));
+        journey.screen.tap("FTE_Welcome_okbutton");
+    }
+
+    bool defended = false;
+    bool calmAgain = false;
+    bool facedTheAttacker = false;
+    const auto atBeat = [&](const std::string& beat) {
+        if (beat == "lesson_enemy") {
+            const Ref<WorldMapTile> city = enemyCityShown();
+            ASSERT_TRUE(city) << "the enemy's city is on the map";
+            EXPECT_FALSE(city->timers.contains(kCombatTimer)) << "no battle before the attack";
+        }
+        if (beat != "lesson_attack_marching")
+            return;
+        // The march arrives a second later; the city is drawn again defending, and the battle's timer runs.
+        defended = journey.client.runUntil([] {
+            const Ref<WorldMapTile> city = enemyCityShown();
+            return city && city->timers.contains(kCombatTimer);
+        });
+        if (!defended)
+            return;
+        const Ref<WorldMapTile> city = enemyCityShown();
+        EXPECT_FALSE(city->combat["mode"_k].truthy()) << "the defence is shown once, and its mode is spent";
+        facedTheAttacker = city->combat["rot"_k].isNumber();
+        journey.screen.shoot("second_b_enemy_city_defends");
+        // Two seconds on the lesson realm's clock end the battle on the tile.
+        calmAgain = journey.client.runUntil([] {
+            const Ref<WorldMapTile> shown = enemyCityShown();
+            return shown && !shown->timers.contains(kCombatTimer);
+        });
+    };
+    ASSERT_TRUE(playLessonWorld(journey, atBeat));
+    EXPECT_TRUE(defended) << "the attack's arrival played no battle on the enemy's city";
+    EXPECT_TRUE(facedTheAttacker) << "the city did not turn towards the march";
+    EXPECT_TRUE(calmAgain) << "the battle on the tile never ended";
+    ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }))
+        << "the lesson's end ends the tutorial";
+}
+
+/// An essence sale that the player holds takes three tenths off every level's essence when a legendary blade is
+/// enchanted: the page asks for the sale's price, and the kingdom takes no more than that.
+TEST(SecondReadingBJourney, AnEssenceSaleTakesItsShareOffTheEssenceThatEnchantingALegendaryPieceCosts) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    const auto user = static_cast<std::int64_t>(User::current()->id());
+    const auto give = [&](std::string_view classKey, const Value& records) {
+        journey.sandbox.setRecords(user, {{classKey, records}});
+    };
+    const auto essence = [] { return FavorItem::GetByUID("pi_enchanters_essence")->getCount(); };
+    const auto blade = [] { return EmpireCraftItem::Get("1"); };
+    // An enchanters hall at its third level enchants three levels at once; the sale is the player's while it lasts.
+    give("building", {{"1.12", Value{{"building_id", 18}, {"level", 3}, {"unlock_time", 0}}}});
+    give("empirebonus", {{std::to_string(user), Value{{"enchant_essence_sale", 1}}}});
+    give("craftitem", {{"1", craftedPiece(1, 4, 6)}});
+    give("EmpireInventory", {{"3301", Value{{"item_count", 1000}}}});
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return blade() && essence() == 1000 && City::current()->getCityBonus("vip_instant_fusion_level") == 3;
+    }));
+
+    pushDocument("enchant_gear.rml", {{"slot_id", 1}});
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.text("costs") == "Enchanters' essence420"; }))
+        << journey.screen.text("costs") << ": 70 + 140 + 210, the three levels with three tenths off";
+    journey.screen.shoot("second_b_enchant_sale");
+    journey.screen.tap("enchant_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return blade()->getEnchantmentLevel() == 3; }));
+    EXPECT_TRUE(journey.client.runUntil([&] { return essence() == 580; })) << essence();
+    popDocument();
+}
+
+} // namespace
+} // namespace veldrane

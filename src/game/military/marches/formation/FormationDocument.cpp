@@ -542,7 +542,9 @@ void FormationDocument::refreshBlessings(const MarchDelegate& march) {
     double troops = 0;
     for (const auto& [unitId, allocation] : _allocations)
         troops += allocation->get("allocated"_k).number();
-    const bool rally = march.army_type == WorldMapArmyGlobals::type::RALLY;
+    // The leader's march of a rally fights as the rally, as much as a joiner's does.
+    const bool rally =
+        march.army_type == WorldMapArmyGlobals::type::RALLY || march.army_type == WorldMapArmyGlobals::type::WAR;
     std::string names;
     double tithe = 0;
     for (const PantheonToggle* toggle : toggles) {

@@ -3,6 +3,7 @@
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/Marches.h"
 #include "sandbox/rules/PrivateTiles.h"
+#include "sandbox/rules/TroopRules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -123,6 +124,15 @@ Value useLocate(Call& call) {
             {"tile_id", place->tile}};
 }
 
+/// A camp of captives, beaten, frees them, and they join the finder's army as its recruit row says.
+void freeCaptives(Call& call, const Value& tileData) {
+    const Value object = call.findRow("WorldMapObjects", "id", tileData["object_id"]);
+    const Value combat = object ? call.findRow("WorldMapCombatObjects", "uid", object["ref_uid"]) : Value();
+    const Value recruits = combat ? call.findRow("ArmyRecruitData", "uid", combat["ref_uid"]) : Value();
+    if (recruits)
+        joinCity(call, recruits["unit_uid"].text(), recruits["amount"].number());
+}
+
 } // namespace
 
 namespace PrivateTiles {
@@ -165,7 +175,8 @@ void raid(Call& call, Value& march) {
 }
 
 Value strike(Call& call, const Value& hideout, double damage) {
-    const double health = std::max(0.0, hideout["tile_data"]["health"].number() - damage);
+    const double standing = hideout["tile_data"]["health"].number();
+    const double health = std::max(0.0, standing - damage);
     Value after = Value::map();
     for (const auto& [field, value] : hideout["tile_data"].fields())
         after.set(field, value);
@@ -175,6 +186,8 @@ Value strike(Call& call, const Value& hideout, double damage) {
         after.set("death_time", call.now);
     call.player.set(Key(kClass), Key(hideout["id"].text()),
                     {{"tile_data", after}, {"is_completed", health <= 0 ? Value(1) : Value(false)}});
+    if (health <= 0 && standing > 0)
+        freeCaptives(call, after);
     return after;
 }
 

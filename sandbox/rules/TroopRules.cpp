@@ -521,6 +521,12 @@ Value woundFallen(Call& call, const Value& fallen) {
     return wounded;
 }
 
+void joinCity(Call& call, const std::string& unitUid, double count) {
+    const Value unit = call.findRow("Unit", "uid", unitUid);
+    if (unit && count >= 1)
+        addTroops(call, unit, "unit_count", std::floor(count));
+}
+
 void damageFallenTraps(Call& call, const Value& fallen) {
     for (const auto& [unitId, count] : fallen.fields()) {
         const Value unit = call.findRow("Unit", "id", Value(unitId).integer());

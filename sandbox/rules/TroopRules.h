@@ -12,6 +12,8 @@ double troopUpkeep(const Call& call, const Value& currency);
 /// Of the player's troops fallen in a battle (unit id to count), as many as the hospital has beds for lie wounded
 /// there; the rest are dead. Gives the wounded, by unit id.
 Value woundFallen(Call& call, const Value& fallen);
+/// That many troops of the unit with that uid join the player's city, idle; an unknown unit joins no one.
+void joinCity(Call& call, const std::string& unitUid, double count);
 /// Of the wall's traps fallen in a battle (unit id to count), every one lies damaged at the wall, where it waits to be
 /// salvaged; the troops among the fallen are left to `woundFallen`.
 void damageFallenTraps(Call& call, const Value& fallen);

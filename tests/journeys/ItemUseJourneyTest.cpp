@@ -35,6 +35,7 @@
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/HeroesSourceContext.h"
 #include "game/military/heroes/beasts/SyncedBeastUnit.h"
+#include "game/military/troops/SyncedCityUnit.h"
 #include "game/military/troops/TroopOrders.h"
 #include "game/military/troops/Unit.h"
 #include "game/modes/caves/model/EmpireDungeon.h"
@@ -1496,6 +1497,99 @@ TEST_F(ItemUseJourney, AHuntersHornLocatesALoneBeastThatOnlyThePlayersHeroHunts)
         return tile() && !PrivateTileRtcDelegate::GetInstance().getWorldMapCombatObjects(*tile()).object;
     })) << "once it has fallen, the tile is bare land";
     journey.screen.shoot("fallen_beast");
+}
+
+/// A tracker's map locates a camp where soldiers are held captive, drawn as its prefab under the mark of a rescue.
+/// The hero's blow makes the camp defend and then stand again; the blow that beats its guards sets the captives free
+/// while the defence plays, the camp falls, and once its fall has played the tile is bare land and the freed soldiers
+/// stand in the player's city.
+TEST_F(ItemUseJourney, ATrackersMapLocatesCaptivesWhoJoinTheArmyOnceTheirCampFalls) {
+    ASSERT_TRUE(joinAllianceByTag(journey.client, journey.screen, "IRW"));
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"EmpireInventory", {{"4246", {{"item_id", 4246}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_locate_captives") == 1; }));
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        if (!journey.screen.isVisible("nav_items") || journey.screen.isOpen("alliance.rml") ||
+            journey.screen.isOpen("joined_alliance_popup.rml")) {
+            journey.screen.pressBack();
+            journey.client.advance(0.5);
+            return false;
+        }
+        return true;
+    }));
+    openMyItems("combat_tab");
+    tapUse("pi_locate_captives");
+    ASSERT_TRUE(
+        journey.client.runUntil([] { return owned("pi_locate_captives") == 0 && !UserPrivateTile::GetAll().empty(); }));
+    const Ref<UserPrivateTile> camp = UserPrivateTile::GetAll().front();
+    EXPECT_FALSE(camp->isRTCType());
+    const TileLocation place{camp->province_id(), camp->chunk_id(), camp->tile_id()};
+    journey.screen.pressBack();
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("item_store2.rml"); }));
+
+    press("nav_scene");
+    ASSERT_TRUE(journey.client.runUntil(
+        [] { return SceneManager::GetInstance().getActiveSceneName() == "Field" && WorldScene::GetInstance(); }));
+    const Ref<WorldScene> world = WorldScene::GetInstance();
+    world->moveMapToTile(place.province_id, place.chunk_id, place.tile_id);
+    const auto tile = [&] { return world->getWorldTileById(place.province_id, place.chunk_id, place.tile_id); };
+    const auto drawn = [&] {
+        const Ref<WorldMapTile> shown = tile();
+        if (!shown || shown->delegate != &PrivateTilePveCityDelegate::GetInstance())
+            return false;
+        const auto icon = WorldTileDelegate::findChild(*shown, "tile_top_icon").as<scenegraph::SpriteNode>();
+        return WorldTileDelegate::getTerrainOverlayObject(*shown, "pve_fortress.qdpf") && icon && icon->getSprite() &&
+               icon->getSprite()->getTextureName().find("icon_rescue") != std::string::npos;
+    };
+    ASSERT_TRUE(journey.client.runUntil(drawn)) << "the camp as its prefab, marked as a rescue";
+    EXPECT_EQ(WorldMapPopupHelper::GetActionType(*tile()), WorldMapTileData::Type::PveCity);
+    journey.client.advance(1);
+    journey.screen.shoot("located_captives");
+
+    const auto mode = [&] { return tile()->pve_city["mode"_k].integer(); };
+    const auto modeTimer = [&] { return WorldTileDelegate::hasTimer(*tile(), "pve_city.timer"); };
+    const auto attackWith = [&](std::string_view button) {
+        tapTile(journey.client, *tile());
+        journey.client.advance(1);
+        ASSERT_NO_FATAL_FAILURE(tapRadialButton(journey.client, localize("radial_info")));
+        ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("hero_pve_popup.rml"); }));
+        EXPECT_EQ(journey.screen.text("creature_name"), "Captive Camp");
+        journey.screen.tap(button);
+        ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("hero_pve_popup.rml"); }));
+    };
+    // Its guards still stand: it defends, and stands again.
+    ASSERT_NO_FATAL_FAILURE(attackWith("btn_attack"));
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return mode() == WorldMapTile::kCreatureDefending && modeTimer() &&
+               tile()->pve_city["next_mode"_k].integer() == WorldMapTile::kCreatureIdle;
+    })) << "the camp defends, its guards standing";
+    EXPECT_FALSE(camp->isCompleted());
+    ASSERT_TRUE(journey.client.advanceUntil([&] { return mode() == WorldMapTile::kCreatureIdle && !modeTimer(); }, 12));
+    EXPECT_TRUE(WorldTileDelegate::getTerrainOverlayObject(*tile(), "pve_fortress.qdpf"));
+
+    // The blow that beats them frees the captives during the defence, and the camp falls.
+    const auto swordsmen = [] {
+        for (const Ref<SyncedCityUnit>& units : SyncedCityUnit::GetAll())
+            if (units->unit_id() == 1)
+                return units->unit_count();
+        return 0.0;
+    };
+    const double before = swordsmen();
+    ASSERT_NO_FATAL_FAILURE(attackWith("btn_attack_max"));
+    ASSERT_TRUE(journey.client.runUntil([&] { return camp->isCompleted(); })) << "its guards beaten";
+    ASSERT_TRUE(journey.client.runUntil([&] { return swordsmen() == before + 40; }))
+        << "the 40 freed soldiers join the city's army";
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return tile() && mode() == WorldMapTile::kCreatureDefending && modeTimer() &&
+               tile()->pve_city["next_mode"_k].integer() == WorldMapTile::kCreatureDying;
+    })) << "its last defence, with none left to hold it";
+    ASSERT_TRUE(journey.client.advanceUntil([&] { return mode() == WorldMapTile::kCreatureDying && modeTimer(); }, 12));
+    ASSERT_TRUE(journey.client.advanceUntil(
+        [&] { return tile() && !PrivateTilePveCityDelegate::GetInstance().getWorldMapCombatObjects(*tile()).object; },
+        9))
+        << "once its fall has played, the tile is bare land";
+    EXPECT_FALSE(WorldTileDelegate::getTerrainOverlayObject(*tile(), "pve_fortress.qdpf"));
+    journey.screen.shoot("freed_captives");
 }
 
 /// A writ moves the city and its home into another province of the realm chosen on its page; a summons sent from its

@@ -780,6 +780,35 @@ TEST_F(MarchRulesTest, ALocatedTargetIsTheOneThatTheItemNames) {
         EXPECT_EQ(record["type"], "radar_intel");
 }
 
+/// Captives held in a located camp join the finder's city once the camp's guards are beaten, and only then.
+TEST_F(MarchRulesTest, TheCaptivesOfALocatedCampJoinTheCityWhenItFalls) {
+    server->change(
+        1, [](Call& call) { call.player.set("EmpireInventory", "4246", {{"item_id", 4246}, {"item_count", 1}}); });
+    ASSERT_EQ(errorOf(call(one, "locate_pve_inventory/use_locate", {{"item_id", 4246}})), "");
+    Value camp;
+    for (const auto& [key, record] : records(1, "UserPrivateTile").fields())
+        camp = record;
+    ASSERT_TRUE(camp.isPresent());
+    EXPECT_EQ(camp["type"], "radar_intel");
+    const auto swordsmen = [&] { return records(1, "city_unit")["1.1"]["unit_count"].number(); };
+    const double before = swordsmen();
+    const Place place{camp["province_id"].integer(), camp["chunk_id"].integer(), camp["tile_id"].integer()};
+    ASSERT_EQ(errorOf(call(one, "march/attack_creature", at(place))), "");
+    EXPECT_FALSE(records(1, "UserPrivateTile")[Key(camp["id"].text())]["is_completed"].truthy());
+    EXPECT_EQ(swordsmen(), before) << "still held";
+
+    server->change(1, [&](Call& change) {
+        Value data = records(1, "UserPrivateTile")[Key(camp["id"].text())]["tile_data"];
+        data.set("health", 1);
+        change.player.set("UserPrivateTile", Key(camp["id"].text()), {{"tile_data", data}});
+    });
+    ASSERT_EQ(errorOf(call(one, "march/attack_creature", at(place))), "");
+    EXPECT_TRUE(records(1, "UserPrivateTile")[Key(camp["id"].text())]["is_completed"].truthy());
+    EXPECT_EQ(swordsmen(), before + 40) << "the captives of the recruit row join the city";
+    EXPECT_EQ(errorOf(call(one, "march/attack_creature", at(place))), "marchcontroller_invalid_target");
+    EXPECT_EQ(swordsmen(), before + 40) << "freed once";
+}
+
 TEST_F(MarchRulesTest, GatheringCreditsTheLoadAndLowersTheTilesAmount) {
     const Value resource = findTile([](const Value& tile) { return tile["r_level"].integer() > 0; });
     ASSERT_TRUE(resource.isPresent());

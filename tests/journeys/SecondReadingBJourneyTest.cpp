@@ -1,4 +1,7 @@
 #include "framework/data/User.h"
+#include "framework/data/Watcher.h"
+#include "framework/engine/ZRGraphics.h"
+#include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "game/city/City.h"
 #include "game/crafting/EmpireCraftItem.h"
@@ -7,11 +10,19 @@
 #include "game/tutorial/worlds/FTUETutorialWorldController.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
+#include "game/world/icons/IconLayerManager.h"
+#include "game/world/icons/MapIconModels.h"
+#include "game/world/scene/WorldSceneVariant.h"
+#include "platform/gfx/Window.h"
+#include "platform/input/Input.h"
+#include "platform/scenegraph/graph/Layer.h"
 #include "support/Journey.h"
 #include "support/LessonWorld.h"
 #include "support/Records.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace veldrane {
 namespace {
@@ -78,6 +89,42 @@ TEST(SecondReadingBJourney, TheLessonsAttackMakesTheEnemyCityDefendItselfForTheL
     EXPECT_TRUE(calmAgain) << "the battle on the tile never ended";
     ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }))
         << "the lesson's end ends the tutorial";
+}
+
+/// The wheel pulls the map out past the view of provinces' icons, to the realm's widest view: the icons of that view
+/// are laid out from what the nearer one holds, the player's own city among them.
+TEST(SecondReadingBJourney, TheMapPulledOutToItsWidestShowsTheRealmsFarIcons) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    journey.screen.tap("nav_scene");
+    ASSERT_TRUE(journey.client.runUntil([] {
+        return SceneManager::GetInstance().getActiveSceneName() == "Field" && WorldScene::GetInstance() &&
+               WorldScene::GetInstance()->iconLayerManager();
+    }));
+    journey.client.advance(1);
+    const Ref<WorldScene> world = WorldScene::GetInstance();
+    IconLayerManager& icons = *world->iconLayerManager();
+    const SizeF frame = gfx::Window::GetInstance().getFrame().size;
+    const PointF middle{frame.w / 2, frame.h / 2};
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        if (icons.lod_level == IconLodLevel::HIGH)
+            return true;
+        input::Input::GetInstance().scroll(ZRGraphics::windowToDevice(middle), {0, -1});
+        return false;
+    })) << world->getZoomLevel();
+    EXPECT_LE(world->getZoomLevel(), WorldSceneVariant::kCameraUltraZoomThreshold);
+    // The player's own city is among them, wherever the server's answer for that view stands.
+    const auto home = City::current()->map();
+    ASSERT_TRUE(home);
+    const std::string homeKey =
+        std::to_string(WorldMapLocation::IdFromParts(home->province_id, home->chunk_id, home->tile_id));
+    EXPECT_TRUE(journey.client.runUntil([&] {
+        const Ref<Watcher>& shown = icons.shownIcons(IconLodLevel::HIGH);
+        return shown && shown->get(Key(homeKey)).isPresent();
+    })) << "the player's city has no far icon; far icons shown: "
+        << icons.shownIcons(IconLodLevel::HIGH)->count();
+    journey.client.advance(1);
+    journey.screen.shoot("second_b_map_widest");
 }
 
 /// An essence sale that the player holds takes three tenths off every level's essence when a legendary blade is

@@ -19,6 +19,8 @@
 #include "game/items/catalogue/FavorItem.h"
 #include "game/items/catalogue/use/ItemUse.h"
 #include "game/items/catalogue/use/UseData.h"
+#include "game/military/heroes/Hero.h"
+#include "game/military/heroes/presets/HeroPresetController.h"
 #include "game/military/marches/Army.h"
 #include "game/military/marches/MarchingCityTimer.h"
 #include "game/military/marches/formation/FormationDocument.h"
@@ -27,6 +29,7 @@
 #include "game/world/WorldScene.h"
 #include "game/world/provinces/Province.h"
 #include "platform/app/NotificationNames.h"
+#include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/device/ExternalServices.h"
 #include "support/Journey.h"
@@ -283,6 +286,59 @@ TEST(SecondReadingAJourney, TheRallysMarchInTheTimerBarOpensItsWarPage) {
     ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("alliance_war.rml"); }, kPatience))
         << strings::join(screen.documents(), ", ");
     journey.sandbox.holdClock(false);
+}
+
+/// The kingdom's gate of a second row of gear loadouts opens and shuts while the player plays: the hero who leads is
+/// offered a second row of loadout slots in the hero's drop-down while it is open, and one row again once it shuts.
+TEST(SecondReadingAJourney, TheGateOfASecondRowOfLoadoutsOpensAndShutsTheRowWhilePlaying) {
+    Journey journey;
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    ASSERT_TRUE(journey.reachGame());
+    const std::int64_t me = User::current()->id();
+    HeroPresetController& presets = HeroPresetController::GetInstance();
+    ASSERT_TRUE(client.runUntil([] { return bool(Hero::current()); }, kPatience));
+    ASSERT_EQ(presets.getMaxPresetSlot(), 10) << "one row of loadouts";
+    const auto gate = [&](bool open) {
+        journey.sandbox.setRecords(
+            me, {{"GameFeatureCohort",
+                  {{"Global", {{"GearPresetSecondRowFeature", open ? Value(serverTime() - 1) : Value(false)}}}}}});
+    };
+
+    gate(true);
+    ASSERT_TRUE(client.runUntil([&] { return presets.getMaxPresetSlot() == 20; }, kPatience))
+        << presets.getMaxPresetSlot();
+    for (const char* id : {"nav_more", "more_hero"}) {
+        ASSERT_TRUE(client.runUntil([&] { return screen.isVisible(id); }, kPatience)) << id;
+        screen.tap(id);
+        client.advance(0.5);
+    }
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("hero_equipment_V3.rml"); }, kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("hero_presets_btn"); }, kPatience));
+    screen.tap("hero_presets_btn");
+    client.advance(0.5);
+    const auto rows = [&] { return screen.document("hero_equipment_V3.rml")->GetElementById("preset_drop_down"); };
+    ASSERT_TRUE(client.runUntil([&] { return rows() && rows()->GetNumChildren() > 0; }, kPatience));
+    // The list makes cells only for the rows in view: the player scrolls down to the last of the second row.
+    const auto slotRow = [&](int slot) -> Ref<rml::Element> {
+        for (const Ref<rml::Element>& row : screen.visibleWithClass("preset-row")) {
+            const Ref<rml::Element> id = row->GetElementById("preset_slot_id");
+            if (id && id->GetInnerText() == std::to_string(slot))
+                return row;
+        }
+        return nullptr;
+    };
+    for (int drag = 0; drag < 20 && !slotRow(20); ++drag) {
+        screen.drag("preset_drop_down", {0, -300.0f});
+        client.advance(0.5);
+    }
+    EXPECT_TRUE(slotRow(20)) << "the second row's last slot is offered";
+    client.frames(3);
+    screen.shoot("hero_loadouts_second_row");
+
+    gate(false);
+    EXPECT_TRUE(client.runUntil([&] { return presets.getMaxPresetSlot() == 10; }, kPatience))
+        << "the gate shut, one row again: " << presets.getMaxPresetSlot();
 }
 
 } // namespace

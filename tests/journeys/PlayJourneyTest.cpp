@@ -2421,14 +2421,15 @@ TEST_F(PlayJourney, TheAcademyStudiesAResearchAndTheHeroLearnsASkill) {
     })) << "the tree of the quest's study is not lit on the academy's page";
     screen.shoot("play_quest_guided_academy");
     // Above the trees, each group that holds one of them tells how many of its levels the player has studied, the
-    // groups in their order, and a group of two trees how far in each. The city's group is new to this player; the
+    // groups in their order, and a group of several trees how far in each. The city's group is new to this player; the
     // military's waits for a second academy level.
     EXPECT_EQ(screen.text("academy_group_research_group_city"), "City StudiesNew0 of 19 levels studied");
     EXPECT_EQ(screen.text("academy_group_research_group_military"),
-              "Military StudiesLocked0 of 25 levels studiedCombat: 0 of 23Gear: 0 of 2");
+              "Military StudiesLocked0 of 25 levels studiedCombat: 0 of 22Gear: 0 of 2March: 0 of 1");
     EXPECT_EQ(screen.childTexts("academy_groups"),
-              (std::vector<std::string>{"City StudiesNew0 of 19 levels studied",
-                                        "Military StudiesLocked0 of 25 levels studiedCombat: 0 of 23Gear: 0 of 2"}));
+              (std::vector<std::string>{
+                  "City StudiesNew0 of 19 levels studied",
+                  "Military StudiesLocked0 of 25 levels studiedCombat: 0 of 22Gear: 0 of 2March: 0 of 1"}));
     // The lit tree opens on the study itself, lit in its turn once the tree's labels are in, the hand beside it. The
     // guidance says when it looks before the labels are there, and, its last step shown, at each later page.
     client.allowLog("No parement elem for research_t_forestry");
@@ -2493,7 +2494,7 @@ TEST_F(PlayJourney, TheAcademyStudiesAResearchAndTheHeroLearnsASkill) {
     ASSERT_TRUE(reaches("build_academy_upgrade.rml")) << "back leads from the tree to the academy";
     EXPECT_EQ(screen.text("academy_group_research_group_city"), "City StudiesNew1 of 19 levels studied");
     EXPECT_EQ(screen.text("academy_group_research_group_military"),
-              "Military StudiesLocked0 of 25 levels studiedCombat: 0 of 23Gear: 0 of 2")
+              "Military StudiesLocked0 of 25 levels studiedCombat: 0 of 22Gear: 0 of 2March: 0 of 1")
         << "the forestry study is of the city's group alone";
     // A locked group opens nothing; the city's group opens on its tree.
     press("academy_group_research_group_military");
@@ -2733,8 +2734,9 @@ TEST_F(PlayJourney, ThePlayerLeadsARallyOnARivalCityAndReadsItsReport) {
     EXPECT_EQ(screen.text("war_next_place"),
               localize("alliance_war_next_place",
                        {{"count", 1}, {"item", localize(commission->getName())}, {"held", commission->getCount()}}));
-    // Without a bonus that shortens the gathering, attack-now waits for the rally's time, as the page says, and the
-    // tap asks nothing.
+    // Without a bonus that shortens the gathering, attack-now waits for the rally's time, as the page says; the tap
+    // sends nothing, and tells of the march research that would shorten it, whose button leads to the academy, which
+    // this city has yet to build.
     {
         // The page counts down once a second, so it may be a second behind the war.
         const double wait = ledRally()->attackNowAvailableIn();
@@ -2745,6 +2747,17 @@ TEST_F(PlayJourney, ThePlayerLeadsARallyOnARivalCityAndReadsItsReport) {
         EXPECT_TRUE(wait > 0 && (says(wait) || says(wait + 1))) << screen.text("war_attack_wait");
     }
     press("attack_now");
+    ASSERT_TRUE(reaches("confirm_popup.rml"));
+    EXPECT_EQ(screen.text("description"),
+              localize("alliancewar_attack_now_need_research",
+                       {{"research_name", localize("research_c_rallytimereduction_research_name")}}));
+    EXPECT_EQ(screen.text("ok"), localize("go_research_btn"));
+    client.advance(0.5);
+    screen.shoot("play_rally_attack_now_research");
+    press("ok");
+    ASSERT_TRUE(reaches("error_popup.rml"));
+    EXPECT_EQ(screen.text("title"), localize("more_requirement_academy_title"));
+    leave("error_popup.rml");
     EXPECT_EQ(asked("alliance_war/attack_now"), 0);
     EXPECT_TRUE(screen.isOpen("alliance_war.rml"));
 

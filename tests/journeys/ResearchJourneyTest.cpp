@@ -959,7 +959,7 @@ TEST(ResearchJourney, AnAcademyLevelThatAsksForAStudyWaitsForIt) {
     researchScene()->forceClose();
     ASSERT_TRUE(client.runUntil([] { return !researchScene(); }));
 
-    // The second level opens the military studies, a group of two trees: the page tells how far the player has come
+    // The second level opens the military studies, a group of three trees: the page tells how far the player has come
     // in each, and the group opens on the first of them.
     // One tap opens the academy's own page; two in a row would open its upgrade.
     const auto openAcademyPage = [&] {
@@ -975,13 +975,26 @@ TEST(ResearchJourney, AnAcademyLevelThatAsksForAStudyWaitsForIt) {
         return false;
     };
     ASSERT_TRUE(openAcademyPage()) << testing::PrintToString(journey.screen.documents());
-    EXPECT_EQ(journey.screen.text("academy_group_tree_research_combat"), "Combat: 0 of 23");
+    EXPECT_EQ(journey.screen.text("academy_group_tree_research_combat"), "Combat: 0 of 22");
     EXPECT_EQ(journey.screen.text("academy_group_tree_research_gear_buff"), "Gear: 0 of 2");
+    EXPECT_EQ(journey.screen.text("academy_group_tree_research_march"), "March: 0 of 1");
     journey.screen.tap("academy_group_research_group_military");
     ASSERT_TRUE(client.runUntil([] {
         return researchScene() && researchScene()->page_uid == std::optional<std::string>("research_combat") &&
                researchScene()->getState() == STATE::OPENED;
     })) << testing::PrintToString(journey.screen.documents());
+    researchScene()->forceClose();
+    ASSERT_TRUE(client.runUntil([] { return !researchScene(); }));
+    // The march tree, open now too, holds the study that lets a rally's leader send it early.
+    ASSERT_TRUE(openAcademyPage()) << testing::PrintToString(journey.screen.documents());
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("research_march"); }));
+    journey.screen.tap("research_march");
+    ASSERT_TRUE(client.runUntil([&] {
+        return researchScene() && researchScene()->page_uid == std::optional<std::string>("research_march") &&
+               researchScene()->getState() == STATE::OPENED && journey.screen.find("research_c_rallytimereduction");
+    })) << testing::PrintToString(journey.screen.documents());
+    client.advance(1);
+    journey.screen.shoot("research_march_tree");
     researchScene()->forceClose();
     ASSERT_TRUE(client.runUntil([] { return !researchScene(); }));
 

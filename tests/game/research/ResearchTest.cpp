@@ -146,7 +146,7 @@ TEST_F(ResearchTest, LocationsAreAMapAndOnlyASoleAllianceLocationMakesAnAlliance
     EXPECT_TRUE(ResearchCategory::isLocationSpecific(ResearchCategory::GetByUID("research_alliance_x"), "alliance"));
     EXPECT_FALSE(ResearchCategory::isLocationSpecific(ResearchCategory::GetByUID("research_mixed_x"), "alliance"));
     EXPECT_FALSE(ResearchCategory::isLocationSpecific(nullptr, "alliance"));
-    EXPECT_EQ(ResearchCategory::GetByLocation("city").size(), 3u);
+    EXPECT_EQ(ResearchCategory::GetByLocation("city").size(), 4u);
 }
 
 TEST_F(ResearchTest, OpeningACategoryRejectsAMissingOrUnknownUid) {

@@ -227,7 +227,7 @@ void PromotionController::showFullScreen(std::int64_t fpId) {
 }
 
 Markup PromotionController::rasterizeNumber(double amount) {
-    return markup("<span class='raster_number'>{}</span>", comma_format(amount));
+    return markup("<span class='raster_number' donttranslate='true'>{}</span>", comma_format(amount));
 }
 
 bool PromotionController::flowHasControl() {

@@ -7,6 +7,9 @@
 #include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace veldrane {
 
 void RenderGiftBuilding::init() {
@@ -26,16 +29,31 @@ void RenderGiftBuilding::updateGiftStates() {
     GlobalGiftController& globalGifts = GlobalGiftController::GetInstance();
     has_global_gift = globalGifts.getStatus() == GlobalGiftController::Status::Active;
     setState("CollectVessa", has_global_gift);
+    const std::optional<GlobalGift> gift = has_global_gift ? globalGifts.getGift() : std::nullopt;
+    noticeEndOfShownGift(gift);
     // The kingdom learns once of each gift that the shrine puts before the player.
-    if (const std::optional<GlobalGift> gift = has_global_gift ? globalGifts.getGift() : std::nullopt;
-        gift && gift->globalgift_id != _displayedGlobalGift) {
+    if (gift && gift->globalgift_id != _displayedGlobalGift) {
         _displayedGlobalGift = gift->globalgift_id;
+        _displayedGlobalGiftEnds = gift->ends;
         GlobalGiftController::displayGift(*gift);
+        // The shrine looks again once the gift's time is over, so that it stops offering a gift that is gone.
+        _globalGiftEnd = make<ZRTimer>(std::max(0.0, gift->ends - serverTime()) + 1, [this] { updateGiftStates(); });
     }
 
     const std::optional<SecretGift> secret = SecretGiftController::GetInstance().getActiveSecretGift();
     has_secret_gift = secret && secret->completion_time <= serverTime();
     setState(State::COLLECT, has_secret_gift);
+}
+
+void RenderGiftBuilding::noticeEndOfShownGift(const std::optional<GlobalGift>& shown) {
+    if (_displayedGlobalGift == 0 || (shown && shown->globalgift_id == _displayedGlobalGift))
+        return;
+    const int gone = std::exchange(_displayedGlobalGift, 0);
+    _globalGiftEnd.cancel();
+    // A gift that was taken leaves before its time. One that ran out untaken: the kingdom hears that the player saw it
+    // end.
+    if (serverTime() > _displayedGlobalGiftEnds)
+        GlobalGiftController::GetInstance().expirationNoticed(gone);
 }
 
 void RenderGiftBuilding::singleTap() {

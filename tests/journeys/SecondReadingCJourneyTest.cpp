@@ -3,6 +3,7 @@
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
+#include "game/city/Empire.h"
 #include "game/cityscene/CityScene.h"
 #include "game/cityscene/buildings/RenderGiftBuilding.h"
 #include "game/items/catalogue/FavorItem.h"
@@ -173,7 +174,7 @@ Ref<rml::Element> inSale(Journey& journey, std::int64_t fpId, std::string_view i
     return nullptr;
 }
 
-/// A bundle that brings gems says how many at its head, in the store's large figures.
+/// A bundle that brings gems says how many at its head, in the store's large figures, and whom it was packed for.
 TEST_F(SecondReadingCJourney, AGemBundleInTheStoreShowsItsGemsAsItsHeadline) {
     ASSERT_TRUE(journey.client.runUntil([] { return bool(EmpireInAppSale::Get(kGemBundle)); }, kPatience));
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("favor_bar"); }, kPatience));
@@ -199,6 +200,12 @@ TEST_F(SecondReadingCJourney, AGemBundleInTheStoreShowsItsGemsAsItsHeadline) {
     ASSERT_EQ(figures.size(), 1u) << header->GetInnerRML().str();
     EXPECT_EQ(figures.front()->GetInnerText(), "500");
     EXPECT_TRUE(figures.front()->IsElementReallyVisible());
+    // Under it, a line written for the player: the sale's text names the empire, which the store puts in as it
+    // stands.
+    const Ref<rml::Element> dedication = inSale(journey, kGemBundle, "sale_dedication");
+    ASSERT_TRUE(dedication);
+    ASSERT_FALSE(Empire::current()->getName().empty());
+    EXPECT_EQ(dedication->GetInnerText(), "Packed for " + Empire::current()->getName());
     journey.client.frames(3);
     journey.screen.shoot("gem_bundle_headline");
 }

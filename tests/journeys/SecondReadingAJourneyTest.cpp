@@ -10,6 +10,7 @@
 #include "framework/ui/widgets/Popup.h"
 #include "game/alliance/AllianceController.h"
 #include "game/alliance/screens/AllianceScreens.h"
+#include "game/buildings/model/Building.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
 #include "game/city/buffs/EmpireBuff.h"
@@ -339,6 +340,55 @@ TEST(SecondReadingAJourney, TheGateOfASecondRowOfLoadoutsOpensAndShutsTheRowWhil
     gate(false);
     EXPECT_TRUE(client.runUntil([&] { return presets.getMaxPresetSlot() == 10; }, kPatience))
         << "the gate shut, one row again: " << presets.getMaxPresetSlot();
+}
+
+/// A charter that grants two buildings asks first with what it would change, in the order of its grants' priorities
+/// rather than the order of its rows, and the kingdom raises both.
+TEST(SecondReadingAJourney, ACharterOfTwoGrantsListsAndRaisesThemInTheOrderOfTheirPriorities) {
+    Journey journey;
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    ASSERT_TRUE(journey.reachGame());
+    const FavorItem& charter = *FavorItem::GetByUID("pi_bundle_homestead");
+    const auto farm = [] { return City::current()->highestLevelForBuilding("building_c_rural_farm"); };
+    const auto wall = [] { return City::current()->highestLevelForBuilding("building_u_wall"); };
+    ASSERT_TRUE(client.runUntil([&] { return farm() == 1 && wall() >= 1; }, kPatience));
+    const int wallBefore = wall();
+    journey.sandbox.setRecords(
+        User::current()->id(),
+        {{"EmpireInventory", {{std::to_string(charter.id()), {{"item_id", charter.id()}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(client.runUntil([&] { return charter.getCount() == 1; }, kPatience));
+    ASSERT_TRUE(client.settle());
+    Popup::CloseAll();
+
+    const auto press = [&](std::string_view id) {
+        ASSERT_TRUE(client.runUntil([&] { return screen.isVisible(id); }, kPatience)) << id << " never showed";
+        screen.tap(id);
+        client.advance(0.5);
+    };
+    for (const char* id : {"nav_items", "my_items_tab", "misc_tab"})
+        press(id);
+    const std::string button = "use_btn_pi_bundle_homestead";
+    for (int drag = 0; drag < 20 && !screen.find(button); ++drag) {
+        screen.drag("store_table", {0, drag < 5 ? 300.0f : -300.0f});
+        client.advance(0.5);
+    }
+    press(button);
+    press("button_0");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("bundle_item_popup.rml"); }, kPatience))
+        << strings::join(screen.documents(), ", ");
+    const std::vector<std::string> rows = screen.childTexts("rows");
+    ASSERT_EQ(rows.size(), 2u) << testing::PrintToString(rows);
+    EXPECT_EQ(rows[0].find(localize(Building::GetByUID("building_c_rural_farm")->getName())), 0u)
+        << "the first priority first: " << testing::PrintToString(rows);
+    EXPECT_EQ(rows[1].find(localize(Building::GetByUID("building_u_wall")->getName())), 0u)
+        << testing::PrintToString(rows);
+    client.frames(3);
+    screen.shoot("bundle_two_grants");
+    press("ok");
+    ASSERT_TRUE(client.runUntil([&] { return charter.getCount() == 0; }, kPatience));
+    EXPECT_TRUE(client.runUntil([&] { return farm() == 2 && wall() == wallBefore + 1; }, kPatience))
+        << "farm " << farm() << ", wall " << wall();
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 #include "base/Sort.h"
 #include "base/Strings.h"
+#include "framework/data/GameFeatureProvince.h"
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
+#include "game/city/City.h"
 #include "game/city/Empire.h"
+#include "game/city/buffs/Buff.h"
 #include "game/cityscene/CityScene.h"
 #include "game/cityscene/buildings/RenderGiftBuilding.h"
 #include "game/items/catalogue/FavorItem.h"
@@ -266,6 +269,45 @@ TEST_F(SecondReadingCJourney, AKingdomGiftLeftAtTheShrineUntilItsEndIsNoLongerOf
     ASSERT_TRUE(client.settle());
     EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "globalgift/redeem"), 0) << "nothing is collected";
     EXPECT_EQ(expiries(), 1) << "once";
+}
+
+/// Where the realm sells the seal that lifts a rival's lock on the hero's name, the quill used under a lock offers the
+/// seal, with the time that the lock has left; the offer closes by itself when the lock runs out.
+TEST_F(SecondReadingCJourney, TheSealOfferedOverALockedHerosNameClosesWhenTheLockRunsOut) {
+    const std::int64_t user = User::current()->id();
+    const std::string lock = std::to_string(City::current()->id()) + ".11";
+    constexpr double kLockSeconds = 20;
+    journey.sandbox.setRecords(user,
+                               {{"GameFeatureCohort", {{"Global", {{"UnlockHeroRenameFeature", serverTime() - 1}}}}},
+                                {"EmpireInventory", {{"4151", {{"item_id", 4151}, {"item_count", 1}}}}},
+                                {"citybuff",
+                                 {{lock,
+                                   {{"buff_id", 11},
+                                    {"status", 1},
+                                    {"start_time", serverTime()},
+                                    {"end_time", serverTime() + kLockSeconds}}}}}});
+    ASSERT_TRUE(journey.client.runUntil(
+        [] {
+            return GameFeatureProvince::isActive("UnlockHeroRenameFeature") && owned("pi_rename_hero") == 1 &&
+                   Buff::GetBuffRemainingTime("buff_lock_hero_name") > 0;
+        },
+        kPatience));
+    openMyItems("misc_tab");
+    tapUse("pi_rename_hero");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("v_single_item_popup.rml"); }, kPatience))
+        << strings::join(journey.screen.documents(), ", ");
+    EXPECT_EQ(journey.screen.text("title"), localize("hero_name_locked_title"));
+    EXPECT_TRUE(journey.screen.isVisible("countdown"));
+    EXPECT_NE(journey.screen.text("name").find(localize(FavorItem::GetByUID("pi_unlock_hero_rename")->getName())),
+              std::string::npos)
+        << journey.screen.text("name");
+    journey.screen.shoot("hero_name_lock_seal_offer");
+    EXPECT_FALSE(journey.screen.isOpen("changing_name.rml"));
+
+    ASSERT_TRUE(journey.client.advanceUntil([&] { return !journey.screen.isOpen("v_single_item_popup.rml"); },
+                                            kLockSeconds + 5))
+        << "the offer closes as the lock runs out";
+    EXPECT_EQ(owned("pi_rename_hero"), 1) << "the quill is kept";
 }
 
 } // namespace

@@ -4,11 +4,16 @@
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
+#include "framework/ui/widgets/Popup.h"
+#include "game/app/loading/LoadingScreenManager.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
 #include "game/city/buffs/Buff.h"
 #include "game/cityscene/CityScene.h"
 #include "game/cityscene/buildings/RenderGiftBuilding.h"
+#include "game/events/GameEventSolo.h"
+#include "game/events/GameEvents.h"
+#include "game/events/GameEventsDetailsController.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/items/catalogue/definition/ItemSheets.h"
 #include "game/military/heroes/Hero.h"
@@ -308,6 +313,56 @@ TEST_F(SecondReadingCJourney, TheSealOfferedOverALockedHerosNameClosesWhenTheLoc
                                             kLockSeconds + 5))
         << "the offer closes as the lock runs out";
     EXPECT_EQ(owned("pi_rename_hero"), 1) << "the quill is kept";
+}
+
+/// When the details of a solo run cannot be had, its row tells the player so, the loading screen goes, and the next
+/// tap opens the run's points page.
+TEST_F(SecondReadingCJourney, ASoloRunWhoseDetailsFailSaysSoAndOpensAtTheNextTap) {
+    const auto soloEvent = [] { return GameEventSolo::GetFirstRunningEvent(GameEvents::kIsSoloEvent); };
+    ASSERT_TRUE(journey.client.runUntil([&] { return bool(soloEvent()); }, kPatience));
+    const Ref<GameEventSolo> event = soloEvent();
+    ASSERT_TRUE(journey.client.settle());
+    Popup::CloseAll();
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("gameevent_hud_btn"); }, kPatience));
+    press("gameevent_hud_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("tab_1"); }, kPatience));
+    press("tab_1");
+    const std::string row = "event_" + std::to_string(event->event_id());
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered(row); }, kPatience));
+
+    journey.sandbox.fail({.match = "gameevents/get_solo_details", .count = 1});
+    press(row);
+    // The server's own error comes first; the page's word on it follows.
+    bool generic = false;
+    ASSERT_TRUE(journey.client.runUntil(
+        [&] {
+            if (!journey.screen.isOpen("error_popup.rml"))
+                return false;
+            if (journey.screen.text("description") == localize("gameevents_details_failed"))
+                return true;
+            generic = true;
+            journey.screen.tap("ok");
+            return false;
+        },
+        kPatience))
+        << strings::join(journey.screen.documents(), ", ");
+    EXPECT_TRUE(generic);
+    EXPECT_TRUE(journey.client.runUntil(
+        [] { return !LoadingScreenManager::GetDoc() || !LoadingScreenManager::GetDoc()->IsShown(); }, kPatience))
+        << "the loading screen does not stay";
+    EXPECT_FALSE(journey.screen.isOpen(GameEventsDetailsController::kPointsDocument));
+    journey.screen.shoot("solo_details_failed");
+    press("ok");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("error_popup.rml"); }, kPatience));
+
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered(row); }, kPatience));
+    press(row);
+    EXPECT_TRUE(journey.client.runUntil(
+        [&] {
+            return journey.screen.isOpen(GameEventsDetailsController::kPointsDocument) && journey.screen.find("tier_1");
+        },
+        kPatience))
+        << strings::join(journey.screen.documents(), ", ");
 }
 
 } // namespace

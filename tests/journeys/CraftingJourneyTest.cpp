@@ -1537,6 +1537,7 @@ TEST_F(CraftingJourney, ASwapTokenFromTheItemPageTurnsAPieceIntoAnotherOfItsQual
     journey.screen.tap("take_113");
     ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.hasClass("swap_btn", "disabled"); }));
     EXPECT_TRUE(journey.screen.hasClass("take_113", "selected"));
+    EXPECT_EQ(journey.screen.text("swap_btn"), "Swap") << "the token held pays";
     journey.client.frames(3);
     shoot("crafting_swap");
     // A swap that the kingdom fails spends nothing and leaves the choice standing, so that the next tap sends it again.
@@ -1553,16 +1554,41 @@ TEST_F(CraftingJourney, ASwapTokenFromTheItemPageTurnsAPieceIntoAnotherOfItsQual
     ASSERT_TRUE(journey.client.runUntil([] { return stock(113) == 1 && stock(103) == 0; }));
     EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "craft_inventory/use_craft_swap"), 2);
     ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_craft_swap") == 0; }));
-    // The scale is held now and nothing is chosen; without a token, and none for sale, no swap is offered.
+    // The scale is held now and nothing is chosen; without a token the swap buys one at the store's price.
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("give_113"); }));
     EXPECT_FALSE(journey.screen.find("give_103"));
     EXPECT_FALSE(journey.screen.isVisible("take_panel"));
     EXPECT_EQ(journey.screen.text("swap_count"), "Swap tokens: 0");
+    const auto userId = User::current()->id();
+    const auto setFavor = [&](double favor) {
+        journey.sandbox.setRecords(userId, {{"user", {{std::to_string(userId), {{"favor", favor}}}}}});
+        return journey.client.runUntil([&] { return User::current()->favor() == favor; });
+    };
+    ASSERT_TRUE(setFavor(150));
     journey.screen.tap("give_113");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("take_103"); }));
     journey.screen.tap("take_103");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.hasClass("swap_btn", "disabled"); }))
+        << "a token for sale makes the swap";
+    EXPECT_NE(journey.screen.text("swap_btn").find("200"), std::string::npos) << journey.screen.text("swap_btn");
+    // Short of the token's 200 gold, the page says so, spends nothing and lets the player try again.
+    journey.screen.tap("swap_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("confirm_popup.rml"); }));
+    EXPECT_EQ(journey.screen.text("title"), "Not Enough Gold");
     journey.client.frames(3);
-    EXPECT_TRUE(journey.screen.hasClass("swap_btn", "disabled"));
+    shoot("crafting_swap_short_of_gold");
+    Popup::CloseAll();
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.hasClass("swap_btn", "disabled"); }));
+    EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "craft_inventory/use_craft_swap"), 2);
+    EXPECT_EQ(stock(113), 1);
+    EXPECT_EQ(User::current()->favor(), 150);
+    // With the gold, the same tap buys the token and spends it on the swap.
+    ASSERT_TRUE(setFavor(450));
+    journey.screen.tap("swap_btn");
+    ASSERT_TRUE(journey.client.runUntil([] { return stock(103) == 1 && stock(113) == 0; }));
     EXPECT_EQ(stock(13), 1);
+    ASSERT_TRUE(journey.client.runUntil([] { return User::current()->favor() == 250; })) << User::current()->favor();
+    EXPECT_EQ(owned("pi_craft_swap"), 0) << "the bought token went on the swap";
 }
 
 TEST_F(CraftingJourney, AnotherPlayersHeroShowsTheCoreGearItWearsAndTheGemsInIt) {

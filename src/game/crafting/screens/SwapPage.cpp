@@ -11,6 +11,7 @@
 #include "game/items/EmpireInventory.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/items/catalogue/use/ItemUse.h"
+#include "game/items/screens/ItemCellList.h"
 
 namespace veldrane::SwapPage {
 
@@ -119,9 +120,16 @@ class Page final : public DocumentController {
         }
         setMarkup("take", takeCells);
         setVisible("no_take", given && takeCells.empty());
-        // Without a token of its own the player buys one, where the store sells them.
-        const bool payable = _item && (held > 0 || _item->isPurchasable());
-        setEnabled("swap_btn", payable && given && _taken && !_busy);
+        // Without a token of its own the player buys one, where the store sells them, and the button says its price.
+        const bool buys = _item && held <= 0 && _item->isPurchasable();
+        if (buys) {
+            const Price price = _item->getFavorCost();
+            setMarkup("swap_btn", markup("<span>{}</span>{}", localize("crafting_swap_buy_btn"),
+                                         priceMarkup(price.currency, price.amount)));
+        } else {
+            setLocalizedText("swap_btn", "crafting_swap_btn");
+        }
+        setEnabled("swap_btn", (held > 0 || buys) && given && _taken && !_busy);
     }
 
     Markup cell(std::string_view prefix, const StaticData& record, double count, bool chosen,

@@ -1358,7 +1358,8 @@ Value reinforcementRoom(Call& call) {
 }
 
 /// The kinds of map object that can be searched for, by overlay, each with its uids by level. A fight that a second
-/// object names again (a lesson's own creature) is the first one's, which is the one the kingdom places.
+/// object names again (a lesson's own creature) is the first one's, which is the one the kingdom places. Only what the
+/// kingdom lays on its tiles is offered: a target that only a player's scouts locate is found by no search.
 Value objectFilters(Call& call) {
     Value filters = Value::map();
     std::set<std::string> fights;
@@ -1366,7 +1367,10 @@ Value objectFilters(Call& call) {
         const Value combat = call.findRow("WorldMapCombatObjects", "uid", object["ref_uid"]);
         if (!combat || !fights.insert(object["ref_uid"].text()).second)
             continue;
-        const bool creature = object["name"].text().starts_with("creature_");
+        const std::string name = object["name"].text();
+        if (!name.starts_with("creature_") && !name.starts_with("pve_city"))
+            continue;
+        const bool creature = name.starts_with("creature_");
         const std::string kind = std::to_string(static_cast<int>(creature ? Overlay::Creature : Overlay::PveCity));
         if (!filters[kind].isPresent())
             filters.set(kind, Value::list());

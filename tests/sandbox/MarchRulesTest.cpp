@@ -280,6 +280,13 @@ TEST_F(MarchRulesTest, TheSearchOffersEachFightOnceAndNotTheLessonsOwnCreature) 
             creatures.push_back(uid.text());
     }
     EXPECT_EQ(creatures, (std::vector<std::string>{"wmo_wolf", "wmo_golem", "wmo_drake"}));
+    // Of the camps, only those that stand on the kingdom's tiles: no located target, nor the market's guard.
+    std::vector<std::string> camps;
+    for (const Value& entry : filters[std::to_string(static_cast<int>(WorldLayout::Overlay::PveCity))].items()) {
+        for (const auto& [level, uid] : entry.fields())
+            camps.push_back(uid.text());
+    }
+    EXPECT_EQ(camps, (std::vector<std::string>{"wmo_bandit_camp"}));
 }
 
 /// The fallen of both sides lie wounded in their hospitals as far as there are beds: the defenders' at once, the

@@ -364,8 +364,9 @@ std::string MailData::getBody(const MailMessage& message, std::optional<int> sys
         const Value payloadText = message.attachments.at(0)["payload"_k];
         const std::optional<Value> payload = payloadText.isText() ? json::decode(payloadText.view()) : std::nullopt;
         if (payload && (*payload)["event_category"_k].isText()) {
-            const EventCategory* category = EventCategory::GetByCategory((*payload)["event_category"_k].view());
-            data.set("event_category"_k, localize(category ? category->text("name"_k) : "gameevents_event"));
+            // The category shows under its text key; one without a row or a key reads as a plain event.
+            const std::optional<std::string> key = EventCategory::GetKey((*payload)["event_category"_k].view());
+            data.set("event_category"_k, localize(key && !key->empty() ? *key : "gameevents_event"));
         }
         data = localizeBodyTableData(data);
     }

@@ -9,6 +9,7 @@
 #include "game/social/mail/view/MailCellData.h"
 #include "game/world/WorldCoordinates.h"
 #include "game/world/WorldUtils.h"
+#include "platform/device/TranslationEngine.h"
 #include "support/PlainPlayer.h"
 #include "support/Records.h"
 #include "support/ScriptedServer.h"
@@ -166,6 +167,34 @@ TEST(MailTextTest, ASendersPortraitIsTheirAvatarBoxOrTheInvadersPortrait) {
     const std::string invader = MailDataVariant::GetProfilePictureRML(letter)->str();
     EXPECT_EQ(invader.find("one.png"), std::string::npos);
     EXPECT_NE(invader.find(ProfileImages::getInvaderImage(std::nullopt)), std::string::npos);
+}
+
+/// A report's body names its event's category by the category's text key, not by the sheet's other texts.
+TEST(MailTextTest, AReportBodyNamesItsEventCategoryByTheCategorysTextKey) {
+    TestClient client{{.game = true}};
+    defineSheet("EventCategory", R"([
+        {"id": 1, "uid": "c_crusade", "category": "Crusade", "name": "raw crusade row", "text_key": "team_event_crusade_name"},
+        {"id": 2, "uid": "c_blank", "category": "blank", "name": "raw blank row", "text_key": ""}])");
+    platform::TranslationEngine::GetInstance().setText("test_event_report_body", "Ended: {event_category}");
+    struct Case {
+        std::string_view category;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"crusade", "Ended: Crusade"},
+        {"CRUSADE", "Ended: Crusade"},
+        {"blank", "Ended: Event"},
+        {"unknown", "Ended: Event"},
+    };
+    for (const Case& c : cases) {
+        MailMessage report;
+        report.body = "stored body";
+        report.preview = Value{{"body", "test_event_report_body"}, {"body_data", Value::map()}};
+        report.attachments = Value::list(
+            {Value{{"type", "qel/report"}, {"payload", json::encode(Value{{"event_category", c.category}})}}});
+        EXPECT_EQ(MailData::getBody(report, 1), c.body) << c.category;
+        EXPECT_EQ(MailData::getBody(report, std::nullopt), "stored body") << "a letter keeps its own body";
+    }
 }
 
 } // namespace

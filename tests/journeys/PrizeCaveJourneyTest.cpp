@@ -196,6 +196,13 @@ TEST_F(PrizeCaveJourney, TheKingdomEventOpensItsCaveFirstInTheListAndClosingItLe
     ASSERT_TRUE(client.runUntil([&] { return screen.find("prize_cave_cell_4") != nullptr; }, kPatience));
     EXPECT_EQ(screen.find("prize_cave_list_v2")->GetChild(0)->GetId(), "prize_cave_cell_4") << "the event's cave first";
     EXPECT_TRUE(screen.find("timer_4")) << "with the time its event has left";
+    // The list opens at its top, the event's cave whole under the heading, even though the caves known from before
+    // the server answered lacked it.
+    ASSERT_TRUE(client.settle());
+    client.frames(3);
+    const Ref<rml::Element> frame = screen.find("scroll_frame");
+    EXPECT_NEAR(frame->GetScrollTop(), 0, 1);
+    EXPECT_GE(screen.find("prize_cave_cell_4")->GetAbsoluteTop(), frame->GetAbsoluteTop() - 1);
     shoot("prize_cave_list_event");
     // The list's other buttons: a locked cave says why, and a cave's rewards show its monsters' prizes.
     screen.tap("prize_cave_enter_3");

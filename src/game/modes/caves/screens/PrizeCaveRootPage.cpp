@@ -42,19 +42,22 @@ class PrizeCaveRootPage final : public GeneralBuildingPage {
         observe(kGettingCavesChangedNotification, [this] {
             const Ref<EmpireDungeon> cave = EmpireDungeon::current();
             if (cave && !cave->getting_caves)
-                fill();
+                fill(true);
         });
         observe(kEnteringCaveChangedNotification, [this] { variant().updateEnteringCave(document()); });
         // A free attack may come or go with any change of the record, after the answer that brought it.
         listenTo<EmpireDungeon>([this] { showFreeAttack(); });
         showFreeAttack();
         if (const Ref<EmpireDungeon> cave = EmpireDungeon::current()) {
-            fill();
+            fill(false);
             cave->getCaves();
         }
     }
 
-    void fill() {
+    /// Shows the caves the model holds. The list takes its opening place once, from the first caves that the server
+    /// answered: the caves shown before it are what was known from an earlier visit and may lack the event's cave,
+    /// under which the list would otherwise stay scrolled.
+    void fill(bool answered) {
         const Ref<EmpireDungeon> cave = EmpireDungeon::current();
         Markup cells;
         for (const Markup& cell : variant().getPrizeCaveList(cave ? cave->caves : Value()))
@@ -62,7 +65,7 @@ class PrizeCaveRootPage final : public GeneralBuildingPage {
         setMarkup(std::string(variant().prizeCaveListId), cells);
         startTimers(cave ? cave->caves : Value());
         variant().updateEnteringCave(document());
-        if (!_laidOut) {
+        if (answered && !_laidOut) {
             _laidOut = true;
             // The cells have their places once the frame has laid them out.
             after(0, [this] { variant().afterLayout(document()); });

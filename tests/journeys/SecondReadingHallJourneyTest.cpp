@@ -1,5 +1,7 @@
 #include "framework/data/User.h"
 #include "game/city/City.h"
+#include "game/cityscene/CityScene.h"
+#include "game/events/GameEventSolo.h"
 #include "game/military/heroes/beasts/SyncedBeastUnit.h"
 #include "game/progression/nodepage/NodeProgressionSceneController.h"
 #include "game/skills/BoundSkills.h"
@@ -8,12 +10,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace veldrane {
 namespace {
 
 using STATE = NodeProgressionSceneController::STATE;
+
+constexpr int kHallSlot = 36;
+/// The kingdom's solo events: one each period, shown half an hour before it starts; each kill event names the hall's
+/// event summon.
+constexpr double kSoloPeriod = 3 * 3600;
+constexpr double kVisibleAhead = 1800;
+
+std::string killEventId(double period) {
+    return std::to_string(100000 + static_cast<std::int64_t>(period) * 2);
+}
 
 /// The sample drake's learned skill page, live once opened.
 Ref<BeastSkillSceneController> drakePage() {
@@ -58,6 +71,53 @@ TEST(SecondReadingHallJourney, ATapOnABeastSkillsLabelOpensItsSkillAndTheLabelFo
     EXPECT_TRUE(journey.client.runUntil([&] { return journey.screen.text("bskill_bite/progress") == "1/3"; }))
         << journey.screen.text("bskill_bite/progress");
     EXPECT_EQ(SyncedBeastUnit::GetByBeastId(1)->getAvailSkillPoints("Beast"), 4);
+}
+
+/// The next period's kill event comes while the hall shows: shown ahead of its start, it offers nothing yet, and the
+/// hall keeps the running event's summon as it stands; once it runs and the first has ended, its summon is the same
+/// one, listed once.
+TEST(SecondReadingHallJourney, TheNextSoloEventComingWhileTheHallShowsKeepsItsOneEventSummon) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    ASSERT_TRUE(client.runUntil([] { return bool(City::current()->getBuildingAtSlot(kHallSlot)); }));
+    CityScene::GetInstance()->clickTarget(kHallSlot);
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("build_hero_hall_upgrade.rml"); }));
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("summon_name") == "Hunt Summon"; }))
+        << "the running kill event's summon: " << screen.text("summon_name");
+    const auto rows = [&] {
+        std::vector<std::string> ids;
+        for (const Ref<rml::Element>& row : screen.visibleWithClass("summon_row"))
+            ids.push_back(row->GetId());
+        return ids;
+    };
+    const std::vector<std::string> before = rows();
+    ASSERT_EQ(std::count(before.begin(), before.end(), "hero_summon_cards_event"), 1);
+    const Ref<rml::Element> eventRow = screen.find("hero_summon_cards_event");
+
+    const double now = journey.sandbox.holdClock();
+    const double period = std::floor(now / kSoloPeriod);
+    const std::string running = killEventId(period);
+    const std::string next = killEventId(period + 1);
+    ASSERT_FALSE(GameEventSolo::Get(next)) << "not shown before its time";
+    journey.sandbox.advanceClock((period + 1) * kSoloPeriod - kVisibleAhead + 60 - now);
+    ASSERT_TRUE(client.runUntil([&] { return bool(GameEventSolo::Get(next)); })) << "the next event is shown";
+    ASSERT_TRUE(screen.isOpen("build_hero_hall_upgrade.rml"));
+    EXPECT_FALSE(GameEventSolo::Get(next)->isRunning());
+    client.frames(3);
+    EXPECT_EQ(rows(), before) << "an event that has not started offers no summon";
+    EXPECT_EQ(screen.find("hero_summon_cards_event"), eventRow) << "the row stands as it was";
+
+    journey.sandbox.advanceClock(kVisibleAhead);
+    ASSERT_TRUE(client.runUntil([&] {
+        const Ref<GameEventSolo> first = GameEventSolo::Get(running);
+        const Ref<GameEventSolo> second = GameEventSolo::Get(next);
+        return (!first || !first->isRunning()) && second && second->isRunning();
+    })) << "the next period runs and the first has ended";
+    client.frames(3);
+    EXPECT_EQ(rows(), before) << "the new event names the same summon, listed once";
+    EXPECT_EQ(screen.text("summon_name"), "Hunt Summon");
 }
 
 } // namespace veldrane

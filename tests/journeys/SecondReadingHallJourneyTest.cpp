@@ -1,16 +1,26 @@
 #include "framework/data/User.h"
+#include "framework/engine/Localizator.h"
+#include "framework/net/NetController.h"
+#include "framework/scene/SceneManager.h"
 #include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
 #include "game/events/GameEventSolo.h"
 #include "game/military/heroes/beasts/SyncedBeastUnit.h"
+#include "game/military/marches/Army.h"
 #include "game/progression/nodepage/NodeProgressionSceneController.h"
 #include "game/skills/BoundSkills.h"
 #include "game/skills/beast/BeastSkillScene.h"
+#include "game/world/WorldMapTile.h"
+#include "game/world/WorldScene.h"
+#include "game/world/provinces/realm/ProvinceScene.h"
 #include "support/Journey.h"
+#include "support/Meetings.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace veldrane {
@@ -118,6 +128,77 @@ TEST(SecondReadingHallJourney, TheNextSoloEventComingWhileTheHallShowsKeepsItsOn
     client.frames(3);
     EXPECT_EQ(rows(), before) << "the new event names the same summon, listed once";
     EXPECT_EQ(screen.text("summon_name"), "Hunt Summon");
+}
+
+/// The march button over the realm overview follows the player's armies as they change: a march that reaches its
+/// camp while the list is open reads as camped there.
+TEST(SecondReadingHallJourney, TheRealmsMarchListFollowsAnArmyThatReachesItsCamp) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    const std::optional<TileLocation> home = City::current()->map();
+    ASSERT_TRUE(home);
+    ASSERT_TRUE(seesCityOnTheMap(journey, *home, User::current()->id()));
+    journey.sandbox.holdClock();
+
+    // Five soldiers set out to camp on the nearest open land that the kingdom lets them.
+    const Ref<WorldScene> world = WorldScene::GetInstance();
+    const Vector3f from = world->getWorldTileById(home->province_id, home->chunk_id, home->tile_id)->getWorldPosition();
+    std::vector<std::pair<double, TileLocation>> land;
+    for (const auto& [id, tile] : world->getWorldTiles()) {
+        const TileLocation place = tile->data.location();
+        if (place.province_id != home->province_id ||
+            WorldMapTileData::GetTileType(tile->data) != WorldMapTileData::Type::None)
+            continue;
+        const Vector3f to = tile->getWorldPosition();
+        land.push_back({(to.x - from.x) * (to.x - from.x) + (to.y - from.y) * (to.y - from.y), place});
+    }
+    std::ranges::sort(land, {}, [](const auto& entry) { return entry.first; });
+    bool sent = false;
+    for (const auto& [distance, place] : land) {
+        std::optional<bool> answered;
+        NetController::GetInstance().netRequest({.controller = "march",
+                                                 .action = "encamp",
+                                                 .params = {{"province_id", place.province_id},
+                                                            {"chunk_id", place.chunk_id},
+                                                            {"tile_id", place.tile_id},
+                                                            {"troops", {{"1", 5}}}},
+                                                 .callback = [&](const Value&) { answered = true; },
+                                                 ._onError = [&](const NetError&) { answered = false; },
+                                                 ._noqueue = true,
+                                                 ._silent = true});
+        ASSERT_TRUE(client.runUntil([&] { return answered.has_value(); }));
+        if ((sent = *answered))
+            break;
+    }
+    ASSERT_TRUE(sent) << "no open land took the camp";
+    ASSERT_TRUE(client.runUntil([] { return Army::GetAll().size() == 1; }));
+    const Ref<Army> march = Army::GetAll().front();
+    const std::string marching = localize(march->getDisplayAction());
+
+    screen.tap("realm_btn");
+    ASSERT_TRUE(client.runUntil([&] {
+        const Ref<ProvinceScene> realm = ProvinceScene::GetInstance();
+        return SceneManager::GetInstance().getActiveSceneName() == "Province" && realm &&
+               !realm->provinceEntries().empty() && screen.isVisible("armies_btn");
+    })) << "the march button over the realm";
+    EXPECT_EQ(screen.text("armies_count"), "1");
+    screen.tap("armies_btn");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("army_list"); }));
+    const auto row = [&] {
+        const Ref<rml::Element> list = screen.find("army_list");
+        return list && list->GetChild(0) ? list->GetChild(0)->GetInnerText() : std::string();
+    };
+    EXPECT_NE(row().find(marching), std::string::npos) << row();
+
+    journey.sandbox.advanceClock(std::max(0.0, march->dest_time() - journey.sandbox.advanceClock(0)) + 1);
+    ASSERT_TRUE(client.runUntil([&] { return Army::GetAll().size() == 1 && Army::GetAll().front()->isEncampment(); }))
+        << "the army camps";
+    const std::string camped = localize(Army::GetAll().front()->getDisplayAction());
+    ASSERT_NE(camped, marching);
+    EXPECT_TRUE(client.runUntil([&] { return row().find(camped) != std::string::npos; })) << row();
+    EXPECT_EQ(screen.text("armies_count"), "1");
 }
 
 } // namespace veldrane

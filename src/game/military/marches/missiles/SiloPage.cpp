@@ -10,6 +10,7 @@
 #include "game/military/marches/MarchingCityTimer.h"
 #include "game/military/marches/missiles/Missile.h"
 #include "game/military/marches/missiles/MissileAimingMode.h"
+#include "game/rules/bonuses/BonusModel.h"
 #include "game/world/WorldScene.h"
 
 #include <map>
@@ -53,8 +54,10 @@ void SiloPage::onLoad() {
     });
     listenTo<EmpireMissile>([this] { refresh(); });
     listenTo<EmpireMissileCooldown>([this] { refresh(); });
-    // The silo's own level takes time off the missiles, so a building that comes in or changes moves the figures.
+    // The silo's own level takes time off the missiles, so a building that comes in or changes moves the figures,
+    // and so does the city's bonus, which the server may send after the building that changed it.
     listenTo<SyncedBuilding>([this] { showTimes(); });
+    listenTo<CityBonus>([this] { showTimes(); });
     every(1, [this] { refresh(); });
     listMissiles();
 }

@@ -1,5 +1,6 @@
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/BeastMarches.h"
+#include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/BuildingRules.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Power.h"
@@ -56,6 +57,40 @@ Value ownedRecord(const Call& call, const Value& beast) {
     const Value record = call.player.record("beast_unit", Key(beastKey(beast["id"].integer())));
     require(record.isPresent(), "beast_error_not_found");
     return record;
+}
+
+/// The gates by which a beast building lets all its beasts be active at once: a defence and an offence feature of the
+/// kingdom, and a bonus of the player's that opens it; and whether the location's beasts go on marches at all.
+struct Place {
+    std::string_view location;
+    std::string_view defenceFeature;
+    std::string_view offenceFeature;
+    std::string_view defenceBonus;
+    bool marches;
+};
+
+constexpr Place kPlaces[] = {
+    {"beast_den", "MultiBeastMarchFeature", "MultiBeastMarchV2Feature", "unlock_multi_beast_defense", true},
+    {"mount_stables", "MultiMountDefenseFeature", "MultiMountOffenseFeature", "unlock_multi_mount_defense", true},
+    {"talvek_conclave", "MultiTalvekDefenseFeature", "MultiTalvekOffenseFeature", "unlock_multi_talvek_defense", false},
+};
+
+const Place* beastPlace(const Value& location) {
+    for (const Place& place : kPlaces) {
+        if (location.text() == place.location)
+            return &place;
+    }
+    return nullptr;
+}
+
+/// Whether every beast of the location may be active at once: both its features are on and the player holds its bonus.
+bool severalMayBeActive(const Call& call, const Value& location) {
+    const Place* place = beastPlace(location);
+    if (!place)
+        return false;
+    const Value features = call.player.record("GameFeatureCohort", "Global");
+    return features[place->defenceFeature].truthy() && features[place->offenceFeature].truthy() &&
+           bonusValue(call, place->defenceBonus) > 0;
 }
 
 /// Whether another beast of that location is the active one there.
@@ -120,12 +155,15 @@ Value levelUpBeast(Call& call) {
     return {{"beast_id", beast["id"]}, {"level", level + 1}};
 }
 
-/// Makes the beast the active one of its location, in place of any other there.
+/// Makes the beast the active one of its location, in place of any other there; where all the location's beasts may be
+/// active at once, beside the others.
 Value activateBeast(Call& call) {
     const Value beast = requestedBeast(call);
     require(!ownedRecord(call, beast)["active"].truthy(), "beast_error_already_active");
     const Value location = locationOf(call, beast);
     for (const auto& [key, record] : call.player.records("beast_unit").fields()) {
+        if (severalMayBeActive(call, location))
+            break; // the others stay active
         if (record["active"].truthy() && locationOf(call, call.findRow("Beast", "id", record["beast_id"])) == location)
             call.player.set("beast_unit", Key(key), {{"active", false}});
     }
@@ -165,6 +203,11 @@ void takeBeast(Call& call, int unitId, double count) {
     require(key.has_value(), "marchcontroller_not_enough_troops");
     const Value record = call.player.record("beast_unit", Key(*key));
     require(count <= 1 && record["is_in_city"].truthy() && healthNow(record, call.now) > 0,
+            "marchcontroller_not_enough_troops");
+    // Only the active beast marches, or any of them where all may be active at once; some locations keep theirs home.
+    const Value location = locationOf(call, call.findRow("Beast", "id", record["beast_id"]));
+    const Place* place = beastPlace(location);
+    require(place && place->marches && (record["active"].truthy() || severalMayBeActive(call, location)),
             "marchcontroller_not_enough_troops");
     // A field set to false is cleared: the client counts a beast without `is_in_city` as away.
     call.player.set("beast_unit", Key(*key),

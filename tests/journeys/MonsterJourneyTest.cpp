@@ -434,14 +434,32 @@ TEST(MonsterJourney, TheDenUnlocksAndRaisesItsBeastsAndMakesOneActive) {
     screen.shoot("beast_den_both_march");
     ASSERT_NO_FATAL_FAILURE(leaveFormation(client, screen));
 
-    // The den now opens on the choice of its defenders, which the sample content lacks; once the kingdom takes the
-    // gates back it opens on its beasts again.
+    // The den now opens on the choice of its beasts: both are ready to march, the wyvern alone active; the resting
+    // drake is made active beside it, not in its place.
     screen.tap("nav_scene");
     ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }, kPatience));
     CityScene::GetInstance()->clickTarget(kDenSlot);
     ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("v_beast_selection.rml"); }, kPatience))
         << strings::join(screen.documents(), ", ");
     EXPECT_FALSE(screen.isOpen("v_beast_main.rml"));
+    ASSERT_TRUE(showsSoon(client, screen, "beast_drake_activate"));
+    EXPECT_EQ(screen.text("beast_drake_state"), "Level 2");
+    EXPECT_EQ(screen.text("beast_wyvern_state"), "Level 1, active");
+    EXPECT_EQ(screen.text("beast_drake_march"), "In the den, ready to march.");
+    EXPECT_EQ(screen.text("beast_wyvern_march"), "In the den, ready to march.");
+    EXPECT_FALSE(screen.isVisible("beast_wyvern_activate"));
+    EXPECT_EQ(screen.text("beast_active_count"), "Active beasts: 1 of 2");
+    screen.tap("beast_drake_activate");
+    ASSERT_TRUE(client.runUntil([] { return owned(kDrake)->isActive(); }, kPatience));
+    EXPECT_TRUE(owned(kWyvern)->isActive()) << "the wyvern stays active";
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("beast_drake_state") == "Level 2, active"; }, kPatience));
+    EXPECT_FALSE(screen.isVisible("beast_drake_activate"));
+    EXPECT_EQ(screen.text("beast_active_count"), "Active beasts: 2 of 2");
+    client.frames(3);
+    screen.shoot("beast_den_selection");
+
+    // Once the kingdom takes the gates back the den opens on its beasts again; both stay active as they were made,
+    // and the den shows the first of them.
     for (int tries = 0; tries < 4 && screen.isOpen("v_beast_selection.rml"); ++tries) {
         screen.pressBack();
         client.advance(0.5);
@@ -456,7 +474,7 @@ TEST(MonsterJourney, TheDenUnlocksAndRaisesItsBeastsAndMakesOneActive) {
         kPatience));
     CityScene::GetInstance()->clickTarget(kDenSlot);
     ASSERT_TRUE(showsSoon(client, screen, "beast_name")) << strings::join(screen.documents(), ", ");
-    EXPECT_EQ(screen.text("beast_active_count"), "Active beasts: 1 of 1");
+    EXPECT_EQ(screen.text("beast_active_count"), "Active beasts: 2 of 1");
 
     // The drake's skills open from its page.
     screen.tap("beast_drake");

@@ -26,6 +26,14 @@ protected:
             call.player.set("beast_unit", "1.1", {{"count", 40}, {"regen_start_ts", now}});
             return Value();
         };
+        // The kingdom's gates by which all the den's beasts may be active at once, opened or shut.
+        rules.actions["test/several_beasts"] = [](Call& call) {
+            const Value on = call.integer("on") ? Value(call.now - 1) : Value(false);
+            call.player.set("GameFeatureCohort", "Global",
+                            {{"MultiBeastMarchFeature", on}, {"MultiBeastMarchV2Feature", on}});
+            call.player.set("empirebonus", "1", {{"unlock_multi_beast_defense", call.integer("bonus")}});
+            return Value();
+        };
         server.emplace(state.path(), content, rules, "wss://127.0.0.1/realtime");
         server->useClock([this] { return now; });
         server->controlKingdom({.seed = 1, .botCount = 0, .paused = true});
@@ -167,6 +175,56 @@ TEST_F(BeastRulesTest, ABeastMarchesWithAnArmyAndComesHomeWithIt) {
     EXPECT_FALSE(server->savedPlayer(1)["records"]["city_unit"]["1.9"].isPresent()) << "the drake is no troop";
     EXPECT_EQ(server->savedPlayer(1)["records"]["city_unit"][Key("1." + swordsman)]["unit_count"].number(), idle);
     EXPECT_EQ(errorOf(encamp(ground, Value{{"9", 1}, {swordsman, 1}})), "") << "and may go again";
+}
+
+/// A beast that is not active marches only where all the den's beasts may be active at once, and there making one
+/// active leaves the others so.
+TEST_F(BeastRulesTest, ARestingBeastMarchesAndJoinsTheActiveOnesOnlyWhereAllMayBeActive) {
+    ASSERT_EQ(act("unlock_beast", 1), "");
+    ASSERT_EQ(act("unlock_beast", 2), "");
+    ASSERT_FALSE(beast(2)["active"].truthy());
+    const Value records = server->savedPlayer(1)["records"];
+    std::string swordsman;
+    for (const auto& [key, units] : records["city_unit"].fields())
+        if (units["unit_count"].number() > 1) {
+            swordsman = units["unit_id"].text();
+            break;
+        }
+    ASSERT_FALSE(swordsman.empty());
+    const Value home = records["city"]["1"]["map"];
+    // The answer at the first tile of the home chunk that takes a camp.
+    const auto encamp = [&](const Value& troops) {
+        for (int tile = 1; tile <= 256; ++tile) {
+            const Value answer = call("march/encamp", {{"province_id", home["province_id"]},
+                                                       {"chunk_id", home["chunk_id"]},
+                                                       {"tile_id", tile},
+                                                       {"troops", json::encode(troops)}});
+            if (errorOf(answer) != "marchcontroller_invalid_target")
+                return errorOf(answer);
+        }
+        return std::string("no tile takes a camp");
+    };
+    const auto gates = [&](int on, int bonus) { call("test/several_beasts", {{"on", on}, {"bonus", bonus}}); };
+
+    // Refused while the gates are shut, with the features on but not the bonus, and with the bonus alone.
+    for (const auto& [on, bonus] : {std::pair(0, 0), std::pair(1, 0), std::pair(0, 1)}) {
+        gates(on, bonus);
+        EXPECT_EQ(encamp(Value{{"10", 1}, {swordsman, 1}}), "marchcontroller_not_enough_troops")
+            << "features " << on << ", bonus " << bonus;
+        EXPECT_TRUE(beast(2)["is_in_city"].truthy());
+    }
+
+    // With both, the resting wyvern marches, and still rests.
+    gates(1, 1);
+    ASSERT_EQ(encamp(Value{{"10", 1}, {swordsman, 1}}), "");
+    EXPECT_FALSE(beast(2)["is_in_city"].truthy()) << "the wyvern is away";
+    EXPECT_FALSE(beast(2)["active"].truthy());
+
+    // Made active, it stands beside the drake, which stays active.
+    ASSERT_EQ(act("set_active_beast", 2), "");
+    EXPECT_TRUE(beast(1)["active"].truthy());
+    EXPECT_TRUE(beast(2)["active"].truthy());
+    EXPECT_EQ(act("set_active_beast", 1), "beast_error_already_active");
 }
 
 } // namespace

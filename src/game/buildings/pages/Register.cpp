@@ -42,7 +42,6 @@ constexpr std::string_view kPageViews[] = {
     "build_pantheon_v2",
     "build_missile_silo_upgrade",
     "build_fuel_extractor_upgrade",
-    "beast_selection",
 };
 constexpr std::string_view kPopupViews[] = {"troop_training", "minigame_attack_popup"};
 /// The views of the popups of a level won in a fight or by recruiting, whose documents have controllers of their own.

@@ -24,6 +24,8 @@ namespace veldrane::BeastPage {
 namespace {
 
 constexpr std::string_view kView = "beast_main";
+/// The page of a building whose beasts may all be active at once.
+constexpr std::string_view kSelectionView = "beast_selection";
 
 std::string costText(const CountMap& costs) {
     std::vector<std::string> parts;
@@ -40,6 +42,14 @@ std::string lacking(const CountMap& costs) {
             return uid;
     }
     return {};
+}
+
+std::string stateKey(int beastId) {
+    switch (SyncedBeastUnit::GetStatus(beastId)) {
+    case SyncedBeastUnit::kStatusActive: return "beast_state_active";
+    case SyncedBeastUnit::kStatusUnlocked: return "beast_state_unlocked";
+    default: return "beast_state_locked";
+    }
 }
 
 class Page final : public GeneralBuildingPage {
@@ -98,14 +108,6 @@ class Page final : public GeneralBuildingPage {
         setVisible("beast_active_count", most > 0);
         setLocalizedText("beast_active_count", "beast_active_count",
                          {{"count", int(SyncedBeastUnit::GetAllActiveBeasts().size())}, {"max", most}});
-    }
-
-    static std::string stateKey(int beastId) {
-        switch (SyncedBeastUnit::GetStatus(beastId)) {
-        case SyncedBeastUnit::kStatusActive: return "beast_state_active";
-        case SyncedBeastUnit::kStatusUnlocked: return "beast_state_unlocked";
-        default: return "beast_state_locked";
-        }
     }
 
     static int levelOf(int beastId) {
@@ -186,6 +188,70 @@ class Page final : public GeneralBuildingPage {
     std::vector<std::pair<int, Subtree>> _rows;
 };
 
+/// Where all the building's beasts may be active at once: each owned beast with its level, whether it is active and
+/// whether it may go with the next march, and a button that makes a resting one active beside the others.
+class SelectionPage final : public GeneralBuildingPage {
+    void setUp() override {
+        GeneralBuildingPage::setUp();
+        _location = BeastUtils::GetLocationFromBuildingUid(kind().uid());
+        setImage("beast_cover", BeastUtils::GetFullscreenCoverImageByLocation(_location));
+        for (const Beast* beast : Beast::GetAll()) {
+            if (Beast::GetLocation(beast->id()) != _location)
+                continue;
+            const std::string& uid = beast->uid();
+            const Subtree row = append(
+                "beast_list",
+                markup("<div class='beast_row' id='{}'><img id='icon'/><span id='name'/> <span id='{}_state' "
+                       "class='muted'/><div id='{}_march' class='muted'/><div id='{}_activate' class='button hide'>"
+                       "beast_activate_btn</div></div>",
+                       uid, uid, uid, uid));
+            row.setImage("icon", Beast::GetIconImage(beast->id()).value_or(""));
+            row.setLocalizedText("name", beast->getName());
+            row.onClick(uid + "_activate", [this, id = beast->id()] {
+                netWaitRequest({.controller = "beast", .action = "set_active_beast", .params = {{"beast_id", id}}});
+            });
+            _rows.push_back({beast->id(), uid, row});
+        }
+        listenTo<SyncedBeastUnit>([this] { refresh(); });
+    }
+
+    void refresh() override {
+        GeneralBuildingPage::refresh();
+        const bool marches = BeastUtils::CanBeastMarchByLocation(_location);
+        for (const auto& [id, uid, row] : _rows) {
+            const Ref<SyncedBeastUnit> owned = SyncedBeastUnit::GetByBeastId(id);
+            row.setLocalizedText(uid + "_state", stateKey(id), {{"level", owned ? owned->getLevel() : 0}});
+            row.setVisible(uid + "_activate", owned && !owned->isActive());
+            row.setVisible(uid + "_march", owned != nullptr);
+            if (owned)
+                row.setLocalizedText(uid + "_march", BeastUtils::FormatLocKey(marchKey(*owned, marches), _location));
+        }
+        const int most = SyncedBeastUnit::GetMaxActiveBeasts();
+        setVisible("beast_active_count", most > 0);
+        setLocalizedText("beast_active_count", "beast_active_count",
+                         {{"count", int(SyncedBeastUnit::GetAllActiveBeasts().size())}, {"max", most}});
+    }
+
+    /// Whether the beast goes with the next march, as the march's formation lists it, or why it does not.
+    static std::string marchKey(const SyncedBeastUnit& owned, bool marches) {
+        if (!marches)
+            return "beast_stays_home";
+        if (!owned.isInCity())
+            return "beast_selection_away";
+        if (owned.getCount() <= 0)
+            return "beast_selection_wounded";
+        return "beast_selection_ready";
+    }
+
+    struct Row {
+        int id;
+        std::string uid;
+        Subtree row;
+    };
+    std::string _location;
+    std::vector<Row> _rows;
+};
+
 ViewDeclaration noElements() {
     return {};
 }
@@ -195,6 +261,8 @@ ViewDeclaration noElements() {
 void Register() {
     MVCView::Register(kView, noElements);
     Documents::Register<Page>(MVCView::GetViewFilename(kView) + ".rml");
+    MVCView::Register(kSelectionView, noElements);
+    Documents::Register<SelectionPage>(MVCView::GetViewFilename(kSelectionView) + ".rml");
 }
 
 } // namespace veldrane::BeastPage

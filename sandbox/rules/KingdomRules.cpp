@@ -13,7 +13,16 @@ namespace {
 
 using namespace WorldLayout;
 
-constexpr std::string_view kProvinceNames[] = {"Ashvale", "Duskmoor"};
+/// The names of the provinces with tiles, as the realm names them.
+constexpr std::pair<int, std::string_view> kProvinceNames[] = {
+    {1, "Ashvale"}, {2, "Duskmoor"}, {5, "Ironreach"}, {8, "Sunken Arena"}};
+
+std::string_view nameOf(int province) {
+    for (const auto& [id, name] : kProvinceNames)
+        if (id == province)
+            return name;
+    return {};
+}
 /// Whole units of a resource tile at its first level.
 constexpr double kResourcePerLevel = 50'000;
 /// The land of a tile keeps that of its patch of this many tiles square, but now and then.
@@ -87,7 +96,7 @@ void placeWonder(Kingdom& kingdom, ContentServer& content, int province) {
                 {{"province_id", province},
                  {"chunk_id", place.chunk},
                  {"tile_id", place.tile},
-                 {"name", std::string(kProvinceNames[province - 1]) + " Spire"},
+                 {"name", std::string(nameOf(province)) + " Spire"},
                  {"area", content.sheet("WorldSheetConstants")["WONDER_MAP_AREA"].integer(kDefaultWonderArea)},
                  {"alliance_id", 0}});
 }
@@ -185,7 +194,7 @@ void placeObjects(Kingdom& kingdom, const WorldObjects& objects, Dice& dice, int
 
 void layOutProvinces(Kingdom& kingdom, ContentServer& content) {
     const WorldObjects objects = worldObjects(content);
-    for (int province = 1; province <= kProvinceCount; ++province) {
+    for (const int province : kMappedProvinces) {
         Dice& dice = kingdom.dice("map." + std::to_string(province));
         std::vector<Terrain> patches;
         for (int patch = 0; patch < (kProvinceWidth / kPatchSize) * (kProvinceHeight / kPatchSize); ++patch)
@@ -193,7 +202,7 @@ void layOutProvinces(Kingdom& kingdom, ContentServer& content) {
         const Place wonder = *placeAt(province, centre());
         kingdom.set("province", std::to_string(province),
                     {{"id", province},
-                     {"name", kProvinceNames[province - 1]},
+                     {"name", nameOf(province)},
                      {"chunk_width", kChunkColumns},
                      {"chunk_height", kChunkRows},
                      {"wonder_chunk_id", wonder.chunk},

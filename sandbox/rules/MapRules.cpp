@@ -140,7 +140,7 @@ Value chunkEntry(Kingdom& kingdom, int province, int chunk) {
 }
 
 bool isChunk(int province, int chunk) {
-    return province >= 1 && province <= kProvinceCount && chunk >= 1 && chunk <= kChunkColumns * kChunkRows;
+    return hasTiles(province) && chunk >= 1 && chunk <= kChunkColumns * kChunkRows;
 }
 
 /// The alliances that own the cities of these chunks, for the client to lay into their tiles.
@@ -173,7 +173,7 @@ Value getOverlayInfo(Call& call) {
             watched.push_back(province);
     }
     // The player hears of changes in the provinces it looks at, and of no others.
-    for (int province = 1; province <= kProvinceCount; ++province)
+    for (const int province : kMappedProvinces)
         call.kingdom.watch(call.player.id(), provinceTopic(province),
                            std::find(watched.begin(), watched.end(), province) != watched.end());
     // The marches of other players in view; the player's own come as its army records.
@@ -238,7 +238,7 @@ Value setMipChunkInterest(Call& call) {
     const int province = call.integer("province_id");
     const int mipLevel = call.integer("mip_level");
     require(mipLevel == kMidMipLevel || mipLevel == kHighMipLevel, kRequestFailed);
-    if (province < 1 || province > kProvinceCount)
+    if (!hasTiles(province))
         return {{"macro_chunks", Value::list()}, {"subscribed_macro_chunks", Value::list()}};
     return {{"macro_chunks", Value::list({macroChunkOf(call.kingdom, province, mipLevel)})},
             {"subscribed_macro_chunks", Value::list({Value{{"macro_chunk_id", 1}}})}};

@@ -10,6 +10,7 @@
 #include "sandbox/rules/WorldLayout.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <set>
@@ -100,6 +101,24 @@ std::pair<double, double> window(double now, double period, double offset, doubl
     return {start, start + length};
 }
 
+/// The sovereign contention of an arena, a treasure kingdom or a regional super wonder: the window of each day in which
+/// it takes players in, the provinces whose players it takes, and the stronghold levels it takes, both ends included.
+struct Contention {
+    double start;
+    double end;
+    std::array<int, 2> from;
+    int minStronghold;
+    int maxStronghold;
+};
+
+std::optional<Contention> contentionOf(const RealmProvince& province, double now) {
+    if (province.status != BattleArena && province.status != TreasureKingdom && province.status != RegionalSuperWonder)
+        return std::nullopt;
+    const double offset = province.status == BattleArena ? 0 : 6 * kHour;
+    const auto [start, end] = window(now, kDay, offset, 10 * kHour);
+    return Contention{.start = start, .end = end, .from = {1, 2}, .minStronghold = 1, .maxStronghold = 30};
+}
+
 /// Who holds the province: a bot picked by the province id, in its alliance. Empty without bots.
 void addRuler(const Value& rulers, const RealmProvince& province, Value& fields) {
     const Value held = rulers[std::to_string(province.id)];
@@ -146,15 +165,15 @@ Value recordOf(Call& call, const RealmProvince& province, const Value& rulers) {
         fields.set("contest_start_time", start);
         fields.set("contest_end_time", end);
     }
-    if (province.status == BattleArena || province.status == TreasureKingdom ||
-        province.status == RegionalSuperWonder) {
-        const double offset = province.status == BattleArena ? 0 : 6 * kHour;
-        const auto [start, end] = window(now, kDay, offset, 10 * kHour);
-        fields.set("sovereign_contention_start", start);
-        fields.set("sovereign_contention_end", end);
-        fields.set("from_province_ids", Value::list({1, 2}));
-        fields.set("min_stronghold", 1);
-        fields.set("max_stronghold", 30);
+    if (const std::optional<Contention> contention = contentionOf(province, now)) {
+        fields.set("sovereign_contention_start", contention->start);
+        fields.set("sovereign_contention_end", contention->end);
+        Value from = Value::list();
+        for (const int id : contention->from)
+            from.push(id);
+        fields.set("from_province_ids", from);
+        fields.set("min_stronghold", contention->minStronghold);
+        fields.set("max_stronghold", contention->maxStronghold);
     }
     if (province.status != BattleArena)
         addRuler(rulers, province, fields);
@@ -304,6 +323,17 @@ int homeOf(const Call& call) {
     return call.player.record("empire", "1")["home_province_id"].integer();
 }
 
+/// Whether a province of sovereign contention lets the player in now: its window runs, the player's home is one of the
+/// provinces it takes players from, and the stronghold's level lies within its bounds.
+bool admitsByContention(const Call& call, const RealmProvince& province) {
+    const std::optional<Contention> contention = contentionOf(province, call.now);
+    if (!contention || call.now < contention->start || call.now >= contention->end)
+        return false;
+    const int level = strongholdLevel(call, call.player);
+    return std::ranges::find(contention->from, homeOf(call)) != contention->from.end() &&
+           contention->minStronghold <= level && level <= contention->maxStronghold;
+}
+
 /// Whether the city stands as a guest in a kingdom that lets guests go only into its wonder's forest.
 bool isForestBoundGuest(const Call& call) {
     const std::optional<Place> from = cityPlace(call);
@@ -402,12 +432,14 @@ Value teleport(Call& call, std::initializer_list<std::string_view> types) {
     const Place target{call.integer("province_id"), call.integer("chunk_id"), call.integer("tile_id")};
     const RealmProvince* province = realmProvince(target.province);
     require(province && province->group == kHomeGroup, "error_invalid_teleport_destination");
-    // An arena takes only players who have chosen their side, which the sandbox leaves to the arena's event.
-    if (province->status == BattleArena)
+    // An arena lets players in only while its contention runs, and then only those who have chosen their side, which
+    // the sandbox leaves to the arena's event.
+    if (province->status == BattleArena) {
+        require(admitsByContention(call, *province), "error_invalid_teleport_destination");
         return {{"error_msg", "battle_arena_teleport_no_team_selected"}};
+    }
     require(!hasArmiesOut(call.player), "teleport_march_out_error_toast");
-    require(target.province >= 1 && target.province <= kProvinceCount && placeAt(target.province, pointOf(target)),
-            "error_invalid_teleport_destination");
+    require(placeAt(target.province, pointOf(target)).has_value(), "error_invalid_teleport_destination");
     require(!isKeptIn(call, target.province), "cannot_teleport_out");
     if (const std::optional<std::string> refusal = teleportRefusal(call, target))
         throw Refusal(*refusal);
@@ -473,7 +505,7 @@ Value closestTileFromLeader(Call& call) {
     require(leader != nullptr, "error_no_alliance_leader");
     const Value map = leader->record("city", "1")["map"];
     const Place around{map["province_id"].integer(), map["chunk_id"].integer(), map["tile_id"].integer()};
-    require(around.province >= 1 && around.province <= kProvinceCount, "error_no_alliance_leader");
+    require(hasTiles(around.province), "error_no_alliance_leader");
     const Point centre = pointOf(around);
     for (int ring = 1; ring <= std::max(kProvinceWidth, kProvinceHeight); ++ring) {
         for (int y = centre.y - ring; y <= centre.y + ring; ++y) {

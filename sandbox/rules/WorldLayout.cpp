@@ -5,8 +5,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 namespace veldrane::sandbox::WorldLayout {
+
+bool hasTiles(int province) {
+    return std::ranges::find(kMappedProvinces, province) != std::end(kMappedProvinces);
+}
 
 Point pointOf(const Place& place) {
     const int chunkColumn = (place.chunk - 1) % kChunkColumns;
@@ -16,8 +21,7 @@ Point pointOf(const Place& place) {
 }
 
 std::optional<Place> placeAt(int province, Point point) {
-    if (province < 1 || province > kProvinceCount || point.x < 0 || point.y < 0 || point.x >= kProvinceWidth ||
-        point.y >= kProvinceHeight)
+    if (!hasTiles(province) || point.x < 0 || point.y < 0 || point.x >= kProvinceWidth || point.y >= kProvinceHeight)
         return std::nullopt;
     const int chunk = (point.y / kChunkHeight) * kChunkColumns + point.x / kChunkWidth + 1;
     const int tile = (point.y % kChunkHeight) * kChunkWidth + point.x % kChunkWidth + 1;

@@ -12,7 +12,11 @@ namespace veldrane::sandbox {
 /// tile carries. The map's rules read the kingdom through these.
 namespace WorldLayout {
 
+/// The provinces where cities settle, bots and new players alike: 1 and 2.
 inline constexpr int kProvinceCount = 2;
+/// Every province that has tiles: those where cities settle, then the realm's ancient kingdom and its arena, which
+/// are laid out alike but where a city comes only by teleport.
+inline constexpr int kMappedProvinces[] = {1, 2, 5, 8};
 /// The province that new players settle in.
 inline constexpr int kHomeProvince = 1;
 /// Chunks in a province's row and column: the province record's `chunk_width` and `chunk_height`. Chunk ids run
@@ -53,6 +57,9 @@ struct Point {
     int x = 0;
     int y = 0;
 };
+
+/// Whether the province has tiles: one of `kMappedProvinces`.
+bool hasTiles(int province);
 
 Point pointOf(const Place& place);
 /// Absent outside the province.

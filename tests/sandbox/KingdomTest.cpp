@@ -11,6 +11,7 @@
 
 #include <gmock/gmock.h>
 
+#include <iterator>
 #include <optional>
 #include <regex>
 #include <set>
@@ -415,7 +416,8 @@ TEST_F(KingdomRulesTest, TilesCarryTheContentsObjectsAndNoCityStandsOnBadLand) {
         }
     }
     EXPECT_EQ(kinds[static_cast<int>(WorldLayout::Overlay::City)], 30);
-    EXPECT_EQ(kinds[static_cast<int>(WorldLayout::Overlay::Wonder)], 2);
+    EXPECT_EQ(kinds[static_cast<int>(WorldLayout::Overlay::Wonder)], std::ssize(WorldLayout::kMappedProvinces))
+        << "one in each province with tiles";
     EXPECT_GT(creatureLevels.size(), 1u);
     for (const auto overlay : {WorldLayout::Overlay::None, WorldLayout::Overlay::CustomResource,
                                WorldLayout::Overlay::Creature, WorldLayout::Overlay::PveCity})

@@ -204,11 +204,13 @@ TEST_F(ProvinceRulesTest, AnOathMakesTheAncientRealmWhereTheCityStandsItsHome) {
         return errorOf(call("inventory/use_ancient_kingdom_bind", {{"item_id", 4125}, {"buy", "true"}}));
     };
     EXPECT_EQ(bind(), "ancient_kingdom_bind_not_ancient") << "Ashvale is open";
-    // No teleport reaches the sandbox's ancient realm, whose tiles it does not lay out.
-    server->change(1, [](Call& call) {
-        WorldLayout::moveCity(call, {5, 1, 1});
-        call.player.set("empire", "1", {{"home_province_id", 1}});
-    });
+    // A young empire's beginner's teleport takes the city into the ancient realm, which keeps tiles of its own; the
+    // city's home stays where it was.
+    server->change(
+        1, [](Call& call) { call.player.set("EmpireInventory", "3403", {{"item_id", 3403}, {"item_count", 1}}); });
+    ASSERT_TRUE(teleportInto(5, 1)) << lastError;
+    EXPECT_EQ(records("city")["1"]["map"]["province_id"].integer(), 5);
+    EXPECT_EQ(records("empire")["1"]["home_province_id"].integer(), 1);
     EXPECT_EQ(bind(), "");
     EXPECT_EQ(records("empire")["1"]["home_province_id"].integer(), 5);
     EXPECT_EQ(bind(), "ancient_kingdom_bind_already_home");
@@ -223,6 +225,11 @@ TEST_F(ProvinceRulesTest, ATeleportIsRefusedWithArmiesOutAndAnArenaWantsASide) {
         call("inventory/use_target_teleport", {{"province_id", 8}, {"chunk_id", 5}, {"tile_id", 1}, {"item_id", 3401}});
     EXPECT_EQ(errorOf(arena), "");
     EXPECT_EQ(dataOf(arena)["error_msg"], "battle_arena_teleport_no_team_selected");
+    // Its contention runs from midnight to ten o'clock; after it, the arena lets nobody in.
+    now = std::floor(now / 86400) * 86400 + 11 * 3600;
+    EXPECT_EQ(errorOf(call("inventory/use_target_teleport",
+                           {{"province_id", 8}, {"chunk_id", 5}, {"tile_id", 1}, {"item_id", 3401}})),
+              "error_invalid_teleport_destination");
     EXPECT_EQ(errorOf(call("inventory/use_target_teleport",
                            {{"province_id", 15}, {"chunk_id", 5}, {"tile_id", 1}, {"item_id", 3401}})),
               "error_invalid_teleport_destination")

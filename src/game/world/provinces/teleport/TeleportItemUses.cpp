@@ -5,6 +5,7 @@
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/app/PlayerContext.h"
+#include "game/city/City.h"
 #include "game/city/Empire.h"
 #include "game/items/catalogue/use/UseTables.h"
 #include "game/world/PublicWorldController.h"
@@ -67,7 +68,10 @@ void useRandomTeleportTypeHelper(const Use& use) {
 void useAncientKingdomBind(const Use& use) {
     NetRequest request = use.request("inventory", "use_ancient_kingdom_bind");
     request.callback = [use](const Value&) {
-        const int home = Empire::current()->home_province_id();
+        // The answer's records, the new home among them, are applied after this callback; the home that the bind
+        // has made is the realm where the city stands.
+        const Ref<City> city = City::current();
+        const int home = city && city->map() ? city->province_id() : Empire::current()->home_province_id();
         const Value province = {{"province_id", home}, {"province_name", Province::getProvinceName(home)}};
         use.toast("title_success", {use.item().toastText(), province});
         use.release();

@@ -13,13 +13,19 @@
 #include "game/cityscene/map/MapScene.h"
 #include "game/hud/UINavMenu.h"
 #include "game/military/marches/Army.h"
+#include "game/military/marches/WorldMapArmy.h"
+#include "game/military/marches/map/MarchArmy.h"
+#include "game/world/WorldScene.h"
 #include "platform/app/ServerTime.h"
+#include "platform/gfx/Window.h"
+#include "platform/scenegraph/graph/SpriteNode.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -120,6 +126,13 @@ TEST(TradeJourney, AMemberSendsWoodToAnotherByCaravan) {
     Popup::CloseAll();
     ASSERT_TRUE(first.client.runUntil([&] { return !screen.isOpen("error_popup.rml"); }, kPatience));
 
+    // The sender trades from the world map, so as to watch the caravan set out.
+    ASSERT_TRUE(showsSoon(first.client, screen, "nav_scene"));
+    first.client.advance(0.5);
+    screen.tap("nav_scene");
+    ASSERT_TRUE(first.client.runUntil(
+        [] { return SceneManager::GetInstance().getActiveSceneName() == "Field" && WorldScene::GetInstance(); },
+        kPatience));
     UINavMenu::GetInstance().loadAllianceUI();
     ASSERT_TRUE(showsSoon(first.client, screen, "trade_button"));
     screen.tap("trade_button");
@@ -150,6 +163,39 @@ TEST(TradeJourney, AMemberSendsWoodToAnotherByCaravan) {
     const double sentAt = first.sandbox.holdClock();
     const double woodBefore = savedWood(first, sender);
     screen.tap("trade_send");
+    // The member's city stands near, so the caravan is on its way for moments only: the player's time stands still
+    // until the map draws it, in the look that traders march in, and then lets it go half its way.
+    const auto drawnCaravan = [] {
+        const Ref<WorldScene> world = WorldScene::GetInstance();
+        const SizeF window = gfx::Window::GetInstance().getFrame().size;
+        for (const Ref<WorldMapArmy>& army : world->armiesInView()) {
+            if (army->type != "trade" || !army->march_army || !army->march_army->node())
+                continue;
+            const std::optional<RectF> drawn = army->march_army->node()->getScreenRect(*world->getCamera());
+            if (drawn && drawn->left() < window.w && drawn->left() + drawn->size.w > 0 && drawn->top() < window.h &&
+                drawn->top() + drawn->size.h > 0)
+                return army;
+        }
+        return Ref<WorldMapArmy>();
+    };
+    const auto caravanShows = [&] { return !screen.isOpen(AllianceScreens::kTradePage) && drawnCaravan(); };
+    const auto waitUntil = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(kPatience));
+    bool backOnTheMap = false;
+    while (!caravanShows() && std::chrono::steady_clock::now() < waitUntil) {
+        // Once the page has sent the caravan, the player closes the alliance's pages over the map.
+        if (!backOnTheMap && onlyArmy() && !screen.isOpen(AllianceScreens::kTradePage)) {
+            closeAllNavDocuments();
+            backOnTheMap = true;
+        }
+        first.client.advance(0);
+    }
+    ASSERT_TRUE(caravanShows()) << "the caravan on the map";
+    const std::optional<MarchArmy::Asset> look = MarchArmy::GetAnimationName(*drawnCaravan());
+    ASSERT_TRUE(look);
+    EXPECT_EQ(look->asset, "world_march_troops.qdpf");
+    first.client.advance(std::max(0.0, onlyArmy()->dest_time() - serverTime()) / 2);
+    EXPECT_TRUE(drawnCaravan()) << "still on its way";
+    screen.shoot("trade_caravan_on_the_map");
     ASSERT_TRUE(first.client.runUntil([&] { return !screen.isOpen(AllianceScreens::kTradePage); }, kPatience));
     ASSERT_TRUE(first.client.runUntil([] { return onlyArmy() != nullptr; }, kPatience));
     EXPECT_EQ(onlyArmy()->type(), "trade");

@@ -86,8 +86,9 @@ void payRecipeCosts(Call& call, const Value& recipe) {
     payCosts(call, others);
 }
 
-/// A boost starts at once and stands in the way of its recipe while it runs; other items go into the inventory and
-/// crafting parts into their stock.
+/// A boost starts at once and stands in the way of its recipe while it runs; other items go into the inventory,
+/// crafting parts into their stock, and a gear recipe's piece, made at the quality that the reward gives, into a free
+/// gear slot.
 void giveReward(Call& call, const std::string& uid, double count) {
     if (const Value item = call.findRow("FavorItem", "uid", uid)) {
         const std::string buffUid = item["buff_uid"].text("");
@@ -95,6 +96,10 @@ void giveReward(Call& call, const std::string& uid, double count) {
             return giveItems(call, uid, count);
         require(!isBuffRunning(call, call.row("Buff", "uid", buffUid)["id"]), "item_convert_buff_active");
         return startBuff(call, buffUid, item["duration"].number() * count);
+    }
+    if (const Value gear = call.findRow("CraftRecipe", "uid", uid)) {
+        giveGear(call, gear, static_cast<int>(count));
+        return;
     }
     const Value part = stockedCraftable(call, uid);
     require(part.isPresent(), "item_convert_recipe_not_found");

@@ -108,6 +108,24 @@ double craftDice(Call& call) {
 }
 
 namespace {
+std::optional<int> freeCraftSlot(const Call& call);
+} // namespace
+
+int giveGear(Call& call, const Value& recipe, int quality) {
+    const std::optional<int> slot = freeCraftSlot(call);
+    require(slot.has_value(), "craft_no_free_slot");
+    const int made = std::clamp(quality, 1, kLegendary);
+    const double lifetime = countOf(recipe["durations"], Key(qualityKey(made)));
+    Value item = freshGear(lifetime > 0 ? call.now + lifetime : 0);
+    item.set("slot_id", *slot);
+    item.set("item_id", recipe["id"]);
+    item.set("craft_type", 0);
+    item.set("quality", made);
+    call.player.set("craftitem", std::to_string(*slot), item);
+    return *slot;
+}
+
+namespace {
 
 int craftSlots(const Call& call) {
     return call.player.record("empire", "1")["craft_slots"].integer(kDefaultCraftSlots);
@@ -538,16 +556,8 @@ Value openGearChest(Call& call) {
     require(!pieces.empty(), "store_invalid_item");
     require(freeCraftSlotCount(call) >= std::ssize(pieces), "craft_no_free_slot");
     consumeItems(call, {"CraftedItems"});
-    for (const auto& [recipe, quality] : pieces) {
-        const int slot = *freeCraftSlot(call);
-        const double lifetime = countOf(recipe["durations"], Key(qualityKey(quality)));
-        Value item = freshGear(lifetime > 0 ? call.now + lifetime : 0);
-        item.set("slot_id", slot);
-        item.set("item_id", recipe["id"]);
-        item.set("craft_type", 0);
-        item.set("quality", quality);
-        call.player.set("craftitem", std::to_string(slot), item);
-    }
+    for (const auto& [recipe, quality] : pieces)
+        giveGear(call, recipe, quality);
     return {{"item_id", chest["id"]}, {"item_count", 1}};
 }
 

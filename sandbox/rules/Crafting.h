@@ -26,6 +26,9 @@ void setCraftStock(Call& call, const Value& id, double count);
 Value stockedCraftable(const Call& call, std::string_view uid);
 /// The uid of the same craftable at another quality: its trailing digits give way to the quality.
 std::string qualityUid(std::string_view uid, int quality);
+/// A finished piece of gear made from a recipe at a quality (kept within the qualities there are), put in the first
+/// free gear slot; refuses the call when every slot is taken. Answers the slot.
+int giveGear(Call& call, const Value& recipe, int quality);
 /// The player's dice for crafting: a number from 0 up to 1.
 double craftDice(Call& call);
 

@@ -5,12 +5,15 @@
 #include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
 #include "framework/ui/widgets/Popup.h"
+#include "framework/ui/widgets/Toasts.h"
 #include "game/app/loading/LoadingScreenManager.h"
+#include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
 #include "game/city/buffs/Buff.h"
 #include "game/cityscene/CityScene.h"
 #include "game/cityscene/buildings/RenderGiftBuilding.h"
+#include "game/crafting/EmpireCraftItem.h"
 #include "game/events/GameEventSolo.h"
 #include "game/events/GameEvents.h"
 #include "game/events/GameEventsDetailsController.h"
@@ -23,6 +26,7 @@
 #include "platform/app/ServerTime.h"
 #include "platform/rml/Document.h"
 #include "platform/rml/Element.h"
+#include "support/CityTaps.h"
 #include "support/Journey.h"
 
 #include <gtest/gtest.h>
@@ -363,6 +367,59 @@ TEST_F(SecondReadingCJourney, ASoloRunWhoseDetailsFailSaysSoAndOpensAtTheNextTap
         },
         kPatience))
         << strings::join(journey.screen.documents(), ", ");
+}
+
+/// The oracle's gear offer shows the helm that it forges, and for a storm sigil and stone the kingdom puts a helm of
+/// the second quality in a free gear slot.
+TEST_F(SecondReadingCJourney, TheOracleForgesAStormHelmForAStormSigil) {
+    static constexpr int kOracleSlot = 3;
+    static constexpr int kStormSigil = 3306;
+    const std::int64_t user = User::current()->id();
+    journey.sandbox.setRecords(
+        user, {{"EmpireInventory", {{std::to_string(kStormSigil), {{"item_id", kStormSigil}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_storm_sigil") == 1; }, kPatience));
+    ASSERT_TRUE(journey.client.runUntil(
+        [] {
+            const Ref<SyncedBuilding> temple = City::current()->getBuildingAtSlot(kOracleSlot);
+            return temple && temple->building_id() != 0;
+        },
+        kPatience));
+    const auto helms = [] {
+        return std::ranges::count_if(EmpireCraftItem::GetAll(), [](const Ref<EmpireCraftItem>& gear) {
+            return gear->item_id() == 1 && gear->quality() == 2;
+        });
+    };
+    const auto before = helms();
+    CityScene::GetInstance()->moveBuildingIntoScreen(*City::current()->getBuildingAtSlot(kOracleSlot));
+    journey.client.frame();
+    tapSlot(journey.client, kOracleSlot);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("convert_tab_oracle_gear"); }, kPatience))
+        << strings::join(journey.screen.documents(), ", ");
+    EXPECT_EQ(journey.screen.text("convert_tab_oracle_gear"), "Gear");
+    press("convert_tab_oracle_gear");
+    ASSERT_TRUE(
+        journey.client.runUntil([&] { return journey.screen.isVisible("convert_btn_oracle_storm_helm"); }, kPatience));
+    EXPECT_EQ(journey.screen.text("convert_name_oracle_storm_helm"), "Storm helm");
+    EXPECT_EQ(journey.screen.text("convert_progress_oracle_storm_helm"), "3 of 3 met");
+    ASSERT_FALSE(journey.screen.hasClass("convert_btn_oracle_storm_helm", "disabled"));
+    journey.client.frames(3);
+    journey.screen.shoot("oracle_gear_offer");
+
+    press("convert_btn_oracle_storm_helm");
+    ASSERT_TRUE(journey.client.runUntil([&] { return helms() == before + 1; }, kPatience))
+        << "the kingdom forges the helm";
+    EXPECT_TRUE(journey.client.runUntil([] { return owned("pi_storm_sigil") == 0; }, kPatience)) << "the sigil is used";
+    bool saved = false;
+    for (const auto& [slot, gear] : journey.sandbox.savedPlayer(user)["records"]["craftitem"].fields())
+        saved = saved || (gear["item_id"].integer() == 1 && gear["quality"].integer() == 2);
+    EXPECT_TRUE(saved);
+    bool toasted = false;
+    for (const Toast& toast : Toasts::getToasts())
+        toasted = toasted || toast.unlocalized_title == "item_convert_success";
+    EXPECT_TRUE(toasted);
+    ASSERT_TRUE(journey.client.runUntil(
+        [&] { return journey.screen.hasClass("convert_btn_oracle_storm_helm", "disabled"); }, kPatience))
+        << "without another sigil the offer waits";
 }
 
 } // namespace

@@ -97,5 +97,35 @@ TEST_F(ConvertRules, ARecipeIsRefusedForWhatTheCityLacksAndAGemRewardGoesIntoThe
     EXPECT_EQ(call("craft/get_all_ingredients")["data"]["gem"]["list"][std::to_string(kSapphire2)], 1);
 }
 
+/// A gear recipe's reward is a piece made at the reward's quality in a free gear slot; with every slot taken the
+/// recipe is refused and its sigil kept.
+TEST_F(ConvertRules, AGearRewardIsForgedIntoAFreeGearSlot) {
+    constexpr int kStormSigil = 3306;
+    const auto setSigils = [&](double count) {
+        server->change(1, [=](Call& call) {
+            call.player.set("EmpireInventory", std::to_string(kStormSigil),
+                            {{"item_id", kStormSigil}, {"item_count", count}});
+        });
+    };
+    const auto sigils = [&] { return records("EmpireInventory")[std::to_string(kStormSigil)]["item_count"].number(); };
+    setSigils(1);
+    ASSERT_EQ(convert("oracle_storm_helm"), "");
+    EXPECT_EQ(sigils(), 0);
+    const Value helm = records("craftitem")["1"];
+    EXPECT_EQ(helm["item_id"], 1);
+    EXPECT_EQ(helm["quality"], 2);
+    EXPECT_EQ(helm["equip_hero"], 0);
+
+    const double slots = records("empire")["1"]["craft_slots"].number();
+    ASSERT_GT(slots, 1);
+    server->change(1, [=](Call& call) {
+        for (int slot = 2; slot <= static_cast<int>(slots); ++slot)
+            call.player.set("craftitem", std::to_string(slot), {{"slot_id", slot}, {"item_id", 2}, {"quality", 1}});
+    });
+    setSigils(1);
+    EXPECT_EQ(convert("oracle_storm_helm"), "craft_no_free_slot");
+    EXPECT_EQ(sigils(), 1);
+}
+
 } // namespace
 } // namespace veldrane::sandbox

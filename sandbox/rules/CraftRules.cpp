@@ -447,7 +447,15 @@ Value disenchantItem(Call& call) {
     require(definition.isPresent(), "craft_item_not_disenchantable");
     double base = 0;
     if (item["craft_type"].integer() == 1) {
-        base = definition["disenchant_base"].number();
+        // A core returns its own base and, on top, that of each piece built into it; a core without a base of its
+        // own returns nothing, whatever its pieces carry.
+        if (definition["disenchant_base"].isPresent()) {
+            base = definition["disenchant_base"].number();
+            for (const char* field : {"piece1_id", "piece2_id", "piece3_id", "piece4_id", "piece5_id", "piece6_id"}) {
+                if (item[field].isPresent())
+                    base += call.findRow("CraftPiece", "id", item[field])["disenchant_base"].number();
+            }
+        }
     } else {
         require(definition["requirements"].isTable() && !definition["requirements"].empty(),
                 "craft_item_not_disenchantable");

@@ -36,6 +36,7 @@
 #include "platform/rml/Element.h"
 #include "platform/storage/Files.h"
 #include "support/CityTaps.h"
+#include "support/InStep.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
 
@@ -491,10 +492,15 @@ TEST(ChestsJourney, TheMultiplierIconNamesTheChestWhenItsCountdownEndsBeforeTheK
     shoot("multiplier_icon_on_the_clock");
 
     journey.sandbox.holdClock(false);
-    journey.sandbox.advanceClock(kBeforeEnd + 60);
+    const double over = journey.sandbox.advanceClock(kBeforeEnd + 60);
+    // What the client asked while the kingdom's time stood came back with that time, which can set the client's clock
+    // back before the end. Once those answers are in, the kingdom's next answer carries its time after the end.
+    ASSERT_TRUE(client.settle());
+    ASSERT_TRUE(fetchClasses(client, {"GameEventSolo"}));
     ASSERT_TRUE(client.runUntil(
         [] { return !GameEventSolo::GetFirstRunningEvent(GameEvents::kIsMultiplierChestEvent); }, kPatience));
     ASSERT_TRUE(client.settle());
+    EXPECT_GE(serverTime(), over) << "the client keeps the kingdom's time";
     EXPECT_EQ(multiplierIconLabel(), "Chest") << "the kingdom's word of the end";
     journey.screen.tap(MultiplierChestHelper::GetCurrentVisibleEventIcon()->GetElementById("icon_button"));
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen(SpenderScreens::kMultiplierPage); }, kPatience));

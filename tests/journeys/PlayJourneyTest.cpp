@@ -2392,6 +2392,8 @@ TEST_F(PlayJourney, TroopsTrainFallInARaidAndHealInTheHospital) {
     ASSERT_TRUE(client.runUntil([&] { return !screen.isVisible("heal_row_1"); })) << "no swordsman lies wounded";
     screen.shoot("play_hospital_healed");
     leave("build_hospital_upgrade_v2.rml");
+    // The hospital's last answers may still be on their way; the indicator is to be gone once they are in.
+    ASSERT_TRUE(client.settle());
     expectSettled(screen);
 }
 

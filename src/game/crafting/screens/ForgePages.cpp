@@ -20,6 +20,7 @@
 #include "platform/app/ServerTime.h"
 
 #include <algorithm>
+#include <set>
 
 namespace veldrane::ForgePages {
 
@@ -32,16 +33,23 @@ double stockOf(const CountMap& stock, int id) {
     return found == stock.end() ? 0 : found->second;
 }
 
-CraftUIHelper::OverviewPart partOf(const StaticData& definition) {
-    CraftUIHelper::OverviewPart part{.uid = definition.uid(),
-                                     .quality = definition.integer("quality"_k),
-                                     .benefits_min = definition.counts("benefits_min"_k),
-                                     .benefits_max = definition.counts("benefits_max"_k)};
-    for (const auto& [set, flag] : definition.counts("exclude_sets"_k)) {
-        if (flag > 0)
-            part.exclude_sets.insert(set);
+/// The sets that a piece is kept out of: the keys of its exclusion map, each flagged true (a flag of false leaves its
+/// set out), as the kingdom reads them when it takes the pieces.
+std::set<std::string, std::less<>> excludedSetsOf(const StaticData& definition) {
+    std::set<std::string, std::less<>> sets;
+    for (const auto& [set, flag] : definition.field("exclude_sets"_k).fields()) {
+        if (flag.truthy())
+            sets.insert(std::string(set));
     }
-    return part;
+    return sets;
+}
+
+CraftUIHelper::OverviewPart partOf(const StaticData& definition) {
+    return {.uid = definition.uid(),
+            .quality = definition.integer("quality"_k),
+            .benefits_min = definition.counts("benefits_min"_k),
+            .benefits_max = definition.counts("benefits_max"_k),
+            .exclude_sets = excludedSetsOf(definition)};
 }
 
 /// Forges core gear: the player puts one core and up to six pieces in, sees the range of each stat with the core's
@@ -94,8 +102,7 @@ class CoreForgePage final : public DocumentController {
         if (!_core)
             return false;
         const auto set = CraftSet::getSetByItemUid(_core->uid());
-        const CountMap excludes = piece.counts("exclude_sets"_k);
-        return set && excludes.contains(set->set_uid) && excludes.at(set->set_uid) > 0;
+        return set && excludedSetsOf(piece).contains(set->set_uid);
     }
 
     /// The first hidden recipe of the core whose piece types the placed pieces all bring, as the forge takes it.

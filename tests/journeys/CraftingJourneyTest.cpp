@@ -1661,6 +1661,107 @@ TEST_F(CraftingJourney, AnotherPlayersHeroShowsTheCoreGearItWearsAndTheGemsInIt)
     shoot("other_hero_gems");
 }
 
+/// The frost core belongs to the frost set, and the set keeps the rime piece out. From the hall the player forges the
+/// core: the rime placed before the core is taken out once the core is chosen and cannot go in again, while a tusk
+/// brings the core's hidden recipe into the stats. The gear that comes of it leads to its set's page, which shows the
+/// frost set's refinement.
+TEST_F(CraftingJourney, ASetsCoreForgesWithoutThePieceThatTheSetKeepsOutAndItsGearShowsTheSetsRefinement) {
+    give("building",
+         {{"1." + std::to_string(kHallSlot), record({{"building_id", 18}, {"level", 3}, {"unlock_time", 0}})}});
+    giveStock({{36, 1}, {126, 1}, {136, 1}});
+    ASSERT_TRUE(journey.client.runUntil([] {
+        const Ref<SyncedBuilding> hall = City::current()->getBuildingAtSlot(kHallSlot);
+        return hall && hall->getLevel() == 3;
+    }));
+    ASSERT_TRUE(journey.client.settle());
+    Popup::CloseAll();
+
+    CityScene::GetInstance()->moveToTarget(kHallSlot, 0.5);
+    journey.client.advance(1);
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        if (journey.screen.isVisible("craft_gear"))
+            return true;
+        if (SceneManager::GetInstance().getActiveSceneName() == "City" && Popup::Count() == 0 &&
+            !journey.screen.isOpen("build_enchanters_hall_upgrade.rml"))
+            tapSlot(journey.client, kHallSlot);
+        return false;
+    }));
+    journey.screen.tap("craft_gear");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("forge_core_btn"); }));
+    journey.screen.tap("forge_core_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("core_36"); }));
+
+    // Before a core is chosen the rime goes in like any piece; the frost core takes it out again.
+    journey.screen.tap("piece_136");
+    EXPECT_NE(journey.screen.text("placed_1").find("Rime"), std::string::npos) << journey.screen.text("placed_1");
+    journey.screen.tap("core_36");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("overview_panel"); }));
+    EXPECT_EQ(journey.screen.text("core_name"), "Frostcrown");
+    EXPECT_EQ(journey.screen.text("placed_1"), "") << "the frost set keeps the rime out";
+    EXPECT_TRUE(journey.screen.hasClass("piece_136", "disabled_item"));
+    EXPECT_FALSE(journey.screen.hasClass("piece_126", "disabled_item"));
+    journey.screen.tap("piece_136");
+    EXPECT_EQ(journey.screen.text("placed_1"), "") << "nor does it go in again";
+    EXPECT_TRUE(journey.screen.hasClass("forge_btn", "disabled"));
+
+    // The tusk brings the hidden recipe: its row comes first, without its value.
+    journey.screen.tap("piece_126");
+    EXPECT_NE(journey.screen.text("placed_1").find("Tusk"), std::string::npos) << journey.screen.text("placed_1");
+    EXPECT_EQ(journey.screen.text("placed_2"), "");
+    const std::string overview = journey.screen.text("overview");
+    EXPECT_EQ(overview.rfind("Hidden recipe?", 0), 0) << overview;
+    EXPECT_NE(overview.find("Troop defence"), std::string::npos) << overview;
+    EXPECT_EQ(journey.screen.text("cost"), "2,100") << "the tusk's 600 and the hidden recipe's 1,500";
+    EXPECT_EQ(journey.screen.text("forge_lasts"), "2d");
+    EXPECT_FALSE(journey.screen.hasClass("forge_btn", "disabled"));
+    journey.client.frames(3);
+    shoot("crafting_forge_set_core");
+
+    const double before = coins();
+    journey.screen.tap("forge_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("crafting_forge.rml"); }));
+    ASSERT_TRUE(journey.client.runUntil([] { return SyncedCrafting::Get(City::current()->id()) != nullptr; }));
+    const std::string slot = std::to_string(SyncedCrafting::Get(City::current()->id())->integer("slot_id"_k));
+    EXPECT_TRUE(journey.client.runUntil([&] { return coins() == before - 2100; })) << before - coins();
+    EXPECT_EQ(stock(36), 0);
+    EXPECT_EQ(stock(126), 0);
+    EXPECT_EQ(stock(136), 1) << "the rime stays with the player";
+
+    journey.sandbox.advanceClock(961);
+    ASSERT_TRUE(
+        journey.client.runUntil([&] { return item(std::stoi(slot)) && item(std::stoi(slot))->quality() == 6; }));
+    EXPECT_EQ(item(std::stoi(slot))->getName(), "Tuskcrown");
+    Value gear;
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        gear = journey.sandbox.savedPlayer(user)["records"]["craftitem"][Key(slot)];
+        return gear["quality"].integer() == 6;
+    }));
+    EXPECT_EQ(gear["item_id"].integer(), 36);
+    EXPECT_EQ(gear["craft_type"].integer(), 1);
+    EXPECT_EQ(gear["hidden_recipe_id"].integer(), 3);
+    EXPECT_EQ(gear["piece1_id"].integer(), 126);
+    EXPECT_FALSE(gear["piece2_id"].isPresent());
+    EXPECT_GT(gear["self_destruct_ts"].number(), 0);
+
+    // The gear's own page leads to its set: the frost set, not yet refined.
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("equipment_btn"); }));
+    journey.screen.tap("equipment_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("1"); }));
+    journey.screen.tap("1");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("gear_details.rml"); }));
+    EXPECT_EQ(journey.screen.text("item_name"), "Tuskcrown");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("set_btn"); }));
+    journey.screen.tap("set_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("setbonus_setdetails_popup.rml"); }));
+    EXPECT_EQ(journey.screen.text("set_name"), "Frost set");
+    EXPECT_NE(journey.screen.text("items").find("Frostcrown"), std::string::npos) << journey.screen.text("items");
+    ASSERT_TRUE(journey.screen.isVisible("level_panel"));
+    EXPECT_EQ(journey.screen.text("level_value"), "Refinement 0");
+    EXPECT_EQ(journey.screen.text("level_text"), "0 / 150");
+    journey.client.frames(3);
+    shoot("set_details_frost");
+}
+
 } // namespace
 
 } // namespace veldrane

@@ -87,5 +87,37 @@ TEST_F(ForgeRules, ASwapTokenTurnsAHeldPieceIntoAnotherOfTheSameQualityAndRefuse
     EXPECT_EQ(stock(kFang3), 2);
 }
 
+/// The frost set keeps the rime piece out: a forge of the frost core with a rime is refused and takes nothing, and the
+/// same core with a tusk is forged by its hidden recipe.
+TEST_F(ForgeRules, ACoreOfASetRefusesAPieceThatTheSetKeepsOutAndTakesOneItAllows) {
+    constexpr int kFrost = 36;
+    constexpr int kTusk = 126;
+    constexpr int kRime = 136;
+    server->change(1, [&](Call& call) {
+        for (const int id : {kFrost, kTusk, kRime})
+            call.player.set("EmpireCraftResource", std::to_string(id), {{"item_id", id}, {"item_count", 1}});
+    });
+    const auto forge = [&](const std::string& pieces) {
+        return server
+            ->call("craft/craft_core", {{"_session", session}, {"core_id", std::to_string(kFrost)}, {"pieces", pieces}})
+            .at(0)["content"]["error"]
+            .text("");
+    };
+    EXPECT_EQ(forge("[136]"), "craft_piece_excluded");
+    EXPECT_EQ(forge("[126, 136]"), "craft_piece_excluded") << "one piece kept out is enough";
+    for (const int id : {kFrost, kTusk, kRime})
+        EXPECT_EQ(stock(id), 1) << id;
+    EXPECT_FALSE(records("citycrafting").isTable() && !records("citycrafting").empty());
+
+    EXPECT_EQ(forge("[126]"), "");
+    EXPECT_EQ(stock(kFrost), 0);
+    EXPECT_EQ(stock(kTusk), 0);
+    EXPECT_EQ(stock(kRime), 1);
+    bool forging = false;
+    for (const auto& [slot, item] : records("craftitem").fields())
+        forging = forging || (item["item_id"].integer() == kFrost && item["hidden_recipe_id"].integer() == 3);
+    EXPECT_TRUE(forging) << "by the tusk's hidden recipe";
+}
+
 } // namespace
 } // namespace veldrane::sandbox

@@ -137,6 +137,53 @@ TEST_F(CraftingScreens, TheOverviewSumsRangesAndTheSubTabsMarkTheirEnds) {
     EXPECT_NE(tabs.find("id='tab_weapon'"), std::string::npos) << tabs;
 }
 
+/// A hidden recipe's rows leave the overview only when its core is in a set and every placed piece is kept out of
+/// that set.
+TEST_F(CraftingScreens, TheHiddenRecipeRowsGoOnlyWhenEveryPlacedPieceIsKeptOutOfTheCoresSet) {
+    setFeature("SetBonusResearchCategory");
+    defineSheet("CraftSet", R"([{"id": 1, "uid": "set_a", "items": {"core_a6": 1}}])");
+    defineSheet("CraftCoreHiddenRecipe", R"([
+        {"id": 1, "core_uid": "core_a6", "piece_types": {"b": true}, "benefits_min": {"march_attack": -0.01}},
+        {"id": 2, "core_uid": "core_free6", "piece_types": {"b": true}, "benefits_min": {"march_attack": -0.01}}])");
+    const CraftUIHelper::OverviewPart kept{.uid = "piece_b6",
+                                           .quality = 6,
+                                           .benefits_min = {{"march_attack", 0.01}},
+                                           .benefits_max = {{"march_attack", 0.02}},
+                                           .exclude_sets = {"set_a"}};
+    CraftUIHelper::OverviewPart taken = kept;
+    taken.uid = "piece_c6";
+    taken.exclude_sets.clear();
+    struct Case {
+        const char* what;
+        std::string core;
+        int recipe;
+        std::vector<CraftUIHelper::OverviewPart> pieces;
+        bool hiddenRows;
+    };
+    const Case cases[] = {
+        {"a piece that the set takes", "core_a6", 1, {taken}, true},
+        {"one of two pieces kept out", "core_a6", 1, {kept, taken}, true},
+        {"every piece kept out", "core_a6", 1, {kept, kept}, false},
+        {"no piece placed", "core_a6", 1, {}, false},
+        {"a core in no set", "core_free6", 2, {kept}, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        const CraftUIHelper::OverviewItems items{
+            .main = CraftUIHelper::OverviewPart{.uid = test.core,
+                                                .quality = 6,
+                                                .benefits_min = {{"march_attack", 0.01}},
+                                                .benefits_max = {{"march_attack", 0.03}}},
+            .ingredients = test.pieces};
+        const std::string rows = CraftUIHelper::GenerateOverviewContainer(items, std::nullopt, std::nullopt, {},
+                                                                          CraftCoreHiddenRecipe::Get(test.recipe))
+                                     .str();
+        // Only the hidden recipe's row of a negative bonus is red here: no bonus row is highlighted.
+        EXPECT_EQ(rows.find("red_text min_font_8") != std::string::npos, test.hiddenRows) << rows;
+        EXPECT_NE(rows.find("light_text l_text"), std::string::npos) << "the bonus rows stay: " << rows;
+    }
+}
+
 TEST_F(CraftingScreens, TheHallsRowsFollowTheirGatesAndLocks) {
     const Ref<UIDocument> page = screen.openMarkup(
         "<div id='enchant_gear'><div id='enchant_gear_cover_bg' class='hide'/><div id='enchant_gear_lock_text'/>"

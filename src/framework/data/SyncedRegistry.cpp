@@ -34,13 +34,15 @@ void SyncedRegistry::init() {
     GameFeatureCohort::_subclass("GameFeatureCohort", "GameFeatureCohort", SyncMode::SyncRequired);
 }
 
-void SyncedRegistry::apply(const Value& deltas) {
+void SyncedRegistry::apply(const Value& deltas, std::int64_t seq) {
     if (deltas.isAbsent())
         return;
     if (!hasNoItems(deltas)) {
         log::error("Synced data: skipping an update that is not a map of classes");
         return;
     }
+    if (seq > 0)
+        noteHeard(deltas, seq);
     for (Census& census : _censuses)
         census.heardAny = census.heardAny || (census.counting && !deltas.empty());
     batch([&] {
@@ -76,9 +78,11 @@ void SyncedRegistry::beginCensus(const std::vector<std::string>& serverKeys) {
         census.named.set(serverKey, Value::map());
 }
 
-void SyncedRegistry::countFromHere() {
-    for (Census& census : _censuses)
+void SyncedRegistry::countFromHere(std::int64_t seq) {
+    for (Census& census : _censuses) {
         census.counting = true;
+        census.answeredAt = seq;
+    }
 }
 
 void SyncedRegistry::countHeard(const Value& deltas) {
@@ -104,7 +108,8 @@ void SyncedRegistry::dropUnnamed(const Census& census) {
             SyncedClass* ofClass = findByServerKey(serverKey);
             const Value named = census.named[serverKey];
             for (const Ref<SyncedData>& record : ofClass ? ofClass->GetAll() : std::vector<Ref<SyncedData>>{}) {
-                if (named[record->key()] || ofClass->expectationsOf(record->key()))
+                if (named[record->key()] || ofClass->expectationsOf(record->key()) ||
+                    heardAfter(serverKey, record->key(), census.answeredAt))
                     continue;
                 log::warning("Synced data %s: dropping record %s, which the server no longer has", ofClass->name(),
                              record->key());
@@ -112,6 +117,26 @@ void SyncedRegistry::dropUnnamed(const Census& census) {
             }
         }
     });
+}
+
+void SyncedRegistry::noteHeard(const Value& deltas, std::int64_t seq) {
+    for (const auto& [serverKey, records] : deltas.fields()) {
+        if (!hasNoItems(records))
+            continue;
+        auto& ofClass = _heardAt[std::string(serverKey)];
+        for (const auto& [key, fields] : records.fields())
+            ofClass[std::string(key)] = seq;
+    }
+}
+
+bool SyncedRegistry::heardAfter(std::string_view serverKey, std::string_view key, std::int64_t seq) const {
+    if (seq <= 0)
+        return false;
+    const auto ofClass = _heardAt.find(serverKey);
+    if (ofClass == _heardAt.end())
+        return false;
+    const auto heard = ofClass->second.find(key);
+    return heard != ofClass->second.end() && heard->second > seq;
 }
 
 std::vector<std::string> SyncedRegistry::classKeys(SyncMode mode) const {

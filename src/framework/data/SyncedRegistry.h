@@ -5,6 +5,9 @@
 #include "framework/data/PredictionQueue.h"
 #include "framework/data/SyncedClass.h"
 
+#include <cstdint>
+#include <map>
+
 namespace veldrane {
 
 /// Owns the synced classes and hands each of the server's deltas to its class.
@@ -16,8 +19,9 @@ public:
 
     /// Applies `{"<class key>": {"<record key>": {fields} or false}}`. What is malformed, unknown or throws is
     /// reported and skipped. Ordered classes go first, each with its class update (which waits for the drops of a
-    /// census that counts the class); the other class updates come last.
-    void apply(const Value& deltas);
+    /// census that counts the class); the other class updates come last. `seq` is the number of the server's message
+    /// that brought them, when it had one.
+    void apply(const Value& deltas, std::int64_t seq = 0);
     /// Holds back the class updates of whatever `changes` does until its end.
     void batch(FunctionRef<void()> changes);
 
@@ -28,8 +32,9 @@ public:
     /// Whether a census waits for its records.
     bool isTakingCensus() const { return !_censuses.empty(); }
     /// The census counts the deltas from here on. An answer carries older messages that the client has not yet heard
-    /// before the records of the fetch, and those name only what changed.
-    void countFromHere();
+    /// before the records of the fetch, and those name only what changed. `seq` numbers the fetch's own message: a
+    /// record that a later message named, which the client heard first, changed after the server answered, and stays.
+    void countFromHere(std::int64_t seq = 0);
     /// Counts the records that these deltas name, which the client has applied already, as when the real-time channel
     /// brought the answer's own message first.
     void countHeard(const Value& deltas);
@@ -63,12 +68,18 @@ private:
         Value named = Value::map();
         bool counting = false;
         bool heardAny = false;
+        /// The number of the fetch's own message, or 0.
+        std::int64_t answeredAt = 0;
     };
 
     bool isOrdered(std::string_view serverKey) const;
     /// Returns whether a census counts the class, whose records then arrive whole.
     bool countNamed(std::string_view serverKey, const Value& records);
     void dropUnnamed(const Census& census);
+    /// Keeps, for each record that the deltas name, the number of the message that brought them.
+    void noteHeard(const Value& deltas, std::int64_t seq);
+    /// Whether a numbered message after `seq` named the record.
+    bool heardAfter(std::string_view serverKey, std::string_view key, std::int64_t seq) const;
     /// Sets `whole` when a census counts the class.
     SyncedClass* applyClass(std::string_view serverKey, const Value& records, bool& whole);
     void runClassUpdates();
@@ -81,6 +92,8 @@ private:
     std::vector<SyncedClass*> _orderedAfterCensus;
     int _batchDepth = 0;
     std::vector<Census> _censuses;
+    /// By server class key, then record key: the number of the last message that named the record.
+    std::map<std::string, std::map<std::string, std::int64_t, std::less<>>, std::less<>> _heardAt;
     Newborn _newborn;
     PredictionQueue _predictions;
 };

@@ -40,10 +40,10 @@ void receive(const std::string& text) {
         deliver(message);
 }
 
-void handle(const std::string& type, const Value& content) {
+void handle(const std::string& type, const Value& content, std::int64_t seq) {
     const Value data = content["data"_k];
     if (type == "sync")
-        SyncedRegistry::GetInstance().apply(data);
+        SyncedRegistry::GetInstance().apply(data, seq);
     else if (type == "event")
         RTE::dispatch(content["name"_k].text(), data);
     else if (type == "error" && content["reason"_k] == "session")
@@ -95,6 +95,7 @@ bool isConnected() {
 }
 
 void deliver(const Value& message) {
+    std::int64_t numbered = 0;
     if (const Value seq = message["seq"_k]) {
         // The server leaves no gap, and sends again all that is above the acknowledgement. So a number past the next
         // is a fault of the message; taking it would have every later message skipped as handled already.
@@ -103,9 +104,9 @@ void deliver(const Value& message) {
                 log::warning("Skipped a message numbered %s after %d", seq.toString(), acknowledged());
             return;
         }
-        state().acknowledged = seq.integer64();
+        state().acknowledged = numbered = seq.integer64();
     }
-    protect([&] { handle(message["type"_k].text(), message["content"_k]); });
+    protect([&] { handle(message["type"_k].text(), message["content"_k], numbered); });
 }
 
 std::int64_t acknowledged() {

@@ -85,7 +85,8 @@ void deliver(const std::vector<Value>& messages) {
     }
     // The real-time channel may have brought the fetch's own message before the answer came. It was taken then as a
     // change like any other, so the census still counts the records that it names, or the records that the server
-    // no longer has would outlive the fetch.
+    // no longer has would outlive the fetch. A message after it that came first too tells of a change that the server
+    // made after it answered, so what that names stays.
     const auto heard = [](const Value& message) {
         const Value seq = message["seq"_k];
         return seq && seq.integer64() <= Net::acknowledged();
@@ -93,7 +94,7 @@ void deliver(const std::vector<Value>& messages) {
     registry.batch([&] {
         for (std::size_t i = 0; i < messages.size(); ++i) {
             if (i == records)
-                registry.countFromHere();
+                registry.countFromHere(messages[i]["seq"_k].integer64());
             if (i >= records && messages[i]["type"_k] == "sync" && heard(messages[i]))
                 registry.countHeard(messages[i]["content"_k]["data"_k]);
             else

@@ -376,6 +376,41 @@ TEST_F(NetControllerTest, AFetchsOwnMessageThatThePushBroughtFirstStillCounts) {
     EXPECT_EQ(Net::acknowledged(), seq);
 }
 
+/// The server may make a record just after it answered a fetch, and the real-time channel bring that change before the
+/// answer: the record stays. A later fetch that leaves it out takes it away.
+TEST_F(NetControllerTest, ARecordMadeAfterAFetchWasAnsweredOutlivesItsAnswer) {
+    SyncedData::_subclass("Camp", "camp", SyncMode::SyncRequired);
+    SyncedClass& camps = *SyncedData::FindClass("Camp");
+    syncRecords(R"({"camp": {"1": {"name": "Ost"}, "2": {"name": "invented"}}})");
+    const auto numbered = [](std::int64_t seq, const Value& data) {
+        return Value{{"type", "sync"}, {"seq", seq}, {"content", {{"data", data}}}};
+    };
+    const auto answer = [&](const Value& own) {
+        server.next("sync/get").respond(json::encode(Value::list({{{"type", "response"}}, own})));
+        client.frame();
+    };
+    const std::int64_t seq = Net::acknowledged() + 1;
+    const Value own = numbered(seq, {{"camp", {{"1", {{"name", "Ost"}}}}}});
+    const Value later = numbered(seq + 1, {{"camp", {{"4", {{"name", "Lenz"}}}, {"1", {{"name", "Ostend"}}}}}});
+
+    client.expectLog("dropping record 2, which the server no longer has");
+    NetSession::GetCurrent().fetchClasses({"camp"}, nullptr, nullptr);
+    Net::deliver(own);
+    Net::deliver(later);
+    answer(own);
+    EXPECT_EQ(camps.Get("1")->text("name"_k), "Ostend");
+    EXPECT_FALSE(camps.Get("2"));
+    ASSERT_TRUE(camps.Get("4"));
+    EXPECT_EQ(Net::acknowledged(), seq + 1);
+
+    client.expectLog("dropping record 4, which the server no longer has");
+    NetSession::GetCurrent().fetchClasses({"camp"}, nullptr, nullptr);
+    answer(numbered(seq + 2, {{"camp", {{"1", {{"name", "Ostend"}}}}}}));
+    EXPECT_TRUE(camps.Get("1"));
+    EXPECT_FALSE(camps.Get("4"));
+    EXPECT_EQ(camps.count(), 1u);
+}
+
 TEST_F(NetControllerTest, PromisesSettleWithTheAnswer) {
     const auto request = [](const char* action) {
         return HeroRequests::WaitRequest(action, {}, {}, {._noqueue = true});

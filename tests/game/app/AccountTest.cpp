@@ -1,10 +1,13 @@
 #include "framework/data/User.h"
+#include "framework/net/NetSession.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/app/AccountManager.h"
 #include "game/app/accounts/AccountSwitchManager.h"
 #include "game/app/accounts/CityPortalController.h"
 #include "game/app/accounts/QDAccountTextFieldUtils.h"
+#include "game/app/flow/ResumeController.h"
 #include "game/boot/AppStartupManager.h"
+#include "game/boot/UlvConfig.h"
 #include "game/tutorial/TutorialManager.h"
 #include "platform/app/Application.h"
 #include "platform/app/NotificationNames.h"
@@ -176,6 +179,33 @@ TEST(QDAccountManager, AReturnToTheGameAsksWhetherAnAcceptedAddressIsConfirmed) 
     client.frame();
     EXPECT_EQ(accounts.credentialState, AccountManagerBase::STATE_CONFIRMED);
     EXPECT_EQ(platform::CredentialStore::GetInstance().get()->token, "t1");
+    EXPECT_TRUE(Popup::GetPopup("qd_rewards_popup.rml"));
+}
+
+/// With a session, a return fetches the records anew, and no popup opens until they are in. The question waits for
+/// them, so that a quick answer still finds the reward's popup allowed.
+TEST(QDAccountManager, AReturnWithASessionAsksOnceTheRecordsAreIn) {
+    TestClient client({.game = true});
+    UlvConfig::SetupConfig();
+    ResumeController::GetInstance();
+    QDAccountManager& accounts = AccountManager::Get();
+    client.server().logIn();
+    client.frames(2);
+    ASSERT_TRUE(NetSession::IsLoggedIn());
+    accounts.registerWithEmail("a@example.org", "secret-1", {});
+    client.server().next("qelqdaccount/register_with_email").answer({{"email_address", "a@example.org"}});
+    client.frame();
+
+    platform::Application& application = platform::Application::GetInstance();
+    application.setState(platform::ApplicationState::Background);
+    application.setState(platform::ApplicationState::Active);
+    client.frame();
+    EXPECT_EQ(client.server().count("qdaccount/is_email_confirmed"), 0) << "asked while the records are out";
+    client.server().last("sync/get").answer();
+    client.frame();
+    client.server().next("qdaccount/is_email_confirmed").answer({{"email_address", "a@example.org"}, {"token", "t1"}});
+    client.frame();
+    EXPECT_EQ(accounts.credentialState, AccountManagerBase::STATE_CONFIRMED);
     EXPECT_TRUE(Popup::GetPopup("qd_rewards_popup.rml"));
 }
 

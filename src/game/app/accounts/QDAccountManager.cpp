@@ -2,12 +2,14 @@
 
 #include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
+#include "framework/net/NetSession.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/scene/navigation/UINavScene.h"
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/widgets/CommonPopups.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/app/PlayerContext.h"
+#include "game/app/flow/ResumeController.h"
 #include "platform/app/NotificationNames.h"
 #include "platform/app/ZRNotificationCenter.h"
 
@@ -21,13 +23,19 @@ constexpr std::string_view kAccountPopups[] = {"qd_email.rml", "qd_login.rml", "
 } // namespace
 
 void QDAccountManager::init() {
-    // The player confirms the address outside the game, so a return to it is the moment to ask again.
-    _foreground = ZRNotificationCenter::GetInstance().addObserver(
-        platform::notifications::kApplicationForeground, guard([this] {
-            if (credentialState == STATE_UNCONFIRMED)
-                confirmEmailRegistration(
-                    guard([this](const auto& credential) { onConfirmEmailRegistration(credential); }));
-        }));
+    // The player confirms the address outside the game, so a return to it is the moment to ask again. A return with a
+    // session fetches the records anew first, and no popup opens until they are in: the answer would come too soon.
+    ZRNotificationCenter& center = ZRNotificationCenter::GetInstance();
+    _foreground = center.addObserver(platform::notifications::kApplicationForeground, guard([this] {
+                                         if (!NetSession::IsLoggedIn())
+                                             askAgain();
+                                     }));
+    _resumed = center.addObserver(ResumeController::kSyncCompleteNotif, guard([this] { askAgain(); }));
+}
+
+void QDAccountManager::askAgain() {
+    if (credentialState == STATE_UNCONFIRMED)
+        confirmEmailRegistration(guard([this](const auto& credential) { onConfirmEmailRegistration(credential); }));
 }
 
 void QDAccountManager::registerWithEmail(const std::string& email_address, const std::string& password,

@@ -22,9 +22,12 @@ public:
 private:
     void init() override;
     void showConfirmation(bool firstRegistration, const std::string& email_address);
+    /// Asks whether the address that waits for its confirmation has been confirmed meanwhile.
+    void askAgain();
 
     Connection _tutorialEnded;
     Connection _foreground;
+    Connection _resumed;
 };
 
 } // namespace veldrane

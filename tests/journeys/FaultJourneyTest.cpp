@@ -119,8 +119,9 @@ protected:
                 press(id);
         }
     }
-    /// Nothing waits any longer on what the player did.
+    /// Nothing waits any longer on what the player did, once the answers to the last taps are in.
     void expectNothingBusy() {
+        ASSERT_TRUE(client.runUntil([] { return NetController::GetInstance().pendingCount() == 0; }, kPatience));
         expectSettled(journey.screen);
         EXPECT_FALSE(journey.screen.isOpen(LoadingScreenManager::kDocument) &&
                      journey.screen.document(LoadingScreenManager::kDocument)->IsShown())

@@ -357,6 +357,12 @@ protected:
         }
         EXPECT_FALSE(screen.isOpen(document)) << "Back left " << document << " open";
     }
+    /// Once the step's last answers are in, nothing still shows that the player waits: the busy indicator lies over the
+    /// screen while any answer that the player waits for is out, and a loaded machine lets one come late.
+    void expectSettledOnceAnswered() {
+        ASSERT_TRUE(client.settle()) << "answers still out over " << strings::join(screen.documents(), ", ");
+        expectSettled(screen);
+    }
     /// Whether the building's work has ended, or never began.
     static bool isIdle(int slot) { return !at(slot) || (!at(slot)->_expected() && !at(slot)->inInstantAction()); }
 
@@ -692,7 +698,7 @@ TEST_F(PlayJourney, ANewPlayerPlaysByTapsAndFindsItAllAgainAfterAStart) {
     ASSERT_TRUE(client.runUntil([&] { return at(22)->building_id() == farm; }));
     EXPECT_EQ(at(21)->building_id(), neighbour);
     client.advance(1);
-    expectSettled(screen);
+    expectSettledOnceAnswered();
     ASSERT_TRUE(expectInStep(client, journey.sandbox));
 
     press("nav_mail");
@@ -715,7 +721,7 @@ TEST_F(PlayJourney, ANewPlayerPlaysByTapsAndFindsItAllAgainAfterAStart) {
     EXPECT_EQ(User::current()->favor(), goldBefore);
     EXPECT_EQ(owned("pi_food_1k"), foodPacks);
     EXPECT_EQ(owned("pi_lucky_chest"), chests - 1);
-    expectSettled(screen);
+    expectSettledOnceAnswered();
     EXPECT_TRUE(expectInStep(client, journey.sandbox));
 }
 
@@ -904,7 +910,7 @@ TEST_F(PlayJourney, EveryButtonOfTheCityLeadsToItsFeature) {
     leave("gold_store_page.rml");
     if (screen.isOpen("v_build_oracletemple_upgrade.rml"))
         leave("v_build_oracletemple_upgrade.rml");
-    expectSettled(screen);
+    expectSettledOnceAnswered();
 }
 
 /// On the world map a player scouts a bot's city and gathers from a resource, both from the tiles' radial menus.
@@ -1146,7 +1152,7 @@ TEST_F(PlayJourney, TheWorldMapIsPlayedFromItsTiles) {
     press("icon");
     ASSERT_TRUE(client.runUntil([&] { return !world->mega_zoom_mode && !screen.isOpen("v_any_icon.rml"); }));
     EXPECT_GT(world->getZoomLevel(), WorldSceneVariant::kCameraZoomMegaZoomThreshold);
-    expectSettled(screen);
+    expectSettledOnceAnswered();
 }
 
 /// Info on a bot's city opens its owner's profile and Info on a creature the creature's own popup; Boosts on the
@@ -1248,7 +1254,7 @@ TEST_F(PlayJourney, TheWorldMapsInfoAndBoostsOpenWhatTheyName) {
     tapOnMap(nearestTile(ownCity));
     tapRadial("Enter");
     ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
-    expectSettled(screen);
+    expectSettledOnceAnswered();
 }
 
 /// The ruler of the player's province holds a prisoner: its city on the map shows the ruler's title and the prisoner's
@@ -1541,7 +1547,7 @@ TEST_F(PlayJourney, ThePlayerBookmarksAPlaceTeleportsThereAndRaidsABot) {
     leave("favor_tableview_popup.rml");
     leave("v_buff_main.rml");
     journey.sandbox.holdClock(false);
-    expectSettled(screen);
+    expectSettledOnceAnswered();
 }
 
 /// The silo that every new city is given prepares a missile, which the player aims from the map at a bot's city; it
@@ -1691,7 +1697,7 @@ TEST_F(PlayJourney, TheSiloPreparesAMissileThatThePlayerAimsAtABotsCityFromTheMa
     EXPECT_EQ(screen.text("slot_state"), localize("missile_state_empty"));
     EXPECT_FALSE(screen.isVisible("cooldown_bar"));
     leave("build_missile_silo_upgrade.rml");
-    expectSettled(screen);
+    expectSettledOnceAnswered();
 }
 
 /// The silo's hunting missile strikes the wolves that the silo has learnt to hunt, and refuses a golem, which no
@@ -1857,7 +1863,7 @@ TEST_F(PlayJourney, TheSilosHuntingMissileStrikesAWolfAndRefusesAGolem) {
     press("cancel_btn");
     ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("missile_target_bar.rml"); }));
     EXPECT_TRUE(held()->isReady()) << "the shield breaker waits in its slot";
-    expectSettled(screen);
+    expectSettledOnceAnswered();
 }
 
 /// A free tile takes a lumber camp from the list of the map's buildings that its popup opens; the camp goes up on the
@@ -2273,7 +2279,7 @@ TEST_F(PlayJourney, FreeTilesTakeALumberCampThatIsRaisedFromItsTileAndAnArmysCam
     ASSERT_TRUE(client.runUntil([&] { return bool(obeliskTile()); }));
     client.advance(1);
     screen.shoot("play_expansion_obelisk");
-    expectSettled(screen);
+    expectSettledOnceAnswered();
 }
 
 /// With the stronghold raised, a player builds a barracks and a hospital, trains troops, loses some in a raid on a bot
@@ -2392,9 +2398,7 @@ TEST_F(PlayJourney, TroopsTrainFallInARaidAndHealInTheHospital) {
     ASSERT_TRUE(client.runUntil([&] { return !screen.isVisible("heal_row_1"); })) << "no swordsman lies wounded";
     screen.shoot("play_hospital_healed");
     leave("build_hospital_upgrade_v2.rml");
-    // The hospital's last answers may still be on their way; the indicator is to be gone once they are in.
-    ASSERT_TRUE(client.settle());
-    expectSettled(screen);
+    expectSettledOnceAnswered();
 }
 
 /// The academy's tree studies a research, whose end the tree shows, and the hero learns a skill from its tree.
@@ -2781,7 +2785,7 @@ TEST_F(PlayJourney, ThePlayerLeadsARallyOnARivalCityAndReadsItsReport) {
     readNewestReport("battle_report.rml", "play_rally");
     EXPECT_FALSE(screen.text("attacker_troops").empty());
     leave("battle_report.rml");
-    expectSettled(screen);
+    expectSettledOnceAnswered();
 }
 
 /// The leader calls off a rally from its page while it gathers: the page asks first and closes once the kingdom has
@@ -2801,7 +2805,7 @@ TEST_F(PlayJourney, TheLeaderCallsOffARallyFromItsPageWhileItGathers) {
     EXPECT_EQ(asked("alliancewar/cancel_war"), 1);
     EXPECT_FALSE(screen.isVisible("wars_badge")) << "no rally is left to count";
     leave("alliance.rml");
-    expectSettled(screen);
+    expectSettledOnceAnswered();
 }
 
 /// Once the player's research shortens the gathering of its rallies, the leader sends a rally before its time is up:
@@ -2850,7 +2854,7 @@ TEST_F(PlayJourney, TheLeaderSendsARallyEarlyOnceItsResearchShortensTheGathering
     journey.sandbox.advanceClock(ledRally()->getRemainingTime() + 1);
     ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("alliance_war.rml"); }));
     leave("alliance.rml");
-    expectSettled(screen);
+    expectSettledOnceAnswered();
 }
 
 /// Without an alliance, the hero's attack on a creature asks the player to find one first, and the question leads to
@@ -2872,7 +2876,7 @@ TEST_F(PlayJourney, WithoutAnAllianceTheHerosAttackOnACreatureAsksThePlayerToFin
     EXPECT_TRUE(client.runUntil([&] { return screen.isVisible("create_btn"); }));
     leave("alliance_noalliance.rml");
     leave("hero_pve_popup.rml");
-    expectSettled(screen);
+    expectSettledOnceAnswered();
 }
 
 /// With an alliance behind it, the hero fights a creature from the creature's tile.
@@ -3098,7 +3102,7 @@ TEST_F(PlayJourney, TheHeroFightsACreatureForItsAlliance) {
               localize("heropvereport_experience", {{"experience", Hero::current()->experience() - experience}}));
     EXPECT_NE(screen.text("damage"), "");
     leave("hero_pve_report.rml");
-    expectSettled(screen);
+    expectSettledOnceAnswered();
 }
 
 /// A wolf slain by the hero leaves iron and leather, from which the enchanters hall forges a first helm that the hero
@@ -3218,7 +3222,7 @@ TEST_F(PlayJourney, TheSpoilsOfAWolfForgeTheHerosFirstHelm) {
     screen.shoot("play_first_helm");
     tapWhenShown("equip_btn");
     ASSERT_TRUE(client.runUntil([&] { return helm()->equip_slot() == 1; }));
-    expectSettled(screen);
+    expectSettledOnceAnswered();
 }
 
 /// An army that reaches a resource tile holds it and gathers there; the tile's popup, opened by its holder, tells how
@@ -3391,7 +3395,7 @@ TEST_F(PlayJourney, AGatheringArmyHoldsItsTileWhosePopupCallsItHome) {
         << "the army leaves the mine for home";
     EXPECT_EQ(owned("pi_march_recall"), recallsLeft - 1);
     journey.sandbox.holdClock(false);
-    expectSettled(screen);
+    expectSettledOnceAnswered();
 }
 
 /// An army that carries off all the gold a mine holds empties it: the mine is gone from the map, and its popup, left
@@ -3450,7 +3454,7 @@ TEST_F(PlayJourney, AnArmyThatEmptiesAGoldMineClosesTheMinesPopup) {
     journey.sandbox.advanceClock(std::max(0.0, gather()->dest_time() - journey.sandbox.advanceClock(0)) + 1);
     ASSERT_TRUE(client.runUntil([&] { return !gather(); })) << "the army is home";
     journey.sandbox.holdClock(false);
-    expectSettled(screen);
+    expectSettledOnceAnswered();
 }
 
 /// Another player's army that gathers on a resource tile holds it: the tile's popup offers to attack the army, and the
@@ -3511,7 +3515,7 @@ TEST_F(PlayJourney, AnotherPlayersGatheringArmyIsAttackedFromItsTilesPopup) {
     journey.sandbox.holdClock(false);
     readNewestReport("battle_report.rml", "play_gatherer_beaten");
     leave("battle_report.rml");
-    expectSettled(screen);
+    expectSettledOnceAnswered();
 }
 
 /// A gold mine that another player's army works is fought for from the mine's own menu, as a plain resource tile.
@@ -3600,7 +3604,7 @@ TEST_F(PlayJourney, AnotherPlayersArmyOnAGoldMineIsAttackedFromTheMinesMenu) {
     EXPECT_NE(screen.text("scout_troops"), localize("report_no_troops")) << "the miners' troops";
     screen.shoot("play_gold_mine_scout_report");
     leave("scout_report.rml");
-    expectSettled(screen);
+    expectSettledOnceAnswered();
 }
 
 /// An army raids a bandit camp, carries its loot home and the report of the raid names the camp.
@@ -3623,7 +3627,7 @@ TEST_F(PlayJourney, AnArmyRaidsABanditCampAndReadsOfItsLoot) {
     EXPECT_EQ(screen.text("defender_name"), localize("pve_city_bandits_name"));
     EXPECT_NE(screen.text("loot").find(localize("cur_food_name")), std::string::npos) << screen.text("loot");
     leave("battle_report.rml");
-    expectSettled(screen);
+    expectSettledOnceAnswered();
 }
 
 /// An army sent from a bandit camp's menu raids it, and for a while the camp's tile shows the raid's result: the
@@ -3680,7 +3684,7 @@ TEST_F(PlayJourney, ARaidedBanditCampShowsTheRaidsResultOnTheMap) {
     client.advance(1);
     screen.shoot("play_camp_raided");
     journey.sandbox.holdClock(false);
-    expectSettled(screen);
+    expectSettledOnceAnswered();
 }
 
 /// Cities wear their owners' cosmetics on the map: an established rival's city stands in the keep's skin. A player who
@@ -3773,7 +3777,7 @@ TEST_F(PlayJourney, CitiesOnTheMapWearTheirOwnersCosmeticsAndARazedOneTheVictors
     client.advance(1);
     screen.shoot("play_city_razed_mark");
     journey.sandbox.holdClock(false);
-    expectSettled(screen);
+    expectSettledOnceAnswered();
 }
 
 /// Where the kingdom has the map's overlays wait their turn, the names over other players' cities come from the queue
@@ -3798,7 +3802,7 @@ TEST_F(PlayJourney, WithOverlaysDelayedTheNamesOverRivalsCitiesComeFromTheQueue)
     rival->markDirty();
     ASSERT_TRUE(client.runUntil([&] { return named(rival) && TileOverlayManager::GetInstance().pendingCount() == 0; }));
     screen.shoot("play_overlays_delayed");
-    expectSettled(screen);
+    expectSettledOnceAnswered();
 }
 
 /// The hero page puts a crafted helm on its slot and opens the hero's skill tree.
@@ -4276,7 +4280,7 @@ TEST_F(PlayJourney, TheBlackMarketsGuardianShowsTheHerosBlowAWhileAndStandsAgain
         journey.sandbox.advanceClock(30);
         return !marching("hero_market");
     })) << "the hero comes home";
-    expectSettled(screen);
+    expectSettledOnceAnswered();
 }
 
 /// The black market's store, open while the event ends with the hero inside, follows the kingdom: the hero is sent out
@@ -4482,7 +4486,7 @@ TEST_F(PlayJourney, AGatheringArmyComesHomeAndItsReportTellsWhatItBrought) {
     press("tile_goto");
     ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "Field"; }));
     ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("resource_gather_report.rml"); }));
-    expectSettled(screen);
+    expectSettledOnceAnswered();
 }
 
 } // namespace

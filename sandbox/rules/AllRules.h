@@ -95,6 +95,8 @@ void addSkillRules(Rules& rules);
 /// Learning for the player, in one call, the other skills that a skill's next levels ask for.
 void addSkillRequirementRules(Rules& rules);
 void addSpeedupSplitRules(Rules& rules);
+/// The tiers of speed-ups: which work names one, and which items it then takes.
+void addSpeedupTierRules(Rules& rules);
 void addSpenderRules(Rules& rules);
 void addSubscriptionRules(Rules& rules);
 void addTimedQuestRules(Rules& rules);
@@ -132,6 +134,7 @@ inline Rules allRules() {
     addCaptureRules(rules);
     addServiceRules(rules);
     addItemRules(rules);
+    addSpeedupTierRules(rules);
     addHeroRules(rules);
     addHeroItemRules(rules);
     addVipRules(rules);

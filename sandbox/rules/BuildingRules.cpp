@@ -8,6 +8,7 @@
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/ResearchRules.h"
+#include "sandbox/rules/SpeedupTiers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -254,8 +255,9 @@ double freeTime(const Call& call) {
 /// The premium price of finishing that work at once and of the resources that it lacks, worked out as the client does
 /// it, so that the client's offer only says that the player agreed to pay. An offer below it is refused: the client's
 /// idea of the price is out of date.
-void chargePremiumPrice(Call& call, double seconds, const Value& missing, double missingItemsPrice) {
-    double price = missingItemsPrice + (seconds <= freeTime(call) ? 1 : coveringPrice(call, "SpeedUp", seconds));
+void chargePremiumPrice(Call& call, double seconds, std::string_view tier, const Value& missing,
+                        double missingItemsPrice) {
+    double price = missingItemsPrice + (seconds <= freeTime(call) ? 1 : coveringPrice(call, "SpeedUp", seconds, tier));
     for (const auto& [uid, amount] : missing.fields())
         price +=
             coveringPrice(call, call.row("Currency", "uid", std::string(uid))["favor_type"].text(), amount.number());
@@ -290,7 +292,8 @@ void work(Call& call, const Value& building, std::string_view action, int level,
     const double seconds = timeOf(call, kind, level);
     begin(call, building, action, seconds);
     if (payment != Payment::Wait) {
-        chargePremiumPrice(call, seconds, missing, missingItemsPrice);
+        const SpeedupTiers tiers = levelTiers(call, levelOf(kind, level));
+        chargePremiumPrice(call, seconds, tiers.empty() ? "" : tiers.front(), missing, missingItemsPrice);
         finish(call, building);
     }
 }

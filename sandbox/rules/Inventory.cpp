@@ -126,12 +126,13 @@ Value premiumPrices(const Call& call, const Value& item, double count) {
     return prices;
 }
 
-double coveringPrice(const Call& call, std::string_view type, double value) {
+double coveringPrice(const Call& call, std::string_view type, double value, std::string_view tier) {
     if (!(value >= 1))
         return 0;
     std::vector<Value> offered;
     for (const Value& item : call.content.sheet("FavorItem").items()) {
-        if (item["type"] == type && item["value"].number() > 0 && item["purchasable"].truthy())
+        if (item["type"] == type && item["value"].number() > 0 && item["purchasable"].truthy() &&
+            item["item_tier"].text("") == tier)
             offered.push_back(item);
     }
     if (offered.empty())

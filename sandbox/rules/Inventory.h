@@ -23,8 +23,9 @@ double itemPrice(const Call& call, const Value& item);
 Value premiumPrices(const Call& call, const Value& item, double count);
 /// What covering `value` with items of a type costs in premium currency, as the client works it out: as many of the
 /// biggest items for sale as fit, then the smallest that covers the rest. Seconds for the type "SpeedUp", an amount of
-/// a resource for that resource's items. 0 for a value below 1, or when no such item is for sale.
-double coveringPrice(const Call& call, std::string_view type, double value);
+/// a resource for that resource's items. 0 for a value below 1, or when no such item is for sale. Only the items of
+/// the speed-up tier named count: by default those of none.
+double coveringPrice(const Call& call, std::string_view type, double value, std::string_view tier = {});
 
 /// Uses up that many of the requested item, which must be of one of the types, or pays for them if `buy` is set.
 Value consumeItems(Call& call, std::initializer_list<std::string_view> types, double count = 1);

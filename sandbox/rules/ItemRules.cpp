@@ -14,6 +14,7 @@
 #include "sandbox/rules/Missiles.h"
 #include "sandbox/rules/PlayerNames.h"
 #include "sandbox/rules/ResearchRules.h"
+#include "sandbox/rules/SpeedupTiers.h"
 #include "sandbox/rules/TroopRules.h"
 #include "sandbox/rules/WorldLayout.h"
 
@@ -122,12 +123,41 @@ Value useAllResources(Call& call) {
     return Value::map();
 }
 
+/// The bonuses of the time that a speed-up takes off follow its tier; those of the base tier add the general bonus
+/// and the one of the item's type.
 double secondsOf(const Call& call, const Value& speedup) {
-    ExtraBonuses extras = {{"speedup_time_bonus", NamedBonusFormula::kPercentage}};
-    if (speedup["type"] != "SpeedUp")
-        extras.push_back({strings::lower(speedup["type"].text()) + "_time_bonus", NamedBonusFormula::kPercentage});
-    const BonusParams params = {{"speedup_tier", 1}};
+    const int tier = speedupTierOf(call, speedup);
+    ExtraBonuses extras;
+    if (tier <= 1) {
+        extras.push_back({"speedup_time_bonus", NamedBonusFormula::kPercentage});
+        if (speedup["type"] != "SpeedUp")
+            extras.push_back({strings::lower(speedup["type"].text()) + "_time_bonus", NamedBonusFormula::kPercentage});
+    }
+    const BonusParams params = {{"speedup_tier", tier}};
     return BonusCalculator::RoundUp(applyBonuses(call, speedup["value"].number(), "speedup_time", params, extras));
+}
+
+/// The tiers of the work that the call speeds up, from the kingdom's own records. The city's healing, and the work
+/// whose sheets name no tier, take the speed-ups of none.
+SpeedupTiers workTiers(const Call& call, const Value& type) {
+    const std::string target = call.params["speedup_target"].text("");
+    if (type == "Training") {
+        const std::string key = kCityKey + "." + target + "." + call.params["speedup_target_2"].text("");
+        return trainingTiers(call, call.player.record("training", key)["unit_id"]);
+    }
+    if (type == "Building") {
+        const Value building = call.player.record("building", kCityKey + "." + target);
+        const Value kind = call.findRow("Building", "id", building["building_id"]);
+        const int level = building["level"].integer() + (building["action"] == "upgrade" ? 1 : 0);
+        return level >= 1 ? levelTiers(call, kind["levels"].at(static_cast<std::size_t>(level) - 1)) : SpeedupTiers{};
+    }
+    if (type == "Research") {
+        const Value research = call.findRow("Research", "id", call.params["speedup_target"].integer(-1));
+        const int level = call.player.record("research", target)["level"].integer();
+        return level >= 1 ? levelTiers(call, research["levels"].at(static_cast<std::size_t>(level) - 1))
+                          : SpeedupTiers{};
+    }
+    return {};
 }
 
 Value useSpeedup(Call& call) {
@@ -135,6 +165,7 @@ Value useSpeedup(Call& call) {
     require(type == "Building" || type == "Research" || type == "Training" || type == "Healing" ||
                 type == "TileExpansion" || type == "AllianceResearchV2",
             "item_use_on_timer");
+    requireSpeedupOfTier(requestedItem(call), workTiers(call, type));
     const double count = requestedCount(call, "amount");
     // The wall's traps are trained and mended by speed-ups of their own.
     const bool atWall = call.params["speedup_target"].integer(-1) == kWallLocation;

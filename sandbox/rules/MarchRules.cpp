@@ -1,5 +1,6 @@
 #include "base/Json.h"
 #include "game/military/marches/maths/MarchMaths.h"
+#include "game/military/marches/maths/MarchTypes.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/BeastMarches.h"
@@ -19,6 +20,7 @@
 #include "sandbox/rules/PrivateTiles.h"
 #include "sandbox/rules/ProfileStats.h"
 #include "sandbox/rules/RuinMarches.h"
+#include "sandbox/rules/SpeedupTiers.h"
 #include "sandbox/rules/Trades.h"
 #include "sandbox/rules/TroopRules.h"
 #include "sandbox/rules/WorldLayout.h"
@@ -862,6 +864,12 @@ Value speedUpMarch(Call& call) {
     const double allowed = bonusValue(call, march["type"].text() + "_speedup_limit");
     require(march["state"] != kAdvancing || allowed <= 0 || march["speedup_used"].number() < allowed,
             "marchintroop_speedup_error_desc");
+    // A hero's march would take the tiers of the creature that it heads for, and the sample's creatures name none.
+    namespace type = WorldMapArmyGlobals::type;
+    const std::string marchType = march["type"].text("");
+    const bool hasHero = marchType == type::HERO || marchType == type::HERO_ESCAPE || marchType == type::HERO_ATTACK ||
+                         marchType == type::HERO_MARKET;
+    requireSpeedupOfTier(requestedItem(call), hasHero ? SpeedupTiers{} : marchTiers(call, march["troops"]));
     const Value item = consumeItems(call, {"March"});
     const double share = item["speedup_share"].number(kDefaultSpeedupShare);
     const double left = std::max(0.0, march["dest_time"].number() - call.now);

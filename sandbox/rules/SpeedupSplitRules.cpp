@@ -26,6 +26,8 @@ Value splitSpeedup(Call& call) {
     const double limit = option["seconds_per_period"].number() * option["periods"].number(1);
     require(larger["type"].text() == "SpeedUp" && value <= limit && value != size && std::fmod(value, size) == 0,
             "speedup_split_error_option");
+    // The pieces keep the tier of the speed-up they come from, so that a split opens no work to it.
+    require(larger["item_tier"].text("") == smaller["item_tier"].text(""), "speedup_split_error_option");
     takeItems(call, larger["uid"].text(), 1);
     const double made = value / size;
     giveItems(call, smaller["uid"].text(), made);

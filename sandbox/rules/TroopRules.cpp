@@ -6,6 +6,7 @@
 #include "sandbox/rules/CityBuildingQueue.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Inventory.h"
+#include "sandbox/rules/SpeedupTiers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -190,8 +191,9 @@ void requireTrainingBuilding(const Call& call, const Value& unit, int slot) {
 
 /// What finishing an order at once costs in premium currency, as the client works it out: its time in speed-ups, and
 /// what the player lacks of its costs at each resource's premium rate.
-Value instantPrice(Call& call, const Value& costs, double seconds) {
-    Value price{{"cur_favor", coveringPrice(call, "SpeedUp", seconds)}};
+Value instantPrice(Call& call, const Value& unit, const Value& costs, double seconds) {
+    const SpeedupTiers tiers = trainingTiers(call, unit["id"]);
+    Value price{{"cur_favor", coveringPrice(call, "SpeedUp", seconds, tiers.empty() ? "" : tiers.front())}};
     Value lacking = Value::map();
     for (const auto& [uid, cost] : costs.fields()) {
         const Value currency = call.findRow("Currency", "uid", std::string(uid));
@@ -210,8 +212,8 @@ Value instantPrice(Call& call, const Value& costs, double seconds) {
 
 /// Pays the premium price, which the client's offer must reach, and what the player has of the resources; the price
 /// covers the rest.
-void payAtOnce(Call& call, const Value& costs, double seconds, const Value& offer) {
-    const Value price = instantPrice(call, costs, seconds);
+void payAtOnce(Call& call, const Value& unit, const Value& costs, double seconds, const Value& offer) {
+    const Value price = instantPrice(call, unit, costs, seconds);
     for (const auto& [uid, amount] : price.fields())
         require(offer[uid].number() >= amount.number(), "building_error_no_price");
     require(price["cur_favor"].number() > 0, "building_error_no_price");
@@ -261,7 +263,7 @@ Value trainUnits(Call& call) {
     const Value premium =
         call.params["instant_train_costs_json"].isPresent() ? call.json("instant_train_costs_json") : Value::map();
     if (!premium.empty()) {
-        payAtOnce(call, costs, trainingTime(call, unit, count), premium);
+        payAtOnce(call, unit, costs, trainingTime(call, unit, count), premium);
         addTroops(call, unit, "unit_count", count);
         return {};
     }
@@ -337,8 +339,9 @@ Value heal(Call& call, int location) {
     const Value premium =
         call.params["instant_heal_costs_json"].isPresent() ? call.json("instant_heal_costs_json") : Value::map();
     const bool atOnce = !premium.empty();
+    // Healing takes the speed-ups of no tier.
     if (atOnce)
-        payAtOnce(call, costs, seconds, premium);
+        payAtOnce(call, Value(), costs, seconds, premium);
     else
         charge(call, costs);
     for (const auto& [unit, count] : chosen) {
@@ -426,7 +429,7 @@ Value convertUnits(Call& call) {
     const Value premium =
         call.params["instant_convert_costs_json"].isPresent() ? call.json("instant_convert_costs_json") : Value::map();
     if (!premium.empty()) {
-        payAtOnce(call, costs, seconds, premium);
+        payAtOnce(call, target, costs, seconds, premium);
         addTroops(call, source, "unit_count", -count);
         addTroops(call, target, "unit_count", count);
         return {};

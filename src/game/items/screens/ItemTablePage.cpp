@@ -4,6 +4,7 @@
 #include "framework/engine/Localizator.h"
 #include "framework/scene/navigation/UINavScene.h"
 #include "framework/ui/documents/Documents.h"
+#include "game/alliance/AllianceResearch.h"
 #include "game/alliance/AllianceUtils.h"
 #include "game/app/GameUtils.h"
 #include "game/app/PlayerContext.h"
@@ -11,6 +12,7 @@
 #include "game/city/City.h"
 #include "game/items/EmpireInventory.h"
 #include "game/items/catalogue/costs/ItemShop.h"
+#include "game/items/catalogue/definition/ItemOrder.h"
 #include "game/items/catalogue/display/ChestOpening.h"
 #include "game/items/catalogue/use/FavorTableViewPopupVariant.h"
 #include "game/items/cells/DonateAllUseAllUtils.h"
@@ -20,6 +22,10 @@
 #include "game/items/screens/ItemCellList.h"
 #include "game/items/screens/ItemScreens.h"
 #include "game/items/store/ItemStoreLists.h"
+#include "game/military/marches/Army.h"
+#include "game/military/troops/TroopOrders.h"
+#include "game/research/EmpireResearch.h"
+#include "game/world/tiles/EmpireTileExpansion.h"
 #include "platform/app/ServerTime.h"
 
 #include <algorithm>
@@ -87,11 +93,56 @@ class ItemTablePage final : public DocumentController {
                 if (std::ranges::find(items, item) == items.end())
                     items.push_back(item);
         }
+        if (const std::optional<std::vector<std::string>> tiers = workTiers())
+            items = ItemOrder::filterByItemSpeedupTiers(std::move(items), *tiers);
         if (param("hide_purchaseables"_k))
             std::erase_if(items, [](const FavorItem* item) { return item->getCount() <= 0; });
         // What the player has comes first, since it costs nothing.
         sortBy(items, [](const FavorItem* item) { return item->getCount() <= 0; });
         return items;
+    }
+
+    /// The tiers of speed-ups that the work being sped up takes: only speed-ups of these tiers apply to it, and to work
+    /// of no tier only the speed-ups of none. None where the page speeds nothing up.
+    std::optional<std::vector<std::string>> workTiers() const {
+        if (const Value armyKey = param("army_key"_k)) {
+            const Ref<Army> army = Army::Get(armyKey.text());
+            return army ? army->getItemSpeedupTiers() : std::vector<std::string>();
+        }
+        const Value type = param("speedup_type"_k);
+        if (!type)
+            return std::nullopt;
+        const Ref<City> city = City::current();
+        const int target = param("speedup_target"_k).integer();
+        if (type == "Building")
+            return _building ? _building->getItemSpeedupTiers() : std::vector<std::string>();
+        if (type == "Training") {
+            const Ref<SyncedTraining> order =
+                city ? SyncedTraining::Get(city->id(), target, param("speedup_target_2"_k).integer()) : nullptr;
+            return order ? order->getItemSpeedupTiers() : std::vector<std::string>();
+        }
+        if (type == "Healing") {
+            const Ref<SyncedHealing> order = city ? SyncedHealing::Get(city->id()) : nullptr;
+            return order ? order->getItemSpeedupTiers() : std::vector<std::string>();
+        }
+        if (type == "Research") {
+            const Ref<EmpireResearch> research = EmpireResearch::Get(target);
+            return research ? research->getItemSpeedupTiers() : std::vector<std::string>();
+        }
+        if (type == "AllianceResearchV2") {
+            const Ref<AllianceResearch> research = AllianceResearch::GetForAlliance(target);
+            return research ? research->getItemSpeedupTiers() : std::vector<std::string>();
+        }
+        if (type == "TileExpansion") {
+            const Ref<EmpireTileExpansion> expansion = EmpireTileExpansion::Get(target);
+            return expansion ? expansion->getItemSpeedupTiers() : std::vector<std::string>();
+        }
+        if (type == "EmpireTileExpansionRepairing") {
+            for (const Ref<EmpireTileExpansionRepairing>& repair : EmpireTileExpansionRepairing::GetAll())
+                if (repair->speedupTarget() == target)
+                    return repair->getItemSpeedupTiers().value_or(std::vector<std::string>());
+        }
+        return std::vector<std::string>();
     }
 
     Ref<ItemCellRecord> itemCell(const FavorItem& item) const {

@@ -952,6 +952,13 @@ TEST_F(CraftingJourney, ATimedEnchantmentGoesOnTheGearForItsPriceAndEndsOnTime) 
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("buff_apply_1"); }));
     EXPECT_TRUE(journey.screen.isVisible("buff_apply_2")) << "a buff for every type fits a blade too";
     EXPECT_FALSE(journey.screen.isVisible("buff_active"));
+    // The blade takes all five of the page's actions, and each lies whole on the screen with its name inside it.
+    for (const char* action : {"set_btn", "gems_btn", "disenchant_btn", "enchant_btn", "improve_btn"}) {
+        ASSERT_TRUE(journey.screen.isVisible(action)) << action;
+        EXPECT_TRUE(journey.screen.isUncovered(action)) << action;
+        const Ref<rml::Element> button = journey.screen.find(action);
+        EXPECT_LE(button->GetScrollWidth(), button->GetClientWidth() + 1) << action << " holds its name";
+    }
 
     journey.screen.tap("buff_apply_1");
     ASSERT_TRUE(journey.client.runUntil([] { return item(1)->hasBuff(); }));

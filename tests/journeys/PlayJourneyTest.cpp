@@ -440,6 +440,16 @@ protected:
     void swap(int first, int second) {
         press("nav_more");
         press("more_edit_city");
+        // The hint of the swap stands over the quest bar, which it hides whole: no edge of the bar shows beside it.
+        ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("edit_hint"); }));
+        if (screen.isVisible("quest_bar")) {
+            const RectF hint = screen.find("edit_hint")->GetRenderedBounds();
+            const RectF bar = screen.find("quest_bar")->GetRenderedBounds();
+            EXPECT_TRUE(hint.left() <= bar.left() && hint.right() >= bar.right() && hint.top() <= bar.top() &&
+                        hint.bottom() >= bar.bottom())
+                << "hint " << hint.left() << "," << hint.top() << "-" << hint.right() << "," << hint.bottom() << " bar "
+                << bar.left() << "," << bar.top() << "-" << bar.right() << "," << bar.bottom();
+        }
         tapCity(first);
         tapCity(second);
         press("accept");
@@ -706,6 +716,12 @@ TEST_F(PlayJourney, ANewPlayerPlaysByTapsAndFindsItAllAgainAfterAStart) {
     ASSERT_TRUE(client.runUntil([] { return !MailData::GetInstance().isMailboxWorking(); }));
     client.advance(0.5);
     EXPECT_EQ(screen.text("subject_label_p"), "Welcome to the kingdom");
+    {
+        // The mailbox's tabs keep the same margin from both sides of the screen.
+        const RectF first = screen.find("inbox")->GetRenderedBounds();
+        const RectF last = screen.find("notice")->GetRenderedBounds();
+        EXPECT_NEAR(first.left(), screen.context().GetDimensions().w - last.right(), 1);
+    }
     screen.shoot("play_mail");
     press("nav_back_btn");
     EXPECT_FALSE(screen.isOpen("mail_home.rml"));
@@ -1206,6 +1222,8 @@ TEST_F(PlayJourney, TheWorldMapsInfoAndBoostsOpenWhatTheyName) {
     tapOnMap(nearestTile(ownCity));
     tapRadial("Boosts");
     ASSERT_TRUE(reaches("v_buff_main.rml"));
+    EXPECT_TRUE(client.runUntil([&] { return screen.text("top_title") == localize("buff_main_title"); }))
+        << "the page's bar names it: " << screen.text("top_title");
     const Ref<rml::Element> shield = boostRow(localize("buff_truce_name"));
     ASSERT_TRUE(shield) << screen.text("boosts");
     EXPECT_EQ(shield->GetElementById("status")->GetInnerText(), localize("buff_main_inactive"));
@@ -1563,6 +1581,7 @@ TEST_F(PlayJourney, TheSiloPreparesAMissileThatThePlayerAimsAtABotsCityFromTheMa
     tapCity(kSilo);
     ASSERT_TRUE(reaches("build_missile_silo_upgrade.rml"));
     ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("prepare_btn"); }));
+    EXPECT_EQ(screen.text("top_title"), "Missile silo") << "the page's bar names it";
     EXPECT_EQ(screen.text("selected_name"), "Strike missile");
     EXPECT_EQ(screen.text("slot_state"), "Empty slot");
     EXPECT_EQ(screen.childTexts("missile_list"),
@@ -2668,6 +2687,9 @@ TEST_F(PlayJourney, ThePlayerJoinsAnAllianceByItsTagOpensItsGiftsAsksForHelpAndC
 
     press("chat_bar");
     ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "Chat"; }));
+    // A tab's count of unread messages stands clear of its name.
+    if (screen.isVisible("badge_alliance"))
+        EXPECT_FALSE(screen.overlap("badge_alliance", "tab_label_alliance"));
     press("tab_alliance");
     client.advance(1);
     screen.type("input", "Hello, wardens");

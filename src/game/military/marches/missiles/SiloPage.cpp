@@ -23,6 +23,7 @@ int SiloPage::slot() const {
 }
 
 void SiloPage::onLoad() {
+    publish("getTopTitle", [] { return "build_missile_silo_upgrade"; });
     // The page is opened with the silo's building data, or from a tile popup with only the slot and the tile.
     const int builtLevel = param("level"_k).integer();
     setLocalizedText("level", builtLevel > 0 ? "building_level" : "building_not_built", {{"level", builtLevel}});

@@ -556,9 +556,14 @@ void CityTileDelegate::BuffCity(WorldMapTile&) const {
                                                           if (UIBottomBar* shown = UIBottomBar::Existing())
                                                               shown->show();
                                                       })}});
+    if (!document)
+        return;
     // The page leaves the navigation's stack as its other pages do; its unload shows the bottom bar again.
-    if (document)
-        PageView::BindView(document, "buff_main", [] { popDocument(); });
+    PageView::BindView(document, "buff_main", [] { popDocument(); });
+    // The bar above the page names it; the bar was drawn when the page arrived, before it had a title.
+    document->GetScope().set("getTopTitle"_k, Value::function([] { return Value("buff_main_title"); }));
+    if (navigation->topDocument() == document)
+        navigation->updateNavScene(document);
 }
 
 } // namespace veldrane

@@ -11,6 +11,7 @@
 #include "sandbox/rules/Crafting.h"
 #include "sandbox/rules/HeroRules.h"
 #include "sandbox/rules/Inventory.h"
+#include "sandbox/rules/Requirements.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,11 +81,11 @@ int allianceResearchLevel(const Call& call, const Value& research) {
     return level;
 }
 
-/// Buildings, other researches (the alliance's at its own level), gear and crafting materials; `levels` overrides the
-/// player's research levels while a plan is worked out.
+/// Buildings, other researches (the alliance's at its own level), gear, crafting materials, heroes, bonuses and
+/// skills; `levels` overrides the player's research levels while a plan is worked out.
 void requireMet(const Call& call, const Value& entry, const std::map<std::string, int, std::less<>>& levels = {}) {
     for (const auto& [uid, needed] : entry["requirements"].fields()) {
-        int have = 0;
+        double have = 0;
         if (const auto planned = levels.find(uid); planned != levels.end())
             have = planned->second;
         else if (const Value research = call.findRow("Research", "uid", std::string(uid)); research.isPresent())
@@ -96,10 +97,12 @@ void requireMet(const Call& call, const Value& entry, const std::map<std::string
         else if (const Value recipe = call.findRow("CraftRecipe", "uid", std::string(uid)); recipe.isPresent())
             have = bestGearQuality(call, recipe);
         else if (const Value material = call.findRow("CraftResource", "uid", std::string(uid)); material.isPresent())
-            have = static_cast<int>(craftStock(call, material["id"]));
+            have = craftStock(call, material["id"]);
+        else if (const std::optional<double> held = heldForRequirement(call, uid))
+            have = *held;
         else
             throw Refusal("research_error_requirements");
-        require(have >= needed.integer(), "research_error_requirements");
+        require(have >= needed.number(), "research_error_requirements");
     }
 }
 

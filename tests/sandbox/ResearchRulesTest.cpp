@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace veldrane::sandbox {
@@ -107,6 +108,36 @@ TEST_F(ResearchRules, GearAndMaterialsThatALevelAsksForMustBeHeld) {
     EXPECT_EQ(call("city/start_research", start(kWarding)), "");
     EXPECT_EQ(research(kWarding)["level"].integer(), 2);
     EXPECT_EQ(player()["EmpireCraftResource"]["3"]["item_count"].integer(), 2);
+}
+
+/// Each level of the vanguard's muster asks for one more thing: Bram, two heroes of level 2, an embassy's room for
+/// reinforcements, the drake's ember scales, and the player's drill. None is spent.
+TEST_F(ResearchRules, TheMustersLevelsWaitForHeroesABonusAndSkills) {
+    constexpr int kVanguard = 2009;
+    const struct {
+        const char* asks;
+        std::function<void(Call&)> give;
+    } levels[] = {
+        {"Bram", [](Call& call) { call.player.set("hero", "2", {{"level", 1}}); }},
+        {"a second hero of level 2", [](Call& call) { call.player.set("hero", "2", {{"level", 2}}); }},
+        {"an embassy", [](Call& call) { call.player.set("building", "1.31", {{"building_id", 30}, {"level", 1}}); }},
+        {"ember scales", [](Call& call) { call.player.set("boundbeastskill", "1.301", {{"level", 1}}); }},
+        {"drill", [](Call& call) { call.player.set("boundplayerskill", "204", {{"level", 1}}); }},
+    };
+    for (int level = 1; level <= 5; ++level) {
+        const auto& [asks, give] = levels[level - 1];
+        if (level == 2) {
+            server->change(userId, [](Call& call) { call.player.set("hero", "1", {{"level", 2}}); });
+            EXPECT_EQ(call("city/start_research", start(kVanguard)), "research_error_requirements") << "one hero";
+        }
+        EXPECT_EQ(call("city/start_research", start(kVanguard)), "research_error_requirements") << asks;
+        server->change(userId, give);
+        EXPECT_EQ(call("city/start_research", start(kVanguard)), "") << asks;
+        later(60);
+        EXPECT_EQ(research(kVanguard)["level"].integer(), level) << asks;
+    }
+    EXPECT_EQ(player()["hero"]["2"]["level"].integer(), 2);
+    EXPECT_EQ(player()["boundplayerskill"]["204"]["level"].integer(), 1);
 }
 
 /// Command's second level asks for the alliance's Bulwark: it counts at the level the player's alliance has reached.

@@ -4,6 +4,9 @@
 #include <string>
 #include <string_view>
 
+// The sandbox compiles this file too, so that it reads a requirement's parameters as the client does. It may include
+// only `base`.
+
 /// The parts of a requirement uid such as "req_heroes_level?level=10".
 namespace veldrane::RequirementUid {
 

@@ -3,6 +3,7 @@
 #include "game/app/PlayerContext.h"
 #include "game/app/utils/PopupUtils.h"
 #include "game/buildings/model/Building.h"
+#include "game/buildings/model/BuildingSlot.h"
 #include "game/cityscene/buildings/RenderBuilding.h"
 #include "game/cityscene/map/CityBuildingEdit.h"
 #include "game/cityscene/map/MapScene.h"
@@ -51,7 +52,14 @@ bool MapScene::isBuildingSameLevel(const RenderBuilding& building) const {
 }
 
 bool MapScene::isBuildingSameType(const RenderBuilding& building) const {
-    return _editSelectedBuilding && building.getSlotLocation() == _editSelectedBuilding->getSlotLocation();
+    if (!_editSelectedBuilding)
+        return false;
+    // The slots' own definitions say where each stands (urban, rural ...); a slot without one stands nowhere.
+    const auto location = [](int slotId) {
+        const BuildingSlot* slot = getBuildingSlot(slotId);
+        return slot ? slot->location() : std::string();
+    };
+    return location(building.getSlotId()) == location(_editSelectedBuilding->getSlotId());
 }
 
 void MapScene::beginBuildingEditMode() {

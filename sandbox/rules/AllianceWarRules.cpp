@@ -419,6 +419,12 @@ int maxSlots(Call& call) {
     return constant(call, "MAX_WAR_SLOTS").integer(kDefaultMaxSlots);
 }
 
+/// The places of a rally that members take as they come. Each place past them is unlocked by the member who takes it,
+/// for what the cost row of that place asks, up to the rally's last place. Without the setting every place is open.
+int openSlots(Call& call) {
+    return std::clamp(constant(call, "OPEN_WAR_SLOTS").integer(maxSlots(call)), 1, std::max(1, maxSlots(call)));
+}
+
 /// A war as one of its sides sees it. To anyone else, whose alliance would learn the rally's troops, there is none.
 Value warInfo(Call& call) {
     const Value war = call.kingdom.record("war", call.text("attacker_id") + "." + call.text("war_id"));
@@ -578,7 +584,7 @@ void joinRally(Call& call, Dice&) {
         bool joined = false;
         for (const auto& [id, slot] : war["slots"].fields())
             joined = joined || slot["user_id"].integer() == call.player.id();
-        if (joined || slotCount(war) >= maxSlots(call))
+        if (joined || slotCount(war) >= openSlots(call))
             continue;
         call.perform("alliancewar/join_war", {{"war_id", war["war_id"]}, {"troops", halfOfTroops(call.player)}});
         return;
@@ -649,8 +655,8 @@ Value declareWar(Call& call) {
     return {{"war_id", started["war_id"]}};
 }
 
-/// A member joins a rally of the alliance. A full rally answers with an error in its data, unless the member pays for
-/// a reserved place.
+/// A member joins a rally of the alliance. Once its open places are taken, the rally answers with an error in its data,
+/// unless the member pays for a reserved place: the next one, which the client prices by the same cost row.
 Value joinWar(Call& call) {
     const int own = allianceOf(call, call.player.id())["id"].integer();
     require(own > 0, "alliance_error_not_member");
@@ -662,10 +668,11 @@ Value joinWar(Call& call) {
         require(slot["user_id"].integer() != call.player.id(), "alliancewar_error_already_joined");
     const int taken = slotCount(war);
     const int slotId = nextSlotId(war);
-    if (taken >= maxSlots(call)) {
-        if (!call.flag("use_reserved_slot"))
+    const bool reserved = taken >= openSlots(call);
+    if (reserved) {
+        if (!call.flag("use_reserved_slot") || taken >= maxSlots(call))
             return {{"error", "alliancewarcontrollerpopup_slot_already_claimed"}};
-        // The reserved place costs what the sheet asks for the next place; past the sheet's last row there is none.
+        // The reserved place costs what the sheet asks for it; past the sheet's last row there is none.
         const Value cost = call.findRow("AllianceWarSlotCost", "id", taken + 1);
         if (!cost.isPresent())
             return {{"error", "alliancewarcontrollerpopup_slot_already_claimed"}};
@@ -682,7 +689,7 @@ Value joinWar(Call& call) {
     enlist(march, war);
     saveMarch(call.kingdom, call.player, march, call.now);
     Value slot = memberSlot(call, slotId, march, kSlotMarching);
-    slot.set("reserved", taken >= maxSlots(call));
+    slot.set("reserved", reserved);
     slots.set(Key(std::to_string(slotId)), slot);
     war.set("slots", slots);
     tellMarchSent(call.player, march);

@@ -4,6 +4,7 @@
 #include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/WorldLayout.h"
 #include "support/TemporaryDirectory.h"
 
@@ -711,23 +712,56 @@ TEST_F(AllianceRulesTest, ADeclaredRallyGathersForItsOptionAndMembersJoinOnce) {
     EXPECT_EQ(records(3, "army")["1.1"]["type"], "rally");
     EXPECT_EQ(records(3, "city_unit")["1.1"]["unit_count"], 55);
 
-    // Once every place is taken, a reserved one costs what the sheet asks for the next: past its last row there is
-    // none to claim, paid or free.
+    // Once the five open places are taken, a member is turned away unless it pays for the next place what its cost row
+    // asks; past the rally's tenth place there is none to claim, paid or free.
     const std::string warKey = began[0]["alliance_id"].text() + "." + began[0]["war_id"].text();
-    server->change(1, [&](Call& call) {
-        Value war = call.kingdom.record("war", Key(warKey));
-        Value slots = war["slots"];
-        for (int id = 3; id <= 10; ++id)
-            slots.set(Key(std::to_string(id)), {{"slot_id", id}, {"user_id", 100 + id}});
-        war.set("slots", slots);
-    });
+    const auto fillUpTo = [&](int last) {
+        server->change(1, [&](Call& call) {
+            Value war = call.kingdom.record("war", Key(warKey));
+            Value slots = war["slots"];
+            for (int id = static_cast<int>(slots.table()->fieldCount()) + 1; id <= last; ++id)
+                slots.set(Key(std::to_string(id)), {{"slot_id", id}, {"user_id", 100 + id}});
+            war.set("slots", slots);
+        });
+    };
+    const auto commissions = [&](int userId, const std::string& item) {
+        return records(userId, "EmpireInventory")[Key(item)]["item_count"].integer(0);
+    };
+    fillUpTo(4);
     sessions["four"] = server->startSession("four")["session"]["key"].text();
     ASSERT_EQ(errorOf(call("four", "alliance/join_or_apply_alliance_by_tag", {{"tag", "IRW"}})), "");
-    Value reserved = withTroops;
-    reserved.set("use_reserved_slot", "true");
-    EXPECT_EQ(dataOf(call("four", "alliancewar/join_war", reserved))["error"],
+    ASSERT_EQ(dataOf(call("four", "alliancewar/join_war", withTroops))["slot_id"], 5) << "the last open place";
+    sessions["five"] = server->startSession("five")["session"]["key"].text();
+    ASSERT_EQ(errorOf(call("five", "alliance/join_or_apply_alliance_by_tag", {{"tag", "IRW"}})), "");
+    EXPECT_EQ(dataOf(call("five", "alliancewar/join_war", withTroops))["error"],
               "alliancewarcontrollerpopup_slot_already_claimed");
-    EXPECT_FALSE(records(4, "army")["1.1"].isPresent()) << "no march set out";
+    Value reserved = withTroops;
+    reserved.set("use_reserved_slot", "1");
+    ASSERT_EQ(commissions(5, "3305"), 1) << "a new player holds one rally commission";
+    EXPECT_EQ(errorOf(call("five", "alliancewar/join_war", reserved)), "userinventorycontroller_not_enough_items")
+        << "the sixth place asks for two";
+    EXPECT_FALSE(records(5, "army")["1.1"].isPresent()) << "no march set out";
+    server->change(5, [](Call& call) { giveItems(call, "pi_rally_commission", 1); });
+    const Value claimed = dataOf(call("five", "alliancewar/join_war", reserved));
+    ASSERT_EQ(claimed["slot_id"], 6) << json::encode(claimed);
+    EXPECT_EQ(commissions(5, "3305"), 0) << "both commissions are spent";
+    EXPECT_EQ(records(5, "army")["1.1"]["type"], "rally");
+    // The seventh place asks for what the store does not sell.
+    sessions["six"] = server->startSession("six")["session"]["key"].text();
+    ASSERT_EQ(errorOf(call("six", "alliance/join_or_apply_alliance_by_tag", {{"tag", "IRW"}})), "");
+    server->change(6, [](Call& call) { giveItems(call, "pi_mega_rally_commission", 5); });
+    ASSERT_EQ(dataOf(call("six", "alliancewar/join_war", reserved))["slot_id"], 7);
+    EXPECT_EQ(commissions(6, "3325"), 2) << "the seventh place takes three mega commissions";
+    EXPECT_EQ(commissions(6, "3305"), 1) << "and no rally commission";
+
+    fillUpTo(10);
+    sessions["seven"] = server->startSession("seven")["session"]["key"].text();
+    ASSERT_EQ(errorOf(call("seven", "alliance/join_or_apply_alliance_by_tag", {{"tag", "IRW"}})), "");
+    server->change(7, [](Call& call) { giveItems(call, "pi_mega_rally_commission", 10); });
+    EXPECT_EQ(dataOf(call("seven", "alliancewar/join_war", reserved))["error"],
+              "alliancewarcontrollerpopup_slot_already_claimed");
+    EXPECT_EQ(commissions(7, "3325"), 10) << "nothing is taken for a place that is not there";
+    EXPECT_FALSE(records(7, "army")["1.1"].isPresent()) << "no march set out";
 }
 
 /// A reinforcement marches to an ally's city, stands there while the city has room for it, and comes home when it

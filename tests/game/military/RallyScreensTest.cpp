@@ -30,9 +30,10 @@ protected:
 TEST_F(RallyScreens, JoiningIsRefusedForForeignWondersAndNewcomersOfATeleportEvent) {
     syncRecord("Province", "7", {{"status", 0}});
     syncRecord("Province", "8", {{"status", 6}});
-    const auto war = [](int leaderHome, int defended) {
+    const auto war = [](int leaderHome, int defended, int type = AllianceWar::kAllianceWarTypeWonder) {
         return make<AllianceWar>(Value{{"war_id", 1},
                                        {"alliance_id", 9},
+                                       {"war_type", type},
                                        {"attacker", {{"home_province_id", leaderHome}}},
                                        {"defender", {{"province_id", defended}}}});
     };
@@ -40,7 +41,13 @@ TEST_F(RallyScreens, JoiningIsRefusedForForeignWondersAndNewcomersOfATeleportEve
     client.frames(2);
     EXPECT_EQ(screen.text("description"), localize("alliancewar_cannot_rally_desc"));
     Popup::CloseAll();
+    EXPECT_FALSE(MarchUtil::ValidateJoinRally(*war(2, 7, AllianceWar::kAllianceWarTypeLineupWonder)));
+    Popup::CloseAll();
     EXPECT_TRUE(MarchUtil::ValidateJoinRally(*war(2, 8))) << "a super wonder";
+    EXPECT_TRUE(MarchUtil::ValidateJoinRally(*war(2, 7, AllianceWar::kAllianceWarTypeCity)))
+        << "a city in a wonder's province of another kingdom";
+    client.frames(2);
+    EXPECT_FALSE(screen.isOpen("error_popup.rml"));
     EXPECT_TRUE(MarchUtil::ValidateJoinRally(*war(1, 7)));
 
     const double now = serverTime();

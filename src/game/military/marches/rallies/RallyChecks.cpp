@@ -28,8 +28,9 @@ bool ValidateJoinRally(const AllianceWar& war) {
         return false;
     };
     if (war.attacker_home_province_id() != home) {
+        // Only a rally on a wonder is closed to members from another kingdom; one on a city there is open to them.
         const Ref<Province> defended = Province::getProvinceInfo(war.defender_province_id());
-        if (defended && defended->isRegularWonder())
+        if (war.isWonderWarType() && defended && defended->isRegularWonder())
             return refuse("alliancewar_cannot_rally_desc");
         return true;
     }

@@ -227,11 +227,12 @@ void RallyJoinMarchDelegate::offerReservedSlot(FormationScene& scene, const std:
             callScript(document, "onError");
         return;
     }
+    const Ref<EmpireInventory> owned = EmpireInventory::GetByItemId(item->id());
     if (!item->isPurchasable()) {
-        AllianceWar::ShowCommissionPopup(*item, cost->count);
+        // The popup tells how many of the item the player holds, not how many the place asks for.
+        AllianceWar::ShowCommissionPopup(*item, owned ? owned->item_count() : 0);
         return;
     }
-    const Ref<EmpireInventory> owned = EmpireInventory::GetByItemId(item->id());
     const Weak<FormationScene> owner(&scene);
     const Weak<RallyJoinMarchDelegate> self(this);
     Popup::LoadModal("alliance_war_commission_popup.rml",

@@ -9,6 +9,7 @@
 #include "sandbox/rules/ExpansionRules.h"
 #include "sandbox/rules/HeroRules.h"
 #include "sandbox/rules/Inventory.h"
+#include "sandbox/rules/MailRules.h"
 #include "sandbox/rules/MapRules.h"
 #include "sandbox/rules/Marches.h"
 #include "sandbox/rules/Missiles.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <optional>
 #include <string_view>
 
@@ -225,6 +227,31 @@ bool isPeaceShield(const std::string& buff) {
     return buff == "buff_truce" || buff == "buff_memorial_truce";
 }
 
+/// The report of a peace shield raised, as the client's report documents number it.
+constexpr int kPeaceShieldReport = 47;
+
+/// Tells the player that the shield is up: for how long, in whole hours where it lasts so, and until when.
+void filePeaceShieldReport(Call& call, const Value& item) {
+    const double seconds = item["duration"].number();
+    const bool hours = seconds >= 3600 && std::fmod(seconds, 3600) == 0;
+    const Value preview = {
+        {"title", "peaceshieldreport_title"},
+        {"title_data", Value::map()},
+        {"subject", "peaceshieldreport_subject"},
+        {"subject_data",
+         {{"count", std::floor(seconds / (hours ? 3600 : 60))},
+          {"time_unit_text", hours ? "peaceshieldreport_unit_hours" : "peaceshieldreport_unit_minutes"}}},
+        {"body", "peaceshieldreport_body"},
+        {"body_data", Value::map()},
+    };
+    const Value payload = {{"item_uid", item["uid"]},
+                           {"buff_uid", item["buff_uid"]},
+                           {"duration", seconds},
+                           {"start_time", call.now},
+                           {"end_time", call.now + seconds}};
+    fileReportOfType(call.kingdom, call.now, call.player.id(), kPeaceShieldReport, preview, payload);
+}
+
 /// Raises the buff of the requested item. A peace shield that is not forced stops at what the player must first
 /// agree to give up: the heroes held in the city's prisons and the allies' troops stationed in it.
 Value raiseBuff(Call& call, bool forced) {
@@ -238,6 +265,8 @@ Value raiseBuff(Call& call, bool forced) {
     }
     const Value item = consumeItems(call, {requestedItem(call)["type"].text()});
     startBuff(call, item["buff_uid"].text(), item["duration"].number());
+    if (isPeaceShield(buff))
+        filePeaceShieldReport(call, item);
     return receipt(item, 1);
 }
 

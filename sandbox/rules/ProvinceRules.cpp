@@ -620,4 +620,9 @@ void addProvinceRules(Rules& rules) {
     rules.actions["province_invite/invite_user"] = inviteUser;
 }
 
+int Wonders::nameIdOf(int provinceId) {
+    const RealmProvince* province = realmProvince(provinceId);
+    return province ? province->wonderNameId : 0;
+}
+
 } // namespace veldrane::sandbox

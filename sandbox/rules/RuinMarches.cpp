@@ -28,6 +28,9 @@ constexpr int kTypeShrine = 1;
 constexpr int kTypeCapital = 2;
 /// Troops that may stand guard at a ruin besides its holder's own army.
 constexpr double kGuardRoom = 5000;
+/// The occupation reports, as the client's report documents number them: a ruin taken, and a ruin lost to another.
+constexpr int kRuinTaken = 14;
+constexpr int kRuinLost = 16;
 
 const std::string kAttack = "attack";
 const std::string kScout = "scout";
@@ -219,6 +222,29 @@ void requireOpenTo(Call& call, const Value& tile, const Value& definition) {
     require(inCitysProvince(call, tile) && stateAllows(tile, definition, call.now), "marchcontroller_invalid_target");
 }
 
+/// An occupation report: the ruin by its name and level, where it stands, the troops that stay to hold it, and for a
+/// ruin lost the player who took it.
+void fileOccupyReport(Call& call, int readerId, int reportType, const Value& tile, const Place& place,
+                      const std::string& other, const Value& troops) {
+    const Value definition = definitionOf(call, tile);
+    const int level = std::max(1, tile["ruin_level"].integer(1));
+    const Value levelRow = definition["levels"].at(static_cast<std::size_t>(level - 1));
+    const Value location = {{"province_id", place.province}, {"chunk_id", place.chunk}, {"tile_id", place.tile}};
+    const bool taken = reportType == kRuinTaken;
+    const Value preview = {
+        {"title", taken ? "occupyreport_title_taken" : "occupyreport_title_lost"},
+        {"title_data", {{"name", other}}},
+        {"subject", taken ? "occupyreport_subject_taken" : "occupyreport_subject_lost"},
+        {"subject_data", location},
+        {"body", taken ? "occupyreport_body_taken" : "occupyreport_body_lost"},
+        {"body_data", Value::map()},
+    };
+    const Value payload = {{"location", location}, {"ruin_uid", definition["uid"]},
+                           {"level", level},       {"target_name_key", levelRow["display_name"]},
+                           {"other_name", other},  {"troops", troops.isTable() ? troops : Value::map()}};
+    fileReportOfType(call.kingdom, call.now, readerId, reportType, preview, payload);
+}
+
 /// The attackers fight the ruin's guards, or its sentries while it has none. The guards share the losses; when the
 /// attackers win, what is left of the guards goes home and the ruin stands empty for the winner to take.
 Battle battleAt(Call& call, const Value& attackers, const Place& place, const std::vector<int>& allies) {
@@ -243,8 +269,10 @@ Battle battleAt(Call& call, const Value& attackers, const Place& place, const st
         }
     }
     const int holder = holderOf(tile);
-    if (won && holder > 0)
+    if (won && holder > 0) {
         clearHolder(call.kingdom, place);
+        fileOccupyReport(call, holder, kRuinLost, tile, place, Alliances::nameOf(call, call.player.id()), Value());
+    }
     const BattleReport report{.attackerId = call.player.id(),
                               .defenderId = holder,
                               .result =
@@ -273,6 +301,8 @@ void hold(Call& call, Player& owner, Value march, const Place& place) {
     contest(call, place);
     publishTile(call.kingdom, place, call.now);
     standGuard(call, owner, march);
+    const Value tile = call.kingdom.record("tile", tileKey(place));
+    fileOccupyReport(call, owner.id(), kRuinTaken, tile, place, "", march["troops"]);
 }
 
 /// A hero that leads a beaten attack on a shrine is taken by the shrine's holder, whose army there keeps it.

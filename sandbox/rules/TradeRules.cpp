@@ -3,6 +3,7 @@
 #include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/MailRules.h"
 #include "sandbox/rules/ProfileStats.h"
 #include "sandbox/rules/Trades.h"
 #include "sandbox/rules/WorldLayout.h"
@@ -20,6 +21,11 @@ using namespace WorldLayout;
 /// How the owner of the city at the caravan's end knows a trade among the marches that reach it.
 constexpr int kTradeMarchNumber = 4;
 constexpr std::string_view kMarchArrived = "EVENT_MARCH_ARRIVED";
+/// The trade reports, as the client's report documents number them: the sender's caravan delivered, the member's goods
+/// received, and the caravan turned back with its goods.
+constexpr int kTradeDelivered = 8;
+constexpr int kTradeReceived = 9;
+constexpr int kTradeReturned = 10;
 
 /// The market's tax on what goes out of a tier: the tier's own where the market has one, else its general tax, less
 /// the city's tax reduction.
@@ -86,6 +92,27 @@ Value sendTrade(Call& call) {
     return march["army_id"];
 }
 
+Place destinationOf(const Value& march) {
+    return {march["dest_province_id"].integer(), march["dest_chunk_id"].integer(), march["dest_tile_id"].integer()};
+}
+
+Value placeOf(const Place& place) {
+    return {{"province_id", place.province}, {"chunk_id", place.chunk}, {"tile_id", place.tile}};
+}
+
+/// A trade report: who was at the other end of the caravan, where that city stands, and the goods.
+void fileTradeReport(Call& call, int readerId, int reportType, const std::string& partner, const Place& where,
+                     const Value& goods, std::string_view outcome) {
+    const Value location = placeOf(where);
+    const Value preview = {
+        {"title", "tradereport_title_" + std::string(outcome)},     {"title_data", {{"name", partner}}},
+        {"subject", "tradereport_subject_" + std::string(outcome)}, {"subject_data", location},
+        {"body", "tradereport_body_" + std::string(outcome)},       {"body_data", Value::map()},
+    };
+    const Value payload = {{"partner_name", partner}, {"location", location}, {"resources", goods}};
+    fileReportOfType(call.kingdom, call.now, readerId, reportType, preview, payload);
+}
+
 } // namespace
 
 bool Trades::settle(Call& call, Player& owner, const Value& march) {
@@ -95,10 +122,14 @@ bool Trades::settle(Call& call, Player& owner, const Value& march) {
     const int memberId = march["recipient_id"].integer();
     Player* member = Alliances::playerOf(call, memberId);
     // A member who left the alliance on the way gets nothing: the caravan carries the goods home again.
+    const std::string memberName = Alliances::nameOf(call, memberId);
+    const std::string ownerName = owner.record("empire", "1")["name"].text();
     if (!member || !allies(call, owner.id(), memberId)) {
         Value home = march;
         home.set("loot", goods);
         turnHome(call, home);
+        fileTradeReport(call, owner.id(), kTradeReturned, memberName.empty() ? march["dest_name"].text() : memberName,
+                        destinationOf(march), goods, "returned");
         return true;
     }
     Call theirs{.player = *member, .kingdom = call.kingdom, .content = call.content, .now = call.now};
@@ -116,6 +147,8 @@ bool Trades::settle(Call& call, Player& owner, const Value& march) {
     Value home = march;
     home.set("resources", Value::map());
     turnHome(call, home);
+    fileTradeReport(call, owner.id(), kTradeDelivered, memberName, homeOf(*member), goods, "delivered");
+    fileTradeReport(call, memberId, kTradeReceived, ownerName, homeOf(owner), goods, "received");
     return true;
 }
 

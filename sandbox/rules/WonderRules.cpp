@@ -17,6 +17,8 @@ using Alliances::allianceOf;
 constexpr const char* kDefaultGuard = "unit_swordsman:100";
 /// How long a wonder is shielded from rallies after it changes hands, when the content says nothing.
 constexpr double kDefaultProtectionSeconds = 4 * 3600;
+/// The report of a wonder taken, as the client's report documents number it.
+constexpr int kWonderOccupied = 5;
 
 Value worldConstant(Call& call, const char* key) {
     return call.content.sheet("WorldSheetConstants")[key];
@@ -69,6 +71,30 @@ void publishCityOf(Kingdom& kingdom, int userId, double now) {
         if (const Value map = player->record("city", kCityKey)["map"]; map.isTable())
             publishTile(kingdom, {map["province_id"].integer(), map["chunk_id"].integer(), map["tile_id"].integer()},
                         now);
+}
+
+/// Every member of the alliance that took the wonder hears of it: which wonder, where, the new king, and until when the
+/// wonder is shielded.
+void fileWonderReports(Call& call, const Place& place, const Value& alliance, const std::string& king,
+                       double shieldEnd) {
+    const Value name = call.findRow("WonderNames", "id", nameIdOf(place.province));
+    const std::string nameKey = name.isPresent() ? name["name"].text() : std::string("tile_overlay_wonder");
+    const Value location = {{"province_id", place.province}, {"chunk_id", place.chunk}, {"tile_id", place.tile}};
+    const Value subject = {
+        {"province_id", place.province}, {"chunk_id", place.chunk}, {"tile_id", place.tile}, {"wonder_name", nameKey}};
+    const Value preview = {
+        {"title", "wonderreport_title"},     {"title_data", {{"tag", alliance["tag"].text()}}},
+        {"subject", "wonderreport_subject"}, {"subject_data", subject},
+        {"body", "wonderreport_body"},       {"body_data", {{"name", king}}},
+    };
+    const Value payload = {{"location", location},
+                           {"wonder_name", nameKey},
+                           {"alliance_name", alliance["name"].text()},
+                           {"alliance_tag", alliance["tag"].text()},
+                           {"king_name", king},
+                           {"protection_end_time", shieldEnd}};
+    for (const Value& member : Alliances::membersOf(call, alliance))
+        fileReportOfType(call.kingdom, call.now, member["user_id"].integer(), kWonderOccupied, preview, payload);
 }
 
 } // namespace
@@ -170,6 +196,7 @@ void crown(Call& call, const Place& place) {
     if (before.isTable() && before["king_user_id"].integer() != call.player.id())
         publishCityOf(call.kingdom, before["king_user_id"].integer(), call.now);
     publishCityOf(call.kingdom, call.player.id(), call.now);
+    fileWonderReports(call, place, alliance, ruler["king_name"].text(), call.now + shield);
 }
 
 Value ownedBy(Call& call, int allianceId) {

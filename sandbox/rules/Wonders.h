@@ -25,6 +25,9 @@ Battle fightForWonder(Call& call, const Value& troops, const WorldLayout::Place&
 void crown(Call& call, const WorldLayout::Place& place);
 /// The wonders that the alliance holds, as its record lists them: each with its province and the end of its shield.
 Value ownedBy(Call& call, int allianceId);
+/// The id of the wonder's name in the wonder names sheet, by the province that it stands in; 0 for a province that the
+/// realm does not know.
+int nameIdOf(int provinceId);
 /// Whether the province's ruler won the wonder in battle, and so keeps it until it is taken again.
 bool wonByRally(const Value& ruler);
 

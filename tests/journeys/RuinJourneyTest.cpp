@@ -20,7 +20,9 @@
 #include "game/military/marches/formation/FormationDocument.h"
 #include "game/military/marches/formation/FormationScene.h"
 #include "game/military/marches/formation/MarchDeploy.h"
+#include "game/military/troops/Unit.h"
 #include "game/social/mail/MailData.h"
+#include "game/world/WorldCoordinates.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
 #include "game/world/controllers/WorldController.h"
@@ -679,6 +681,7 @@ TEST(RuinJourneyTest, AnotherPlayersProtectedShrineIsShutToMarchesUntilItIsConte
 
     second.client.activate();
     const std::int64_t stranger = Empire::current()->user_id();
+    const std::string strangerName = Empire::current()->text("name"_k);
     // Ballistas to spare, that outweigh the holder's swordsmen.
     second.sandbox.setRecords(
         stranger, {{"city_unit", {{"1.1", {{"unit_count", 300}}}, {"1.6", {{"unit_id", 6}, {"unit_count", 300}}}}}});
@@ -756,6 +759,32 @@ TEST(RuinJourneyTest, AnotherPlayersProtectedShrineIsShutToMarchesUntilItIsConte
     ASSERT_TRUE(
         first.client.runUntil([] { return !armyOfType("attack") || armyOfType("attack")->isReturning(); }, kPatience))
         << "the beaten holder's army leaves the shrine";
+
+    // Each taking is reported: the new holder's report names the shrine and the troops that stay, and the holder
+    // before hears who took it.
+    const std::string shrineName = localize(level.text("display_name"_k));
+    ASSERT_FALSE(shrineName.empty());
+    ASSERT_TRUE(openReport(first.client, first.screen, localize("occupyreport_title_lost", {{"name", strangerName}}),
+                           "occupy_report.rml"));
+    EXPECT_EQ(first.screen.text("report_status"), localize("occupyreport_status_lost"));
+    EXPECT_EQ(first.screen.text("target_name"), shrineName);
+    EXPECT_EQ(first.screen.text("taken_by"), strangerName);
+    EXPECT_FALSE(first.screen.isVisible("holding_block"));
+    EXPECT_TRUE(first.screen.isVisible("target_goto"));
+    first.client.frames(3);
+    first.screen.shoot("ruin_lost_report");
+    second.client.activate();
+    ASSERT_TRUE(openReport(second.client, second.screen, localize("occupyreport_title_taken"), "occupy_report.rml"));
+    EXPECT_EQ(second.screen.text("report_status"), localize("occupyreport_status_taken"));
+    EXPECT_EQ(second.screen.text("target_name"), shrineName);
+    EXPECT_EQ(second.screen.text("subject_label"),
+              localize("occupyreport_subject_taken",
+                       {{"coords", WorldUtils::getCoordinateString(at.province_id, at.chunk_id, at.tile_id)}}));
+    EXPECT_NE(second.screen.text("holding_troops").find(localize(Unit::Get(6)->text("name"_k))), std::string::npos)
+        << second.screen.text("holding_troops");
+    EXPECT_FALSE(second.screen.isVisible("taken_by_block"));
+    second.client.frames(3);
+    second.screen.shoot("ruin_taken_report");
 }
 
 /// Another player's attack on the shrine, led by its hero, fails against the holder's army: the hero stays a captive

@@ -1,9 +1,11 @@
 #include "base/Json.h"
 #include "framework/data/GameFeatureProvince.h"
+#include "framework/data/StaticData.h"
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
 #include "framework/engine/ZRGraphics.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/documents/DocumentController.h"
 #include "game/alliance/AllianceController.h"
 #include "game/city/City.h"
@@ -12,6 +14,7 @@
 #include "game/military/marches/Army.h"
 #include "game/military/marches/formation/FormationDocument.h"
 #include "game/military/marches/formation/FormationScene.h"
+#include "game/world/WorldCoordinates.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
 #include "game/world/commands/WorldRadialMenu.h"
@@ -278,6 +281,29 @@ TEST(WonderJourneyTest, ALeadersRallyTakesTheWonderAndCrownsItsLeaderKing) {
     EXPECT_TRUE(journey.client.runUntil([] { return !Empire::current()->isKing(); }, kPatience))
         << "the king before keeps no title";
     EXPECT_FALSE(Empire::current()->isRulerOf(provinceId));
+
+    // The rival's alliance has the report of the wonder taken: which wonder, where, the king and the shield.
+    other.client.activate();
+    closeAllNavDocuments();
+    const std::string rivalName = other.sandbox.savedPlayer(rival)["records"]["empire"]["1"]["name"].text();
+    ASSERT_TRUE(openReport(other.client, other.screen, localize("wonderreport_title", {{"tag", "ASH"}}),
+                           "wonder_occupied_report.rml"));
+    const StaticData* wonderName =
+        StaticData::FindClass("WonderNames")->Get(Province::Get(provinceId)->integer("wonder_name_id"_k));
+    ASSERT_TRUE(wonderName);
+    EXPECT_EQ(other.screen.text("wonder_name"), localize(wonderName->text("name"_k)));
+    EXPECT_EQ(
+        other.screen.text("subject_label"),
+        localize("wonderreport_subject",
+                 {{"wonder_name", localize(wonderName->text("name"_k))},
+                  {"coords", WorldUtils::getCoordinateString(wonder.province_id, wonder.chunk_id, wonder.tile_id)}}));
+    EXPECT_EQ(other.screen.text("alliance_name"), "[ASH] Ash Riders");
+    EXPECT_EQ(other.screen.text("king_name"), rivalName);
+    EXPECT_EQ(other.screen.text("body_label"), localize("wonderreport_body", {{"name", rivalName}}));
+    EXPECT_TRUE(other.screen.text("wonder_shield").starts_with("Shielded from rallies until "))
+        << other.screen.text("wonder_shield");
+    other.client.frames(3);
+    other.screen.shoot("wonder_taken_report");
 }
 
 } // namespace

@@ -166,6 +166,40 @@ bool writeLetter(TestClient& client, Screen& screen, const std::string& to, cons
     return client.runUntil([&] { return !screen.isOpen("mail_compose.rml"); }, kPatience);
 }
 
+bool openReport(TestClient& client, Screen& screen, std::string_view rowText, const std::string& document) {
+    if (!openInbox(client)) {
+        ADD_FAILURE() << "no mail screen";
+        return false;
+    }
+    screen.tap("reports");
+    MailData& mail = MailData::GetInstance();
+    const auto row = [&]() -> Ref<rml::Element> {
+        for (const Ref<rml::Element>& cell : screen.visibleWithClass("email_cell"))
+            if (cell->GetInnerText().find(rowText) != std::string::npos)
+                return cell;
+        return nullptr;
+    };
+    const bool listed = client.runUntil(
+        [&] {
+            return mail.getMailboxName() == "reports" && mail.isMailboxLoaded() && !mail.isMailboxWorking() && row();
+        },
+        kPatience);
+    if (!listed) {
+        std::string rows;
+        for (const Ref<rml::Element>& cell : screen.visibleWithClass("email_cell"))
+            rows += "\n  " + cell->GetInnerText();
+        ADD_FAILURE() << "no report reading \"" << rowText << "\" among:" << rows;
+        return false;
+    }
+    screen.tap(row());
+    if (!client.runUntil([&] { return screen.isOpen(document); }, kPatience)) {
+        ADD_FAILURE() << document << " did not open over " << strings::join(screen.documents(), ", ");
+        return false;
+    }
+    client.advance(0.5);
+    return true;
+}
+
 std::optional<MailMessage> newestMail() {
     MailData& mail = MailData::GetInstance();
     return mail.getMessageCount() > 0 ? mail.getMessageByIndex(1) : std::nullopt;

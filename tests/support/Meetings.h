@@ -47,6 +47,11 @@ bool allianceRoomHas(std::string_view body);
 /// Writes from the open mail screen as a player does, and sends once the name is confirmed.
 [[nodiscard]] bool writeLetter(TestClient& client, Screen& screen, const std::string& to, const std::string& subject,
                                std::string_view body = "Shall we trade grain for iron?");
+/// Opens the mail screen on the reports mailbox, waits for a report whose row reads `rowText` among its words, taps
+/// the row and waits until the report's document opens. Fails the test with what it saw when any of that does not
+/// come.
+[[nodiscard]] bool openReport(TestClient& client, Screen& screen, std::string_view rowText,
+                              const std::string& document);
 /// The first message of the open mailbox.
 std::optional<MailMessage> newestMail();
 

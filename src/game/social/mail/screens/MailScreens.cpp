@@ -132,6 +132,32 @@ protected:
         const std::optional<MailReportData> report = mail().buildReport(Ref<rml::Document>(&document()));
         return report ? report->data : Value();
     }
+
+    /// The report's content with its type, for a document that serves several types.
+    std::pair<Value, int> typedReportData() {
+        if (isShared())
+            return {param("data"), static_cast<int>(param("report_type").number())};
+        const std::optional<MailReportData> report = mail().buildReport(Ref<rml::Document>(&document()));
+        return report ? std::pair{report->data, report->report_type} : std::pair{Value(), 0};
+    }
+
+    /// Shows where a place named by the report lies, with the button that moves the map there; hides both for a place
+    /// that the report does not know.
+    void showLocation(const Value& where, std::string_view textId, std::string_view buttonId) {
+        const int province = where["province_id"_k].integer();
+        const int chunk = where["chunk_id"_k].integer();
+        const int tile = where["tile_id"_k].integer();
+        const bool known = province > 0 && chunk > 0;
+        setVisible(textId, known);
+        setVisible(buttonId, known);
+        if (!known)
+            return;
+        setText(textId, WorldUtils::getCoordinateString(province, chunk, tile));
+        onClick(buttonId, [province, chunk, tile] {
+            const auto [x, y] = WorldUtils::getTileCoordsVisualXY(chunk, tile);
+            WorldUtils::moveToLocation(province, x, y);
+        });
+    }
 };
 
 /// A letter, or a system message without a document of its own.
@@ -379,6 +405,100 @@ class GatherReportPage final : public MessagePage {
     }
 };
 
+/// A caravan between two members of an alliance: delivered for the sender, received for the member, or turned back
+/// with its goods when the member had left the alliance.
+class TradeReportPage final : public MessagePage {
+    static constexpr int kReceived = 9;
+    static constexpr int kReturned = 10;
+
+    void onLoad() override {
+        MessagePage::onLoad();
+        const auto [data, type] = typedReportData();
+        const std::string_view outcome = type == kReceived ? "received" : type == kReturned ? "returned" : "delivered";
+        const Ref<rml::Document> page(&document());
+        ReportHeader::initReportHeader(page, "tradereport_heading", "");
+        ReportHeader::setReportHeaderTint(page, type == kReturned ? "defeat" : "victory");
+        setLocalizedText("report_status", fmt::format("tradereport_status_{}", outcome));
+        setLocalizedText("partner_label", type == kReceived ? "tradereport_partner_from" : "tradereport_partner_to");
+        setText("partner_name", data["partner_name"_k].text());
+        showLocation(data["location"_k], "partner_location", "partner_goto");
+        setText("goods", resourcesLine(data["resources"_k]));
+    }
+};
+
+/// A ruin taken, with the troops that stay to hold it, or a ruin lost, with the player who took it.
+class OccupyReportPage final : public MessagePage {
+    static constexpr int kLost = 16;
+
+    void onLoad() override {
+        MessagePage::onLoad();
+        const auto [data, type] = typedReportData();
+        const bool lost = type == kLost;
+        const Ref<rml::Document> page(&document());
+        ReportHeader::initReportHeader(page, "occupyreport_heading", lost ? "" : "combat_report_win_image.png");
+        ReportHeader::setReportHeaderTint(page, lost ? "defeat" : "victory");
+        setLocalizedText("report_status", lost ? "occupyreport_status_lost" : "occupyreport_status_taken");
+        const std::string nameKey = data["target_name_key"_k].text();
+        setText("target_name", localize(nameKey.empty() ? std::string("occupyreport_ruin") : nameKey));
+        const int level = data["level"_k].integer(0);
+        setVisible("target_level", level > 0);
+        if (level > 0)
+            setLocalizedText("target_level", "occupyreport_level", {{"level", level}});
+        showLocation(data["location"_k], "target_location", "target_goto");
+        const std::string other = data["other_name"_k].text();
+        setVisible("taken_by_block", lost && !other.empty());
+        setText("taken_by", other);
+        setVisible("holding_block", !lost);
+        if (!lost)
+            setText("holding_troops", troopsLine(data["troops"_k]));
+    }
+};
+
+/// The player's alliance took a wonder: which, where, its new king, and how long rallies cannot touch it.
+class WonderOccupiedReportPage final : public MessagePage {
+    void onLoad() override {
+        MessagePage::onLoad();
+        const Value data = reportData();
+        const Ref<rml::Document> page(&document());
+        ReportHeader::initReportHeader(page, "wonderreport_heading", "combat_report_win_image.png");
+        ReportHeader::setReportHeaderTint(page, "victory");
+        const std::string nameKey = data["wonder_name"_k].text();
+        setText("wonder_name", localize(nameKey.empty() ? std::string("tile_overlay_wonder") : nameKey));
+        showLocation(data["location"_k], "wonder_location", "wonder_goto");
+        const std::string tag = data["alliance_tag"_k].text();
+        const std::string alliance = data["alliance_name"_k].text();
+        setText("alliance_name", tag.empty() ? alliance : fmt::format("[{}] {}", tag, alliance));
+        setText("king_name", data["king_name"_k].text());
+        const double shieldEnd = data["protection_end_time"_k].number();
+        setVisible("wonder_shield", shieldEnd > 0);
+        if (shieldEnd > 0)
+            setLocalizedText("wonder_shield", "wonderreport_shield",
+                             {{"time", TimeFormatter::FormatLocalizedTimestampStr(shieldEnd)}});
+    }
+};
+
+/// The player's peace shield is up: the item that raised it, and when it ends.
+class PeaceShieldReportPage final : public MessagePage {
+    void onLoad() override {
+        MessagePage::onLoad();
+        const Value data = reportData();
+        const Ref<rml::Document> page(&document());
+        ReportHeader::initReportHeader(page, "peaceshieldreport_heading", "");
+        ReportHeader::setReportHeaderTint(page, "victory");
+        const std::string item = data["item_uid"_k].text();
+        const std::optional<std::string> title =
+            item.empty() ? std::nullopt : ComItemTitle::GetTitle(item, std::nullopt, 1);
+        setVisible("shield_item_block", title.has_value());
+        if (title)
+            setText("shield_item", *title);
+        const double end = data["end_time"_k].number();
+        setVisible("shield_end", end > 0);
+        if (end > 0)
+            setLocalizedText("shield_end", "peaceshieldreport_until",
+                             {{"time", TimeFormatter::FormatLocalizedTimestampStr(end)}});
+    }
+};
+
 /// Rewards that came by mail.
 class RewardsReportPage final : public MessagePage {
     void onLoad() override {
@@ -494,11 +614,8 @@ void fillToolbar(DocumentController& page) {
 /// The report documents that the sample content lacks.
 constexpr std::string_view kMissingReports[] = {
     "admin_report.rml",
-    "wonder_occupied_report.rml",
     "wonder_title_expired_report.rml",
-    "trading_resources_email.rml",
     "bounty_claim_report.rml",
-    "occupy_report.rml",
     "crafting_email_report.rml",
     "generic_report.rml",
     "payout_report.rml",
@@ -513,7 +630,6 @@ constexpr std::string_view kMissingReports[] = {
     "translate_correction_report.rml",
     "treasury_collect_report.rml",
     "release_hero_report.rml",
-    "peace_shield_report.rml",
     "digging_report.rml",
     "wonder_dungeon_report.rml",
     "secret_infernoevent_report.rml",
@@ -547,6 +663,10 @@ void Register() {
     Documents::Register<GatherReportPage>("resource_gather_report.rml");
     Documents::Register<HelpPage>("v_help_default.rml");
     Documents::Register<HeroPveReportPage>("hero_pve_report.rml");
+    Documents::Register<TradeReportPage>("trading_resources_email.rml");
+    Documents::Register<OccupyReportPage>("occupy_report.rml");
+    Documents::Register<WonderOccupiedReportPage>("wonder_occupied_report.rml");
+    Documents::Register<PeaceShieldReportPage>("peace_shield_report.rml");
     Documents::Register<ComposePage>(MailCompose::kDocument);
     Documents::Register<AttachPage>(MailCompose::kAttachPage);
     Documents::Register<BlockNoticePopup>("block_notice_popup.rml");

@@ -1,0 +1,190 @@
+#include "framework/data/User.h"
+#include "framework/engine/Localizator.h"
+#include "framework/net/NetController.h"
+#include "framework/scene/navigation/DocumentStack.h"
+#include "game/city/City.h"
+#include "game/city/buffs/Buff.h"
+#include "game/items/catalogue/FavorItem.h"
+#include "game/items/icons/ItemComponents.h"
+#include "game/military/marches/Army.h"
+#include "platform/app/ServerTime.h"
+#include "support/Journey.h"
+#include "support/Meetings.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace veldrane {
+namespace {
+
+constexpr double kPatience = TestClient::kPatience;
+/// Where the journey puts each player's market.
+constexpr const char* kMarketSlot = "1.12";
+constexpr int kMarket = 13;
+
+/// The texts that the report's page shows, none of them a text key left unlocalised.
+void expectNoRawKeys(const Screen& screen, std::initializer_list<std::string_view> ids) {
+    for (const std::string_view id : ids) {
+        const std::string shown = screen.text(id);
+        EXPECT_FALSE(shown.empty()) << id;
+        EXPECT_EQ(shown.find("report_"), std::string::npos) << id << " reads " << shown;
+    }
+}
+
+Ref<Army> onlyArmy() {
+    const std::vector<Ref<Army>> armies = Army::GetAll();
+    return armies.empty() ? nullptr : armies.front();
+}
+
+void leaveReport(Journey& journey, const std::string& document) {
+    for (int i = 0; i < 4 && journey.screen.isOpen(document); ++i) {
+        journey.screen.pressBack();
+        journey.client.advance(0.5);
+    }
+    closeAllNavDocuments();
+}
+
+/// A player raises a peace shield from the combat items: the kingdom files a report of it, whose row tells for how long
+/// and whose page names the item and when the shield ends.
+TEST(MailReportsJourney, APeaceShieldRaisedFromTheItemsIsReported) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    const FavorItem* truce = FavorItem::GetByUID("pi_truce_8h");
+    ASSERT_TRUE(truce);
+    const double before = truce->getCount();
+    ASSERT_GE(before, 1);
+    for (const char* id : {"nav_items", "my_items_tab", "combat_tab"}) {
+        ASSERT_TRUE(showsSoon(journey.client, journey.screen, id)) << id;
+        journey.screen.tap(id);
+        journey.client.advance(0.5);
+    }
+    const std::string button = "use_btn_pi_truce_8h";
+    for (int drag = 0; drag < 20 && !journey.screen.find(button); ++drag) {
+        journey.screen.drag("store_table", {0, drag < 5 ? 300.0f : -300.0f});
+        journey.client.advance(0.5);
+    }
+    journey.screen.tap(button);
+    ASSERT_TRUE(journey.client.runUntil([&] { return truce->getCount() == before - 1; }, kPatience));
+    ASSERT_TRUE(journey.client.runUntil([] { return Buff::HasActiveBuff("buff_truce"); }, kPatience));
+    closeAllNavDocuments();
+
+    const std::string subject = localize(
+        "peaceshieldreport_subject", {{"count", 8}, {"time_unit_text", localize("peaceshieldreport_unit_hours")}});
+    EXPECT_EQ(subject, "Shielded for 8 hours");
+    ASSERT_TRUE(openReport(journey.client, journey.screen, subject, "peace_shield_report.rml"));
+    Screen& screen = journey.screen;
+    EXPECT_EQ(screen.text("report_title"), localize("peaceshieldreport_heading"));
+    EXPECT_EQ(screen.text("from_label"), localize("peaceshieldreport_title"));
+    EXPECT_EQ(screen.text("subject_label"), subject);
+    EXPECT_TRUE(screen.isVisible("shield_item_block"));
+    const std::optional<std::string> itemTitle = ComItemTitle::GetTitle("pi_truce_8h", std::nullopt, 1);
+    ASSERT_TRUE(itemTitle);
+    EXPECT_EQ(screen.text("shield_item"), *itemTitle);
+    EXPECT_EQ(itemTitle->find("pi_truce"), std::string::npos) << "the item by its name";
+    EXPECT_TRUE(screen.text("shield_end").starts_with("Lasts until ")) << screen.text("shield_end");
+    expectNoRawKeys(screen, {"report_title", "from_label", "subject_label", "body_label", "shield_item", "shield_end"});
+    journey.client.frames(3);
+    screen.shoot("mail_report_peace_shield");
+    leaveReport(journey, "peace_shield_report.rml");
+}
+
+/// A member sends another wood by caravan: when it arrives the sender's report tells whom it reached, and the member's
+/// who sent it, each with the goods and the other's city. A second caravan, whose member leaves the alliance on its
+/// way, turns back with its goods, and the sender's report says so.
+TEST(MailReportsJourney, ACaravanIsReportedToItsSenderAndToTheMember) {
+    Journey first;
+    ASSERT_TRUE(first.reachGame());
+    const std::int64_t sender = User::current()->id();
+    ASSERT_TRUE(foundAlliance(first.client, first.screen, "Wagoners", "WGN"));
+    closeAllNavDocuments();
+    Journey second(first.sandbox);
+    ASSERT_TRUE(second.reachGame());
+    const std::int64_t member = User::current()->id();
+    ASSERT_TRUE(joinAllianceByTag(second.client, second.screen, "wgn"));
+    closeAllNavDocuments();
+    const std::string senderName = first.sandbox.savedPlayer(sender)["records"]["empire"]["1"]["name"].text();
+    const std::string memberName = first.sandbox.savedPlayer(member)["records"]["empire"]["1"]["name"].text();
+
+    first.client.activate();
+    first.sandbox.setRecords(
+        sender, {{"building", {{kMarketSlot, {{"building_id", kMarket}, {"level", 1}, {"unlock_time", 0}}}}},
+                 {"CityResource", {{"1.2", {{"amount", 9'000 * 3600}}}}}});
+    ASSERT_TRUE(first.client.runUntil([] { return City::current()->getTradeCapForTier(1) == 5000; }, kPatience));
+    // What the trade page sends for the wood chosen on it.
+    const auto sendWood = [&](int amount) {
+        bool answered = false;
+        NetController::GetInstance().netRequest(
+            {.controller = "march",
+             .action = "trade",
+             .params = {{"member_id", member}, {"resources", "{\"cur_wood\": " + std::to_string(amount) + "}"}},
+             .callback = [&](const Value&) { answered = true; }});
+        EXPECT_TRUE(first.client.runUntil([&] { return answered && onlyArmy(); }, kPatience));
+    };
+    const double sentAt = first.sandbox.holdClock();
+    sendWood(1000);
+    ASSERT_TRUE(onlyArmy());
+    first.sandbox.advanceClock(std::max(0.0, onlyArmy()->dest_time() - sentAt) + 1);
+    ASSERT_TRUE(first.client.runUntil([] { return onlyArmy() && onlyArmy()->isReturning(); }, kPatience));
+    first.sandbox.advanceClock(std::max(0.0, onlyArmy()->dest_time() - first.sandbox.advanceClock(0)) + 1);
+    ASSERT_TRUE(first.client.runUntil([] { return !onlyArmy(); }, kPatience));
+
+    const std::string delivered = localize("tradereport_title_delivered", {{"name", memberName}});
+    ASSERT_TRUE(openReport(first.client, first.screen, delivered, "trading_resources_email.rml"));
+    Screen& screen = first.screen;
+    EXPECT_EQ(screen.text("report_title"), localize("tradereport_heading"));
+    EXPECT_EQ(screen.text("report_status"), localize("tradereport_status_delivered"));
+    EXPECT_EQ(screen.text("partner_label"), localize("tradereport_partner_to"));
+    EXPECT_EQ(screen.text("partner_name"), memberName);
+    EXPECT_TRUE(screen.isVisible("partner_goto")) << "the member's city, to go to";
+    EXPECT_NE(screen.text("goods").find("1,000 " + localize("cur_wood_name")), std::string::npos)
+        << screen.text("goods");
+    expectNoRawKeys(screen, {"report_title", "report_status", "from_label", "subject_label", "body_label",
+                             "partner_label", "partner_location", "goods"});
+    first.client.frames(3);
+    screen.shoot("mail_report_trade_delivered");
+    leaveReport(first, "trading_resources_email.rml");
+
+    second.client.activate();
+    const std::string received = localize("tradereport_title_received", {{"name", senderName}});
+    ASSERT_TRUE(openReport(second.client, second.screen, received, "trading_resources_email.rml"));
+    EXPECT_EQ(second.screen.text("report_status"), localize("tradereport_status_received"));
+    EXPECT_EQ(second.screen.text("partner_label"), localize("tradereport_partner_from"));
+    EXPECT_EQ(second.screen.text("partner_name"), senderName);
+    EXPECT_NE(second.screen.text("goods").find("1,000 " + localize("cur_wood_name")), std::string::npos);
+    expectNoRawKeys(second.screen, {"report_status", "from_label", "subject_label", "body_label", "goods"});
+    second.client.frames(3);
+    second.screen.shoot("mail_report_trade_received");
+    leaveReport(second, "trading_resources_email.rml");
+
+    // The second caravan sets out, and the member leaves the alliance before it comes.
+    first.client.activate();
+    const double again = first.sandbox.advanceClock(0);
+    sendWood(500);
+    ASSERT_TRUE(onlyArmy());
+    const double arrives = onlyArmy()->dest_time();
+    second.client.activate();
+    bool left = false;
+    NetController::GetInstance().netRequest(
+        {.controller = "alliance", .action = "leave_alliance", .callback = [&](const Value&) { left = true; }});
+    ASSERT_TRUE(second.client.runUntil([&] { return left; }, kPatience));
+    first.client.activate();
+    first.sandbox.advanceClock(std::max(0.0, arrives - again) + 1);
+    ASSERT_TRUE(first.client.runUntil([] { return onlyArmy() && onlyArmy()->isReturning(); }, kPatience));
+    first.sandbox.advanceClock(std::max(0.0, onlyArmy()->dest_time() - first.sandbox.advanceClock(0)) + 1);
+    ASSERT_TRUE(first.client.runUntil([] { return !onlyArmy(); }, kPatience));
+    first.sandbox.holdClock(false);
+    const std::string returned = localize("tradereport_title_returned", {{"name", memberName}});
+    ASSERT_TRUE(openReport(first.client, first.screen, returned, "trading_resources_email.rml"));
+    EXPECT_EQ(screen.text("report_status"), localize("tradereport_status_returned"));
+    EXPECT_EQ(screen.text("partner_name"), memberName);
+    EXPECT_NE(screen.text("goods").find("500 " + localize("cur_wood_name")), std::string::npos) << screen.text("goods");
+    EXPECT_EQ(screen.text("body_label"), localize("tradereport_body_returned"));
+    first.client.frames(3);
+    screen.shoot("mail_report_trade_returned");
+    leaveReport(first, "trading_resources_email.rml");
+}
+
+} // namespace
+} // namespace veldrane

@@ -6,6 +6,7 @@
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Crafting.h"
 #include "sandbox/rules/Inventory.h"
+#include "sandbox/rules/MailRules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -265,6 +266,20 @@ int rollQuality(Call& call, const Value& chances) {
     return highestQuality(chances);
 }
 
+/// The report of a finished crafting job, as the client's report documents number it.
+constexpr int kCraftingReport = 17;
+
+/// Tells the player that the forge has finished the piece: which, of what quality, and where it lies.
+void fileCraftedReport(Call& call, const Value& recipe, int quality, const Value& slot) {
+    const Value preview = {
+        {"title", "craftreport_title"}, {"title_data", Value::map()}, {"subject", "craftreport_subject"},
+        {"subject_data", Value::map()}, {"body", "craftreport_body"}, {"body_data", Value::map()},
+    };
+    const Value payload = {{"recipe_id", recipe["id"]}, {"item_uid", recipe["uid"]}, {"name", recipe["output"]},
+                           {"image", recipe["image"]},  {"quality", quality},        {"slot_id", slot}};
+    fileReportOfType(call.kingdom, call.now, call.player.id(), kCraftingReport, preview, payload);
+}
+
 void finishCrafting(Call& call) {
     const Value job = call.player.record("citycrafting", kCityKey);
     // A job without a recipe forges a core, which the forge finishes.
@@ -284,6 +299,7 @@ void finishCrafting(Call& call) {
     item.set("quality", quality);
     call.player.set("craftitem", slot, item);
     call.player.remove("citycrafting", kCityKey);
+    fileCraftedReport(call, recipe, quality, job["slot_id"]);
 }
 
 Value cancelCrafting(Call& call) {

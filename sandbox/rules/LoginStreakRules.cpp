@@ -1,4 +1,5 @@
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/MailRules.h"
 #include "sandbox/rules/QuestRewards.h"
 
 #include <string>
@@ -8,6 +9,8 @@ namespace veldrane::sandbox {
 namespace {
 
 constexpr double kDay = 24 * 3600;
+/// The report of a day's login reward, as the client's report documents number it.
+constexpr int kDailyLoginReport = 57;
 
 Value streakRow(const Call& call, const Value& record) {
     return call.findRow("LoginStreak", "uid", record["streak_uid"]);
@@ -43,6 +46,16 @@ void advanceStreaks(Call& call) {
     }
 }
 
+/// Tells the player what the day's step of the streak gave.
+void fileDailyLoginReport(Call& call, const Value& streak, int step, const Value& paid) {
+    const Value preview = {
+        {"title", "dailyloginreport_title"}, {"title_data", {{"day", step}}},   {"subject", "dailyloginreport_subject"},
+        {"subject_data", {{"day", step}}},   {"body", "dailyloginreport_body"}, {"body_data", Value::map()},
+    };
+    const Value payload = {{"streak_uid", streak["uid"]}, {"name", streak["name"]}, {"step", step}, {"rewards", paid}};
+    fileReportOfType(call.kingdom, call.now, call.player.id(), kDailyLoginReport, preview, payload);
+}
+
 Value claim(Call& call) {
     const std::string uid = call.text("streak_uid");
     for (const auto& [key, record] : call.player.records("UserLoginStreak").fields()) {
@@ -54,6 +67,7 @@ Value claim(Call& call) {
         require(step >= 1 && static_cast<std::size_t>(step) <= stepCount(streak), "login_streak_not_found");
         const Value paid = grantRewards(call, streak["steps"].at(static_cast<std::size_t>(step) - 1)["rewards"]);
         call.player.set("UserLoginStreak", key, {{"claimed", 1}, {"next_ts", call.now + kDay}});
+        fileDailyLoginReport(call, streak, step, paid);
         return {{"rewards", paid}};
     }
     throw Refusal("login_streak_not_found");

@@ -7,6 +7,7 @@
 #include "sandbox/rules/BuildingRules.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Inventory.h"
+#include "sandbox/rules/MailRules.h"
 #include "sandbox/rules/Spender.h"
 #include "sandbox/rules/Subscriptions.h"
 
@@ -27,6 +28,8 @@ constexpr int kBundledProgression = 2;
 constexpr int kBundledDailyLogin = 3;
 constexpr double kDay = 86400;
 constexpr std::string_view kFavorUid = "cur_favor";
+/// The report of a purchase redeemed, as the client's report documents number it.
+constexpr int kPurchaseReport = 41;
 
 /// The record of one offer of the content as a new player first sees it, or as a renewed cycle begins.
 Value freshSale(const Value& offer, double now) {
@@ -185,6 +188,40 @@ Value buyShopSale(Call& call) {
 void addFavor(Call& call, double amount) {
     const std::string key = std::to_string(call.player.id());
     call.player.set("user", key, {{"favor", call.player.record("user", key)["favor"].number() + amount}});
+}
+
+/// The title that the sale's texts give it ("sale_text_title:key" among its pairs), or none.
+std::string saleTitleOf(const Value& sale) {
+    constexpr std::string_view kTitle = "sale_text_title:";
+    for (const std::string& pair : strings::split(sale["text_pairs"].text(), ","))
+        if (pair.starts_with(kTitle))
+            return pair.substr(kTitle.size());
+    return {};
+}
+
+/// Tells the player what the redeemed purchase held: the premium currency and each item with its count.
+void filePurchaseReport(Call& call, const Value& sale) {
+    Value contents = Value::map();
+    double favor = sale["favor"].number();
+    for (const Value& entry : sale["contents"].items()) {
+        const std::string uid = entry["uid"].text();
+        const double amount = entry["amount"].number();
+        if (amount <= 0)
+            continue;
+        if (uid == kFavorUid)
+            favor += amount;
+        else
+            contents.set(uid, contents[Key(uid)].number() + amount);
+    }
+    if (favor > 0)
+        contents.set(std::string(kFavorUid), favor);
+    const std::string title = saleTitleOf(sale);
+    const Value preview = {
+        {"title", "purchasereport_title"}, {"title_data", Value::map()},    {"subject", "purchasereport_subject"},
+        {"subject_data", Value::map()},    {"body", "purchasereport_body"}, {"body_data", Value::map()},
+    };
+    const Value payload = {{"fp_id", sale["fp_id"]}, {"name", title}, {"rewards", contents}};
+    fileReportOfType(call.kingdom, call.now, call.player.id(), kPurchaseReport, preview, payload);
 }
 
 void grantContents(Call& call, const Value& sale) {
@@ -405,6 +442,7 @@ Value redeem(Call& call, const TestStore& store) {
     if (sale["store_id"].integer() != kFreeStoreId)
         checkReceipt(call, store, sale);
     grantContents(call, sale);
+    filePurchaseReport(call, sale);
     startSubscriptionsOfSale(call, call.findRow("InAppSaleOffer", "id", sale["fp_id"]));
     const double left = sale["remaining"].number() - 1;
     Value change = {{"remaining", left}};

@@ -4,6 +4,7 @@
 #include "sandbox/rules/BuildingRules.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Inventory.h"
+#include "sandbox/rules/MailRules.h"
 
 #include <cmath>
 #include <string>
@@ -16,6 +17,8 @@ constexpr const char* kInvestmentClass = "cityinvestment";
 /// Where the treasury runs its deposits side by side: one record per deposit.
 constexpr const char* kConcurrentClass = "cityinvestmentconcurrenttimer";
 constexpr const char* kFavorUid = "cur_favor";
+/// The report of a deposit collected, as the client's report documents number it.
+constexpr int kTreasuryCollectReport = 45;
 
 int locationOf(const Value& deposit) {
     const std::string type = deposit["type"].text();
@@ -168,10 +171,26 @@ void pay(Call& call, const Value& items) {
     }
 }
 
+/// Tells the player what the collected deposit put in and what it gave back, with the deposit by its name.
+void fileCollectReport(Call& call, const Value& investment) {
+    const Value deposit = call.findRow("CertificateDeposit", "id", investment["cd_id"]);
+    const Value preview = {
+        {"title", "treasuryreport_title"}, {"title_data", Value::map()},    {"subject", "treasuryreport_subject"},
+        {"subject_data", Value::map()},    {"body", "treasuryreport_body"}, {"body_data", Value::map()},
+    };
+    const Value payload = {{"cd_id", investment["cd_id"]},
+                           {"name", deposit["name"]},
+                           {"deposit_items", investment["deposit_items"]},
+                           {"rewards", investment["vested_items"]},
+                           {"completion_ts", investment["completion_ts"]}};
+    fileReportOfType(call.kingdom, call.now, call.player.id(), kTreasuryCollectReport, preview, payload);
+}
+
 Value withdraw(Call& call) {
     const Value investment = runningInvestment(call);
     require(investment["completion_ts"].number() <= call.now, "treasury_error_not_finished");
     pay(call, investment["vested_items"]);
+    fileCollectReport(call, investment);
     const Slot slot = runningSlot(call);
     call.player.remove(slot.kind, slot.key);
     return {};

@@ -3,6 +3,7 @@
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
+#include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/buildings/screens/BuildingDocuments.h"
@@ -14,6 +15,7 @@
 #include "game/events/GameEvents.h"
 #include "game/hud/HudIcon.h"
 #include "game/items/catalogue/FavorItem.h"
+#include "game/items/icons/ItemComponents.h"
 #include "game/store/EmpireInAppSale.h"
 #include "game/store/GoldStoreScene.h"
 #include "game/store/PurchasingController.h"
@@ -169,6 +171,18 @@ TEST(ChestsJourney, FavorBoughtFillsTheChainWhichTheHubRedeemsChestByChestAlongT
         << "the chest holds two speed-ups of an hour";
     EXPECT_TRUE(client.runUntil([&] { return !chestRow() || !chestRow()->IsElementReallyVisible(); }, kPatience))
         << "a redeemed chest leaves the list";
+
+    // The purchase's report names the offer and lists what it held: the premium currency and each item.
+    closeAllNavDocuments();
+    ASSERT_TRUE(openReport(client, journey.screen, localize("purchasereport_subject"), "purchase_report.rml"));
+    EXPECT_EQ(journey.screen.text("from_label"), localize("purchasereport_title"));
+    EXPECT_EQ(journey.screen.text("sale_name"), localize("sale_title_welcome_offer"));
+    const std::string contents = journey.screen.text("rewards");
+    EXPECT_NE(contents.find(*ComItemTitle::GetTitle("cur_favor", std::nullopt, 300)), std::string::npos) << contents;
+    EXPECT_NE(contents.find(*ComItemTitle::GetTitle("pi_truce_8h", std::nullopt, 1)), std::string::npos) << contents;
+    EXPECT_EQ(contents.find("_name"), std::string::npos) << contents;
+    client.frames(3);
+    shoot("purchase_report");
 }
 /// For a new player the spender hotkey waits out the first stretch of the game, and then shows of itself; it stays
 /// while the chain of a second schedule waits for its sync.
@@ -569,6 +583,19 @@ TEST(ChestsJourney, TwoDepositsRunSideBySideWhereTheTreasuryRunsThemAtOnce) {
     EXPECT_TRUE(running(2));
     ASSERT_TRUE(client.settle());
     EXPECT_EQ(User::current()->favor(), favorBefore - 1000 + vested);
+
+    // The treasury's report of the collected deposit names it, with what went in and what came back.
+    closeAllNavDocuments();
+    ASSERT_TRUE(openReport(client, screen, localize("treasuryreport_subject"), "treasury_collect_report.rml"));
+    EXPECT_EQ(screen.text("report_title"), localize("treasuryreport_heading"));
+    EXPECT_EQ(screen.text("from_label"), localize("treasuryreport_title"));
+    EXPECT_EQ(screen.text("deposit_name"), localize("certificate_favor_1_name"));
+    EXPECT_NE(screen.text("deposited").find(*ComItemTitle::GetTitle("cur_favor", std::nullopt, 500)), std::string::npos)
+        << screen.text("deposited");
+    EXPECT_NE(screen.text("returned").find(*ComItemTitle::GetTitle("cur_favor", std::nullopt, 560)), std::string::npos)
+        << screen.text("returned");
+    client.frames(3);
+    shoot("treasury_collect_report");
 }
 
 TEST(ChestsJourney, ADepositOf500At10PercentComesBackAs550AndTheServerChecksBoundsBalanceAndPrice) {

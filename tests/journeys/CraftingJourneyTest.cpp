@@ -19,6 +19,7 @@
 #include "game/cityscene/buildings/views/CompositeBuildingView.h"
 #include "game/crafting/Craft.h"
 #include "game/crafting/CraftDefinitions.h"
+#include "game/crafting/CraftItemQuality.h"
 #include "game/crafting/CraftSet.h"
 #include "game/crafting/CraftVial.h"
 #include "game/crafting/EmpireCraftItem.h"
@@ -30,6 +31,8 @@
 #include "game/items/catalogue/use/ItemUse.h"
 #include "game/items/currency/Currency.h"
 #include "game/military/heroes/Hero.h"
+#include "game/social/mail/MailData.h"
+#include "game/social/mail/MailMessage.h"
 #include "game/store/GoldStoreScene.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
@@ -39,6 +42,7 @@
 #include "platform/scenegraph/graph/CompositeSprite.h"
 #include "support/CityTaps.h"
 #include "support/Journey.h"
+#include "support/Meetings.h"
 #include "support/Records.h"
 #include "support/WorldTaps.h"
 
@@ -217,6 +221,23 @@ TEST_F(CraftingJourney, FourMaterialsShowTheirChancesAndCostAndTheJobEndsIntoANe
     EXPECT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("craft_panel"); }));
     EXPECT_FALSE(item(cancelled)) << "no item comes of it";
     EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "craft/cancel_craft"), 1);
+
+    // The finished blade was reported, by its name and the quality that it came out with; the job called off was not.
+    closeAllNavDocuments();
+    ASSERT_TRUE(
+        openReport(journey.client, journey.screen, localize("craftreport_subject"), "crafting_email_report.rml"));
+    EXPECT_EQ(journey.screen.text("from_label"), localize("craftreport_title"));
+    EXPECT_EQ(journey.screen.text("item_name"), "Storm blade");
+    const CraftItemQuality* quality = CraftItemQuality::Get(item(slot)->quality());
+    ASSERT_TRUE(quality);
+    EXPECT_EQ(journey.screen.text("item_quality"),
+              localize("craftreport_quality", {{"quality", localize(quality->text("name"_k))}}));
+    int crafted = 0;
+    for (int row = 1; row <= MailData::GetInstance().getMessageCount(); ++row)
+        crafted += MailData::GetInstance().getMessageByIndex(row)->subject == "craftreport_subject" ? 1 : 0;
+    EXPECT_EQ(crafted, 1);
+    journey.client.frames(3);
+    journey.screen.shoot("crafting_report");
 }
 
 TEST_F(CraftingJourney, ImprovingEnchantingAndSetExperienceChargeWhatThePagesShow) {

@@ -1,5 +1,6 @@
 #include "base/Strings.h"
 #include "framework/data/User.h"
+#include "framework/engine/Localizator.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/widgets/Popup.h"
@@ -196,6 +197,20 @@ TEST(FlowJourney, AReturningPlayerSeesTheLoginSaleAndThenClaimsTheLoginStreaksSt
     ASSERT_TRUE(journey.client.runUntil([&] { return !streak.isActive(); }));
     EXPECT_TRUE(week->isClaimed());
     EXPECT_EQ(week->streak_step(), 2);
+
+    // Each day's claim is reported: the second day's of the week's streak names the streak and what it gave.
+    ASSERT_TRUE(openReport(journey.client, journey.screen, localize("dailyloginreport_subject", {{"day", 2}}),
+                           "daily_login_report.rml"));
+    EXPECT_EQ(journey.screen.text("report_title"), localize("dailyloginreport_heading"));
+    EXPECT_EQ(journey.screen.text("from_label"), localize("dailyloginreport_title", {{"day", 2}}));
+    EXPECT_EQ(journey.screen.text("streak_name"), localize("login_streak_title"));
+    EXPECT_EQ(journey.screen.text("streak_day"), localize("dailyloginreport_day", {{"day", 2}}));
+    const std::string rewards = journey.screen.text("rewards");
+    EXPECT_FALSE(rewards.empty());
+    EXPECT_EQ(rewards.find(localize("report_nothing")), std::string::npos) << "the day's step gives something";
+    EXPECT_EQ(rewards.find("_name"), std::string::npos) << rewards;
+    journey.client.frames(3);
+    journey.screen.shoot("login_streak_report");
 }
 
 /// A release newer than the client's own, once the kingdom offers it, brings the download popup at the next start:

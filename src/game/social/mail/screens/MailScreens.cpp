@@ -9,6 +9,7 @@
 #include "framework/ui/documents/scripts/GlobalFunctions.h"
 #include "framework/ui/widgets/CommonPopups.h"
 #include "game/city/empire/BadgeCounts.h"
+#include "game/crafting/CraftItemQuality.h"
 #include "game/items/icons/ItemComponents.h"
 #include "game/military/troops/Unit.h"
 #include "game/social/mail/BattleReportUtils.h"
@@ -499,6 +500,71 @@ class PeaceShieldReportPage final : public MessagePage {
     }
 };
 
+/// A treasury deposit collected: the deposit by its name, what went in and what came back.
+class TreasuryCollectReportPage final : public MessagePage {
+    void onLoad() override {
+        MessagePage::onLoad();
+        const Value data = reportData();
+        const Ref<rml::Document> page(&document());
+        ReportHeader::initReportHeader(page, "treasuryreport_heading", "");
+        ReportHeader::setReportHeaderTint(page, "victory");
+        const std::string name = data["name"_k].text();
+        setVisible("deposit_name", !name.empty());
+        setText("deposit_name", localize(name));
+        setText("deposited", rewardsLines(data["deposit_items"_k]));
+        setText("returned", rewardsLines(data["rewards"_k]));
+    }
+};
+
+/// A day's login reward: the streak by its name, its day, and what it gave.
+class DailyLoginReportPage final : public MessagePage {
+    void onLoad() override {
+        MessagePage::onLoad();
+        const Value data = reportData();
+        const Ref<rml::Document> page(&document());
+        ReportHeader::initReportHeader(page, "dailyloginreport_heading", "");
+        ReportHeader::setReportHeaderTint(page, "victory");
+        const std::string name = data["name"_k].text();
+        setVisible("streak_name", !name.empty());
+        setText("streak_name", localize(name));
+        setLocalizedText("streak_day", "dailyloginreport_day", {{"day", data["step"_k].integer(1)}});
+        setText("rewards", rewardsLines(data["rewards"_k]));
+    }
+};
+
+/// The forge finished a piece: its name, picture and quality.
+class CraftingReportPage final : public MessagePage {
+    void onLoad() override {
+        MessagePage::onLoad();
+        const Value data = reportData();
+        const Ref<rml::Document> page(&document());
+        ReportHeader::initReportHeader(page, "craftreport_heading", "");
+        ReportHeader::setReportHeaderTint(page, "victory");
+        setText("item_name", localize(data["name"_k].text()));
+        if (const std::string image = data["image"_k].text(); !image.empty())
+            setImage("item_image", image);
+        const CraftItemQuality* quality = CraftItemQuality::Get(data["quality"_k].integer(0));
+        setVisible("item_quality", quality != nullptr);
+        if (quality)
+            setLocalizedText("item_quality", "craftreport_quality", {{"quality", localize(quality->text("name"_k))}});
+    }
+};
+
+/// A purchase redeemed: the offer by its title, and what it held.
+class PurchaseReportPage final : public MessagePage {
+    void onLoad() override {
+        MessagePage::onLoad();
+        const Value data = reportData();
+        const Ref<rml::Document> page(&document());
+        ReportHeader::initReportHeader(page, "purchasereport_heading", "");
+        ReportHeader::setReportHeaderTint(page, "victory");
+        const std::string name = data["name"_k].text();
+        setVisible("sale_name_block", !name.empty());
+        setText("sale_name", localize(name));
+        setText("rewards", rewardsLines(data["rewards"_k]));
+    }
+};
+
 /// Rewards that came by mail.
 class RewardsReportPage final : public MessagePage {
     void onLoad() override {
@@ -616,7 +682,6 @@ constexpr std::string_view kMissingReports[] = {
     "admin_report.rml",
     "wonder_title_expired_report.rml",
     "bounty_claim_report.rml",
-    "crafting_email_report.rml",
     "generic_report.rml",
     "payout_report.rml",
     "referral_reward_email_report.rml",
@@ -626,16 +691,13 @@ constexpr std::string_view kMissingReports[] = {
     "premade_alliance_report.rml",
     "free_teleport_report.rml",
     "translate_for_gold_combined_report.rml",
-    "purchase_report.rml",
     "translate_correction_report.rml",
-    "treasury_collect_report.rml",
     "release_hero_report.rml",
     "digging_report.rml",
     "wonder_dungeon_report.rml",
     "secret_infernoevent_report.rml",
     "black_market_email_report.rml",
     "spender_reward_email.rml",
-    "daily_login_report.rml",
     "control_point_occupied_report.rml",
     "bundle_report.rml",
     "avatar_reward_email_report.rml",
@@ -667,6 +729,10 @@ void Register() {
     Documents::Register<OccupyReportPage>("occupy_report.rml");
     Documents::Register<WonderOccupiedReportPage>("wonder_occupied_report.rml");
     Documents::Register<PeaceShieldReportPage>("peace_shield_report.rml");
+    Documents::Register<TreasuryCollectReportPage>("treasury_collect_report.rml");
+    Documents::Register<DailyLoginReportPage>("daily_login_report.rml");
+    Documents::Register<CraftingReportPage>("crafting_email_report.rml");
+    Documents::Register<PurchaseReportPage>("purchase_report.rml");
     Documents::Register<ComposePage>(MailCompose::kDocument);
     Documents::Register<AttachPage>(MailCompose::kAttachPage);
     Documents::Register<BlockNoticePopup>("block_notice_popup.rml");

@@ -1,7 +1,12 @@
+#include "framework/data/User.h"
 #include "framework/net/Net.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
+#include "game/city/City.h"
+#include "game/city/monsters/CityMonsterToggle.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "platform/app/NotificationNames.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/device/ExternalServices.h"
@@ -73,6 +78,48 @@ TEST(SecondReadingEJourney, ANoteToTheCityThatNamesAnActionStillJustBringsThePla
         EXPECT_EQ(Popup::Count(), 0) << "the note opened a popup; open: " << testing::PrintToString(screen.documents());
         screen.shoot("goto_city_" + action);
     }
+}
+
+/// A bestiary crate may name the monster rather than one of its ranks: its egg then hatches the monster's best rank.
+/// Used from the treasures, the crate tells which rank that is, and Hatch brings the bear of that rank into the
+/// bestiary.
+TEST(SecondReadingEJourney, ACrateThatNamesItsMonsterHatchesTheMonstersBestRank) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    const auto press = [&](std::string_view id) {
+        screen.tap(id);
+        client.advance(0.5);
+    };
+    const auto owned = [] { return FavorItem::GetByUID("pi_bestiary_crate_bear_best")->getCount(); };
+    const auto bear = [] { return City::current() ? CityMonsterToggle::Get(City::current()->id(), 2) : nullptr; };
+    ASSERT_TRUE(client.runUntil([] { return City::current() && CityMonsterToggle::Get(City::current()->id(), 1); }));
+    ASSERT_FALSE(bear());
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"EmpireInventory", {{"413", {{"item_id", 413}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(client.runUntil([&] { return owned() == 1; }));
+
+    press("nav_items");
+    press("my_items_tab");
+    press("treasures_tab_btn");
+    const std::string use = "use_btn_pi_bestiary_crate_bear_best";
+    // The list makes cells only for the rows in view, so a player scrolls up, then down, to the item.
+    for (int drag = 0; drag < 20 && !screen.find(use); ++drag) {
+        screen.drag("store_table", {0, drag < 5 ? 300.0f : -300.0f});
+        client.advance(0.5);
+    }
+    press(use);
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("bestiary_crate_popup.rml"); }))
+        << testing::PrintToString(screen.documents());
+    EXPECT_EQ(screen.text("description"), "The egg in this crate hatches a Cave Bear of rank 1 in your bestiary.");
+    EXPECT_EQ(screen.text("ok"), "Hatch");
+    screen.shoot("bestiary_crate_best_rank");
+    press("ok");
+    ASSERT_TRUE(client.runUntil([&] { return bear() && owned() == 0; }));
+    EXPECT_EQ(bear()->rank_tier(), 1);
+    EXPECT_TRUE(client.runUntil([&] { return !screen.isOpen("bestiary_crate_popup.rml"); }));
+    closeAllNavDocuments();
 }
 
 } // namespace

@@ -2,8 +2,11 @@
 #include "framework/net/NetSession.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/documents/DocumentController.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/alliance/AllianceController.h"
+#include "game/alliance/war/AllianceWar.h"
+#include "game/alliance/war/AllianceWarController.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
@@ -12,16 +15,24 @@
 #include "game/hud/UINavMenu.h"
 #include "game/military/marches/Army.h"
 #include "game/military/marches/WorldMapArmyGlobals.h"
+#include "game/military/marches/formation/FormationDocument.h"
 #include "game/military/marches/formation/FormationScene.h"
+#include "game/military/marches/rallies/RallyMarchDelegates.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
+#include "platform/rml/Element.h"
 #include "support/CityTaps.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
+#include "support/SandboxProcess.h"
+#include "support/Screen.h"
 #include "support/WorldTaps.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
 #include <string>
 
 namespace veldrane {
@@ -80,6 +91,62 @@ bool hasReinforcement() {
         if (army->type() == WorldMapArmyGlobals::type::REINFORCE)
             return true;
     return false;
+}
+
+bool hasArmy(std::string_view type) {
+    return std::ranges::any_of(Army::GetAll(), [&](const Ref<Army>& army) { return army->type() == type; });
+}
+
+/// Sends half the troops of the first kind from the open formation, without a hero.
+bool sendFromTheFormation(Journey& journey, std::string_view type) {
+    Screen& screen = journey.screen;
+    if (!journey.client.runUntil([&] { return screen.isOpen(FormationScene::kDocument); }, kPatience))
+        return false;
+    const Ref<FormationDocument> formation =
+        DocumentController::Of<FormationDocument>(screen.document(FormationScene::kDocument));
+    if (!formation)
+        return false;
+    formation->allocate(1, std::floor(City::current()->countForUnit(1) / 2));
+    if (!(formation->allocated(1) > 0))
+        return false;
+    screen.tap("send_btn");
+    return journey.client.runUntil(
+        [&] {
+            if (screen.isVisible("send_anyway_btn"))
+                screen.tap("send_anyway_btn");
+            return hasArmy(type) && !screen.isOpen(FormationScene::kDocument);
+        },
+        kPatience);
+}
+
+/// A city of a bot on the player's map, nearest the player's own.
+std::optional<WorldMapTileData> botCityNear(const TileLocation& home, std::int64_t leader, std::int64_t member) {
+    std::optional<WorldMapTileData> nearest;
+    double best = 0;
+    for (const auto& [id, tile] : WorldScene::GetInstance()->getWorldTiles()) {
+        const WorldMapTileData& data = tile->data;
+        if (WorldMapTileData::GetTileType(data) != WorldMapTileData::Type::City || data.user_id() == leader ||
+            data.user_id() == member || data.user_id() == 0)
+            continue;
+        const TileLocation place = data.location();
+        const double away = std::hypot(place.tile_id - home.tile_id, place.chunk_id - home.chunk_id);
+        if (!nearest || away < best) {
+            nearest = data;
+            best = away;
+        }
+    }
+    return nearest;
+}
+
+/// The entry of the city's timer bar that wears that icon, or nothing.
+Ref<rml::Element> timerEntry(const Screen& screen, std::string_view image) {
+    for (int row = 1; row <= 12; ++row) {
+        const Ref<rml::Element> entry = screen.find("timer_" + std::to_string(row));
+        const Ref<rml::Element> icon = entry ? entry->GetElementById("timer_icon") : nullptr;
+        if (icon && icon->GetAttribute("src") == image)
+            return entry;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -146,6 +213,77 @@ TEST(SecondReadingFixJourney, AMemberSentOutOfTheAllianceLosesTheReinforcementBe
         << "the member is on " << SceneManager::GetInstance().getActiveSceneName().value_or("nothing");
     memberJourney.screen.shoot("fix_reinforce_formation_closed");
     EXPECT_FALSE(hasReinforcement());
+}
+
+/// The rally that a member has joined stands in the member's timer bar. Its entry's cancel button has nothing of its
+/// own to cancel: a tap only logs so, and the rally, the member's place and march in it stay.
+TEST(SecondReadingFixJourney, TheCancelOfAJoinedRallysTimerEntryCancelsNothing) {
+    Journey leaderJourney;
+    ASSERT_TRUE(leaderJourney.reachGame());
+    Journey memberJourney(leaderJourney.sandbox);
+    ASSERT_TRUE(memberJourney.reachGame());
+    SandboxProcess& sandbox = leaderJourney.sandbox;
+    leaderJourney.client.activate();
+    const TileLocation leaderHome = cityPlace();
+    const std::int64_t leaderId = NetSession::GetCurrent().getUserId();
+    memberJourney.client.activate();
+    const std::int64_t memberId = NetSession::GetCurrent().getUserId();
+    const std::string memberName = Empire::current()->getName();
+
+    ASSERT_TRUE(backHome(leaderJourney));
+    ASSERT_TRUE(foundAlliance(leaderJourney.client, leaderJourney.screen, "Tide Wardens", "TDW"));
+    ASSERT_TRUE(backHome(memberJourney));
+    ASSERT_TRUE(joinAllianceByTag(memberJourney.client, memberJourney.screen, "tdw"));
+
+    // The leader calls a rally on a bot's city; the kingdom's time stands, so that it stays gathering.
+    ASSERT_TRUE(backHome(leaderJourney));
+    ASSERT_TRUE(seesCityOnTheMap(leaderJourney, leaderHome, leaderId));
+    const std::optional<WorldMapTileData> target = botCityNear(leaderHome, leaderId, memberId);
+    ASSERT_TRUE(target);
+    sandbox.holdClock();
+    RallyStartMarchDelegate::Open(WorldScene::GetInstance()->getController().get(), *target);
+    ASSERT_TRUE(sendFromTheFormation(leaderJourney, WorldMapArmyGlobals::type::WAR));
+
+    // The member joins it from the rally's page.
+    ASSERT_TRUE(backHome(memberJourney));
+    Screen& screen = memberJourney.screen;
+    UINavMenu::GetInstance().loadAllianceUI();
+    ASSERT_TRUE(showsSoon(memberJourney.client, screen, "tab_wars"));
+    screen.tap("tab_wars");
+    const auto rally = [] {
+        const AllianceWarController::WarList wars = AllianceWarController::GetInstance().getAttackList();
+        return wars.empty() ? nullptr : wars.front();
+    };
+    ASSERT_TRUE(memberJourney.client.runUntil([&] { return rally() != nullptr; }, kPatience));
+    const std::string row = "war_" + std::to_string(rally()->getAllianceId()) + "_" + std::to_string(rally()->war_id());
+    ASSERT_TRUE(memberJourney.client.runUntil([&] { return screen.isUncovered(row); }, kPatience));
+    screen.tap(row);
+    ASSERT_TRUE(memberJourney.client.runUntil([&] { return screen.isUncovered("join_rally"); }, kPatience));
+    screen.tap("join_rally");
+    ASSERT_TRUE(sendFromTheFormation(memberJourney, WorldMapArmyGlobals::type::RALLY));
+    const std::string warKey = rally()->war_key();
+
+    // In the city the joined rally has its entry, with a cancel button beside its view button.
+    ASSERT_TRUE(backHome(memberJourney));
+    ASSERT_TRUE(memberJourney.client.runUntil([&] { return timerEntry(screen, "war_icon.png") != nullptr; }, kPatience))
+        << "the rally's entry in the member's timer bar";
+    const Ref<rml::Element> cancel = timerEntry(screen, "war_icon.png")->GetElementById("timer_cancel");
+    ASSERT_TRUE(cancel);
+    ASSERT_TRUE(memberJourney.client.settle());
+    screen.shoot("fix_rally_timer_entry");
+    const auto requested = sandbox.requests().size();
+    memberJourney.client.expectLog("CityTimerBase.member.cancel needs to be overridden");
+    // Both clients hear the one log.
+    leaderJourney.client.allowLog("CityTimerBase.member.cancel needs to be overridden");
+    screen.tap(cancel);
+    ASSERT_TRUE(memberJourney.client.settle());
+    EXPECT_TRUE(memberJourney.client.logged("CityTimerBase.member.cancel needs to be overridden"));
+    EXPECT_EQ(sandbox.requests().size(), requested) << "nothing is asked of the kingdom";
+    EXPECT_TRUE(timerEntry(screen, "war_icon.png")) << "the entry stays";
+    EXPECT_TRUE(hasArmy(WorldMapArmyGlobals::type::RALLY)) << "the member's march to the rally goes on";
+    ASSERT_TRUE(rally());
+    EXPECT_EQ(rally()->war_key(), warKey);
+    EXPECT_TRUE(rally()->hasSlotOfEmpireName(memberName)) << "the member keeps its place";
 }
 
 } // namespace veldrane

@@ -1288,6 +1288,12 @@ TEST(AllianceJourney, AMemberGivesTheItemsThatALevelOfTheAlliancesResearchAsksFo
         },
         kPatience))
         << screen.text("daily_donation_text");
+    // The page opened again counts none used either, though the kingdom keeps the spent day's count until the next
+    // donation.
+    ASSERT_TRUE(openSharedHarvestDetails(journey));
+    ASSERT_TRUE(showsSoon(client, screen, "daily_donation_text"));
+    EXPECT_EQ(screen.text("daily_donation_text"), localize("daily_donation_text", {{"cur", 0}, {"max", most}}));
+    EXPECT_FALSE(screen.isVisible("countdown_container"));
 
     // The founder disbands the alliance: the records of its research go with it.
     ASSERT_FALSE(AllianceResearch::GetAll().empty());

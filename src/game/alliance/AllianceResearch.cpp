@@ -350,7 +350,8 @@ void setUpDonationInfo(UIDocument* document, const Research* research) {
     }
     const TimedResetLimit* limit = getAllianceResearchLimit(research);
     const double max = limit ? limit->getMaxLimitWithBonus() : 0;
-    const double used = limit ? limit->getTimesUsed() : 0;
+    // Uses of a day that has run out are not counted, though the kingdom drops them only at the next donation.
+    const double used = limit ? limit->getActiveTimesUsed() : 0;
     text->SetInnerText(localize("daily_donation_text", {{"cur", used}, {"max", max}}));
     container->SetClass("hide", used <= 0);
     if (used <= 0 || !limit || limit->getRemainingDurationSeconds() <= 0)

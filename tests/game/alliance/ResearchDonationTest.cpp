@@ -1,4 +1,5 @@
 #include "game/alliance/AllianceResearch.h"
+#include "game/city/City.h"
 #include "platform/app/ServerTime.h"
 #include "platform/rml/Document.h"
 #include "platform/rml/Element.h"
@@ -75,6 +76,33 @@ TEST_F(ResearchDonationTest, CategoriesNameTheirOwnLimitAndThePanelShowsTheRanks
     AllianceResearchUtils::setUpDonationInfo(panel.get(), nullptr);
     EXPECT_EQ(panel->GetElementById("daily_donation_text")->GetInnerText(), "0/3 donations today");
     EXPECT_TRUE(panel->GetElementById("countdown_container")->IsClassSet("hide")) << "nothing used, no countdown";
+}
+
+TEST_F(ResearchDonationTest, ThePanelCountsNoUsesOnceTheDayHasRunOut) {
+    defineRow("Buff", {{"id", 9901}, {"uid", "donated"}, {"scope", "city"}});
+    defineRow("AllianceResearchLimit", {{"id", 7},
+                                        {"uid", "alliance_research_limit_low"},
+                                        {"max_limit", 3},
+                                        {"duration_secs", 86400},
+                                        {"buff_uid", "donated"}});
+    const std::string key = SyncedData::MakeKey(City::current()->id(), 9901);
+    const Ref<UIDocument> panel = screen.openMarkup(
+        "<div id='daily_donation_text'/><div id='countdown_container'><span id='countdown_timer'/></div>");
+    const auto shown = [&] { return panel->GetElementById("daily_donation_text")->GetInnerText(); };
+    const auto hidden = [&] { return panel->GetElementById("countdown_container")->IsClassSet("hide"); };
+
+    const double now = serverTime();
+    syncRecord("citybuff", key, {{"status", 1}, {"start_time", now - 100}, {"end_time", now + 600}, {"used", 2}});
+    AllianceResearchUtils::setUpDonationInfo(panel.get(), nullptr);
+    EXPECT_EQ(shown(), "2/3 donations today");
+    EXPECT_FALSE(hidden()) << "the day's uses count down";
+
+    // The day is over, but the kingdom keeps the count until the next donation.
+    syncRecord("citybuff", key, {{"status", 1}, {"start_time", now - 86500}, {"end_time", now - 1}, {"used", 2}});
+    ASSERT_EQ(AllianceResearchUtils::getAllianceResearchLimit()->getTimesUsed(), 2);
+    AllianceResearchUtils::setUpDonationInfo(panel.get(), nullptr);
+    EXPECT_EQ(shown(), "0/3 donations today");
+    EXPECT_TRUE(hidden());
 }
 
 TEST_F(ResearchDonationTest, AResearchIsMasteredAtTheHighestLevelThatTheCityHasRevealed) {

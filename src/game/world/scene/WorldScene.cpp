@@ -94,7 +94,7 @@ void WorldScene::Enter(Ref<BaseWorldController> controller, std::optional<TileLo
         if (at)
             scene->moveMapToTile(*at);
         if (shown && LoadingScreen::IsShowing())
-            LoadingScreen::Close(LoadingScreen::GetConfig("CITY_TO_WORLD").key);
+            LoadingScreen::CloseConfig(LoadingScreen::GetConfig("CITY_TO_WORLD"));
     };
     if (!options.show_transition) {
         enter();
@@ -361,7 +361,7 @@ void WorldScene::updateBorderLine(int id, double d, Vector2f from, Vector2f to) 
 void WorldScene::onBeginScene() {
     WorldSceneBase::onBeginScene();
     if (LoadingScreen::IsShowing())
-        LoadingScreen::Close(LoadingScreen::GetConfig("CITY_TO_WORLD").key);
+        LoadingScreen::CloseConfig(LoadingScreen::GetConfig("CITY_TO_WORLD"));
     std::map<std::string, Value> armies;
     if (const Ref<Empire> empire = Empire::current()) {
         armies = getArmiesFromUser(empire->user_id());

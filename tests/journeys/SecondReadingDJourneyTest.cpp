@@ -7,6 +7,7 @@
 #include "game/items/catalogue/FavorItem.h"
 #include "game/world/TileLocation.h"
 #include "game/world/WorldMapTile.h"
+#include "game/world/WorldMapTileData.h"
 #include "game/world/WorldScene.h"
 #include "platform/scenegraph/graph/Layer.h"
 #include "platform/scenegraph/graph/TextNode.h"
@@ -54,15 +55,21 @@ struct Player {
             << "the loading screen closes on the map";
     }
 
-    /// The player's own city on the map, brought into view and tapped.
+    /// The player's own city on the map, brought into view and tapped where the map draws it.
     void tapOwnCity() {
         const TileLocation home = City::current()->map().value_or(TileLocation{});
         const Ref<WorldScene> world = WorldScene::GetInstance();
         world->moveMapToTile(home.province_id, home.chunk_id, home.tile_id);
-        ASSERT_TRUE(client.runUntil(
-            [&] { return bool(world->getWorldTileById(home.province_id, home.chunk_id, home.tile_id)); }, kPatience));
+        const auto ownCity = [&]() -> Ref<WorldMapTile> {
+            for (const auto& [id, tile] : world->getWorldTiles())
+                if (WorldMapTileData::GetTileType(tile->data) == WorldMapTileData::Type::City &&
+                    tile->data.user_id() == User::current()->id())
+                    return tile;
+            return nullptr;
+        };
+        ASSERT_TRUE(client.runUntil([&] { return bool(ownCity()); }, kPatience)) << "the own city is drawn";
         client.advance(0.5);
-        tapTile(client, *world->getWorldTileById(home.province_id, home.chunk_id, home.tile_id));
+        tapTile(client, *ownCity());
         client.advance(1);
     }
 

@@ -1,4 +1,5 @@
 #include "framework/engine/Localizator.h"
+#include "framework/net/NetController.h"
 #include "framework/net/NetSession.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
@@ -7,17 +8,22 @@
 #include "game/alliance/AllianceController.h"
 #include "game/alliance/war/AllianceWar.h"
 #include "game/alliance/war/AllianceWarController.h"
+#include "game/buildings/actions/BuildingActions.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
 #include "game/cityscene/CityScene.h"
 #include "game/hud/NavigationBarUtil.h"
 #include "game/hud/UINavMenu.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/military/marches/Army.h"
 #include "game/military/marches/WorldMapArmyGlobals.h"
 #include "game/military/marches/formation/FormationDocument.h"
 #include "game/military/marches/formation/FormationScene.h"
 #include "game/military/marches/rallies/RallyMarchDelegates.h"
+#include "game/progression/nodepage/NodeProgressionSceneController.h"
+#include "game/research/EmpireResearch.h"
+#include "game/research/scene/ResearchSceneController.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
 #include "platform/rml/Element.h"
@@ -39,6 +45,8 @@ namespace veldrane {
 namespace {
 
 constexpr double kPatience = 60;
+
+using STATE = NodeProgressionSceneController::STATE;
 
 bool backHome(Journey& journey) {
     journey.client.activate();
@@ -147,6 +155,48 @@ Ref<rml::Element> timerEntry(const Screen& screen, std::string_view image) {
             return entry;
     }
     return nullptr;
+}
+
+/// Buys a stronghold level and an academy outright; the academy asks for a stronghold of level 2.
+void buyAnAcademy(TestClient& client) {
+    const auto at = [](int slot) { return City::current()->getBuildingAtSlot(slot); };
+    BuildingUtils::UpgradeNow(BuildingUtils::GetCityBuildingContext(
+                                  {.uid = at(1)->uid(), .slot_id = 1, .building = at(1)}, BuildingUtils::kUpgrade),
+                              {{"cur_favor", 1}});
+    ASSERT_TRUE(client.runUntil([&] { return at(1)->getLevel() == 2 && !at(1)->inInstantAction(); }));
+    BuildingUtils::BuildNow(BuildingUtils::GetCityBuildingContext({.uid = "building_c_urban_academy", .slot_id = 11},
+                                                                  BuildingUtils::kBuild),
+                            {{"cur_favor", 1}});
+    ASSERT_TRUE(client.runUntil([] {
+        const Ref<SyncedBuilding> academy = City::current()->getBuildingAtSlot(11);
+        return academy && academy->isValid() && !academy->inInstantAction();
+    }));
+    ASSERT_TRUE(client.settle());
+}
+
+Ref<ResearchSceneController> researchScene() {
+    const auto live = NodeProgressionSceneController::Instances().find(ResearchSceneController::kSceneId);
+    return live == NodeProgressionSceneController::Instances().end() ? nullptr
+                                                                     : live->second.as<ResearchSceneController>();
+}
+
+/// The kingdom's refusal of a speed-up that the test sends itself, or nothing when it took it.
+std::optional<std::string> refusalOfSpeedup(TestClient& client, const Value& params) {
+    bool came = false;
+    std::optional<std::string> refusal;
+    NetController::GetInstance().netRequest({.controller = "speedup_inventory",
+                                             .action = "use_speedup_item",
+                                             .params = params,
+                                             .callback = [&](const Value&) { came = true; },
+                                             ._onError =
+                                                 [&](const NetError& error) {
+                                                     came = true;
+                                                     refusal = error.error;
+                                                 },
+                                             ._noqueue = true,
+                                             ._silent = true});
+    EXPECT_TRUE(client.runUntil([&] { return came; }, kPatience));
+    return refusal;
 }
 
 } // namespace
@@ -284,6 +334,70 @@ TEST(SecondReadingFixJourney, TheCancelOfAJoinedRallysTimerEntryCancelsNothing) 
     ASSERT_TRUE(rally());
     EXPECT_EQ(rally()->war_key(), warKey);
     EXPECT_TRUE(rally()->hasSlotOfEmpireName(memberName)) << "the member keeps its place";
+}
+
+/// The first level of fortification is siege work: its bar over the academy's tree wears the siege tier's colour, the
+/// kingdom refuses a common speed-up for it, and a siege speed-up from the bar's own button finishes it.
+TEST(SecondReadingFixJourney, AFortificationStudyOfSiegeWorkWearsItsTierAndTakesSiegeSpeedupsAlone) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    constexpr int kFortify = 2002;
+    ASSERT_NO_FATAL_FAILURE(buyAnAcademy(client));
+    Popup::CloseAll();
+    // The kingdom's time stands, so that the study runs until a speed-up ends it.
+    journey.sandbox.holdClock();
+    City::current()->openAcademy("research_combat");
+    ASSERT_TRUE(client.runUntil([] { return researchScene() && researchScene()->getState() == STATE::OPENED; }));
+    ASSERT_TRUE(client.runUntil([&] { return bool(screen.find("research_c_fortify")); }));
+    researchScene()->onClickResearchTopic("research_c_fortify");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("v_research_popup_v3.rml"); }));
+    screen.tap("details_btn");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("research_details.rml"); }));
+    screen.tap("research_btn");
+    const auto running = [] {
+        return std::ranges::any_of(EmpireResearch::GetActive(), [](const Ref<EmpireResearch>& record) {
+            return record->research_id() == kFortify && record->ends();
+        });
+    };
+    ASSERT_TRUE(client.runUntil(running, kPatience)) << "the study runs";
+    ASSERT_TRUE(client.settle());
+
+    const auto bar = [&]() -> Ref<rml::Element> {
+        const Ref<rml::Element> box = screen.find("research_timer_1");
+        return box && !box->IsClassSet("hide") ? box : nullptr;
+    };
+    ASSERT_TRUE(client.runUntil([&] { return bar() != nullptr; }, kPatience)) << "the overlay's bar";
+    const Ref<rml::Element> progress = bar()->GetElementById("time_progress");
+    ASSERT_TRUE(progress);
+    EXPECT_TRUE(progress->IsClassSet("tier_siege_bar")) << "the bar wears the siege tier";
+    const Ref<rml::Element> speedup = bar()->GetElementById("timebar_speedup_btn");
+    ASSERT_TRUE(speedup);
+    EXPECT_TRUE(speedup->IsClassSet("tier_siege_btn"));
+    screen.shoot("fix_siege_research_bar");
+
+    // A common hour, sent all the same, is refused and stays with the player.
+    const auto owned = [](std::string_view uid) { return FavorItem::GetByUID(uid)->getCount(); };
+    const double hours = owned("pi_speedup_60m");
+    ASSERT_GT(hours, 0);
+    EXPECT_TRUE(refusalOfSpeedup(client, {{"item_id", FavorItem::GetByUID("pi_speedup_60m")->id()},
+                                          {"speedup_type", "Research"},
+                                          {"speedup_target", kFortify},
+                                          {"amount", 1},
+                                          {"buy", false}}))
+        << "refused";
+    EXPECT_EQ(owned("pi_speedup_60m"), hours);
+    EXPECT_TRUE(running());
+
+    // The bar's button lists the siege hour, which ends the study.
+    const double siege = owned("pi_siege_speedup_60m");
+    screen.tap(speedup);
+    ASSERT_TRUE(showsSoon(client, screen, "use_btn_pi_siege_speedup_60m"));
+    EXPECT_FALSE(screen.isVisible("use_btn_pi_speedup_60m")) << "the common hour is not offered";
+    screen.tap("use_btn_pi_siege_speedup_60m");
+    ASSERT_TRUE(client.runUntil([] { return EmpireResearch::GetLevel("research_c_fortify") == 1; }, kPatience));
+    EXPECT_TRUE(client.runUntil([&] { return owned("pi_siege_speedup_60m") == siege - 1; }, kPatience));
 }
 
 } // namespace veldrane

@@ -118,7 +118,48 @@ int nextSlotId(const Value& war) {
     return last + 1;
 }
 
-/// The war as one side sees it.
+/// Whether the march is on its way to, or stands in, the city that the war is after.
+bool defends(const Value& war, const Value& march) {
+    const Value target = war["target"];
+    return march["type"] == "reinforce" && march["state"] != "returning" &&
+           march["dest_province_id"].integer() == target["province_id"].integer() &&
+           march["dest_chunk_id"].integer() == target["chunk_id"].integer() &&
+           march["dest_tile_id"].integer() == target["tile_id"].integer();
+}
+
+/// One reinforcement as a place of a defence: named by the reinforcement's own key, marching until it stands there.
+Value defenceSlot(const Value& war, Player& owner, const Value& march, double now) {
+    const bool standing = march["state"] == "busy";
+    const double troops = troopCount(march["troops"]);
+    return {{"war_key", warKeyOf(war)},
+            {"alliance_id", war["alliance_id"]},
+            {"war_id", war["war_id"]},
+            {"slot_id", march["key"]},
+            {"status", standing ? kSlotReady : kSlotMarching},
+            {"empire", owner.record("empire", "1")["name"].text()},
+            {"user_id", owner.id()},
+            {"empire_id", 1},
+            {"army_id", march["army_id"]},
+            {"troops", march["troops"]},
+            {"troop_count", troops},
+            {"total_rallied_troop_count", troops},
+            {"timer_length", standing ? 0.0 : march["dest_time"].number() - march["start_time"].number()},
+            {"timer", standing ? 0.0 : std::max(0.0, march["dest_time"].number() - now)},
+            {"timer_start", standing ? Value(0) : march["start_time"]},
+            {"timer_end", standing ? Value(0) : march["dest_time"]}};
+}
+
+/// A defence's places: every reinforcement on its way to the city or standing in it.
+Value defenceSlots(Call& call, const Value& war) {
+    Value slots = Value::list();
+    for (const Value& march : call.kingdom.records("march"))
+        if (defends(war, march))
+            if (Player* owner = call.kingdom.player(march["user_id"].integer()))
+                slots.push(defenceSlot(war, *owner, march, call.now));
+    return slots;
+}
+
+/// The war as one side sees it: the attackers see the rally's places, the defenders the city's reinforcements.
 Value warRecord(Call& call, const Value& war, int role) {
     Value slots = Value::list();
     double troops = 0;
@@ -126,6 +167,8 @@ Value warRecord(Call& call, const Value& war, int role) {
         slots.push(slotRecord(war, slot));
         troops += slot["troop_count"].number();
     }
+    if (role == kRoleDefender)
+        slots = defenceSlots(call, war);
     return {{"war_key", warKeyOf(war)},
             {"alliance_id", war["alliance_id"]},
             {"war_id", war["war_id"]},
@@ -874,6 +917,30 @@ void Alliances::leaveRallies(Call& call, const Value& alliance) {
             }
             break;
         }
+    }
+}
+
+void Alliances::tellDefences(Kingdom& kingdom, Player& owner, const Value& march, double now, bool gone) {
+    if (march["type"] != "reinforce")
+        return;
+    const bool leaves = gone || march["state"] == "returning";
+    for (const Value& war : kingdom.records("war")) {
+        const Value target = war["target"];
+        const int state = war["state"].integer();
+        if ((state != kStateRally && state != kStateMarch) || war["defender_alliance_id"].integer() <= 0 ||
+            march["dest_province_id"].integer() != target["province_id"].integer() ||
+            march["dest_chunk_id"].integer() != target["chunk_id"].integer() ||
+            march["dest_tile_id"].integer() != target["tile_id"].integer())
+            continue;
+        const std::string topic = topicOf(war["defender_alliance_id"]);
+        if (leaves)
+            kingdom.publish(topic, "EVENT_WAR_RALLY_SLOT_CLEAR",
+                            {{"war_key", warKeyOf(war)},
+                             {"alliance_id", war["alliance_id"]},
+                             {"war_id", war["war_id"]},
+                             {"slot_id", march["key"]}});
+        else
+            kingdom.publish(topic, "EVENT_WAR_RALLY_SLOT_UPDATE", defenceSlot(war, owner, march, now));
     }
 }
 

@@ -56,5 +56,8 @@ void speedUpAllianceResearch(Call& call, int researchId, double seconds);
 /// A player who leaves the alliance takes no further part in its gathering rallies: a rally that it leads ends, and
 /// its place in another is cleared for every member to see while its march turns home.
 void leaveRallies(Call& call, const Value& alliance);
+/// The places of a defence are the reinforcements of the city that a rally is after: the defending alliance hears of
+/// each reinforcement that sets out for the city or stands in it, and of each that turns away or, `gone`, is no more.
+void tellDefences(Kingdom& kingdom, Player& owner, const Value& march, double now, bool gone = false);
 
 } // namespace veldrane::sandbox::Alliances

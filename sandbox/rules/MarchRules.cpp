@@ -210,6 +210,7 @@ void saveMarch(Kingdom& kingdom, Player& owner, const Value& march, double now, 
     kingdom.set("march", march["key"].text(), record);
     fileMarch(kingdom, record, leg == Leg::Due);
     wakeWatchtower(kingdom, record);
+    Alliances::tellDefences(kingdom, owner, record, now);
     const Value payload = {{march["key"].text(), record}};
     const int from = march["from_province_id"].integer();
     const int to = march["dest_province_id"].integer();
@@ -238,6 +239,9 @@ void endMarch(Kingdom& kingdom, Player& owner, const Value& march) {
                     {{"army_id", march["army_id"]}, {"type", march["type"]}, {"state", kReturning}, {"home", true}});
     fileMarch(kingdom, march, false);
     kingdom.remove("march", march["key"].text());
+    // A reinforcement that is gone without turning home, its last troop fallen, leaves the defence of its city.
+    if (march["state"] != kReturning)
+        Alliances::tellDefences(kingdom, owner, march, 0, true);
     // Passers-by take the march off their maps.
     const Value gone = {{march["key"].text(), false}};
     kingdom.publish(provinceTopic(march["from_province_id"].integer()), std::string(kMarchUpdated), gone);

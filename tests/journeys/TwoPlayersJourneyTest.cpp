@@ -237,9 +237,9 @@ bool hasArmy(std::string_view type) {
     return std::ranges::any_of(Army::GetAll(), [&](const Ref<Army>& army) { return army->type() == type; });
 }
 
-/// Sends half the troops of the first kind from the open formation, without a hero, and waits until the screen has
-/// closed on the news of the march of that type.
-bool sendFromTheFormation(const Player& player, std::string_view type) {
+/// Sends half the troops of the first kind, or as many as asked, from the open formation, without a hero, and waits
+/// until the screen has closed on the news of the march of that type.
+bool sendFromTheFormation(const Player& player, std::string_view type, std::optional<double> troops = std::nullopt) {
     Screen& screen = player.screen();
     if (!player.client().runUntil([&] { return screen.isOpen(FormationScene::kDocument); }, kPatience))
         return false;
@@ -247,7 +247,7 @@ bool sendFromTheFormation(const Player& player, std::string_view type) {
         DocumentController::Of<FormationDocument>(screen.document(FormationScene::kDocument));
     if (!formation)
         return false;
-    formation->allocate(1, std::floor(City::current()->countForUnit(1) / 2));
+    formation->allocate(1, troops.value_or(std::floor(City::current()->countForUnit(1) / 2)));
     if (!(formation->allocated(1) > 0))
         return false;
     screen.tap("send_btn");
@@ -1091,7 +1091,8 @@ TEST(TwoPlayersJourney, TheyMeetJoinChatWriteHelpAndOneRaidsTheOtherAndEachSeesT
 }
 
 /// A rival's rally is after an ally's city: a member finds it among the alliance's defences, and from the war's page
-/// sends troops to the ally's city, where they stand before the rally strikes.
+/// sends troops to the ally's city, where they stand before the rally strikes. The defence lists them in their places;
+/// the first called home leaves its place, and the others close up.
 TEST(TwoPlayersJourney, AMemberReinforcesAnAllyThatARivalsRallyIsAfterFromTheWarsPage) {
     Journey firstJourney;
     ASSERT_TRUE(firstJourney.reachGame());
@@ -1122,22 +1123,25 @@ TEST(TwoPlayersJourney, AMemberReinforcesAnAllyThatARivalsRallyIsAfterFromTheWar
         return wars.empty() ? nullptr : wars.front();
     };
     ASSERT_TRUE(first.client().runUntil([&] { return defence() != nullptr; }, kPatience)) << "the member hears of it";
-    ASSERT_TRUE(backToTheCity(first));
     Screen& screen = first.screen();
-    UINavMenu::GetInstance().loadAllianceUI();
-    ASSERT_TRUE(showsSoon(first.client(), screen, "tab_wars"));
-    screen.tap("tab_wars");
-    const std::string row =
-        "war_" + std::to_string(defence()->getAllianceId()) + "_" + std::to_string(defence()->war_id());
-    ASSERT_TRUE(first.client().runUntil([&] { return screen.isUncovered(row); }, kPatience));
-    screen.tap(row);
-    ASSERT_TRUE(first.client().runUntil([&] { return screen.isOpen("alliance_war.rml"); }, kPatience));
+    // The defence's page, from the alliance's wars.
+    const auto openTheDefence = [&] {
+        ASSERT_TRUE(backToTheCity(first));
+        UINavMenu::GetInstance().loadAllianceUI();
+        ASSERT_TRUE(showsSoon(first.client(), screen, "tab_wars"));
+        screen.tap("tab_wars");
+        const std::string row =
+            "war_" + std::to_string(defence()->getAllianceId()) + "_" + std::to_string(defence()->war_id());
+        ASSERT_TRUE(first.client().runUntil([&] { return screen.isUncovered(row); }, kPatience));
+        screen.tap(row);
+        ASSERT_TRUE(first.client().runUntil([&] { return screen.isOpen("alliance_war.rml"); }, kPatience));
+    };
+    ASSERT_NO_FATAL_FAILURE(openTheDefence());
     ASSERT_TRUE(showsSoon(first.client(), screen, "reinforce_defender"));
     EXPECT_FALSE(screen.isVisible("join_rally")) << "a defence is not joined";
-    // The rival's one soldier is counted as one, not as "1 troops".
-    const std::string members = screen.text("slot_list");
-    EXPECT_NE(members.find("1 troop"), std::string::npos) << members;
-    EXPECT_EQ(members.find("1 troops"), std::string::npos) << members;
+    // A defence's places are the troops that stand by the ally: none yet, and the rival's rally holds none of them.
+    EXPECT_TRUE(screen.isVisible("slots_empty"));
+    EXPECT_EQ(screen.text("slot_list").find(rival.name), std::string::npos) << screen.text("slot_list");
     screen.shoot("two_players_defence_to_reinforce");
     // When the kingdom cannot be asked what the ally's city takes, the error shows, no formation opens, and the page
     // offers the button again.
@@ -1164,11 +1168,57 @@ TEST(TwoPlayersJourney, AMemberReinforcesAnAllyThatARivalsRallyIsAfterFromTheWar
     first.activate();
     ASSERT_TRUE(showsSoon(first.client(), screen, "reinforce_defender"));
     screen.tap("reinforce_defender");
-    ASSERT_TRUE(sendFromTheFormation(first, WorldMapArmyGlobals::type::REINFORCE));
+    ASSERT_TRUE(sendFromTheFormation(first, WorldMapArmyGlobals::type::REINFORCE, 1));
     ASSERT_TRUE(ownReinforcement());
-    kingdomTime = sandbox.advanceClock(std::max(0.0, ownReinforcement()->dest_time() - kingdomTime) + 1);
-    EXPECT_TRUE(first.client().runUntil([] { return ownReinforcement() && ownReinforcement()->isBusy(); }, kPatience))
-        << "the troops stand in the ally's city";
+    const std::string tapped = Army::getKey(*ownReinforcement());
+    // The member's one soldier takes the defence's first place on its way, counted as one, not as "1 troops".
+    const auto places = [&] {
+        std::vector<Ref<AllianceWarSlot>> taken;
+        if (defence())
+            for (const Ref<AllianceWarSlot>& slot : defence()->getSlots())
+                if (slot->status() != AllianceWarSlot::kAllianceWarSlotStatusEmpty)
+                    taken.push_back(slot);
+        return taken;
+    };
+    ASSERT_TRUE(first.client().runUntil([&] { return places().size() == 1; }, kPatience)) << "the member's place";
+    EXPECT_EQ(places()[0]->empire(), first.name);
+    ASSERT_NO_FATAL_FAILURE(openTheDefence());
+    ASSERT_TRUE(first.client().runUntil([&] { return screen.text("slot_list").find("1 troop") != std::string::npos; },
+                                        kPatience))
+        << screen.text("slot_list");
+    EXPECT_EQ(screen.text("slot_list").find("1 troops"), std::string::npos) << screen.text("slot_list");
+    EXPECT_FALSE(screen.isVisible("slots_empty"));
+    // Five more set out, and take the second place.
+    Value more = marchOn(second);
+    more.set("troops", json::encode(Value{{"1", 5}}));
+    ASSERT_EQ(refusalOf(first, "alliance_war", "send_reinforcements", more), "");
+    ASSERT_TRUE(first.client().runUntil([&] { return places().size() == 2; }, kPatience)) << "two places";
+    kingdomTime = sandbox.advanceClock(std::max(0.0, ownReinforcement()->dest_time() - kingdomTime) + 30);
+    ASSERT_TRUE(first.client().runUntil(
+        [&] {
+            const std::vector<Ref<AllianceWarSlot>> taken = places();
+            return taken.size() == 2 && std::ranges::all_of(taken, [](const Ref<AllianceWarSlot>& slot) {
+                       return slot->status() == AllianceWarSlot::kAllianceWarSlotStatusReady;
+                   });
+        },
+        kPatience))
+        << "both stand in the ally's city";
+    const std::string standsOn = places()[1]->slot_id().text();
+    ASSERT_TRUE(first.client().runUntil([&] { return screen.text("slot_list").find("5 troops") != std::string::npos; },
+                                        kPatience))
+        << screen.text("slot_list");
+    screen.shoot("two_players_defence_reinforced");
+
+    // The one soldier is called home: its place is cleared and the five close up into the first place.
+    ASSERT_EQ(refusalOf(first, "inventory", "use_march_recall", {{"army_id", tapped}, {"item_id", 902}}), "");
+    ASSERT_TRUE(first.client().runUntil([&] { return places().size() == 1; }, kPatience)) << "one place is left";
+    const std::vector<Ref<AllianceWarSlot>>& positions = defence()->getSlots();
+    EXPECT_EQ(positions[0]->slot_id().text(), standsOn) << "the gap closes";
+    EXPECT_EQ(positions[1]->status(), AllianceWarSlot::kAllianceWarSlotStatusEmpty);
+    ASSERT_TRUE(first.client().runUntil([&] { return screen.text("slot_list").find("1 troop") == std::string::npos; },
+                                        kPatience))
+        << screen.text("slot_list");
+    EXPECT_NE(screen.text("slot_list").find("5 troops"), std::string::npos) << screen.text("slot_list");
     sandbox.holdClock(false);
 }
 

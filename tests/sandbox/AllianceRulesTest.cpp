@@ -5,6 +5,7 @@
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Inventory.h"
+#include "sandbox/rules/Marches.h"
 #include "sandbox/rules/WorldLayout.h"
 #include "support/TemporaryDirectory.h"
 
@@ -848,6 +849,101 @@ TEST_F(AllianceRulesTest, AReinforcementTurnsBackFromACityThatIsNoLongerAnAllys)
     clock = records(1, "army")[key]["dest_time"].number() + 1;
     server->tick();
     EXPECT_EQ(records(1, "army")[key]["state"], "returning");
+}
+
+/// The places of a defence are the reinforcements of the city that a rival's rally is after, each under its march's
+/// key: the defending alliance hears of one that sets out, stands there, turns home or is gone, and the rally's own
+/// places stay the attackers'.
+TEST_F(AllianceRulesTest, ADefencesPlacesAreTheReinforcementsOfTheCityThatARallyIsAfter) {
+    clock += kNewPlayerShield + 1;
+    sessions["three"] = server->startSession("three")["session"]["key"].text();
+    ASSERT_EQ(errorOf(call("one", "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "OWL"}})), "");
+    ASSERT_EQ(errorOf(call("two", "alliance/join_or_apply_alliance_by_tag", {{"tag", "OWL"}})), "");
+    ASSERT_EQ(errorOf(call("three", "alliance/create_alliance", {{"name", "Ash Riders"}, {"tag", "ASH"}})), "");
+    ASSERT_EQ(errorOf(call("two", "test/set",
+                           {{"table", "building"},
+                            {"key", "1.30"},
+                            {"record", json::encode(Value{{"building_id", embassyId()}, {"level", 1}})}})),
+              "");
+    const Value city = records(2, "city")["1"]["map"];
+    Value declare{{"province_id", city["province_id"]}, {"chunk_id", city["chunk_id"]}, {"tile_id", city["tile_id"]}};
+    declare.set("rally_time_option", 3);
+    declare.set("troops", json::encode(Value{{"1", 10}}));
+    ASSERT_EQ(errorOf(call("three", "alliancewar/declare_war", declare)), "");
+    const std::vector<Value> began = events("one", "EVENT_WAR_RALLY_BEGAN");
+    ASSERT_EQ(began.size(), 1u);
+    EXPECT_EQ(began[0]["role"], 2);
+    EXPECT_TRUE(began[0]["slots"].empty()) << "the rally's leader holds no place of the defence";
+    const Value asked{{"war_id", began[0]["war_id"]}, {"attacker_id", began[0]["alliance_id"]}};
+    EXPECT_EQ(dataOf(call("three", "alliancewar/get_war_info", asked))["slots"].size(), 1u) << "the leader's own";
+    events("two", "EVENT_WAR_RALLY_SLOT_UPDATE");
+    events("three", "EVENT_WAR_RALLY_SLOT_UPDATE");
+
+    const auto sendTroops = [&](double count) {
+        Value reinforce = city;
+        reinforce.set("troops", json::encode(Value{{"1", count}}));
+        const Value sent = call("one", "alliance_war/send_reinforcements", reinforce);
+        EXPECT_EQ(errorOf(sent), "");
+        return records(1, "army")["1." + dataOf(sent).text()]["key"].text();
+    };
+    const std::string first = sendTroops(10);
+    ASSERT_NE(first.find('.'), std::string::npos) << "a reinforcement's place is named by its march's key";
+    std::vector<Value> heard = events("two", "EVENT_WAR_RALLY_SLOT_UPDATE");
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0]["war_key"], began[0]["war_key"]);
+    EXPECT_EQ(heard[0]["slot_id"], first);
+    EXPECT_EQ(heard[0]["status"], 1) << "on its way";
+    EXPECT_EQ(heard[0]["user_id"], 1);
+    EXPECT_EQ(heard[0]["total_rallied_troop_count"].number(), 10);
+    EXPECT_GT(heard[0]["timer"].number(), 0);
+    EXPECT_TRUE(events("three", "EVENT_WAR_RALLY_SLOT_UPDATE").empty()) << "the attackers do not hear of it";
+    const std::string second = sendTroops(1);
+    heard = events("two", "EVENT_WAR_RALLY_SLOT_UPDATE");
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back()["slot_id"], second);
+    EXPECT_EQ(heard.back()["total_rallied_troop_count"].number(), 1);
+
+    // Both stand in the city: the defence's record and its events name them ready.
+    for (const auto& [key, army] : records(1, "army").fields())
+        clock = std::max(clock, army["dest_time"].number() + 1);
+    server->tick();
+    std::map<std::string, int> statuses;
+    for (const Value& slot : events("two", "EVENT_WAR_RALLY_SLOT_UPDATE"))
+        statuses[slot["slot_id"].text()] = slot["status"].integer();
+    EXPECT_EQ(statuses, (std::map<std::string, int>{{first, 2}, {second, 2}})) << "both stand ready";
+    const Value defence = dataOf(call("two", "alliancewar/get_war_info", asked));
+    EXPECT_EQ(defence["role"], 2);
+    ASSERT_EQ(defence["slots"].size(), 2u);
+    std::set<std::string> places;
+    for (const Value& slot : defence["slots"].items())
+        places.insert(slot["slot_id"].text());
+    EXPECT_EQ(places, (std::set<std::string>{first, second}));
+    EXPECT_EQ(dataOf(call("three", "alliancewar/get_war_info", asked))["slots"].size(), 1u)
+        << "the attackers still see only the rally's places";
+
+    // The first is called home: its place is cleared; the other stands on.
+    const auto armyOf = [](const std::string& key) { return "1." + key.substr(key.rfind('.') + 1); };
+    ASSERT_EQ(errorOf(call("one", "inventory/use_march_recall",
+                           {{"army_id", armyOf(first)}, {"item_id", 902}, {"buy", "true"}})),
+              "");
+    std::vector<Value> cleared = events("two", "EVENT_WAR_RALLY_SLOT_CLEAR");
+    ASSERT_EQ(cleared.size(), 1u);
+    EXPECT_EQ(cleared[0]["slot_id"], first);
+    EXPECT_EQ(cleared[0]["war_key"], began[0]["war_key"]);
+    ASSERT_EQ(dataOf(call("two", "alliancewar/get_war_info", asked))["slots"].size(), 1u);
+    EXPECT_EQ(dataOf(call("two", "alliancewar/get_war_info", asked))["slots"].at(0)["slot_id"], second);
+    clock = records(1, "army")[armyOf(first)]["dest_time"].number() + 1;
+    server->tick();
+    for (const Value& again : events("two", "EVENT_WAR_RALLY_SLOT_CLEAR"))
+        EXPECT_EQ(again["slot_id"], first) << "the other stands on";
+    ASSERT_EQ(dataOf(call("two", "alliancewar/get_war_info", asked))["slots"].size(), 1u);
+
+    // A reinforcement that is gone without turning home, as one that falls to the last troop, leaves its place too.
+    server->change(1, [&](Call& call) { endMarch(call.kingdom, call.player, call.kingdom.record("march", second)); });
+    cleared = events("two", "EVENT_WAR_RALLY_SLOT_CLEAR");
+    ASSERT_FALSE(cleared.empty());
+    EXPECT_EQ(cleared.back()["slot_id"], second);
+    EXPECT_TRUE(dataOf(call("two", "alliancewar/get_war_info", asked))["slots"].empty());
 }
 
 TEST_F(AllianceRulesTest, ARallyFormsAtTheLeadersCityWaitsForItsMembersAndFightsWithAllTheirTroops) {

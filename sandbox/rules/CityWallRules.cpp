@@ -180,6 +180,10 @@ Value updateSlots(Call& call) {
 
 } // namespace
 
+bool CityWall::isOnFire(const Call& call) {
+    return isBurning(wallOf(call), call.now);
+}
+
 void CityWall::catchFire(Call& call) {
     const Value wall = burn(call);
     const double seconds = wallRules(call).config["fire_seconds"].number(kDefaultFireSeconds);

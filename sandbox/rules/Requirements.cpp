@@ -2,6 +2,7 @@
 
 #include "game/rules/requirements/RequirementUid.h"
 #include "sandbox/rules/Bonuses.h"
+#include "sandbox/rules/CityWall.h"
 
 #include <string>
 
@@ -33,6 +34,8 @@ double beastSkillLevel(const Call& call, const Value& skill) {
 
 std::optional<double> heldForRequirement(const Call& call, std::string_view uid) {
     const std::string key(RequirementUid::LookupKey(uid));
+    if (call.findRow("CityWallNotOnFireRequirement", "uid", key).isPresent())
+        return CityWall::isOnFire(call) ? 0 : 1;
     if (call.findRow("HeroesLevelRequirement", "uid", key).isPresent())
         return heroesAtLevel(call, uid);
     if (const Value hero = call.findRow("CustomHeroDefinition", "uid", key); hero.isPresent())

@@ -4,7 +4,9 @@
 #include "framework/ui/widgets/Popup.h"
 #include "game/buildings/actions/BuildingActions.h"
 #include "game/buildings/model/SyncedBuilding.h"
+#include "game/buildings/screens/BuildingDocuments.h"
 #include "game/city/City.h"
+#include "game/city/defense/UserCityWall.h"
 #include "game/city/timers/CityTimerManager.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/HeroController.h"
@@ -14,6 +16,7 @@
 #include "game/research/scene/ResearchSceneController.h"
 #include "game/skills/BoundSkills.h"
 #include "game/skills/LearnSkillCaches.h"
+#include "platform/app/ServerTime.h"
 #include "support/Journey.h"
 
 #include <gtest/gtest.h>
@@ -181,6 +184,30 @@ TEST(RequirementsJourney, EachLevelOfTheVanguardsMusterWaitsForWhatItAsksFor) {
     ASSERT_TRUE(client.settle());
     ASSERT_TRUE(openDetails());
     startAndFinish(5);
+
+    // The sixth level waits while the wall burns; the wall's defence puts the fire out, and the study starts.
+    ASSERT_TRUE(leave());
+    const double now = serverTime();
+    journey.sandbox.setRecords(user, {{"UserCityWall", {{"1", {{"fire_end_ts", now + 3600}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return UserCityWall::current() && UserCityWall::current()->isOnFire(); }));
+    ASSERT_TRUE(openDetails());
+    waitsAtTheDetails("the wall burns");
+    screen.shoot("requirements_muster_fire");
+    ASSERT_TRUE(leave());
+    BuildingDocuments::TryShow("building_u_wall", {}, {}, {{"skip_radial_menu", true}});
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("wall_defense_btn"); }));
+    screen.tap("wall_defense_btn");
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("act") == "Extinguish"; }));
+    screen.tap("act");
+    ASSERT_TRUE(client.runUntil([] { return !UserCityWall::current()->isOnFire(); }));
+    EXPECT_LT(journey.sandbox.savedPlayer(user)["records"]["UserCityWall"]["1"]["fire_end_ts"].number(), now + 3600)
+        << "the kingdom put the fire out";
+    ASSERT_TRUE(client.settle());
+    screen.tap("dismiss");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("v_wall_defense_popup.rml"); }));
+    ASSERT_TRUE(leave());
+    ASSERT_TRUE(openDetails());
+    startAndFinish(6);
 }
 
 } // namespace

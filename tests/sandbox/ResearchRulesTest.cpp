@@ -140,6 +140,35 @@ TEST_F(ResearchRules, TheMustersLevelsWaitForHeroesABonusAndSkills) {
     EXPECT_EQ(player()["boundplayerskill"]["204"]["level"].integer(), 1);
 }
 
+/// The muster's sixth level waits while the wall burns: a fire the kingdom put out, or one that has burnt down, lets
+/// it start.
+TEST_F(ResearchRules, TheMustersSixthLevelWaitsWhileTheWallBurns) {
+    constexpr int kVanguard = 2009;
+    const auto burnFor = [&](double seconds) {
+        server->change(userId, [seconds](Call& call) {
+            call.player.set("UserCityWall", "1", {{"fire_end_ts", call.now + seconds}});
+        });
+    };
+    server->change(userId, [](Call& call) {
+        call.player.set("research", std::to_string(kVanguard), {{"level", 5}, {"starts", false}, {"ends", false}});
+    });
+    burnFor(600);
+    EXPECT_EQ(call("city/start_research", start(kVanguard)), "research_error_requirements") << "burning";
+    EXPECT_EQ(call("city_wall/extinguish"), "");
+    EXPECT_EQ(call("city/start_research", start(kVanguard)), "") << "put out";
+    later(60);
+    EXPECT_EQ(research(kVanguard)["level"].integer(), 6);
+
+    // A fire that has burnt down by itself no longer counts either.
+    server->change(userId, [](Call& call) {
+        call.player.set("research", std::to_string(kVanguard), {{"level", 5}, {"starts", false}, {"ends", false}});
+    });
+    burnFor(30);
+    EXPECT_EQ(call("city/start_research", start(kVanguard)), "research_error_requirements");
+    later(31);
+    EXPECT_EQ(call("city/start_research", start(kVanguard)), "") << "burnt down";
+}
+
 /// Command's second level asks for the alliance's Bulwark: it counts at the level the player's alliance has reached.
 TEST_F(ResearchRules, AnAllianceStudyThatALevelAsksForCountsAtTheAlliancesLevel) {
     constexpr int kCommand = 2006;

@@ -70,8 +70,8 @@ TEST(MailReportsJourney, APeaceShieldRaisedFromTheItemsIsReported) {
     ASSERT_TRUE(journey.client.runUntil([] { return Buff::HasActiveBuff("buff_truce"); }, kPatience));
     closeAllNavDocuments();
 
-    const std::string subject = localize(
-        "peaceshieldreport_subject", {{"count", 8}, {"time_unit_text", localize("peaceshieldreport_unit_hours")}});
+    const std::string subject = localize("peaceshieldreport_subject",
+                                         {{"count", 8}, {"time_unit_text", localize("peaceshieldreport_unit_hours")}});
     EXPECT_EQ(subject, "Shielded for 8 hours");
     ASSERT_TRUE(openReport(journey.client, journey.screen, subject, "peace_shield_report.rml"));
     Screen& screen = journey.screen;

@@ -103,9 +103,17 @@ TEST(BuildingJourney, ANewPlayerBuildsUpgradesCancelsAndUnlocks) {
     ASSERT_TRUE(client.runUntil([] { return !BuildingSlot::Get(19)->isExtraSlotLocked(); }));
     EXPECT_EQ(shovel->getCount(), 0);
 
-    // The multi-level upgrade offers the stronghold two levels at once; one fewer, and back to two.
+    // The multi-level upgrade, from the button beside the upgrade on the stronghold's upgrade page, offers the
+    // stronghold two levels at once; one fewer, and back to two.
     Popup::CloseAll();
-    BuildingUtils::ShowMultiUpgrade(1);
+    closeAllNavDocuments();
+    CityScene::GetInstance()->moveToTarget(1, 0);
+    client.advance(0.4);
+    tapSlot(client, 1);
+    tapSlot(client, 1);
+    ASSERT_TRUE(client.advanceUntil([&] { return journey.screen.isVisible("multi_btn"); }, 3));
+    journey.screen.tap("multi_btn");
+    ASSERT_TRUE(client.advanceUntil([&] { return journey.screen.isVisible("levels"); }, 2));
     client.frames(2);
     EXPECT_EQ(journey.screen.text("levels"), "Level 2 to 4");
     journey.screen.tap("fewer");

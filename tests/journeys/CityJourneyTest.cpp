@@ -20,6 +20,7 @@
 #include "platform/gfx/Window.h"
 #include "platform/input/Input.h"
 #include "platform/scenegraph/camera/Camera.h"
+#include "platform/scenegraph/graph/SpriteNode.h"
 #include "support/CityTaps.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
@@ -356,6 +357,23 @@ TEST_F(CityJourney, NotesLeadToTheBuildingThatTheyName) {
     EXPECT_FALSE(city().handSpriteNode());
     EXPECT_TRUE(client.advanceUntil([&] { return journey.screen.isVisible("upgrade_btn"); }, 3));
     closeAllNavDocuments();
+    client.advance(0.4);
+
+    // Clearing asks for an obstacle. The fallen rocks wait for a higher stronghold before they can go, but they are
+    // the one obstacle that stands, so the hand points at them; a tap on them ends the pointing and opens nothing.
+    note(R"({"uid":"BuildingGotoDestination","action":"clear"})");
+    ASSERT_TRUE(client.runUntil([] { return bool(city().handSpriteNode()); }));
+    EXPECT_FALSE(journey.screen.isOpen("msg_popup.rml")) << "a standing obstacle was not found";
+    client.advance(1.5);
+    const int rocks = slotOf("building_u_fallen_rocks");
+    ASSERT_NE(rocks, 0);
+    EXPECT_EQ(city().handSpriteNode()->getPosition().x, city().getRenderSlotById(rocks)->getPosition().x)
+        << "the hand points elsewhere";
+    city().moveToTarget(rocks, 0);
+    client.advance(0.3);
+    tap(rocks);
+    EXPECT_TRUE(client.advanceUntil([] { return !city().handSpriteNode(); }, 2));
+    EXPECT_TRUE(openedPages().empty()) << "a tap on the rocks opened a page";
     client.advance(0.4);
 
     // Nothing is being built, so no building can be sped up: the player is told so, and nothing points anywhere.

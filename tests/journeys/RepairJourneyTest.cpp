@@ -8,6 +8,7 @@
 #include "game/cityscene/buildings/RenderBuilding.h"
 #include "game/cityscene/buildings/views/CompositeBuildingView.h"
 #include "game/items/catalogue/FavorItem.h"
+#include "game/items/currency/Currency.h"
 #include "platform/scenegraph/graph/CompositeSprite.h"
 #include "support/CityTaps.h"
 #include "support/Journey.h"
@@ -135,6 +136,29 @@ TEST_F(RepairJourney, ThePlayerRepairsTheRuinedWatchpostFromItsPage) {
 
     ASSERT_TRUE(tapUntil([&] { return screen.isVisible("upgrade_btn") && screen.text("upgrade_btn") == "Upgrade"; }));
     screen.shoot("repair_done");
+}
+
+/// A minute's repair lies within the free time, so its page offers to finish it at once for one gold. The ruin turns
+/// into the watchpost as soon as the player pays, before the kingdom's answer, and stays one after it.
+TEST_F(RepairJourney, TheRuinIsRepairedAtOnceForOneGoldAndIsAWatchpostAtTheTap) {
+    ASSERT_TRUE(client.runUntil([] { return standing() && standing()->uid() == kRuin; }));
+    ASSERT_TRUE(tapUntil([&] { return screen.isVisible("upgrade_btn"); }));
+    screen.tap("upgrade_btn");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("instant_btn"); }));
+    EXPECT_EQ(screen.text("instant_price"), "1");
+    const double gold = Currency::GetByUID("cur_favor")->getCount();
+    ASSERT_GE(gold, 1);
+    const auto upgrades = [&] { return std::ranges::count(journey.sandbox.requests(), "city/upgrade"); };
+    const auto asked = upgrades();
+    screen.tap("instant_btn");
+    EXPECT_EQ(standing()->uid(), kWatchpost) << "the repair is foreseen at the tap";
+    EXPECT_EQ(standing()->getLevel(), 1);
+    ASSERT_TRUE(client.runUntil([&] { return upgrades() == asked + 1 && !standing()->_expected(); }));
+    EXPECT_EQ(standing()->uid(), kWatchpost);
+    EXPECT_EQ(standing()->getLevel(), 1);
+    EXPECT_FALSE(standing()->isInProgress()) << "finished at once";
+    EXPECT_TRUE(client.runUntil([&] { return Currency::GetByUID("cur_favor")->getCount() == gold - 1; }));
+    ASSERT_TRUE(client.runUntil([] { return !shows("Destroyed") && !shows("Repair"); }));
 }
 
 /// The watchpost's third level takes a stone column and asks for devotion held in the city. Its upgrade page lists the

@@ -398,6 +398,14 @@ TEST(TroopJourney, TroopsTrainAndCancelAgainstTheSandbox) {
     ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen(CommonPopups::kOkPopup); }));
     const double damaged = City::current()->countForInjuredUnit(kSpikePit);
     ASSERT_GE(damaged, 3);
+    // A count typed with a thousands separator is read without it, and the choice stops at what can be mended.
+    screen.type("unit_input_field", "1,000");
+    client.frame();
+    const std::string chosenText = screen.text("total_queued_text");
+    ASSERT_TRUE(chosenText.starts_with("Chosen: ")) << chosenText;
+    const double typedChoice = Value(chosenText.substr(8)).number();
+    EXPECT_GT(typedChoice, 0) << "the separator made the count unreadable";
+    EXPECT_LE(typedChoice, damaged);
     screen.find("slider_bar_input_range")->SetValue("3");
     screen.find("slider_bar_input_range")->DispatchEvent("change");
     client.frame();

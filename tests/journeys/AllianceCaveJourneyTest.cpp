@@ -4,6 +4,7 @@
 #include "framework/engine/audio/AudioEngine.h"
 #include "framework/net/NetController.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/scene/audio/SceneMusicManager.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/alliance/AllianceController.h"
 #include "game/buildings/screens/BuildingDocuments.h"
@@ -91,6 +92,9 @@ TEST(AllianceCaveJourney, ASpectatorWatchesRoundsJoinsAndFightsToTheEnd) {
     screen.tap("accept");
     ASSERT_TRUE(client.runUntil([] { return inCave() && visit(); }, kPatience));
     EXPECT_FALSE(visit()->spectator_mode) << "entered, not watching";
+    EXPECT_EQ(SceneMusicManager::GetInstance().getSceneMusic(),
+              SoundEntry(SoundDefinition{.file = "music_depths.ogg", .group = std::string(AUDIOGROUP::MUSIC)}))
+        << "the cave plays its own music";
     ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("apc_skill_bar.rml"); }, kPatience));
     EXPECT_EQ(journey.sandbox.savedPlayer(user)["records"]["EmpireInventory"]["3801"]["item_count"].integer(), 2)
         << "the server charged the key";

@@ -1,12 +1,18 @@
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
+#include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "game/city/City.h"
 #include "game/city/buffs/Buff.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/items/icons/ItemComponents.h"
 #include "game/military/marches/Army.h"
+#include "game/world/TileLocation.h"
+#include "game/world/WorldCoordinates.h"
+#include "game/world/WorldMapTile.h"
+#include "game/world/WorldScene.h"
+#include "game/world/WorldUtils.h"
 #include "platform/app/ServerTime.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
@@ -14,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace veldrane {
@@ -183,7 +190,28 @@ TEST(MailReportsJourney, ACaravanIsReportedToItsSenderAndToTheMember) {
     EXPECT_EQ(screen.text("body_label"), localize("tradereport_body_returned"));
     first.client.frames(3);
     screen.shoot("mail_report_trade_returned");
-    leaveReport(first, "trading_resources_email.rml");
+    // The report's "go to" takes the sender to the member's city on the map.
+    const Value place = first.sandbox.savedPlayer(member)["records"]["city"];
+    std::optional<TileLocation> city;
+    for (const auto& [key, record] : place.fields())
+        if (record["map"]["province_id"].integer() > 0)
+            city = TileLocation{.province_id = record["map"]["province_id"].integer(),
+                                .chunk_id = record["map"]["chunk_id"].integer(),
+                                .tile_id = record["map"]["tile_id"].integer()};
+    ASSERT_TRUE(city) << "the member has a city on the map";
+    EXPECT_EQ(screen.text("partner_location"),
+              WorldUtils::getCoordinateString(city->province_id, city->chunk_id, city->tile_id));
+    screen.tap("partner_goto");
+    ASSERT_TRUE(first.client.runUntil(
+        [&] {
+            const Ref<WorldScene> world = WorldScene::GetInstance();
+            const Ref<WorldMapTile> centre = world ? world->getCenterTile() : nullptr;
+            return SceneManager::GetInstance().getActiveSceneName() == "Field" && centre &&
+                   centre->province_id == city->province_id && centre->chunk_id == city->chunk_id &&
+                   centre->tile_id == city->tile_id;
+        },
+        kPatience))
+        << "the map shows the member's city";
 }
 
 } // namespace

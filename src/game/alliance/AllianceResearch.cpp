@@ -64,8 +64,10 @@ struct DonationCountdown {
     Ref<CountDownTimer> timer;
 };
 
+/// What is left of the day's donations under the limit. A counter whose day has run out counts no uses, even while the
+/// kingdom still sends it with the last day's count.
 double remainingOf(const TimedResetLimit& limit) {
-    return std::max(0.0, limit.getMaxLimitWithBonus() - limit.getTimesUsed());
+    return std::max(0.0, limit.getMaxLimitWithBonus() - limit.getActiveTimesUsed());
 }
 
 } // namespace

@@ -91,11 +91,13 @@ TEST_F(ResearchDonationTest, ThePanelCountsNoUsesOnceTheDayHasRunOut) {
     const auto shown = [&] { return panel->GetElementById("daily_donation_text")->GetInnerText(); };
     const auto hidden = [&] { return panel->GetElementById("countdown_container")->IsClassSet("hide"); };
 
+    const double untouched = AllianceResearchUtils::GetBadgeCount();
     const double now = serverTime();
     syncRecord("citybuff", key, {{"status", 1}, {"start_time", now - 100}, {"end_time", now + 600}, {"used", 2}});
     AllianceResearchUtils::setUpDonationInfo(panel.get(), nullptr);
     EXPECT_EQ(shown(), "2/3 donations today");
     EXPECT_FALSE(hidden()) << "the day's uses count down";
+    EXPECT_EQ(AllianceResearchUtils::GetBadgeCount(), untouched - 2) << "the badge counts what is left of the day";
 
     // The day is over, but the kingdom keeps the count until the next donation.
     syncRecord("citybuff", key, {{"status", 1}, {"start_time", now - 86500}, {"end_time", now - 1}, {"used", 2}});
@@ -103,6 +105,7 @@ TEST_F(ResearchDonationTest, ThePanelCountsNoUsesOnceTheDayHasRunOut) {
     AllianceResearchUtils::setUpDonationInfo(panel.get(), nullptr);
     EXPECT_EQ(shown(), "0/3 donations today");
     EXPECT_TRUE(hidden());
+    EXPECT_EQ(AllianceResearchUtils::GetBadgeCount(), untouched) << "a new day's donations are all open";
 }
 
 TEST_F(ResearchDonationTest, AResearchIsMasteredAtTheHighestLevelThatTheCityHasRevealed) {

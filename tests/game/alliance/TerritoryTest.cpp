@@ -7,6 +7,7 @@
 #include "game/alliance/war/TerritoryCache.h"
 #include "game/alliance/war/TerritoryManager.h"
 #include "game/alliance/war/TerritoryVISMap.h"
+#include "game/city/City.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldUtils.h"
 #include "game/world/commands/WorldRadialMenu.h"
@@ -300,6 +301,19 @@ TEST_F(TerritoryAllowanceTest, ResearchLevelsAllowBuildingsAndUnresearchedResear
     const TerritoryBuildingUtils::CategoryInfo gather = TerritoryBuildingUtils::GetCategoryInfo("gather");
     EXPECT_EQ(gather.limit, 1) << "named by the category's bonus";
     EXPECT_EQ(gather.placeable, 0);
+}
+
+TEST_F(TerritoryAllowanceTest, DonationsLeftAreTheDaysOnly) {
+    defineRow("Buff", {{"id", 9902}, {"uid", "donated"}, {"scope", "city"}});
+    const std::string key = SyncedData::MakeKey(City::current()->id(), 9902);
+    const double now = serverTime();
+    syncRecord("citybuff", key, {{"status", 1}, {"start_time", now - 100}, {"end_time", now + 600}, {"used", 3}});
+    EXPECT_EQ(TerritoryBuildingUtils::GetCategoryInfo("hub").donatable.at("donated"), 1) << "three of four given today";
+    EXPECT_EQ(TerritoryBuildingUtils::GetBadgeCount(), 1);
+    // The day is over; the kingdom sends the spent counter again until the next donation.
+    syncRecord("citybuff", key, {{"status", 1}, {"start_time", now - 86500}, {"end_time", now - 1}, {"used", 3}});
+    EXPECT_EQ(TerritoryBuildingUtils::GetCategoryInfo("hub").donatable.at("donated"), 4) << "a new day opens all four";
+    EXPECT_EQ(TerritoryBuildingUtils::GetBadgeCount(), 4);
 }
 
 TEST_F(TerritoryAllowanceTest, TheBadgeCountsPlacesOnlyForRanksThatMayBuildAndSharedDonationsOnce) {

@@ -169,7 +169,8 @@ CategoryInfo GetCategoryInfo(std::string_view category) {
                 donated += record->level();
             } else if (requirement <= limitBonus) {
                 if (const TimedResetLimit* limit = donationLimitOf(definition->donation_category())) {
-                    const double left = std::max(0.0, limit->getMaxLimitWithBonus() - limit->getTimesUsed());
+                    // The day's donations: a spent day's counter, sent again, no longer counts.
+                    const double left = std::max(0.0, limit->getMaxLimitWithBonus() - limit->getActiveTimesUsed());
                     if (left > 0)
                         info.donatable[limit->getBuffUid()] = left;
                 }

@@ -45,8 +45,10 @@ class MailHomePage final : public DocumentController {
         publish("getTopTitle", [] { return mail().getTopHomeTitle(); });
         // Back leaves an open thread for its mailbox before it leaves the screen.
         publish("onBack", [] { return mail().onBack(); });
-        publish("handleHidingKeyboard", [] { input::SoftKeyboard::GetInstance().hide(); });
-        onClick("mail_bg", [] { input::SoftKeyboard::GetInstance().hide(); });
+        // The background's click puts the keyboard away through the handler that embedded pages are given too.
+        const auto hideKeyboard = [] { input::SoftKeyboard::GetInstance().hide(); };
+        publish("handleHidingKeyboard", hideKeyboard);
+        onClick("mail_bg", hideKeyboard);
         mail().linkDocumentElements(Ref<rml::Document>(&document()));
         mail().openView();
         for (const std::string_view tab : MailDataUtil::kAllTabs)
@@ -140,6 +142,28 @@ protected:
             return {param("data"), static_cast<int>(param("report_type").number())};
         const std::optional<MailReportData> report = mail().buildReport(Ref<rml::Document>(&document()));
         return report ? std::pair{report->data, report->report_type} : std::pair{Value(), 0};
+    }
+
+    /// The report's banner: its heading, its picture (none for "") and the tint of its header.
+    void showReportHeader(std::string_view heading, std::string_view image, std::string_view tint) {
+        const Ref<rml::Document> page(&document());
+        ReportHeader::initReportHeader(page, heading, image);
+        ReportHeader::setReportHeaderTint(page, tint);
+    }
+
+    /// Opens a report whose banner does not hang on what it says: the message's own parts, then the banner, and gives
+    /// the report's content.
+    Value openReport(std::string_view heading, std::string_view image = "", std::string_view tint = "victory") {
+        MessagePage::onLoad();
+        showReportHeader(heading, image, tint);
+        return reportData();
+    }
+
+    /// A line that tells until when something lasts, shown only for a time the report knows.
+    void showUntil(std::string_view id, std::string_view key, double end) {
+        setVisible(id, end > 0);
+        if (end > 0)
+            setLocalizedText(id, key, {{"time", TimeFormatter::FormatLocalizedTimestampStr(end)}});
     }
 
     /// Shows where a place named by the report lies, with the button that moves the map there; hides both for a place
@@ -262,12 +286,13 @@ class BattleReportPage final : public MessagePage {
         setLocalizedText("report_status", status.empty() ? Value("battlereport_draw") : Value(status));
         const bool victory = BattleReportUtils::isVictory(status);
         const bool defeat = BattleReportUtils::isDefeat(status);
-        const Ref<rml::Document> page(&document());
-        ReportHeader::initReportHeader(page, "battlereport_heading",
-                                       victory  ? "combat_report_win_image.png"
-                                       : defeat ? "combat_report_lose_image.png"
-                                                : "");
-        ReportHeader::setReportHeaderTint(page, victory ? "victory" : defeat ? "defeat" : "");
+        showReportHeader("battlereport_heading",
+                         victory  ? "combat_report_win_image.png"
+                         : defeat ? "combat_report_lose_image.png"
+                                  : "",
+                         victory  ? "victory"
+                         : defeat ? "defeat"
+                                  : "");
         setText("attacker_name", data["attacker_name"_k].text());
         // A foe that is no player, such as a camp, is named by the game's own text.
         const std::string nameKey = data["defender_name_key"_k].text();
@@ -335,9 +360,7 @@ class HeroPveReportPage final : public MessagePage {
         const Value data = reportData();
         const Value foe = data["foe"_k];
         const bool slain = data["slain"_k].truthy();
-        const Ref<rml::Document> page(&document());
-        ReportHeader::initReportHeader(page, "heropvereport_heading", slain ? "combat_report_win_image.png" : "");
-        ReportHeader::setReportHeaderTint(page, slain ? "victory" : "");
+        showReportHeader("heropvereport_heading", slain ? "combat_report_win_image.png" : "", slain ? "victory" : "");
         setLocalizedText("report_status", slain ? "heropvereport_slain" : "heropvereport_struck");
         setText("foe_name", localize(foe["name"_k].text()));
         setLocalizedText("foe_level", "heropvereport_level", {{"level", foe["level"_k].integer(1)}});
@@ -416,9 +439,7 @@ class TradeReportPage final : public MessagePage {
         MessagePage::onLoad();
         const auto [data, type] = typedReportData();
         const std::string_view outcome = type == kReceived ? "received" : type == kReturned ? "returned" : "delivered";
-        const Ref<rml::Document> page(&document());
-        ReportHeader::initReportHeader(page, "tradereport_heading", "");
-        ReportHeader::setReportHeaderTint(page, type == kReturned ? "defeat" : "victory");
+        showReportHeader("tradereport_heading", "", type == kReturned ? "defeat" : "victory");
         setLocalizedText("report_status", fmt::format("tradereport_status_{}", outcome));
         setLocalizedText("partner_label", type == kReceived ? "tradereport_partner_from" : "tradereport_partner_to");
         setText("partner_name", data["partner_name"_k].text());
@@ -435,9 +456,8 @@ class OccupyReportPage final : public MessagePage {
         MessagePage::onLoad();
         const auto [data, type] = typedReportData();
         const bool lost = type == kLost;
-        const Ref<rml::Document> page(&document());
-        ReportHeader::initReportHeader(page, "occupyreport_heading", lost ? "" : "combat_report_win_image.png");
-        ReportHeader::setReportHeaderTint(page, lost ? "defeat" : "victory");
+        showReportHeader("occupyreport_heading", lost ? "" : "combat_report_win_image.png",
+                         lost ? "defeat" : "victory");
         setLocalizedText("report_status", lost ? "occupyreport_status_lost" : "occupyreport_status_taken");
         const std::string nameKey = data["target_name_key"_k].text();
         setText("target_name", localize(nameKey.empty() ? std::string("occupyreport_ruin") : nameKey));
@@ -458,11 +478,7 @@ class OccupyReportPage final : public MessagePage {
 /// The player's alliance took a wonder: which, where, its new king, and how long rallies cannot touch it.
 class WonderOccupiedReportPage final : public MessagePage {
     void onLoad() override {
-        MessagePage::onLoad();
-        const Value data = reportData();
-        const Ref<rml::Document> page(&document());
-        ReportHeader::initReportHeader(page, "wonderreport_heading", "combat_report_win_image.png");
-        ReportHeader::setReportHeaderTint(page, "victory");
+        const Value data = openReport("wonderreport_heading", "combat_report_win_image.png");
         const std::string nameKey = data["wonder_name"_k].text();
         setText("wonder_name", localize(nameKey.empty() ? std::string("tile_overlay_wonder") : nameKey));
         showLocation(data["location"_k], "wonder_location", "wonder_goto");
@@ -470,44 +486,28 @@ class WonderOccupiedReportPage final : public MessagePage {
         const std::string alliance = data["alliance_name"_k].text();
         setText("alliance_name", tag.empty() ? alliance : fmt::format("[{}] {}", tag, alliance));
         setText("king_name", data["king_name"_k].text());
-        const double shieldEnd = data["protection_end_time"_k].number();
-        setVisible("wonder_shield", shieldEnd > 0);
-        if (shieldEnd > 0)
-            setLocalizedText("wonder_shield", "wonderreport_shield",
-                             {{"time", TimeFormatter::FormatLocalizedTimestampStr(shieldEnd)}});
+        showUntil("wonder_shield", "wonderreport_shield", data["protection_end_time"_k].number());
     }
 };
 
 /// The player's peace shield is up: the item that raised it, and when it ends.
 class PeaceShieldReportPage final : public MessagePage {
     void onLoad() override {
-        MessagePage::onLoad();
-        const Value data = reportData();
-        const Ref<rml::Document> page(&document());
-        ReportHeader::initReportHeader(page, "peaceshieldreport_heading", "");
-        ReportHeader::setReportHeaderTint(page, "victory");
+        const Value data = openReport("peaceshieldreport_heading");
         const std::string item = data["item_uid"_k].text();
         const std::optional<std::string> title =
             item.empty() ? std::nullopt : ComItemTitle::GetTitle(item, std::nullopt, 1);
         setVisible("shield_item_block", title.has_value());
         if (title)
             setText("shield_item", *title);
-        const double end = data["end_time"_k].number();
-        setVisible("shield_end", end > 0);
-        if (end > 0)
-            setLocalizedText("shield_end", "peaceshieldreport_until",
-                             {{"time", TimeFormatter::FormatLocalizedTimestampStr(end)}});
+        showUntil("shield_end", "peaceshieldreport_until", data["end_time"_k].number());
     }
 };
 
 /// A treasury deposit collected: the deposit by its name, what went in and what came back.
 class TreasuryCollectReportPage final : public MessagePage {
     void onLoad() override {
-        MessagePage::onLoad();
-        const Value data = reportData();
-        const Ref<rml::Document> page(&document());
-        ReportHeader::initReportHeader(page, "treasuryreport_heading", "");
-        ReportHeader::setReportHeaderTint(page, "victory");
+        const Value data = openReport("treasuryreport_heading");
         const std::string name = data["name"_k].text();
         setVisible("deposit_name", !name.empty());
         setText("deposit_name", localize(name));
@@ -519,11 +519,7 @@ class TreasuryCollectReportPage final : public MessagePage {
 /// A day's login reward: the streak by its name, its day, and what it gave.
 class DailyLoginReportPage final : public MessagePage {
     void onLoad() override {
-        MessagePage::onLoad();
-        const Value data = reportData();
-        const Ref<rml::Document> page(&document());
-        ReportHeader::initReportHeader(page, "dailyloginreport_heading", "");
-        ReportHeader::setReportHeaderTint(page, "victory");
+        const Value data = openReport("dailyloginreport_heading");
         const std::string name = data["name"_k].text();
         setVisible("streak_name", !name.empty());
         setText("streak_name", localize(name));
@@ -535,11 +531,7 @@ class DailyLoginReportPage final : public MessagePage {
 /// The forge finished a piece: its name, picture and quality.
 class CraftingReportPage final : public MessagePage {
     void onLoad() override {
-        MessagePage::onLoad();
-        const Value data = reportData();
-        const Ref<rml::Document> page(&document());
-        ReportHeader::initReportHeader(page, "craftreport_heading", "");
-        ReportHeader::setReportHeaderTint(page, "victory");
+        const Value data = openReport("craftreport_heading");
         setText("item_name", localize(data["name"_k].text()));
         if (const std::string image = data["image"_k].text(); !image.empty())
             setImage("item_image", image);
@@ -553,11 +545,7 @@ class CraftingReportPage final : public MessagePage {
 /// A purchase redeemed: the offer by its title, and what it held.
 class PurchaseReportPage final : public MessagePage {
     void onLoad() override {
-        MessagePage::onLoad();
-        const Value data = reportData();
-        const Ref<rml::Document> page(&document());
-        ReportHeader::initReportHeader(page, "purchasereport_heading", "");
-        ReportHeader::setReportHeaderTint(page, "victory");
+        const Value data = openReport("purchasereport_heading");
         const std::string name = data["name"_k].text();
         setVisible("sale_name_block", !name.empty());
         setText("sale_name", localize(name));

@@ -1,6 +1,20 @@
+#include "base/Strings.h"
 #include "framework/core/format/NumberFormatter.h"
+#include "framework/data/GameFeatureProvince.h"
+#include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
+#include "framework/net/NetController.h"
+#include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/widgets/Popup.h"
 #include "game/app/QuestLimits.h"
+#include "game/buildings/actions/BuildingActions.h"
+#include "game/buildings/model/SyncedBuilding.h"
+#include "game/buildings/screens/BuildingDocuments.h"
+#include "game/city/City.h"
+#include "game/cityscene/CityScene.h"
+#include "game/military/troops/SyncedCityUnit.h"
+#include "game/military/troops/TroopOrders.h"
+#include "game/military/troops/Unit.h"
 #include "game/quests/model/TimedQuestRecords.h"
 #include "platform/app/ServerTime.h"
 #include "support/Journey.h"
@@ -43,6 +57,80 @@ TEST(QuestJourney, TheDailyQuestsPageGoesOnToTheNextPeriodWhenItsTimeRunsOut) {
     EXPECT_FALSE(DailyQuest::GetAll().empty()) << "with its quests";
     EXPECT_TRUE(journey.screen.isVisible("quest_list"));
     journey.screen.shoot("daily_quests_next_period");
+}
+
+/// The quest bar's way to the training quest leads to the barracks, except while the barracks trains already: then go
+/// has no building to show and opens the story quests, and once the training is over it lights the barracks.
+TEST(QuestJourney, TheTrainingQuestsWayWaitsWhileTheBarracksTrains) {
+    constexpr int kBarracks = 11;
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    const auto barracks = [] { return City::current()->getBuildingAtSlot(kBarracks); };
+    BuildingUtils::BuildNow(BuildingUtils::GetCityBuildingContext(
+                                {.uid = "building_c_urban_barracks", .slot_id = kBarracks}, BuildingUtils::kBuild),
+                            {{"cur_favor", 1}});
+    ASSERT_TRUE(client.runUntil([&] { return barracks() && barracks()->isValid() && !barracks()->inInstantAction(); }));
+    ASSERT_TRUE(client.runUntil([] { return City::current()->getHeroBonus("troop_queue") > 0; }));
+
+    // The story quests before it are behind the player, who has sent every swordsman away.
+    Value claimed = Value::map();
+    for (int id = 1001; id <= 1010; ++id)
+        claimed.set(std::to_string(id), Value{{"status", 2}, {"claimed", 1}});
+    Value away = Value::map();
+    for (const Ref<SyncedCityUnit>& troops : City::current()->allUnits(Unit::Location::BARRACK))
+        away.set(Key(troops->key()), {{"unit_count", 0}});
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"empire_quest", claimed},
+                                {"city_unit", away},
+                                {"GameFeatureCohort", {{"Global", {{"RecommendedQuestFeature", serverTime() - 1}}}}}});
+    ASSERT_TRUE(client.runUntil([&] {
+        return GameFeatureProvince::isActive("RecommendedQuestFeature") &&
+               screen.text("quest_name") == localize("quest_train_troops");
+    })) << screen.text("quest_name");
+    EXPECT_EQ(screen.text("quest_state"), localize("quests_go"));
+
+    // The barracks trains a batch of swordsmen.
+    const auto training = [] { return !City::current()->getTrainInProgress().empty(); };
+    BuildingDocuments::TryShow("building_c_urban_barracks");
+    ASSERT_TRUE(client.runUntil([&] {
+        if (training())
+            return true;
+        if (NetController::GetInstance().pendingCount() == 0 && screen.isVisible("train_btn")) {
+            screen.find("train_count")->SetValue("50");
+            screen.find("train_count")->DispatchEvent("change");
+            client.frame();
+            screen.tap("train_btn");
+            client.advance(1);
+        }
+        return false;
+    }));
+    ASSERT_TRUE(client.settle());
+    Popup::CloseAll();
+    closeAllNavDocuments();
+    const Ref<CityScene> city = CityScene::GetInstance();
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("quest_bar"); }));
+
+    // While the work that the quest asks for runs, go has no building to lead to, and opens the story quests instead.
+    ASSERT_TRUE(training());
+    screen.tap("quest_bar");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("empire_quest.rml"); }))
+        << strings::join(screen.documents(), ", ");
+    ASSERT_TRUE(training()) << "the training still runs";
+    EXPECT_FALSE(city->getFlickerColor(kBarracks)) << "the barracks is busy with the quest's work already";
+    closeAllNavDocuments();
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("empire_quest.rml"); }));
+
+    // Once the training is over, go lights the barracks.
+    journey.sandbox.advanceClock(City::current()->getTrainInProgress().front()->ends().value_or(0) - serverTime() + 5);
+    ASSERT_TRUE(client.runUntil([&] { return !training(); })) << "the kingdom ends the training";
+    ASSERT_TRUE(client.settle());
+    screen.tap("quest_bar");
+    EXPECT_TRUE(client.runUntil([&] { return city->getFlickerColor(kBarracks).has_value(); }))
+        << "the way leads to the barracks once it is idle: " << strings::join(screen.documents(), ", ");
+    EXPECT_FALSE(screen.isOpen("empire_quest.rml"));
+    screen.shoot("quest_train_way_to_barracks");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/Inventory.h"
+#include "sandbox/rules/MailRules.h"
 
 #include <algorithm>
 #include <string>
@@ -18,6 +19,7 @@ constexpr int kMemberLimit = 20;
 constexpr int kBotHeroes = 4;
 constexpr double kHeroHp = 1000;
 constexpr double kMonsterDamage = 60;
+constexpr int kLevelClearedReport = 64;
 
 std::string runKeyOf(const Value& allianceId, int caveId) {
     return allianceId.text() + "." + std::to_string(caveId);
@@ -306,6 +308,31 @@ Value heroTargets(ContentServer& content, const Value& hero, Value& monsters, Va
     return targets;
 }
 
+/// Every hero's owner hears of the level that the heroes cleared together: the cave, the level, whether it was the
+/// last, what the owner won and who fought beside them.
+void fileLevelReports(Kingdom& kingdom, double now, const Value& cave, int level, bool last, const Value& results) {
+    Value heroes = Value::list();
+    for (const Value& result : results.items())
+        heroes.push(result["name"]);
+    const Value preview = {
+        {"title", "apcreport_title"},
+        {"title_data", {{"level", level}}},
+        {"subject", "apcreport_subject"},
+        {"subject_data", Value::map()},
+        {"body", last ? "apcreport_body_complete" : "apcreport_body"},
+        {"body_data", Value::map()},
+    };
+    for (const Value& result : results.items())
+        fileReportOfType(kingdom, now, result["user_id"].integer(), kLevelClearedReport, preview,
+                         {{"cave_id", cave["id"]},
+                          {"name", cave["cave_name"]},
+                          {"level", level},
+                          {"levels", static_cast<int>(cave["levels"].size())},
+                          {"cave_complete", last},
+                          {"rewards", result["rewards"]},
+                          {"heroes", heroes}});
+}
+
 /// Ends a round: the heroes with an action act, the monster strikes back, and the level or the run may end.
 void endRound(Kingdom& kingdom, ContentServer& content, double now, Value run) {
     const std::string key = runKeyOf(run["alliance_id"], run["cave_id"].integer());
@@ -396,6 +423,7 @@ void endRound(Kingdom& kingdom, ContentServer& content, double now, Value run) {
             }
             results.push({{"user_id", userId}, {"name", hero["name"]}, {"rewards", rewards}});
         }
+        fileLevelReports(kingdom, now, cave, level, last, results);
         kingdom.publish(topic, "level_complete",
                         {{"cave_id", run["cave_id"]},
                          {"level_id", level},

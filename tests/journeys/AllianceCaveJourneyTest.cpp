@@ -8,6 +8,7 @@
 #include "framework/ui/widgets/Popup.h"
 #include "game/alliance/AllianceController.h"
 #include "game/buildings/screens/BuildingDocuments.h"
+#include "game/items/icons/ItemComponents.h"
 #include "game/modes/caves/alliance/AlliancePrizeCaveCombatLog.h"
 #include "game/modes/caves/alliance/AlliancePrizeCaveManager.h"
 #include "game/scene/objects/SceneCharacter.h"
@@ -172,6 +173,20 @@ TEST(AllianceCaveJourney, ASpectatorWatchesRoundsJoinsAndFightsToTheEnd) {
     EXPECT_FALSE(inCave()) << "the finished cave is left";
     screen.tap("ok");
     ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("apc_results_popup.rml"); }, kPatience));
+
+    // The mail keeps a report of each level that the member's hero helped to clear; the last one says the cave is done.
+    ASSERT_TRUE(
+        openReport(client, screen, localize("apcreport_title", {{"level", 3}}), "apc_level_complete_report.rml"));
+    EXPECT_EQ(screen.text("report_title"), localize("apcreport_heading"));
+    EXPECT_EQ(screen.text("cave_name"), localize("apc_cave_hollow_name"));
+    EXPECT_EQ(screen.text("cave_level"), localize("apcreport_level", {{"level", 3}, {"levels", 3}}));
+    EXPECT_TRUE(screen.isVisible("cave_complete")) << "the last level ends the cave";
+    const std::string share = ComItemTitle::GetTitle("pi_speedup_15m", std::nullopt, 3).value_or("?");
+    EXPECT_NE(screen.text("rewards").find(share), std::string::npos) << screen.text("rewards");
+    EXPECT_FALSE(screen.text("cave_heroes").empty()) << "the heroes who fought are named";
+    EXPECT_EQ(screen.text("body_label"), localize("apcreport_body_complete"));
+    client.frames(3);
+    screen.shoot("mail_report_apc_level");
 }
 
 int requestsNamed(const Journey& journey, std::string_view name) {

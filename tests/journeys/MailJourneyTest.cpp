@@ -444,6 +444,12 @@ TEST(MailJourney, OnePlayerWritesAnotherReadsRepliesInTheSameThreadAndBlocks) {
     screen.tap("mail_list/checkmark_frame");
     ASSERT_TRUE(showsSoon(second, screen, "mark_checked"));
     EXPECT_EQ(screen.text("read_count"), "(1)");
+    // A second tap on the same mark lets the row go, and the footer with it; a third checks it again.
+    screen.tap("mail_list/checkmark_frame");
+    ASSERT_TRUE(second.runUntil([&] { return !screen.isVisible("mark_checked"); }, kPatience)) << "the check is gone";
+    screen.tap("mail_list/checkmark_frame");
+    ASSERT_TRUE(showsSoon(second, screen, "mark_checked"));
+    EXPECT_EQ(screen.text("read_count"), "(1)");
     // A marking that the server fails leaves the row checked and the page ready for another try.
     journey.sandbox.fail({.match = "email/mark_messages_read", .count = 1});
     const auto failedBefore = marks();

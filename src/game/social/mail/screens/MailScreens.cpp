@@ -553,6 +553,23 @@ class PurchaseReportPage final : public MessagePage {
     }
 };
 
+/// A level of the alliance cave cleared: the cave, the level out of how many, the player's share of the prize and the
+/// heroes who fought for it.
+class CaveLevelReportPage final : public MessagePage {
+    void onLoad() override {
+        const Value data = openReport("apcreport_heading");
+        setText("cave_name", localize(data["name"_k].text()));
+        setLocalizedText("cave_level", "apcreport_level",
+                         {{"level", data["level"_k].integer(1)}, {"levels", data["levels"_k].integer(1)}});
+        setVisible("cave_complete", data["cave_complete"_k].truthy());
+        setText("rewards", rewardsLines(data["rewards"_k]));
+        std::string heroes;
+        for (const Value& name : data["heroes"_k].items())
+            heroes += (heroes.empty() ? "" : "\n") + name.text();
+        setText("cave_heroes", heroes);
+    }
+};
+
 /// Rewards that came by mail.
 class RewardsReportPage final : public MessagePage {
     void onLoad() override {
@@ -690,7 +707,6 @@ constexpr std::string_view kMissingReports[] = {
     "bundle_report.rml",
     "avatar_reward_email_report.rml",
     "invitetorealm_report.rml",
-    "apc_level_complete_report.rml",
     "missile_hit_report.rml",
     "missile_targeted_report.rml",
     "gameevent_benefits_report.rml",
@@ -721,6 +737,7 @@ void Register() {
     Documents::Register<DailyLoginReportPage>("daily_login_report.rml");
     Documents::Register<CraftingReportPage>("crafting_email_report.rml");
     Documents::Register<PurchaseReportPage>("purchase_report.rml");
+    Documents::Register<CaveLevelReportPage>("apc_level_complete_report.rml");
     Documents::Register<ComposePage>(MailCompose::kDocument);
     Documents::Register<AttachPage>(MailCompose::kAttachPage);
     Documents::Register<BlockNoticePopup>("block_notice_popup.rml");

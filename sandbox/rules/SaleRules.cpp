@@ -31,6 +31,12 @@ constexpr std::string_view kFavorUid = "cur_favor";
 /// The report of a purchase redeemed, as the client's report documents number it.
 constexpr int kPurchaseReport = 41;
 
+/// The elements of the sale's card that the offer restyles, as the JSON text that the client reads; none is "{}".
+std::string dynamicElementsOf(const Value& offer) {
+    const Value elements = offer["dynamic_elements"];
+    return elements.isTable() ? json::encode(elements) : "{}";
+}
+
 /// The record of one offer of the content as a new player first sees it, or as a renewed cycle begins.
 Value freshSale(const Value& offer, double now) {
     const double every = offer["auto_reschedule_every"].number();
@@ -47,7 +53,7 @@ Value freshSale(const Value& offer, double now) {
                   {"gold_store_tabs", json::encode(offer["gold_store_tabs"])},
                   {"contextual_pages", offer["contextual_pages"]},
                   {"text_pairs", offer["text_pairs"]},
-                  {"dynamic_elements", "{}"},
+                  {"dynamic_elements", dynamicElementsOf(offer)},
                   {"store_id", offer["store_id"]},
                   {"voucher_version", offer["voucher_version"]},
                   {"is_free", offer["is_free"]},

@@ -21,6 +21,7 @@
 #include "game/buildings/screens/BuildingUICommon.h"
 #include "game/buildings/screens/CityBuildingViewModel.h"
 #include "game/city/City.h"
+#include "game/city/Empire.h"
 #include "game/cityscene/CityScene.h"
 #include "game/cityscene/buildings/RenderBuilding.h"
 #include "game/cityscene/buildings/RenderGiftBuilding.h"
@@ -1185,16 +1186,23 @@ TEST(BuildingJourney, AWarAcademyLevelThatTakesADrillStandardOffersTheBundleThat
         << testing::PrintToString(screen.documents());
     EXPECT_EQ(GoldStoreScene::getParams()["scroll_to_sale"_k].integer64(), 9019) << "found by the standard";
     // The player buys the bundle through the test store, and the standard arrives with it.
-    const auto buy = [&]() -> Ref<rml::Element> {
+    const auto inCard = [&](std::string_view id) -> Ref<rml::Element> {
         const Ref<rml::Element> cell = screen.find("sale_9019");
         for (const Ref<rml::Element>& frame :
              cell ? cell->GetElementsByTagName("iframe") : std::vector<Ref<rml::Element>>())
             if (const Ref<rml::Document> document = frame->GetContentDocument())
-                if (Ref<rml::Element> found = document->GetElementById("buy_button"))
+                if (Ref<rml::Element> found = document->GetElementById(id))
                     return found;
         return nullptr;
     };
+    const auto buy = [&] { return inCard("buy_button"); };
     ASSERT_TRUE(client.runUntil([&] { return bool(buy()); }));
+    // The kingdom sends the card's own touches with the offer: a dedication in its colour and a stronger value line.
+    const Ref<rml::Element> dedication = inCard("sale_dedication");
+    ASSERT_TRUE(dedication);
+    EXPECT_EQ(dedication->GetInnerRML().str(), "Stitched for the drill yard of " + Empire::current()->getName());
+    EXPECT_EQ(dedication->GetAttribute("style"), "color: #8a5a12;");
+    EXPECT_TRUE(inCard("gold_value")->IsClassSet("sale_line_strong"));
     client.frames(3);
     screen.shoot("war_academy_drill_bundle");
     buy()->Click();

@@ -97,13 +97,14 @@ TEST(CityGotoJourney, NotesThatNameTheCityOrItsBurningWallLeadThere) {
     ASSERT_TRUE(client.runUntil([] { return !toasted("city_view_generic_name"); }));
     const auto syncs = [&] { return std::ranges::count(journey.sandbox.requests(), "sync/get"); };
     const auto syncsBefore = syncs();
-    journey.sandbox.fail({.match = "sync/get", .count = 1});
+    // Every sync of that return fails: the sales' and the resume's own.
+    journey.sandbox.fail({.match = "sync/get"});
     note("CityViewGotoDestination");
     ASSERT_TRUE(leadsThere([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
     EXPECT_TRUE(client.runUntil([] { return toasted("city_view_generic_name"); }));
     EXPECT_TRUE(client.runUntil([] { return !ResumeController::GetInstance().isResuming(); }));
     EXPECT_GT(syncs(), syncsBefore);
-    EXPECT_GT(client.countLogged("Request sync/get failed"), 0);
+    EXPECT_GE(client.countLogged("Request sync/get failed"), 2);
     journey.sandbox.reset();
 
     // A note that names a building, followed on the world map, brings the player home and points at that building.

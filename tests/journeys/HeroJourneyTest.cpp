@@ -176,6 +176,47 @@ TEST(HeroJourney, TheHeroHallUnlocksASecondHeroWhoThenLeads) {
     EXPECT_FALSE(GoldStoreScene::getParams()["referrer"_k].isPresent()) << "the store opens on its own, for no offer";
 }
 
+/// The event summon gives two free draws a day, ten minutes apart: after the first its free button waits out the
+/// pause, while the scroll summon's stays free, and the second then brings the summon's next prize.
+TEST(HeroJourney, TheEventSummonsSecondFreeDrawWaitsOutItsPause) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    const auto press = [&](std::string_view id) {
+        ASSERT_TRUE(client.runUntil([&] { return screen.isVisible(id); }, kPatience)) << id << " never showed";
+        screen.tap(id);
+        client.advance(0.5);
+    };
+    const auto draw = [&](std::string_view prize) {
+        press("hero_summon_cards_event_free");
+        ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("prize_name"); }, kPatience));
+        EXPECT_EQ(screen.text("prize_name"), prize);
+        press("ok");
+        ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("v_gacha_recruit.rml"); }, kPatience));
+    };
+    const auto waiting = [&] { return screen.hasClass("hero_summon_cards_event_free", "disabled"); };
+
+    ASSERT_TRUE(client.runUntil([] { return bool(City::current()->getBuildingAtSlot(kHallSlot)); }, kPatience));
+    CityScene::GetInstance()->clickTarget(kHallSlot);
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("build_hero_hall_upgrade.rml"); }, kPatience))
+        << strings::join(screen.documents(), ", ");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("summon_name"); }, kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("summon_name") == "Hunt Summon"; }, kPatience))
+        << screen.text("summon_name");
+    ASSERT_FALSE(waiting());
+    ASSERT_NO_FATAL_FAILURE(draw("1 x Bram's Banner"));
+    ASSERT_TRUE(client.runUntil(waiting, kPatience)) << "one of the day's two is left, after the pause";
+    EXPECT_FALSE(screen.hasClass("hero_summon_cards_common_free", "disabled"));
+    EXPECT_EQ(screen.text("summon_free"), "Free draws: 1") << "the scroll summon's";
+    screen.shoot("hero_summon_event_pause");
+
+    journey.sandbox.advanceClock(601);
+    ASSERT_TRUE(client.runUntil([&] { return !waiting(); }, kPatience)) << "the pause is over";
+    ASSERT_NO_FATAL_FAILURE(draw("1 x " + localize(FavorItem::GetByUID("pi_hero_xp_500")->getName())));
+    EXPECT_TRUE(client.runUntil(waiting, kPatience)) << "both of the day's free draws are taken";
+}
+
 /// A new player draws the hall's summons: the free draw of the day, one paid with a scroll, and then all the scrolls
 /// left at once after a confirmation; the Sela banner that a draw brings unlocks her.
 TEST(HeroJourney, TheHallsSummonsDrawTheFreeDrawAndTheScrollsHeld) {

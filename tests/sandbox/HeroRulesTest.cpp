@@ -222,8 +222,12 @@ TEST_F(HeroRules, SummonsDrawTheirPrizesInTurnForTheirCostOrTheDaysFreeDraw) {
     server->advanceClock(86400);
     EXPECT_EQ(json::encode(draw("recruit_free")["data"]["prizes"]), R"([{"uid":"pi_hero_card_sela","count":1}])");
 
-    // The kill event names the event summon while it runs, with a free draw of its own.
+    // The kill event names the event summon while it runs, with two free draws a day of its own, ten minutes apart.
     EXPECT_EQ(json::encode(draw("recruit_free", "3")["data"]["prizes"]), R"([{"uid":"pi_hero_card_bram","count":1}])");
+    EXPECT_EQ(draw("recruit_free", "3")["error"], "hero_summon_no_free_draw") << "its cooldown runs";
+    server->advanceClock(600);
+    EXPECT_EQ(json::encode(draw("recruit_free", "3")["data"]["prizes"]), R"([{"uid":"pi_hero_xp_500","count":1}])");
+    EXPECT_EQ(draw("recruit_free", "3")["error"], "hero_summon_no_free_draw") << "both of the day's are drawn";
     server->change(1, [&](Call& step) {
         for (const auto& [key, event] : step.player.records("GameEventSolo").fields()) {
             if (event["themes"].isTable())

@@ -847,6 +847,8 @@ TEST(ChestsJourney, TheClubSaleStartsASubscriptionWhoseDaysAreCollectedAndAnItem
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("daily_login_active_popup.rml"); }, kPatience));
     client.frames(3);
     EXPECT_EQ(journey.screen.text("current_index"), "Day 1");
+    // The club ends at once when it is upgraded, and its upgrade section says that the better base rewards come.
+    EXPECT_EQ(journey.screen.text("upgrade_desc"), localize("daily_login_upgrade_reward_desc_base_only"));
     shoot("daily_login_popup");
 
     // What the Elite Club would give is listed from the upgrade's section, over the popup.

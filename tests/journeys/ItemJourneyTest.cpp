@@ -1,19 +1,25 @@
 #include "framework/core/format/NumberFormatter.h"
+#include "framework/data/GameFeatureProvince.h"
 #include "framework/data/User.h"
 #include "framework/net/NetController.h"
 #include "framework/ui/documents/Subtree.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/buffs/Buff.h"
 #include "game/city/empire/SyncedUserVip.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/items/catalogue/costs/ItemPurchase.h"
 #include "game/items/catalogue/display/ChestOpening.h"
 #include "game/items/catalogue/use/ItemUse.h"
 #include "game/items/cells/DonateAllUseAllUtils.h"
 #include "game/items/currency/Currency.h"
 #include "platform/app/ServerTime.h"
+#include "platform/device/ExternalServices.h"
+#include "platform/rml/Element.h"
 #include "support/Journey.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace veldrane {
 namespace {
@@ -121,7 +127,11 @@ TEST_F(ItemJourney, AVipOpensAllChestsOfAKindAtOnceFromMyItemsAndTheSearchFindsW
     journey.screen.shoot("vip_open_all");
     journey.screen.tap("ok");
 
-    // The bonus that opens the store's search adds its tab, where typed text finds what the shop sells by name.
+    // The bonus that opens the store's search adds its tab, where typed text finds what the shop sells by name. Where
+    // the recently-bought search is open too, the search of the player's own items gets a second tab for it.
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"GameFeatureCohort", {{"Global", {{"RecentlyBoughtSearchFeature", now}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return GameFeatureProvince::isActive("RecentlyBoughtSearchFeature"); }));
     journey.sandbox.setRecords(
         User::current()->id(),
         {{"empirebonus", {{std::to_string(User::current()->id()), {{"item_store_search_bonus", 1}}}}}});
@@ -136,6 +146,44 @@ TEST_F(ItemJourney, AVipOpensAllChestsOfAKindAtOnceFromMyItemsAndTheSearchFindsW
     })) << "only the ore packs";
     journey.client.frames(3);
     journey.screen.shoot("store_search");
+    EXPECT_FALSE(journey.screen.isVisible("recently_bought_tab")) << "the shop's search finds; it keeps no purchases";
+
+    // The search of the player's own items offers Find and Recently bought. Find finds an owned item by its name;
+    // Recently bought asks the store for the player's purchases again and keeps, of what the text finds, the items
+    // bought through the store: none were.
+    const FavorItem& owned = item("pi_speedup_1m");
+    ASSERT_GT(owned.getCount(), 0) << "the player starts with speed-ups of a minute";
+    // The names of the item cells on screen.
+    const auto shows = [&](const FavorItem& wanted) {
+        for (const Ref<rml::Element>& name : journey.screen.visibleWithClass("bold"))
+            if (name->GetInnerText() == wanted.localizedName())
+                return true;
+        return false;
+    };
+    journey.screen.tap("my_items_tab");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("search_tab"); }));
+    journey.screen.tap("search_tab");
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return journey.screen.isVisible("search_item_tab") && journey.screen.isVisible("recently_bought_tab");
+    }));
+    EXPECT_TRUE(journey.screen.hasClass("search_item_tab", "selected")) << "Find comes first";
+    journey.screen.type("search_text", "1 Minute Speed");
+    ASSERT_TRUE(journey.client.runUntil([&] { return shows(owned); }));
+    const auto refreshes = [] {
+        return std::ranges::count(platform::PurchaseService::GetInstance().calls(),
+                                  platform::ServiceCall{"refreshRecentPurchases", {"plain"}});
+    };
+    const auto refreshesBefore = refreshes();
+    journey.screen.tap("recently_bought_tab");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.hasClass("recently_bought_tab", "selected"); }));
+    EXPECT_TRUE(journey.client.runUntil([&] { return refreshes() > refreshesBefore; }))
+        << "the store is asked for the purchases again";
+    EXPECT_TRUE(journey.client.runUntil([&] { return !shows(owned); })) << "owned, but not bought through the store";
+    journey.client.frames(3);
+    journey.screen.shoot("store_recently_bought");
+    journey.screen.tap("shop_tab");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("search_text"); }))
+        << "the shop's search";
 
     // Once the bonus is gone, so is the tab: the shop shows its categories again.
     journey.sandbox.setRecords(

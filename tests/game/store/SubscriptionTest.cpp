@@ -109,8 +109,11 @@ TEST_F(SubscriptionTest, DefinitionsAnswerTheDisplayedSubscriptionRemindersFeatu
     EXPECT_TRUE(EmpireSubscription::IsFeatureActive(SubscriptionFeature::BREAK_TREASURE));
     EXPECT_FALSE(EmpireSubscription::IsFeatureActive("no_such_feature"));
 
-    const SubscriptionReward* club = SubscriptionReward::GetByUID("subs_reward_club");
-    EXPECT_EQ(club->GetEndRewardDesc(), "daily_login_upgrade_reward_desc");
+    EXPECT_EQ(SubscriptionReward::GetByUID("subs_reward_elite")->GetEndRewardDesc(), "daily_login_upgrade_reward_desc")
+        << "a normal end mode names no upgrade mode";
+    EXPECT_EQ(SubscriptionReward::GetByUID("subs_reward_club")->GetEndRewardDesc(),
+              "daily_login_upgrade_reward_desc_base_only")
+        << "the club ends at once on its upgrade";
     defineRow("SubscriptionReward", {{"id", 9}, {"uid", "r_loop"}, {"end_mode", "loop"}});
     defineRow("SubscriptionReward",
               {{"id", 10}, {"uid", "r_instant"}, {"end_mode", "INSTANT"}, {"upgrade_reward_mode", "BASE_ONLY"}});

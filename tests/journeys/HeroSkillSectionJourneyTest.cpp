@@ -2,6 +2,7 @@
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
+#include "framework/scene/SceneManager.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/items/catalogue/use/ItemUse.h"
 #include "game/military/heroes/Hero.h"
@@ -9,7 +10,10 @@
 #include "game/skills/BoundSkills.h"
 #include "game/skills/hero/HeroSkillHeader.h"
 #include "game/skills/hero/HeroSkillScene.h"
+#include "platform/app/NotificationNames.h"
 #include "platform/app/ServerTime.h"
+#include "platform/app/ZRNotificationCenter.h"
+#include "platform/device/ExternalServices.h"
 #include "support/Journey.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +151,33 @@ TEST(HeroSkillSectionJourney, AHeroWithoutAPageOfHerOwnChoosesASectionOfHerTreeA
               std::string::npos)
         << screen.text("skill_reason");
     screen.shoot("hero_skill_ascended_learned");
+
+    // Leaving for the city takes the ascended tree down with its tip, which then hears no more of the tree's levels.
+    press("close_button");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("v_hero_skill_purchase_popup.rml"); }, kPatience));
+    for (int back = 0; back < 4 && SceneManager::GetInstance().getActiveSceneName() != "City"; ++back) {
+        screen.pressBack();
+        client.advance(0.5);
+    }
+    ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }, kPatience));
+    EXPECT_FALSE(screen.isVisible("unlock_ascend_btn"));
+
+    // The Watch is one of Sela's own further pages: a note that names Lookout opens her tree at that section.
+    ZRNotificationCenter& center = ZRNotificationCenter::GetInstance();
+    center.post(platform::notifications::kApplicationBackground);
+    center.post(platform::notifications::kApplicationForeground);
+    platform::PushService::GetInstance().deliverNotification(
+        {{"qd",
+          {{"uid", "pushnote_skill_points"}, {"delivered", 1700000200}, {"data", R"({"uid":"hskill_lookout"})"}}}});
+    center.post(platform::notifications::kApplicationActive);
+    ASSERT_TRUE(client.runUntil(
+        [] {
+            const Ref<HeroSkillSceneController> scene = HeroSkillHeader::page_controller();
+            return scene && scene->getState() == STATE::OPENED && scene->node_groups.contains("hskill_lookout");
+        },
+        kPatience))
+        << strings::join(screen.documents(), ", ");
+    EXPECT_FALSE(HeroSkillHeader::page_controller()->node_groups.contains("hskill_vigor")) << "the section's own page";
 }
 
 /// A tree that only some kinds of hero have shows for Sela, whose kind has it, and is learned with its own points.

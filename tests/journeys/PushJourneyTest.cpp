@@ -18,6 +18,7 @@
 #include "game/city/empire/SyncedUserVip.h"
 #include "game/cityscene/CityScene.h"
 #include "game/items/catalogue/FavorItem.h"
+#include "game/military/heroes/Hero.h"
 #include "game/progression/skilltree/SkillTreeEdge.h"
 #include "game/progression/skilltree/TreeTopBar.h"
 #include "game/quests/model/EmpireQuest.h"
@@ -597,6 +598,48 @@ TEST(PushJourney, NotesThatNameASkillOrTheHeroOpenTheAccountSkillTreeAtThatSkill
         return scene && scene->getState() == NodeProgressionSceneController::STATE::OPENED;
     }));
     EXPECT_TRUE(journey.screen.isOpen("hero_skill_header.rml"));
+
+    // A note naming a skill of the ascended tree opens that tree, which Arin keeps on her own page. The stronghold's
+    // unlock of skill presets opens its presets to the first hero, so the header offers the preset slots where the
+    // tree's banner would stand.
+    const auto openAscended = [&](double delivered) {
+        center.post(platform::notifications::kApplicationBackground);
+        center.post(platform::notifications::kApplicationForeground);
+        platform::PushService::GetInstance().deliverNotification({{"qd",
+                                                                   {{"uid", "pushnote_skill_points"},
+                                                                    {"delivered", delivered},
+                                                                    {"data", R"({"uid":"hskill_ascended_wrath"})"}}}});
+        center.post(platform::notifications::kApplicationActive);
+        return journey.client.runUntil([] {
+            const Ref<HeroSkillSceneController> scene = HeroSkillHeader::page_controller();
+            return scene && scene->getState() == NodeProgressionSceneController::STATE::OPENED && scene->heroPage() &&
+                   scene->heroPage()->skill_type_str == "Ascended";
+        });
+    };
+    ASSERT_TRUE(openAscended(1700000210));
+    EXPECT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("preset_slots"); }));
+    EXPECT_FALSE(journey.screen.isVisible("ascended_banner"));
+    // Another hero has no such unlock: while Sela leads, the tree shows its banner in place of the presets.
+    journey.sandbox.setRecords(User::current()->id(), {{"hero",
+                                                        {{"1", {{"is_active", 0}}},
+                                                         {"3",
+                                                          {{"id", 3},
+                                                           {"name", "hero_sela_name"},
+                                                           {"gender", "f"},
+                                                           {"portrait_id", 3},
+                                                           {"level", 1},
+                                                           {"experience", 0},
+                                                           {"status", 0},
+                                                           {"is_active", 1},
+                                                           {"user_id", User::current()->id()},
+                                                           {"empire_id", 1},
+                                                           {"city_id", 1},
+                                                           {"skill_points", 0},
+                                                           {"equipment", Value::map()}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return Hero::current() && Hero::current()->id() == 3; }));
+    ASSERT_TRUE(openAscended(1700000220));
+    EXPECT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("ascended_banner"); }));
+    EXPECT_FALSE(journey.screen.isVisible("preset_slots"));
 
     // A note that names a research, in a city without an academy, leads back to the city, where the hand points at
     // the plot to build one on.

@@ -892,6 +892,27 @@ TEST_F(CraftingJourney, FiveLegendaryPiecesOfASetGiveItsBaseBonusAndSevenTheFull
     EXPECT_TRUE(journey.screen.hasClass("set_full_bonus_troop_health", "green_text"));
 }
 
+/// The storm set keeps a base bonus for its fourth quality: five pieces of that quality give it, and one piece below
+/// it leaves the set without a bonus.
+TEST_F(CraftingJourney, FiveStormPiecesOfTheFourthQualityGiveTheBonusThatTheSetKeepsForThatQuality) {
+    for (int slot = 1; slot <= 5; ++slot)
+        giveItem(slot, slot, 4);
+    ASSERT_TRUE(journey.client.runUntil([] { return item(5) != nullptr && item(5)->quality() == 4; }));
+    const auto baseBonus = [&] {
+        Craft::setDetailsClicked(1, 0);
+        EXPECT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("setbonus_setdetails_popup.rml"); }));
+        const bool given = journey.screen.hasClass("set_base_bonus_troop_attack", "green_text");
+        EXPECT_TRUE(journey.screen.hasClass("set_full_bonus_troop_health", "grey_text")) << "no full set";
+        popDocument();
+        EXPECT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("setbonus_setdetails_popup.rml"); }));
+        return given;
+    };
+    EXPECT_TRUE(baseBonus());
+    giveItem(3, 3, 3);
+    ASSERT_TRUE(journey.client.runUntil([] { return item(3)->quality() == 3; }));
+    EXPECT_FALSE(baseBonus()) << "the third piece is below the kept quality";
+}
+
 /// A hero in the five storm pieces, without the studies of their slots, shows no set on the page. A set preview from
 /// the player's items lights it; the core preview, which counts only core and relic gear, takes its place and puts it
 /// out; the lasting preview lights it again.

@@ -4,6 +4,7 @@
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Popup.h"
+#include "game/app/utils/BonusText.h"
 #include "game/city/City.h"
 #include "game/city/buffs/Buff.h"
 #include "game/crafting/EmpireCraftItem.h"
@@ -346,6 +347,24 @@ TEST_F(PresetJourney, AHeroLoadoutIsNamedGivenGearAndWornFromTheHeroPage) {
     EXPECT_FALSE(journey.screen.isOpen("error_popup.rml"));
     press("close");
     ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("hero_presets.rml"); }));
+}
+
+/// A loadout's figures stand for the hero as the loadout would leave it: what the hero has learned outside it comes
+/// out, and the helm that the loadout puts on goes in.
+TEST_F(PresetJourney, ALoadoutsFiguresTakeOutTheSkillsThatTheHeroHasLearnedOutsideIt) {
+    giveHelm();
+    journey.sandbox.setRecords(static_cast<std::int64_t>(User::current()->id()),
+                               {{"boundheroskill", {{"1.103", {{"level", 1}, {"type", 0}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return BoundHeroSkill::GetLevel("hskill_guard", 1) == 1; }));
+    openLoadoutPage();
+    press("slot_1");
+    tapWhenShown("choice_7");
+    ASSERT_TRUE(journey.client.runUntil(
+        [] { return HeroPreset::Get("1.1") && HeroPreset::Get("1.1")->getEquipItemOn(1) == 7; }));
+    // The hero's defence as it stands, less the guard's two percent, which the loadout lacks, and with the helm's one.
+    const double defence = City::current()->getHeroBonus("troop_defense") - 0.02 + 0.01;
+    EXPECT_EQ(journey.screen.text("stats"),
+              localize("bonus_troop_defense") + localizeBonusByUID(defence, "troop_defense", true));
 }
 
 TEST_F(PresetJourney, ALoadoutLearnsSkillsOfItsOwnAndIsEmptiedFromItsPage) {

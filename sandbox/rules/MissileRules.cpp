@@ -1,9 +1,11 @@
 #include "game/military/marches/maths/MarchMaths.h"
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/BuildingRules.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Inventory.h"
+#include "sandbox/rules/MailRules.h"
 #include "sandbox/rules/MapRules.h"
 #include "sandbox/rules/Marches.h"
 #include "sandbox/rules/Missiles.h"
@@ -21,6 +23,10 @@ constexpr int kPreparing = 0;
 constexpr int kReady = 1;
 constexpr int kLaunched = 2;
 constexpr std::string_view kMarchUpdated = "EVENT_MARCH_UPDATED";
+/// The reports of a strike on a city: the launcher's, the target's when it hits, and the target's warning at launch.
+constexpr int kMissileReport = 65;
+constexpr int kMissileHitReport = 66;
+constexpr int kMissileTargetedReport = 67;
 /// The share of the struck city's idle troops that one missile's damage kills at most.
 constexpr double kMostKilled = 0.5;
 
@@ -40,6 +46,68 @@ std::string slotKey(int slot) {
 
 Value slotRecord(const Call& call, int slot) {
     return call.player.record(Key(kMissileClass), Key(slotKey(slot)));
+}
+
+Value locationOf(const Place& place) {
+    return {{"province_id", place.province}, {"chunk_id", place.chunk}, {"tile_id", place.tile}};
+}
+
+/// A player as a report names them: the empire's name and the alliance's tag, empty without one.
+Value sideOf(Call& call, int userId) {
+    return {{"name", Alliances::nameOf(call, userId)},
+            {"alliance_tag", Alliances::allianceOf(call, userId)["tag"].text()}};
+}
+
+/// The owner of a city that a missile is aimed at hears of it at once: who aims it, from where, and when it comes.
+void fileTargetedReport(Call& call, const Value& missile, const Place& from, const Place& target, int targetId,
+                        double arrival) {
+    const Value launcher = sideOf(call, call.player.id());
+    const Value preview = {
+        {"title", "missiletargetedreport_title"},     {"title_data", {{"name", launcher["name"]}}},
+        {"subject", "missiletargetedreport_subject"}, {"subject_data", Value::map()},
+        {"body", "missiletargetedreport_body"},       {"body_data", Value::map()},
+    };
+    fileReportOfType(call.kingdom, call.now, targetId, kMissileTargetedReport, preview,
+                     {{"launcher_name", launcher["name"]},
+                      {"launcher_alliance_tag", launcher["alliance_tag"]},
+                      {"from_location", locationOf(from)},
+                      {"location", locationOf(target)},
+                      {"missile_name", missile["name"]},
+                      {"arrival_time", arrival}});
+}
+
+/// A missile that struck a city: the launcher learns what it killed, and the city's owner what was lost and to whom.
+void fileStrikeReports(Call& call, const Value& missile, const Value& flight, const Place& target, int targetId,
+                       const Value& killed) {
+    const Value launcher = sideOf(call, call.player.id());
+    const Value struck = sideOf(call, targetId);
+    const Place from{flight["from_province_id"].integer(), flight["from_chunk_id"].integer(),
+                     flight["from_tile_id"].integer()};
+    fileReportOfType(call.kingdom, call.now, call.player.id(), kMissileReport,
+                     {{"title", "missilereport_title"},
+                      {"title_data", {{"name", struck["name"]}}},
+                      {"subject", "missilereport_subject"},
+                      {"subject_data", Value::map()},
+                      {"body", "missilereport_body"},
+                      {"body_data", Value::map()}},
+                     {{"target_name", struck["name"]},
+                      {"target_alliance_tag", struck["alliance_tag"]},
+                      {"location", locationOf(target)},
+                      {"missile_name", missile["name"]},
+                      {"troops", killed}});
+    fileReportOfType(call.kingdom, call.now, targetId, kMissileHitReport,
+                     {{"title", "missilehitreport_title"},
+                      {"title_data", {{"name", launcher["name"]}}},
+                      {"subject", "missilehitreport_subject"},
+                      {"subject_data", Value::map()},
+                      {"body", "missilehitreport_body"},
+                      {"body_data", Value::map()}},
+                     {{"launcher_name", launcher["name"]},
+                      {"launcher_alliance_tag", launcher["alliance_tag"]},
+                      {"from_location", locationOf(from)},
+                      {"location", locationOf(target)},
+                      {"missile_name", missile["name"]},
+                      {"troops", killed}});
 }
 
 bool onCooldown(const Call& call, int slot) {
@@ -225,6 +293,8 @@ Value launch(Call& call) {
     call.kingdom.set("missile_flight", Key(key), shared);
     call.kingdom.set("march", Key(key), shared);
     call.kingdom.publish(provinceTopic(target.province), std::string(kMarchUpdated), {{key, shared}});
+    if (tile["overlay"].integer() == static_cast<int>(Overlay::City) && tile["user_id"].integer() > 0)
+        fileTargetedReport(call, missile, *origin, target, tile["user_id"].integer(), march["dest_time"].number());
     record.set("state", kLaunched);
     record.set("target_province_id", target.province);
     record.set("target_chunk_id", target.chunk);
@@ -233,11 +303,13 @@ Value launch(Call& call) {
     return armyId;
 }
 
-/// Kills part of the struck city's idle troops, by the missile's damage to each unit.
-void strikeCity(Call& call, const Value& missile, const Value& tile) {
+/// Kills part of the struck city's idle troops, by the missile's damage to each unit, and gives what it killed by
+/// unit id.
+Value strikeCity(Call& call, const Value& missile, const Value& tile) {
+    Value killedByUnit = Value::map();
     Player* target = call.kingdom.player(tile["user_id"].integer());
     if (!target)
-        return;
+        return killedByUnit;
     for (const auto& [damageUid, amount] : missile["damages"].fields()) {
         const Value unit = call.findRow("Unit", "uid", damageUid);
         if (!unit.isPresent())
@@ -245,9 +317,12 @@ void strikeCity(Call& call, const Value& missile, const Value& tile) {
         const std::string unitKey = kCityKey + "." + unit["id"].text();
         const double idle = target->record("city_unit", Key(unitKey))["unit_count"].number();
         const double killed = std::min(amount.number(), std::floor(idle * kMostKilled));
-        if (killed > 0)
+        if (killed > 0) {
             target->set("city_unit", Key(unitKey), {{"unit_count", idle - killed}});
+            killedByUnit.set(unit["id"].text(), killed);
+        }
     }
+    return killedByUnit;
 }
 
 void strike(Call& call, const Value& flight) {
@@ -257,9 +332,11 @@ void strike(Call& call, const Value& flight) {
     const Value record = slotRecord(call, slot);
     const Value missile = record.isPresent() ? call.findRow("Missile", "id", record["missile_id"].integer()) : Value();
     const Value tile = call.kingdom.record("tile", tileKey(target));
-    if (missile.isPresent() && tile["overlay"].integer() == static_cast<int>(Overlay::City))
-        strikeCity(call, missile, tile);
-    else if (missile.isPresent() && tile["overlay"].integer() == static_cast<int>(Overlay::Creature))
+    if (missile.isPresent() && tile["overlay"].integer() == static_cast<int>(Overlay::City)) {
+        const Value killed = strikeCity(call, missile, tile);
+        if (tile["user_id"].integer() > 0)
+            fileStrikeReports(call, missile, flight, target, tile["user_id"].integer(), killed);
+    } else if (missile.isPresent() && tile["overlay"].integer() == static_cast<int>(Overlay::Creature))
         strikeFoe(call, target, creatureDamage(call, missile));
     call.player.remove("army", Key(kCityKey + "." + flight["army_id"].text()));
     call.kingdom.remove("missile_flight", Key(flight["key"].text()));

@@ -408,6 +408,10 @@ TEST(ChatJourney, TwoPlayersMeetInTheKingdomJoinByAnInvitationAndKeepTheirAllian
     ASSERT_TRUE(first.runUntil([] { return chatRowSaying("alliance", "Hoot, I'm in.") == nullptr; }, kPatience))
         << "the blocked sender's messages are hidden";
     EXPECT_NE(chatRowSaying("alliance", "Welcome back, all."), nullptr) << "the player's own stay";
+    // The game server hears of the block as well, and answers, before the player leaves.
+    ASSERT_TRUE(first.runUntil([&] { return std::ranges::count(journey.sandbox.requests(), "block/block_user") == 1; },
+                               kPatience));
+    ASSERT_TRUE(first.settle());
 
     first.restart();
     ASSERT_TRUE(journey.reachGame());

@@ -1,3 +1,4 @@
+#include "framework/core/format/TimeFormatter.h"
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
@@ -55,6 +56,16 @@ void leaveReport(Journey& journey, const std::string& document) {
 
 /// A player raises a peace shield from the combat items: the kingdom files a report of it, whose row tells for how long
 /// and whose page names the item and when the shield ends.
+/// Where the player's city stands, as the sandbox keeps it.
+std::optional<TileLocation> cityOf(const SandboxProcess& sandbox, std::int64_t userId) {
+    for (const auto& [key, record] : sandbox.savedPlayer(userId)["records"]["city"].fields())
+        if (record["map"]["province_id"].integer() > 0)
+            return TileLocation{.province_id = record["map"]["province_id"].integer(),
+                                .chunk_id = record["map"]["chunk_id"].integer(),
+                                .tile_id = record["map"]["tile_id"].integer()};
+    return std::nullopt;
+}
+
 TEST(MailReportsJourney, APeaceShieldRaisedFromTheItemsIsReported) {
     Journey journey;
     ASSERT_TRUE(journey.reachGame());
@@ -191,13 +202,7 @@ TEST(MailReportsJourney, ACaravanIsReportedToItsSenderAndToTheMember) {
     first.client.frames(3);
     screen.shoot("mail_report_trade_returned");
     // The report's "go to" takes the sender to the member's city on the map.
-    const Value place = first.sandbox.savedPlayer(member)["records"]["city"];
-    std::optional<TileLocation> city;
-    for (const auto& [key, record] : place.fields())
-        if (record["map"]["province_id"].integer() > 0)
-            city = TileLocation{.province_id = record["map"]["province_id"].integer(),
-                                .chunk_id = record["map"]["chunk_id"].integer(),
-                                .tile_id = record["map"]["tile_id"].integer()};
+    const std::optional<TileLocation> city = cityOf(first.sandbox, member);
     ASSERT_TRUE(city) << "the member has a city on the map";
     EXPECT_EQ(screen.text("partner_location"),
               WorldUtils::getCoordinateString(city->province_id, city->chunk_id, city->tile_id));
@@ -212,6 +217,101 @@ TEST(MailReportsJourney, ACaravanIsReportedToItsSenderAndToTheMember) {
         },
         kPatience))
         << "the map shows the member's city";
+}
+
+/// A player's missile at another player's city: its owner is warned at the launch and told of the troops lost when it
+/// lands, and the launcher is told what it killed.
+TEST(MailReportsJourney, AMissileAtAPlayersCityWarnsItsOwnerAndReportsTheStrikeToBothSides) {
+    Journey first;
+    ASSERT_TRUE(first.reachGame());
+    const std::int64_t launcher = User::current()->id();
+    Journey second(first.sandbox);
+    ASSERT_TRUE(second.reachGame());
+    const std::int64_t target = User::current()->id();
+    const std::string launcherName = first.sandbox.savedPlayer(launcher)["records"]["empire"]["1"]["name"].text();
+    const std::string targetName = first.sandbox.savedPlayer(target)["records"]["empire"]["1"]["name"].text();
+    const std::optional<TileLocation> from = cityOf(first.sandbox, launcher);
+    const std::optional<TileLocation> city = cityOf(first.sandbox, target);
+    ASSERT_TRUE(from && city);
+    // The target's city holds 100 swordsmen; the strike missile kills half of them at most.
+    first.sandbox.setRecords(target, {{"city_unit", {{"1.1", {{"unit_count", 100}}}}}});
+    first.sandbox.setRecords(launcher, {{"EmpireMissile",
+                                         {{"1",
+                                           {{"missile_id", 1},
+                                            {"state", 1},
+                                            {"prepare_ts", 0},
+                                            {"ready_ts", 0},
+                                            {"province_id", from->province_id},
+                                            {"chunk_id", from->chunk_id},
+                                            {"tile_id", from->tile_id}}}}}});
+
+    first.client.activate();
+    const double launchedAt = first.sandbox.holdClock();
+    // What the silo's aim sends once the target is confirmed.
+    bool answered = false;
+    NetController::GetInstance().netRequest({.controller = "missile",
+                                             .action = "launch",
+                                             .params = {{"slot_id", 1},
+                                                        {"province_id", city->province_id},
+                                                        {"chunk_id", city->chunk_id},
+                                                        {"tile_id", city->tile_id}},
+                                             .callback = [&](const Value&) { answered = true; }});
+    ASSERT_TRUE(first.client.runUntil([&] { return answered && onlyArmy(); }, kPatience)) << "the missile flies";
+    const double lands = onlyArmy()->dest_time();
+
+    second.client.activate();
+    const std::string warned = localize("missiletargetedreport_title", {{"name", launcherName}});
+    ASSERT_TRUE(openReport(second.client, second.screen, warned, "missile_targeted_report.rml"));
+    EXPECT_EQ(second.screen.text("report_title"), localize("missiletargetedreport_heading"));
+    EXPECT_EQ(second.screen.text("launcher_name"), launcherName);
+    EXPECT_EQ(second.screen.text("missile_name"), localize("missile_pve_attack_1_name"));
+    EXPECT_EQ(second.screen.text("from_location"),
+              WorldUtils::getCoordinateString(from->province_id, from->chunk_id, from->tile_id));
+    EXPECT_EQ(second.screen.text("arrival"),
+              localize("missiletargetedreport_arrival", {{"time", TimeFormatter::FormatLocalizedTimestampStr(lands)}}));
+    expectNoRawKeys(second.screen, {"report_title", "from_label", "subject_label", "body_label", "arrival"});
+    second.client.frames(3);
+    second.screen.shoot("mail_report_missile_targeted");
+    leaveReport(second, "missile_targeted_report.rml");
+
+    first.client.activate();
+    first.sandbox.advanceClock(std::max(0.0, lands - launchedAt) + 1);
+    ASSERT_TRUE(first.client.runUntil([] { return !onlyArmy(); }, kPatience)) << "the missile lands";
+    first.sandbox.holdClock(false);
+    const std::string struck = localize("missilereport_title", {{"name", targetName}});
+    ASSERT_TRUE(openReport(first.client, first.screen, struck, "v_missile_report.rml"));
+    const std::string lostLine = localize("unit_swordsman_name") + ": 50";
+    EXPECT_EQ(first.screen.text("target_name"), targetName);
+    EXPECT_NE(first.screen.text("troops").find(lostLine), std::string::npos) << first.screen.text("troops");
+    EXPECT_EQ(first.screen.text("target_location"),
+              WorldUtils::getCoordinateString(city->province_id, city->chunk_id, city->tile_id));
+    expectNoRawKeys(first.screen, {"report_title", "from_label", "subject_label", "body_label", "troops"});
+    first.client.frames(3);
+    first.screen.shoot("mail_report_missile_struck");
+    leaveReport(first, "v_missile_report.rml");
+
+    second.client.activate();
+    const std::string hit = localize("missilehitreport_title", {{"name", launcherName}});
+    ASSERT_TRUE(openReport(second.client, second.screen, hit, "missile_hit_report.rml"));
+    EXPECT_EQ(second.screen.text("report_title"), localize("missilehitreport_heading"));
+    EXPECT_NE(second.screen.text("troops").find(lostLine), std::string::npos) << second.screen.text("troops");
+    EXPECT_EQ(first.sandbox.savedPlayer(target)["records"]["city_unit"]["1.1"]["unit_count"].integer(), 50)
+        << "the troops that the report counts are gone";
+    expectNoRawKeys(second.screen, {"report_title", "from_label", "subject_label", "body_label", "troops"});
+    second.client.frames(3);
+    second.screen.shoot("mail_report_missile_hit");
+    // The launcher's city, to go to.
+    second.screen.tap("from_goto");
+    ASSERT_TRUE(second.client.runUntil(
+        [&] {
+            const Ref<WorldScene> world = WorldScene::GetInstance();
+            const Ref<WorldMapTile> centre = world ? world->getCenterTile() : nullptr;
+            return SceneManager::GetInstance().getActiveSceneName() == "Field" && centre &&
+                   centre->province_id == from->province_id && centre->chunk_id == from->chunk_id &&
+                   centre->tile_id == from->tile_id;
+        },
+        kPatience))
+        << "the map shows the launcher's city";
 }
 
 } // namespace

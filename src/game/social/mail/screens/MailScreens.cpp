@@ -166,6 +166,11 @@ protected:
             setLocalizedText(id, key, {{"time", TimeFormatter::FormatLocalizedTimestampStr(end)}});
     }
 
+    /// A player's name as reports show it, after the alliance's tag when there is one.
+    static std::string taggedName(const Value& tag, const Value& name) {
+        return tag.text().empty() ? name.text() : fmt::format("[{}] {}", tag.text(), name.text());
+    }
+
     /// Shows where a place named by the report lies, with the button that moves the map there; hides both for a place
     /// that the report does not know.
     void showLocation(const Value& where, std::string_view textId, std::string_view buttonId) {
@@ -570,6 +575,34 @@ class CaveLevelReportPage final : public MessagePage {
     }
 };
 
+/// A missile of the player's struck a city: whose, where, and the troops it killed.
+class MissileReportPage final : public MessagePage {
+    void onLoad() override {
+        const Value data = openReport("missilereport_heading", "combat_report_win_image.png");
+        setText("target_name", taggedName(data["target_alliance_tag"_k], data["target_name"_k]));
+        setText("missile_name", localize(data["missile_name"_k].text()));
+        showLocation(data["location"_k], "target_location", "target_goto");
+        setText("troops", troopsLine(data["troops"_k]));
+    }
+};
+
+/// Another player's missile at the player's city: who sent it, from where, with which missile, and then either when it
+/// lands or what it killed.
+class MissileAtCityReportPage final : public MessagePage {
+    void onLoad() override {
+        const bool hit = document().GetSourceURL() == "missile_hit_report.rml";
+        const Value data = hit ? openReport("missilehitreport_heading", "combat_report_lose_image.png", "defeat")
+                               : openReport("missiletargetedreport_heading", "", "defeat");
+        setText("launcher_name", taggedName(data["launcher_alliance_tag"_k], data["launcher_name"_k]));
+        setText("missile_name", localize(data["missile_name"_k].text()));
+        showLocation(data["from_location"_k], "from_location", "from_goto");
+        if (hit)
+            setText("troops", troopsLine(data["troops"_k]));
+        else
+            showUntil("arrival", "missiletargetedreport_arrival", data["arrival_time"_k].number());
+    }
+};
+
 /// Rewards that came by mail.
 class RewardsReportPage final : public MessagePage {
     void onLoad() override {
@@ -707,10 +740,7 @@ constexpr std::string_view kMissingReports[] = {
     "bundle_report.rml",
     "avatar_reward_email_report.rml",
     "invitetorealm_report.rml",
-    "missile_hit_report.rml",
-    "missile_targeted_report.rml",
     "gameevent_benefits_report.rml",
-    "v_missile_report.rml",
     "v_missile_cancel_report.rml",
     "v_scout_report.rml",
     "blog.rml",
@@ -738,6 +768,9 @@ void Register() {
     Documents::Register<CraftingReportPage>("crafting_email_report.rml");
     Documents::Register<PurchaseReportPage>("purchase_report.rml");
     Documents::Register<CaveLevelReportPage>("apc_level_complete_report.rml");
+    Documents::Register<MissileReportPage>("v_missile_report.rml");
+    Documents::Register<MissileAtCityReportPage>("missile_hit_report.rml");
+    Documents::Register<MissileAtCityReportPage>("missile_targeted_report.rml");
     Documents::Register<ComposePage>(MailCompose::kDocument);
     Documents::Register<AttachPage>(MailCompose::kAttachPage);
     Documents::Register<BlockNoticePopup>("block_notice_popup.rml");

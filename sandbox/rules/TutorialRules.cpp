@@ -147,7 +147,8 @@ Value firstFarm() {
 
 /// Once the builders have had their lesson, the farm flickers until the player taps it: the camera comes to it, the
 /// food it makes shows in the resource bar, the quests button in the bottom bar waits for the player's tap, and the
-/// quests page that it opens waits for a tap on its daily tab.
+/// quests page that it opens waits for a tap on its daily tab. The box on the quests button is the tutorial's view
+/// popup, which frames its target itself and takes the tap for it.
 Value farmLesson() {
     Value atBar = step(2102, 2, "FTE_box.rml", "tutorial_farm_food_title", "tutorial_farm_food_text", "highlightItem",
                        "city_resource_bar,2");
@@ -155,9 +156,11 @@ Value farmLesson() {
     Value atTab = step(2104, 4, "FTE_box.rml", "tutorial_farm_quests_title", "tutorial_farm_quests_text",
                        "waitForUIClick", "daily_tab");
     atTab.set("popup_pos", "8,62");
-    Value atButton = step(2103, 3, "FTE_box.rml", "tutorial_farm_open_quests_title", "tutorial_farm_open_quests_text",
-                          "waitForBotBarClick", "nav_quests");
+    Value atButton = step(2103, 3, "v_tutorial_popup_top_left.rml", "tutorial_farm_open_quests_title",
+                          "tutorial_farm_open_quests_text", "waitForBotBarClick", "nav_quests");
     atButton.set("popup_pos", "8,20");
+    // The view popup lies over the whole screen: any tap on it is the tap on the button.
+    atButton.set("full_screen_clickable", 1);
     Value atFarm = step(2101, 1, "FTE_box.rml", "tutorial_farm_title", "tutorial_farm_text", "highlightBuildingByUID",
                         "building_c_rural_farm");
     atFarm.set("popup_pos", "8,66");

@@ -892,7 +892,10 @@ TEST_F(DungeonSceneJourney, AWardGuardsTheHeroForItsRoundsAndAMendHealsIt) {
     ASSERT_GT(ward, 0);
     ASSERT_GT(mend, 0);
     ASSERT_TRUE(client.runUntil([&] { return scene()->canUseAbility(ward); }, kPatience));
-    scene()->onAbilityClicked(ward);
+    // The player taps the ward's own button on the fight's bar.
+    const std::string wardButton = "ability_button" + std::to_string(ward);
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isUncovered(wardButton); }, kPatience));
+    journey.screen.tap(wardButton);
     ASSERT_TRUE(client.runUntil([&] { return !hero->modifiers.combatBuffs.empty(); }, kPatience))
         << "the ward's buff comes with its round";
     EXPECT_EQ(hero->modifiers.combatBuffs.front().text("ability_uid"_k), "eda_frost_ward");

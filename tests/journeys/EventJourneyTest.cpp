@@ -321,6 +321,46 @@ TEST(EventJourney, AnAlliancesEveningEventShowsItsTiersAndScoringOnItsPointsPage
     leaveTheEventPages(journey);
 }
 
+/// The story's wall quest shows one level at a time: the next shows once the one before is claimed, and each level
+/// counts its own progress, since the claim takes the level's target off the quest's score.
+TEST(EventJourney, TheStoryTabShowsTheWallQuestsNextLevelOnlyOnceTheOneBeforeIsClaimed) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_NE(startUpgrade(journey.client), 0) << "no building to upgrade";
+    const auto walls = [] {
+        for (const Ref<UserEventQuest>& quest : UserEventQuest::GetAll())
+            if (quest->id() == 4)
+                return quest;
+        return Ref<UserEventQuest>();
+    };
+    ASSERT_TRUE(journey.client.runUntil([&] { return walls() && walls()->score().value_or(0) >= 1; }))
+        << "the upgrade did not count in the story's quest";
+
+    GameEvents::openEventListPage({{"province_id", 1}});
+    ASSERT_TRUE(showsSoon(journey.client, journey.screen, "quests_btn"));
+    journey.screen.tap("quests_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen(EventScreens::kEventQuests); }));
+    ASSERT_TRUE(showsSoon(journey.client, journey.screen, "quest_tab_Story"));
+    journey.screen.tap("quest_tab_Story");
+    ASSERT_TRUE(showsSoon(journey.client, journey.screen, "quest_claim_4_1")) << "the first level is not claimable";
+    EXPECT_FALSE(journey.screen.find("quest_4_2")) << "the second level shows before the first is claimed";
+    journey.client.frames(3);
+    shoot("event_quests_story");
+
+    journey.screen.tap("quest_claim_4_1");
+    ASSERT_TRUE(showsSoon(journey.client, journey.screen, "quest_claimed_4_1"));
+    ASSERT_TRUE(journey.client.runUntil([&] { return bool(journey.screen.find("quest_4_2")); }))
+        << "the claim did not bring out the next level";
+    ASSERT_TRUE(journey.client.runUntil([&] { return walls()->score().value_or(-1) == 0; }))
+        << "the claim left the level's target in the score";
+    EXPECT_NE(journey.screen.text("quest_4_2").find(localize("quest_progress", {{"score", "0"}, {"target", "2"}})),
+              std::string::npos)
+        << journey.screen.text("quest_4_2");
+    EXPECT_FALSE(journey.screen.isVisible("quest_claim_4_2"));
+    EXPECT_TRUE(journey.screen.find("quest_4_1")) << "the claimed level stays on the list, claimed";
+    leaveTheEventPages(journey);
+}
+
 /// A founder's hunt counts in its alliance's guild event and in the map's event. The quest page's guild tab shows the
 /// alliance's points and tier as the server adds them up, and the founder claims there the bonus that its own part
 /// earned; the map's tab pays its prize once the founder's points reach its mark. Each is paid once.

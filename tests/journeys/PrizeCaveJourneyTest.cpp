@@ -594,6 +594,25 @@ TEST_F(PrizeCaveJourney, TheMoreButtonListsTheEnergyItemsAndOneUsedThereFillsThe
     EXPECT_TRUE(caveScene()->opened) << "the cave is still the one entered";
 }
 
+/// A tap on the monster with no energy left and the day's free attack spent strikes nothing: it offers the energy
+/// items, as the More button does.
+TEST_F(PrizeCaveJourney, ATapWithoutEnergyOffersTheEnergyItemsInPlaceOfAHit) {
+    enterMine();
+    journey.sandbox.setRecords(user, {{"empire_dungeon", {{"1", {{"dark_energy_count", 0}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return model()->getDungeonEnergy() == 0; }, kPatience));
+    ASSERT_TRUE(client.runUntil([] { return !caveScene()->blockTap(); }, kPatience));
+    caveScene()->onTap();
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("use_btn_pi_dark_energy_50"); }, kPatience))
+        << testing::PrintToString(screen.documents());
+    EXPECT_TRUE(screen.isOpen("favor_tableview_popup.rml"));
+    EXPECT_FALSE(caveScene()->hitting) << "the tap struck without energy";
+    screen.tap("use_btn_pi_dark_energy_50");
+    ASSERT_TRUE(client.runUntil([&] { return model()->getDungeonEnergy() == 50; }, kPatience));
+    screen.pressBack();
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("favor_tableview_popup.rml"); }, kPatience));
+    EXPECT_TRUE(caveScene()->opened) << "the cave is still the one entered";
+}
+
 TEST_F(PrizeCaveJourney, AutoplayIsBoughtFromItsSwitchAndStrikesByItselfUntilTheEnergyIsSpent) {
     enterMine();
     ASSERT_TRUE(screen.isVisible("autoplay_btn")) << "the switch shows in the cave";

@@ -570,16 +570,23 @@ TEST(TutorialJourney, AnIdlePlayerIsShownABuildingAndItsTapRunsTheStepsSequenceT
     // The quests button in the bottom bar waits for the player's tap, and the quests page stays shut until then.
     ASSERT_TRUE(journey.client.runUntil([&] {
         const Ref<TutorialStep> step = TutorialManager::getInstance().currentStep;
-        return step && step->step_id() == 2103 && journey.screen.isVisible("highlight_overlay");
+        return step && step->step_id() == 2103 && journey.screen.isVisible("highlight");
     })) << "no step points at the quests button";
     const Ref<rml::Element> quests = TutorialManager::getInstance().watchedElement();
     ASSERT_TRUE(quests);
     EXPECT_EQ(quests->GetId(), "nav_quests");
     EXPECT_EQ(journey.screen.text("header"), "Quests");
+    // This box is the tutorial's view popup, whose own frame lies on the button; a tap there reaches the button
+    // through the popup.
+    ASSERT_TRUE(journey.screen.isOpen("v_tutorial_popup_top_left.rml"));
+    const RectF button = quests->GetRenderedBounds();
+    const RectF frame = journey.screen.find("highlight")->GetRenderedBounds();
+    EXPECT_NEAR(frame.left(), button.left(), 8) << "the frame is not on the quests button";
+    EXPECT_NEAR(frame.top(), button.top(), 8) << "the frame is not on the quests button";
     journey.client.advance(3);
     EXPECT_FALSE(journey.screen.isOpen("quests_root.rml")) << "the quests opened without a tap";
     journey.screen.shoot("tutorial_farm_quests_button");
-    journey.screen.tap("highlight_overlay");
+    journey.screen.tap("highlight");
     ASSERT_TRUE(opened(journey, "quests_root.rml")) << "the tap on the quests button opens the quests page";
     ASSERT_TRUE(journey.client.runUntil([&] {
         return journey.screen.text("header") == "Daily quests" && journey.screen.isVisible("highlight_overlay");

@@ -97,11 +97,21 @@ bool isOpen(const Call& call, const Value& location) {
     return since > 0 && (lasts == 0 || call.now < since + lasts);
 }
 
+/// The status of a story quest's record once the quest is done.
+constexpr int kQuestCompleted = 2;
+
+/// One of a place's requirements: a story quest done, or a building built to a level.
+bool requirementMet(Call& call, const std::string& uid, int needed) {
+    if (const Value quest = call.findRow("Quest", "uid", uid))
+        return call.player.record("empire_quest", quest["id"].text())["status"].integer() == kQuestCompleted;
+    return highestBuiltLevel(call, uid) >= needed;
+}
+
 /// Opens a place whose requirements the player meets, for its entry cost, for the place's duration.
 Value unlockLocation(Call& call) {
     const Value location = call.row("FishingLocationDef", "id", call.integer("location_id"));
     for (const auto& [uid, needed] : location["unlock_requirements"].fields())
-        require(highestBuiltLevel(call, uid) >= needed.integer(), "fishing_location_needs");
+        require(requirementMet(call, uid, needed.integer()), "fishing_location_needs");
     require(!isOpen(call, location), "fishing_location_already_open");
     charge(call, location["entry_cost"]);
     call.player.set("fishing_location_state", location["id"].text(),

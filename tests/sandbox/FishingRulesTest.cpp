@@ -101,6 +101,18 @@ TEST_F(FishingRules, APlaceOpensForItsPriceOnceThePlayerMeetsItsNeeds) {
     EXPECT_EQ(lake["unlock_timestamp"], now);
     EXPECT_EQ(lake["duration"], 3600);
     EXPECT_EQ(stone(), before - 200) << "the lake's entry cost";
+
+    // The deep sea needs the fifth stronghold level and the barracks' story quest done: the first is not enough.
+    server->change(1, [](Call& call) {
+        for (const auto& [key, building] : call.player.records("building").fields())
+            if (building["building_id"].integer() == 1)
+                call.player.set("building", key, {{"level", 5}});
+    });
+    EXPECT_EQ(call("fishing/unlock_location", {{"location_id", "3"}})["error"], "fishing_location_needs")
+        << "opened without the barracks' quest";
+    server->change(1, [](Call& call) { call.player.set("empire_quest", "1003", {{"status", 2}, {"claimed", 0}}); });
+    EXPECT_EQ(call("fishing/unlock_location", {{"location_id", "3"}})["error"], Value());
+    EXPECT_EQ(records("fishing_location_state")["3"]["unlock_timestamp"], now);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/HeroRules.h"
 #include "sandbox/rules/Inventory.h"
+#include "sandbox/rules/MailRules.h"
 #include "sandbox/rules/MapRules.h"
 #include "sandbox/rules/WorldLayout.h"
 
@@ -30,6 +31,7 @@ constexpr std::string_view kDeathsNote = "graveyard_deaths";
 constexpr int kNormal = 0;
 constexpr int kCaptured = 1;
 constexpr int kDead = 2;
+constexpr int kHeroReleasedReport = 46;
 
 std::string empireName(const Player& player) {
     return player.record("empire", "1")["name"].text();
@@ -178,6 +180,20 @@ std::optional<Held> holderOfBotHero(Call& call, Player*& holder) {
     return std::nullopt;
 }
 
+/// The owner of a hero that its captor lets go hears of it by mail: which hero, and who held it.
+void fileReleaseReport(Call& call, const Player& captor, const Player& owner, const Value& hero) {
+    const Value preview = {
+        {"title", "heroreleasedreport_title"},     {"title_data", Value::map()},
+        {"subject", "heroreleasedreport_subject"}, {"subject_data", {{"name", empireName(captor)}}},
+        {"body", "heroreleasedreport_body"},       {"body_data", Value::map()},
+    };
+    fileReportOfType(call.kingdom, call.now, owner.id(), kHeroReleasedReport, preview,
+                     {{"hero_id", hero["id"]},
+                      {"hero_name", hero["name"]},
+                      {"portrait_id", hero["portrait_id"]},
+                      {"captor_name", empireName(captor)}});
+}
+
 /// A bot's turn at heroes: it deals with the hero it holds, or with its own hero in a player's prison, or else raids
 /// a player for a hero.
 void heroRaid(Call& call, Dice& dice) {
@@ -192,6 +208,7 @@ void heroRaid(Call& call, Dice& dice) {
         if (const double roll = dice.number(); roll < kReleaseChance) {
             leavePrison(call, bot, *held->owner, held->hero, kNormal);
             bot.pushEvent("EVENT_HERO_RELEASED", heroSummary(held->hero));
+            fileReleaseReport(call, bot, *held->owner, held->hero);
         } else if (roll < kReleaseChance + kExecuteChance) {
             leavePrison(call, bot, *held->owner, held->hero, kDead);
             recordExecution(bot, *held->owner, held->hero, call.now);

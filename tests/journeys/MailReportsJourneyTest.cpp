@@ -314,5 +314,49 @@ TEST(MailReportsJourney, AMissileAtAPlayersCityWarnsItsOwnerAndReportsTheStrikeT
         << "the map shows the launcher's city";
 }
 
+/// A bot that holds the player's hero in its prison lets it go on one of its turns, and the player is told by mail.
+TEST(MailReportsJourney, AHeroThatABotLetsGoIsReportedToItsOwner) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    const std::int64_t user = User::current()->id();
+    constexpr std::int64_t kBot = 1'000'001;
+    const Value bot = journey.sandbox.savedPlayer(kBot);
+    ASSERT_TRUE(bot.isPresent()) << "the kingdom has its first bot";
+    const std::string botName = bot["records"]["empire"]["1"]["name"].text();
+    const std::string ownName = journey.sandbox.savedPlayer(user)["records"]["empire"]["1"]["name"].text();
+    const std::string heroName = journey.sandbox.savedPlayer(user)["records"]["hero"]["1"]["name"].text();
+    ASSERT_FALSE(heroName.empty()) << "a new player has a hero";
+    const auto status = [&] { return journey.sandbox.savedPlayer(user)["records"]["hero"]["1"]["status"].integer(); };
+    // The bot's raid carried the player's first hero off to its prison.
+    const auto imprison = [&] {
+        journey.sandbox.setRecords(user, {{"hero", {{"1", {{"status", 1}, {"captor_name", botName}}}}}});
+        journey.sandbox.setRecords(kBot,
+                                   {{"captured_hero",
+                                     {{"1." + std::to_string(user) + ".1.1",
+                                       {{"name", heroName}, {"owner", Value{{"name", ownName}}}, {"army_id", 0}}}}}});
+    };
+    imprison();
+    // The bot's turns at its prison go on until it lets the hero go; a turn that executes the hero instead is undone.
+    journey.sandbox.kingdom({{"bots_act_on_players", true}});
+    for (int turn = 0; turn < 60 && status() != 0; ++turn) {
+        journey.sandbox.kingdom({{"act", kBot}, {"move", "hero_raid"}});
+        if (status() == 2)
+            imprison();
+    }
+    journey.sandbox.kingdom({{"bots_act_on_players", false}});
+    ASSERT_EQ(status(), 0) << "the bot let the hero go";
+
+    ASSERT_TRUE(
+        openReport(journey.client, journey.screen, localize("heroreleasedreport_title"), "release_hero_report.rml"));
+    Screen& screen = journey.screen;
+    EXPECT_EQ(screen.text("report_title"), localize("heroreleasedreport_heading"));
+    EXPECT_EQ(screen.text("hero_name"), localize(heroName));
+    EXPECT_EQ(screen.text("captor_name"), botName);
+    EXPECT_EQ(screen.text("subject_label"), localize("heroreleasedreport_subject", {{"name", botName}}));
+    expectNoRawKeys(screen, {"report_title", "from_label", "subject_label", "body_label", "hero_name"});
+    journey.client.frames(3);
+    screen.shoot("mail_report_hero_released");
+}
+
 } // namespace
 } // namespace veldrane

@@ -603,6 +603,15 @@ class MissileAtCityReportPage final : public MessagePage {
     }
 };
 
+/// The player's hero, carried off in a raid, let go by the one who held it.
+class HeroReleasedReportPage final : public MessagePage {
+    void onLoad() override {
+        const Value data = openReport("heroreleasedreport_heading", "combat_report_win_image.png");
+        setText("hero_name", localize(data["hero_name"_k].text()));
+        setText("captor_name", data["captor_name"_k].text());
+    }
+};
+
 /// Rewards that came by mail.
 class RewardsReportPage final : public MessagePage {
     void onLoad() override {
@@ -730,7 +739,6 @@ constexpr std::string_view kMissingReports[] = {
     "free_teleport_report.rml",
     "translate_for_gold_combined_report.rml",
     "translate_correction_report.rml",
-    "release_hero_report.rml",
     "digging_report.rml",
     "wonder_dungeon_report.rml",
     "secret_infernoevent_report.rml",
@@ -769,6 +777,7 @@ void Register() {
     Documents::Register<PurchaseReportPage>("purchase_report.rml");
     Documents::Register<CaveLevelReportPage>("apc_level_complete_report.rml");
     Documents::Register<MissileReportPage>("v_missile_report.rml");
+    Documents::Register<HeroReleasedReportPage>("release_hero_report.rml");
     Documents::Register<MissileAtCityReportPage>("missile_hit_report.rml");
     Documents::Register<MissileAtCityReportPage>("missile_targeted_report.rml");
     Documents::Register<ComposePage>(MailCompose::kDocument);

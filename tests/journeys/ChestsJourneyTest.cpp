@@ -625,6 +625,21 @@ TEST(ChestsJourney, ADepositOf500At10PercentComesBackAs550AndTheServerChecksBoun
     EXPECT_NE(information.find("5%"), std::string::npos) << "the third level's extra interest: " << information;
     screen.pressBack();
     ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("build_information_popup.rml"); }, kPatience));
+    // While the kingdom keeps the third level's vault a surprise, that level's deposits show "???" for their figures.
+    journey.sandbox.setRecords(user,
+                               {{"GameFeatureCohort", {{"Global", {{"TreasuryVaultTeaser", serverTime() - 1}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return GameFeatureProvince::isActive("TreasuryVaultTeaser"); }, kPatience));
+    screen.tap("bot_more_info_btn");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("build_information_popup.rml"); }, kPatience));
+    ASSERT_TRUE(
+        client.runUntil([&] { return screen.text("popup_frame").find("???") != std::string::npos; }, kPatience));
+    const std::string teased = screen.text("popup_frame");
+    EXPECT_NE(teased.find("Level 3"), std::string::npos) << teased;
+    EXPECT_EQ(teased.find("5%"), std::string::npos) << "the surprise shows its interest: " << teased;
+    screen.pressBack();
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("build_information_popup.rml"); }, kPatience));
+    journey.sandbox.setRecords(user, {{"GameFeatureCohort", {{"Global", {{"TreasuryVaultTeaser", false}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return !GameFeatureProvince::isActive("TreasuryVaultTeaser"); }, kPatience));
 
     screen.tap("cell_1");
     ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("build_treasury_new_deposit.rml"); }, kPatience));

@@ -4,6 +4,7 @@
 #include "framework/net/NetController.h"
 #include "framework/ui/documents/Subtree.h"
 #include "game/buildings/model/SyncedBuilding.h"
+#include "game/city/City.h"
 #include "game/city/buffs/Buff.h"
 #include "game/city/empire/SyncedUserVip.h"
 #include "game/items/catalogue/FavorItem.h"
@@ -74,6 +75,56 @@ TEST_F(ItemJourney, ANewPlayerBuysItemsAndUsesEachKind) {
     const int farm = SyncedBuilding::Get(1, 21)->building_id();
     ASSERT_TRUE(use("pi_building_move", {{"this_slot", 21}, {"other_slot", 25}}));
     EXPECT_EQ(SyncedBuilding::Get(1, 25)->building_id(), farm);
+}
+
+/// The merchants' favour, a boost from the bag, lowers the gold price of speed-ups: the shop asks less for them while
+/// it runs, and the kingdom charges that price. A speed-up of a tier of its own is not among those that it names.
+TEST_F(ItemJourney, TheMerchantsFavourLowersTheGoldPriceOfSpeedUpsInTheShopAndAtTheKingdom) {
+    const FavorItem& favour = item("pi_merchant_favour");
+    journey.sandbox.setRecords(
+        User::current()->id(),
+        {{"EmpireInventory", {{std::to_string(favour.id()), {{"item_id", favour.id()}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([&] { return favour.getCount() == 1; }));
+    const auto price = [&](std::string_view uid) { return journey.screen.text("button_" + std::string(uid)); };
+    for (const char* id : {"nav_items", "shop_tab", "speed_up_tab"}) {
+        ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible(id); })) << id;
+        journey.screen.tap(id);
+    }
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("button_pi_speedup_5m"); }));
+    EXPECT_NE(price("pi_speedup_5m").find("40"), std::string::npos) << price("pi_speedup_5m");
+
+    for (const char* id : {"my_items_tab", "misc_tab"}) {
+        ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible(id); })) << id;
+        journey.screen.tap(id);
+    }
+    // The list makes cells only for the rows in view: the player scrolls down to the boost.
+    const std::string use = "use_btn_" + favour.uid();
+    for (int drag = 0; drag < 20 && !journey.screen.isVisible(use); ++drag) {
+        journey.screen.drag("store_table", {0, -300.0f});
+        journey.client.advance(0.5);
+    }
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible(use); }));
+    journey.screen.tap(use);
+    ASSERT_TRUE(journey.client.runUntil([&] { return favour.getCount() == 0; })) << "the boost is used";
+    ASSERT_TRUE(journey.client.runUntil([] { return City::current()->getCityBonus("speedup_gold_discount") > 0; }))
+        << "the kingdom counts the boost's bonus";
+
+    journey.screen.tap("shop_tab");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("speed_up_tab"); }));
+    journey.screen.tap("speed_up_tab");
+    ASSERT_TRUE(journey.client.runUntil([&] { return price("pi_speedup_5m").find("32") != std::string::npos; }))
+        << "a fifth off: " << price("pi_speedup_5m");
+    EXPECT_NE(price("pi_speedup_1m").find("8"), std::string::npos) << price("pi_speedup_1m");
+    EXPECT_EQ(item("pi_speedup_60m").getCosts().at("cur_favor"), 240);
+    EXPECT_EQ(item("pi_siege_speedup_60m").getCosts().at("cur_favor"), 400) << "a tier of its own keeps its price";
+    journey.client.frames(3);
+    journey.screen.shoot("shop_speedup_discount");
+
+    const auto gold = User::current()->favor();
+    const double owned = item("pi_speedup_5m").getCount();
+    ItemPurchase::purchaseItem(item("pi_speedup_5m").id(), {.count = 2});
+    ASSERT_TRUE(journey.client.runUntil([&] { return item("pi_speedup_5m").getCount() == owned + 2; }));
+    EXPECT_EQ(User::current()->favor(), gold - 64) << "the kingdom charges the lowered price";
 }
 
 TEST_F(ItemJourney, ManyItemsGoAtOnce) {

@@ -1382,6 +1382,57 @@ TEST(BuildingJourney, HiddenLevelsEndTheFarmsInformationWithTheNextOneKeptASurpr
     EXPECT_EQ(shown.find("???"), std::string::npos) << shown;
 }
 
+/// Where the kingdom turns on the newer information and the page banners, the farm's information lists only the levels
+/// about its own, up to the next, and its page carries a banner over its head.
+TEST(BuildingJourney, TheNewerInformationListsTheLevelsAboutTheFarmsOwnAndItsPageCarriesABanner) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    constexpr int kFarm = 21;
+    const std::int64_t user = User::current()->id();
+    journey.sandbox.setRecords(user, {{"building", {{"1.21", {{"level", 2}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return at(kFarm)->getLevel() == 2; }));
+    ASSERT_TRUE(client.settle());
+    const auto levelRows = [&]() -> int {
+        Popup::CloseAll();
+        closeAllNavDocuments();
+        client.advance(0.4);
+        CityScene::GetInstance()->moveToTarget(kFarm, 0);
+        client.advance(0.3);
+        tapSlot(client, kFarm);
+        if (!client.advanceUntil([&] { return screen.isVisible("info_btn"); }, 3))
+            return -1;
+        screen.tap("info_btn");
+        if (!client.advanceUntil([&] { return bool(screen.find("popup_frame")); }, 3))
+            return -2;
+        client.frames(3);
+        // The head row names the columns.
+        return static_cast<int>(screen.visibleWithClass("table_row").size()) - 1;
+    };
+    EXPECT_EQ(levelRows(), Building::GetByUID("building_c_rural_farm")->getMaxLevel()) << "every level, at first";
+
+    journey.sandbox.setRecords(
+        user,
+        {{"GameFeatureCohort",
+          {{"Global",
+            {{"BuildingInfoRevampFeature", serverTime() - 1}, {"BuildingHeaderBannerFeature", serverTime() - 1}}}}}});
+    ASSERT_TRUE(client.runUntil([] {
+        return GameFeatureProvince::isActive("BuildingInfoRevampFeature") &&
+               GameFeatureProvince::isActive("BuildingHeaderBannerFeature");
+    }));
+    EXPECT_EQ(levelRows(), 3) << "the first, the farm's own second, and the next";
+    screen.shoot("farm_newer_information");
+
+    Popup::CloseAll();
+    closeAllNavDocuments();
+    client.advance(0.4);
+    tapSlot(client, kFarm);
+    ASSERT_TRUE(client.advanceUntil([&] { return screen.isVisible("build_header_bg"); }, 3))
+        << testing::PrintToString(screen.documents());
+    EXPECT_EQ(screen.find("build_header_bg")->GetAttribute("src"), "building_hq_01_header.png");
+}
+
 /// The multi-level upgrade of the stronghold, open while the storehouse that holds it back is at work, offers its
 /// levels as soon as the storehouse's work is done.
 TEST(BuildingJourney, TheSeveralLevelsPopupOffersTheLevelsOnceTheBuildingThatHeldThemBackIsDone) {

@@ -1,9 +1,11 @@
+#include "base/Strings.h"
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
 #include "framework/engine/ZRGraphics.h"
 #include "framework/render/documents/ReplayableSceneRenderable.h"
 #include "framework/render/sprites/NodeRenderables.h"
+#include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/city/City.h"
@@ -215,6 +217,16 @@ TEST_F(SkillJourney, HeroTapsLeaveAsOneLearnAndAPlayerTreeIsLearnedAndResetWithI
     EXPECT_TRUE(
         journey.client.runUntil([this] { return !journey.screen.isOpen("v_hero_skill_reset_skill_popup.rml"); }));
     EXPECT_EQ(Hero::Get(1)->getSpentSkillPoints(BoundHeroSkill::kTypeHero), 0);
+
+    // Leaving the tree takes its page down, and its nodes hand their composites back.
+    ASSERT_TRUE(journey.client.settle());
+    for (int back = 0; back < 4 && SceneManager::GetInstance().getActiveSceneName() != "City"; ++back) {
+        journey.screen.pressBack();
+        journey.client.advance(0.5);
+    }
+    ASSERT_TRUE(journey.client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }))
+        << strings::join(journey.screen.documents(), ", ");
+    EXPECT_TRUE(journey.client.runUntil([&] { return !vigor->getInstance(); })) << "the node kept its composite";
 
     ASSERT_TRUE(LearnPlayerSkillCache::GetInstance().upgrade("201"));
     ASSERT_TRUE(journey.client.runUntil([&] { return saved("boundplayerskill", "201") == 1; }));

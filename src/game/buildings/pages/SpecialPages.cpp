@@ -124,6 +124,11 @@ class WatchtowerPage final : public GeneralBuildingPage {
         });
     }
 
+    void onUnload() override {
+        if (_marches)
+            _marches->destroy();
+    }
+
     static std::vector<std::string> alertKeys() {
         const Ref<City> city = City::current();
         return city ? Watchtower::AlertKeysForCity(city->id()) : std::vector<std::string>();

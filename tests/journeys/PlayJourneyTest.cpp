@@ -8,6 +8,7 @@
 #include "framework/engine/ZRGraphics.h"
 #include "framework/net/NetController.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/CommonPopups.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
@@ -32,6 +33,7 @@
 #include "game/events/GameEventsHelper.h"
 #include "game/hud/HudIcon.h"
 #include "game/items/catalogue/FavorItem.h"
+#include "game/items/catalogue/use/ItemUse.h"
 #include "game/items/markets/EmpireMarket.h"
 #include "game/items/markets/MarketController.h"
 #include "game/military/heroes/CustomHeroDefinition.h"
@@ -48,6 +50,7 @@
 #include "game/military/marches/map/ArmyRadialMenuRenderer.h"
 #include "game/military/marches/map/MarchArmy.h"
 #include "game/military/marches/map/MarchObjectFactory.h"
+#include "game/military/marches/map/ZoomArmy.h"
 #include "game/military/marches/maths/MarchMaths.h"
 #include "game/military/marches/missiles/Missile.h"
 #include "game/military/marches/missiles/MissileAimingMode.h"
@@ -83,6 +86,7 @@
 #include "game/world/bookmarks/Bookmark.h"
 #include "game/world/commands/WorldRadialMenu.h"
 #include "game/world/controllers/WorldController.h"
+#include "game/world/icons/IconLayerManager.h"
 #include "game/world/model/UserAttackDataLimit.h"
 #include "game/world/model/WorldMapObjects.h"
 #include "game/world/provinces/Province.h"
@@ -109,6 +113,7 @@
 #include "platform/rml/Element.h"
 #include "platform/scenegraph/graph/CompositeSprite.h"
 #include "platform/scenegraph/graph/Layer.h"
+#include "platform/scenegraph/graph/LineStripNode.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
 #include "platform/scenegraph/graph/TextNode.h"
 #include "sandbox/game/GameServer.h"
@@ -1338,6 +1343,176 @@ TEST_F(PlayJourney, ARulersCityThatHoldsAPrisonerShowsItsTitleAndThePrisonerByTu
         return alpha("wm_captive_icon") == 255 && alpha("king_icon") == 0;
     })) << "and back again";
     journey.sandbox.holdClock(false);
+}
+
+/// The hero leads a march to camp on open land in the gear that the march page shows, and the page follows the city's
+/// march size while it is open. Pulled back, the map shows the march as an icon on its line; the hero's new name
+/// leaves the camp's name as it was; and while the march is out the city cannot teleport.
+TEST_F(PlayJourney, AMarchThatIsOutShowsFarOutKeepsItsNameAndHoldsTheCity) {
+    const Ref<Hero> hero = Hero::current();
+    journey.sandbox.setRecords(User::current()->id(), {{"craftitem",
+                                                        {{"1",
+                                                          {{"slot_id", 1},
+                                                           {"item_id", 1},
+                                                           {"craft_type", 0},
+                                                           {"quality", 1},
+                                                           {"star_level", 0},
+                                                           {"enchantment_level", 0},
+                                                           {"equip_hero", 0},
+                                                           {"equip_slot", 0}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return bool(EmpireCraftItem::Get("1")); }));
+    const FavorItem* quill = FavorItem::GetByUID("pi_rename_hero");
+    journey.sandbox.setRecords(
+        User::current()->id(),
+        {{"EmpireInventory", {{std::to_string(quill->id()), {{"item_id", quill->id()}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(client.runUntil([&] { return quill->getCount() == 1; }));
+    press("nav_more");
+    press("more_hero");
+    ASSERT_TRUE(reaches("hero_equipment_V3.rml"));
+    press("slot_1");
+    ASSERT_TRUE(reaches("hero_equipment_list.rml"));
+    tapWhenShown("equip_btn");
+    ASSERT_TRUE(client.runUntil([&] { return bool(hero->getEquippedItem(1)); }));
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("hero_equipment_list.rml"); }));
+    Popup::CloseAll();
+    closeAllNavDocuments();
+    client.advance(0.5);
+    ASSERT_TRUE(client.runUntil([&] { return screen.isUncovered("nav_scene"); }))
+        << strings::join(screen.documents(), ", ");
+    enterWorld();
+    // Open land some way off, so that the march is long on its way.
+    Ref<WorldMapTile> camp;
+    double farthest = 0;
+    const Vector3f home = WorldScene::GetInstance()->getCameraPosition();
+    for (const auto& [id, tile] : WorldScene::GetInstance()->getWorldTiles()) {
+        const Vector3f place = tile->getWorldPosition();
+        const double distance = (place.x - home.x) * (place.x - home.x) + (place.y - home.y) * (place.y - home.y);
+        const double reach = 8 * WorldMapTile::TILE_WIDTH;
+        if (isOpenLand(tile->data) && distance > farthest && distance < reach * reach) {
+            camp = tile;
+            farthest = distance;
+        }
+    }
+    ASSERT_TRUE(camp);
+    const TileLocation campPlace = camp->data.location();
+    tapOnMap(camp);
+    ASSERT_TRUE(reaches("v_world_tile_popup.rml"));
+    press("encamp_btn");
+    ASSERT_TRUE(reaches("march_v2.rml"));
+    // The hero's cell shows what the hero wears.
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("hero_cell"); }));
+    const auto gearImages = [&] {
+        std::vector<std::string> images;
+        for (const Ref<rml::Element>& image : screen.find("hero_gear")->GetElementsByTagName("img"))
+            images.push_back(image->GetAttribute("src"));
+        return images;
+    };
+    EXPECT_TRUE(client.runUntil([&] {
+        return gearImages() == std::vector<std::string>{hero->getEquippedItem(1)->getImage()};
+    })) << testing::PrintToString(gearImages());
+    screen.shoot("play_march_hero_gear");
+    // A smaller march size, while the page is open, is what its Max fills.
+    const auto formation = [] {
+        return SceneManager::GetInstance().getScene(FormationScene::kName).as<FormationScene>();
+    };
+    press("max_btn");
+    const double before = formation()->getMarchMax().value_or(0);
+    ASSERT_GT(before, 2);
+    const double smaller = std::floor(before / 2);
+    journey.sandbox.setRecords(User::current()->id(), {{"citybonus", {{"1", {{"march_size", smaller}}}}}});
+    ASSERT_TRUE(client.runUntil([&] { return formation()->getMarchMax().value_or(0) < before; }));
+    const double after = *formation()->getMarchMax();
+    press("clear_btn");
+    press("max_btn");
+    EXPECT_EQ(screen.text("capacity"), comma_format(after) + " / " + comma_format(after));
+    press("hero_toggle");
+    ASSERT_TRUE(screen.hasClass("hero_toggle", "selected"));
+    journey.sandbox.holdClock();
+    sendMarch();
+    ASSERT_TRUE(client.runUntil([] { return marching("encamp"); }));
+    const auto drawn = [] {
+        for (const Ref<WorldMapArmy>& army : WorldScene::GetInstance()->armiesInView())
+            if (army->type == "encamp")
+                return army;
+        return Ref<WorldMapArmy>();
+    };
+    ASSERT_TRUE(client.runUntil([&] { return bool(drawn()); })) << "the map draws the march";
+
+    // Pulled back, the march is an icon on a line from the city to the camp; pulled back further, an icon alone; close
+    // in again, the troops.
+    const Ref<WorldScene> world = WorldScene::GetInstance();
+    const SizeF frame = gfx::Window::GetInstance().getFrame().size;
+    const PointF middle = ZRGraphics::windowToDevice({frame.w / 2, frame.h / 2});
+    const auto level = [&] { return world->iconLayerManager()->lod_level; };
+    const auto zoomTo = [&](IconLodLevel wanted, double step) {
+        return client.runUntil([&] {
+            if (level() == wanted)
+                return true;
+            input::Input::GetInstance().scroll(middle, {0, step});
+            return false;
+        });
+    };
+    ASSERT_TRUE(zoomTo(IconLodLevel::MID, -1)) << world->getZoomLevel();
+    const auto midShown = [&] {
+        const Ref<WorldMapArmy> army = drawn();
+        const Ref<MidZoomArmy> icon = army ? army->mid_zoom : nullptr;
+        return icon && icon->visible && icon->line() && icon->line()->isVisible();
+    };
+    EXPECT_TRUE(client.runUntil(midShown)) << "the march's icon and line show pulled back";
+    screen.shoot("play_march_pulled_back");
+    ASSERT_TRUE(zoomTo(IconLodLevel::HIGH, -1)) << world->getZoomLevel();
+    EXPECT_TRUE(client.runUntil([&] {
+        const Ref<WorldMapArmy> army = drawn();
+        return army && army->high_zoom && army->high_zoom->visible && army->mid_zoom && !army->mid_zoom->visible &&
+               !army->mid_zoom->line()->isVisible();
+    })) << "far out, the icon alone";
+    screen.shoot("play_march_far_out");
+    ASSERT_TRUE(zoomTo(IconLodLevel::LOW, 1)) << world->getZoomLevel();
+    EXPECT_TRUE(client.runUntil([&] {
+        const Ref<WorldMapArmy> army = drawn();
+        return army && army->high_zoom && !army->high_zoom->visible && army->mid_zoom && !army->mid_zoom->visible;
+    })) << "close in, the icons give way to the troops";
+
+    // The hero takes a new name while the march is out.
+    ItemUse::requestUse(quill->id(), false);
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("name_field"); })) << "the rename page";
+    screen.type("name_field", "Wayfinder");
+    press("rename_btn");
+    ASSERT_TRUE(client.runUntil([&] { return hero->name() == "Wayfinder"; }));
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("changing_name.rml"); }));
+    // The marches' names are made again: a camp goes by the city's name, whoever leads it.
+    ASSERT_TRUE(client.settle());
+    const Ref<Army> camped = [] {
+        for (const Ref<Army>& army : Army::GetAll())
+            if (army->type() == "encamp")
+                return army;
+        return Ref<Army>();
+    }();
+    ASSERT_TRUE(camped);
+    EXPECT_NE(camped->text("from_name"_k).find(Empire::current()->getName()), std::string::npos)
+        << camped->text("from_name"_k);
+    EXPECT_EQ(camped->text("from_name"_k).find("Wayfinder"), std::string::npos);
+
+    // While the march is out, the teleport's confirm says so and the city stays.
+    const TileLocation homePlace = City::current()->map().value_or(TileLocation{});
+    tapOnMap(
+        nearestTile([&](const WorldMapTileData& tile) { return isOpenLand(tile) && !(tile.location() == campPlace); }));
+    ASSERT_TRUE(reaches("v_world_tile_popup.rml"));
+    press("teleport_btn");
+    ASSERT_TRUE(client.runUntil([] {
+        const Ref<TeleportMenuRenderer> menu = WorldRadialMenu::current().as<TeleportMenuRenderer>();
+        return menu && menu->data() && WorldScene::GetInstance()->tileObjectLayer()->findNamedSubNode(kConfirm);
+    }));
+    client.advance(0.5);
+    const double teleports = owned("pi_advanced_teleport");
+    tapNode(*WorldScene::GetInstance()->tileObjectLayer()->findNamedSubNode(kConfirm));
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("v_error_toast.rml"); }));
+    EXPECT_EQ(screen.text("content"), localize("teleport_march_out_error_toast"));
+    screen.shoot("play_teleport_march_out");
+    EXPECT_EQ(City::current()->map(), homePlace);
+    EXPECT_EQ(owned("pi_advanced_teleport"), teleports);
+    journey.sandbox.holdClock(false);
+    expectSettledOnceAnswered();
 }
 
 /// An empty place is bookmarked, found again in the bookmarks and made the city's new home with a teleport; a raid on

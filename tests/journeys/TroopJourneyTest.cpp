@@ -479,15 +479,23 @@ TEST(TroopJourney, SwordsmenAreUpgradedToPikemenFromTheBarracks) {
         << screen.text("convert_running");
     EXPECT_TRUE(screen.hasClass("convert_btn", "disabled")) << "one upgrade at a time";
 
+    // The client reckons the upgrade's end before the kingdom tells of it: the pikemen stand and the toast shows at
+    // the end, and the kingdom's word later changes neither.
     const Ref<ConvertingOrder> order = ConvertingOrder::GetConvertInProgress(City::current()->id());
-    journey.sandbox.advanceClock(*order->ends() - *order->starts() + 1);
-    ASSERT_TRUE(client.runUntil([] { return idle(kPikeman) == 10; }));
-    ASSERT_TRUE(client.runUntil([] {
-        return std::ranges::any_of(Toasts::getToasts(), [](const Toast& toast) {
+    const double heldAt = journey.sandbox.holdClock();
+    const double ends = *order->ends();
+    client.advance(ends - serverTime() + 1);
+    const auto convertedToasts = [] {
+        return std::ranges::count_if(Toasts::getToasts(), [](const Toast& toast) {
             return toast.unlocalized_title == "toasts_converting_complete_title";
         });
-    }));
+    };
+    ASSERT_TRUE(client.runUntil([] { return idle(kPikeman) == 10; })) << "the reckoned end";
+    ASSERT_TRUE(client.runUntil([&] { return convertedToasts() == 1; }));
+    journey.sandbox.holdClock(false);
+    journey.sandbox.advanceClock(ends - heldAt + 1);
     ASSERT_TRUE(client.settle());
+    EXPECT_EQ(convertedToasts(), 1) << "no second toast";
     EXPECT_EQ(idle(kPikeman), 10);
     EXPECT_EQ(idle(kSwordsman), 50);
     EXPECT_FALSE(screen.isVisible("convert_running"));

@@ -1847,6 +1847,29 @@ TEST_F(PlayJourney, TheSiloPreparesAMissileThatThePlayerAimsAtABotsCityFromTheMa
     EXPECT_GT(held()->getMarchTimeRemaining(), 0);
     const double rest = held()->getMissile()->getCooldownTime(*City::current());
 
+    // While it flies, the empty tile nearest the bot's city offers the silo's aim there: the missile in the air is
+    // not aimed at it.
+    Ref<WorldMapTile> beside;
+    double closest = 0;
+    const Vector3f struck = target->getWorldPosition();
+    for (const auto& [id, tile] : WorldScene::GetInstance()->getWorldTiles()) {
+        const Vector3f place = tile->getWorldPosition();
+        const double distance =
+            (place.x - struck.x) * (place.x - struck.x) + (place.y - struck.y) * (place.y - struck.y);
+        if (isOpenLand(tile->data) && tile->data.location().chunk_id == target->data.location().chunk_id &&
+            (!beside || distance < closest)) {
+            beside = tile;
+            closest = distance;
+        }
+    }
+    ASSERT_TRUE(beside);
+    tapOnMap(beside);
+    ASSERT_TRUE(reaches("v_world_tile_popup.rml"));
+    EXPECT_EQ(screen.text("missile_btn_text"), localize("target_with_missile_btn_text"));
+    screen.shoot("play_missile_in_flight_tile");
+    leave("v_world_tile_popup.rml");
+    ASSERT_TRUE(held() && held()->isLaunched()) << "still in the air";
+
     // In flight, the silo opened from the city follows the missile, and then, as it lands, the slot's rest.
     press("nav_scene");
     ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
@@ -4459,6 +4482,16 @@ TEST_F(PlayJourney, TheBlackMarketsGuardianShowsTheHerosBlowAWhileAndStandsAgain
     ASSERT_TRUE(reaches("hero_pve_popup.rml"));
     tapWhenShown("btn_attack");
     ASSERT_TRUE(client.runUntil([] { return marching("hero_market"); }));
+    // On its way the hero's march is sped up from its own menu, whose list offers the march's speed-ups.
+    if (screen.isOpen("hero_pve_popup.rml"))
+        leave("hero_pve_popup.rml");
+    tapMarch(client, [](const WorldMapArmy& army) { return army.type == "hero_market"; });
+    client.advance(0.5);
+    tapRadial("Speed up");
+    ASSERT_TRUE(reaches("favor_tableview_popup.rml"));
+    EXPECT_TRUE(client.runUntil([&] { return screen.isVisible("use_btn_pi_march_speedup_half"); }));
+    screen.shoot("play_market_hero_speedup");
+    leave("favor_tableview_popup.rml");
     for (const Ref<Army>& march : Army::GetAll())
         if (march->type() == "hero_market")
             journey.sandbox.advanceClock(std::max(0.0, march->dest_time() - serverTime()) + 1);

@@ -652,6 +652,26 @@ TEST_F(PresetJourney, WithoutFreeLoadoutsTheLockLeadsToTheAcademyAScrollWearsOne
     EXPECT_EQ(journey.screen.text("name"), "Arin's Loadout Scroll");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("accept"); }));
     journey.screen.shoot("preset_loadout_scroll");
+    // While the scroll's popup is open the hero page shows the loadout's helm; when the kingdom fails the scroll,
+    // the page shows the hero's own slots again, and the scroll is kept.
+    const auto helmShown = [&] {
+        const Ref<rml::Element> slot = journey.screen.find("slot_1");
+        const Ref<rml::Element> icon = slot ? slot->GetElementById("icon") : nullptr;
+        return icon && !icon->IsClassSet("empty");
+    };
+    ASSERT_TRUE(journey.client.runUntil(helmShown)) << "the loadout's helm, previewed";
+    journey.sandbox.fail({.match = "inventory/use_equip_hero_preset", .count = 1});
+    press("accept");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !helmShown(); })) << "the preview is called off";
+    EXPECT_EQ(FavorItem::GetByUID("pi_loadout_scroll_arin")->getCount(), 1);
+    EXPECT_NE(Hero::current()->integer("preset_slot_id"_k), 1);
+    Popup::CloseAll();
+    ASSERT_TRUE(journey.client.settle());
+
+    ASSERT_TRUE(journey.client.runUntil([&] { return loadoutRow(1) && loadoutRow(1)->IsVisible(); }));
+    journey.screen.tap(loadoutRow(1));
+    ASSERT_TRUE(reaches("v_single_item_popup.rml"));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("accept"); }));
     press("accept");
     ASSERT_TRUE(journey.client.runUntil([] { return Hero::current()->integer("preset_slot_id"_k) == 1; }));
     EXPECT_TRUE(journey.client.runUntil([] {

@@ -1825,6 +1825,25 @@ TEST_F(PlayJourney, TheSiloPreparesAMissileThatThePlayerAimsAtABotsCityFromTheMa
     press("back_btn");
     ASSERT_TRUE(
         client.runUntil([&] { return screen.isVisible("select_panel") && !screen.isVisible("confirm_panel"); }));
+    // Nor does it strike the province's wonder.
+    const Ref<Province> province = Province::Get(home.province_id);
+    ASSERT_TRUE(province && province->wonder_tile_id() > 0);
+    const TileLocation wonder{home.province_id, province->wonder_chunk_id(), province->wonder_tile_id()};
+    const Ref<WorldScene> map = WorldScene::GetInstance();
+    map->moveMapToTile(wonder.province_id, wonder.chunk_id, wonder.tile_id);
+    ASSERT_TRUE(client.runUntil([&] {
+        const Ref<WorldMapTile> shown = map->getWorldTileById(wonder.province_id, wonder.chunk_id, wonder.tile_id);
+        return shown && shown->data.overlay() == WorldMapTileObject::kObjectWonder;
+    }));
+    tapOnMap(map->getWorldTileById(wonder.province_id, wonder.chunk_id, wonder.tile_id));
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("confirm_panel"); }));
+    EXPECT_TRUE(screen.isVisible("target_refused")) << "the wonder's tile";
+    screen.shoot("play_missile_refuses_the_wonder");
+    press("confirm_btn");
+    EXPECT_TRUE(screen.isVisible("confirm_panel")) << "nothing is launched";
+    press("back_btn");
+    ASSERT_TRUE(
+        client.runUntil([&] { return screen.isVisible("select_panel") && !screen.isVisible("confirm_panel"); }));
     tapOnMap(target);
     ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("confirm_panel"); }));
     // Back on the confirmation returns to choosing, and the same tile is chosen again.

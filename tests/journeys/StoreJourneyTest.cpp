@@ -910,6 +910,13 @@ int shopTab(Journey& journey, std::string_view text) {
     return 0;
 }
 
+int shopSubtab(Journey& journey, std::string_view text) {
+    for (int position = 1; journey.screen.find("shop_subtab_" + std::to_string(position)); ++position)
+        if (journey.screen.text("shop_subtab_" + std::to_string(position)).find(text) != std::string::npos)
+            return position;
+    return 0;
+}
+
 /// The shop of the "more" menu sells items for gems once each, and shows the in-app offers on the tabs beside them.
 TEST(StoreJourney, TheMoreMenusShopSellsAnItemForGemsOnceAndShowsTheOffersBesideIt) {
     Journey journey;
@@ -930,6 +937,21 @@ TEST(StoreJourney, TheMoreMenusShopSellsAnItemForGemsOnceAndShowsTheOffersBeside
         << "the first tab holds the day's gift";
     EXPECT_TRUE(client.runUntil([] { return seen(kGiveaway); }, kPatience)) << "the shop's offers count as seen";
     shoot("shop_offers");
+
+    // Beside the general subtab, the bundles' own subtab shows its sales under the store's line about them.
+    EXPECT_FALSE(journey.screen.isVisible("shop_description")) << "the general subtab has no line of its own";
+    const int bundles = shopSubtab(journey, "Bundles");
+    ASSERT_GT(bundles, 0);
+    journey.screen.tap("shop_subtab_" + std::to_string(bundles));
+    ASSERT_TRUE(client.runUntil(
+        [&] {
+            return journey.screen.isVisible("shop_description") &&
+                   journey.screen.find("sale_" + std::to_string(kBundle));
+        },
+        kPatience));
+    EXPECT_EQ(journey.screen.text("shop_description"), "Bundles of useful items.");
+    EXPECT_FALSE(journey.screen.find("sale_" + std::to_string(kGiveaway)))
+        << "the day's gift stands under the general one";
 
     journey.screen.tap("shop_tab_" + std::to_string(shopTab(journey, "Items")));
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("dvc_buy_dvc_sale_speedups"); }, kPatience));

@@ -696,6 +696,17 @@ TEST(ResearchJourney, ALevelThatAsksForAnAllianceStudyLeadsAPlayerWithoutOneToJo
     EXPECT_TRUE(client.runUntil([&] { return markShown("research_a_bulwark") && !markShown("research_a_harvest"); }));
     EXPECT_FALSE(journey.screen.isVisible("mark_btn")) << "a marked study offers no mark";
     Popup::CloseAll();
+    // A mark that the kingdom refuses leaves the mark where it was, and the button back for another tap.
+    journey.sandbox.fail({.match = "allianceresearch/mark_important", .count = 1});
+    allianceTree()->onClickResearchTopic("research_a_harvest");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("mark_btn"); }));
+    journey.screen.tap("mark_btn");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); })) << "the refusal";
+    EXPECT_TRUE(client.runUntil([&] { return journey.screen.isVisible("mark_btn"); }));
+    EXPECT_FALSE(marked("research_a_harvest"));
+    EXPECT_TRUE(marked("research_a_bulwark"));
+    Popup::CloseAll();
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("error_popup.rml"); }));
     ASSERT_TRUE(markFromPopup("research_a_harvest"));
     EXPECT_TRUE(client.runUntil([&] { return !marked("research_a_bulwark"); })) << "one study holds the mark";
     EXPECT_TRUE(client.runUntil([&] { return markShown("research_a_harvest") && !markShown("research_a_bulwark"); }));

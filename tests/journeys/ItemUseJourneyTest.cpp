@@ -2655,6 +2655,57 @@ TEST_F(ItemUseJourney, ASkillPointFromTheBagGoesToTheHeroChosenForIt) {
     EXPECT_TRUE(journey.client.runUntil([] { return Hero::Get(kBram)->getCurrentEnergy() >= 60; })) << "Bram is filled";
 }
 
+/// A skill point meant for one hero alone is refused while the player lacks that hero, and keeps; once the hero is
+/// unlocked the point goes to that hero without a question.
+TEST_F(ItemUseJourney, ASkillPointMeantForOneHeroWaitsForThatHero) {
+    static constexpr int kBram = 2;
+    static constexpr int kHallSlot = 36;
+    const FavorItem* scroll = FavorItem::GetByUID("pi_hero_skill_point_bram");
+    ASSERT_TRUE(scroll);
+    journey.sandbox.setRecords(
+        User::current()->id(),
+        {{"GameFeatureCohort", {{"Global", {{"ChooseHeroForHeroSkillFI", serverTime() - 1}}}}},
+         {"EmpireInventory", {{std::to_string(scroll->id()), {{"item_id", scroll->id()}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] {
+        return GameFeatureProvince::isActive("ChooseHeroForHeroSkillFI") && owned("pi_hero_skill_point_bram") == 1;
+    }));
+    ASSERT_FALSE(Hero::Get(kBram));
+
+    openMyItems("misc_tab");
+    tapUse("pi_hero_skill_point_bram");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("v_ok_popup.rml"); }))
+        << strings::join(journey.screen.documents(), ", ");
+    EXPECT_EQ(journey.screen.text("title"), "Wrong Hero");
+    EXPECT_EQ(journey.screen.text("content"), "You do not have the hero that this item is for.");
+    EXPECT_FALSE(journey.screen.isOpen("v_hero_select_popup.rml")) << "a point for one hero asks no question";
+    press("ok_button");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("v_ok_popup.rml"); }));
+    journey.client.advance(1);
+    EXPECT_EQ(owned("pi_hero_skill_point_bram"), 1) << "refused, the point is kept";
+    EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "inventory/use_skill_point_item"), 0)
+        << "nothing reaches the kingdom";
+    closeAllNavDocuments();
+
+    ASSERT_TRUE(journey.client.runUntil([] { return bool(City::current()->getBuildingAtSlot(kHallSlot)); }));
+    CityScene::GetInstance()->clickTarget(kHallSlot);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("herodef_bram_btn"); }));
+    press("herodef_bram_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("unlock"); }));
+    press("unlock");
+    ASSERT_TRUE(journey.client.runUntil([] { return bool(Hero::Get(kBram)); })) << "Bram is unlocked";
+    closeAllNavDocuments();
+    const double bramsPoints = Hero::Get(kBram)->availableHeroSkillPoints();
+
+    openMyItems("misc_tab");
+    tapUse("pi_hero_skill_point_bram");
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_hero_skill_point_bram") == 0; }));
+    EXPECT_TRUE(journey.client.runUntil([&] {
+        return Hero::Get(kBram)->availableHeroSkillPoints() == bramsPoints + 1;
+    })) << "Bram gets the point";
+    EXPECT_FALSE(journey.screen.isOpen("v_hero_select_popup.rml"));
+    EXPECT_FALSE(journey.screen.isOpen("v_ok_popup.rml"));
+}
+
 /// While a team event runs, its token from the bag opens the choice of the teams of its kind; the team joined shows
 /// over the player's city on the map, and a second token finds the player in a team already.
 TEST_F(ItemUseJourney, ACrusadersTokenJoinsAnOrderAndTheCityWearsItsColoursOnTheMap) {

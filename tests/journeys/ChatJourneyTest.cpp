@@ -13,6 +13,7 @@
 #include "game/alliance/AllianceController.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
+#include "game/city/empire/ActionCount.h"
 #include "game/hud/UINavMenu.h"
 #include "game/military/marches/Army.h"
 #include "game/social/chat/ChatConstants.h"
@@ -1123,6 +1124,30 @@ TEST(ChatJourney, AForeignXmppClientAndTheGameClientHearEachOtherInTheAllianceRo
     const Ref<UlvMsgCellData> answer = chatRowSaying("alliance", "hello game");
     EXPECT_EQ(answer->msg_chatid, std::to_string(bots.botId)) << "the chat server's sender, not the claimed one";
     EXPECT_EQ(answer->taggedName.rfind("[" + bots.tag + "] ", 0), 0u) << answer->taggedName;
+
+    // The day's first message earned the alliance loyalty; a day on, the room offers it again, and the next day's
+    // first message earns it once more.
+    constexpr std::string_view kLoyalty = "alliance_increase_loyalty_chat_action";
+    ASSERT_TRUE(client.runUntil(
+        [&] {
+            const Ref<EmpireActionCount> done = EmpireActionCount::GetByActionUID(kLoyalty);
+            return done && done->actions_done() == 1 && allianceRoomBadge() == 0;
+        },
+        kPatience));
+    const double firstDay = EmpireActionCount::GetByActionUID(kLoyalty)->last_action_time();
+    constexpr double kDay = 86400;
+    journey.sandbox.advanceClock(kDay + 1);
+    client.skip(kDay + 1);
+    ASSERT_TRUE(client.runUntil([] { return allianceRoomBadge() == 1; }, kPatience)) << "a new day is offered";
+    say(client, journey.screen, "good morning");
+    ASSERT_TRUE(client.runUntil(
+        [&] {
+            const Ref<EmpireActionCount> done = EmpireActionCount::GetByActionUID(kLoyalty);
+            return done && done->last_action_time() > firstDay + kDay && allianceRoomBadge() == 0;
+        },
+        kPatience))
+        << "the second day's message is counted, and the room offers no more";
+    EXPECT_EQ(EmpireActionCount::GetByActionUID(kLoyalty)->actions_done(), 1) << "one in the new day";
 }
 
 /// The kingdom's record of who rules each province, as the sandbox keeps it.

@@ -1,5 +1,6 @@
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/data/User.h"
+#include "framework/engine/Localizator.h"
 #include "framework/engine/ZRGraphics.h"
 #include "framework/net/Net.h"
 #include "framework/scene/navigation/DocumentStack.h"
@@ -30,6 +31,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace veldrane {
 namespace {
@@ -382,6 +384,34 @@ TEST_F(CityJourney, NotesLeadToTheBuildingThatTheyName) {
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("msg_popup.rml"); }));
     EXPECT_NE(journey.screen.text("description").find("No building of your city is ready for that."),
               std::string::npos);
+    EXPECT_FALSE(city().handSpriteNode());
+    Popup::CloseAll();
+    client.advance(0.4);
+
+    // An upgrade of a building that the city lacks, and that nothing in it becomes, leads to building it: the hand
+    // points at a free plot of its kind, and the plot opens the list of buildings at the one that was named.
+    constexpr std::string_view kAcademy = "building_c_urban_academy";
+    ASSERT_EQ(slotOf(kAcademy), 0) << "the city has an academy already";
+    const std::optional<int> plot = City::current()->findEmptySlot(kAcademy);
+    ASSERT_TRUE(plot);
+    note(R"({"uid":"building_c_urban_academy","action":"upgrade"})");
+    ASSERT_TRUE(client.runUntil([] { return bool(city().handSpriteNode()); }));
+    client.advance(1.5);
+    EXPECT_EQ(city().handSpriteNode()->getPosition().x, city().getRenderSlotById(*plot)->getPosition().x)
+        << "the hand points elsewhere than the free plot";
+    city().moveToTarget(*plot, 0);
+    client.advance(0.3);
+    tap(*plot);
+    EXPECT_TRUE(client.advanceUntil([] { return !city().handSpriteNode(); }, 2));
+    EXPECT_TRUE(client.advanceUntil([&] { return journey.screen.isVisible(std::string(kAcademy)); }, 3))
+        << testing::PrintToString(journey.screen.documents());
+    closeAllNavDocuments();
+    client.advance(0.4);
+
+    // A building whose only plot is taken, with no plot to unlock for it, cannot be built: the player is told so.
+    note(R"({"uid":"building_u_stronghold","action":"build"})");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("msg_popup.rml"); }));
+    EXPECT_EQ(journey.screen.text("description"), localize("unlock_slot_no_unlockable_slot"));
     EXPECT_FALSE(city().handSpriteNode());
 }
 

@@ -1490,5 +1490,48 @@ TEST(BuildingJourney, TheSeveralLevelsPopupOffersTheLevelsOnceTheBuildingThatHel
     EXPECT_TRUE(client.advanceUntil([&] { return !screen.hasClass("ok", "disabled"); }, 3)) << screen.text("needs");
 }
 
+/// The altar's information lists, level by level, the blessings its higher levels give, and leaves out the two that
+/// only mark its flame and the troops' defence it feeds.
+TEST(BuildingJourney, TheAltarsInformationListsTheBlessingsOfItsHigherLevels) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    constexpr int kAltar = 49;
+    ASSERT_TRUE(client.runUntil([] { return at(kAltar) && at(kAltar)->uid() == "building_c_urban_altar"; }))
+        << "a new city is given its altar";
+    ASSERT_TRUE(client.settle());
+    ASSERT_TRUE(client.runUntil([&] {
+        if (screen.isVisible("info_btn") && screen.isOpen("build_altar_upgrade.rml"))
+            return true;
+        Popup::CloseAll();
+        closeAllNavDocuments();
+        CityScene::GetInstance()->moveToTarget(kAltar, 0);
+        client.frame();
+        tapSlot(client, kAltar);
+        client.advance(0.5);
+        return false;
+    })) << testing::PrintToString(screen.documents());
+    screen.tap("info_btn");
+    ASSERT_TRUE(client.advanceUntil([&] { return bool(screen.find("popup_frame")); }, 3))
+        << testing::PrintToString(screen.documents());
+    client.frames(3);
+    const std::string information = screen.text("popup_frame");
+    // One row for each level, then the blessings that the second and third levels add.
+    EXPECT_EQ(static_cast<int>(screen.visibleWithClass("table_row").size()) - 1,
+              Building::GetByUID("building_c_urban_altar")->getMaxLevel())
+        << information;
+    const std::size_t second = information.find("Level 2");
+    const std::size_t third = information.find("Level 3");
+    ASSERT_NE(second, std::string::npos) << information;
+    ASSERT_NE(third, std::string::npos) << information;
+    EXPECT_NE(information.find("Altar Blessing Attack", second), std::string::npos) << information;
+    EXPECT_NE(information.find("5%", second), std::string::npos) << information;
+    EXPECT_NE(information.find("10%", third), std::string::npos) << information;
+    for (const char* left : {"Troop Defence of the Altar", "Altar Lit"})
+        EXPECT_EQ(information.find(left), std::string::npos) << left << ": " << information;
+    screen.shoot("altar_information");
+}
+
 } // namespace
 } // namespace veldrane

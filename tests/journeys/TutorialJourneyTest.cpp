@@ -583,6 +583,7 @@ TEST(TutorialJourney, AnIdlePlayerIsShownABuildingAndItsTapRunsTheStepsSequenceT
     const RectF frame = journey.screen.find("highlight")->GetRenderedBounds();
     EXPECT_NEAR(frame.left(), button.left(), 8) << "the frame is not on the quests button";
     EXPECT_NEAR(frame.top(), button.top(), 8) << "the frame is not on the quests button";
+    EXPECT_FALSE(journey.screen.isVisible("tutorial_hint")) << "a tap on the box does not go on: the button's does";
     journey.client.advance(3);
     EXPECT_FALSE(journey.screen.isOpen("quests_root.rml")) << "the quests opened without a tap";
     journey.screen.shoot("tutorial_farm_quests_button");
@@ -2198,6 +2199,7 @@ TEST(TutorialJourney, APlayerWhoHasSlainABeastIsSparedTheHuntingGroundsAndTheLes
     ASSERT_TRUE(scriptCardShows(journey, "Hunting grounds", "You have slain a beast already"))
         << "no card for the hunter over " << strings::join(journey.screen.documents(), ", ");
     EXPECT_EQ(TutorialManager::getInstance().currentSlice->slice_id(), 207);
+    EXPECT_TRUE(journey.screen.isVisible("tutorial_hint")) << "the card goes on at a tap anywhere";
     journey.screen.shoot("tutorial_finder_hunted");
     journey.screen.tap("popup");
     ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(16); }))

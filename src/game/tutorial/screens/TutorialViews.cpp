@@ -43,6 +43,7 @@ ViewDeclaration TutorialPopupView::Elements() {
         {"popup", MVC::PROPERTY("left"), MVC::PROPERTY("top"), MVC::PROPERTY("width")},
         {"header", MVC::TEXT, MVC::VISIBLE},
         {"info", MVC::TEXT, MVC::VISIBLE},
+        {"tutorial_hint", MVC::VISIBLE},
     };
 }
 
@@ -86,6 +87,8 @@ void TutorialPopupView::setupHighlight(std::optional<RectF> bounds) {
         return;
     }
     child("highlight").set("display"_k, "none");
+    // With nothing framed, a tap on the box goes on.
+    child("tutorial_hint").setVisible(true);
     ViewModel& shade = child("shade");
     shade.set("percent_left"_k, 0.5).set("percent_top"_k, 0.5).set("width"_k, 0).set("height"_k, 0);
 }
@@ -97,6 +100,8 @@ void TutorialPopupView::setHighlightPosition(const RectF& bounds) {
             .set("width"_k, bounds.size.w)
             .set("height"_k, bounds.size.h);
     child("highlight").set("display"_k, "block");
+    // A framed target waits for its own tap: the box does not ask for one anywhere.
+    child("tutorial_hint").setVisible(false);
 }
 
 namespace TutorialViews {

@@ -20,7 +20,7 @@ public:
     static ViewDeclaration Elements();
 
     /// Frames the rectangle, in the units of element render rectangles, and shades around it; with nothing, the frame
-    /// goes and the shade covers the whole screen.
+    /// goes and the shade covers the whole screen. The box's "Tap to continue" shows only while nothing is framed.
     void setupHighlight(std::optional<RectF> bounds);
     void setHighlightPosition(const RectF& bounds);
     /// Called for every tap on the popup, in place of the one before; without one, a function that the model holds as

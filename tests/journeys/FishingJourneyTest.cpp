@@ -38,9 +38,13 @@ TEST(FishingJourney, BaitFillsTheLevelUntilTheServerAsksForTheNextLevelsPrice) {
     EXPECT_EQ(screen.text("fishing_level"), "Fishing level 1");
     EXPECT_EQ(screen.text("fishing_xp_text"), "0/100");
     EXPECT_TRUE(screen.find("fishing_place_fl_village_pond"));
-    // The deep sea waits for a stronger stronghold and the barracks' story quest.
-    EXPECT_NE(screen.text("fishing_place_fl_deep_sea").find(localize("fishing_location_needs")), std::string::npos)
-        << screen.text("fishing_place_fl_deep_sea");
+    // The deep sea waits for a stronger stronghold and the barracks' story quest, and names both.
+    const std::string deepSea = screen.text("fishing_place_fl_deep_sea");
+    EXPECT_NE(deepSea.find("Needs Stronghold level 5"), std::string::npos) << deepSea;
+    EXPECT_NE(deepSea.find("Needs the quest Build barracks"), std::string::npos) << deepSea;
+    screen.find("fishing_place_fl_deep_sea")->ScrollIntoView();
+    client.frames(3);
+    screen.shoot("journey_fishing_deep_sea_needs");
     EXPECT_FALSE(screen.isVisible("fishing_unlock_btn"));
     screen.shoot("journey_fishing_hut");
 

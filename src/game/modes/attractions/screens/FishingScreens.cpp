@@ -2,6 +2,7 @@
 
 #include "base/Numbers.h"
 #include "framework/core/format/NumberFormatter.h"
+#include "framework/data/StaticData.h"
 #include "framework/engine/Localizator.h"
 #include "framework/net/NetRequest.h"
 #include "framework/ui/documents/Documents.h"
@@ -13,6 +14,8 @@
 #include "game/modes/attractions/FishingLevel.h"
 #include "game/modes/attractions/FishingLocationDef.h"
 #include "game/modes/attractions/FishingLocationState.h"
+#include "game/rules/requirements/RequirementUid.h"
+#include "game/rules/requirements/Requirements.h"
 
 #include <algorithm>
 
@@ -48,10 +51,26 @@ bool isOpen(const FishingLocationDef& location) {
     return location.isAlwaysAvailable() || (state && state->isLocationAvailable());
 }
 
+/// A line for each requirement of the place that the player does not meet yet: a building's or a research's level, or
+/// a quest to finish.
+Markup unmetLines(const FishingLocationDef& location) {
+    Markup lines;
+    for (const auto& [uid, row] : Requirements::checkRequirements(location.unlock_requirements()).resolved) {
+        const StaticData* needed = row.passed ? nullptr : StaticData::FetchByUID(RequirementUid::LookupKey(uid));
+        if (!needed)
+            continue;
+        const std::string name = localize(needed->getName());
+        lines += markup("<div>{}</div>", row.type == RequirementKind::kQuest
+                                             ? localize("fishing_location_needs_quest", {{"name", name}})
+                                             : localize("build_list_needs", {{"name", name}, {"level", row.need}}));
+    }
+    return lines.empty() ? markup("<div>{}</div>", localize("fishing_location_needs")) : lines;
+}
+
 /// What a place shows beside its name: what it still needs, open for good or for a while, or what opening it costs.
 Markup locationStatus(const FishingLocationDef& location) {
     if (!location.isUnlocked())
-        return markup("<div class='bad'>{}</div>", localize("fishing_location_needs"));
+        return markup("<div class='bad fishing-needs'>{}</div>", unmetLines(location));
     if (isOpen(location)) {
         const Ref<FishingLocationState> state = FishingLocationState::Get(location.id());
         if (!location.isAlwaysAvailable() && state && state->duration() > 0)

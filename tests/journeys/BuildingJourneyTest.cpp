@@ -36,6 +36,7 @@
 #include "game/world/tiles/EmpireTileExpansion.h"
 #include "platform/app/ServerTime.h"
 #include "platform/gfx/Alert.h"
+#include "platform/gfx/TextureCache.h"
 #include "platform/rml/Document.h"
 #include "platform/rml/Element.h"
 #include "platform/scenegraph/graph/CompositeSprite.h"
@@ -1431,6 +1432,10 @@ TEST(BuildingJourney, TheNewerInformationListsTheLevelsAboutTheFarmsOwnAndItsPag
     ASSERT_TRUE(client.advanceUntil([&] { return screen.isVisible("build_header_bg"); }, 3))
         << testing::PrintToString(screen.documents());
     EXPECT_EQ(screen.find("build_header_bg")->GetAttribute("src"), "building_hq_01_header.png");
+    EXPECT_TRUE(gfx::TextureCache::GetInstance().exists("building_hq_01_header.png"))
+        << "the banner is drawn as the placeholder";
+    client.frames(3);
+    screen.shoot("farm_page_banner");
 }
 
 /// The multi-level upgrade of the stronghold, open while the storehouse that holds it back is at work, offers its

@@ -636,6 +636,8 @@ TEST(ChestsJourney, ADepositOf500At10PercentComesBackAs550AndTheServerChecksBoun
     const std::string teased = screen.text("popup_frame");
     EXPECT_NE(teased.find("Level 3"), std::string::npos) << teased;
     EXPECT_EQ(teased.find("5%"), std::string::npos) << "the surprise shows its interest: " << teased;
+    client.frames(3);
+    shoot("treasury_information_teaser");
     screen.pressBack();
     ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("build_information_popup.rml"); }, kPatience));
     journey.sandbox.setRecords(user, {{"GameFeatureCohort", {{"Global", {{"TreasuryVaultTeaser", false}}}}}});

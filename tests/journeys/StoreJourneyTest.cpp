@@ -936,6 +936,7 @@ TEST(StoreJourney, TheMoreMenusShopSellsAnItemForGemsOnceAndShowsTheOffersBeside
     ASSERT_TRUE(client.runUntil([&] { return bool(seekSale(journey, kGiveaway, "buy_button")); }, kPatience))
         << "the first tab holds the day's gift";
     EXPECT_TRUE(client.runUntil([] { return seen(kGiveaway); }, kPatience)) << "the shop's offers count as seen";
+    client.frames(10);
     shoot("shop_offers");
 
     // Beside the general subtab, the bundles' own subtab shows its sales under the store's line about them.
@@ -952,6 +953,8 @@ TEST(StoreJourney, TheMoreMenusShopSellsAnItemForGemsOnceAndShowsTheOffersBeside
     EXPECT_EQ(journey.screen.text("shop_description"), "Bundles of useful items.");
     EXPECT_FALSE(journey.screen.find("sale_" + std::to_string(kGiveaway)))
         << "the day's gift stands under the general one";
+    client.frames(3);
+    shoot("shop_bundles_subtab");
 
     journey.screen.tap("shop_tab_" + std::to_string(shopTab(journey, "Items")));
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("dvc_buy_dvc_sale_speedups"); }, kPatience));

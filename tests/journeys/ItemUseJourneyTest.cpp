@@ -32,6 +32,7 @@
 #include "game/items/catalogue/use/ItemUse.h"
 #include "game/items/currency/Currency.h"
 #include "game/items/currency/LegacyCurrency.h"
+#include "game/military/heroes/CustomHeroDefinition.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/HeroesSourceContext.h"
 #include "game/military/heroes/beasts/SyncedBeastUnit.h"
@@ -2704,6 +2705,39 @@ TEST_F(ItemUseJourney, ASkillPointMeantForOneHeroWaitsForThatHero) {
     })) << "Bram gets the point";
     EXPECT_FALSE(journey.screen.isOpen("v_hero_select_popup.rml"));
     EXPECT_FALSE(journey.screen.isOpen("v_ok_popup.rml"));
+}
+
+/// Without the choice of hero, a skill point that only another hero reads lies in the bag with no use to offer, while
+/// the common scroll beside it can be used by the hero who leads.
+TEST_F(ItemUseJourney, ATomeThatOnlyAnotherHeroReadsOffersNoUseToTheHeroWhoLeads) {
+    const FavorItem* tome = FavorItem::GetByUID("pi_bram_tome");
+    ASSERT_TRUE(tome);
+    ASSERT_TRUE(Hero::GetCustomDefinition());
+    ASSERT_NE(Hero::GetCustomDefinition()->uid(), tome->subType()) << "the tome is for another hero than the leader";
+    ASSERT_FALSE(GameFeatureProvince::isActive("ChooseHeroForHeroSkillFI"));
+    ASSERT_GE(owned("pi_hero_skill_point"), 1);
+    journey.sandbox.setRecords(
+        User::current()->id(),
+        {{"EmpireInventory", {{std::to_string(tome->id()), {{"item_id", tome->id()}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_bram_tome") == 1; }));
+
+    openMyItems("misc_tab");
+    // The list makes cells only for the rows in view: the player scrolls up, then down, to the row.
+    const auto bring = [&](const std::string& button) {
+        for (int drag = 0; drag < 20 && !journey.screen.find(button); ++drag) {
+            journey.screen.drag("store_table", {0, drag < 5 ? 300.0f : -300.0f});
+            journey.client.advance(0.5);
+        }
+        return bool(journey.screen.find(button));
+    };
+    ASSERT_TRUE(bring("use_btn_pi_bram_tome")) << "the tome is listed among the player's items";
+    EXPECT_TRUE(journey.screen.hasClass("use_btn_pi_bram_tome", "hide"));
+    EXPECT_FALSE(journey.screen.isVisible("use_btn_pi_bram_tome")) << "the leader cannot read Bram's tome";
+    journey.screen.shoot("bag_tome_of_another_hero");
+    ASSERT_TRUE(bring("use_btn_pi_hero_skill_point"));
+    EXPECT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("use_btn_pi_hero_skill_point"); }))
+        << "the common scroll is for any hero";
+    EXPECT_EQ(owned("pi_bram_tome"), 1);
 }
 
 /// While a team event runs, its token from the bag opens the choice of the teams of its kind; the team joined shows

@@ -209,10 +209,14 @@ TEST(HeroJourney, TheEventSummonsSecondFreeDrawWaitsOutItsPause) {
     ASSERT_TRUE(client.runUntil(waiting, kPatience)) << "one of the day's two is left, after the pause";
     EXPECT_FALSE(screen.hasClass("hero_summon_cards_common_free", "disabled"));
     EXPECT_EQ(screen.text("summon_free"), "Free draws: 1") << "the scroll summon's";
+    const std::string pause = screen.text("hero_summon_cards_event_free");
+    EXPECT_TRUE(pause.starts_with("00:09:") || pause == "00:10:00") << "the button shows the pause: " << pause;
+    EXPECT_EQ(screen.text("hero_summon_cards_common_free"), "Free");
     screen.shoot("hero_summon_event_pause");
 
     journey.sandbox.advanceClock(601);
     ASSERT_TRUE(client.runUntil([&] { return !waiting(); }, kPatience)) << "the pause is over";
+    EXPECT_EQ(screen.text("hero_summon_cards_event_free"), "Free");
     ASSERT_NO_FATAL_FAILURE(draw("1 x " + localize(FavorItem::GetByUID("pi_hero_xp_500")->getName())));
     EXPECT_TRUE(client.runUntil(waiting, kPatience)) << "both of the day's free draws are taken";
 }

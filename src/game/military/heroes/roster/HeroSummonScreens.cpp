@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace veldrane::HeroSummonScreens {
@@ -34,10 +35,23 @@ bool freeDrawNow(const HeroSummon& summon) {
     return action->getLimit() == ActionCount::kUnlimited || action->getLimit() >= 1;
 }
 
-std::string waitText(double seconds) {
+/// How long until the summon's next free draw: none while one may be taken now, nothing where no counter tells.
+std::optional<double> freeDrawWait(const HeroSummon& summon) {
+    const ActionCount* action = summon.getFreeActionCount();
+    const Ref<EmpireActionCount> counter = action ? EmpireActionCount::Get(action->id()) : nullptr;
+    if (!counter || freeDrawNow(summon))
+        return std::nullopt;
+    // The day's draws spent wait for the day's end; one left waits out the pause after the last.
+    return counter->getNumberOfActionsLeft() <= 0 ? action->getRemainingDuration() : counter->getRemainingCooldown();
+}
+
+std::string clockText(double seconds) {
     const int whole = static_cast<int>(std::ceil(seconds));
-    return localize("hero_summon_free_wait",
-                    {{"time", fmt::format("{:02}:{:02}:{:02}", whole / 3600, whole / 60 % 60, whole % 60)}});
+    return fmt::format("{:02}:{:02}:{:02}", whole / 3600, whole / 60 % 60, whole % 60);
+}
+
+std::string waitText(double seconds) {
+    return localize("hero_summon_free_wait", {{"time", clockText(seconds)}});
 }
 
 /// Makes the draws that it was opened for, and shows what each gave. A fake draw shows the hero it names and asks
@@ -175,6 +189,11 @@ void SummonList::refresh() const {
         row.element.setEnabled(uid + "_all", owned >= 1);
         row.element.setVisible(uid + "_free", row.summon->getFreeActionCount() != nullptr);
         row.element.setEnabled(uid + "_free", freeDrawNow(*row.summon));
+        // A free draw that waits shows on its button how long it still waits.
+        if (const std::optional<double> wait = freeDrawWait(*row.summon); wait && *wait > 0)
+            row.element.setText(uid + "_free", clockText(*wait));
+        else
+            row.element.setLocalizedText(uid + "_free", "hero_summon_free_btn");
     }
 }
 

@@ -307,6 +307,7 @@ TEST(RuinJourneyTest, ATapOnTheCitysRuinOpensItsPopupAndItsUpgradeRaisesItOnTheM
     EXPECT_EQ(journey.screen.text("ruin_level"), "Level 1/3");
     EXPECT_TRUE(journey.screen.isVisible("ruin_btn_8")) << "the holder may upgrade it";
     EXPECT_FALSE(journey.screen.isVisible("ruin_btn_1")) << "nor attack its own ruin";
+    EXPECT_FALSE(journey.screen.isVisible("ruin_btn_recall")) << "no march of the player's holds it";
     EXPECT_FALSE(journey.screen.isVisible("ruin_btn_effects")) << "the first level lays nothing on its tile";
     // The holder sees what the next level brings and what it costs before the upgrade.
     ASSERT_TRUE(journey.screen.isVisible("ruin_upgrade"));
@@ -925,9 +926,35 @@ TEST(RuinJourneyTest, AnAllianceRalliesOnTheCapitalAndItsLeaderHoldsIt) {
         },
         kPatience))
         << "the rally of " << rallied << " troops beats the capital's sentries";
-    EXPECT_TRUE(
+    ASSERT_TRUE(
         journey.client.runUntil([] { return armyOfType("attack") && armyOfType("attack")->isBusy(); }, kPatience))
         << "the leader's march stays to hold it";
+
+    // The leader keeps the capital as a bookmark from its popup, under the capital's name.
+    ASSERT_TRUE(openRuin(journey, 2));
+    EXPECT_TRUE(journey.screen.isVisible("ruin_btn_bookmark"));
+    const std::string name = journey.screen.text("ruin_title");
+    journey.screen.tap("ruin_btn_bookmark");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("world_bookmark_popup.rml"); }, kPatience));
+    EXPECT_FALSE(journey.screen.isOpen("ruin_popup.rml"));
+    const Ref<rml::Element> field = journey.screen.find("bookmark_name");
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->GetValue(), name);
+    journey.screen.tap("save");
+    ASSERT_TRUE(journey.client.runUntil(
+        [&] { return std::ranges::count(journey.sandbox.requests(), "bookmark/create_bookmark") == 1; }, kPatience));
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("world_bookmark_popup.rml"); }, kPatience));
+
+    // Its popup calls the holding march home, and the march turns back from the capital.
+    ASSERT_TRUE(openRuin(journey, 2));
+    ASSERT_TRUE(journey.screen.isVisible("ruin_btn_recall")) << "the holder's own march holds it";
+    journey.screen.shoot("ruin_capital_held");
+    journey.screen.tap("ruin_btn_recall");
+    EXPECT_FALSE(journey.screen.isOpen("ruin_popup.rml"));
+    ASSERT_TRUE(
+        journey.client.runUntil([] { return !armyOfType("attack") || armyOfType("attack")->isReturning(); }, kPatience))
+        << "the recall turns the march home";
+    EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "march/recall"), 1);
 }
 
 /// A holder in an alliance hands its ruin to a member whose city stands in the same province, chosen from the

@@ -76,14 +76,27 @@ class RuinPopup final : public DocumentController {
             close();
             ruin->loadRenamePopupInfo();
         });
+        // The holder's own army may be called home from the ruin it holds, and any ruin may be kept as a bookmark.
+        onClick("ruin_btn_recall", [this](rml::Event&) {
+            if (!holdsWithOwnArmy())
+                return;
+            const Fields tile = _ruin->getTile();
+            close();
+            RuinPopupManager::RequestRecall(tile);
+        });
+        onClick("ruin_btn_bookmark", [this](rml::Event&) {
+            const Fields tile = _ruin->getTile();
+            const std::string name = shownName();
+            close();
+            RuinPopupManager::LoadBookmarkPopup(tile, name);
+        });
         requestCounts();
         every(1, [this] { showTimer(); });
     }
 
     void showFacts() const {
         const RuinPopupManager& ruin = *_ruin;
-        // A name that the holder gave the ruin is the holder's own text, shown in place of the ruin's.
-        setText("ruin_title", ruin.getTile().nonEmptyText("custom_name"_k).value_or(ruin.getRuinName()));
+        setText("ruin_title", shownName());
         setImage("ruin_image", WorldTileDelegate::ServerArtName(ruin.getRuinBannerImageName()));
         setText("ruin_level", localize("ruin_level_of", {{"level", ruin.getRuinLevelDescription()}}));
         setText("ruin_tier", ruin.getRuinTierName());
@@ -98,6 +111,16 @@ class RuinPopup final : public DocumentController {
         setVisible("ruin_patron", ruin.hasPatron());
         if (ruin.hasPatron())
             setText("ruin_patron", ruin.getPatronNameDescription());
+    }
+
+    /// A name that the holder gave the ruin is the holder's own text, shown in place of the ruin's.
+    std::string shownName() const {
+        return _ruin->getTile().nonEmptyText("custom_name"_k).value_or(_ruin->getRuinName());
+    }
+
+    /// The player holds the ruin with a march of its own, which stays there until it is called home.
+    bool holdsWithOwnArmy() const {
+        return _ruin->getCurrentUIConfigState() == State::SELF_OWNED && _ruin->getTile().integer("army_id"_k) > 0;
     }
 
     /// The contention or protection that runs, counting down.
@@ -155,6 +178,8 @@ class RuinPopup final : public DocumentController {
         }
         if (const Ref<rml::Element> rename = find("ruin_btn_rename"))
             RuinPopupManager::SetElementVisibility(*rename, _ruin->getCurrentUIConfigState() == State::SELF_OWNED);
+        if (const Ref<rml::Element> recall = find("ruin_btn_recall"))
+            RuinPopupManager::SetElementVisibility(*recall, holdsWithOwnArmy());
     }
 
     /// What the holder's next level brings beside what this one gives, table by table, and what it costs.

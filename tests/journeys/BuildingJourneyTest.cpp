@@ -6,6 +6,7 @@
 #include "framework/net/NetController.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/documents/RocketUtils.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/alliance/AllianceUtils.h"
@@ -726,6 +727,19 @@ TEST(BuildingJourney, TheTileBuildingListFollowsTheBuildersWhileItIsOpen) {
         << "the open list offers the fort again: " << screen.text("te_watch_fort/state");
     EXPECT_FALSE(screen.hasClass("te_watch_fort/state", "bad"));
     EXPECT_TRUE(screen.isOpen("build_list.rml"));
+
+    // Short of stone, the next fort's page offers to buy what is missing and finish at once, for gold.
+    journey.sandbox.setRecords(User::current()->id(), {{"CityResource", {{"1.3", {{"amount", 0}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return City::current()->getResourceByUID("cur_stone") < 300; }));
+    screen.tap("te_watch_fort");
+    ASSERT_TRUE(client.runUntil([&] {
+        return screen.isOpen("build_new_building_page.rml") && screen.isVisible("instant_btn");
+    })) << testing::PrintToString(screen.documents());
+    EXPECT_EQ(screen.text("instant_title"), localize("building_buy_now"));
+    EXPECT_FALSE(screen.text("instant_price").empty());
+    EXPECT_TRUE(screen.hasClass("upgrade_btn", RocketUtils::DISABLED_TAG))
+        << "without the stone it is not built the plain way";
+    screen.shoot("tile_building_buy_now");
 }
 
 Ref<RenderGiftBuilding> giftShrine() {

@@ -21,6 +21,8 @@
 #include "platform/gfx/Window.h"
 #include "platform/input/Events.h"
 #include "platform/scenegraph/graph/Layer.h"
+#include "platform/scenegraph/graph/Sprite.h"
+#include "platform/scenegraph/graph/SpriteNode.h"
 #include "support/Journey.h"
 #include "support/WorldTaps.h"
 
@@ -247,6 +249,12 @@ TEST(TeleportJourneyTest, TheArenaTakesNoCityOutsideItsContentionAndAsksForASide
     ASSERT_TRUE(enterFromTheRealm(journey, kArena)) << "the arena's map from its bar in the realm overview";
     const Ref<WorldMapTile> tile = freeTileOf(journey, kArena);
     ASSERT_TRUE(tile) << "the arena's map has open land";
+    // The arena is no ordinary wonder's realm: its land wears the outer ground of the great wonders.
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return tile->terrainNode && tile->terrainNode->getSprite() &&
+               tile->terrainNode->getSprite()->getTextureName().starts_with("world_tile_outer_");
+    })) << (tile->terrainNode && tile->terrainNode->getSprite() ? tile->terrainNode->getSprite()->getTextureName()
+                                                                : std::string("no terrain"));
     shoot(journey.client, "arena_map");
     ASSERT_TRUE(confirmTeleportTo(journey, *tile));
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }, kPatience));

@@ -2,13 +2,23 @@
 #include "sandbox/rules/BuildingRules.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Inventory.h"
+#include "sandbox/rules/WorldLayout.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace veldrane::sandbox {
 
 namespace {
+
+using namespace WorldLayout;
+
+/// The map object that stands on a summoned dig site.
+constexpr std::string_view kDigSiteUid = "wmo_dig_site";
+/// Where the summoned dig site lies from the city, in tiles; the nearest free tile to that is taken.
+constexpr Point kDigSiteOffset{3, -2};
 
 std::string ownKey(const Call& call) {
     return std::to_string(call.player.id());
@@ -119,8 +129,38 @@ Value unlockLocation(Call& call) {
     return Value::map();
 }
 
-/// A new player fishes at the free pond from the start, has an hour at the lake, and holds a treasure map with the
-/// dig site that another map of the same kind summoned near the city.
+/// The dig site that the new player's other map summoned stands on open land near the city, where the map shows it.
+std::optional<Place> layDigSite(Call& call) {
+    const Value object = call.findRow("WorldMapObjects", "uid", Value(kDigSiteUid));
+    const std::optional<Place> city = cityPlace(call);
+    if (!object || !city)
+        return std::nullopt;
+    const Point wanted{pointOf(*city).x + kDigSiteOffset.x, pointOf(*city).y + kDigSiteOffset.y};
+    std::optional<Place> site;
+    for (int ring = 0; ring <= 3 && !site; ++ring) {
+        for (int y = wanted.y - ring; y <= wanted.y + ring && !site; ++y) {
+            for (int x = wanted.x - ring; x <= wanted.x + ring && !site; ++x) {
+                const std::optional<Place> place = placeAt(city->province, {x, y});
+                if (distance({x, y}, wanted) == ring && place && isFreeForCity(call.kingdom, *place))
+                    site = place;
+            }
+        }
+    }
+    if (!site)
+        return std::nullopt;
+    call.kingdom.set("tile", tileKey(*site),
+                     {{"province_id", site->province},
+                      {"chunk_id", site->chunk},
+                      {"tile_id", site->tile},
+                      {"overlay", static_cast<int>(Overlay::DigSite)},
+                      {"object_id", object["id"]},
+                      {"visible", true},
+                      {"last_updated", call.now}});
+    return site;
+}
+
+/// A new player fishes at the free pond from the start, has an hour at the lake, and holds a treasure map and pieces
+/// of another.
 void giveFishingAndMaps(Call& call) {
     if (call.player.isBot())
         return;
@@ -140,19 +180,37 @@ void giveFishingAndMaps(Call& call) {
         return;
     call.player.set("EmpireTreasureMap", "1", {{"type", 2}, {"item_id", map["id"]}, {"item_count", 1}});
     call.player.set("EmpireTreasureMap", "2", {{"type", 1}, {"item_id", piece["id"]}, {"item_count", 3}});
-    const Value home = call.player.record("city", kCityKey)["map"];
+}
+
+/// Once the city has its place, the dig site that the player's other map summoned stands near it, and its journal says
+/// where.
+void summonDigSite(Call& call) {
+    const Value map = call.content.sheet("TreasureMapItem").at(0);
+    if (call.player.isBot() || !map)
+        return;
+    const Value journal = call.player.record("EmpireTreasureJournal", "1");
+    if (journal.isPresent() &&
+        call.kingdom
+                .record("tile", tileKey({journal["province_id"].integer(), journal["chunk_id"].integer(),
+                                         journal["tile_id"].integer()}))["overlay"]
+                .integer() == static_cast<int>(Overlay::DigSite))
+        return;
+    const std::optional<Place> site = layDigSite(call);
+    if (!site)
+        return;
     call.player.set("EmpireTreasureJournal", "1",
                     {{"map_item_id", map["id"]},
                      {"is_alive", true},
-                     {"province_id", home["province_id"]},
-                     {"chunk_id", home["chunk_id"].integer() + 1},
-                     {"tile_id", home["tile_id"]}});
+                     {"province_id", site->province},
+                     {"chunk_id", site->chunk},
+                     {"tile_id", site->tile}});
 }
 
 } // namespace
 
 void addFishingRules(Rules& rules) {
     rules.onNewPlayer.push_back(giveFishingAndMaps);
+    rules.onSettle.push_back(summonDigSite);
     rules.actions["fishing_inventory/use_fishing_xp_item"] = useExperienceItem;
     rules.actions["fishing/unlock_level"] = unlockLevel;
     rules.actions["fishing/unlock_location"] = unlockLocation;

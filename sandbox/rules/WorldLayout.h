@@ -45,6 +45,8 @@ enum class Overlay {
     CustomResource = 6,
     Market = 7,
     RuinControlPoint = 8,
+    /// A dig site that a treasure map summoned.
+    DigSite = 20,
 };
 
 /// A place on the map, and the same place in tiles from the province's north-west corner.

@@ -1,5 +1,6 @@
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
+#include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/buildings/screens/BuildingDocuments.h"
@@ -9,6 +10,12 @@
 #include "game/modes/attractions/FishingLevel.h"
 #include "game/modes/attractions/FishingLocationState.h"
 #include "game/modes/attractions/TreasureMaps.h"
+#include "game/world/WorldMapTile.h"
+#include "game/world/WorldScene.h"
+#include "game/world/WorldUtils.h"
+#include "game/world/tiles/delegates/ArmyTileDelegates.h"
+#include "platform/scenegraph/graph/Sprite.h"
+#include "platform/scenegraph/graph/SpriteNode.h"
 #include "support/Journey.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +118,30 @@ TEST(TreasureJourney, TheJournalNamesThePlayersDigSite) {
     EXPECT_EQ(EmpireTreasureJournal::GetActiveJournalsCount(true), 1) << "the sample map is bound to a building";
     ASSERT_EQ(EmpireTreasureMap::GetAllMaps().size(), 1u);
     EXPECT_EQ(EmpireTreasureMap::GetAllMaps().front()->item_count(), 1);
+
+    // The site stands on the world map where the journal says, drawn as a dig site that nobody digs yet.
+    journey.screen.tap("nav_scene");
+    ASSERT_TRUE(client.runUntil(
+        [] { return SceneManager::GetInstance().getActiveSceneName() == "Field" && WorldScene::GetInstance(); }));
+    WorldScene::GetInstance()->moveMapToTile(journal->province_id(), journal->chunk_id(), journal->tile_id());
+    const auto site = [&] {
+        return WorldScene::GetInstance()->getWorldTileById(journal->province_id(), journal->chunk_id(),
+                                                           journal->tile_id());
+    };
+    const auto drawnImage = [&] {
+        const Ref<WorldMapTile> tile = site();
+        const Ref<scenegraph::SpriteNode> art =
+            tile ? tile->terrain_overlay_node.as<scenegraph::SpriteNode>() : Ref<scenegraph::SpriteNode>();
+        return art && art->getSprite() ? art->getSprite()->getTextureName() : std::string();
+    };
+    ASSERT_TRUE(client.runUntil([&] {
+        return site() && site()->delegate == &DiggingSiteDelegate::GetInstance() && drawnImage() == "wm_dig_site.png";
+    })) << "the journal's tile shows "
+        << drawnImage();
+    EXPECT_EQ(site()->data.overlay(), WorldUtils::kObjectDigSiteV1);
+    EXPECT_EQ(site()->data.user_id(), 0) << "no army digs there";
+    client.advance(0.5);
+    journey.screen.shoot("treasure_dig_site");
 }
 
 } // namespace

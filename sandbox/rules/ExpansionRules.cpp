@@ -1,6 +1,7 @@
 #include "sandbox/rules/ExpansionRules.h"
 #include "base/Strings.h"
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/BuildingRules.h"
 #include "sandbox/rules/CityRules.h"
@@ -144,6 +145,10 @@ void showOnTile(Call& call, const Value& expansion) {
     copy.set("user_id", call.player.id());
     copy.set("empire_id", 1);
     copy.set("empire_name", call.player.record("empire", "1")["name"]);
+    // The owner's alliance rides along, so that a map tells an ally's building from a stranger's.
+    const Value alliance = Alliances::allianceOf(call, call.player.id());
+    copy.set("alliance_id", alliance ? alliance["id"].integer() : 0);
+    copy.set("alliance_tag", alliance ? alliance["tag"].text() : std::string());
     const Value level = levelOf(definition.row, expansion["level"].integer());
     for (const Place& place : tilesOf(definition, anchor)) {
         // The owner stands in the expansion's copy: an owner of the tile itself would be an army that holds it.

@@ -14,6 +14,7 @@
 #include "game/world/controllers/WorldController.h"
 #include "game/world/model/WorldMapLocation.h"
 #include "game/world/tiles/EmpireTileExpansion.h"
+#include "game/world/tiles/TileConstants.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
 #include "support/WorldTaps.h"
@@ -141,6 +142,12 @@ bool carriesGuard(const WorldMapTileData& city) {
 TEST(WatchFortJourney, AWatchFortBesideACitySlowsTheMarchesThatComeToIt) {
     Journey ownerJourney;
     ASSERT_TRUE(ownerJourney.reachGame());
+    // The owner leads an alliance of its own.
+    ASSERT_TRUE(foundAlliance(ownerJourney.client, ownerJourney.screen, "Fort Keepers", "FKP"));
+    for (int i = 0; i < 4 && ownerJourney.screen.isOpen("alliance.rml"); ++i) {
+        ownerJourney.screen.pressBack();
+        ownerJourney.client.advance(0.5);
+    }
     Journey rivalJourney(ownerJourney.sandbox);
     ASSERT_TRUE(rivalJourney.reachGame());
     SandboxProcess& sandbox = ownerJourney.sandbox;
@@ -160,7 +167,9 @@ TEST(WatchFortJourney, AWatchFortBesideACitySlowsTheMarchesThatComeToIt) {
     // The owner raises a watch fort on open land beside its city and finishes it.
     ASSERT_TRUE(seesCityOnTheMap(owner.journey, owner.home, owner.id));
     std::optional<int> fortId;
+    TileLocation fortPlace;
     for (const TileLocation& place : freeLandAround(owner.home)) {
+        fortPlace = place;
         std::optional<bool> built;
         NetController::GetInstance().netRequest(
             {.controller = "tile_expansion",
@@ -223,6 +232,28 @@ TEST(WatchFortJourney, AWatchFortBesideACitySlowsTheMarchesThatComeToIt) {
     EXPECT_EQ(march->dest_time() - march->number("start_time"_k), *guarded);
     EXPECT_EQ(march->dest_time() - sentAt, *guarded);
     sandbox.holdClock(false);
+
+    // A touch on the fort lights what it guards of its owner's, here the city of the fort's own alliance.
+    owner.journey.client.activate();
+    WorldScene::GetInstance()->moveMapToTile(fortPlace.province_id, fortPlace.chunk_id, fortPlace.tile_id);
+    owner.journey.client.advance(0.5);
+    const auto drawnAt = [](const TileLocation& at) {
+        return WorldScene::GetInstance()->getWorldTileById(at.province_id, at.chunk_id, at.tile_id);
+    };
+    ASSERT_TRUE(owner.journey.client.runUntil(
+        [&] {
+            return drawnAt(owner.home) && drawnAt(fortPlace) &&
+                   drawnAt(fortPlace)->objects.contains("expansion.renderBuilding") &&
+                   drawnAt(owner.home)->data.alliance_id() > 0;
+        },
+        kPatience))
+        << "the fort and the alliance's city are drawn";
+    ASSERT_NE(drawnAt(owner.home)->tint, TileConstants::kColorGold);
+    tapTile(owner.journey.client, *drawnAt(fortPlace));
+    EXPECT_TRUE(owner.journey.client.runUntil([&] { return drawnAt(owner.home)->tint == TileConstants::kColorGold; },
+                                              kPatience))
+        << "the owner's city beside the fort is guarded";
+    owner.journey.screen.shoot("watch_fort_guards_alliance_city");
 }
 
 } // namespace

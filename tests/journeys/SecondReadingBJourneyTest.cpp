@@ -12,6 +12,7 @@
 #include "game/world/WorldScene.h"
 #include "game/world/icons/IconLayerManager.h"
 #include "game/world/icons/MapIconModels.h"
+#include "game/world/icons/MapIconObject.h"
 #include "game/world/scene/WorldSceneVariant.h"
 #include "platform/gfx/Window.h"
 #include "platform/input/Input.h"
@@ -106,6 +107,40 @@ TEST(SecondReadingBJourney, TheMapPulledOutToItsWidestShowsTheRealmsFarIcons) {
     IconLayerManager& icons = *world->iconLayerManager();
     const SizeF frame = gfx::Window::GetInstance().getFrame().size;
     const PointF middle{frame.w / 2, frame.h / 2};
+    const auto home = City::current()->map();
+    ASSERT_TRUE(home);
+    const std::string homeKey =
+        std::to_string(WorldMapLocation::IdFromParts(home->province_id, home->chunk_id, home->tile_id));
+    const auto midIcons = [&] {
+        std::vector<Ref<MapIconObject>> shown;
+        if (const Ref<Watcher>& mid = icons.shownIcons(IconLodLevel::MID))
+            for (const auto& [key, object] : mid->fields())
+                if (const Ref<MapIconObject> icon = object.as<MapIconObject>())
+                    shown.push_back(icon);
+        return shown;
+    };
+    // Out at the view of icons, the other cities show beside the player's own ...
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        if (icons.lod_level != IconLodLevel::MID)
+            input::Input::GetInstance().scroll(ZRGraphics::windowToDevice(middle), {0, -1});
+        return icons.lod_level == IconLodLevel::MID && midIcons().size() > 1 &&
+               icons.shownIcons(IconLodLevel::MID)->get(Key(homeKey)).isPresent();
+    })) << world->getZoomLevel();
+    // ... and at that view's farthest stage only the player's own city keeps its icon.
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        if (icons.zoom_stage_index > 2)
+            input::Input::GetInstance().scroll(ZRGraphics::windowToDevice(middle), {0, -1});
+        return icons.zoom_stage_index <= 2;
+    })) << world->getZoomLevel();
+    ASSERT_EQ(icons.zoom_stage_index, 2) << "the wheel passed the stage by: " << world->getZoomLevel();
+    EXPECT_TRUE(journey.client.runUntil([&] {
+        const std::vector<Ref<MapIconObject>> shown = midIcons();
+        return !shown.empty() && std::ranges::all_of(shown, [](const Ref<MapIconObject>& icon) {
+            return icon->data->get("always_visible").truthy();
+        });
+    })) << midIcons().size()
+        << " icons stay";
+    journey.screen.shoot("second_b_map_own_city_only");
     ASSERT_TRUE(journey.client.runUntil([&] {
         if (icons.lod_level == IconLodLevel::HIGH)
             return true;
@@ -114,10 +149,6 @@ TEST(SecondReadingBJourney, TheMapPulledOutToItsWidestShowsTheRealmsFarIcons) {
     })) << world->getZoomLevel();
     EXPECT_LE(world->getZoomLevel(), WorldSceneVariant::kCameraUltraZoomThreshold);
     // The player's own city is among them, wherever the server's answer for that view stands.
-    const auto home = City::current()->map();
-    ASSERT_TRUE(home);
-    const std::string homeKey =
-        std::to_string(WorldMapLocation::IdFromParts(home->province_id, home->chunk_id, home->tile_id));
     EXPECT_TRUE(journey.client.runUntil([&] {
         const Ref<Watcher>& shown = icons.shownIcons(IconLodLevel::HIGH);
         return shown && shown->get(Key(homeKey)).isPresent();

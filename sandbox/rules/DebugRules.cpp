@@ -223,8 +223,7 @@ Value setHeroEnergy(Call& call) {
         require(definition.isPresent(), "herocontroller_hero_not_found");
         heroId = definition["id"].integer();
     }
-    heroOf(call, heroId);
-    const double energy = std::clamp(call.params["value"].number(), 0.0, heroEnergyCap());
+    const double energy = std::clamp(call.params["value"].number(), 0.0, heroEnergyCap(call, heroOf(call, heroId)));
     call.player.set("hero", std::to_string(heroId),
                     {{"energy_x_3600", energy * 3600}, {"energy_updated_ts", call.now}});
     return heroOf(call, heroId);

@@ -22,10 +22,10 @@ Value useHeroEnergy(Call& call) {
     const Value hero = heroOf(call, heroId);
     require(hero["status"].integer() == 0, "herocontroller_hero_not_available");
     const double energy = heroEnergy(call, hero);
-    require(energy < heroEnergyCap(), "hero_energy_already_full");
+    require(energy < heroEnergyCap(call, hero), "hero_energy_already_full");
     const double count = requestedCount(call, "amount");
     const Value item = consumeItems(call, {"HeroEnergy"}, count);
-    const double filled = std::min(heroEnergyCap(), energy + item["value"].number() * count);
+    const double filled = std::min(heroEnergyCap(call, hero), energy + item["value"].number() * count);
     call.player.set("hero", std::to_string(heroId),
                     {{"energy_x_3600", filled * 3600}, {"energy_updated_ts", call.now}});
     return receipt(item, count);

@@ -1448,15 +1448,25 @@ void marchSomewhere(Call& call, Dice& dice) {
 // Energy is stored times 3600 with the time it was stored; a time of 0 means full.
 double heroEnergy(const Call& call, const Value& hero) {
     const double updated = hero["energy_updated_ts"].number();
+    const double cap = heroEnergyCap(call, hero);
     if (updated == 0)
-        return kHeroEnergy;
+        return cap;
     const double stored = hero["energy_x_3600"].number() / 3600;
     const double grown = stored + std::max(0.0, call.now - updated) * kHeroEnergyPerSecond;
-    return std::min(std::max(stored, kHeroEnergy), grown);
+    return std::min(std::max(stored, cap), grown);
 }
 
-double heroEnergyCap() {
-    return kHeroEnergy;
+// The cap is the hero's energy limit as the client works it out: the limit's bonus, raised by the bonuses that aim at
+// the hero's energy for its level and kind, rounded up.
+double heroEnergyCap(const Call& call, const Value& hero) {
+    const int heroId = hero["id"].integer();
+    BonusParams params = {{"hero_level", hero["level"]}};
+    if (const Value definition = call.findRow("CustomHeroDefinition", "id", heroId); definition.isPresent())
+        params.set("hero_def_uid"_k, definition["uid"]);
+    // A hero that the kingdom never gave its energy bonuses keeps the limit that every hero starts with.
+    const double given = bonusValue(call, "hero_max_energy_limit", heroId);
+    const double base = given > 0 ? given : kHeroEnergy;
+    return std::max(0.0, std::ceil(applyBonuses(call, base, "hero_mp", params)));
 }
 
 double heroAttackCost(const Call& call, const Value& object) {

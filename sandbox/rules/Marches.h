@@ -53,7 +53,7 @@ void requireMarchSlot(const Player& player);
 /// The hero's energy now: it fills by the hour up to the cap, and what lies above the cap stays.
 double heroEnergy(const Call& call, const Value& hero);
 /// The energy up to which a hero fills.
-double heroEnergyCap();
+double heroEnergyCap(const Call& call, const Value& hero);
 /// Gives the hero the bonuses of its energy's cap and rate, as every hero has from the start.
 void giveHeroEnergy(Call& call, int heroId);
 /// What one of the hero's blows at that world object costs: the object's energy cost less the player's

@@ -592,5 +592,51 @@ TEST(HeroJourney, ANoteThatAHeroHasRestedOpensThatHerosPage) {
     journey.screen.shoot("hero_page_from_note");
 }
 
+/// The hero's stamina, a boost from the bag, raises the energy limit that the hero page shows, and the kingdom fills
+/// the hero's energy that far from an energy draught.
+TEST(HeroJourney, TheHerosStaminaRaisesItsEnergyLimitAndADraughtFillsItThatFar) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    for (const char* id : {"nav_more", "more_hero"}) {
+        ASSERT_TRUE(client.runUntil([&] { return screen.isVisible(id); }, kPatience)) << id << " never showed";
+        screen.tap(id);
+        client.advance(0.5);
+    }
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("energy_val") == "100/100"; }, kPatience))
+        << screen.text("energy_val");
+
+    const std::int64_t user = User::current()->id();
+    const int hero = Hero::current()->id();
+    const FavorItem* stamina = FavorItem::GetByUID("pi_hero_stamina");
+    journey.sandbox.setRecords(
+        user,
+        {{"EmpireInventory", {{std::to_string(stamina->id()), {{"item_id", stamina->id()}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(client.runUntil([&] { return stamina->getCount() == 1; }, kPatience));
+    ItemUse::requestUse(stamina->id(), false);
+    ASSERT_TRUE(client.runUntil([&] { return stamina->getCount() == 0; }, kPatience)) << "the boost is used";
+    EXPECT_TRUE(client.runUntil([&] { return screen.text("energy_val") == "120/120"; }, kPatience))
+        << screen.text("energy_val");
+    journey.sandbox.setRecords(
+        user,
+        {{"hero", {{std::to_string(hero), {{"energy_x_3600", 90 * 3600}, {"energy_updated_ts", serverTime()}}}}}});
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("energy_val") == "90/120"; }, kPatience))
+        << screen.text("energy_val");
+    client.frames(3);
+    screen.shoot("hero_energy_limit_raised");
+
+    const FavorItem* draught = FavorItem::GetByUID("pi_hero_energy_50");
+    ASSERT_GE(draught->getCount(), 1);
+    const double draughts = draught->getCount();
+    ItemUse::requestUse(draught->id(), false);
+    ASSERT_TRUE(client.runUntil([&] { return draught->getCount() == draughts - 1; }, kPatience))
+        << strings::join(screen.documents(), ", ");
+    EXPECT_TRUE(client.runUntil([&] { return screen.text("energy_val") == "120/120"; }, kPatience))
+        << "filled to the raised limit, past the old one: " << screen.text("energy_val");
+    EXPECT_EQ(journey.sandbox.savedPlayer(user)["records"]["hero"][std::to_string(hero)]["energy_x_3600"].number(),
+              120 * 3600);
+}
+
 } // namespace
 } // namespace veldrane

@@ -10,6 +10,8 @@ namespace veldrane::sandbox {
 
 namespace {
 
+constexpr std::string_view kFirstHeroLevel = "hero_level";
+
 /// Without a level to reach, no hero counts.
 double heroesAtLevel(const Call& call, std::string_view uid) {
     const std::optional<std::string> parameter = RequirementUid::Parameter(uid, "level");
@@ -34,6 +36,9 @@ double beastSkillLevel(const Call& call, const Value& skill) {
 
 std::optional<double> heldForRequirement(const Call& call, std::string_view uid) {
     const std::string key(RequirementUid::LookupKey(uid));
+    // The level of the player's first hero, whichever hero leads.
+    if (key == kFirstHeroLevel && call.findRow("HeroesLevelRequirement", "uid", key).isPresent())
+        return call.player.record("hero", "1")["level"].number();
     if (call.findRow("CityWallNotOnFireRequirement", "uid", key).isPresent())
         return CityWall::isOnFire(call) ? 0 : 1;
     if (call.findRow("HeroesLevelRequirement", "uid", key).isPresent())

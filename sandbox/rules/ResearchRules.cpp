@@ -9,7 +9,6 @@
 #include "sandbox/rules/CityBuildingQueue.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Crafting.h"
-#include "sandbox/rules/HeroRules.h"
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/Requirements.h"
 
@@ -92,8 +91,6 @@ void requireMet(const Call& call, const Value& entry, const std::map<std::string
             have = research["scope"] == "alliance" ? allianceResearchLevel(call, research) : researchLevel(call, uid);
         else if (call.findRow("Building", "uid", std::string(uid)).isPresent())
             have = highestBuiltLevel(call, uid);
-        else if (uid == "hero_level")
-            have = heroOf(call, requestedHero(call))["level"].integer();
         else if (const Value recipe = call.findRow("CraftRecipe", "uid", std::string(uid)); recipe.isPresent())
             have = bestGearQuality(call, recipe);
         else if (const Value material = call.findRow("CraftResource", "uid", std::string(uid)); material.isPresent())

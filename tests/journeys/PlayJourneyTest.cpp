@@ -2789,8 +2789,11 @@ TEST_F(PlayJourney, TheAcademyStudiesAResearchAndTheHeroLearnsASkill) {
     EXPECT_TRUE(client.runUntil([&] { return screen.text("req_cur_coin/detail") == "4,900 / 200"; }))
         << "the level's silver is paid, and the next level's asked: " << screen.text("req_cur_coin/detail");
     ASSERT_TRUE(client.runUntil([&] { return screen.text("level_progress") == "Level 1 of 6"; }));
-    // The next level asks for a hero of level 3, which the new hero is not.
+    // The next level asks for a hero of level 3, which the new hero is not, and its row says so.
     EXPECT_TRUE(screen.hasClass("buy_level_btn", "disabled"));
+    EXPECT_TRUE(client.runUntil([&] { return screen.text("req_hero_level/name") == "Hero level 3"; }))
+        << screen.text("req_hero_level/name");
+    EXPECT_TRUE(screen.hasClass("req_hero_level", "unmet"));
     press("close");
     ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("explorer_dungeon_store_details.rml"); }));
     EXPECT_EQ(screen.text("lr_lr_eda_training/level_progress"), "1/3") << "the list follows the purchase";

@@ -379,14 +379,49 @@ TEST(ResearchJourney, AStudyStartedFromTheDetailsRunsInTheTimerBarAndEndsWithIts
     client.frames(3);
     EXPECT_FALSE(journey.screen.isOpen("research_details.rml"));
 
-    // The explorer's training with its first rank complete offers the next rank, bought from the same details.
-    journey.sandbox.setRecords(user, {{"research", {{"1101", {{"level", 3}, {"starts", false}, {"ends", false}}}}}});
-    ASSERT_TRUE(client.runUntil([] { return EmpireResearch::GetLevel("research_edr_eda_fire_bolt") == 3; }));
+    // Fire Bolt's second level asks for the first hero at level 3. Until then its details say so in a row that leads
+    // to the hero's experience, and once the hero stands there the level is bought.
     researchScene()->forceClose();
     ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
+    journey.sandbox.setRecords(user, {{"research", {{"1101", {{"level", 1}, {"starts", false}, {"ends", false}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return EmpireResearch::GetLevel("research_edr_eda_fire_bolt") == 1; }));
     pushDocument("explorer_dungeon_root.rml", {{"uid", "building_u_explorer_dungeon"}, {"slot", 5}});
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("training_btn"); }));
     journey.screen.tap("training_btn");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("lr_lr_eda_training/level_up_btn"); }));
+    journey.screen.tap("lr_lr_eda_training/level_up_btn");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("explorer_dungeon_store_details.rml"); }));
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.find("req_hero_level") != nullptr; }));
+    EXPECT_EQ(journey.screen.text("req_hero_level/name"), "Hero level 3");
+    EXPECT_TRUE(journey.screen.hasClass("req_hero_level", "unmet"));
+    EXPECT_TRUE(journey.screen.hasClass("buy_level_btn", "disabled"));
+    // The row leaves the details for the store of experience.
+    journey.screen.tap("req_hero_level");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("favor_tableview_popup.rml"); }));
+    EXPECT_FALSE(journey.screen.isOpen("explorer_dungeon_store_details.rml"));
+    for (int i = 0; i < 4 && journey.screen.isOpen("favor_tableview_popup.rml"); ++i) {
+        journey.screen.pressBack();
+        client.advance(0.5);
+    }
+    ASSERT_FALSE(journey.screen.isOpen("favor_tableview_popup.rml"));
+    journey.sandbox.setRecords(user, {{"hero", {{"1", {{"level", 3}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return Hero::GetDefaultHero() && Hero::GetDefaultHero()->level() == 3; }));
+    // The hero's new level is announced first.
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("hero_levelup_popup.rml"); }));
+    journey.screen.tap("ok");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isUncovered("lr_lr_eda_training/level_up_btn"); }));
+    journey.screen.tap("lr_lr_eda_training/level_up_btn");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("explorer_dungeon_store_details.rml"); }));
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.hasClass("req_hero_level", "met"); }));
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.hasClass("buy_level_btn", "disabled"); }));
+    journey.screen.tap("buy_level_btn");
+    ASSERT_TRUE(client.runUntil([] { return EmpireResearch::GetLevel("research_edr_eda_fire_bolt") == 2; }));
+    journey.screen.tap("close");
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("explorer_dungeon_store_details.rml"); }));
+
+    // The explorer's training with its first rank complete offers the next rank, bought from the same details.
+    journey.sandbox.setRecords(user, {{"research", {{"1101", {{"level", 3}, {"starts", false}, {"ends", false}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return EmpireResearch::GetLevel("research_edr_eda_fire_bolt") == 3; }));
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("lr_lr_eda_training/rank_up_btn"); }));
     EXPECT_FALSE(journey.screen.isVisible("lr_lr_eda_training/level_up_btn"));
     EXPECT_EQ(journey.screen.text("lr_lr_eda_training/level_progress"), "3/3");

@@ -202,7 +202,17 @@ TEST_F(ResearchRules, ALinearResearchIsBoughtLevelByLevelRankByRankForItsSilver)
         << "the second level asks for a hero of level 3";
     EXPECT_EQ(balance("cur_coin"), silver - 100) << "nothing is charged for a refusal";
 
-    server->change(userId, [](Call& call) { raiseHeroTo(call, requestedHero(call), 5); });
+    // The level asked for is the first hero's: another hero that leads at level 5 does not count.
+    server->change(userId, [](Call& call) {
+        call.player.set("hero", "1", {{"is_active", 0}});
+        call.player.set("hero", "2", {{"id", 2}, {"level", 5}, {"status", 0}, {"is_active", 1}});
+    });
+    EXPECT_EQ(call("city/buy_linear_research_level", training), "research_error_requirements");
+    server->change(userId, [](Call& call) {
+        call.player.remove("hero", "2");
+        call.player.set("hero", "1", {{"is_active", 1}});
+        raiseHeroTo(call, 1, 5);
+    });
     for (const auto& [id, level] : {std::pair{kFireBolt, 2}, {kFireBolt, 3}, {kMend, 1}, {kMend, 2}, {kMend, 3}}) {
         EXPECT_EQ(call("city/buy_linear_research_level", training), "");
         EXPECT_EQ(research(id)["level"].integer(), level) << id;

@@ -73,6 +73,14 @@ Display research(const RequirementRow& row, const ViewClose&) {
 
 } // namespace
 
+void ShowHeroLevelNeed(RequirementResult& result) {
+    const auto found = result.resolved.find(Research::kKeyForHeroLevel);
+    if (found == result.resolved.end())
+        return;
+    found->second.type = std::string(RequirementKind::kHeroLevel);
+    found->second.hero_id = Hero::DEFAULT_ID;
+}
+
 void Register() {
     RegisterProcessor(RequirementKind::kResearchQueue, researchQueue);
     RegisterProcessor(RequirementKind::kResearch, research);

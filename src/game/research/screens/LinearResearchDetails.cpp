@@ -12,6 +12,7 @@
 #include "game/research/LinearResearch.h"
 #include "game/research/Research.h"
 #include "game/research/ResearchLevelChecks.h"
+#include "game/research/ResearchRequirementRows.h"
 #include "game/rules/bonuses/NamedBonus.h"
 #include "game/rules/screens/RequirementRows.h"
 
@@ -112,8 +113,9 @@ class Page final : public DocumentController {
         setText("next_title",
                 localize(active->is_rank_up ? "linear_research_next_rank" : "linear_research_next_level",
                          {{"research_name", coming ? coming->localizedName() : ""}, {"level", next->research_level}}));
-        const RequirementResult result = Requirements::checkResearchRequirements(
+        RequirementResult result = Requirements::checkResearchRequirements(
             source, next->research_uid, next->research_level, {.withoutqueue = true});
+        ResearchRequirementRows::ShowHeroLevelNeed(result);
         _rows->show(result);
         setLocalizedText("buy_level_btn", active->is_rank_up ? "rank_up_btn" : "level_up_btn");
         setEnabled("buy_level_btn", result.passed());

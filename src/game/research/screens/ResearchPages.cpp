@@ -28,6 +28,7 @@
 #include "game/research/EmpireResearch.h"
 #include "game/research/Research.h"
 #include "game/research/ResearchLevelChecks.h"
+#include "game/research/ResearchRequirementRows.h"
 #include "game/research/ResearchSpeedups.h"
 #include "game/research/ResearchUnlockManager.h"
 #include "game/rules/requirements/Requirements.h"
@@ -238,8 +239,8 @@ class ResearchDetailsPage final : public DocumentController {
         ResearchDetailsVariant::UpdateResearchProgress(*this, level(), Research::MaxLevelForResearch(_uid));
         fillBenefits(*this, _uid, level());
         setText("research_time", NumberFormatter::formatTimer(Research::GetModifiedResearchTime(source, _uid, next)));
-        const RequirementResult result =
-            ResearchDetailsVariant::checkResearchRequirements(source, _uid, next, true, false);
+        RequirementResult result = ResearchDetailsVariant::checkResearchRequirements(source, _uid, next, true, false);
+        ResearchRequirementRows::ShowHeroLevelNeed(result);
         _rows->show(result);
         const bool busy = running();
         if (busy && !forAlliance())

@@ -353,9 +353,12 @@ TEST_F(PresetJourney, AHeroLoadoutIsNamedGivenGearAndWornFromTheHeroPage) {
 /// out, and the helm that the loadout puts on goes in.
 TEST_F(PresetJourney, ALoadoutsFiguresTakeOutTheSkillsThatTheHeroHasLearnedOutsideIt) {
     giveHelm();
+    // The guard as the kingdom leaves it learned: the skill's level, and its two percent among the hero's bonuses.
     journey.sandbox.setRecords(static_cast<std::int64_t>(User::current()->id()),
-                               {{"boundheroskill", {{"1.103", {{"level", 1}, {"type", 0}}}}}});
+                               {{"boundheroskill", {{"1.103", {{"level", 1}, {"type", 0}}}}},
+                                {"herobonus", {{"1", {{"troop_defense", 0.02}}}}}});
     ASSERT_TRUE(journey.client.runUntil([] { return BoundHeroSkill::GetLevel("hskill_guard", 1) == 1; }));
+    ASSERT_TRUE(journey.client.runUntil([] { return Hero::GetDefaultHero()->getHeroBonus("troop_defense") >= 0.02; }));
     openLoadoutPage();
     press("slot_1");
     tapWhenShown("choice_7");
@@ -365,6 +368,7 @@ TEST_F(PresetJourney, ALoadoutsFiguresTakeOutTheSkillsThatTheHeroHasLearnedOutsi
     const double defence = City::current()->getHeroBonus("troop_defense") - 0.02 + 0.01;
     EXPECT_EQ(journey.screen.text("stats"),
               localize("bonus_troop_defense") + localizeBonusByUID(defence, "troop_defense", true));
+    EXPECT_EQ(localizeBonusByUID(defence, "troop_defense", true), "+1%") << "the helm's one percent, guard or none";
 }
 
 TEST_F(PresetJourney, ALoadoutLearnsSkillsOfItsOwnAndIsEmptiedFromItsPage) {

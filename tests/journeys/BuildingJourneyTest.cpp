@@ -1552,5 +1552,66 @@ TEST(BuildingJourney, TheAltarsInformationListsTheBlessingsOfItsHigherLevels) {
     screen.shoot("altar_information");
 }
 
+/// The archaeology lab has a plot of its own that opens with a blueprint. The city's build list marks it locked while
+/// the player lacks one and ready to unlock once they hold it; a tap on its row offers it, the kingdom takes the
+/// blueprint and opens the plot, and the list then offers the lab to build.
+TEST(BuildingJourney, TheArchaeologyLabsPlotOpensFromTheBuildListWithItsBlueprint) {
+    constexpr int kLabPlot = 94;
+    constexpr int kTownPlot = 11;
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    ASSERT_TRUE(client.settle());
+    const std::string row = "slot_" + std::to_string(kLabPlot);
+    // The player taps an empty town plot and turns to the list of the whole city.
+    const auto cityList = [&] {
+        Popup::CloseAll();
+        closeAllNavDocuments();
+        const bool opened = client.runUntil([&] {
+            if (screen.isOpen("build_list.rml"))
+                return true;
+            CityScene::GetInstance()->moveToTarget(kTownPlot, 0);
+            client.frame();
+            tapSlot(client, kTownPlot);
+            client.advance(0.5);
+            return false;
+        });
+        if (!opened)
+            return std::string("no list: ") + testing::PrintToString(screen.documents());
+        screen.tap("city_tab");
+        if (!client.advanceUntil([&] { return screen.isVisible(row); }, 3))
+            return std::string("no row for the plot");
+        return screen.text(row + "/state");
+    };
+    EXPECT_EQ(cityList(), "Locked");
+    EXPECT_FALSE(screen.hasClass(row + "/state", "good"));
+    EXPECT_EQ(screen.text(row + "/name"), "Archaeology Lab");
+
+    const FavorItem& blueprint = *FavorItem::GetByUID("pi_archaeology_lab_blueprint");
+    const std::string id = std::to_string(blueprint.id());
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"EmpireInventory", {{id, {{"item_id", blueprint.id()}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(client.runUntil([&] { return blueprint.getCount() == 1; }));
+    EXPECT_EQ(cityList(), "Ready to unlock");
+    EXPECT_TRUE(screen.hasClass(row + "/state", "good"));
+    screen.shoot("archaeology_plot_ready");
+
+    screen.tap(row);
+    ASSERT_TRUE(client.advanceUntil([&] { return screen.isVisible(BuildingPopups::kUnlockButton); }, 3))
+        << testing::PrintToString(screen.documents());
+    EXPECT_EQ(screen.text("description"), "Use 1 x Archaeology Lab Blueprint to open the Archaeology Lab.");
+    EXPECT_EQ(screen.text(BuildingPopups::kUnlockButton), "Unlock Archaeology Lab");
+    screen.shoot("archaeology_plot_offered");
+    screen.tap(BuildingPopups::kUnlockButton);
+    ASSERT_TRUE(client.runUntil([] { return !BuildingSlot::Get(kLabPlot)->isExtraSlotLocked(); }))
+        << "the kingdom opens the plot";
+    EXPECT_EQ(blueprint.getCount(), 0) << "and takes the blueprint";
+    EXPECT_EQ(
+        journey.sandbox.savedPlayer(User::current()->id())["records"]["EmpireInventory"][id]["item_count"].integer(),
+        0);
+    EXPECT_EQ(cityList(), "Ready to build");
+}
+
 } // namespace
 } // namespace veldrane

@@ -39,8 +39,8 @@ TEST_F(BuildingPageData, TheCityListPutsWorkFirstAndThenWhatCanBeUpgraded) {
     std::vector<int> slots =
         collections::map_values(BuildingListUtils::GenerateBuildingList(), &BuildingListUtils::Data::slot_id);
     std::erase_if(slots, [](int slot) { return slot < 3; });
-    EXPECT_EQ(slots, (std::vector{23, 22, 93, 49, 48, 32, 46, 4,  35, 8,  5, 92, 34, 47, 36, 44, 52, 40, 38, 39,
-                                  45, 88, 86, 85, 87, 7,  84, 10, 6,  83, 9, 80, 33, 89, 81, 3,  37, 90, 82, 21}));
+    EXPECT_EQ(slots, (std::vector{23, 22, 93, 49, 48, 32, 46, 4,  35, 8,  5, 92, 34, 47, 36, 44, 52, 40, 38, 39, 45,
+                                  88, 86, 85, 87, 7,  94, 84, 10, 6,  83, 9, 80, 33, 89, 81, 3,  37, 90, 82, 21}));
 }
 
 TEST_F(BuildingPageData, AddedBonusesAreListedWhenTheyChange) {

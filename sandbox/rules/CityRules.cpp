@@ -227,8 +227,10 @@ void foundCity(Call& call) {
                      {"map", {{"province_id", kHomeProvince}, {"chunk_id", 1}, {"tile_id", userId}}}});
     call.player.set("stats", "1", {{"login_count", 0}, {"first_alliance_id", 0}});
     call.player.notes().set("resource_rates", Value::map());
+    // A city starts with each resource of the first tier; the higher tiers are found, not given.
     for (const Value& currency : call.content.sheet("Currency").items())
-        addToBalance(call, currency["uid"].text(), kStartingResources);
+        if (currency["tier"].number() <= 1)
+            addToBalance(call, currency["uid"].text(), kStartingResources);
 }
 
 /// Each player's city is given the black market, the prison and the altar on the plots that build them, and the

@@ -17,6 +17,7 @@
 #include "game/events/GameEventsHelper.h"
 #include "game/hud/PopupController.h"
 #include "game/items/catalogue/FavorItem.h"
+#include "game/items/currency/Currency.h"
 #include "game/social/announcements/Announcements.h"
 #include "game/social/chat/ChatController.h"
 #include "game/world/WorldMapTile.h"
@@ -434,6 +435,35 @@ TEST(HudJourney, TheAlliancesCrystalAndKillEventsShowOnTheCitysEventIcon) {
     screen.shoot("hud_kill_event_popup");
     screen.tap("ok");
     EXPECT_TRUE(client.runUntil([&] { return !screen.isOpen("gameeventsv2_kill_event_popup.rml"); }));
+}
+
+/// Heartwood, the wood's rarer tier, shows in the city's bar only while the city holds some. Beside the wood, the
+/// group's first cell then carries the group's name; once the heartwood is gone the bar drops its cell and the label.
+TEST(HudJourney, TheBarNamesTheWoodsGroupWhileTheCityHoldsHeartwoodBesideIt) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    Screen& screen = journey.screen;
+    TestClient& client = journey.client;
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("nav_cur_wood"); }));
+    EXPECT_FALSE(screen.isVisible("nav_cur_wood_t2")) << "a new city holds no heartwood";
+    EXPECT_FALSE(screen.isVisible("nav_cur_wood/group"));
+
+    const std::int64_t user = User::current()->id();
+    const std::string heartwood = "1." + std::to_string(Currency::GetByUID("cur_wood_t2")->id());
+    journey.sandbox.setRecords(user, {{"CityResource", {{heartwood, {{"amount", 250 * 3600}}}}}});
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("nav_cur_wood_t2"); }));
+    EXPECT_EQ(screen.text("nav_cur_wood_t2/amount"), "250");
+    EXPECT_TRUE(screen.isVisible("nav_cur_wood/group"));
+    EXPECT_EQ(screen.text("nav_cur_wood/group"), "Wood");
+    EXPECT_FALSE(screen.isVisible("nav_cur_wood_t2/group")) << "only the group's first cell is labelled";
+    for (const char* alone : {"nav_cur_food/group", "nav_cur_stone/group"})
+        EXPECT_FALSE(screen.isVisible(alone)) << alone;
+    client.frames(3);
+    screen.shoot("hud_heartwood");
+
+    journey.sandbox.setRecords(user, {{"CityResource", {{heartwood, {{"amount", 0}}}}}});
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isVisible("nav_cur_wood_t2"); }));
+    EXPECT_FALSE(screen.isVisible("nav_cur_wood/group"));
 }
 
 } // namespace

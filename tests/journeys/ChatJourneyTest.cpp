@@ -455,6 +455,17 @@ TEST(ChatJourney, AVipsLinesWearTheBadgeOfTheirLevel) {
     EXPECT_EQ(badgeDigits().front(), "pi_numbers_orange_3.png");
     client.frames(3);
     shoot("chat_vip_badge");
+
+    // A level gained while the chat is connected reaches the chat's details too, without a new connection.
+    journey.sandbox.setRecords(NetSession::GetCurrent().getUserId(),
+                               {{"UserVip", {{"1", {{"vip_level", 4}}}}}, {"empire", {{"1", {{"vip_level", 4}}}}}});
+    ASSERT_TRUE(client.runUntil(
+        [] { return chat().getChatUserMetadata()[UlvChatConstants::CHAT_RESOURCE_VIP].number(0) == 4; }, kPatience))
+        << "the chat never heard of the level gained";
+    say(client, screen, "More gold for the braver");
+    ASSERT_TRUE(
+        client.runUntil([] { return chatRowSaying("kingdom", "More gold for the braver") != nullptr; }, kPatience));
+    EXPECT_EQ(chatRowSaying("kingdom", "More gold for the braver")->vipLevel, 4);
 }
 
 TEST(ChatJourney, APlayerWhoSendsFasterThanTheRoomTakesIsToldWhy) {

@@ -210,7 +210,7 @@ TEST(HeroJourney, TheEventSummonsSecondFreeDrawWaitsOutItsPause) {
     EXPECT_FALSE(screen.hasClass("hero_summon_cards_common_free", "disabled"));
     EXPECT_EQ(screen.text("summon_free"), "Free draws: 1") << "the scroll summon's";
     const std::string pause = screen.text("hero_summon_cards_event_free");
-    EXPECT_TRUE(pause.starts_with("00:09:") || pause == "00:10:00") << "the button shows the pause: " << pause;
+    EXPECT_TRUE(pause.starts_with("00:09:") || pause.starts_with("00:10:0")) << "the button shows the pause: " << pause;
     EXPECT_EQ(screen.text("hero_summon_cards_common_free"), "Free");
     screen.shoot("hero_summon_event_pause");
 

@@ -194,14 +194,14 @@ TEST_F(HudTest, TheBarCountsUpToTheCapAndTakesTheServersWord) {
     syncCityBonuses({{"wood_base_gen", 3600}});
     syncResource("cur_wood", 19'995);
     client.advance(10);
-    EXPECT_EQ(screen.text("nav_cur_wood"), "20,000");
+    EXPECT_EQ(screen.text("nav_cur_wood/amount"), "20,000");
 
     syncResource("cur_wood", 40);
-    EXPECT_EQ(screen.text("nav_cur_wood"), "40");
+    EXPECT_EQ(screen.text("nav_cur_wood/amount"), "40");
     client.advance(1.5);
-    const int shown = std::stoi(screen.text("nav_cur_wood"));
+    const int shown = std::stoi(screen.text("nav_cur_wood/amount"));
     client.advance(2);
-    EXPECT_EQ(screen.text("nav_cur_wood"), std::to_string(shown + 2));
+    EXPECT_EQ(screen.text("nav_cur_wood/amount"), std::to_string(shown + 2));
 }
 
 TEST_F(HudTest, ATimerLeadsToSpeedupsAndToCancelling) {
@@ -239,7 +239,7 @@ TEST_F(HudTest, ATimersLabelDoesWhatItsButtonDoes) {
 TEST_F(HudTest, BalancesAndPowerFollowTheServer) {
     syncResource("cur_wood", 1234);
     client.advance(1);
-    EXPECT_EQ(screen.text("nav_cur_wood"), "1,234");
+    EXPECT_EQ(screen.text("nav_cur_wood/amount"), "1,234");
     EXPECT_FALSE(screen.hasClass("nav_cur_food", "flash_red"));
 
     callScript(screen.document("city_bar.rml"), "setPower", 5000);

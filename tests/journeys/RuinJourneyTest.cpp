@@ -8,6 +8,8 @@
 #include "framework/ui/documents/DocumentController.h"
 #include "framework/ui/lists/ListItem.h"
 #include "game/alliance/AllianceController.h"
+#include "game/alliance/war/AllianceWar.h"
+#include "game/alliance/war/AllianceWarController.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
 #include "game/city/monsters/CityMonsterToggle.h"
@@ -916,6 +918,28 @@ TEST(RuinJourneyTest, AnAllianceRalliesOnTheCapitalAndItsLeaderHoldsIt) {
     ASSERT_TRUE(sendFromFormation(journey, {}));
     ASSERT_TRUE(journey.client.runUntil([] { return bool(armyOfType("war")); }, kPatience));
     const double rallied = troopCount(armyOfType("war"));
+
+    // While it gathers, the leader may lead no second rally: once the alliance's wars name it, the capital's popup
+    // still shows the rally button, but shut.
+    ASSERT_TRUE(journey.client.runUntil(
+        [] {
+            const std::string empire = Empire::current()->text("name"_k);
+            const std::string city = City::current()->text("name"_k);
+            return std::ranges::any_of(
+                AllianceWarController::GetInstance().getAttackList(AllianceWar::kAllianceWarCategoryNormal),
+                [&](const Ref<AllianceWar>& war) {
+                    return war->attacker_empire() == empire && war->attacker_city() == city;
+                });
+        },
+        kPatience))
+        << "the alliance's wars do not name the player's rally";
+    ASSERT_TRUE(openRuin(journey, 2));
+    EXPECT_TRUE(journey.screen.isVisible("ruin_btn_3"));
+    EXPECT_TRUE(journey.screen.hasClass("ruin_btn_3", "disabled_btn")) << "a leader leads one rally at a time";
+    journey.screen.shoot("ruin_capital_while_rallying");
+    journey.screen.tap("close_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("ruin_popup.rml"); }, kPatience));
+
     // The rally gathers, sets out and fights.
     ASSERT_TRUE(journey.client.runUntil(
         [&] {

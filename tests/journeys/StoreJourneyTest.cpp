@@ -3,9 +3,13 @@
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
 #include "framework/net/Net.h"
+#include "framework/net/NetSession.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/scene/navigation/DocumentStack.h"
+#include "framework/scene/navigation/UINavScene.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
+#include "game/alliance/AllianceController.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
@@ -23,10 +27,12 @@
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/device/ExternalServices.h"
 #include "platform/gfx/Alert.h"
+#include "platform/gfx/TextureCache.h"
 #include "platform/gfx/Window.h"
 #include "platform/rml/Document.h"
 #include "support/CityTaps.h"
 #include "support/Journey.h"
+#include "support/Meetings.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +56,8 @@ constexpr std::int64_t kGemPile = 9005;
 constexpr std::int64_t kDailyPack = 9012;
 constexpr std::int64_t kDailyDeal = 9004;
 constexpr std::int64_t kMonthPack = 9016;
+/// The month's pack on the daily tab, a card of its own.
+constexpr std::int64_t kDailyMonthPack = 9050;
 constexpr std::int64_t kMetaReward = 9017;
 constexpr std::int64_t kWeekDeal = 9018;
 constexpr std::int64_t kSmallCard = 9032;
@@ -458,6 +466,25 @@ TEST(StoreJourney, TheDailyAndGemsTabsShowTheirSalesAndTheOtherTabsStillShowAfte
     EXPECT_EQ(shown, (std::set<std::pair<std::string, std::string>>{{localize("pi_food_50k_name"), "1"},
                                                                     {localize("pi_speedup_5m_name"), "3"},
                                                                     {localize("pi_speedup_60m_name"), "1"}}));
+    // The week's pack keeps the art of the tab's document; the month's pack beside it wears the month's own.
+    const auto headerOf = [&](std::int64_t fpId, std::string_view id) {
+        const Ref<rml::Element> cell = journey.screen.find("sale_" + std::to_string(fpId));
+        const Ref<rml::Element> image = cell ? cell->GetElementById(id) : nullptr;
+        return image ? image->GetAttribute("src") : std::string("(absent)");
+    };
+    EXPECT_EQ(headerOf(kDailyPack, "header_sub_img"), "subtitle_daily7day.svg");
+    ASSERT_TRUE(
+        client.runUntil([&] { return journey.screen.isVisible("sale_" + std::to_string(kDailyMonthPack)); }, kPatience))
+        << storeState(journey);
+    for (const auto& [id, art] :
+         {std::pair{"header_bg_img", "banner_sale_tall_02.png"}, std::pair{"header_img", "hero_sale_orlin_01.png"},
+          std::pair{"header_sub_img", "subtitle_ultimatedaily30day.png"}}) {
+        EXPECT_EQ(headerOf(kDailyMonthPack, id), art) << id;
+        EXPECT_TRUE(gfx::TextureCache::GetInstance().exists(art)) << art << " is in the sample";
+    }
+    journey.screen.find("sale_" + std::to_string(kDailyMonthPack))->ScrollIntoView();
+    client.frames(5);
+    shoot("store_daily_month_pack");
 
     // The gem store's cards show the gold that each sells.
     openTab(journey, "storefronttab_gemstore");
@@ -1041,6 +1068,82 @@ TEST(StoreJourney, TheOraclesOfferDrawnBeforeTheStorePricedItShowsItsPriceOnceTh
     // Its tap still shows the sale in the store.
     journey.screen.tap(journey.screen.visibleWithClass("thin_promo").front());
     EXPECT_TRUE(client.runUntil([&] { return journey.screen.isOpen("gold_store_page.rml"); }, kPatience));
+}
+
+/// A member who opens the gold store over the alliance's pages, from the alliance's shop short of gold, and is sent
+/// out of the alliance meanwhile: the pages are gone, and closing the store leads back to the city rather than to an
+/// empty page stack.
+TEST(StoreJourney, TheStoreOpenedOverTheAlliancePagesClosesOntoTheCityOnceTheMemberIsSentOut) {
+    Journey leaderJourney;
+    ASSERT_TRUE(leaderJourney.reachGame());
+    Journey memberJourney(leaderJourney.sandbox);
+    ASSERT_TRUE(memberJourney.reachGame());
+    TestClient& member = memberJourney.client;
+    Screen& screen = memberJourney.screen;
+    const std::int64_t memberId = NetSession::GetCurrent().getUserId();
+    leaderJourney.client.activate();
+    ASSERT_TRUE(foundAlliance(leaderJourney.client, leaderJourney.screen, "Gilded Owls", "GLO"));
+    member.activate();
+    ASSERT_TRUE(joinAllianceByTag(member, screen, "glo"));
+    Popup::CloseAll();
+    closeAllNavDocuments();
+    ASSERT_TRUE(member.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }, kPatience));
+
+    // The member, without gold, opens the alliance's shop from its page and asks for a speed-up sold for gold.
+    leaderJourney.sandbox.setRecords(memberId, {{"user", {{std::to_string(memberId), {{"favor", 0}}}}}});
+    ASSERT_TRUE(member.runUntil([] { return User::current()->favor() == 0; }, kPatience));
+    ASSERT_TRUE(member.runUntil([&] { return screen.isUncovered("nav_alliance"); }, kPatience));
+    screen.tap("nav_alliance");
+    ASSERT_TRUE(showsSoon(member, screen, "store_button"));
+    screen.tap("store_button");
+    for (const char* id : {"shop_tab", "speed_up_tab", "button_pi_speedup_5m"}) {
+        ASSERT_TRUE(member.runUntil([&] { return screen.isUncovered(id); }, kPatience)) << id;
+        screen.tap(id);
+    }
+    ASSERT_TRUE(member.runUntil(
+        [&] { return screen.isOpen("confirm_popup.rml") && screen.text("title") == "Not Enough Gold"; }, kPatience));
+    ASSERT_TRUE(showsSoon(member, screen, "ok"));
+    screen.tap("ok");
+    ASSERT_TRUE(member.runUntil([&] { return screen.isOpen("gold_store_page.rml"); }, kPatience));
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), GoldStoreScene::kName);
+    EXPECT_EQ(GoldStoreScene::lastScene(), std::optional<std::string>("UINav")) << "the store returns to the pages";
+    screen.shoot("store_over_alliance_pages");
+
+    // The leader sends the member out from the member list.
+    leaderJourney.client.activate();
+    Screen& leaderScreen = leaderJourney.screen;
+    ASSERT_TRUE(showsSoon(leaderJourney.client, leaderScreen, "tab_members"));
+    leaderScreen.tap("tab_members");
+    const std::string row = "member_" + std::to_string(memberId);
+    ASSERT_TRUE(showsSoon(leaderJourney.client, leaderScreen, row + "/manage_button"));
+    leaderScreen.tap(row + "/manage_button");
+    ASSERT_TRUE(showsSoon(leaderJourney.client, leaderScreen, row + "/kick"));
+    leaderScreen.tap(row + "/kick");
+    ASSERT_TRUE(showsSoon(leaderJourney.client, leaderScreen, "kick"));
+    leaderScreen.tap("kick");
+    ASSERT_TRUE(leaderJourney.client.runUntil([&] { return leaderScreen.find(row) == nullptr; }, kPatience));
+
+    // The member hears of it with the store still open: the pages under it are gone, and so is the way back to them.
+    member.activate();
+    ASSERT_TRUE(member.runUntil(
+        [&] {
+            return !AllianceController::GetInstance().hasAlliance() &&
+                   screen.text("description") == localize("alliancecontrollerclient_kicked");
+        },
+        kPatience));
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), GoldStoreScene::kName);
+    EXPECT_FALSE(GoldStoreScene::lastScene()) << *GoldStoreScene::lastScene();
+    EXPECT_EQ(UINavScene::GetInstance()->getStackSize(), 0);
+    screen.shoot("store_over_alliance_pages_kicked");
+    ASSERT_TRUE(showsSoon(member, screen, "ok"));
+    screen.tap("ok");
+    for (int press = 0; press < 4 && SceneManager::GetInstance().getActiveSceneName() != "City"; ++press) {
+        screen.pressBack();
+        member.advance(0.5);
+    }
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
+    EXPECT_TRUE(member.runUntil([&] { return screen.isUncovered("nav_alliance"); }, kPatience))
+        << "the city's own bar shows again: " << testing::PrintToString(screen.documents());
 }
 
 } // namespace

@@ -485,11 +485,12 @@ void giveStartingTroops(Call& call) {
 }
 
 /// Gold trains troops at once only while the first feature is on; with the second, a city whose bonuses say so is
-/// offered no more troops than it can pay for. Players saved before they were turned on get them at their next login.
+/// offered no more troops than it can pay for; the third opens the barracks' tab of strategic troops. Players saved
+/// before they were turned on get them at their next login.
 void openTrainingFeatures(Call& call) {
     if (call.player.isBot())
         return;
-    for (const char* feature : {"InstantTrainFeature", "TroopImprovementFeature"}) {
+    for (const char* feature : {"InstantTrainFeature", "TroopImprovementFeature", "StrategicTroopsFeature"}) {
         if (!call.player.record("GameFeatureCohort", "Global")[feature].truthy())
             call.player.set("GameFeatureCohort", "Global", {{feature, call.now}});
     }

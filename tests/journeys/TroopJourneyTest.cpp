@@ -12,8 +12,11 @@
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/city/City.h"
+#include "game/city/timers/CityTimerManager.h"
+#include "game/city/timers/TroopCityTimers.h"
 #include "game/cityscene/CityScene.h"
 #include "game/items/catalogue/FavorItem.h"
+#include "game/military/troops/MercBarracksTrainingCityTimer.h"
 #include "game/military/troops/SyncedCityUnit.h"
 #include "game/military/troops/TroopOrders.h"
 #include "game/military/troops/Unit.h"
@@ -668,6 +671,165 @@ TEST(TroopJourney, TheOfficersSchoolTeachesTheUpgradeFromItsSecondLevel) {
     screen.tap("unit_swordsman");
     ASSERT_TRUE(client.runUntil([&] { return screen.text("train_max") == "Up to 40"; })) << screen.text("train_max");
     Popup::CloseAll();
+}
+
+/// The barracks keeps strategic troops on a tab of their own; a swordsman may climb into one only once the officers'
+/// school teaches the change of kind at its third level, as the upgrade popup says.
+TEST(TroopJourney, StrategicTroopsHaveTheirOwnTabAndSwordsmenBecomeHalberdiersOnceTheSchoolTeachesIt) {
+    constexpr int kHalberdier = 11;
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    ASSERT_TRUE(client.runUntil([] { return idle(kSwordsman) == 60; }));
+    const auto school = [&journey](int level) {
+        journey.sandbox.setRecords(User::current()->id(),
+                                   {{"building",
+                                     {{"1.11", {{"building_id", 9}, {"level", 2}, {"unlock_time", 0}}},
+                                      {"1.52", {{"building_id", 52}, {"level", level}, {"unlock_time", 0}}}}}});
+    };
+    school(2);
+    ASSERT_TRUE(client.runUntil([] { return at(52) && at(52)->isValid() && at(52)->level() == 2; }));
+    ASSERT_TRUE(client.runUntil([] { return City::current()->getHeroBonus("troop_convert_t1_t2") > 0; }));
+
+    BuildingDocuments::TryShow("building_c_urban_barracks");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("unit_pikeman"); }));
+    ASSERT_TRUE(screen.isVisible("strategic_unit_tab")) << "the kingdom opens strategic troops";
+    EXPECT_FALSE(screen.isVisible("wild_unit_tab"));
+    EXPECT_FALSE(screen.isVisible("unit_halberdier")) << "the regular tab comes first";
+    EXPECT_TRUE(screen.hasClass("regular_unit_tab", "smal_toggle_on"));
+    screen.tap("strategic_unit_tab");
+    client.frame();
+    EXPECT_TRUE(screen.hasClass("strategic_unit_tab", "smal_toggle_on"));
+    EXPECT_TRUE(screen.hasClass("regular_unit_tab", "smal_toggle_off"));
+    EXPECT_FALSE(screen.isVisible("unit_pikeman"));
+    ASSERT_TRUE(screen.isVisible("unit_halberdier"));
+    screen.tap("unit_halberdier");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("convert_open_btn"); }));
+    EXPECT_EQ(screen.text("chosen_name"), "Halberdier");
+    client.frames(3);
+    screen.shoot("barracks_strategic_tab");
+    screen.tap("convert_open_btn");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("troop_convert_popup.rml"); }));
+    EXPECT_EQ(screen.text("convert_names"), "Swordsman to Halberdier");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("convert_locked"); }));
+    EXPECT_EQ(screen.text("convert_locked"), "Needs Officers' School level 3")
+        << "the school's second level teaches the tier, not the change of kind";
+    EXPECT_TRUE(screen.hasClass("convert_btn", "disabled"));
+    screen.tap("convert_btn");
+    client.frames(3);
+    EXPECT_FALSE(ConvertingOrder::GetConvertInProgress(City::current()->id())) << "a refused upgrade starts nothing";
+    Popup::CloseAll();
+    closeAllNavDocuments();
+
+    school(3);
+    ASSERT_TRUE(client.runUntil([] { return City::current()->getHeroBonus("troop_convert_regular_strategic") > 0; }));
+    BuildingDocuments::TryShow("building_c_urban_barracks");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("strategic_unit_tab"); }));
+    screen.tap("strategic_unit_tab");
+    client.frame();
+    screen.tap("unit_halberdier");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("convert_open_btn"); }));
+    screen.tap("convert_open_btn");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("troop_convert_popup.rml"); }));
+    ASSERT_TRUE(client.runUntil([&] { return !screen.hasClass("convert_btn", "disabled"); }))
+        << screen.text("convert_locked");
+    EXPECT_FALSE(screen.isVisible("convert_locked"));
+    screen.find("convert_count")->SetValue("10");
+    screen.find("convert_count")->DispatchEvent("change");
+    client.frame();
+    screen.tap("convert_btn");
+    ASSERT_TRUE(client.runUntil([] { return bool(ConvertingOrder::GetConvertInProgress(City::current()->id())); }));
+    ASSERT_TRUE(client.runUntil([] { return idle(kSwordsman) == 50; })) << "the swordsmen leave at once";
+    const Ref<ConvertingOrder> order = ConvertingOrder::GetConvertInProgress(City::current()->id());
+    EXPECT_EQ(order->dst_unit_id(), kHalberdier);
+    journey.sandbox.advanceClock(*order->ends() - *order->starts() + 1);
+    ASSERT_TRUE(client.runUntil([] { return idle(kHalberdier) == 10; }));
+    Popup::CloseAll();
+    closeAllNavDocuments();
+}
+
+/// The archery range trains crossbowmen in a popup over the city, and the mercenary barracks sellswords on a page of
+/// its own, whose order the timer bar lists under the mercenaries' own icon.
+TEST(TroopJourney, TheArcheryRangeAndTheMercenaryBarracksTrainTroopsOfTheirOwn) {
+    constexpr int kCrossbowman = 12;
+    constexpr int kSellsword = 13;
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    ASSERT_TRUE(client.runUntil([] { return idle(kSwordsman) == 60; }));
+    const auto buildNow = [&client](std::string_view uid, int slot) {
+        BuildingUtils::BuildNow(
+            BuildingUtils::GetCityBuildingContext({.uid = std::string(uid), .slot_id = slot}, BuildingUtils::kBuild),
+            {{"cur_favor", 1}});
+        return client.runUntil([slot] { return at(slot) && at(slot)->isValid() && !at(slot)->inInstantAction(); });
+    };
+    ASSERT_TRUE(buildNow("building_c_urban_barracks", 11));
+    ASSERT_TRUE(buildNow("building_c_urban_barracks_ran", 12));
+    ASSERT_TRUE(buildNow("building_c_urban_merc_barracks", 13));
+    ASSERT_TRUE(client.runUntil([] { return City::current()->getHeroBonus("super_troop_queue") > 0; }));
+    const auto trainFive = [&] {
+        return client.runUntil([&] {
+            if (running())
+                return true;
+            if (NetController::GetInstance().pendingCount() == 0 && screen.isVisible("train_btn")) {
+                screen.find("train_count")->SetValue("5");
+                screen.find("train_count")->DispatchEvent("change");
+                client.frame();
+                screen.tap("train_btn");
+                client.advance(1);
+            }
+            return false;
+        });
+    };
+
+    // The range opens over the city and lists only what it trains.
+    BuildingDocuments::TryShow("building_c_urban_barracks_ran");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("v_troop_training.rml"); }))
+        << testing::PrintToString(screen.documents());
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("unit_crossbowman"); }));
+    EXPECT_FALSE(screen.isVisible("unit_archer"));
+    EXPECT_EQ(screen.text("chosen_name"), "Crossbowman");
+    client.frames(3);
+    screen.shoot("archery_range_training");
+    ASSERT_TRUE(trainFive());
+    EXPECT_EQ(running()->location(), Unit::LocationId::RANGED_BARRACK);
+    EXPECT_EQ(running()->building_id(), 12);
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("train_unit_timer"); }));
+    journey.sandbox.advanceClock(running()->ends().value_or(0) - serverTime() + 1);
+    ASSERT_TRUE(client.runUntil([] { return idle(kCrossbowman) == 5; }));
+    ASSERT_TRUE(client.runUntil([] { return !running(); }));
+    screen.tap("close");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("v_troop_training.rml"); }));
+
+    // The mercenary barracks takes ten at most at its first level.
+    BuildingDocuments::TryShow("building_c_urban_merc_barracks");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("build_training_page.rml"); }))
+        << testing::PrintToString(screen.documents());
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("unit_sellsword"); }));
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("train_max") == "Up to 10"; })) << screen.text("train_max");
+    ASSERT_TRUE(trainFive());
+    EXPECT_EQ(running()->location(), Unit::LocationId::MERC_BARRACK);
+    Popup::CloseAll();
+    closeAllNavDocuments();
+    ASSERT_TRUE(client.runUntil(
+        [] { return !CityTimerManager::GetTimersByType(MercBarracksTrainingCityTimer::kName).empty(); }));
+    ASSERT_TRUE(client.runUntil([&] {
+        for (const Ref<rml::Element>& row : screen.visibleWithClass("timer"))
+            if (const Ref<rml::Element> icon = row->GetElementById("timer_icon");
+                icon && icon->GetAttribute("src") == "mercenary_train_icon.png")
+                return true;
+        return false;
+    })) << screen.text("timers");
+    EXPECT_TRUE(CityTimerManager::GetTimersByType(TrainingCityTimer::kName).empty())
+        << "the mercenaries' order is not an ordinary training";
+    client.frames(3);
+    screen.shoot("mercenary_training_timer");
+    journey.sandbox.advanceClock(running()->ends().value_or(0) - serverTime() + 1);
+    ASSERT_TRUE(client.runUntil([] { return idle(kSellsword) == 5; }));
+    ASSERT_TRUE(client.runUntil(
+        [] { return CityTimerManager::GetTimersByType(MercBarracksTrainingCityTimer::kName).empty(); }));
 }
 
 } // namespace

@@ -43,7 +43,7 @@ constexpr std::string_view kPageViews[] = {
     "build_missile_silo_upgrade",
     "build_fuel_extractor_upgrade",
 };
-constexpr std::string_view kPopupViews[] = {"troop_training", "minigame_attack_popup"};
+constexpr std::string_view kPopupViews[] = {"minigame_attack_popup"};
 /// The views of the popups of a level won in a fight or by recruiting, whose documents have controllers of their own.
 constexpr std::string_view kUnlockActionViews[] = {"city_attack_popup", "recruit_popup"};
 /// The newer popup of a monster's benefits, which shows what the older one does.

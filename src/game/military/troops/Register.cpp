@@ -1,6 +1,8 @@
 #include "game/military/troops/Register.h"
 
 #include "framework/ui/documents/Documents.h"
+#include "framework/ui/views/MVCView.h"
+#include "framework/ui/views/ViewDefinition.h"
 #include "game/military/troops/DeploymentGroup.h"
 #include "game/military/troops/FreeConversionBuff.h"
 #include "game/military/troops/SyncedCityUnit.h"
@@ -22,6 +24,12 @@
 #include "game/military/troops/targets/TroopTimeTarget.h"
 
 namespace veldrane::TroopsFeature {
+
+namespace {
+
+constexpr std::string_view kTrainingView = "troop_training";
+
+} // namespace
 
 void Register() {
     TroopRequirementRows::Register();
@@ -46,6 +54,10 @@ void Register() {
     ConvertingOrder::_subclass();
 
     Documents::Register<BarracksPage>("build_barracks_upgrade.rml");
+    // The archery and riding ranges open their training as a popup view, the mercenary barracks as a page.
+    MVCView::Register(kTrainingView, [] { return ViewDeclaration{}; });
+    Documents::Register<BarracksPage>(MVCView::GetViewFilename(kTrainingView));
+    Documents::Register<BarracksPage>("build_training_page.rml");
     ConvertPopup::Register();
     Documents::Register<HospitalPage>("build_hospital_upgrade_v2.rml");
 }

@@ -87,6 +87,8 @@ void BarracksPage::setUp() {
             TroopCommons::ShowCancel(running, false, this, &_troops);
     });
     publish("see_building_info", [this] { BuildingUtils::ShowInfo(currentData()); });
+    // Where the training opens as a popup, it closes from its corner.
+    closeOnClick("close");
     on("train_slider", "change", [this] { setCount(Value(getValue("train_slider")).number()); });
     on("train_count", "change", [this] { setCount(Value(getValue("train_count")).number()); });
     onClick("train_btn", [this] { train(false); });

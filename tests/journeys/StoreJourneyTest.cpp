@@ -16,6 +16,7 @@
 #include "game/items/EmpireInventory.h"
 #include "game/items/icons/ItemDenomUtils.h"
 #include "game/store/EmpireInAppSale.h"
+#include "game/store/GoldButtonBadge.h"
 #include "game/store/GoldStoreManager.h"
 #include "game/store/GoldStoreScene.h"
 #include "game/store/PurchasingController.h"
@@ -1144,6 +1145,77 @@ TEST(StoreJourney, TheStoreOpenedOverTheAlliancePagesClosesOntoTheCityOnceTheMem
     EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
     EXPECT_TRUE(member.runUntil([&] { return screen.isUncovered("nav_alliance"); }, kPatience))
         << "the city's own bar shows again: " << testing::PrintToString(screen.documents());
+}
+
+/// A daily pack held in the city: the gold button's badge counts the day's reward that waits, and once the pack's days
+/// are over it counts it no more.
+TEST(StoreJourney, TheGoldButtonsBadgeCountsADailyPacksRewardUntilThePackIsOver) {
+    Journey journey;
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(client.runUntil([] { return bool(EmpireInAppSale::Get(kDailyPack)); }, kPatience));
+    ASSERT_TRUE(client.runUntil([] { return !PurchasingController::GetInstance().getPriceFromStoreId(1002).empty(); },
+                                kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("favor_bar"); }, kPatience));
+    screen.tap("favor_bar");
+    ASSERT_TRUE(client.runUntil([&] { return bool(screen.find("sale_9001")); }, kPatience));
+    openTab(journey, "storefronttab_dailyloginstore");
+    const auto buyButton = [&]() -> Ref<rml::Element> {
+        const Ref<rml::Element> cell = screen.find("sale_" + std::to_string(kDailyPack));
+        const Ref<rml::Element> box = cell ? cell->GetElementById("buy_or_claim_btn") : nullptr;
+        return box ? box->GetElementById("buy_button") : nullptr;
+    };
+    ASSERT_TRUE(client.runUntil([&] { return bool(buyButton()); }, kPatience)) << storeState(journey);
+    buyButton()->Click();
+    ASSERT_TRUE(client.runUntil([] { return bool(gfx::Alert::Top()); }, kPatience));
+    gfx::Alert::Top()->dismiss(gfx::AlertResult::Confirm);
+    const std::int64_t firstDay = kDailyPack * 100 + 1;
+    ASSERT_TRUE(client.runUntil(
+        [&] { return EmpireInAppSale::Get(firstDay) && EmpireInAppSale::Get(kDailyPack)->extend() == 1; }, kPatience));
+    for (int press = 0; press < 4 && SceneManager::GetInstance().getActiveSceneName() != "City"; ++press) {
+        screen.pressBack();
+        client.advance(0.5);
+    }
+    ASSERT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
+
+    // In the city the badge counts the day's reward that waits.
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("gold_button_badge"); }, kPatience));
+    const std::string counted = screen.text("gold_button_badge");
+    EXPECT_EQ(counted, GoldButtonBadge::Text());
+    ASSERT_GE(std::atoi(counted.c_str()), 1) << counted;
+    screen.shoot("gold_badge_daily_pack_held");
+
+    // The pack's days run out while the player stays in the city: the kingdom ends the pack and its day's reward, and
+    // the store fetches its sales again.
+    journey.sandbox.holdClock();
+    const double ends = EmpireInAppSale::Get(kDailyPack)->extend_ends().value_or(0);
+    ASSERT_GT(ends, serverTime());
+    const auto fetches = [&] { return std::ranges::count(journey.sandbox.requests(), "sync/get"); };
+    const auto fetchesBefore = fetches();
+    const double step = ends - journey.sandbox.advanceClock(0) + 2;
+    journey.sandbox.advanceClock(step);
+    client.skip(step);
+    ASSERT_TRUE(client.runUntil(
+        [&] {
+            return !EmpireInAppSale::Get(kDailyPack) && fetches() > fetchesBefore &&
+                   std::ranges::none_of(EmpireInAppSale::GetAll(), [](const Ref<EmpireInAppSale>& sale) {
+                       return sale->optin_sale() == kDailyPack;
+                   });
+        },
+        kPatience))
+        << "the pack and its day's reward are over";
+    // What the badge says now leaves the day's reward out: one claim fewer, or, with none left, the mark or nothing.
+    const int claimsLeft = std::atoi(counted.c_str()) - 1;
+    const auto saysWhatIsLeft = [&] {
+        const std::string text = GoldButtonBadge::Text();
+        const bool right = claimsLeft > 0 ? text == std::to_string(claimsLeft) : text.empty() || text == "!";
+        return right && screen.isVisible("gold_button_badge") == !text.empty() &&
+               (text.empty() || screen.text("gold_button_badge") == text);
+    };
+    EXPECT_TRUE(client.runUntil(saysWhatIsLeft, kPatience))
+        << "the badge says " << screen.text("gold_button_badge") << ", the sales " << GoldButtonBadge::Text();
+    screen.shoot("gold_badge_daily_pack_over");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Popup.h"
+#include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/items/catalogue/use/ItemUse.h"
@@ -407,6 +408,25 @@ TEST_F(SkillJourney, ASkillThatAsksForTroopsLeadsToTheBarracksWhereTheyAreTraine
     journey.screen.tap("learn_button");
     ASSERT_TRUE(journey.client.runUntil([&] { return saved("boundheroskill", "1.105") == 1; }));
     EXPECT_EQ(archers(), 50) << "the archers are asked for, not spent";
+
+    // The next level asks for quartermasters, whom the conversion barracks retrains: once the kingdom opens that
+    // hall, the row leads to its page.
+    constexpr int kConvertHallPlot = 88;
+    journey.sandbox.setRecords(user, {{"GameFeatureCohort", {{"Global", {{"BarracksConvertHallFeature", 1}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] {
+        const Ref<SyncedBuilding> hall = City::current()->getBuildingAtSlot(kConvertHallPlot);
+        return hall && hall->getLevel() == 1;
+    }));
+    if (!journey.screen.isOpen("v_hero_skill_purchase_popup.rml"))
+        ASSERT_TRUE(open());
+    ASSERT_TRUE(journey.client.runUntil([this] { return journey.screen.isVisible("req_unit_quartermaster"); }));
+    EXPECT_TRUE(journey.screen.hasClass("req_unit_quartermaster", "unmet"));
+    EXPECT_NE(journey.screen.text("req_unit_quartermaster").find("Quartermaster"), std::string::npos)
+        << journey.screen.text("req_unit_quartermaster");
+    journey.screen.tap("req_unit_quartermaster");
+    ASSERT_TRUE(journey.client.runUntil([this] {
+        return journey.screen.isOpen("v_build_barracks_convert_hall_upgrade.rml");
+    })) << testing::PrintToString(journey.screen.documents());
 }
 
 TEST_F(SkillJourney, AHeroWaitingAtAGatedLevelIsUnlockedFromTheSkillHeader) {

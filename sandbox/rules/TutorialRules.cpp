@@ -309,6 +309,9 @@ Value trainingLesson() {
                        "animateSliderbarToValue", "train_slider,50,2");
     Value train = step(2602, 3, "FTE_box.rml", "tutorial_train_title", "tutorial_train_button_text", "waitForUIClick",
                        "train_btn");
+    // The lesson leads to the button only while the barracks can train a swordsman: its costs at hand and what it
+    // asks of the city met, since the button would refuse the player otherwise.
+    train.set("resources", "unit_swordsman");
     Value back = step(2605, 4, "FTE_box.rml", "tutorial_train_title", "tutorial_train_back_text", "waitForTopBarClick",
                       "nav_back_btn");
     // The batch's own timer in the city's bar exists only once it trains: the step names it by the unit it trains.
@@ -367,19 +370,23 @@ Value eventsLesson() {
 }
 
 /// The next time the player comes out to the real map after the hunting grounds, the camera comes to the player's own
-/// city, and the lesson ends on the player's tap on it. A player whose city has no place on the map has no such lesson.
+/// city and waits for the player's tap on it, then goes on to the wolf nearest to it, a beast of the realm's own, and
+/// the lesson ends on the player's tap on the wolf. A player whose city has no place on the map has no such lesson.
 Value homeOnTheMap(const WorldLayout::Place& home) {
     const std::string target = fmt::format("{}:{}:{},Field", home.province, home.chunk, home.tile);
     Value atHome =
         step(2901, 1, "FTE_box.rml", "tutorial_home_title", "tutorial_home_text", "waitForSceneClick", target.c_str());
-    atHome.set("popup_pos", "8,12");
+    Value atWolf = step(2902, 2, "FTE_box.rml", "tutorial_wolf_title", "tutorial_wolf_text", "WorldSceneClick",
+                        "creature,wmo_wolf,,1");
+    for (Value* shown : {&atHome, &atWolf})
+        shown->set("popup_pos", "8,12");
     return {
         {"slice_id", 211},
         {"slice_type", 20},
         {"name", "Home on the map"},
-        {"numSteps", 1},
+        {"numSteps", 2},
         {"trigger", {{"rml", "world_scene_hud.rml"}, {"lua", "tutorialCompleted(16) and not tutorialCompleted(20)"}}},
-        {"steps", Value::list({atHome})}};
+        {"steps", Value::list({atHome, atWolf})}};
 }
 
 /// Back home after the hunting grounds, the first page of a new building waits for the tap on Build; the builders'
@@ -611,6 +618,39 @@ Value masonsLesson() {
             {"steps", Value::list({gift, hurry})}};
 }
 
+/// The first time the hero's page opens, a box waits on the way to the hero's skills, while the hero may learn the
+/// first skill of the tree; the tap opens the skills and ends the lesson.
+Value heroSkillsLesson() {
+    Value atSkills = step(4101, 1, "FTE_box.rml", "tutorial_hero_skills_title", "tutorial_hero_skills_text",
+                          "waitForUIClick", "hero_skills_btn");
+    atSkills.set("popup_pos", "8,62");
+    atSkills.set("resources", "hskill_vigor,1");
+    return {{"slice_id", 223},
+            {"slice_type", 32},
+            {"name", "The hero's skills"},
+            {"numSteps", 1},
+            {"trigger", {{"rml", "hero_equipment_V3.rml"}, {"lua", "not tutorialCompleted(32)"}}},
+            {"steps", Value::list({atSkills})}};
+}
+
+/// Back in the city after the masons' gift, the stronghold flickers until the player taps it; the tap starts the
+/// lesson, whose box then waits on the stronghold as it pulses, and the next tap opens the stronghold and ends the
+/// lesson.
+Value strongholdLesson() {
+    Value atStronghold = step(4201, 1, "FTE_box.rml", "tutorial_stronghold_title", "tutorial_stronghold_text",
+                              "SliceScript", "waitForBuildingClickByUID[\"building_u_stronghold\"]");
+    atStronghold.set("popup_pos", "8,62");
+    atStronghold.set("arrow_pos", "top,14");
+    atStronghold.set("arrow_dimm", "10,0");
+    return {{"slice_id", 224},
+            {"slice_type", 33},
+            {"name", "The stronghold"},
+            {"numSteps", 1},
+            {"trigger", {{"lua", "scene == 'City' and tutorialSliceCompleted(222) and not tutorialCompleted(33)"}}},
+            {"highlight", {{"BuildingUID", "building_u_stronghold"}}},
+            {"steps", Value::list({atStronghold})}};
+}
+
 /// The slices that start from what the player does, after the first-time part.
 Value contextualSlices(Call& call) {
     Value idleSteps = Value::list(
@@ -654,6 +694,8 @@ Value contextualSlices(Call& call) {
         lockedPlotLesson(),
         alliesHelpLesson(),
         cavesLesson(),
+        heroSkillsLesson(),
+        strongholdLesson(),
     });
     if (const std::optional<WorldLayout::Place> home = WorldLayout::cityPlace(call))
         slices.push(homeOnTheMap(*home));

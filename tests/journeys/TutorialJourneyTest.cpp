@@ -31,6 +31,9 @@
 #include "game/modes/caves/scene/PrizeCaveSceneBase.h"
 #include "game/modes/caves/scene/PrizeCaveSceneFactory.h"
 #include "game/modes/dungeon/scene/DungeonScene.h"
+#include "game/progression/nodepage/NodeProgressionSceneController.h"
+#include "game/skills/hero/HeroSkillHeader.h"
+#include "game/skills/hero/HeroSkillScene.h"
 #include "game/store/PromotionController.h"
 #include "game/tutorial/NarrativeEpisode.h"
 #include "game/tutorial/TutorialGetElementHelper.h"
@@ -43,6 +46,8 @@
 #include "game/world/PublicWorldController.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
+#include "game/world/model/WorldMapLocation.h"
+#include "game/world/model/WorldMapObjects.h"
 #include "platform/app/NotificationNames.h"
 #include "platform/app/ServerTime.h"
 #include "platform/app/SystemTime.h"
@@ -1029,6 +1034,42 @@ TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinueAndLeadsB
     journey.client.advance(1);
     journey.screen.shoot("tutorial_home_on_the_map");
     tapTile(journey.client, *homeAgain);
+
+    // The camera then goes on to the wolf nearest to the city, and the lesson waits for the player's tap on it.
+    ASSERT_TRUE(stepShows(2902)) << "no step on a wolf over " << strings::join(journey.screen.documents(), ", ");
+    EXPECT_FALSE(TutorialManager::getInstance().isSliceCompletedByType(20));
+    EXPECT_EQ(journey.screen.text("header"), "Beasts of the realm");
+    const std::optional<TutorialManager::Target> wolf = TutorialManager::getInstance().target;
+    ASSERT_TRUE(wolf && wolf->isSceneTarget());
+    const std::optional<WorldMapLocation::Id> wolfAt = realMap->findTarget(wolf->key);
+    ASSERT_TRUE(wolfAt) << "no wolf among the tiles around the city";
+    // It is the wolf nearest to the city: no wolf that the map holds stands closer.
+    const LocationParts from{City::current()->map()->province_id, City::current()->map()->chunk_id,
+                             City::current()->map()->tile_id};
+    const double distance = WorldMapLocation::GetDistanceBetweenLocations(WorldMapLocation::PartsFromId(*wolfAt), from);
+    for (const auto& [at, tile] : realMap->getWorldTiles()) {
+        const WorldMapObjects* other = WorldMapObjects::Get(tile->data.object_id());
+        if (other && other->uid() == "wmo_wolf" &&
+            WorldMapTileData::GetTileType(tile->data) == WorldMapTileData::Type::Creature)
+            EXPECT_GE(WorldMapLocation::GetDistanceBetweenLocations(WorldMapLocation::PartsFromId(at), from), distance);
+    }
+    Ref<WorldMapTile> wolfTile;
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        wolfTile = realMap->getWorldTile(*wolfAt);
+        return wolfTile && WorldMapTileData::GetTileType(wolfTile->data) == WorldMapTileData::Type::Creature;
+    })) << "the target is no beast";
+    const WorldMapObjects* beast = WorldMapObjects::Get(wolfTile->data.object_id());
+    ASSERT_TRUE(beast);
+    EXPECT_EQ(beast->uid(), "wmo_wolf");
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        const std::optional<RectF> onScreen = realMap->getTarget2DRect(wolf->key);
+        const SizeF window = ZRGraphics::getDimensions();
+        return onScreen && std::abs(onScreen->left() + onScreen->size.w / 2 - window.w / 2) < window.w / 8 &&
+               std::abs(onScreen->top() + onScreen->size.h / 2 - window.h / 2) < window.h / 8;
+    })) << "the camera did not come to the wolf";
+    journey.client.advance(1);
+    journey.screen.shoot("tutorial_wolf_on_the_map");
+    tapTile(journey.client, *wolfTile);
     ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(20); }));
     ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
 }
@@ -1310,6 +1351,86 @@ TEST(TutorialJourney, TheFirstCraftingPageListsTheBladesIronAndWaitsForThePlayer
     EXPECT_EQ(saved["records"]["building"]["1." + std::to_string(kMasonsPlot)]["level"].integer(), 1);
     EXPECT_FALSE(saved["records"]["building"]["1." + std::to_string(kMasonsPlot)]["ends"].truthy());
     EXPECT_EQ(saved["notes"]["tutorial"]["masons_plot"].integer(), kMasonsPlot);
+
+    // After the masons, the stronghold flickers; its tap starts a lesson and opens nothing, and the box then waits on
+    // the stronghold, which pulses from the tap on.
+    const Ref<CityScene> city = CityScene::GetInstance();
+    const HighestBuilding stronghold = City::current()->getHighestLevelBuildingWithUID("building_u_stronghold");
+    ASSERT_TRUE(stronghold.building);
+    const int strongholdSlot = stronghold.building->slot();
+    const Ref<RenderBuilding> keep = city->getRenderSlotById(strongholdSlot);
+    ASSERT_TRUE(keep);
+    ASSERT_TRUE(journey.client.runUntil([&] { return city->getFlickerColor(strongholdSlot).has_value(); }))
+        << "the stronghold never flickered";
+    city->moveToTarget(strongholdSlot, 0);
+    journey.client.advance(1);
+    journey.screen.shoot("tutorial_stronghold_flicker");
+    tapSlot(journey.client, strongholdSlot);
+    ASSERT_TRUE(stepShows(4201)) << "the stronghold's tap started no lesson over "
+                                 << strings::join(journey.screen.documents(), ", ");
+    EXPECT_EQ(TutorialManager::getInstance().currentSlice->slice_id(), 224);
+    EXPECT_EQ(journey.screen.text("header"), "Your stronghold");
+    EXPECT_FALSE(journey.screen.isOpen("build_stronghold_upgrade.rml")) << "the lesson's tap opened the stronghold";
+    EXPECT_FALSE(city->getFlickerColor(strongholdSlot)) << "the flicker stayed under the pulse";
+    ASSERT_TRUE(journey.client.runUntil([&] { return city->focusSlot == strongholdSlot; }));
+    // The pulse outlasts the tap's flash.
+    journey.client.advance(2);
+    EXPECT_EQ(city->targetBuilding, keep) << "the pulse is not on the stronghold";
+    journey.screen.shoot("tutorial_stronghold_pulse");
+    // A tap on another building leaves the pulse where it is, and opens nothing.
+    tapSlot(journey.client, kMasonsPlot);
+    journey.client.advance(1);
+    EXPECT_EQ(city->targetBuilding, keep) << "a tap elsewhere took the pulse";
+    EXPECT_EQ(TutorialManager::getInstance().currentStep->step_id(), 4201);
+    EXPECT_FALSE(journey.screen.isOpen("build_farm_upgrade.rml"));
+    // The stronghold's own tap ends the pulse, opens the stronghold, and the lesson is over.
+    tapSlot(journey.client, strongholdSlot);
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(33); }))
+        << "the tap on the stronghold never reached the lesson";
+    ASSERT_TRUE(opened(journey, "build_stronghold_upgrade.rml")) << strings::join(journey.screen.documents(), ", ");
+    EXPECT_TRUE(journey.client.runUntil([&] { return !city->targetBuilding; })) << "the pulse outlived the lesson";
+}
+
+/// The first time the hero's page opens, a box waits on the way to the hero's skills, which the hero may learn from;
+/// its tap opens them and ends the lesson, which does not come again.
+TEST(TutorialJourney, TheFirstHeroPagePointsAtTheSkillsThatTheHeroMayLearn) {
+    Journey journey;
+    journey.sandbox.firstTimeTutorial(true);
+    ASSERT_TRUE(journey.reachGame());
+    skipTheTour(journey);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    ASSERT_TRUE(journey.client.settle());
+    ASSERT_TRUE(journey.client.runUntil([] { return bool(RmlSliceHandler::GetInstance().findSliceBySliceId(223)); }));
+    const auto press = [&](std::string_view id) {
+        ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered(id); })) << id << " never showed";
+        journey.screen.tap(id);
+    };
+    press("nav_more");
+    press("more_hero");
+    ASSERT_TRUE(opened(journey, "hero_equipment_V3.rml"));
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        const Ref<TutorialStep> step = TutorialManager::getInstance().currentStep;
+        const Ref<rml::Element> watched = TutorialManager::getInstance().watchedElement();
+        return step && step->step_id() == 4101 && watched && watched->GetId() == "hero_skills_btn" &&
+               journey.screen.isVisible("highlight_overlay");
+    })) << "no lesson on the hero's page over "
+        << strings::join(journey.screen.documents(), ", ");
+    EXPECT_EQ(TutorialManager::getInstance().currentSlice->slice_id(), 223);
+    EXPECT_EQ(journey.screen.text("header"), "Your hero's skills");
+    journey.client.advance(1);
+    journey.screen.shoot("tutorial_hero_skills");
+    journey.screen.tap("highlight_overlay");
+    ASSERT_TRUE(journey.client.runUntil([] {
+        const Ref<HeroSkillSceneController> scene = HeroSkillHeader::page_controller();
+        return scene && scene->getState() == NodeProgressionSceneController::STATE::OPENED;
+    })) << "the tap opened no skills over "
+        << strings::join(journey.screen.documents(), ", ");
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(32); }));
+    ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
+    ASSERT_TRUE(journey.client.settle());
+    const std::vector<std::string> reports = keptReports(journey, User::current()->id());
+    EXPECT_NE(std::find(reports.begin(), reports.end(), "completed_slice"), reports.end())
+        << strings::join(reports, ", ");
 }
 
 TEST(TutorialJourney, TheHeadStartLessonOfAnEndedRunIsRefusedQuietlyAndDoesNotComeBack) {
@@ -1456,6 +1577,7 @@ TEST(TutorialJourney, TheFirstBarracksPageSlidesToHalfTrainsThatManyAndOffersSpe
     EXPECT_LE(pointer.top() + pointer.size.h, track.top() + track.size.h);
     EXPECT_GT(pointer.left() + pointer.size.w, track.left());
     EXPECT_LT(pointer.left(), track.left() + track.size.w);
+    // The box on the button comes only while the barracks can train a swordsman, which the step asks for.
     ASSERT_TRUE(stepShows(2602)) << "the slider's step never ended";
     const double most = Value(slider->GetAttribute("max")).number();
     ASSERT_GE(most, 2);

@@ -1620,6 +1620,75 @@ TEST(TutorialJourney, TheFirstBarracksPageSlidesToHalfTrainsThatManyAndOffersSpe
     EXPECT_EQ(trained, half);
 }
 
+/// A city without the food that a swordsman costs has the barracks' lesson end at the step that would lead to Train:
+/// the advisor tells that something went wrong, and nothing is trained.
+TEST(TutorialJourney, TheBarracksLessonEndsBeforeTrainWhenTheCityCannotPayForASwordsman) {
+    constexpr int kPlot = 11;
+    Journey journey;
+    journey.sandbox.firstTimeTutorial(true);
+    ASSERT_TRUE(journey.reachGame());
+    skipTheTour(journey);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    const std::int64_t userId = User::current()->id();
+
+    // The player builds a barracks outright, and the city's food then runs out.
+    const Ref<CityScene> city = CityScene::GetInstance();
+    city->moveToTarget(kPlot, 0.5);
+    journey.client.advance(1);
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        if (journey.screen.isVisible("building_c_urban_barracks"))
+            return true;
+        if (SceneManager::GetInstance().getActiveSceneName() == "City")
+            tapSlot(journey.client, kPlot);
+        journey.client.advance(0.5);
+        return false;
+    })) << strings::join(journey.screen.documents(), ", ");
+    journey.screen.tap("building_c_urban_barracks");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("instant_btn"); }));
+    journey.screen.tap("instant_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        const Ref<SyncedBuilding> built = City::current()->getBuildingAtSlot(kPlot);
+        return built && built->getLevel() == 1 && !built->isInProgress();
+    }));
+    journey.sandbox.setRecords(userId, {{"CityResource", {{"1.1", {{"amount", 0}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return City::current()->getResourceByUID("cur_food") < 50; }));
+
+    // The page's lesson starts: the gift of swordsmen and the slider, and then the advisor's word in place of the box
+    // on Train.
+    const auto current = [] {
+        const Ref<TutorialSlice> slice = TutorialManager::getInstance().currentSlice;
+        return slice ? slice->slice_id().value_or(0) : 0;
+    };
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        if (current() == 208)
+            return true;
+        if (journey.screen.isUncovered("nav_scene") && !TutorialManager::getInstance().isActive()) {
+            city->moveBuildingIntoScreen(*City::current()->getBuildingAtSlot(kPlot));
+            journey.client.frame();
+            tapSlot(journey.client, kPlot);
+        }
+        journey.client.advance(0.5);
+        return false;
+    })) << "no lesson on the barracks' page over "
+        << strings::join(journey.screen.documents(), ", ");
+    ASSERT_TRUE(opened(journey, "FTE_welcome.rml"));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("FTE_Welcome_okbutton"); }));
+    journey.screen.tap("FTE_Welcome_okbutton");
+    ASSERT_TRUE(opened(journey, "FTE_ilvara_show.rml"))
+        << "the lesson went on over " << strings::join(journey.screen.documents(), ", ");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("FTE_Welcome_okbutton"); }));
+    EXPECT_NE(journey.screen.text("info").find("Requirements for step not satisfied"), std::string::npos)
+        << journey.screen.text("info");
+    EXPECT_NE(journey.screen.text("info").find("step_id: 2602"), std::string::npos) << journey.screen.text("info");
+    EXPECT_FALSE(TutorialManager::getInstance().isActive());
+    EXPECT_TRUE(TutorialManager::getInstance().isSliceCompletedByType(17)) << "the lesson is behind the player";
+    journey.screen.shoot("tutorial_train_out_of_reach");
+    journey.screen.tap("FTE_Welcome_okbutton");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("FTE_ilvara_show.rml"); }));
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "city/train_units"), 0) << "the lesson trained troops";
+}
+
 TEST(TutorialJourney, TheFirstItemsPageBringsAGiftAndTheWayBackAndTheCityThenPointsAtTheEvents) {
     Journey journey;
     journey.sandbox.firstTimeTutorial(true);

@@ -54,6 +54,10 @@ TEST(FishingJourney, BaitFillsTheLevelUntilTheServerAsksForTheNextLevelsPrice) {
     screen.shoot("journey_fishing_deep_sea_needs");
     EXPECT_FALSE(screen.isVisible("fishing_unlock_btn"));
     screen.shoot("journey_fishing_hut");
+    // The festival pier costs nothing, and a new player has its first half hour there.
+    EXPECT_NE(screen.text("fishing_place_fl_festival_pier").find(localize("fishing_location_open_for", {{"time", ""}})),
+              std::string::npos)
+        << screen.text("fishing_place_fl_festival_pier");
 
     const auto useBait = [&](double experience) {
         screen.tap("fishing_use_xp_btn");
@@ -102,6 +106,30 @@ TEST(FishingJourney, BaitFillsTheLevelUntilTheServerAsksForTheNextLevelsPrice) {
     EXPECT_GE(journey.sandbox.savedPlayer(user)["records"]["fishing_location_state"]["2"]["unlock_timestamp"].number(),
               reopened)
         << "the server opened the lake anew";
+
+    // The pier's half hour is over as well; it opens again for nothing, for another half hour.
+    const auto pierOpen = [] {
+        const Ref<FishingLocationState> pier = FishingLocationState::Get(4);
+        return pier && pier->isLocationAvailable();
+    };
+    EXPECT_FALSE(pierOpen());
+    ASSERT_TRUE(client.runUntil([&] { return screen.find("fishing_open_4") && screen.isVisible("fishing_open_4"); }));
+    EXPECT_EQ(screen.text("fishing_open_4"), localize("fishing_location_open_free"));
+    screen.find("fishing_open_4")->ScrollIntoView();
+    client.frames(3);
+    screen.shoot("journey_fishing_pier_closed");
+    const double gold = User::current()->favor();
+    screen.tap("fishing_open_4");
+    ASSERT_TRUE(client.runUntil(pierOpen));
+    ASSERT_TRUE(client.runUntil([&] { return !screen.find("fishing_open_4"); })) << "the row shows the pier open";
+    EXPECT_NE(screen.text("fishing_place_fl_festival_pier").find(localize("fishing_location_open_for", {{"time", ""}})),
+              std::string::npos)
+        << screen.text("fishing_place_fl_festival_pier");
+    EXPECT_EQ(User::current()->favor(), gold) << "the pier is free";
+    EXPECT_EQ(journey.sandbox.savedPlayer(user)["records"]["fishing_location_state"]["4"]["duration"], 1800);
+    // And that half hour runs out by itself.
+    journey.sandbox.advanceClock(1801);
+    ASSERT_TRUE(client.runUntil([&] { return !pierOpen(); }));
 }
 
 /// The journal of the dig site that the new player's map summoned arrives with the later records and names the site

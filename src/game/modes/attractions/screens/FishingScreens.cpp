@@ -67,7 +67,8 @@ Markup unmetLines(const FishingLocationDef& location) {
     return lines.empty() ? markup("<div>{}</div>", localize("fishing_location_needs")) : lines;
 }
 
-/// What a place shows beside its name: what it still needs, open for good or for a while, or what opening it costs.
+/// What a place shows beside its name: what it still needs, open for good or for a while, or what opening it costs
+/// (nothing, for a free one).
 Markup locationStatus(const FishingLocationDef& location) {
     if (!location.isUnlocked())
         return markup("<div class='bad fishing-needs'>{}</div>", unmetLines(location));
@@ -80,6 +81,10 @@ Markup locationStatus(const FishingLocationDef& location) {
         return markup("<div class='good'>{}</div>", localize("fishing_location_open"));
     }
     const FishingLocationDef::EntryCost cost = location.getEntryCost();
+    // A free place that opens for a while is opened again for nothing.
+    if (!cost.uid)
+        return markup("<div id='fishing_open_{}' class='button compact hbox'><div>{}</div></div>", location.id(),
+                      localize("fishing_location_open_free"));
     return markup("<div id='fishing_open_{}' class='button compact premium hbox'><img class='icon tiny' src='{}'/>"
                   "<div>{}</div></div>",
                   location.id(), location.getEntryCostImage(), comma_format(cost.amount));

@@ -1,6 +1,7 @@
 #include "base/Json.h"
 #include "base/Strings.h"
 #include "framework/core/format/NumberFormatter.h"
+#include "framework/data/Fields.h"
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/data/StaticData.h"
 #include "framework/data/User.h"
@@ -30,6 +31,7 @@
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
 #include "game/world/commands/WorldRadialMenu.h"
+#include "game/world/provinces/Province.h"
 #include "game/world/provinces/teleport/TeleportMenuRenderer.h"
 #include "platform/app/NotificationNames.h"
 #include "platform/app/ServerTime.h"
@@ -931,6 +933,45 @@ TEST(EventJourney, ABattleRaisesThePlayersPointsAndPlaceInASoloEvent) {
         << journey.screen.text("rewards");
     shoot("event_rewards_report");
     leaveTheEventPages(journey);
+
+    // Without the beginner's teleport, a tile of the rival team's kingdom is the kingdom event's crossing while the
+    // event runs, and the map's menu offers the player's own teleport for it. The player thinks better of it, and
+    // keeps the beginner's teleport for the crossing below.
+    const std::int64_t player = Empire::current()->user_id();
+    const double beginners = EmpireInventory::CountItem("pi_new_epic_teleport");
+    ASSERT_GT(beginners, 0);
+    journey.sandbox.setRecords(player, {{"EmpireInventory", {{"3403", {{"item_count", 0}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return EmpireInventory::CountItem("pi_new_epic_teleport") == 0; }));
+    ASSERT_GT(EmpireInventory::CountItem("pi_advanced_teleport"), 0);
+    {
+        const TileLocation across = freeLandInTheRivalKingdom(journey);
+        ASSERT_EQ(across.province_id, 2);
+        const Fields destination(
+            {{"province_id", across.province_id}, {"chunk_id", across.chunk_id}, {"id", across.tile_id}});
+        EXPECT_EQ(Province::GetTeleportChoice(City::current()->province_id(), destination).choice,
+                  Province::kInvadeTeleportChoice)
+            << "the event's crossing";
+        ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("v_world_tile_popup.rml"); }));
+        journey.screen.tap("teleport_btn");
+        const auto cancel = [] {
+            const Ref<WorldScene> world = WorldScene::GetInstance();
+            return WorldRadialMenu::current().as<TeleportMenuRenderer>()
+                       ? world->tileObjectLayer()->findNamedSubNode("btn_cancel_radial_Image1")
+                       : nullptr;
+        };
+        ASSERT_TRUE(journey.client.runUntil([&] { return bool(cancel()); }))
+            << "the menu opens with no refusal: " << strings::join(journey.screen.documents(), ", ");
+        EXPECT_FALSE(journey.screen.isOpen(CommonPopups::kOkPopup));
+        journey.client.advance(0.5);
+        shoot("event_crossing_by_item");
+        input::Input::GetInstance().tap(
+            ZRGraphics::windowToDevice(cancel()->getScreenPosition(*WorldScene::GetInstance()->getCamera())));
+        ASSERT_TRUE(journey.client.runUntil([] { return !WorldRadialMenu::IsMenuOpen(); }));
+        EXPECT_NE(City::current()->map(), across) << "the city stays at home";
+    }
+    journey.sandbox.setRecords(player, {{"EmpireInventory", {{"3403", {{"item_count", beginners}}}}}});
+    ASSERT_TRUE(
+        journey.client.runUntil([&] { return EmpireInventory::CountItem("pi_new_epic_teleport") == beginners; }));
 
     // While the kingdom's event runs, a city that a teleport takes into the other team's kingdom is there on a
     // warrant: when the run ends the city is sent home, and a notice tells the player why. The player holds no

@@ -67,6 +67,34 @@ Value levelRow(const Value& ability, int level) {
     return levels.at(static_cast<std::size_t>(std::clamp<int>(level, 1, static_cast<int>(levels.size())) - 1));
 }
 
+/// One of a side's figures by the name that the sheets give it; 0 for a name the fight does not keep.
+double statOf(const Side& side, const std::string& stat) {
+    if (stat == "max_hp")
+        return side.maxHp;
+    if (stat == "hp")
+        return side.hp;
+    if (stat == "max_mp")
+        return side.maxMp;
+    if (stat == "mp")
+        return side.mp;
+    if (stat == "attack_damage")
+        return side.attack;
+    if (stat == "defense")
+        return side.defense;
+    return 0;
+}
+
+/// What one behaviour that wounds takes off the target before resistance: a damage ability's amount, strengthened by
+/// the player's bonus to ability damage for the hero; or a share (`percent`, a fraction) of one of the target's
+/// figures (`stat`), which no bonus changes.
+double woundOf(const Call& call, const std::string& behaviour, const Value& info, const Side& source,
+               const Side& target) {
+    if (behaviour == "edbPercentStatDamage")
+        return std::round(info["percent"].number() * statOf(target, info["stat"].text("max_hp")));
+    const double bonus = source.name == "hero" ? bonusValue(call, "ed_ability_dmg") : 0;
+    return info["damage_amount"].number() + bonus;
+}
+
 /// One message for each behaviour of the ability, in the order of its list.
 Value behaviourMessages(const Call& call, const Value& level, Side& source, Side& target, int round, Value& modifiers) {
     Value messages = Value::list();
@@ -74,9 +102,7 @@ Value behaviourMessages(const Call& call, const Value& level, Side& source, Side
         // Each behaviour's figures stand under its name.
         const Value info = level["behavior_info"][Key(behaviour)];
         if (behaviour == "edbDamage" || behaviour == "edbPercentStatDamage") {
-            // The player's bonus to ability damage strengthens the hero's abilities, never a monster's.
-            const double bonus = source.name == "hero" ? bonusValue(call, "ed_ability_dmg") : 0;
-            const double amount = info["damage_amount"].number() + bonus;
+            const double amount = woundOf(call, behaviour, info, source, target);
             messages.push(
                 {{"target", target.name}, {"target_damage", damage(target, resisted(target, source.element, amount))}});
         } else if (behaviour == "edbHeal") {
@@ -204,8 +230,26 @@ Value monsterAction(const Call& call, const Value& type, Round& round, Dice& dic
     return {{"abilityIndex", 0}, {"behavior_messages", Value::list({autoAttack(round.monster, round.hero, dice)})}};
 }
 
+/// Whether the hero's pack holds every item that an ability costs (item uid to count).
+bool holdsItems(const Call& call, const Value& costs) {
+    for (const auto& [uid, count] : costs.fields()) {
+        const Value item = call.findRow("FavorItem", "uid", uid);
+        if (!item || call.player.record(kConsumableClass, item["id"].text())["count"].number() < count.number())
+            return false;
+    }
+    return true;
+}
+
+void spendItems(Call& call, const Value& costs) {
+    for (const auto& [uid, count] : costs.fields()) {
+        const std::string key = call.row("FavorItem", "uid", uid)["id"].text();
+        const double held = call.player.record(kConsumableClass, key)["count"].number();
+        call.player.set(kConsumableClass, key, {{"count", std::max(held - count.number(), 0.0)}});
+    }
+}
+
 /// The abilities the player queued, in the order asked: each slot once, never the auto attack's or the capture's,
-/// and only when it is off its cooldown, the hero has its mana and the monster still stands.
+/// and only when it is off its cooldown, the hero has its mana and the items it costs, and the monster still stands.
 Value useQueuedAbilities(Call& call, const Value& hero, int captureSlot, Round& round) {
     Value actions = Value::list();
     const Value abilityIds = hero["ability_ids"];
@@ -225,9 +269,10 @@ Value useQueuedAbilities(Call& call, const Value& hero, int captureSlot, Round& 
         if (!ability || (stamp.isPresent() && round.number - stamp.integer() <= level["cooldown"].integer()))
             continue;
         const double cost = std::round(level["mp_cost"].number() * reduction);
-        if (cost > round.hero.mp || round.monster.hp <= 0)
+        if (cost > round.hero.mp || round.monster.hp <= 0 || !holdsItems(call, level["item_cost"]))
             continue;
         round.hero.mp -= cost;
+        spendItems(call, level["item_cost"]);
         used.push_back(*slot);
         round.stamps.set(Key(std::to_string(*slot)), round.number);
         actions.push({{"abilityIndex", *slot},

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace veldrane::sandbox {
 namespace dungeon {
@@ -380,12 +381,14 @@ Value enter(Call& call) {
                      {"ability_ids", heroAbilityIds(call, selected)},
                      {"ability_timestamps", Value::map()}});
     setPool(call, moves);
-    // The run begins with a few of each potion, or with those that the hero brings from a treasure.
-    for (const char* potion : {"pi_ed_repair_kit", "pi_ed_mana_potion"}) {
-        if (const Value item = call.findRow("FavorItem", "uid", potion)) {
+    // The run begins with a few of each potion and a fire flask, or with those that the hero brings from a treasure.
+    const std::pair<const char*, double> startingPack[] = {{"pi_ed_repair_kit", constant(call, "START_POTIONS", 2)},
+                                                           {"pi_ed_mana_potion", constant(call, "START_POTIONS", 2)},
+                                                           {"pi_ed_fire_flask", constant(call, "START_FLASKS", 1)}};
+    for (const auto& [uid, count] : startingPack) {
+        if (const Value item = call.findRow("FavorItem", "uid", uid)) {
             const double held = call.player.record(kConsumableClass, item["id"].text())["count"].number();
-            call.player.set(kConsumableClass, item["id"].text(),
-                            {{"count", std::max(held, constant(call, "START_POTIONS", 2))}});
+            call.player.set(kConsumableClass, item["id"].text(), {{"count", std::max(held, count)}});
         }
     }
     dungeon::startFloor(call, startFloor);

@@ -31,8 +31,8 @@ protected:
     }
 
     /// Takes the hero, strong enough to win, into the boss's room of the last floor.
-    void standBeforeTheBoss() {
-        ASSERT_TRUE(call("enter_dungeon_v2", {{"selected_abilities", ""},
+    void standBeforeTheBoss(const std::string& abilities = "") {
+        ASSERT_TRUE(call("enter_dungeon_v2", {{"selected_abilities", abilities},
                                               {"start_floor", 1},
                                               {"dungeon_uid", "ed_city_crypt"}})["data"]["dungeon_id"]
                         .isPresent());
@@ -149,6 +149,48 @@ TEST_F(DungeonRules, TheChestThatTheBossDropsStaysInItsRoomUntilItIsOpened) {
     EXPECT_FALSE(opened["error"].isPresent()) << opened["error"].text();
     EXPECT_FALSE(opened["data"]["drop"].text().empty());
     EXPECT_FALSE(room()["data"]["chest"].isPresent()) << "and is gone once opened";
+}
+
+/// The fire flask burns a share of the monster's health and is paid with a flask from the pack; with none left, the
+/// kingdom passes it over.
+TEST_F(DungeonRules, AFireFlaskBurnsAShareOfTheMonsterAndSpendsItsFlask) {
+    server->change(1, [](Call& run) { run.player.set("research", "1105", {{"level", 1}}); });
+    standBeforeTheBoss("7");
+    const Value ids = hero()["ability_ids"];
+    ASSERT_EQ(ids.size(), 3u);
+    EXPECT_EQ(ids.at(1), 7) << "the auto attack, the flask, the capture";
+    const auto flasks = [&] { return server->savedPlayer(1)["records"][dungeon::kConsumableClass]["3710"]["count"]; };
+    ASSERT_EQ(flasks(), 1) << "the run's pack holds one flask";
+    // A hero who strikes for next to nothing, so that the lich's health shows the flask's share.
+    server->change(1, [](Call& run) {
+        run.player.set(dungeon::kHeroClass, dungeon::kOnlyKey,
+                       {{"stats", Value{{"max_hp", 5000}, {"max_mp", 50}, {"attack_damage", 0}, {"defense", 50}}}});
+    });
+    ASSERT_EQ(room()["data"]["monster"]["monster_type_uid"], "edm_lich");
+    ASSERT_TRUE(call("start_combat")["data"].isPresent());
+    const auto lichBurns = [](const Value& round) {
+        int burns = 0;
+        for (const Value& action : round["round"].at(0).at(0)["actions"].items())
+            burns += action["abilityIndex"] == 1;
+        return burns;
+    };
+    const auto lichHp = [](const Value& round) { return round["combatants"]["monster"]["hp"].number(); };
+
+    Value round = call("queue_abilities",
+                       {{"ability_indices", "1"}, {"combat_id", hero()["combat_id"]}, {"round_number", 1}})["data"];
+    ASSERT_EQ(lichBurns(round), 1);
+    const Value burn = round["round"].at(0).at(0)["actions"].at(0)["behavior_messages"].at(0);
+    EXPECT_EQ(burn["target"], "monster");
+    EXPECT_EQ(burn["target_damage"]["deltaHp"], -40) << "a fifth of the lich's 200";
+    EXPECT_LE(lichHp(round), 160);
+    EXPECT_EQ(flasks(), 0);
+
+    const double before = lichHp(round);
+    round = call("queue_abilities",
+                 {{"ability_indices", "1"}, {"combat_id", hero()["combat_id"]}, {"round_number", 2}})["data"];
+    EXPECT_EQ(lichBurns(round), 0) << "no flask, no throw";
+    EXPECT_GE(lichHp(round), before - 1) << "only the hero's blow lands";
+    EXPECT_EQ(flasks(), 0);
 }
 
 } // namespace

@@ -64,8 +64,9 @@ TEST_F(DungeonAbilityTypeTest, TrainingResearchesAreRecognisedByTheirPrefixAndAn
     for (const Research* research : DungeonAbilityType::GetAllResearches())
         uids.push_back(research->uid());
     std::sort(uids.begin(), uids.end());
-    EXPECT_EQ(uids, (std::vector<std::string>{"research_edr_eda_fire_bolt", "research_edr_eda_frost_ward",
-                                              "research_edr_eda_mend", "research_edr_eda_sunder"}))
+    EXPECT_EQ(uids, (std::vector<std::string>{"research_edr_eda_fire_bolt", "research_edr_eda_fire_flask",
+                                              "research_edr_eda_frost_ward", "research_edr_eda_mend",
+                                              "research_edr_eda_sunder"}))
         << "the reserved abilities have no training";
 }
 

@@ -12,9 +12,11 @@
 #include "game/modes/dungeon/combat/ExplorerCombat.h"
 #include "game/modes/dungeon/combat/ExplorerCombatant.h"
 #include "game/modes/dungeon/combat/ExplorerHero.h"
+#include "game/modes/dungeon/combat/ExplorerMonster.h"
 #include "game/modes/dungeon/model/DungeonBoosts.h"
 #include "game/modes/dungeon/model/DungeonHero.h"
 #include "game/modes/dungeon/model/DungeonInventory.h"
+#include "game/modes/dungeon/model/DungeonMonsterType.h"
 #include "game/modes/dungeon/model/DungeonPartyFloorInfo.h"
 #include "game/modes/dungeon/model/DungeonPetMonster.h"
 #include "game/modes/dungeon/model/EmpireExplorerDungeon.h"
@@ -29,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <set>
 
@@ -580,6 +583,64 @@ TEST_F(DungeonSceneJourney, ARunMovesFightsOpensAChestUnderTheLockAndDescends) {
     ASSERT_TRUE(waitForRoom());
 }
 
+/// The answer to the use of a boost found in a chest is lost on the way: the notice sends the player out of the run,
+/// with the lock let go. The kingdom did use the boost, and back in the run it runs beside the hero.
+TEST_F(DungeonSceneJourney, ABoostWhoseAnswerIsLostSendsThePlayerOutAndRunsOnceBackIn) {
+    enter();
+    // The floor depth first, fights and all, as far as its first chest.
+    std::set<std::pair<int, int>> seen;
+    std::vector<int> path;
+    for (int step = 0; step < 80 && !scene()->isChestShown(); ++step) {
+        const PointI here(DungeonHero::getRoomX(), DungeonHero::getRoomY());
+        seen.insert({here.x, here.y});
+        int next = MOVING_STAT_STOP;
+        for (int direction = 1; direction <= 4 && next == MOVING_STAT_STOP; ++direction) {
+            if (!scene()->roomInfo().rooms[Key(std::to_string(direction))].isPresent())
+                continue;
+            const PointI to(here.x + (direction == MOVING_STAT_EAST) - (direction == MOVING_STAT_WEST),
+                            here.y + (direction == MOVING_STAT_SOUTH) - (direction == MOVING_STAT_NORTH));
+            if (!seen.contains({to.x, to.y}))
+                next = direction;
+        }
+        if (next == MOVING_STAT_STOP) {
+            ASSERT_FALSE(path.empty()) << "the floor has a chest somewhere";
+            next = DungeonScene::GetOppositeDirection(path.back());
+            path.pop_back();
+        } else {
+            path.push_back(next);
+        }
+        if (journey.screen.isOpen("nextfloor_popup.rml"))
+            journey.screen.tap("stay_button");
+        ASSERT_TRUE(moveByTouch(next, false));
+        ASSERT_TRUE(waitForRoom(120)) << "step " << step;
+    }
+    ASSERT_TRUE(scene()->isChestShown());
+    const DungeonRunState::Rect& chest = DungeonScene::Run().chestRect;
+    touchAt(PointF(static_cast<float>(chest.x + chest.width / 2), static_cast<float>(chest.y + chest.height / 2)));
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_item_found_popup.rml"); }, kPatience));
+    ASSERT_TRUE(journey.screen.isVisible("use_button")) << "the first floor's chest holds a boost";
+    const std::string found = journey.screen.text("item_name");
+
+    journey.sandbox.fail({.match = "dungeon/open_chest", .mode = SandboxFault::Mode::Drop, .count = 1});
+    journey.screen.tap("use_button");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_force_leave_popup.rml"); }, kPatience))
+        << testing::PrintToString(journey.screen.documents());
+    EXPECT_FALSE(DungeonScene::Run().request_lock) << "the lock goes with the failure";
+    EXPECT_FALSE(journey.screen.isOpen("dungeon_item_found_popup.rml"));
+    client.frames(3);
+    shoot("dungeon_boost_lost");
+    journey.screen.tap("reenter_button");
+    ASSERT_TRUE(client.runUntil([] { return scene() && scene()->isLoadedFully(); }, kPatience));
+    ASSERT_TRUE(waitForRoom());
+    ASSERT_TRUE(
+        client.runUntil([] { return DungeonBoosts::current() && DungeonBoosts::current()->getLastBoost(); }, kPatience))
+        << "the kingdom ran the boost whose answer was lost";
+    EXPECT_EQ(localize(FavorItem::GetByUID(DungeonBoosts::current()->getLastBoost()->item_uid)->getName()), found);
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_buffs_icon.rml"); }, kPatience))
+        << "its icon shows beside the hero";
+    EXPECT_EQ(requestsOf(journey, "dungeon/reenter_dungeon"), 1);
+}
+
 TEST_F(DungeonSceneJourney, FromTheSecondFloorTheWayPointLetsTheRunGoOnDownPastTheBossAndOut) {
     // A silver key opens the crypt at its second floor.
     const std::string key = std::to_string(FavorItem::GetByUID("pi_ed_key_silver")->id());
@@ -906,6 +967,71 @@ TEST_F(DungeonSceneJourney, AWardGuardsTheHeroForItsRoundsAndAMendHealsIt) {
     const double wounded = hero->hp;
     scene()->onAbilityClicked(mend);
     ASSERT_TRUE(client.runUntil([&] { return hero->hp > wounded; }, kPatience)) << "the mend heals the hero";
+}
+
+/// A run begins with a fire flask in the hero's pack. Its ability costs the flask, not mana: the bar shows the flask
+/// and its count, the throw burns a fifth of the monster's health, and with the pack empty the ability can no longer be
+/// used.
+TEST_F(DungeonSceneJourney, AFireFlaskBurnsAFifthOfTheMonsterAndIsSpentFromThePack) {
+    journey.sandbox.setRecords(userId, {{"research", {{"1105", {{"level", 1}, {"starts", false}, {"ends", false}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return EmpireResearch::GetLevel("research_edr_eda_fire_flask") == 1; }));
+    EmpireExplorerDungeon::current()->setSelectedAbilityIds({7});
+    enter();
+    ASSERT_TRUE(client.runUntil([] { return DungeonHero::getConsumableCount("pi_ed_fire_flask") == 1; }, kPatience))
+        << "the run's pack holds a flask";
+    // A hero who strikes for next to nothing and has health to spare, so that the fight outlasts the flask.
+    Value lasting = deepCopy(journey.sandbox.savedPlayer(userId)["records"]["DungeonHero"]["1"]["stats"]);
+    lasting.set("attack_damage", 0);
+    lasting.set("max_hp", 5000);
+    journey.sandbox.setRecords(userId, {{"DungeonHero", {{"1", {{"hp", 4000}, {"stats", lasting}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return DungeonHero::current()->hp() == 4000; }, kPatience));
+    ASSERT_TRUE(walkIntoAFight());
+    const Ref<ExplorerCombat> combat = scene()->getCombat();
+    const Ref<ExplorerCombatant> hero = combat->getHero();
+    const Ref<ExplorerCombatant> monster = combat->getCombatant("monster");
+    ASSERT_TRUE(monster);
+    int slot = 0;
+    for (int each = 1; each <= hero->getNumAbilities(); ++each)
+        if (hero->getAbility(each) && hero->getAbility(each)->uid() == "eda_fire_flask")
+            slot = each;
+    ASSERT_GT(slot, 0) << "the trained flask has its slot";
+    const std::string button = "ability_button" + std::to_string(slot);
+    // The bar names the flask's price: its art, and one.
+    EXPECT_EQ(journey.screen.text("ability_mana" + std::to_string(slot)), "1");
+    const Ref<rml::Element> costIcon = scene()->getAbilityManaIcon(slot);
+    ASSERT_TRUE(costIcon);
+    EXPECT_EQ(costIcon->GetAttribute("src"), "icon_ed_fire_flask.svg");
+    EXPECT_FALSE(costIcon->IsClassSet("hide"));
+    ASSERT_TRUE(client.runUntil([&] { return scene()->canUseAbility(slot); }, kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isUncovered(button); }, kPatience));
+    client.frames(3);
+    shoot("dungeon_fire_flask");
+
+    // The fifth of the monster's health that the flask burns, less what the monster's type withstands of fire.
+    const DungeonMonsterType* type = scene()->monster->type;
+    ASSERT_TRUE(type);
+    const double resisted = type->resistances()["fire"_k].number(0);
+    const double burn = std::round(std::round(0.2 * monster->maxHp()) * (1 - resisted));
+    ASSERT_GT(burn, 0);
+    const double before = monster->hp;
+    journey.screen.tap(button);
+    ASSERT_TRUE(client.runUntil([] { return DungeonHero::getConsumableCount("pi_ed_fire_flask") == 0; }, kPatience))
+        << "the kingdom takes the flask from the pack";
+    ASSERT_TRUE(client.runUntil([&] { return monster->hp <= before - burn || !scene()->isInCombat(); }, kPatience))
+        << "the flask burns " << burn << " of " << before;
+    EXPECT_LE(monster->hp, before - burn);
+    ASSERT_TRUE(scene()->isInCombat()) << "the monster outlasts the flask";
+    // With no flask left, the ability waits in vain: it is not offered, and a tap on it sends nothing.
+    ASSERT_TRUE(client.runUntil([&] { return !combat->isInRound(); }, kPatience));
+    EXPECT_FALSE(scene()->canUseAbility(slot));
+    EXPECT_FALSE(journey.screen.hasClass(button, "ok"));
+    const int rounds = requestsOf(journey, "dungeon/queue_abilities");
+    scene()->onAbilityClicked(slot);
+    EXPECT_FALSE(combat->isQueued(slot)) << "an ability without its item is not queued";
+    ASSERT_TRUE(client.runUntil([&] { return requestsOf(journey, "dungeon/queue_abilities") > rounds; }, kPatience));
+    EXPECT_EQ(DungeonHero::getConsumableCount("pi_ed_fire_flask"), 0);
+    client.frames(3);
+    shoot("dungeon_fire_flask_spent");
 }
 
 TEST_F(DungeonSceneJourney, ReEnteringResumesTheFightWithItsRoundAndCooldowns) {

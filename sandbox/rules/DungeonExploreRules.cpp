@@ -153,6 +153,8 @@ Value updateRoom(Call& call) {
             run(call).set("combat", false);
             call.player.set(kHeroClass, kOnlyKey, {{"combat_id", 0}});
         }
+        // A boost found and not used at once is left behind in its room.
+        run(call).set("found_boost", false);
         setHeroMoves(call, heroMoves(call) - 1);
         call.player.set(kHeroClass, kOnlyKey,
                         {{"accumulated_moves_taken", hero["accumulated_moves_taken"].number() + 1}});

@@ -151,6 +151,32 @@ TEST_F(DungeonRules, TheChestThatTheBossDropsStaysInItsRoomUntilItIsOpened) {
     EXPECT_FALSE(room()["data"]["chest"].isPresent()) << "and is gone once opened";
 }
 
+/// A boost found in a chest is used at once or left behind: once the hero moves on, the kingdom no longer has it.
+TEST_F(DungeonRules, AFoundBoostIsUsedInItsRoomOrLeftBehind) {
+    ASSERT_TRUE(
+        call("enter_dungeon_v2",
+             {{"selected_abilities", ""}, {"start_floor", 1}, {"dungeon_uid", "ed_city_crypt"}})["data"]["dungeon_id"]
+            .isPresent());
+    const auto find = [&] {
+        server->change(1, [](Call& run) { dungeon::run(run).set("found_boost", "pi_ed_boost_attack"); });
+    };
+    find();
+    const Value used = call("open_chest", {{"forced_index", 1}});
+    EXPECT_FALSE(used["error"].isPresent()) << used["error"].text();
+    EXPECT_EQ(used["data"]["drop"], "pi_ed_boost_attack");
+    EXPECT_EQ(call("open_chest", {{"forced_index", 1}})["error"], "dungeon_no_boost") << "a boost is used once";
+
+    find();
+    std::string way;
+    for (const auto& [direction, sides] : room()["data"]["room_info"]["rooms"].fields())
+        way = direction;
+    ASSERT_FALSE(way.empty()) << "the entrance leads somewhere";
+    const Value moved = call(
+        "update_room", {{"direction", std::stoi(way)}, {"room_x", hero()["room_x"]}, {"room_y", hero()["room_y"]}});
+    ASSERT_FALSE(moved["error"].isPresent()) << moved["error"].text();
+    EXPECT_EQ(call("open_chest", {{"forced_index", 1}})["error"], "dungeon_no_boost") << "left behind in its room";
+}
+
 /// The fire flask burns a share of the monster's health and is paid with a flask from the pack; with none left, the
 /// kingdom passes it over.
 TEST_F(DungeonRules, AFireFlaskBurnsAShareOfTheMonsterAndSpendsItsFlask) {

@@ -194,6 +194,42 @@ bool strikes(const std::string& kind, int overlay, const Value& tile) {
     return overlay == static_cast<int>(Overlay::City);
 }
 
+/// The uid of the world-map object on a PvE city's or a creature's tile; empty for every other tile.
+std::string targetUidOf(const Call& call, const Value& tile) {
+    const int overlay = tile["overlay"].integer();
+    if (overlay != static_cast<int>(Overlay::PveCity) && overlay != static_cast<int>(Overlay::Creature))
+        return {};
+    return call.findRow("WorldMapObjects", "id", tile["object_id"])["uid"].text("");
+}
+
+/// Whether one of the missile's attack profiles lets it strike what stands on the tile, as the client judges the aim.
+/// A missile without profiles strikes whatever its kind strikes. Shield breakers read their profiles for the tier.
+bool profilesAllow(const Call& call, const Value& missile, const Value& tile) {
+    if (missile["type_str"] == "shield_attack")
+        return true;
+    const std::string uid = targetUidOf(call, tile);
+    const Value object = uid.empty() ? Value() : call.findRow("WorldMapObjects", "uid", uid);
+    bool profiled = false;
+    for (const auto& [name, listed] : missile["missile_attack_profile"].fields()) {
+        const Value profile = call.findRow("MissileAttackProfile", "uid", name);
+        if (!profile.isPresent())
+            continue;
+        profiled = true;
+        const Value legal = profile["legal_targets"];
+        const bool listedOrOpen = !legal.isTable() || legal.empty() || legal[Key(uid)].isPresent();
+        for (const auto& [type, named] : profile["target_types"].fields()) {
+            if ((type == "user_city" || type == "wonder") && uid.empty())
+                return true;
+            const int pveType = type == "pve_city"      ? static_cast<int>(Overlay::PveCity)
+                                : type == "pve_monster" ? static_cast<int>(Overlay::Creature)
+                                                        : -1;
+            if (pveType >= 0 && object.isPresent() && object["object_type"].integer() == pveType && listedOrOpen)
+                return true;
+        }
+    }
+    return !profiled;
+}
+
 /// The flight in whole seconds, by the same maths as the client's, on the province's staggered grid.
 double flightSeconds(const Place& from, const Place& to, double speed) {
     const MarchMaths::GridPoint a = MarchMaths::GridOf(from.chunk, from.tile, 3, 16, 16);
@@ -250,6 +286,7 @@ Value launch(Call& call) {
     const Value tile = call.kingdom.record("tile", tileKey(target));
     require(tile["user_id"].integer() != call.player.id(), "missile_invalid_target_tile_type");
     require(strikes(missile["type_str"].text(), tile["overlay"].integer(), tile), "missile_invalid_target_tile_type");
+    require(profilesAllow(call, missile, tile), "missile_invalid_target_tile_type");
     if (missile["type_str"] == "creature_attack")
         requireHuntable(call, tile);
     // A missile that breaks shields is never aimed at the player's own alliance.

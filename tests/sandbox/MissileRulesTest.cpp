@@ -171,6 +171,12 @@ TEST_F(MissileRulesTest, AHuntingMissileStrikesOnlyTheCreaturesThatTheCityHasLea
               "marchcontroller_attack_creature_research_required");
     EXPECT_EQ(records(1, "EmpireMissile")["1"]["state"].integer(), 1) << "the missile stays ready in its slot";
 
+    // The hunting profile names the wild beasts: a prowler of the market's week, though a wolf by its kind, is not one.
+    const Place prowler = placeOf(wolf);
+    server->change(1, [&](Call& step) { step.kingdom.set("tile", tileKey(prowler), {{"object_id", 10}}); });
+    EXPECT_EQ(errorOf(call(one, "missile/launch", at(prowler, {{"slot_id", 1}}))), "missile_invalid_target_tile_type");
+    server->change(1, [&](Call& step) { step.kingdom.set("tile", tileKey(prowler), {{"object_id", 1}}); });
+
     const Value sent = call(one, "missile/launch", at(placeOf(wolf), {{"slot_id", 1}}));
     ASSERT_EQ(errorOf(sent), "");
     now = records(1, "army")["1." + dataOf(sent).text()]["dest_time"].number();

@@ -1,5 +1,6 @@
 #include "sandbox/rules/TroopRules.h"
 #include "base/Json.h"
+#include "framework/core/math/MiniEval.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/BuildingRules.h"
@@ -125,10 +126,19 @@ double healCost(const Call& call, const Value& unit, const std::string& uid) {
     return std::max(0.0, applyBonuses(call, unit["heal_costs"][uid].number(), "troop_heal", paramsOf(call, unit, uid)));
 }
 
+/// The sheet's heal time of one unit: a number, or a formula that names the city's bonuses, read as the client reads
+/// it. A formula that cannot be read heals at once, as the client reckons it too.
+double sheetHealTime(const Call& call, const Value& unit) {
+    const Value time = unit["heal_time"];
+    if (time.isNumber())
+        return time.number();
+    return minieval(time.text(), [&](std::string_view uid) { return bonusValue(call, uid); }).value_or(0);
+}
+
 double healTime(const Call& call, const Value& unit) {
     BonusParams params = paramsOf(call, unit);
     params.set("speedup_tier", 1);
-    return std::max(0.0, applyBonuses(call, unit["heal_time"].number(), "troop_time_heal", params));
+    return std::max(0.0, applyBonuses(call, sheetHealTime(call, unit), "troop_time_heal", params));
 }
 
 /// Every state counts but those left out: idle, injured, healing, and in training.

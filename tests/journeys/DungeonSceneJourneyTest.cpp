@@ -480,6 +480,13 @@ TEST_F(DungeonSceneJourney, ARunMovesFightsOpensAChestUnderTheLockAndDescends) {
     journey.screen.tap("inventory_button");
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_inventory_popup.rml"); }, kPatience));
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("discard_button"); }, kPatience));
+    // Below the free slots wait those that buildings (two) and research (one) may still add to the bag, locked.
+    {
+        const std::vector<Ref<rml::Element>> locked = journey.screen.visibleWithClass("locked");
+        ASSERT_EQ(locked.size(), 3u);
+        EXPECT_NE(locked.front()->GetInnerText().find(localize("dungeon_inventory_locked_slot")), std::string::npos);
+        EXPECT_EQ(journey.screen.visibleWithClass("bag_slot").size(), 5u + 3u) << "the five of the base, then those";
+    }
     client.frames(3);
     shoot("dungeon_bag");
     // A throw that the server refuses keeps the key in its slot, with its button.

@@ -315,6 +315,16 @@ TEST(TroopJourney, TroopsTrainAndCancelAgainstTheSandbox) {
     ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("heal_btn"); }));
     screen.tap("heal_btn");
     ASSERT_TRUE(client.runUntil([] { return bool(City::current()->getHealInProgress()); }));
+    // A swordsman's heal time is a formula of the city's bonuses, which the kingdom reads as the hospital did.
+    {
+        const auto healing = [&] {
+            return journey.sandbox.savedPlayer(User::current()->id())["records"]["healing"]["1"];
+        };
+        ASSERT_TRUE(client.runUntil([&] { return healing()["ends"].number() > 0; }));
+        const double each = Unit::Get(kSwordsman)->getHealTime().value_or(0);
+        EXPECT_GT(each, 0);
+        EXPECT_NEAR(healing()["ends"].number() - healing()["starts"].number(), each * 10, 0.01);
+    }
     screen.shoot("troop_healing");
     ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("cancel_healing"); }));
     screen.tap("cancel_healing");

@@ -27,16 +27,16 @@ class TroopRecords : public testing::Test {
 protected:
     TroopRecords() {
         syncPlainPlayer(100);
-        defineSheet("Unit", R"([
+        defineSheet("Unit", R"json([
             {"id": 1, "uid": "spear", "type": 0, "sub_type": "Regular", "tier": 1, "location": "barracks",
              "costs": {"cur_food": 4}, "upkeeps": {"cur_food": 0.34}, "cap_group": "troops", "image": "spear.svg",
-             "name": "unit_swordsman_name", "training_time": 12.5},
+             "name": "unit_swordsman_name", "training_time": 12.5, "heal_time": "6 / (1 + inf_heal_speed)"},
             {"id": 2, "uid": "bow", "type": 1, "sub_type": "Regular", "tier": 3, "location": "ran_barracks",
-             "cap_group": "troops"},
+             "cap_group": "troops", "heal_time": 7},
             {"id": 3, "uid": "pit", "type": 4, "tier": 1, "location": "wall", "name": "trap_spikes_name"},
             {"id": 4, "uid": "guard", "type": 0, "sub_type": "Regular", "tier": 200, "location": "commanders_hall"},
             {"id": 5, "uid": "wolf", "type": 8, "tier": 2, "location": "beast_den", "deployment_group": "beast"},
-            {"id": 6, "uid": "hired", "type": 2, "sub_type": "Regular", "tier": 5, "location": "merc_barracks"}])");
+            {"id": 6, "uid": "hired", "type": 2, "sub_type": "Regular", "tier": 5, "location": "merc_barracks"}])json");
     }
 
     static std::vector<std::string> toastTitles() {
@@ -94,6 +94,15 @@ TEST_F(TroopRecords, CostsAndUpkeepRoundOnceTheCountIsIn) {
                 Unit::Get(2)->getMaxTrainableCountByResource({{"food", 34}}) == 0);
     EXPECT_EQ(TroopCostTarget::ApplyUpkeepBonuses(*City::current(), 0.34, 10, spear, "food"), 3);
     EXPECT_DOUBLE_EQ(spear.getTrainingTime(2), 25);
+}
+
+TEST_F(TroopRecords, AHealTimeIsANumberOrAFormulaOfTheCitysBonuses) {
+    EXPECT_DOUBLE_EQ(Unit::Get(1)->getHealTime().value_or(-1), 6) << "a bonus the city lacks counts 0";
+    EXPECT_DOUBLE_EQ(Unit::Get(2)->getHealTime().value_or(-1), 7);
+    EXPECT_FALSE(Unit::Get(3)->getHealTime()) << "no heal time at all";
+    syncCityBonuses({{"inf_heal_speed", 0.5}});
+    EXPECT_DOUBLE_EQ(Unit::Get(1)->getHealTime().value_or(-1), 4);
+    EXPECT_DOUBLE_EQ(Unit::Get(2)->getHealTime().value_or(-1), 7);
 }
 
 TEST_F(TroopRecords, TrainingThatRunsOutToastsOnceAndShowsItsTroopsAtOnce) {

@@ -177,8 +177,9 @@ TEST_F(DungeonModelsTest, InventorySlotsBoostsPotionsAndPetsHaveTheirDefaults) {
     EXPECT_EQ(DungeonHero::getCombatID(), 0);
     EXPECT_EQ(DungeonHero::getManaPotions(), 0);
     EXPECT_EQ(DungeonInventory::getAvailableSlots(), 5);
-    EXPECT_EQ(DungeonInventory::getLockedSlots(), 0);
-    EXPECT_TRUE(DungeonInventory::isBonusMaxed(DungeonInventory::kBuildingBonusName)) << "no such bonus: maxed";
+    EXPECT_EQ(DungeonInventory::getLockedSlots(), 3) << "the sample lets buildings add two slots, research one";
+    EXPECT_FALSE(DungeonInventory::isBonusMaxed(DungeonInventory::kBuildingBonusName));
+    EXPECT_TRUE(DungeonInventory::isBonusMaxed(DungeonInventory::kDefaultBonusName)) << "no such bonus: maxed";
     syncRecord("DungeonInventory", "1", {{"items", Value::list({1, 2, 3, 4, 5})}});
     EXPECT_TRUE(DungeonInventory::current()->isFull());
 

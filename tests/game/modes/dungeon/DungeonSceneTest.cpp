@@ -401,7 +401,10 @@ TEST_F(DungeonSceneTest, TheBagShowsItsSlotsAndThrowsAnItemAwayAndTheGearButtonO
     ASSERT_TRUE(screen.isOpen("dungeon_inventory_popup.rml"));
     const Ref<rml::Element> rows = screen.find("rows");
     ASSERT_TRUE(rows);
-    EXPECT_EQ(rows->GetNumChildren(), 5) << "two items and three free slots of the five";
+    EXPECT_EQ(rows->GetNumChildren(), 5 + 3) << "two items and three free slots of the five, then the three locked "
+                                                "slots that buildings and research may add";
+    EXPECT_TRUE(rows->GetChild(5)->IsClassSet("locked"));
+    EXPECT_FALSE(rows->GetChild(4)->IsClassSet("locked"));
     EXPECT_NE(rows->GetChild(0)->GetInnerText().find("x2"), std::string::npos);
     EXPECT_EQ(screen.find("slots_text")->GetInnerText(), "2 of 5 slots used");
 

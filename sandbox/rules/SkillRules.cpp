@@ -127,6 +127,10 @@ Value learnHeroSkill(Call& call) {
     const Value hero = call.player.record("hero", std::to_string(heroId));
     require(hero.isPresent(), "herocontroller_hero_not_found");
     const Value skill = call.row("HeroSkill", "id", call.integer("skill_id"));
+    // A skill that the player's feature gates keep closed is not offered, so it is not taught either.
+    const std::string gate = skill["gate_feature"].text("");
+    require(gate.empty() || call.player.record("GameFeatureCohort", "Global")[Key(gate)].truthy(),
+            "hero_skill_error_requirements_not_met");
     const int levels = requestedLevels(call);
     const int current = learnedHeroLevel(call, heroId, skill["id"].integer());
     require(current + levels <= maxLevel(skill), "hero_skill_error_max_level");

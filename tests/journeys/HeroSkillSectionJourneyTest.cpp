@@ -6,6 +6,7 @@
 #include "game/items/catalogue/FavorItem.h"
 #include "game/items/catalogue/use/ItemUse.h"
 #include "game/military/heroes/Hero.h"
+#include "game/military/heroes/skills/SkillGraph.h"
 #include "game/progression/nodepage/NodeGroup.h"
 #include "game/skills/BoundSkills.h"
 #include "game/skills/hero/HeroSkillHeader.h"
@@ -23,6 +24,7 @@ namespace {
 
 constexpr double kPatience = TestClient::kPatience;
 constexpr int kSela = 3;
+constexpr int kBeastLore = 111;
 using STATE = NodeProgressionSceneController::STATE;
 
 /// Sela leads, with the hero tree's sections on.
@@ -178,6 +180,72 @@ TEST(HeroSkillSectionJourney, AHeroWithoutAPageOfHerOwnChoosesASectionOfHerTreeA
         kPatience))
         << strings::join(screen.documents(), ", ");
     EXPECT_FALSE(HeroSkillHeader::page_controller()->node_groups.contains("hskill_vigor")) << "the section's own page";
+}
+
+/// A section whose skills wait for a feature of their own: while the feature is off its section is not listed; once the
+/// kingdom turns it on, the tree that Sela has open takes the new skill in, the list names the section and its page
+/// teaches Beast Lore.
+TEST(HeroSkillSectionJourney, ASectionThatOpensWithItsFeatureJoinsTheOpenTreeAndTeachesItsSkill) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    const std::int64_t user = User::current()->id();
+    ASSERT_NO_FATAL_FAILURE(leadWithSela(journey, user));
+    const auto press = [&](std::string_view id) {
+        ASSERT_TRUE(client.runUntil([&] { return screen.isVisible(id); }, kPatience)) << id << " never showed";
+        screen.tap(id);
+        client.advance(0.5);
+    };
+    const auto openList = [&] {
+        for (int back = 0; back < 6 && SceneManager::GetInstance().getActiveSceneName() != "City"; ++back) {
+            screen.pressBack();
+            client.advance(0.5);
+        }
+        press("nav_more");
+        press("more_hero");
+        press("hero_skills_btn");
+        ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("hero_skill_list.rml"); }, kPatience));
+    };
+
+    ASSERT_NO_FATAL_FAILURE(openList());
+    EXPECT_TRUE(screen.isVisible("Herohero_skill_section_watch"));
+    EXPECT_FALSE(screen.find("Herohero_skill_section_lore")) << "the section waits for its feature";
+    press("Herohero_skill_section_watch");
+    press("hskill_lookout");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("v_hero_skill_purchase_popup.rml"); }, kPatience));
+    ASSERT_TRUE(Hero::current()->skillGraph()->nodes().contains(106));
+    EXPECT_FALSE(Hero::current()->skillGraph()->nodes().contains(kBeastLore));
+    press("close_button");
+
+    journey.sandbox.setRecords(
+        user,
+        {{"GameFeatureCohort",
+          {{"Global", {{"HeroSkillSectionFeature", serverTime() - 1}, {"HeroSkillLoreFeature", serverTime() - 1}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return Hero::current()->skillGraph()->nodes().contains(kBeastLore); }, kPatience))
+        << "the open tree takes in the skill that its feature lets out";
+    EXPECT_EQ(Hero::current()->skillGraph()->nodes().at(kBeastLore).currentLevel, 0);
+
+    ASSERT_NO_FATAL_FAILURE(openList());
+    EXPECT_EQ(screen.text("Herohero_skill_section_lore/section_name"), "Lore");
+    press("Herohero_skill_section_lore");
+    ASSERT_TRUE(client.runUntil(
+        [] {
+            const Ref<HeroSkillSceneController> scene = HeroSkillHeader::page_controller();
+            return scene && scene->getState() == STATE::OPENED && scene->node_groups.contains("hskill_beast_lore");
+        },
+        kPatience));
+    client.advance(1);
+    screen.shoot("hero_skill_section_lore");
+    press("hskill_beast_lore");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("v_hero_skill_purchase_popup.rml"); }, kPatience));
+    press("learn_button");
+    ASSERT_TRUE(client.runUntil(
+        [&] { return journey.sandbox.savedPlayer(user)["records"]["boundheroskill"]["3.111"]["level"].integer() == 1; },
+        kPatience))
+        << "the kingdom teaches a skill whose feature is on";
+    EXPECT_TRUE(client.runUntil([] { return Hero::current()->skillGraph()->nodes().at(kBeastLore).currentLevel == 1; },
+                                kPatience));
 }
 
 /// A tree that only some kinds of hero have shows for Sela, whose kind has it, and is learned with its own points.

@@ -82,6 +82,18 @@ TEST_F(SkillRules, ASkillThatAsksForTroopsWaitsForThemInTheCity) {
     EXPECT_EQ(records("city_unit")["1.2"]["unit_count"], 50) << "the troops are asked for, not spent";
 }
 
+/// Beast Lore opens with its feature: the kingdom does not teach it while the player's gates keep it closed.
+TEST_F(SkillRules, ASkillOfAClosedFeatureIsNotTaughtUntilTheFeatureOpens) {
+    givePoints(5);
+    const Value learn{{"hero_id", "1"}, {"skill_id", "111"}, {"levels", "1"}};
+    EXPECT_EQ(call("hero/learn_skill", learn)["error"], "hero_skill_error_requirements_not_met");
+    EXPECT_FALSE(records("boundheroskill")["1.111"].isPresent());
+    server->change(1,
+                   [](Call& step) { step.player.set("GameFeatureCohort", "Global", {{"HeroSkillLoreFeature", 1}}); });
+    EXPECT_FALSE(call("hero/learn_skill", learn)["error"].isPresent());
+    EXPECT_EQ(records("boundheroskill")["1.111"]["level"], 1);
+}
+
 /// A learned level's benefit is the hero's bonus, and counts among the player's bonuses while the hero is active.
 TEST_F(SkillRules, ALearnedSkillsBenefitIsTheHerosBonusUntilItIsGivenBack) {
     givePoints(5);

@@ -154,7 +154,7 @@ std::vector<Value> HeroGarrison::boosting(const Call& call) {
                 benefit.set(uid, benefit[uid].number() + value.number());
         };
         add(row["levels"].at(static_cast<std::size_t>(level) - 1)["benefits"]);
-        add(call.findRow("HeroLevel", "level", hero["level"].integer(1))["garrison_benefits"]);
+        add(heroLevelRow(call, heroId, hero["level"].integer(1))["garrison_benefits"]);
         sources.push_back({{"benefit", benefit}});
     }
     return sources;

@@ -20,6 +20,22 @@ namespace veldrane::sandbox {
 namespace {
 
 constexpr int kFirstHeroId = 1;
+/// The columns of a level that a kind's own experience table holds in place of the shared table's; a column that its
+/// row lacks is absent, as the client reads them.
+constexpr std::string_view kOwnLevelColumns[] = {"level",
+                                                 "exp",
+                                                 "exp_diff",
+                                                 "skill_count",
+                                                 "monster_skill_count",
+                                                 "ascended_skill_count",
+                                                 "persistent_skill_count",
+                                                 "star_level",
+                                                 "power",
+                                                 "hero_asset_ref_uid",
+                                                 "unlock_costs",
+                                                 "requirements",
+                                                 "garrison_benefits",
+                                                 "hero_additive_bonus"};
 constexpr std::string_view kSlotKeys[] = {"helmet",     "armor",      "feet",      "weapon",
                                           "accessory1", "accessory2", "accessory3"};
 /// The kind of gear that each slot takes.
@@ -56,10 +72,26 @@ int activeHeroId(const Call& call) {
     return activeHeroId(call.player);
 }
 
+Value heroLevelRow(const Call& call, int heroId, int level) {
+    const Value shared = call.findRow("HeroLevel", "level", level);
+    const std::string tableUid = call.findRow("CustomHeroDefinition", "id", heroId)["custom_xp_uid"].text("");
+    const Value table = tableUid.empty() ? Value() : call.findRow("CustomHeroXp", "uid", tableUid);
+    if (!shared.isPresent() || !table.isPresent())
+        return shared;
+    const Value levels = table["levels"];
+    if (level < 1 || !levels.isList() || static_cast<std::size_t>(level) > levels.size())
+        return {};
+    const Value own = levels.at(static_cast<std::size_t>(level - 1));
+    Value merged(shared.table()->copy());
+    for (const std::string_view column : kOwnLevelColumns)
+        merged.set(Key(column), own[Key(column)]);
+    return merged;
+}
+
 namespace {
 
-Value levelRow(const Call& call, int level) {
-    return call.findRow("HeroLevel", "level", level);
+Value levelRow(const Call& call, int heroId, int level) {
+    return heroLevelRow(call, heroId, level);
 }
 
 bool isGated(const Value& row) {
@@ -75,7 +107,7 @@ void settleLevels(Call& call, int heroId) {
     double points = hero["skill_points"].number();
     double monsterPoints = hero["skill_points_monster"].number();
     double carry = hero["carry_over_xp"].number();
-    for (Value next = levelRow(call, level + 1); next.isPresent(); next = levelRow(call, level + 1)) {
+    for (Value next = levelRow(call, heroId, level + 1); next.isPresent(); next = levelRow(call, heroId, level + 1)) {
         const double threshold = next["exp"].number();
         if (experience < threshold)
             break;
@@ -88,7 +120,7 @@ void settleLevels(Call& call, int heroId) {
         points += next["skill_count"].number();
         monsterPoints += next["monster_skill_count"].number();
     }
-    const Value next = levelRow(call, level + 1);
+    const Value next = levelRow(call, heroId, level + 1);
     const double needed = next.isPresent() ? std::max(0.0, next["exp"].number() - experience) : 0;
     call.player.set("hero", keyOf(heroId),
                     {{"level", level},
@@ -106,7 +138,7 @@ Value unlockLevel(Call& call) {
     const Value hero = heroOf(call, heroId);
     require(hero["status"].integer() == 0, "herocontroller_hero_not_available");
     const int level = hero["level"].integer() + 1;
-    const Value next = levelRow(call, level);
+    const Value next = levelRow(call, heroId, level);
     require(isGated(next), "herocontroller_already_max_level");
     require(hero["experience"].number() >= next["exp"].number(), "herocontroller_not_enough_experience");
     for (const auto& [uid, count] : next["unlock_costs"].fields()) {
@@ -230,7 +262,7 @@ Value othersHero(Call& call) {
     packed.set("empire", {{"tag", alliance ? alliance["tag"].text() : std::string()},
                           {"username", Alliances::nameOf(call, owner->id())}});
     packed.set("type", definition["type"].isPresent() ? definition["type"] : Value(0));
-    packed.set("power", levelRow(call, hero["level"].integer(1))["power"].number());
+    packed.set("power", levelRow(call, heroId, hero["level"].integer(1))["power"].number());
     packed.set("status", hero["status"].integer());
     packed.set("equipments", equipments);
     return {{"hero", packed}};
@@ -253,9 +285,9 @@ int heroPortraitId(const Call& call, const Value& definition) {
 /// A new hero of that kind at its first level, with the points of that level, as every hero starts.
 void makeHero(Call& call, int heroId, bool active) {
     const Value definition = call.findRow("CustomHeroDefinition", "id", heroId);
-    const Value first = levelRow(call, 2);
+    const Value first = levelRow(call, heroId, 2);
     // The hero starts with the points of its first level, as it gains those of each level that it reaches later.
-    const double points = levelRow(call, 1)["skill_count"].number();
+    const double points = levelRow(call, heroId, 1)["skill_count"].number();
     call.player.set("hero", keyOf(heroId),
                     {{"id", heroId},
                      {"name", definition["hero_name"]},
@@ -331,7 +363,7 @@ Value cardLevelUp(Call& call) {
     const Value hero = heroOf(call, heroId);
     require(hero["status"].integer() == 0, "herocontroller_hero_not_available");
     const int level = hero["level"].integer() + 1;
-    const Value next = levelRow(call, level);
+    const Value next = levelRow(call, heroId, level);
     require(next.isPresent(), "herocard_max_level");
     require(!isGated(next) || hero["unlocked_levels"][keyOf(level)].truthy(), "herocard_level_locked");
     spendBanner(call, heroId);
@@ -400,8 +432,8 @@ void wearItem(Call& call, int heroId, int equipSlot, int itemSlot) {
 void giveHeroExperience(Call& call, int heroId, double amount) {
     const Value hero = heroOf(call, heroId);
     require(hero["status"].integer() == 0, "herocontroller_hero_not_available");
-    if (isGated(levelRow(call, hero["level"].integer() + 1)) &&
-        hero["experience"].number() >= levelRow(call, hero["level"].integer() + 1)["exp"].number()) {
+    const Value next = levelRow(call, heroId, hero["level"].integer() + 1);
+    if (isGated(next) && hero["experience"].number() >= next["exp"].number()) {
         call.player.set("hero", keyOf(heroId), {{"carry_over_xp", hero["carry_over_xp"].number() + amount}});
         return;
     }
@@ -412,11 +444,11 @@ void giveHeroExperience(Call& call, int heroId, double amount) {
 void raiseHeroTo(Call& call, int heroId, int level) {
     const Value hero = heroOf(call, heroId);
     require(hero["status"].integer() == 0, "herocontroller_hero_not_available");
-    const Value row = levelRow(call, level);
+    const Value row = levelRow(call, heroId, level);
     require(row.isPresent() && level > hero["level"].integer(), "cannot_use_hero_lv_item_invalid_lv");
     Value unlocked = hero["unlocked_levels"].isTable() ? hero["unlocked_levels"] : Value::map();
     for (int gate = hero["level"].integer() + 1; gate <= level; ++gate) {
-        if (isGated(levelRow(call, gate)))
+        if (isGated(levelRow(call, heroId, gate)))
             unlocked.set(Key(keyOf(gate)), true);
     }
     // What waited at a gate that the level passes counts again.

@@ -19,6 +19,9 @@ void captureWithArmy(Call& call, Player& captor, int armyId, Player& owner, int 
 /// Lets every hero that the player's prisons hold go home to its owner; the player hears of each.
 void releaseCaptives(Call& call);
 
+/// The row of that level for the hero's kind: the shared level table's, with the columns that the kind's own experience
+/// table holds laid over it. Absent past the last level of the kind.
+Value heroLevelRow(const Call& call, int heroId, int level);
 /// Adds experience to one of the player's heroes: it rises level by level, stops at a gated level with the rest held
 /// back as carry-over, and stops at the last level.
 void giveHeroExperience(Call& call, int heroId, double amount);

@@ -1,6 +1,7 @@
 #include "sandbox/rules/Power.h"
 
 #include "sandbox/rules/Alliances.h"
+#include "sandbox/rules/HeroRules.h"
 
 #include <algorithm>
 #include <string>
@@ -48,7 +49,8 @@ double researchPower(const Call& call) {
     return power;
 }
 
-/// A dead hero has no power; a captured one keeps its level's. A level past the sheet's last row reads that row.
+/// A dead hero has no power; a captured one keeps its level's, read from its kind's levels. A level past the last row
+/// reads that row.
 double heroesPower(const Call& call) {
     int highest = 0;
     for (const Value& row : call.content.sheet("HeroLevel").items())
@@ -57,8 +59,11 @@ double heroesPower(const Call& call) {
     for (const auto& [key, hero] : call.player.records("hero").fields()) {
         if (hero["status"].integer(0) == kHeroDead)
             continue;
-        const int level = std::clamp(hero["level"].integer(1), 1, std::max(1, highest));
-        power += call.findRow("HeroLevel", "level", level)["power"].number();
+        const int heroId = hero["id"].integer(Value(key).integer());
+        int level = std::clamp(hero["level"].integer(1), 1, std::max(1, highest));
+        while (level > 1 && !heroLevelRow(call, heroId, level).isPresent())
+            --level;
+        power += heroLevelRow(call, heroId, level)["power"].number();
     }
     return power;
 }

@@ -34,6 +34,7 @@ namespace {
 constexpr double kPatience = TestClient::kPatience;
 constexpr int kHallSlot = 36;
 constexpr int kBram = 2;
+constexpr int kTamsin = 4;
 
 /// Once loadouts are offered for every kind of hero but are not free, the leading hero's page shows them locked until
 /// the combat research opens them; the lock's notice tells how this hero's kind opens them, and its one button leads
@@ -174,6 +175,68 @@ TEST(HeroJourney, TheHeroHallUnlocksASecondHeroWhoThenLeads) {
     // Bram's kind opens loadouts with a VIP level, which the gold store's gold brings.
     ASSERT_NO_FATAL_FAILURE(followTheLoadoutLock(journey, "hero_preset_unlock_vip_desc", "Go to the store"));
     EXPECT_FALSE(GoldStoreScene::getParams()["referrer"_k].isPresent()) << "the store opens on its own, for no offer";
+}
+
+/// Tamsin's kind keeps its own experience table: unlocked in the hall with her banner and made to lead, she reaches her
+/// third level with the experience that takes any other hero to its second, and her levels end at the tenth.
+TEST(HeroJourney, TamsinLearnsFasterByHerOwnLevelsAndStopsAtHerTenth) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    const std::int64_t user = User::current()->id();
+    const auto open = [&](std::string_view document) {
+        return client.runUntil([&] { return screen.isOpen(document); }, kPatience);
+    };
+    const auto press = [&](std::string_view id) {
+        ASSERT_TRUE(client.runUntil([&] { return screen.isVisible(id); }, kPatience)) << id << " never showed";
+        screen.tap(id);
+        client.advance(0.5);
+    };
+    const auto savedTamsin = [&] { return journey.sandbox.savedPlayer(user)["records"]["hero"]["4"]; };
+    const FavorItem& banner = *FavorItem::GetByUID("pi_hero_card_tamsin");
+    journey.sandbox.setRecords(
+        user, {{"EmpireInventory", {{std::to_string(banner.id()), {{"item_id", banner.id()}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(client.runUntil([&] { return banner.getCount() == 1; }, kPatience));
+
+    ASSERT_TRUE(client.runUntil([] { return bool(City::current()->getBuildingAtSlot(kHallSlot)); }, kPatience));
+    CityScene::GetInstance()->clickTarget(kHallSlot);
+    ASSERT_TRUE(open("build_hero_hall_upgrade.rml")) << strings::join(screen.documents(), ", ");
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("herodef_tamsin_btn") == "Unlock"; }, kPatience))
+        << screen.text("herodef_tamsin_btn");
+    press("herodef_tamsin_btn");
+    ASSERT_TRUE(open("multihero_requirements_popup.rml"));
+    EXPECT_EQ(screen.text("needs"), "Unlocking needs 1 x Tamsin's Banner. You hold 1.");
+    screen.tap("unlock");
+    ASSERT_TRUE(client.runUntil([] { return bool(Hero::Get(kTamsin)); }, kPatience)) << "the sandbox unlocks Tamsin";
+    EXPECT_EQ(savedTamsin()["needed_to_level"], 200) << "her second level comes at 200, not at the shared 500";
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("herodef_tamsin_btn") == "Activate"; }, kPatience));
+    press("herodef_tamsin_btn");
+    ASSERT_TRUE(client.runUntil([] { return Hero::current() && Hero::current()->id() == kTamsin; }, kPatience));
+    EXPECT_EQ(GetMaxHeroLevel(Hero::current()->customDefinition()), 10);
+    EXPECT_EQ(GetMaxHeroLevel(Hero::Get(1)->customDefinition()), 20) << "Arin keeps the shared table";
+
+    // Five hundred experience: Arin's second level, Tamsin's third.
+    ItemUse::requestUse(FavorItem::GetByUID("pi_hero_xp_500")->id(), false, {});
+    ASSERT_TRUE(client.runUntil([&] { return savedTamsin()["level"] == 3; }, kPatience))
+        << "the kingdom reads her own table";
+    EXPECT_EQ(savedTamsin()["needed_to_level"], 300);
+    ASSERT_TRUE(client.runUntil([] { return Hero::current()->getLevel() == 3; }, kPatience));
+    EXPECT_EQ(Hero::current()->levelProgress().needed.value_or(0), 800) << "her fourth level begins at 800";
+    ASSERT_TRUE(open("hero_levelup_popup.rml"));
+    client.frames(3);
+    screen.shoot("hero_tamsin_levelup");
+    press("ok");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("hero_levelup_popup.rml"); }, kPatience));
+
+    press("nav_more");
+    press("more_hero");
+    ASSERT_TRUE(open("hero_equipment_V3.rml")) << strings::join(screen.documents(), ", ");
+    EXPECT_TRUE(client.runUntil([&] { return screen.text("hero_name") == "Tamsin"; }, kPatience))
+        << screen.text("hero_name");
+    EXPECT_TRUE(client.runUntil(
+        [&] { return screen.text("hero_level") == localize("hero_level_value", {{"level", 3}}); }, kPatience))
+        << screen.text("hero_level");
 }
 
 /// The event summon gives two free draws a day, ten minutes apart: after the first its free button waits out the

@@ -190,6 +190,24 @@ TEST_F(HeroRules, ABannerUnlocksItsHeroWhoTakesTheLeadOnlyWhileBothAreFreeAtHome
     EXPECT_EQ(call("hero/activate_hero", {{"hero_id", "3"}})["error"], "herocontroller_hero_not_found");
 }
 
+/// Tamsin's kind keeps its own table of ten levels, which come sooner than the shared table's.
+TEST_F(HeroRules, AHeroOfAKindWithItsOwnTableRisesByThatTableAndStopsAtItsLast) {
+    server->change(
+        1, [](Call& step) { step.player.set("EmpireInventory", "4761", {{"item_id", 4761}, {"item_count", 1}}); });
+    ASSERT_FALSE(call("hero/unlock_hero", {{"hero_id", "4"}})["error"].isPresent());
+    EXPECT_EQ(hero(4)["needed_to_level"], 200) << "her second level, not the shared table's 500";
+    ASSERT_FALSE(call("hero/activate_hero", {{"hero_id", "4"}})["error"].isPresent());
+    EXPECT_FALSE(useTomes(602, 1)["error"].isPresent());
+    EXPECT_EQ(hero(4)["level"], 8) << "5,000 reaches her eighth level at 4,500";
+    EXPECT_EQ(hero(4)["skill_points"], 24);
+    EXPECT_EQ(hero(4)["needed_to_level"], 1500);
+    EXPECT_EQ(hero(1)["level"], 1) << "Arin, who no longer leads, is left as he was";
+    EXPECT_FALSE(useTomes(602, 1)["error"].isPresent());
+    EXPECT_EQ(hero(4)["level"], 10) << "her last";
+    EXPECT_EQ(hero(4)["experience"], 10000);
+    EXPECT_EQ(hero(4)["needed_to_level"], 0);
+}
+
 /// The sample's summons of cards: the common one is paid with a scroll, of which a new player holds three, and gives a
 /// free draw a day; each draw gives the summon's next prize in turn.
 TEST_F(HeroRules, SummonsDrawTheirPrizesInTurnForTheirCostOrTheDaysFreeDraw) {

@@ -131,7 +131,7 @@ TEST_F(HeroRoster, RecentHeroesLeadTheDefaultOrderAndLockedOnesComeFirstForAnAct
     defineSheet("HeroAction", R"([{"id": 1, "uid": "raid", "score_tag_list": ["attack", "defence"]}])");
     hero(1);
     std::vector<HeroSelector::HeroRow> rows = HeroSelector::GetAllHeroData();
-    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_EQ(rows.size(), 4u) << "the sample's four kinds";
     for (const HeroSelector::HeroRow& row : rows)
         EXPECT_EQ(row.is_locked, row.id != 1) << row.id;
 
@@ -139,7 +139,8 @@ TEST_F(HeroRoster, RecentHeroesLeadTheDefaultOrderAndLockedOnesComeFirstForAnAct
     HeroSelector::DefaultSort(rows, std::string("raid"));
     EXPECT_EQ(rows[0].id, 2);
     EXPECT_EQ(rows[1].id, 3);
-    EXPECT_EQ(rows[2].id, 1);
+    EXPECT_EQ(rows[2].id, 4);
+    EXPECT_EQ(rows[3].id, 1);
 
     HeroSelector::SaveUsedHeroesCache({{4, 2}});
     HeroSelector::SaveUsedHeroesCache({{4, 9}});
@@ -150,6 +151,7 @@ TEST_F(HeroRoster, RecentHeroesLeadTheDefaultOrderAndLockedOnesComeFirstForAnAct
     EXPECT_EQ(rows[0].id, 1);
     EXPECT_EQ(rows[1].id, 2);
     EXPECT_EQ(rows[2].id, 3);
+    EXPECT_EQ(rows[3].id, 4);
 
     HeroSelector::ClearUsedHeroesCache();
     EXPECT_TRUE(HeroSelector::GetUsedHeroesCache().empty());

@@ -208,6 +208,9 @@ Value setMaxHeroLevel(Call& call) {
     int top = 0;
     for (const Value& row : call.content.sheet("HeroLevel").items())
         top = std::max(top, row["level"].integer());
+    // A kind with its own experience table ends at that table's last level.
+    while (top > 1 && !heroLevelRow(call, heroId, top).isPresent())
+        --top;
     if (heroOf(call, heroId)["level"].integer() < top)
         raiseHeroTo(call, heroId, top);
     return heroOf(call, heroId);

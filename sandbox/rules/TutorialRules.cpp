@@ -148,7 +148,8 @@ Value firstFarm() {
 /// Once the builders have had their lesson, the farm flickers until the player taps it: the camera comes to it, the
 /// food it makes shows in the resource bar, the quests button in the bottom bar waits for the player's tap, and the
 /// quests page that it opens waits for a tap on its daily tab. The box on the quests button is the tutorial's view
-/// popup, which frames its target itself and takes the tap for it.
+/// popup, which frames its target itself and takes the tap for it. Since it ends on the daily quests, it comes only
+/// while their schedule is open.
 Value farmLesson() {
     Value atBar = step(2102, 2, "FTE_box.rml", "tutorial_farm_food_title", "tutorial_farm_food_text", "highlightItem",
                        "city_resource_bar,2");
@@ -168,7 +169,9 @@ Value farmLesson() {
             {"slice_type", 12},
             {"name", "The farm"},
             {"numSteps", 4},
-            {"trigger", {{"lua", "scene == 'City' and tutorialCompleted(10) and not tutorialCompleted(12)"}}},
+            {"trigger",
+             {{"lua", "scene == 'City' and tutorialCompleted(10) and not tutorialCompleted(12)"},
+              {"uids", {{"schedule_daily", 1}}}}},
             {"highlight", {{"BuildingUIDS", "building_c_rural_farm"}}},
             {"steps", Value::list({atFarm, atBar, atButton, atTab})}};
 }
@@ -247,11 +250,13 @@ Value beyondTheWalls(Call& call) {
 }
 
 /// Back in the city after the ruins, the mail button flickers with a hand until the player taps it: the mail opens,
-/// and the lesson ends on a tap on its reports tab, where the scouts' and the battles' reports come.
+/// and the lesson ends on a tap on its reports tab, where the scouts' and the battles' reports come. The box frames the
+/// tab without shading the mail, so that the player reads the list beside it.
 Value mailLesson() {
     Value atReports =
         step(2302, 2, "FTE_box.rml", "tutorial_mail_title", "tutorial_mail_text", "waitForUIClick", "reports");
     atReports.set("popup_pos", "8,40");
+    atReports.set("no_tint", 1);
     return {{"slice_id", 205},
             {"slice_type", 14},
             {"name", "The mail"},

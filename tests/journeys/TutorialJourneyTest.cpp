@@ -544,7 +544,8 @@ TEST(TutorialJourney, AnIdlePlayerIsShownABuildingAndItsTapRunsTheStepsSequenceT
 
     // With the builders' lesson behind, and back from the stronghold's page, the farm flickers until it is tapped; its
     // lesson brings the camera to it, shows the food in the resource bar, waits for a tap on the quests button below
-    // and then for one on the quests page's daily tab.
+    // and then for one on the quests page's daily tab. It is offered while the daily quests' schedule is open, as the
+    // sample's always is.
     ASSERT_TRUE(backToTheCity(journey));
     ASSERT_TRUE(journey.client.runUntil([] {
         return TapSliceHandler::GetInstance().hasHighLightOn("building_c_rural_farm");
@@ -932,6 +933,13 @@ TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinueAndLeadsB
     EXPECT_EQ(TutorialManager::getInstance().currentSlice->slice_id(), 205);
     EXPECT_FALSE(journey.screen.find(std::string(TapSliceHandler::kHandId))) << "the hand stayed after the tap";
     EXPECT_EQ(journey.screen.text("header"), "Reports");
+    // The box frames the reports tab and leaves the mail in full light: the shade that the page opens with goes, and
+    // stays gone while the step waits.
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return journey.screen.isVisible("highlight_overlay") && !journey.screen.isVisible("highlight_gradient");
+    })) << "the mail stays shaded";
+    journey.client.advance(1);
+    EXPECT_FALSE(journey.screen.isVisible("highlight_gradient")) << "the shade came back over the mail";
     journey.screen.shoot("tutorial_mail_reports");
     journey.screen.tap("highlight_overlay");
     ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));

@@ -43,6 +43,8 @@ int spawnAndAwaitLine(std::vector<std::string> command, const std::string& logPa
         return 0;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    // The sandbox reads no terminal: in a background run, a read of one would stop it before its first line.
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     pid_t id = 0;

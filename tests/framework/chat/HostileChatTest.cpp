@@ -29,8 +29,9 @@ protected:
                                                folder.path() + "/hostile" + std::to_string(++_runs) + ".out");
     }
 
+    /// A hostile client is a Python program started afresh, whose start alone may take a minute on a loaded machine.
     bool finished(const ForeignClient& foreign) {
-        return client.runUntil([&] { return foreign.has("finished"); }, 60);
+        return client.runUntil([&] { return foreign.has("finished"); }, 240);
     }
 
     Ref<ChatRoom> enter(Account& account, const SharedRoom& room, const std::string& nick) {

@@ -92,6 +92,8 @@ public:
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
+        // Reads no terminal: a child in the background that read one would be stopped until someone answered.
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, _output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
         EXPECT_EQ(posix_spawn(&_processId, argv[0], &actions, nullptr, argv.data(), environ), 0);
@@ -99,7 +101,8 @@ public:
     }
     ~ForeignClient() {
         if (_processId > 0) {
-            kill(_processId, SIGTERM);
+            // A stopped client never acts on a gentler signal, and the wait below would last for ever.
+            kill(_processId, SIGKILL);
             waitpid(_processId, nullptr, 0);
         }
     }

@@ -1,5 +1,6 @@
 #include "sandbox/rules/QuestRewards.h"
 
+#include "base/Strings.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Inventory.h"
 
@@ -16,6 +17,9 @@ Value grantRewards(Call& call, const Value& rewards, double factor) {
         if (count <= 0)
             continue;
         if (std::string_view(uid).starts_with("cur_") && call.findRow("Currency", "uid", std::string(uid)).isPresent())
+            currencies.set(uid, count);
+        // A currency that the empire itself keeps, such as its second premium one, goes to the empire's balance.
+        else if (strings::lower(call.findRow("LegacyCurrency", "uid", std::string(uid))["scope"].text()) == "empire")
             currencies.set(uid, count);
         else if (std::string_view(uid) == "cur_favor")
             currencies.set(uid, count);

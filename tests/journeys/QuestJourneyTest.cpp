@@ -12,6 +12,7 @@
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
+#include "game/items/currency/EmpireCurrency.h"
 #include "game/military/troops/SyncedCityUnit.h"
 #include "game/military/troops/TroopOrders.h"
 #include "game/military/troops/Unit.h"
@@ -57,6 +58,39 @@ TEST(QuestJourney, TheDailyQuestsPageGoesOnToTheNextPeriodWhenItsTimeRunsOut) {
     EXPECT_FALSE(DailyQuest::GetAll().empty()) << "with its quests";
     EXPECT_TRUE(journey.screen.isVisible("quest_list"));
     journey.screen.shoot("daily_quests_next_period");
+}
+
+/// The daily quest that maps the pass pays Crown Shards, the empire's second premium currency, beside its ore and
+/// gold: the player starts it from its row, it runs its time out, and the claim on its row adds them to the balance.
+TEST(QuestJourney, TheDailyQuestThatMapsThePassPaysCrownShards) {
+    constexpr int kMapThePass = 2004;
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    const auto quest = [] {
+        for (const Ref<DailyQuest>& given : DailyQuest::GetAll())
+            if (given->quest_id() == kMapThePass)
+                return given;
+        return Ref<DailyQuest>();
+    };
+    ASSERT_TRUE(client.runUntil([&] { return bool(quest()); })) << "the day's quests hold the pass";
+    const std::string key = quest()->key();
+    const double shards = EmpireCurrency::GetBalanceByUid("cur_crown_shard");
+    const auto asked = [&](std::string_view action) { return std::ranges::count(journey.sandbox.requests(), action); };
+
+    screen.tap("nav_quests");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("daily_tab"); }));
+    screen.tap("daily_tab");
+    screen.tap("start_button_" + key);
+    ASSERT_TRUE(client.runUntil([&] { return asked("timed_quest/start_quest") == 1 && client.isQuiet(); }));
+    journey.sandbox.advanceClock(120);
+    screen.tap("claim_button_" + key);
+    ASSERT_TRUE(client.runUntil([&] { return asked("timed_quest/claim_quest") == 1 && client.isQuiet(); }));
+    EXPECT_TRUE(client.runUntil([&] { return EmpireCurrency::GetBalanceByUid("cur_crown_shard") >= shards + 2; }))
+        << "the claim paid no Crown Shards: " << EmpireCurrency::GetBalanceByUid("cur_crown_shard");
+    EXPECT_EQ(quest()->claimed(), 1);
+    screen.shoot("daily_quest_pays_crown_shards");
 }
 
 /// The quest bar's way to the training quest leads to the barracks, except while the barracks trains already: then go

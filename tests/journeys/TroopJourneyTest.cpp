@@ -819,6 +819,8 @@ TEST(TroopJourney, TheArcheryRangeAndTheMercenaryBarracksTrainTroopsOfTheirOwn) 
         << testing::PrintToString(screen.documents());
     ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("unit_sellsword"); }));
     ASSERT_TRUE(client.runUntil([&] { return screen.text("train_max") == "Up to 10"; })) << screen.text("train_max");
+    client.frames(3);
+    screen.shoot("mercenary_barracks_page");
     ASSERT_TRUE(trainFive());
     EXPECT_EQ(running()->location(), Unit::LocationId::MERC_BARRACK);
     Popup::CloseAll();

@@ -79,6 +79,12 @@ void giveEntitledMonsters(Call& call) {
     }
 }
 
+/// The map shows the companion beasts that stand with a city's defence while an attack on it plays.
+void showDefendingCompanions(Call& call) {
+    if (!call.player.isBot())
+        call.player.set("GameFeatureCohort", "Global", {{"MonsterDefenseAnimFeature", call.now}});
+}
+
 /// Experience from items. A monster takes none while a level waits to be opened, and none past its last level.
 Value useExperienceItem(Call& call) {
     const int toggleId = call.integer("monster_toggle_id");
@@ -216,6 +222,7 @@ void bringMonstersHome(Player& owner, int armyId) {
 }
 
 void addMonsterRules(Rules& rules) {
+    rules.onNewPlayer.push_back(showDefendingCompanions);
     rules.onTick.push_back(giveEntitledMonsters);
     rules.actions["monster_march_inventory/use_monster_xp_item"] = useExperienceItem;
     rules.actions["monster_march_inventory/use_monster_recruit_item"] = useRecruitItem;

@@ -14,6 +14,8 @@
 #include "game/world/icons/MapIconModels.h"
 #include "game/world/icons/MapIconObject.h"
 #include "game/world/scene/WorldSceneVariant.h"
+#include "game/world/tiles/delegates/WorldTileDelegate.h"
+#include "game/world/tiles/overlays/CompanionObject.h"
 #include "platform/gfx/Window.h"
 #include "platform/input/Input.h"
 #include "platform/scenegraph/graph/Layer.h"
@@ -29,6 +31,7 @@ namespace veldrane {
 namespace {
 
 constexpr std::string_view kCombatTimer = "combat.timer";
+constexpr std::string_view kCompanion = "combat.def_companion_obj";
 
 bool opened(Journey& journey, std::string_view document) {
     return journey.client.runUntil([&] { return journey.screen.isOpen(document); });
@@ -59,6 +62,8 @@ TEST(SecondReadingBJourney, TheLessonsAttackMakesTheEnemyCityDefendItselfForTheL
     bool defended = false;
     bool calmAgain = false;
     bool facedTheAttacker = false;
+    bool companionShown = false;
+    bool companionGone = false;
     const auto atBeat = [&](const std::string& beat) {
         if (beat == "lesson_enemy") {
             const Ref<WorldMapTile> city = enemyCityShown();
@@ -77,17 +82,28 @@ TEST(SecondReadingBJourney, TheLessonsAttackMakesTheEnemyCityDefendItselfForTheL
         const Ref<WorldMapTile> city = enemyCityShown();
         EXPECT_FALSE(city->combat["mode"_k].truthy()) << "the defence is shown once, and its mode is spent";
         facedTheAttacker = city->combat["rot"_k].isNumber();
+        // The kingdom shows the beasts that stand with a defence; the lesson's city has none, so its defence stands
+        // in the army layer with no figure in it.
+        const auto companion = city->objects.find(kCompanion);
+        companionShown = companion != city->objects.end();
+        if (const Ref<CompanionObject> beasts = companionShown ? companion->second.as<CompanionObject>() : nullptr) {
+            EXPECT_EQ(beasts->root_node()->getParent(), WorldTileDelegate::getArmyLayerNode(*city).get());
+            EXPECT_TRUE(beasts->companion_objs().empty()) << "the lesson's city brings no beasts";
+        }
         journey.screen.shoot("second_b_enemy_city_defends");
         // Two seconds on the lesson realm's clock end the battle on the tile.
         calmAgain = journey.client.runUntil([] {
             const Ref<WorldMapTile> shown = enemyCityShown();
             return shown && !shown->timers.contains(kCombatTimer);
         });
+        companionGone = !enemyCityShown()->objects.contains(kCompanion);
     };
     ASSERT_TRUE(playLessonWorld(journey, atBeat));
     EXPECT_TRUE(defended) << "the attack's arrival played no battle on the enemy's city";
     EXPECT_TRUE(facedTheAttacker) << "the city did not turn towards the march";
     EXPECT_TRUE(calmAgain) << "the battle on the tile never ended";
+    EXPECT_TRUE(companionShown) << "the defence's companions were not set up";
+    EXPECT_TRUE(companionGone) << "the defence's companions stayed after the battle";
     ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }))
         << "the lesson's end ends the tutorial";
 }

@@ -86,6 +86,8 @@ void addProfileRules(Rules& rules);
 void addProvinceRules(Rules& rules);
 /// Camps that a player's scouts locate near the city, seen and raided by that player alone.
 void addPrivateTileRules(Rules& rules);
+/// Beasts that a member locates for the whole alliance, which its members see and hunt.
+void addAllianceTargetRules(Rules& rules);
 void addQuestRules(Rules& rules);
 void addResearchRules(Rules& rules);
 /// The ruins that stand around each client's city, and what their holders may do with them.
@@ -160,6 +162,7 @@ inline Rules allRules() {
     addWarrantRules(rules);
     addMapRules(rules);
     addPrivateTileRules(rules);
+    addAllianceTargetRules(rules);
     addRuinRules(rules);
     addWorldMarketRules(rules);
     addMapEventRules(rules);

@@ -2,6 +2,7 @@
 #include "base/Json.h"
 #include "base/Strings.h"
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/AllianceTargets.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Cosmetics.h"
 #include "sandbox/rules/Inventory.h"
@@ -168,6 +169,7 @@ Value getOverlayInfo(Call& call) {
             continue;
         Value entry = chunkEntry(call.kingdom, province, chunk);
         PrivateTiles::addToChunk(call, entry, province, chunk);
+        AllianceTargets::addToChunk(call, entry, province, chunk);
         chunks.push(entry);
         if (std::find(watched.begin(), watched.end(), province) == watched.end())
             watched.push_back(province);

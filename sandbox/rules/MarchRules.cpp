@@ -2,6 +2,7 @@
 #include "game/military/marches/maths/MarchMaths.h"
 #include "game/military/marches/maths/MarchTypes.h"
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/AllianceTargets.h"
 #include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/BeastMarches.h"
 #include "sandbox/rules/Bonuses.h"
@@ -1289,10 +1290,14 @@ void giveSoloLimits(Call& call) {
 Value attackCreature(Call& call) {
     const Place place{call.integer("province_id"), call.integer("chunk_id"), call.integer("tile_id")};
     const Value tile = call.kingdom.record("tile", tileKey(place));
-    // The player's own hideout, where the kingdom's tile is empty, is fought as a camp.
+    // The player's own hideout, where the kingdom's tile is empty, is fought as a camp; a beast that the player's
+    // alliance located there, as a creature.
     const Value hideout = tile.isPresent() ? Value() : PrivateTiles::liveAt(call, place);
-    const Value foe = hideout.isPresent() ? hideout["tile_data"] : tile;
-    const int overlay = hideout.isPresent() ? static_cast<int>(Overlay::PveCity) : tile["overlay"].integer();
+    const Value located = tile.isPresent() || hideout.isPresent() ? Value() : AllianceTargets::liveAt(call, place);
+    const Value foe = hideout.isPresent() ? hideout["tile_data"] : located.isPresent() ? located["tile_data"] : tile;
+    const int overlay = hideout.isPresent()   ? static_cast<int>(Overlay::PveCity)
+                        : located.isPresent() ? static_cast<int>(Overlay::Creature)
+                                              : tile["overlay"].integer();
     require(overlay == static_cast<int>(Overlay::Creature) || overlay == static_cast<int>(Overlay::PveCity),
             "marchcontroller_invalid_target");
     require(!foe["death_time"].isPresent(), "marchcontroller_invalid_target");
@@ -1315,6 +1320,11 @@ Value attackCreature(Call& call) {
     if (hideout.isPresent()) {
         const Value before = deepCopy(foe);
         rewardHeroBlows(call, place, before, attacks, PrivateTiles::strike(call, hideout, damage));
+        return {};
+    }
+    if (located.isPresent()) {
+        const Value before = deepCopy(foe);
+        rewardHeroBlows(call, place, before, attacks, AllianceTargets::strike(call, located, damage));
         return {};
     }
     // The streak counts the player's attacks in a row on one creature; another attacker starts it again.

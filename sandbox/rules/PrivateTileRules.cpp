@@ -1,4 +1,5 @@
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/AllianceTargets.h"
 #include "sandbox/rules/Creatures.h"
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/Marches.h"
@@ -91,15 +92,18 @@ int nextTileId(Call& call) {
 
 /// The item sends the player's scouts out: they locate a camp near the city that only this player sees, one at a time.
 /// An item that names what it `locates` finds that map object instead; a beast whose fight is real-time is the
-/// player's own creature rather than a camp.
+/// player's own creature rather than a camp. An item that locates for the alliance finds its beast for every member.
 Value useLocate(Call& call) {
     const std::optional<Place> city = cityPlace(call);
     require(city.has_value(), "world_march_no_city");
-    forgetSpent(call);
-    require(!hasLiveHideout(call), "locate_pve_already_located");
-    const Value object = call.findRow("WorldMapObjects", "uid", requestedItem(call)["locates"].text(kHideoutObject));
+    const Value chosen = requestedItem(call);
+    const Value object = call.findRow("WorldMapObjects", "uid", chosen["locates"].text(kHideoutObject));
     const Value combat = object ? call.findRow("WorldMapCombatObjects", "uid", object["ref_uid"]) : Value();
     require(combat.isPresent(), "store_invalid_item");
+    if (AllianceTargets::locatesForAlliance(chosen))
+        return AllianceTargets::locate(call, object);
+    forgetSpent(call);
+    require(!hasLiveHideout(call), "locate_pve_already_located");
     const bool realTime = combat["pve_type"].integer() == kRealTimePveType;
     const std::optional<Place> place = hideoutPlace(call, *city);
     require(place.has_value(), "locate_pve_nothing_found");

@@ -753,6 +753,90 @@ TEST_F(MarchRulesTest, ALocatedHideoutIsItsFindersAloneAndFallsToTheirRaids) {
     EXPECT_FALSE(records(1, "UserPrivateTile")[Key(first["id"].text())].isPresent());
 }
 
+/// The hunt's horn locates a wolf for the finder's alliance: each member then holds a record of it and sees it on the
+/// map, where anyone else sees bare land; the members' heroes hunt it, each member hearing of every blow, and once its
+/// day is over, or it has fallen, it is gone for them all.
+TEST_F(MarchRulesTest, AnAllianceHuntIsSeenAndFoughtByItsMembersAlone) {
+    server->change(
+        1, [](Call& call) { call.player.set("EmpireInventory", "4247", {{"item_id", 4247}, {"item_count", 2}}); });
+    EXPECT_EQ(errorOf(call(one, "locate_pve_inventory/use_locate", {{"item_id", 4247}})), "locate_pve_alliance_needed");
+    ASSERT_EQ(errorOf(call(one, "alliance/create_alliance", {{"name", "Hunters"}, {"tag", "HNT"}})), "");
+    ASSERT_EQ(errorOf(call(one, "locate_pve_inventory/use_locate", {{"item_id", 4247}})), "");
+    const auto heldBy = [&](int id) {
+        Value found;
+        for (const auto& [key, record] : records(id, "LocatePveAlliancePrivateTile").fields())
+            found = Value{{"key", std::string(key)}, {"record", record}};
+        return found;
+    };
+    const Value first = heldBy(1);
+    ASSERT_TRUE(first.isPresent());
+    const auto placeOfHeld = [](const Value& held) {
+        const Value record = held["record"];
+        return Place{record["province_id"].integer(), record["chunk_id"].integer(), record["tile_id"].integer()};
+    };
+    const Place place = placeOfHeld(first);
+    EXPECT_GT(first["record"]["complete_time"].number(), now);
+    EXPECT_FALSE(tileAt(place)["overlay"].integer() > 0) << "the kingdom's own tile stays empty";
+    EXPECT_EQ(errorOf(call(one, "locate_pve_inventory/use_locate", {{"item_id", 4247}})),
+              "locate_pve_alliance_already_located");
+
+    const auto shownTo = [&](const std::string& session, const Place& at) {
+        const Value chunks = Value::list({Value{{"p", at.province}, {"c", at.chunk}}});
+        const Value answer = dataOf(call(session, "map/get_overlay_info", {{"chunks", json::encode(chunks)}}));
+        for (const Value tile : answer["chunks"].at(0)["tiles"].items())
+            if (tile["tile_id"].integer() == at.tile)
+                return tile;
+        return Value();
+    };
+    const Value seen = shownTo(one, place);
+    EXPECT_EQ(seen["overlay"].integer(), static_cast<int>(Overlay::Creature));
+    EXPECT_EQ(seen["alliance_private_tile_type"], "LocatePveAlliancePrivateTile");
+    const std::string key = first["key"].text();
+    EXPECT_EQ(seen["alliance_private_tile_id"].text(), key.substr(key.find('.') + 1));
+    EXPECT_FALSE(shownTo(two, place).isPresent()) << "no one outside the alliance sees it";
+    EXPECT_EQ(errorOf(call(two, "march/attack_creature", at(place))), "marchcontroller_invalid_target");
+
+    // Its day is over: it leaves the map, and the finder's record of it goes.
+    now = first["record"]["complete_time"].number() + 1;
+    call(one, "city/noop");
+    EXPECT_FALSE(heldBy(1).isPresent());
+    EXPECT_FALSE(shownTo(one, place).isPresent());
+    EXPECT_EQ(errorOf(call(one, "march/attack_creature", at(place))), "marchcontroller_invalid_target");
+
+    // With a second member, the next horn finds a beast for both; a blow of either changes both members' records.
+    ASSERT_EQ(errorOf(call(two, "alliance/join_or_apply_alliance_by_tag", {{"tag", "HNT"}})), "");
+    ASSERT_EQ(errorOf(call(one, "locate_pve_inventory/use_locate", {{"item_id", 4247}})), "");
+    const Value next = heldBy(1);
+    ASSERT_TRUE(next.isPresent());
+    EXPECT_NE(next["key"], first["key"]);
+    EXPECT_EQ(heldBy(2)["key"], next["key"]) << "the other member holds it too";
+    const Place second = placeOfHeld(next);
+    ASSERT_TRUE(shownTo(two, second).isPresent());
+    const double full = shownTo(two, second)["health"].number();
+    now += 5;
+    ASSERT_EQ(errorOf(call(two, "march/attack_creature", at(second))), "");
+    EXPECT_LT(shownTo(one, second)["health"].number(), full);
+    EXPECT_EQ(heldBy(1)["record"]["updated_ts"].number(), now) << "the finder's record follows on its tick";
+    EXPECT_LT(heldBy(2)["record"]["updated_ts"].number(), now) << "the other's waits for its own";
+    call(two, "city/noop");
+    EXPECT_EQ(heldBy(2)["record"]["updated_ts"].number(), now);
+    for (int blow = 0; blow < 40 && heldBy(1).isPresent(); ++blow) {
+        now += 3600;
+        ASSERT_EQ(errorOf(call(blow % 2 ? two : one, "march/attack_creature", at(second, {{"full_energy", "true"}}))),
+                  "");
+    }
+    EXPECT_FALSE(heldBy(1).isPresent()) << "the beast fell";
+    EXPECT_FALSE(heldBy(2).isPresent());
+    EXPECT_FALSE(shownTo(two, second).isPresent());
+
+    // A record that a member's map still holds after the beast is gone is taken away when it asks.
+    EXPECT_EQ(errorOf(call(two, "locate_pve/despawn",
+                           {{"alliance_id", key.substr(0, key.find('.'))},
+                            {"locate_pve_alliance_private_tile_id", key.substr(key.find('.') + 1)}})),
+              kRequestFailed)
+        << "it holds no such record";
+}
+
 /// A horn's hunters locate the beast that the item names, a fight of the finder's own; a lantern's scouts a camp.
 TEST_F(MarchRulesTest, ALocatedTargetIsTheOneThatTheItemNames) {
     server->change(1, [](Call& call) {

@@ -44,10 +44,13 @@ int allianceIdOf(Call& call) {
     return Alliances::allianceOf(call, call.player.id())["id"].integer(0);
 }
 
-/// The beast that the kingdom still keeps for one of the caller's records, or absent.
+/// The beast that the kingdom still keeps for one of the caller's records, or absent; a player who has left the
+/// alliance since it was found no longer sees or hunts it.
 Value targetOf(Call& call, std::string_view key) {
     const Value target = call.kingdom.record(Key(kTarget), Key(key));
-    return target.isPresent() && !hasEnded(call, target) ? target : Value();
+    return target.isPresent() && !hasEnded(call, target) && target["alliance_id"].integer() == allianceIdOf(call)
+               ? target
+               : Value();
 }
 
 /// Every member who holds a record of the beast loses it.
@@ -95,14 +98,16 @@ int nextId(Call& call) {
 
 /// A member hears of its alliance's beasts on its own ticks: a record of a beast that has changed since changes with
 /// it, so that the member's map loads its tile again; a beast whose time has run out leaves the maps of all who see
-/// it, whoever's tick comes first; and a record of a beast that is gone is dropped.
+/// it, whoever's tick comes first; and a record of a beast that is gone, or of an alliance that the player has left,
+/// is dropped.
 void followTargets(Call& call) {
     if (call.player.isBot())
         return;
+    const int allianceId = allianceIdOf(call);
     std::vector<std::string> stale;
     for (const auto& [key, record] : call.player.records(Key(kMemberRecord)).fields()) {
         const Value target = call.kingdom.record(Key(kTarget), Key(key));
-        if (!target.isPresent())
+        if (!target.isPresent() || target["alliance_id"].integer() != allianceId)
             stale.emplace_back(key);
         else if (hasEnded(call, target))
             endTarget(call, target);

@@ -837,6 +837,45 @@ TEST_F(MarchRulesTest, AnAllianceHuntIsSeenAndFoughtByItsMembersAlone) {
         << "it holds no such record";
 }
 
+/// A member who leaves the alliance leaves its hunt behind: the beast goes from that player's map, the player's hero
+/// may no longer strike it, and the record goes on the next tick, while the members who stay still see it.
+TEST_F(MarchRulesTest, AMemberWhoLeavesTheAllianceNoLongerSeesOrHuntsItsBeast) {
+    server->change(
+        1, [](Call& call) { call.player.set("EmpireInventory", "4247", {{"item_id", 4247}, {"item_count", 1}}); });
+    ASSERT_EQ(errorOf(call(one, "alliance/create_alliance", {{"name", "Hunters"}, {"tag", "HNT"}})), "");
+    ASSERT_EQ(errorOf(call(two, "alliance/join_or_apply_alliance_by_tag", {{"tag", "HNT"}})), "");
+    ASSERT_EQ(errorOf(call(one, "locate_pve_inventory/use_locate", {{"item_id", 4247}})), "");
+    Value held;
+    for (const auto& [key, record] : records(2, "LocatePveAlliancePrivateTile").fields())
+        held = record;
+    ASSERT_TRUE(held.isPresent()) << "the other member holds the hunt";
+    const Place place{held["province_id"].integer(), held["chunk_id"].integer(), held["tile_id"].integer()};
+    const auto shownTo = [&](const std::string& session) {
+        const Value chunks = Value::list({Value{{"p", place.province}, {"c", place.chunk}}});
+        const Value answer = dataOf(call(session, "map/get_overlay_info", {{"chunks", json::encode(chunks)}}));
+        for (const Value tile : answer["chunks"].at(0)["tiles"].items())
+            if (tile["tile_id"].integer() == place.tile)
+                return tile;
+        return Value();
+    };
+    ASSERT_TRUE(shownTo(two).isPresent());
+    const auto heldBy = [&](int id) {
+        int count = 0;
+        for (const auto& entry : records(id, "LocatePveAlliancePrivateTile").fields()) {
+            (void)entry;
+            ++count;
+        }
+        return count;
+    };
+
+    ASSERT_EQ(errorOf(call(two, "alliance/leave_alliance")), "");
+    EXPECT_FALSE(shownTo(two).isPresent()) << "the beast stays on the map of one who left";
+    EXPECT_EQ(errorOf(call(two, "march/attack_creature", at(place))), "marchcontroller_invalid_target");
+    EXPECT_EQ(heldBy(2), 0) << "the record outlives the membership";
+    EXPECT_TRUE(shownTo(one).isPresent()) << "the finder, still a member, sees it";
+    EXPECT_EQ(heldBy(1), 1);
+}
+
 /// A horn's hunters locate the beast that the item names, a fight of the finder's own; a lantern's scouts a camp.
 TEST_F(MarchRulesTest, ALocatedTargetIsTheOneThatTheItemNames) {
     server->change(1, [](Call& call) {

@@ -1,6 +1,7 @@
 #include "base/Strings.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Alliances.h"
+#include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/QuestRewards.h"
 
@@ -188,13 +189,25 @@ void countStreak(Call& call) {
                     {{"points", call.player.record("queststreaktime", "1")["points"].integer() + 1}});
 }
 
+/// What the quest's page shows it pays: a city resource grows with the empire's level, as the page counts it.
+Value rewardsAtLevel(const Call& call, const Value& rewards) {
+    const int level = std::max(1, strongholdLevel(call, call.player));
+    Value scaled = Value::map();
+    for (const auto& [uid, amount] : rewards.fields()) {
+        const bool resource = call.findRow("Currency", "uid", std::string(uid)).isPresent();
+        scaled.set(uid, resource ? Value(amount.number() * level) : amount);
+    }
+    return scaled;
+}
+
 Value claimQuest(Call& call) {
     const Kind& kind = kindOf(call);
     const Value record = recordOf(call, kind);
     require(record["status"].integer() == kCompleted, "quest_error_not_completed");
     require(record["claimed"].integer() == 0, "quest_error_already_claimed");
     const Value quest = call.row("TimedQuest", "id", record["quest_id"]);
-    const Value paid = grantRewards(call, quest["reward"], qualityFactor(call, record["quality"].integer()));
+    const Value paid =
+        grantRewards(call, rewardsAtLevel(call, quest["reward"]), qualityFactor(call, record["quality"].integer()));
     call.player.set(kind.classKey, call.text("id"), {{"claimed", 1}});
     countStreak(call);
     return {{"rewards", paid}};

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -186,6 +187,38 @@ TEST_F(QuestRules, ANewPeriodOrARefreshKeepsTheRunningQuestAndTheCompletedOnesNo
     EXPECT_FALSE(records("daily_quest")[Key(earned)].isTable());
     EXPECT_EQ(records("daily_quest")[Key(running)]["claimed"].integer(), 0);
     EXPECT_EQ(call("timed_quest/claim_quest", daily(running)), "");
+}
+
+/// A claim pays what the quest's page shows: its city resources times the quality's factor and the empire's level,
+/// its gold and the empire's own currency times the factor alone.
+TEST_F(QuestRules, ADailyQuestsResourcesGrowWithTheEmpiresLevelAndItsGoldDoesNot) {
+    EXPECT_EQ(call("timed_quest/check_quest_gen"), "");
+    std::string key;
+    int quality = 0;
+    for (const auto& [id, record] : records("daily_quest").fields())
+        if (record["quest_id"].integer() == 2004) {
+            key = std::string(id);
+            quality = record["quality"].integer();
+        }
+    ASSERT_FALSE(key.empty()) << "the day's quests hold the pass";
+    double factor = 1;
+    for (const Value& row : content.sheet("QuestQuality").items())
+        if (row["quality"].integer() == quality)
+            factor = row["resource"].number();
+    constexpr int kLevel = 3;
+    server->change(userId, [&](Call& call) {
+        for (const auto& [id, building] : call.player.records("building").fields())
+            if (call.findRow("Building", "id", building["building_id"])["location"] == "stronghold")
+                call.player.set("building", std::string(id), {{"level", kLevel}});
+    });
+    const Value quest{{"id", key}, {"quest_type", "daily"}};
+    const double ore = balance("cur_ore"), gold = balance("cur_favor"), shards = balance("cur_crown_shard");
+    ASSERT_EQ(call("timed_quest/start_quest", quest), "");
+    later(120);
+    ASSERT_EQ(call("timed_quest/claim_quest", quest), "");
+    EXPECT_EQ(balance("cur_ore") - ore, std::floor(200 * kLevel * factor));
+    EXPECT_EQ(balance("cur_favor") - gold, std::floor(2 * factor));
+    EXPECT_EQ(balance("cur_crown_shard") - shards, std::floor(2 * factor));
 }
 
 TEST_F(QuestRules, APeriodHandsOutAllianceQuestsToMembersAndVipQuestsToAPlayerWhoseVipHolds) {

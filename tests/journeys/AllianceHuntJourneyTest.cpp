@@ -104,9 +104,6 @@ TEST(AllianceHuntJourney, AHuntsHornLocatesAWolfThatTheAlliancesMapsShowAndItsHe
     const std::string kept =
         "discarded! " + std::to_string(tile()->locationId) + " - 0 - " + std::to_string(hunt->id());
     EXPECT_GE(logs.count(kept), 1) << "the fight's news never came, or it wiped the wolf out";
-    for (const auto& line : logs.lines())
-        if (line.text.find("discarded!") != std::string::npos)
-            std::fprintf(stderr, "PROBE %s\n", line.text.c_str());
 
     // The hero rests and strikes with all its strength until the wolf falls; then the hunt is over for the alliance
     // and the tile is bare land.

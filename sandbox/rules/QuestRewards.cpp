@@ -2,6 +2,7 @@
 
 #include "base/Strings.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/HeroRules.h"
 #include "sandbox/rules/Inventory.h"
 
 #include <cmath>
@@ -23,6 +24,10 @@ Value grantRewards(Call& call, const Value& rewards, double factor) {
             currencies.set(uid, count);
         else if (std::string_view(uid) == "cur_favor")
             currencies.set(uid, count);
+        // Hero experience goes to the hero that leads, who rises by it as by any other experience; a hero that is
+        // captured or dead can't take it, and the reward is refused rather than lost.
+        else if (std::string_view(uid) == kHeroExperienceReward)
+            giveHeroExperience(call, activeHeroId(call), count);
         else if (call.findRow("FavorItem", "uid", std::string(uid)).isPresent())
             giveItems(call, uid, count);
         else

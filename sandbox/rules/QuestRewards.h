@@ -2,10 +2,16 @@
 
 #include "sandbox/game/Rules.h"
 
+#include <string_view>
+
 namespace veldrane::sandbox {
 
-/// Pays a map of reward uid to amount: currencies ("cur_…") to the city and the purse, catalogue items to the
-/// inventory; other kinds are passed over. Amounts are multiplied by `factor` and rounded down. Returns what was paid.
+/// The reward uid of hero experience.
+inline constexpr std::string_view kHeroExperienceReward = "cur_heroxp";
+
+/// Pays a map of reward uid to amount: currencies ("cur_…") to the city and the purse, hero experience to the hero
+/// that leads, catalogue items to the inventory; other kinds are passed over. Amounts are multiplied by `factor` and
+/// rounded down. Returns what was paid.
 Value grantRewards(Call& call, const Value& rewards, double factor = 1);
 
 /// The first catalogue item of a reward map, or absent.

@@ -189,13 +189,15 @@ void countStreak(Call& call) {
                     {{"points", call.player.record("queststreaktime", "1")["points"].integer() + 1}});
 }
 
-/// What the quest's page shows it pays: a city resource grows with the empire's level, as the page counts it.
+/// What the quest's page shows it pays: a city resource and hero experience grow with the empire's level, as the page
+/// counts them.
 Value rewardsAtLevel(const Call& call, const Value& rewards) {
     const int level = std::max(1, strongholdLevel(call, call.player));
     Value scaled = Value::map();
     for (const auto& [uid, amount] : rewards.fields()) {
-        const bool resource = call.findRow("Currency", "uid", std::string(uid)).isPresent();
-        scaled.set(uid, resource ? Value(amount.number() * level) : amount);
+        const bool growing = std::string_view(uid) == kHeroExperienceReward ||
+                             call.findRow("Currency", "uid", std::string(uid)).isPresent();
+        scaled.set(uid, growing ? Value(amount.number() * level) : amount);
     }
     return scaled;
 }

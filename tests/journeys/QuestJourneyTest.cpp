@@ -13,6 +13,7 @@
 #include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
 #include "game/items/currency/EmpireCurrency.h"
+#include "game/military/heroes/Hero.h"
 #include "game/military/troops/SyncedCityUnit.h"
 #include "game/military/troops/TroopOrders.h"
 #include "game/military/troops/Unit.h"
@@ -91,6 +92,53 @@ TEST(QuestJourney, TheDailyQuestThatMapsThePassPaysCrownShards) {
         << "the claim paid no Crown Shards: " << EmpireCurrency::GetBalanceByUid("cur_crown_shard");
     EXPECT_EQ(quest()->claimed(), 1);
     screen.shoot("daily_quest_pays_crown_shards");
+}
+
+/// The daily quest that scouts the ruins shows hero experience among its rewards, and its claim gives the leading hero
+/// that much: the hero's experience rises by the amount that the quest's detail showed.
+TEST(QuestJourney, TheDailyQuestThatScoutsTheRuinsPaysTheHeroTheExperienceItShows) {
+    constexpr int kScoutTheRuins = 2001;
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    const auto quest = [] {
+        for (const Ref<DailyQuest>& given : DailyQuest::GetAll())
+            if (given->quest_id() == kScoutTheRuins)
+                return given;
+        return Ref<DailyQuest>();
+    };
+    ASSERT_TRUE(client.runUntil([&] { return bool(quest()) && Hero::current(); })) << "the day's quests hold the ruins";
+    const std::string key = quest()->key();
+    const auto asked = [&](std::string_view action) { return std::ranges::count(journey.sandbox.requests(), action); };
+
+    screen.tap("nav_quests");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("daily_tab"); }));
+    screen.tap("daily_tab");
+    ASSERT_TRUE(client.runUntil([&] { return screen.find(key) != nullptr; }));
+    screen.tap(key);
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("hide_" + key); })) << "the quest's detail";
+    // The detail's hero experience: the number that follows its image.
+    const std::string detail = screen.find("hide_" + key)->GetInnerRML().str();
+    const std::size_t image = detail.find("hero_xp_s.png");
+    ASSERT_NE(image, std::string::npos) << "no hero experience in " << detail;
+    const std::size_t from = detail.find('>', image) + 1;
+    const std::string shownText(strings::trim(detail.substr(from, detail.find('<', from) - from)));
+    const double shown = std::stod(shownText);
+    EXPECT_GT(shown, 0) << shownText;
+    screen.shoot("daily_quest_shows_hero_experience");
+
+    const double experience = Hero::current()->experience();
+    screen.tap("start_button_" + key);
+    ASSERT_TRUE(client.runUntil([&] { return asked("timed_quest/start_quest") == 1 && client.isQuiet(); }));
+    journey.sandbox.advanceClock(60);
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("claim_button_" + key); }));
+    screen.tap("claim_button_" + key);
+    ASSERT_TRUE(client.runUntil([&] { return asked("timed_quest/claim_quest") == 1 && client.isQuiet(); }));
+    EXPECT_TRUE(client.runUntil([&] { return Hero::current()->experience() >= experience + shown; }))
+        << "the claim gave the hero " << Hero::current()->experience() - experience << " of the " << shown << " shown";
+    EXPECT_EQ(Hero::current()->experience() - experience, shown);
+    EXPECT_EQ(quest()->claimed(), 1);
 }
 
 /// The quest bar's way to the training quest leads to the barracks, except while the barracks trains already: then go

@@ -221,6 +221,66 @@ TEST_F(QuestRules, ADailyQuestsResourcesGrowWithTheEmpiresLevelAndItsGoldDoesNot
     EXPECT_EQ(balance("cur_crown_shard") - shards, std::floor(2 * factor));
 }
 
+/// The hero experience that a daily quest shows is paid to the hero that leads, times the quality's factor and the
+/// empire's level, and the hero rises by it; a captured hero can't take it, so the claim waits and pays nothing.
+TEST_F(QuestRules, ADailyQuestsHeroExperienceGoesToTheLeadingHeroAndWaitsWhileTheHeroIsHeld) {
+    EXPECT_EQ(call("timed_quest/check_quest_gen"), "");
+    std::string key;
+    int quality = 0;
+    for (const auto& [id, record] : records("daily_quest").fields())
+        if (record["quest_id"].integer() == 2001) {
+            key = std::string(id);
+            quality = record["quality"].integer();
+        }
+    ASSERT_FALSE(key.empty()) << "the day's quests hold the ruins' scouting";
+    double factor = 1;
+    for (const Value& row : content.sheet("QuestQuality").items())
+        if (row["quality"].integer() == quality)
+            factor = row["resource"].number();
+    std::string leader;
+    for (const auto& [id, hero] : records("hero").fields())
+        if (leader.empty() || hero["is_active"].integer() == 1)
+            leader = std::string(id);
+    ASSERT_FALSE(leader.empty()) << "a new player has a hero";
+    // Just short of the next level, so that the reward lifts the hero.
+    const Value levelTwo = [&] {
+        for (const Value& row : content.sheet("HeroLevel").items())
+            if (row["level"].integer() == 2)
+                return row;
+        return Value();
+    }();
+    ASSERT_TRUE(levelTwo.isPresent());
+    constexpr int kLevel = 3;
+    const double paid = std::floor(2 * kLevel * factor);
+    const double start = levelTwo["exp"].number() - 1;
+    const auto setHero = [&](const Value& fields) {
+        server->change(userId, [&](Call& call) { call.player.set("hero", leader, fields); });
+    };
+    setHero({{"level", 1}, {"experience", start}, {"status", 1}});
+    server->change(userId, [&](Call& call) {
+        for (const auto& [id, building] : call.player.records("building").fields())
+            if (call.findRow("Building", "id", building["building_id"])["location"] == "stronghold")
+                call.player.set("building", std::string(id), {{"level", kLevel}});
+    });
+    const Value quest{{"id", key}, {"quest_type", "daily"}};
+    ASSERT_EQ(call("timed_quest/start_quest", quest), "");
+    later(60);
+
+    EXPECT_EQ(call("timed_quest/claim_quest", quest), "herocontroller_hero_not_available");
+    EXPECT_EQ(records("daily_quest")[Key(key)]["claimed"].integer(), 0);
+    EXPECT_EQ(records("hero")[Key(leader)]["experience"].number(), start);
+
+    setHero({{"status", 0}});
+    const Value answer = this->answer("timed_quest/claim_quest", quest);
+    ASSERT_EQ(answer["error"].text(), "");
+    EXPECT_EQ(answer["data"]["rewards"]["cur_heroxp"].number(), paid);
+    EXPECT_EQ(answer["data"]["rewards"]["cur_food"].number(), std::floor(300 * kLevel * factor));
+    const Value hero = records("hero")[Key(leader)];
+    EXPECT_EQ(hero["experience"].number(), start + paid);
+    EXPECT_EQ(hero["level"].integer(), 2) << "the experience lifts the hero a level";
+    EXPECT_EQ(records("daily_quest")[Key(key)]["claimed"].integer(), 1);
+}
+
 TEST_F(QuestRules, APeriodHandsOutAllianceQuestsToMembersAndVipQuestsToAPlayerWhoseVipHolds) {
     const auto given = [&](const char* classKey) {
         std::size_t count = 0;

@@ -19,9 +19,6 @@ constexpr std::string_view kTarget = "alliance_target";
 constexpr std::string_view kMemberRecord = "LocatePveAlliancePrivateTile";
 /// How long a located beast waits to be hunted.
 constexpr double kLifetime = 24 * 3600.0;
-/// How far from the finder's city the hunters look, in tiles: never next to its walls.
-constexpr int kNearest = 2;
-constexpr int kFarthest = 8;
 
 std::string keyOf(int allianceId, int id) {
     return std::to_string(allianceId) + "." + std::to_string(id);
@@ -73,21 +70,11 @@ bool isTakenByTarget(Call& call, const Place& place) {
     return false;
 }
 
-/// The free tile that the hunters find: ring by ring around the city, the first that no public tile, hideout or
-/// other located beast holds.
+/// The free tile that the hunters find: the nearest around the city that no public tile, hideout or other located
+/// beast holds.
 std::optional<Place> huntingGround(Call& call, const Place& city) {
-    const Point centre = pointOf(city);
-    for (int ring = kNearest; ring <= kFarthest; ++ring)
-        for (int y = centre.y - ring; y <= centre.y + ring; ++y)
-            for (int x = centre.x - ring; x <= centre.x + ring; ++x) {
-                if (distance({x, y}, centre) != ring)
-                    continue;
-                const std::optional<Place> place = placeAt(city.province, {x, y});
-                if (place && isFreeForCity(call.kingdom, *place) && !PrivateTiles::liveAt(call, *place).isPresent() &&
-                    !isTakenByTarget(call, *place))
-                    return place;
-            }
-    return std::nullopt;
+    return PrivateTiles::nearestFreePlace(call, city,
+                                          [&](const Place& place) { return !isTakenByTarget(call, place); });
 }
 
 int nextId(Call& call) {

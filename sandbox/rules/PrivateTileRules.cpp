@@ -68,22 +68,6 @@ bool hasLiveHideout(const Call& call) {
     return false;
 }
 
-/// The free tile that the scouts find: ring by ring around the city, the first that would take a camp and that no
-/// public tile or other hideout holds.
-std::optional<Place> hideoutPlace(Call& call, const Place& city) {
-    const Point centre = pointOf(city);
-    for (int ring = kNearest; ring <= kFarthest; ++ring)
-        for (int y = centre.y - ring; y <= centre.y + ring; ++y)
-            for (int x = centre.x - ring; x <= centre.x + ring; ++x) {
-                if (distance({x, y}, centre) != ring)
-                    continue;
-                const std::optional<Place> place = placeAt(city.province, {x, y});
-                if (place && isFreeForCity(call.kingdom, *place) && !PrivateTiles::liveAt(call, *place).isPresent())
-                    return place;
-            }
-    return std::nullopt;
-}
-
 int nextTileId(Call& call) {
     const int id = call.player.notes()["private_tile_next_id"].integer(1);
     call.player.notes().set("private_tile_next_id", id + 1);
@@ -105,7 +89,7 @@ Value useLocate(Call& call) {
     forgetSpent(call);
     require(!hasLiveHideout(call), "locate_pve_already_located");
     const bool realTime = combat["pve_type"].integer() == kRealTimePveType;
-    const std::optional<Place> place = hideoutPlace(call, *city);
+    const std::optional<Place> place = PrivateTiles::nearestFreePlace(call, *city);
     require(place.has_value(), "locate_pve_nothing_found");
     const Value item = consumeItems(call, {"LocatePve"});
     const double health = combat["max_health"].number(1);
@@ -140,6 +124,22 @@ void freeCaptives(Call& call, const Value& tileData) {
 } // namespace
 
 namespace PrivateTiles {
+
+std::optional<Place> nearestFreePlace(Call& call, const Place& city,
+                                      const std::function<bool(const Place&)>& alsoFree) {
+    const Point centre = pointOf(city);
+    for (int ring = kNearest; ring <= kFarthest; ++ring)
+        for (int y = centre.y - ring; y <= centre.y + ring; ++y)
+            for (int x = centre.x - ring; x <= centre.x + ring; ++x) {
+                if (distance({x, y}, centre) != ring)
+                    continue;
+                const std::optional<Place> place = placeAt(city.province, {x, y});
+                if (place && isFreeForCity(call.kingdom, *place) && !liveAt(call, *place).isPresent() &&
+                    (!alsoFree || alsoFree(*place)))
+                    return place;
+            }
+    return std::nullopt;
+}
 
 Value liveAt(const Call& call, const Place& place) {
     for (const auto& [key, record] : call.player.records(Key(kClass)).fields())

@@ -571,8 +571,11 @@ Value alliesHelpLesson() {
             {"slice_type", 29},
             {"name", "Allies' help"},
             {"numSteps", 5},
+            // Help is asked of allies, so the lesson waits for a player who holds a rank in an alliance.
             {"trigger",
-             {{"rml", "build_upgrade_page.rml"}, {"lua", "tutorialSliceCompleted(214) and not tutorialCompleted(29)"}}},
+             {{"rml", "build_upgrade_page.rml"},
+              {"lua", "tutorialSliceCompleted(214) and not tutorialCompleted(29)"},
+              {"uids", {{"alliance_rank_1", 1}}}}},
             {"steps", Value::list({start, ask, atHelp, first, give})}};
 }
 

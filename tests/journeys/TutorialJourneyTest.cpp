@@ -26,6 +26,7 @@
 #include "game/events/GameEventSolo.h"
 #include "game/events/GameEvents.h"
 #include "game/events/screens/EventScreens.h"
+#include "game/hud/UINavMenu.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/military/troops/Unit.h"
 #include "game/modes/caves/scene/PrizeCaveSceneBase.h"
@@ -62,6 +63,7 @@
 #include "support/CityTaps.h"
 #include "support/Journey.h"
 #include "support/LessonWorld.h"
+#include "support/Meetings.h"
 #include "support/WorldTaps.h"
 
 #include <algorithm>
@@ -1841,14 +1843,46 @@ void playAlliesHelp(Journey& journey) {
             return step && step->step_id() == stepId && journey.screen.isVisible(element);
         });
     };
+    const auto openUpgradePage = [&] {
+        closeAllNavDocuments();
+        CityScene::GetInstance()->moveToTarget(slot, 0);
+        journey.client.advance(0.4);
+        tapSlot(journey.client, slot);
+        ASSERT_TRUE(journey.client.advanceUntil([&] { return journey.screen.isVisible("upgrade_btn"); }, 3))
+            << strings::join(journey.screen.documents(), ", ");
+        journey.screen.tap("upgrade_btn");
+        ASSERT_TRUE(opened(journey, "build_upgrade_page.rml"));
+    };
+
+    // Help is asked of allies: a player who has left the alliance gets the upgrade page without the lesson, and the
+    // lesson waits until the player is back in.
+    const std::string tag = AllianceController::GetInstance().getTag();
+    ASSERT_FALSE(tag.empty());
+    UINavMenu::GetInstance().loadAllianceUI();
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("tab_overview"); }));
+    journey.screen.tap("tab_overview");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("leave_button"); }));
+    journey.screen.tap("leave_button");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("leave"); }));
+    journey.screen.tap("leave");
+    ASSERT_TRUE(journey.client.runUntil([] { return !AllianceController::GetInstance().hasAlliance(); }));
+    ASSERT_TRUE(journey.client.settle());
+    Popup::CloseAll();
+    openUpgradePage();
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_FALSE(TutorialManager::getInstance().isActive()) << "the allies' lesson came to a player without allies";
+    EXPECT_FALSE(journey.screen.isVisible("highlight_overlay"));
     closeAllNavDocuments();
-    CityScene::GetInstance()->moveToTarget(slot, 0);
-    journey.client.advance(0.4);
-    tapSlot(journey.client, slot);
-    ASSERT_TRUE(journey.client.advanceUntil([&] { return journey.screen.isVisible("upgrade_btn"); }, 3))
-        << strings::join(journey.screen.documents(), ", ");
-    journey.screen.tap("upgrade_btn");
-    ASSERT_TRUE(opened(journey, "build_upgrade_page.rml"));
+    Popup::CloseAll();
+    ASSERT_TRUE(joinAllianceByTag(journey.client, journey.screen, tag)) << "no way back into " << tag;
+    ASSERT_TRUE(journey.client.settle());
+    Popup::CloseAll();
+    closeAllNavDocuments();
+    ASSERT_TRUE(journey.client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
+
+    openUpgradePage();
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
     ASSERT_TRUE(stepShows(3801, "highlight_overlay"))
         << "no lesson on the upgrade page over " << strings::join(journey.screen.documents(), ", ");
     EXPECT_EQ(TutorialManager::getInstance().currentSlice->slice_id(), 220);

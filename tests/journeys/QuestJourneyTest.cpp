@@ -11,6 +11,7 @@
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/city/City.h"
+#include "game/city/Empire.h"
 #include "game/cityscene/CityScene.h"
 #include "game/items/currency/EmpireCurrency.h"
 #include "game/military/heroes/Hero.h"
@@ -138,6 +139,68 @@ TEST(QuestJourney, TheDailyQuestThatScoutsTheRuinsPaysTheHeroTheExperienceItShow
     EXPECT_TRUE(client.runUntil([&] { return Hero::current()->experience() >= experience + shown; }))
         << "the claim gave the hero " << Hero::current()->experience() - experience << " of the " << shown << " shown";
     EXPECT_EQ(Hero::current()->experience() - experience, shown);
+    EXPECT_EQ(quest()->claimed(), 1);
+}
+
+/// The number that follows a reward's image in a timed quest's detail, as the page writes it.
+std::string shownReward(Screen& screen, const std::string& key, std::string_view image) {
+    const std::string detail = screen.find("hide_" + key)->GetInnerRML().str();
+    const std::size_t at = detail.find(image);
+    if (at == std::string::npos)
+        return {};
+    const std::size_t from = detail.find('>', at) + 1;
+    return std::string(strings::trim(detail.substr(from, detail.find('<', from) - from)));
+}
+
+/// A finer quality and a higher stronghold make the ruins' scouting worth 2 x 1.2 x 2 = 4.8 hero experience: the
+/// quest's detail writes 5, and the claim gives the hero those 5.
+TEST(QuestJourney, AFinerDailyQuestPaysTheWholeHeroExperienceItsDetailWrites) {
+    constexpr int kScoutTheRuins = 2001;
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    const auto quest = [] {
+        for (const Ref<DailyQuest>& given : DailyQuest::GetAll())
+            if (given->quest_id() == kScoutTheRuins)
+                return given;
+        return Ref<DailyQuest>();
+    };
+    ASSERT_TRUE(client.runUntil([&] { return bool(quest()) && Hero::current(); })) << "the day's quests hold the ruins";
+    const std::string key = quest()->key();
+    const auto stronghold = City::current()->getHighestLevelBuildingWithUID("building_u_stronghold");
+    ASSERT_TRUE(stronghold.building);
+    journey.sandbox.setRecords(User::current()->id(), {{"daily_quest", {{key, {{"quality", 2}}}}},
+                                                       {"building", {{stronghold.building->key(), {{"level", 2}}}}}});
+    ASSERT_TRUE(client.runUntil([&] { return quest()->quality() == 2 && Empire::getLevel() == 2; }));
+    // The stronghold's new level tells of itself first.
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("build_stronghold_levelup_popup.rml"); }));
+    ASSERT_TRUE(client.runUntil([&] {
+        if (screen.isOpen("build_stronghold_levelup_popup.rml"))
+            screen.pressBack();
+        return !screen.isOpen("build_stronghold_levelup_popup.rml");
+    }));
+    const auto asked = [&](std::string_view action) { return std::ranges::count(journey.sandbox.requests(), action); };
+
+    screen.tap("nav_quests");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("daily_tab"); }))
+        << strings::join(screen.documents(), ", ");
+    screen.tap("daily_tab");
+    ASSERT_TRUE(client.runUntil([&] { return screen.find(key) != nullptr; }));
+    screen.tap(key);
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("hide_" + key); })) << "the quest's detail";
+    EXPECT_EQ(shownReward(screen, key, "hero_xp_s.png"), "5");
+    screen.shoot("daily_quest_finer_hero_experience");
+
+    const double experience = Hero::current()->experience();
+    screen.tap("start_button_" + key);
+    ASSERT_TRUE(client.runUntil([&] { return asked("timed_quest/start_quest") == 1 && client.isQuiet(); }));
+    journey.sandbox.advanceClock(60);
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("claim_button_" + key); }));
+    screen.tap("claim_button_" + key);
+    ASSERT_TRUE(client.runUntil([&] { return asked("timed_quest/claim_quest") == 1 && client.isQuiet(); }));
+    EXPECT_TRUE(client.runUntil([&] { return Hero::current()->experience() != experience; }));
+    EXPECT_EQ(Hero::current()->experience() - experience, 5) << "the detail wrote 5";
     EXPECT_EQ(quest()->claimed(), 1);
 }
 

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace veldrane::sandbox {
@@ -216,8 +219,8 @@ TEST_F(QuestRules, ADailyQuestsResourcesGrowWithTheEmpiresLevelAndItsGoldDoesNot
     ASSERT_EQ(call("timed_quest/start_quest", quest), "");
     later(120);
     ASSERT_EQ(call("timed_quest/claim_quest", quest), "");
-    EXPECT_EQ(balance("cur_ore") - ore, std::floor(200 * kLevel * factor));
-    EXPECT_EQ(balance("cur_favor") - gold, std::floor(2 * factor));
+    EXPECT_EQ(balance("cur_ore") - ore, std::round(200 * kLevel * factor));
+    EXPECT_EQ(balance("cur_favor") - gold, std::round(2 * factor));
     EXPECT_EQ(balance("cur_crown_shard") - shards, std::floor(2 * factor));
 }
 
@@ -251,7 +254,7 @@ TEST_F(QuestRules, ADailyQuestsHeroExperienceGoesToTheLeadingHeroAndWaitsWhileTh
     }();
     ASSERT_TRUE(levelTwo.isPresent());
     constexpr int kLevel = 3;
-    const double paid = std::floor(2 * kLevel * factor);
+    const double paid = std::round(2 * kLevel * factor);
     const double start = levelTwo["exp"].number() - 1;
     const auto setHero = [&](const Value& fields) {
         server->change(userId, [&](Call& call) { call.player.set("hero", leader, fields); });
@@ -274,11 +277,59 @@ TEST_F(QuestRules, ADailyQuestsHeroExperienceGoesToTheLeadingHeroAndWaitsWhileTh
     const Value answer = this->answer("timed_quest/claim_quest", quest);
     ASSERT_EQ(answer["error"].text(), "");
     EXPECT_EQ(answer["data"]["rewards"]["cur_heroxp"].number(), paid);
-    EXPECT_EQ(answer["data"]["rewards"]["cur_food"].number(), std::floor(300 * kLevel * factor));
+    EXPECT_EQ(answer["data"]["rewards"]["cur_food"].number(), std::round(300 * kLevel * factor));
     const Value hero = records("hero")[Key(leader)];
     EXPECT_EQ(hero["experience"].number(), start + paid);
     EXPECT_EQ(hero["level"].integer(), 2) << "the experience lifts the hero a level";
     EXPECT_EQ(records("daily_quest")[Key(key)]["claimed"].integer(), 1);
+}
+
+/// A claim pays each reward as the quest's page writes it, a whole number nearest to what the page counts: city
+/// resources and hero experience grow with the quality and the empire's level, gold with the quality alone, and an
+/// item comes as many as the quest names whatever its quality. Crown Shards, which the page does not list, go by the
+/// quality alone, rounded down.
+TEST_F(QuestRules, AClaimPaysEachRewardRoundedAsTheQuestsPageShowsIt) {
+    struct Case {
+        int questId;
+        int quality;
+        int level;
+        std::vector<std::pair<const char*, double>> paid;
+    };
+    const Case cases[] = {
+        {2001, 2, 2, {{"cur_food", 720}, {"cur_heroxp", 5}}},
+        {2001, 2, 1, {{"cur_food", 360}, {"cur_heroxp", 2}}},
+        {2001, 3, 3, {{"cur_food", 1350}, {"cur_heroxp", 9}}},
+        {2004, 5, 1, {{"cur_ore", 500}, {"cur_favor", 5}, {"cur_crown_shard", 5}}},
+        {2004, 2, 3, {{"cur_ore", 720}, {"cur_favor", 2}, {"cur_crown_shard", 2}}},
+        {2201, 3, 1, {{"cur_coin", 450}, {"cur_favor", 5}}},
+        {2003, 6, 1, {{"cur_stone", 900}, {"pi_speedup_1m", 1}}},
+    };
+    int key = 9000;
+    for (const Case& each : cases) {
+        const std::string id = std::to_string(++key);
+        server->change(userId, [&](Call& call) {
+            for (const auto& [slot, building] : call.player.records("building").fields())
+                if (call.findRow("Building", "id", building["building_id"])["location"] == "stronghold")
+                    call.player.set("building", std::string(slot), {{"level", each.level}});
+            call.player.set(
+                "daily_quest", id,
+                {{"id", key}, {"quest_id", each.questId}, {"quality", each.quality}, {"status", 2}, {"claimed", 0}});
+        });
+        const double gold = balance("cur_favor");
+        const Value answer = this->answer("timed_quest/claim_quest", {{"id", id}, {"quest_type", "daily"}});
+        ASSERT_EQ(answer["error"].text(), "") << each.questId;
+        const Value rewards = answer["data"]["rewards"];
+        std::size_t count = 0;
+        for ([[maybe_unused]] const auto& entry : rewards.fields())
+            ++count;
+        EXPECT_EQ(count, each.paid.size()) << each.questId << " at quality " << each.quality;
+        for (const auto& [uid, amount] : each.paid)
+            EXPECT_EQ(rewards[Key(uid)].number(), amount)
+                << uid << " of quest " << each.questId << " at quality " << each.quality << ", level " << each.level;
+        const auto favor = std::ranges::find_if(
+            each.paid, [](const auto& entry) { return std::string_view(entry.first) == "cur_favor"; });
+        EXPECT_EQ(balance("cur_favor") - gold, favor == each.paid.end() ? 0 : favor->second) << each.questId;
+    }
 }
 
 TEST_F(QuestRules, APeriodHandsOutAllianceQuestsToMembersAndVipQuestsToAPlayerWhoseVipHolds) {

@@ -23,10 +23,12 @@ constexpr int kPreparing = 0;
 constexpr int kReady = 1;
 constexpr int kLaunched = 2;
 constexpr std::string_view kMarchUpdated = "EVENT_MARCH_UPDATED";
-/// The reports of a strike on a city: the launcher's, the target's when it hits, and the target's warning at launch.
+/// The reports of a strike on a city: the launcher's, the target's when it hits, and the target's warning at launch;
+/// and both sides' when the city has left the tile before the missile lands.
 constexpr int kMissileReport = 65;
 constexpr int kMissileHitReport = 66;
 constexpr int kMissileTargetedReport = 67;
+constexpr int kMissileCancelReport = 68;
 /// The share of the struck city's idle troops that one missile's damage kills at most.
 constexpr double kMostKilled = 0.5;
 
@@ -108,6 +110,34 @@ void fileStrikeReports(Call& call, const Value& missile, const Value& flight, co
                       {"location", locationOf(target)},
                       {"missile_name", missile["name"]},
                       {"troops", killed}});
+}
+
+/// A missile that came down where the city it was aimed at no longer stands: it struck nothing, and the launcher and
+/// the city's owner, who was warned of it, each learn so.
+void fileCancelReports(Call& call, const Value& missile, const Value& flight, const Place& target, int targetId) {
+    const Value launcher = sideOf(call, call.player.id());
+    const Value aimedAt = sideOf(call, targetId);
+    const Place from{flight["from_province_id"].integer(), flight["from_chunk_id"].integer(),
+                     flight["from_tile_id"].integer()};
+    const auto payload = [&](bool launched) {
+        return Value{{"launched", launched},
+                     {"launcher_name", launcher["name"]},
+                     {"launcher_alliance_tag", launcher["alliance_tag"]},
+                     {"target_name", aimedAt["name"]},
+                     {"target_alliance_tag", aimedAt["alliance_tag"]},
+                     {"from_location", locationOf(from)},
+                     {"location", locationOf(target)},
+                     {"missile_name", missile["name"]}};
+    };
+    const auto preview = [](std::string_view prefix, const Value& name) {
+        const std::string key(prefix);
+        return Value{{"title", key + "_title"},      {"title_data", {{"name", name}}}, {"subject", key + "_subject"},
+                     {"subject_data", Value::map()}, {"body", key + "_body"},          {"body_data", Value::map()}};
+    };
+    fileReportOfType(call.kingdom, call.now, call.player.id(), kMissileCancelReport,
+                     preview("missilecancelreport", aimedAt["name"]), payload(true));
+    fileReportOfType(call.kingdom, call.now, targetId, kMissileCancelReport,
+                     preview("missilecancelreport_target", launcher["name"]), payload(false));
 }
 
 bool onCooldown(const Call& call, int slot) {
@@ -327,11 +357,15 @@ Value launch(Call& call) {
     call.player.set("army", Key(kCityKey + "." + std::to_string(armyId)), march);
     Value shared = march;
     shared.set("key", key);
-    call.kingdom.set("missile_flight", Key(key), shared);
+    const int aimedAt = tile["overlay"].integer() == static_cast<int>(Overlay::City) ? tile["user_id"].integer() : 0;
+    // The kingdom remembers whose city the missile was aimed at, so that it strikes no city that has moved in since.
+    Value flight = shared;
+    flight.set("target_user_id", aimedAt);
+    call.kingdom.set("missile_flight", Key(key), flight);
     call.kingdom.set("march", Key(key), shared);
     call.kingdom.publish(provinceTopic(target.province), std::string(kMarchUpdated), {{key, shared}});
-    if (tile["overlay"].integer() == static_cast<int>(Overlay::City) && tile["user_id"].integer() > 0)
-        fileTargetedReport(call, missile, *origin, target, tile["user_id"].integer(), march["dest_time"].number());
+    if (aimedAt > 0)
+        fileTargetedReport(call, missile, *origin, target, aimedAt, march["dest_time"].number());
     record.set("state", kLaunched);
     record.set("target_province_id", target.province);
     record.set("target_chunk_id", target.chunk);
@@ -369,7 +403,11 @@ void strike(Call& call, const Value& flight) {
     const Value record = slotRecord(call, slot);
     const Value missile = record.isPresent() ? call.findRow("Missile", "id", record["missile_id"].integer()) : Value();
     const Value tile = call.kingdom.record("tile", tileKey(target));
-    if (missile.isPresent() && tile["overlay"].integer() == static_cast<int>(Overlay::City)) {
+    const int aimedAt = flight["target_user_id"].integer();
+    const bool cityThere = tile["overlay"].integer() == static_cast<int>(Overlay::City);
+    if (missile.isPresent() && aimedAt > 0 && (!cityThere || tile["user_id"].integer() != aimedAt))
+        fileCancelReports(call, missile, flight, target, aimedAt);
+    else if (missile.isPresent() && cityThere) {
         const Value killed = strikeCity(call, missile, tile);
         if (tile["user_id"].integer() > 0)
             fileStrikeReports(call, missile, flight, target, tile["user_id"].integer(), killed);

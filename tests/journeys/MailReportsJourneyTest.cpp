@@ -7,6 +7,7 @@
 #include "game/city/City.h"
 #include "game/city/buffs/Buff.h"
 #include "game/items/catalogue/FavorItem.h"
+#include "game/items/catalogue/use/ItemUse.h"
 #include "game/items/icons/ItemComponents.h"
 #include "game/military/marches/Army.h"
 #include "game/world/TileLocation.h"
@@ -312,6 +313,108 @@ TEST(MailReportsJourney, AMissileAtAPlayersCityWarnsItsOwnerAndReportsTheStrikeT
         },
         kPatience))
         << "the map shows the launcher's city";
+}
+
+/// A player's missile at another player's city, whose owner takes the warning and moves the city away with a random
+/// teleport before the missile lands: it strikes nothing, and each side's report says that it missed, naming the other
+/// side and the tile it came down on.
+TEST(MailReportsJourney, AMissileWhoseTargetMovedAwayMissesAndBothSidesAreTold) {
+    Journey first;
+    ASSERT_TRUE(first.reachGame());
+    const std::int64_t launcher = User::current()->id();
+    Journey second(first.sandbox);
+    ASSERT_TRUE(second.reachGame());
+    const std::int64_t target = User::current()->id();
+    const std::string launcherName = first.sandbox.savedPlayer(launcher)["records"]["empire"]["1"]["name"].text();
+    const std::string targetName = first.sandbox.savedPlayer(target)["records"]["empire"]["1"]["name"].text();
+    const std::optional<TileLocation> from = cityOf(first.sandbox, launcher);
+    const std::optional<TileLocation> city = cityOf(first.sandbox, target);
+    ASSERT_TRUE(from && city);
+    first.sandbox.setRecords(target, {{"city_unit", {{"1.1", {{"unit_count", 100}}}}}});
+    first.sandbox.setRecords(launcher, {{"EmpireMissile",
+                                         {{"1",
+                                           {{"missile_id", 1},
+                                            {"state", 1},
+                                            {"prepare_ts", 0},
+                                            {"ready_ts", 0},
+                                            {"province_id", from->province_id},
+                                            {"chunk_id", from->chunk_id},
+                                            {"tile_id", from->tile_id}}}}}});
+
+    first.client.activate();
+    const double launchedAt = first.sandbox.holdClock();
+    bool answered = false;
+    NetController::GetInstance().netRequest({.controller = "missile",
+                                             .action = "launch",
+                                             .params = {{"slot_id", 1},
+                                                        {"province_id", city->province_id},
+                                                        {"chunk_id", city->chunk_id},
+                                                        {"tile_id", city->tile_id}},
+                                             .callback = [&](const Value&) { answered = true; }});
+    ASSERT_TRUE(first.client.runUntil([&] { return answered && onlyArmy(); }, kPatience)) << "the missile flies";
+    const double lands = onlyArmy()->dest_time();
+
+    // Warned, the target's owner uses the random teleport that every new empire holds.
+    second.client.activate();
+    const FavorItem* teleport = FavorItem::GetByUID("pi_random_teleport");
+    ASSERT_TRUE(teleport);
+    ASSERT_GE(teleport->getCount(), 1);
+    ItemUse::requestUse(teleport->id(), false, {});
+    const auto moved = [&] {
+        const std::optional<TileLocation> now = cityOf(first.sandbox, target);
+        return now && !(now->province_id == city->province_id && now->chunk_id == city->chunk_id &&
+                        now->tile_id == city->tile_id);
+    };
+    ASSERT_TRUE(second.client.runUntil(
+        [&] {
+            if (second.screen.isVisible("ok"))
+                second.screen.tap("ok");
+            return moved();
+        },
+        kPatience))
+        << "the city leaves its tile";
+
+    first.client.activate();
+    first.sandbox.advanceClock(std::max(0.0, lands - launchedAt) + 1);
+    ASSERT_TRUE(first.client.runUntil([] { return !onlyArmy(); }, kPatience)) << "the missile comes down";
+    first.sandbox.holdClock(false);
+    EXPECT_EQ(first.sandbox.savedPlayer(target)["records"]["city_unit"]["1.1"]["unit_count"].integer(), 100)
+        << "no troops were struck";
+    const std::string aimedAt = WorldUtils::getCoordinateString(city->province_id, city->chunk_id, city->tile_id);
+    ASSERT_TRUE(openReport(first.client, first.screen, localize("missilecancelreport_title", {{"name", targetName}}),
+                           "v_missile_cancel_report.rml"));
+    EXPECT_EQ(first.screen.text("report_title"), localize("missilecancelreport_heading"));
+    EXPECT_EQ(first.screen.text("other_label"), localize("missilereport_target"));
+    EXPECT_EQ(first.screen.text("other_name"), targetName);
+    EXPECT_EQ(first.screen.text("missile_name"), localize("missile_pve_attack_1_name"));
+    EXPECT_EQ(first.screen.text("target_location"), aimedAt);
+    expectNoRawKeys(first.screen, {"report_title", "from_label", "subject_label", "body_label", "other_label"});
+    first.client.frames(3);
+    first.screen.shoot("mail_report_missile_missed");
+    leaveReport(first, "v_missile_cancel_report.rml");
+
+    second.client.activate();
+    ASSERT_TRUE(openReport(second.client, second.screen,
+                           localize("missilecancelreport_target_title", {{"name", launcherName}}),
+                           "v_missile_cancel_report.rml"));
+    EXPECT_EQ(second.screen.text("other_label"), localize("missilereport_launcher"));
+    EXPECT_EQ(second.screen.text("other_name"), launcherName);
+    EXPECT_EQ(second.screen.text("target_location"), aimedAt);
+    expectNoRawKeys(second.screen, {"report_title", "from_label", "subject_label", "body_label", "other_label"});
+    second.client.frames(3);
+    second.screen.shoot("mail_report_missile_missed_target");
+    // The tile it came down on, to go to.
+    second.screen.tap("target_goto");
+    ASSERT_TRUE(second.client.runUntil(
+        [&] {
+            const Ref<WorldScene> world = WorldScene::GetInstance();
+            const Ref<WorldMapTile> centre = world ? world->getCenterTile() : nullptr;
+            return SceneManager::GetInstance().getActiveSceneName() == "Field" && centre &&
+                   centre->province_id == city->province_id && centre->chunk_id == city->chunk_id &&
+                   centre->tile_id == city->tile_id;
+        },
+        kPatience))
+        << "the map shows where the missile came down";
 }
 
 /// A bot that holds the player's hero in its prison lets it go on one of its turns, and the player is told by mail.

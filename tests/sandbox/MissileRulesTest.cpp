@@ -126,6 +126,46 @@ TEST_F(MissileRulesTest, APreparedMissileFliesByTheMarchMathsStrikesAndRests) {
     EXPECT_EQ(errorOf(call(one, "missile/prepare", {{"slot_id", 1}, {"missile_id", 1}})), "");
 }
 
+TEST_F(MissileRulesTest, AMissileWhoseTargetMovedAwayStrikesNothingAndBothSidesAreTold) {
+    readyTheSilo();
+    const Place aimed = cityOf(2);
+    const Value sent = call(one, "missile/launch", at(aimed, {{"slot_id", 1}}));
+    ASSERT_EQ(errorOf(sent), "");
+    const Value flight = records(1, "army")["1." + dataOf(sent).text()];
+    // The target's city leaves the tile before the missile comes down.
+    ASSERT_EQ(errorOf(call(two, "teleport_inventory/use_random_teleport", {{"item_id", 4106}})), "");
+    ASSERT_FALSE(cityOf(2).province == aimed.province && cityOf(2).chunk == aimed.chunk &&
+                 cityOf(2).tile == aimed.tile);
+    const Value troopsBefore = records(2, "city_unit");
+    now = flight["dest_time"].number();
+    server->tick();
+    call(one, "city/noop");
+    EXPECT_FALSE(records(1, "army")["1." + dataOf(sent).text()].isPresent()) << "the flight is over";
+    EXPECT_EQ(json::encode(records(2, "city_unit")), json::encode(troopsBefore)) << "no troops were struck";
+
+    const auto reportsOf = [&](const std::string& session, int type) {
+        std::vector<Value> found;
+        const Value box = dataOf(call(session, "email/get_message_set", {{"mailbox_id", 2}, {"limit", 50}}));
+        for (const Value message : box["message_list"].items())
+            for (const Value attachment : message["attachments"].items())
+                if (attachment["report_type"].integer() == type)
+                    found.push_back(json::decode(attachment["payload"].text()).value_or(Value()));
+        return found;
+    };
+    EXPECT_TRUE(reportsOf(one, 65).empty()) << "no strike to report";
+    const std::vector<Value> launched = reportsOf(one, 68);
+    const std::vector<Value> warned = reportsOf(two, 68);
+    ASSERT_EQ(launched.size(), 1u);
+    ASSERT_EQ(warned.size(), 1u);
+    EXPECT_TRUE(launched[0]["launched"].truthy());
+    EXPECT_FALSE(warned[0]["launched"].truthy());
+    for (const Value& payload : {launched[0], warned[0]}) {
+        EXPECT_EQ(payload["location"]["tile_id"].integer(), aimed.tile);
+        EXPECT_EQ(payload["target_name"], records(2, "empire")["1"]["name"]);
+        EXPECT_EQ(payload["launcher_name"], records(1, "empire")["1"]["name"]);
+    }
+}
+
 TEST_F(MissileRulesTest, TargetsAreRefusedByKindAndAMissileNotReadyDoesNotFly) {
     EXPECT_EQ(errorOf(call(two, "missile/prepare", {{"slot_id", 1}, {"missile_id", 1}})), "missile_no_silo")
         << "a player whose silo is not granted yet prepares nothing";

@@ -603,6 +603,23 @@ class MissileAtCityReportPage final : public MessagePage {
     }
 };
 
+/// A missile that came down where the city it was aimed at no longer stood: the launcher's copy names the city's
+/// owner, the owner's copy names the launcher, and both say where it landed.
+class MissileCancelReportPage final : public MessagePage {
+    void onLoad() override {
+        MessagePage::onLoad();
+        const Value data = reportData();
+        // The launcher missed; the owner's city escaped.
+        const bool launched = data["launched"_k].truthy();
+        showReportHeader("missilecancelreport_heading", "", launched ? "defeat" : "victory");
+        setLocalizedText("other_label", launched ? "missilereport_target" : "missilereport_launcher");
+        setText("other_name", launched ? taggedName(data["target_alliance_tag"_k], data["target_name"_k])
+                                       : taggedName(data["launcher_alliance_tag"_k], data["launcher_name"_k]));
+        setText("missile_name", localize(data["missile_name"_k].text()));
+        showLocation(data["location"_k], "target_location", "target_goto");
+    }
+};
+
 /// The player's hero, carried off in a raid, let go by the one who held it.
 class HeroReleasedReportPage final : public MessagePage {
     void onLoad() override {
@@ -749,7 +766,6 @@ constexpr std::string_view kMissingReports[] = {
     "avatar_reward_email_report.rml",
     "invitetorealm_report.rml",
     "gameevent_benefits_report.rml",
-    "v_missile_cancel_report.rml",
     "v_scout_report.rml",
     "blog.rml",
     "alliance_helps.rml",
@@ -780,6 +796,7 @@ void Register() {
     Documents::Register<HeroReleasedReportPage>("release_hero_report.rml");
     Documents::Register<MissileAtCityReportPage>("missile_hit_report.rml");
     Documents::Register<MissileAtCityReportPage>("missile_targeted_report.rml");
+    Documents::Register<MissileCancelReportPage>("v_missile_cancel_report.rml");
     Documents::Register<ComposePage>(MailCompose::kDocument);
     Documents::Register<AttachPage>(MailCompose::kAttachPage);
     Documents::Register<BlockNoticePopup>("block_notice_popup.rml");

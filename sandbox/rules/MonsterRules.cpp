@@ -141,7 +141,11 @@ Value useRecruitItem(Call& call) {
         call.player.set(
             kMonsters, key,
             {{"current_level", 1}, {"total_xp", 0}, {"rank_tier", tier}, {"is_favorite", false}, {"army_id", 0}});
-    return {{"item_id", item["id"]}, {"item_count", 1}, {"monster_toggle_id", kind["id"]}};
+    return {{"item_id", item["id"]},
+            {"item_count", 1},
+            {"monster_toggle_id", kind["id"]},
+            {"monster_ranks", {{rankUid, 1}}},
+            {"max_rank_uid", rankUid}};
 }
 
 /// A level that asks for no item opens as soon as its experience is there.

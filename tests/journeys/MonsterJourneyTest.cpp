@@ -6,6 +6,7 @@
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Popup.h"
+#include "framework/ui/widgets/Toasts.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/city/City.h"
@@ -34,6 +35,7 @@ namespace {
 
 constexpr double kPatience = TestClient::kPatience;
 constexpr int kDenSlot = 35;
+constexpr int kBestiarySlot = 32;
 constexpr int kDrake = 1;
 constexpr int kWyvern = 2;
 
@@ -352,6 +354,106 @@ TEST(MonsterJourney, ABearAtItsRanksLastLevelIsToldItNeedsAHigherRank) {
     EXPECT_EQ(Currency::GetByUID("cur_favor")->getCount(), gold);
     EXPECT_EQ(FavorItem::GetByUID("mi_monster_xp_50")->getCount(), treats) << "no treat eaten";
     EXPECT_EQ(bear()->current_level(), 2);
+    EXPECT_EQ(bear()->total_xp(), 300);
+}
+
+/// A bear held at the first rank stops at that rank's last level. The crate of its second rank, used from the
+/// treasures, says that it raises the bear and does so; the bear's row in the bestiary, tapped from the city, then
+/// feeds it on to its last level, which the first rank kept from it.
+TEST(MonsterJourney, ASecondRankCrateRaisesTheBearWhichThenGrowsOnToItsLastLevel) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    const auto press = [&](std::string_view id) {
+        screen.tap(id);
+        client.advance(0.5);
+    };
+    ASSERT_TRUE(client.runUntil([] { return bool(wolf()); }, kPatience));
+    const auto bear = [] { return CityMonsterToggle::Get(City::current()->id(), 2); };
+    const auto crates = [] { return FavorItem::GetByUID("pi_bestiary_crate_bear_rank_2")->getCount(); };
+    const std::int64_t user = User::current()->id();
+    journey.sandbox.setRecords(
+        user,
+        {{"CityMonsterToggle",
+          {{std::to_string(City::current()->id()) + ".2",
+            {{"current_level", 2}, {"total_xp", 300}, {"rank_tier", 1}, {"is_favorite", false}, {"army_id", 0}}}}},
+         {"EmpireInventory", {{"414", {{"item_id", 414}, {"item_count", 1}}}}}});
+    ASSERT_TRUE(client.runUntil([&] { return bear() && bear()->current_level() == 2 && crates() == 1; }, kPatience));
+    ASSERT_TRUE(bear()->isLevelLockedByTier()) << "the first rank holds the bear at its second level";
+
+    press("nav_items");
+    press("my_items_tab");
+    press("treasures_tab_btn");
+    const std::string use = "use_btn_pi_bestiary_crate_bear_rank_2";
+    // The list makes cells only for the rows in view, so a player scrolls up, then down, to the item.
+    for (int drag = 0; drag < 20 && !screen.find(use); ++drag) {
+        screen.drag("store_table", {0, drag < 5 ? 300.0f : -300.0f});
+        client.advance(0.5);
+    }
+    press(use);
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("bestiary_crate_popup.rml"); }, kPatience))
+        << strings::join(screen.documents(), ", ");
+    EXPECT_EQ(screen.text("title"), "Cave Bear Crate of the Second Rank");
+    EXPECT_EQ(screen.text("description"), "The egg in this crate raises your Cave Bear to rank 2.");
+    EXPECT_EQ(screen.text("ok"), "Raise");
+    client.frames(3);
+    screen.shoot("bestiary_crate_raises_rank");
+    press("ok");
+    ASSERT_TRUE(client.runUntil([&] { return bear()->rank_tier() == 2 && crates() == 0; }, kPatience))
+        << "the kingdom raises the bear";
+    EXPECT_EQ(bear()->current_level(), 2) << "its level stays";
+    EXPECT_EQ(bear()->total_xp(), 300);
+    EXPECT_EQ(bear()->getMonsterRank()->uid(), "monster_toggle_bear_rank_2");
+    EXPECT_TRUE(client.runUntil([&] { return !screen.isOpen("bestiary_crate_popup.rml"); }, kPatience));
+    EXPECT_TRUE(std::ranges::any_of(Toasts::getToasts(), [](const Toast& toast) {
+        return toast.content.toMarkup().str().find("Your Cave Bear is of rank 2 now.") != std::string::npos;
+    })) << "a toast tells the new rank";
+    EXPECT_FALSE(bear()->isLevelLockedByTier());
+
+    // The second rank's reward: its crate, in the rank's colours, opens at a tap and shows the rank received, and what
+    // the bear gives at its level.
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("bestiary_crate_chest.rml"); }, kPatience))
+        << strings::join(screen.documents(), ", ");
+    EXPECT_EQ(screen.text("title"), "A crate for your Cave Bear");
+    EXPECT_TRUE(screen.hasClass("chest", "chest_gold"));
+    EXPECT_TRUE(screen.hasClass("particles", "sparks_gold"));
+    client.frames(3);
+    screen.shoot("bestiary_rank_chest");
+    screen.tap("chest");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("bestiary_crate_rewards_popup.rml"); }, kPatience))
+        << strings::join(screen.documents(), ", ");
+    EXPECT_FALSE(screen.isOpen("bestiary_crate_chest.rml"));
+    EXPECT_EQ(screen.text("title"), "Crate opened");
+    EXPECT_EQ(screen.childTexts("rank_rows"), (std::vector<std::string>{"Cave BearRank 2x1"}));
+    EXPECT_EQ(screen.text("tier_text"), "2 Cave Bear");
+    EXPECT_EQ(screen.text("boost_value"), "+2%") << "the bear's second level";
+    client.frames(3);
+    screen.shoot("bestiary_rank_rewards");
+    screen.tap("ok");
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("bestiary_crate_rewards_popup.rml"); }, kPatience));
+    closeAllNavDocuments();
+
+    // The bestiary, tapped in the city, lists the bear; its row's benefits lead to its treats, and the next one opens
+    // the third level, which asks for no item.
+    CityScene::GetInstance()->clickTarget(kBestiarySlot);
+    ASSERT_TRUE(showsSoon(client, screen, "monsters/monster/name")) << strings::join(screen.documents(), ", ");
+    ASSERT_EQ(screen.childTexts("monsters").size(), 2U);
+    EXPECT_EQ(screen.childTexts("monsters").back(), "Cave BearLevel 2 Favourite");
+    screen.tap(screen.find("monsters")->Children().back()->GetChildByIdPath({"monster"}));
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("monster_toggle_benefits_popup.rml"); }, kPatience))
+        << strings::join(screen.documents(), ", ");
+    EXPECT_EQ(screen.text("title"), "Cave Bear");
+    screen.tap("button_close");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("favor_tableview_popup.rml"); }, kPatience))
+        << strings::join(screen.documents(), ", ");
+    const std::string treat = FavorItem::GetByUID("mi_monster_xp_50")->getCount() > 0 ? "use_btn_mi_monster_xp_50"
+                                                                                      : "button_mi_monster_xp_50";
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible(treat); }, kPatience));
+    screen.tap(treat);
+    ASSERT_TRUE(client.runUntil([&] { return bear()->current_level() == 3; }, kPatience))
+        << "the second rank lets the level open";
+    EXPECT_FALSE(screen.isOpen("msg_popup.rml")) << "no word of a rank needed";
     EXPECT_EQ(bear()->total_xp(), 300);
 }
 

@@ -112,12 +112,12 @@ TEST(SecondReadingEJourney, ACrateThatNamesItsMonsterHatchesTheMonstersBestRank)
     press(use);
     ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("bestiary_crate_popup.rml"); }))
         << testing::PrintToString(screen.documents());
-    EXPECT_EQ(screen.text("description"), "The egg in this crate hatches a Cave Bear of rank 1 in your bestiary.");
+    EXPECT_EQ(screen.text("description"), "The egg in this crate hatches a Cave Bear of rank 2 in your bestiary.");
     EXPECT_EQ(screen.text("ok"), "Hatch");
     screen.shoot("bestiary_crate_best_rank");
     press("ok");
     ASSERT_TRUE(client.runUntil([&] { return bear() && owned() == 0; }));
-    EXPECT_EQ(bear()->rank_tier(), 1);
+    EXPECT_EQ(bear()->rank_tier(), 2);
     EXPECT_TRUE(client.runUntil([&] { return !screen.isOpen("bestiary_crate_popup.rml"); }));
     closeAllNavDocuments();
 }

@@ -114,5 +114,47 @@ TEST_F(MonsterRulesTest, ABearCratesEggHatchesTheBearOnceAtItsRank) {
     EXPECT_EQ(crates(), 1) << "a refused crate stays";
 }
 
+/// A crate of a higher rank raises the bear kept at a lower one, keeping its level and experience; once raised, neither
+/// that crate nor one of a lower rank is taken again.
+TEST_F(MonsterRulesTest, ACrateOfAHigherRankRaisesTheBearKept) {
+    call("test/noop");
+    const auto bear = [this] { return server->savedPlayer(1)["records"]["CityMonsterToggle"]["1.2"]; };
+    const auto crates = [this](std::string_view id) {
+        return server->savedPlayer(1)["records"]["EmpireInventory"][id]["item_count"].integer();
+    };
+    const auto use = [this](int item, std::string_view rank) {
+        return errorOf(call("monster_march_inventory/use_monster_recruit_item",
+                            {{"item_id", item}, {"buy", "0"}, {"rank_uid", rank}}));
+    };
+    server->change(1, [](Call& call) {
+        giveItems(call, "pi_bestiary_crate_bear_rank_2", 2);
+        giveItems(call, "pi_bestiary_crate_bear", 1);
+        giveItems(call, "pi_bestiary_crate_bear_best", 1);
+        call.player.set(
+            "CityMonsterToggle", "1.2",
+            {{"current_level", 2}, {"total_xp", 300}, {"rank_tier", 1}, {"is_favorite", false}, {"army_id", 0}});
+    });
+    EXPECT_EQ(errorOf(call("monster_march/forced_level_up", {{"toggle_id", 2}})), "monster_max_tier_desc")
+        << "the first rank stops the bear at its second level";
+    EXPECT_NE(use(414, "monster_toggle_bear_rank_1"), "") << "the crate holds the second rank only";
+
+    ASSERT_EQ(use(414, "monster_toggle_bear_rank_2"), "");
+    EXPECT_EQ(bear()["rank_tier"].integer(), 2);
+    EXPECT_EQ(bear()["current_level"].integer(), 2);
+    EXPECT_EQ(bear()["total_xp"].number(), 300);
+    EXPECT_EQ(crates("414"), 1);
+    for (const auto& [item, rank] :
+         {std::pair{414, "monster_toggle_bear_rank_2"}, std::pair{411, "monster_toggle_bear_rank_1"},
+          std::pair{413, "monster_toggle_bear_rank_2"}})
+        EXPECT_EQ(use(item, rank), "monster_recruit_already_kept") << item;
+    EXPECT_EQ(crates("414"), 1);
+    EXPECT_EQ(crates("411"), 1);
+    EXPECT_EQ(crates("413"), 1);
+
+    // The second rank lets the bear grow on to its last level.
+    ASSERT_EQ(errorOf(call("monster_march/forced_level_up", {{"toggle_id", 2}})), "");
+    EXPECT_EQ(bear()["current_level"].integer(), 3);
+}
+
 } // namespace
 } // namespace veldrane::sandbox

@@ -91,6 +91,7 @@ void registerMonsters() {
     CityMonsterToggle::_subclass();
     EmpireMonsterDefense::_subclass();
     MonsterToggleBenefitsPopupVariant::Register();
+    MonsterRankRewards::Register();
 }
 
 bool handleCity(std::string_view, const Value&) {

@@ -1,6 +1,9 @@
 #include "game/city/monsters/MonsterScreens.h"
 
+#include "base/Numbers.h"
+#include "framework/engine/Localizator.h"
 #include "framework/ui/documents/Documents.h"
+#include "game/buildings/special/PageVariants.h"
 #include "game/city/monsters/MonsterLevelManager.h"
 #include "game/items/catalogue/costs/ItemShop.h"
 
@@ -93,3 +96,67 @@ void onload(UIDocument& document, const MonsterToggle* monster_toggle) {
 }
 
 } // namespace veldrane::MonsterToggleBenefitsPopupVariant
+
+namespace veldrane::MonsterRankRewards {
+
+namespace {
+
+/// The crate of the rank reached, shaken before it opens. A tap on it goes on to the next step of the reward.
+void fillChest(DocumentController& chest) {
+    const MonsterRank* rank = chest.param("target_rank").as<const MonsterRank>().get();
+    if (!rank) {
+        chest.close();
+        return;
+    }
+    chest.setLocalizedText("title", "bestiary_chest_title", {{"monster", localize(rank->getName())}});
+    chest.closeOnClick("close");
+    if (!rank->chest_background_class().empty())
+        chest.setClass("chest", rank->chest_background_class());
+    if (!rank->particle_effect().empty())
+        chest.setClass("particles", rank->particle_effect());
+    chest.onClick("chest", [&chest, rank] {
+        std::vector<std::string> rest;
+        for (const Value& name : chest.param("animations").items())
+            rest.push_back(name.text());
+        const Value response = chest.param("resp");
+        const std::string shown = chest.param("last_animation").text();
+        chest.close();
+        MonsterLevelManager::LoadAnimation(response, rest, *rank, shown);
+    });
+}
+
+/// The ranks that the crate held, the rank reached first, and what the monster gives at that rank and its level.
+void fillRewards(DocumentController& popup) {
+    popup.setLocalizedText("title", "bestiary_rewards_title");
+    popup.closeOnClick("ok");
+    popup.closeOnClick("close");
+    const Value response = popup.param("resp");
+    const auto ranks = MonsterLevelManager::GetSortedRanksData(Counts::fromValue(response["monster_ranks"]),
+                                                               response["max_rank_uid"].text());
+    popup.removeChildren("rank_rows");
+    for (const MonsterLevelManager::RankEntry& entry : ranks) {
+        // Each rank shows in its crate's colours.
+        popup.append("rank_rows",
+                     markup("<div class='row {} {}'><img class='icon' src='{}'/><div class='grow'>{}</div>"
+                            "<div class='rank_tier'>{}</div><div class='rank_count'>x{}</div></div>",
+                            entry.chest_background_class, entry.particle_effect, entry.monster_image,
+                            BestiaryCrateRewardsPopupVariant::GetMonsterRows(entry.tier, entry.monster_name),
+                            localize("bestiary_rewards_rank", {{"rank", entry.tier}}), comma_format(entry.count)));
+    }
+    if (ranks.empty())
+        return;
+    const MonsterRank* reached = MonsterRank::GetByUID(ranks.front().uid);
+    const MonsterToggle* kind = reached ? reached->toggle() : nullptr;
+    const Ref<CityMonsterToggle> monster = kind ? CityMonsterToggle::OfKind(*kind) : nullptr;
+    MonsterLevelManager::RenderMonsterBenefitCell(ranks.front().uid, monster ? monster->current_level() : 1,
+                                                  popup.document());
+}
+
+} // namespace
+
+void Register() {
+    Documents::Register(kChest, fillChest);
+    Documents::Register(kRewards, fillRewards);
+}
+
+} // namespace veldrane::MonsterRankRewards

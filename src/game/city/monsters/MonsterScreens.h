@@ -50,4 +50,17 @@ void onload(UIDocument& document, const MonsterToggle* monster_toggle);
 
 } // namespace MonsterToggleBenefitsPopupVariant
 
+/// The reward of a crate that has brought a monster to its rank: the crate, which opens at a tap, and what it held.
+/// `MonsterLevelManager::LoadAnimation` opens them from the rank's `chest_animation` and `chest_open_animation`.
+namespace MonsterRankRewards {
+
+/// Takes `resp`, `animations`, `target_rank` and `last_animation`.
+inline constexpr std::string_view kChest = "bestiary_crate_chest.rml";
+/// Takes `resp`, whose `monster_ranks` map each rank received to its count, `max_rank_uid` the rank reached.
+inline constexpr std::string_view kRewards = "bestiary_crate_rewards_popup.rml";
+
+void Register();
+
+} // namespace MonsterRankRewards
+
 } // namespace veldrane

@@ -12,6 +12,8 @@ class BestiaryCratePopup final : public DocumentController {
     void onLoad() override;
     /// Whether the city keeps that monster at the crate's rank already, or at a higher one.
     static bool isKept(const MonsterRank& rank);
+    /// Whether the city keeps that monster at a lower rank, which the crate raises.
+    static bool isRaised(const MonsterRank& rank);
     void recruit(const MonsterRank& rank);
 };
 

@@ -1,5 +1,7 @@
 #include "platform/device/Digest.h"
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/MailRules.h"
+#include "sandbox/rules/QuestRewards.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +10,8 @@ namespace veldrane::sandbox {
 namespace {
 
 constexpr int kStartingFavor = 1000;
+/// The report of an account's registration and what it earned.
+constexpr int kAccountCreatedReport = 30;
 
 void createUser(Call& call) {
     const int id = call.player.id();
@@ -35,11 +39,33 @@ Value registerWithEmail(Call& call) {
     return {{"email_address", address}};
 }
 
+/// The account's first confirmed address earns the registration's reward, the sample's `QDAccountReward` rows, once:
+/// it is paid at once and reported by mail. A changed address earns nothing more.
+void rewardFirstRegistration(Call& call) {
+    if (call.player.notes()["registration_rewarded"].truthy())
+        return;
+    call.player.notes().set("registration_rewarded", true);
+    Value paid = Value::map();
+    for (const Value& row : call.content.sheet("QDAccountReward").items())
+        for (const auto& [uid, amount] : grantRewards(call, row["rewards"]).fields())
+            paid.set(uid, paid[uid].number() + amount.number());
+    if (paid.empty())
+        return;
+    const Value preview = {
+        {"title", "qdaccountreport_title"}, {"title_data", Value::map()},     {"subject", "qdaccountreport_subject"},
+        {"subject_data", Value::map()},     {"body", "qdaccountreport_body"}, {"body_data", Value::map()},
+    };
+    // The address stays out of the report, which its reader may share in chat.
+    fileReportOfType(call.kingdom, call.now, call.player.id(), kAccountCreatedReport, preview, {{"rewards", paid}});
+}
+
 /// The sandbox sends no mail: the address counts as confirmed the first time the client asks.
 Value isEmailConfirmed(Call& call) {
     Value email = call.player.notes()["email"];
     if (!email.isTable())
         return 0;
+    if (!email["confirmed"].truthy())
+        rewardFirstRegistration(call);
     email.set("confirmed", true);
     const std::string token = platform::makeUuid();
     Value digests = call.player.notes()["credential_digests"];

@@ -12,6 +12,7 @@
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
+#include "game/items/currency/Currency.h"
 #include "platform/app/Application.h"
 #include "platform/rml/Document.h"
 #include "platform/storage/FileManager.h"
@@ -19,6 +20,7 @@
 #include "platform/storage/SecureStores.h"
 #include "support/CityTaps.h"
 #include "support/Journey.h"
+#include "support/Meetings.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -330,6 +332,63 @@ TEST(AccountJourney, ARegistrationConfirmedOutsideTheGameIsTakenUpOnTheReturn) {
     application.setState(platform::ApplicationState::Active);
     ASSERT_TRUE(journey.client.settle());
     EXPECT_EQ(asked(), 1);
+}
+
+/// The first registration is paid its gold, which the reward popup promises and a report in the mail lists. A changed
+/// address later is told with a notice and earns nothing more.
+TEST(AccountJourney, TheFirstRegistrationIsPaidItsGoldWithAReportAndAChangedAddressEarnsNoMore) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(journey.client.settle());
+    Screen& screen = journey.screen;
+    const auto gold = [] { return Currency::GetByUID("cur_favor")->getCount(); };
+    const auto registerAs = [&](const char* address) {
+        ASSERT_TRUE(journey.client.runUntil([&] { return screen.isOpen("qd_email"); }));
+        screen.type("email", address);
+        screen.type("password", kPassword);
+        screen.type("confirm_password", kPassword);
+        screen.tap("register_button");
+        ASSERT_TRUE(journey.client.runUntil([&] { return screen.isOpen("qd_email_validate"); }));
+        screen.tap("check_button");
+    };
+    const double before = gold();
+    AccountManager::Get().loadAccount();
+    ASSERT_TRUE(journey.client.runUntil([&] { return screen.isOpen("v_qd_free_gold"); }));
+    screen.tap("free_gold_register");
+    ASSERT_NO_FATAL_FAILURE(registerAs("founder@example.org"));
+    ASSERT_TRUE(journey.client.runUntil([&] { return screen.isOpen("qd_rewards_popup"); }));
+    // The sample's registration reward is 200 gold.
+    ASSERT_TRUE(journey.client.runUntil([&] { return gold() == before + 200; })) << gold() - before;
+    screen.tap("ok_button");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !screen.isOpen("qd_rewards_popup"); }));
+
+    ASSERT_TRUE(openReport(journey.client, screen, localize("qdaccountreport_title"), "qd_account_create_report.rml"));
+    EXPECT_EQ(screen.text("report_title"), localize("qdaccountreport_heading"));
+    EXPECT_EQ(screen.text("subject_label"), localize("qdaccountreport_subject"));
+    const std::string reward = screen.text("rewards");
+    EXPECT_NE(reward.find("200"), std::string::npos) << reward;
+    EXPECT_NE(reward.find(localize("cur_favor_name")), std::string::npos) << reward;
+    EXPECT_EQ(screen.text("body_label").find("founder@example.org"), std::string::npos);
+    journey.client.frames(3);
+    screen.shoot("mail_report_account_created");
+    for (int i = 0; i < 4 && screen.isOpen("qd_account_create_report.rml"); ++i) {
+        screen.pressBack();
+        journey.client.advance(0.5);
+    }
+
+    // A new address is confirmed with a notice that names it, and no second reward.
+    AccountManager::Get().loadAccount();
+    ASSERT_TRUE(journey.client.runUntil([&] { return screen.isOpen("v_qd_loggedin"); }));
+    screen.tap("change_button");
+    ASSERT_NO_FATAL_FAILURE(registerAs("keeper@example.org"));
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return screen.isOpen("msg_popup.rml") &&
+               screen.text("description") ==
+                   localize("qdaccount_update_email_confirmed_desc", {{"email", "keeper@example.org"}});
+    })) << strings::join(screen.documents(), ", ");
+    EXPECT_FALSE(screen.isOpen("qd_rewards_popup"));
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_EQ(gold(), before + 200) << "the reward is paid once";
 }
 
 } // namespace

@@ -629,6 +629,14 @@ class HeroReleasedReportPage final : public MessagePage {
     }
 };
 
+/// The account registered: what the registration earned.
+class AccountCreatedReportPage final : public MessagePage {
+    void onLoad() override {
+        const Value data = openReport("qdaccountreport_heading");
+        setText("rewards", rewardsLines(data["rewards"_k]));
+    }
+};
+
 /// Rewards that came by mail.
 class RewardsReportPage final : public MessagePage {
     void onLoad() override {
@@ -751,7 +759,6 @@ constexpr std::string_view kMissingReports[] = {
     "referral_reward_email_report.rml",
     "gameevent_winner_report.rml",
     "translate_for_gold_report.rml",
-    "qd_account_create_report.rml",
     "premade_alliance_report.rml",
     "free_teleport_report.rml",
     "translate_for_gold_combined_report.rml",
@@ -780,6 +787,7 @@ void Register() {
     Documents::Register<ScoutReportPage>("scout_report.rml");
     Documents::Register<ScoutedReportPage>("v_scouted_report.rml");
     Documents::Register<RewardsReportPage>("rewards_report.rml");
+    Documents::Register<AccountCreatedReportPage>("qd_account_create_report.rml");
     Documents::Register<GatherReportPage>("resource_gather_report.rml");
     Documents::Register<HelpPage>("v_help_default.rml");
     Documents::Register<HeroPveReportPage>("hero_pve_report.rml");

@@ -79,6 +79,8 @@ void addMissileRules(Rules& rules);
 void addMonsterRules(Rules& rules);
 /// The pantheon's blessings, which the city calls on and releases.
 void addPantheonRules(Rules& rules);
+/// The pets kept in the slots that a player's alliance gives.
+void addPetRules(Rules& rules);
 void addPreferenceRules(Rules& rules);
 void addPrizeCaveRules(Rules& rules);
 void addProductionRules(Rules& rules);
@@ -129,6 +131,7 @@ inline Rules allRules() {
     addEmpireNoticeRules(rules);
     addDungeonRules(rules);
     addDungeonExploreRules(rules);
+    addPetRules(rules);
     addResearchRules(rules);
     addTroopRules(rules);
     // After the research and training steps, so that it frees the buildings of the jobs they finished.

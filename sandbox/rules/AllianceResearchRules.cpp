@@ -17,6 +17,7 @@ using namespace Alliances;
 namespace {
 
 constexpr std::string_view kResearchClass = "AllianceResearch";
+constexpr std::string_view kBonusClass = "alliancebonus";
 const std::string kNotMember = "alliance_error_not_member";
 /// Researches of one alliance that may run at once.
 constexpr int kResearchMax = 1;
@@ -77,6 +78,35 @@ void shareWithMembers(Call& call, const Value& alliance, const std::string& key,
     for (const Value& member : membersOf(call, alliance))
         if (Player* player = playerOf(call, member["user_id"].integer()))
             player->set(kResearchClass, key, record);
+}
+
+/// What the reached levels of the alliance's researches give: each research the benefit of its last level reached.
+Value bonusesOf(Call& call, const Value& alliance) {
+    Value totals = Value::map();
+    for (const Value& record : call.kingdom.records("alliance_research", alliance["id"].text() + ".")) {
+        const int level = completedResearchLevel(record);
+        const Value research = call.findRow("Research", "id", record["research_id"]);
+        const Value entry = level >= 1 ? research["levels"].at(static_cast<std::size_t>(level) - 1) : Value();
+        for (const auto& [uid, value] : entry["benefit"].fields())
+            totals.set(uid, totals[uid].number() + value.number());
+    }
+    return totals;
+}
+
+/// A member holds the alliance's bonuses under the alliance's id, whole: a table sent replaces the one before.
+void giveBonuses(Player& player, const std::string& key, const Value& totals) {
+    if (deepEqual(totals, player.record(kBonusClass, key)))
+        return;
+    player.remove(kBonusClass, key);
+    if (!totals.empty())
+        player.set(kBonusClass, key, totals);
+}
+
+void shareBonusesWithMembers(Call& call, const Value& alliance) {
+    const Value totals = bonusesOf(call, alliance);
+    for (const Value& member : membersOf(call, alliance))
+        if (Player* player = playerOf(call, member["user_id"].integer()))
+            giveBonuses(*player, alliance["id"].text(), totals);
 }
 
 /// One donation of a resource or of items toward the next level of one of the alliance's researches. It counts once
@@ -155,6 +185,7 @@ Value donate(Call& call) {
     if (isRunning(record))
         researchDue().file(call.kingdom, record);
     shareWithMembers(call, alliance, key, record);
+    shareBonusesWithMembers(call, alliance);
     return Value::map();
 }
 
@@ -214,7 +245,9 @@ void complete(Call& call, Value record) {
     // The kingdom keeps no cleared field, while the members must be told that it is cleared.
     const Value told = deepCopy(record);
     call.kingdom.set("alliance_research", key, record);
-    shareWithMembers(call, call.kingdom.record("alliance", told["alliance_id"].text()), key, told);
+    const Value alliance = call.kingdom.record("alliance", told["alliance_id"].text());
+    shareWithMembers(call, alliance, key, told);
+    shareBonusesWithMembers(call, alliance);
 }
 
 void finishDueResearch(Kingdom& kingdom, ContentServer& content, const Rules& rules, double now) {
@@ -271,6 +304,7 @@ void shareResearchWith(Call& call, const Value& alliance, Player& player, bool j
         else
             player.remove(kResearchClass, key);
     }
+    giveBonuses(player, alliance["id"].text(), joined ? bonusesOf(call, alliance) : Value::map());
 }
 
 } // namespace Alliances

@@ -44,7 +44,7 @@ double bonusValue(const Call& call, std::string_view uid) {
 
 double bonusValue(const Call& call, std::string_view uid, int heroId) {
     double total = 0;
-    for (const char* model : {"empirebonus", "citybonus"}) {
+    for (const char* model : {"empirebonus", "citybonus", "alliancebonus"}) {
         for (const auto& [key, record] : call.player.records(model).fields())
             total += record[uid].number();
     }

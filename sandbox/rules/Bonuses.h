@@ -5,7 +5,8 @@
 
 namespace veldrane::sandbox {
 
-/// The total of a bonus over the player's `empirebonus` and `citybonus` records and its active hero's.
+/// The total of a bonus over the player's `empirebonus`, `citybonus` and `alliancebonus` records and its active
+/// hero's.
 double bonusValue(const Call& call, std::string_view uid);
 
 /// The same total with the given hero's own bonuses in place of the active hero's; a hero id of 0 takes the active one.

@@ -2,6 +2,7 @@
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/Dungeon.h"
+#include "sandbox/rules/Pets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -288,8 +289,11 @@ Value useQueuedAbilities(Call& call, const Value& hero, int captureSlot, Round& 
 int captureOrAttack(Call& call, const Value& type, int captureSlot, Round& round, Dice& dice, Value& actions,
                     Value& captured) {
     const Side& monster = round.monster;
+    // A monster is taken only into a free pet slot, beside the one that may still wait for the player's word.
+    const bool waiting = call.player.record(kPetClass, kOnlyKey)["pending_pet_type_id"].integer() > 0;
     const bool capturable = !type["captureable_monster"].text().empty() && monster.maxHp > 0 &&
-                            monster.hp / monster.maxHp <= constant(call, "CAPTURE_HP_THRESHOLD", 0.3);
+                            monster.hp / monster.maxHp <= constant(call, "CAPTURE_HP_THRESHOLD", 0.3) &&
+                            Pets::hasRoom(call, waiting ? 1 : 0);
     if (monster.hp > 0 && capturable && captureSlot > 0) {
         const Value pet = call.findRow("PetMonsterType", "uid", type["captureable_monster"]);
         actions.push({{"abilityIndex", captureSlot},

@@ -2,6 +2,7 @@
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Dungeon.h"
 #include "sandbox/rules/Inventory.h"
+#include "sandbox/rules/Pets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -326,9 +327,10 @@ Value resolvePendingPet(Call& call) {
     const Value pets = call.player.record(kPetClass, kOnlyKey);
     const double pending = pets["pending_pet_type_id"].number();
     require(pending > 0, "dungeon_no_pending_pet");
-    if (call.flag("keep_pending"))
+    if (call.flag("keep_pending")) {
+        Pets::keep(call, static_cast<int>(pending));
         call.player.set(kPetClass, kOnlyKey, {{"current_pet_type_id", pending}, {"pending_pet_type_id", 0}});
-    else
+    } else
         call.player.set(kPetClass, kOnlyKey, {{"pending_pet_type_id", 0}});
     return Value::map();
 }

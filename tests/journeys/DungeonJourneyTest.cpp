@@ -1,7 +1,12 @@
 #include "base/Json.h"
 #include "framework/engine/Localizator.h"
+#include "framework/net/NetController.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Popup.h"
+#include "game/alliance/AllianceController.h"
+#include "game/alliance/AllianceResearch.h"
+#include "game/hud/UINavMenu.h"
+#include "game/military/heroes/beasts/Pets.h"
 #include "game/modes/dungeon/combat/ExplorerCombat.h"
 #include "game/modes/dungeon/combat/ExplorerHero.h"
 #include "game/modes/dungeon/combat/ExplorerMonster.h"
@@ -10,12 +15,15 @@
 #include "game/modes/dungeon/model/DungeonPetMonster.h"
 #include "game/modes/dungeon/model/EmpireExplorerDungeon.h"
 #include "game/modes/dungeon/model/ExplorerDungeonMove.h"
+#include "game/modes/dungeon/scene/DungeonScene.h"
+#include "game/research/Research.h"
 #include "platform/app/ServerTime.h"
 #include "platform/gfx/Window.h"
 #include "platform/rml/Document.h"
 #include "platform/rml/Element.h"
 #include "support/DungeonFight.h"
 #include "support/Journey.h"
+#include "support/Meetings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +41,13 @@ constexpr std::int64_t kUser = 1;
 void shoot(const std::string& name) {
     if (const char* folder = std::getenv("VELDRANE_SCREENSHOTS"))
         gfx::Window::GetInstance().saveScreenshot(std::string(folder) + "/" + name + ".png");
+}
+
+int requestsOf(const Journey& journey, std::string_view name) {
+    int count = 0;
+    for (const std::string& request : journey.sandbox.requests())
+        count += request.find(name) != std::string::npos;
+    return count;
 }
 
 /// The monsters' rooms of the floor plan, column after column.
@@ -61,9 +76,49 @@ protected:
     Ref<EmpireExplorerDungeon> record() const { return EmpireExplorerDungeon::current(); }
 
     void enter() {
+        const std::size_t started = starts.size();
+        journey.sandbox.setRecords(
+            kUser, {{"ExplorerDungeonMove", Value{{"1", Value{{"moves", 10}, {"moves_updated_ts", serverTime()}}}}}});
+        ASSERT_TRUE(client.runUntil([] { return ExplorerDungeonMove::current()->moves() >= 10; }, kPatience));
         record()->enterDungeon(1, std::string(kDungeon));
-        ASSERT_TRUE(client.runUntil([this] { return !starts.empty(); }, kPatience));
+        ASSERT_TRUE(client.runUntil([&] { return starts.size() > started; }, kPatience));
         ASSERT_TRUE(client.settle());
+    }
+
+    void leave() {
+        record()->leaveDungeon();
+        ASSERT_TRUE(client.runUntil([this] { return !record()->isInDungeon(); }, kPatience));
+        Popup::CloseAll();
+        ASSERT_TRUE(client.settle());
+    }
+
+    /// The results of a fight in each of the floor's monster rooms, in order, the slime's capture among them when it
+    /// comes.
+    std::vector<int> fightEveryMonster() {
+        std::vector<int> results;
+        for (const std::pair<int, int>& room : monsterRooms()) {
+            const Ref<ExplorerCombat> combat = fightIn(room, {{"hp", 100}, {"moves", 5}});
+            EXPECT_TRUE(combat->startCombat());
+            playOut(*combat);
+            results.push_back(combat->result());
+            EXPECT_TRUE(client.runUntil([] { return DungeonHero::current()->combat_id() == 0; }, kPatience));
+        }
+        std::ranges::sort(results);
+        return results;
+    }
+
+    /// The player founds an alliance, which gives a pet slot once its menagerie has its first level.
+    void foundAllianceWithAPetSlot() {
+        NetController::GetInstance().netRequest(
+            {.controller = "alliance", .action = "create_alliance", .params = {{"name", "Keepers"}, {"tag", "KPR"}}});
+        ASSERT_TRUE(client.runUntil([] { return AllianceController::GetInstance().hasAlliance(); }, kPatience));
+        NetController::GetInstance().netRequest(
+            {.controller = "allianceresearch",
+             .action = "donate",
+             .params = {{"research_id", Research::GetByUID("research_a_menagerie")->id()}, {"uid", "cur_food"}}});
+        ASSERT_TRUE(client.runUntil([] { return EmpirePetMonster::GetMySlotCount() == 1; }, kPatience));
+        ASSERT_TRUE(client.settle());
+        Popup::CloseAll();
     }
 
     /// Puts the hero in the room, with the scene's hero and monster made from the records, and makes a fight.
@@ -273,6 +328,8 @@ TEST_F(DungeonJourney, EnteringStartsTheSceneOnceAndAResumeIsOffered) {
 }
 
 TEST_F(DungeonJourney, AFightEndsInDefeatVictoryOrCapture) {
+    // A monster is caught only into a free pet slot, which the player's alliance gives.
+    foundAllianceWithAPetSlot();
     enter();
     const std::vector<std::pair<int, int>> rooms = monsterRooms();
     ASSERT_EQ(rooms.size(), 2u) << "the rat and the slime";
@@ -301,6 +358,110 @@ TEST_F(DungeonJourney, AFightEndsInDefeatVictoryOrCapture) {
     EXPECT_EQ(results, (std::vector<int>{ExplorerCombat::kStateVictory, ExplorerCombat::kStateCaptured}));
     EXPECT_TRUE(DungeonPetMonster::hasPendingMonster()) << "the slime waits to be kept or let go";
     EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "dungeon/start_combat"), 3);
+}
+
+/// Pets are kept in the slots that an alliance's menagerie gives. Outside an alliance the slime is fought down, not
+/// caught; once the player's alliance has researched the menagerie's two levels two slimes are caught and kept, the
+/// next one is fought down while the slots are taken, and dismissing a pet from the pet list frees a slot again.
+TEST_F(DungeonJourney, AnAlliancesMenagerieGivesTheSlotsInWhichCaughtMonstersAreKept) {
+    using Results = std::vector<int>;
+    const Results wonBoth{ExplorerCombat::kStateVictory, ExplorerCombat::kStateVictory};
+    const Results caught{ExplorerCombat::kStateVictory, ExplorerCombat::kStateCaptured};
+    const int slime = PetMonsterType::GetByUID("pmt_slime")->id();
+    const auto openPets = [&] {
+        Popup::CloseAll();
+        closeAllNavDocuments();
+        DungeonScene::ShowPetManagement();
+        return client.runUntil([&] { return journey.screen.isOpen("hallmonster_select_list.rml"); }, kPatience);
+    };
+    const auto slotsText = [](int count, int max) {
+        return localize("pets_slots", {{"count", std::to_string(count)}, {"max", std::to_string(max)}});
+    };
+    /// A run in which the slime is caught, and the captured popup, which counts the slots, keeps it.
+    const auto catchAndKeep = [&](int keptBefore) {
+        enter();
+        EXPECT_EQ(fightEveryMonster(), caught);
+        ASSERT_TRUE(DungeonPetMonster::hasPendingMonster());
+        pushDocument("dungeon_undead_captured_popup.rml", {{"pet_type_id", DungeonPetMonster::getPendingPetTypeId()}});
+        ASSERT_TRUE(
+            client.runUntil([&] { return journey.screen.isOpen("dungeon_undead_captured_popup.rml"); }, kPatience));
+        EXPECT_EQ(journey.screen.text("pet_slots"), slotsText(keptBefore, 2));
+        EXPECT_FALSE(journey.screen.isVisible("pets_full"));
+        journey.screen.tap("keep_button");
+        ASSERT_TRUE(client.runUntil([&] { return std::ssize(EmpirePetMonster::GetMyPetsArray()) == keptBefore + 1; },
+                                    kPatience));
+        EXPECT_EQ(DungeonPetMonster::getCurrentPetTypeId(), slime) << "the kept slime is the hero's pet";
+        leave();
+    };
+
+    // No alliance, no slot: the pet list says so, and the slime is not caught.
+    ASSERT_TRUE(openPets());
+    ASSERT_TRUE(
+        client.runUntil([&] { return requestsOf(journey, "pet_monster/get_user_pet_monsters") == 1; }, kPatience))
+        << "the list asks the server for the pets";
+    EXPECT_EQ(journey.screen.text("pet_slots"), localize("pets_no_slots"));
+    EXPECT_TRUE(journey.screen.isVisible("pets_full"));
+    closeAllNavDocuments();
+    enter();
+    EXPECT_EQ(fightEveryMonster(), wonBoth);
+    EXPECT_FALSE(DungeonPetMonster::hasPendingMonster());
+    leave();
+
+    // The player founds an alliance and gives, from the menagerie's page, the food that each of its levels asks for.
+    ASSERT_TRUE(foundAlliance(client, journey.screen, "Keepers", "KPR"));
+    Popup::CloseAll();
+    closeAllNavDocuments();
+    UINavMenu::GetInstance().loadAllianceUI();
+    for (const char* id : {"research_button", "research_a_menagerie", "details_btn"}) {
+        ASSERT_TRUE(showsSoon(client, journey.screen, id)) << id;
+        journey.screen.tap(id);
+    }
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("research_details.rml"); }, kPatience));
+    for (int level = 1; level <= 2; ++level) {
+        ASSERT_TRUE(showsSoon(client, journey.screen, "req_cur_food/right_btn"));
+        journey.screen.tap("req_cur_food/right_btn");
+        ASSERT_TRUE(client.runUntil([level] { return AllianceResearch::GetLevel("research_a_menagerie") == level; },
+                                    kPatience));
+        ASSERT_TRUE(client.runUntil([level] { return EmpirePetMonster::GetMySlotCount() == level; }, kPatience))
+            << "the kingdom gives the alliance's bonus to its member";
+    }
+    EXPECT_FALSE(EmpirePetMonster::AreMySlotsFull());
+
+    // Two slimes are caught into the free slots, and kept.
+    catchAndKeep(0);
+    catchAndKeep(1);
+    EXPECT_TRUE(EmpirePetMonster::AreMySlotsFull());
+
+    // With the slots taken the next slime is fought down.
+    enter();
+    EXPECT_EQ(fightEveryMonster(), wonBoth);
+    EXPECT_FALSE(DungeonPetMonster::hasPendingMonster());
+
+    // The pet list shows the kept slimes in the full storage; one dismissed frees a slot, and the hero keeps its pet
+    // while another slime is kept.
+    ASSERT_TRUE(openPets());
+    const std::vector<EmpirePetMonster::Row> pets = EmpirePetMonster::GetMyPetsArray();
+    ASSERT_EQ(pets.size(), 2u);
+    const std::string row = "pet_" + std::to_string(pets.front().id);
+    ASSERT_TRUE(showsSoon(client, journey.screen, row + "/dismiss"));
+    EXPECT_EQ(journey.screen.text(row + "/name"), localize(PetMonsterType::Get(slime)->getName()));
+    EXPECT_EQ(journey.screen.text(row + "/level"), localize("pets_level", {{"level", "1"}}));
+    EXPECT_TRUE(journey.screen.find("pet_" + std::to_string(pets.back().id)));
+    EXPECT_EQ(journey.screen.text("pet_slots"), slotsText(2, 2));
+    EXPECT_TRUE(journey.screen.isVisible("pets_full"));
+    journey.screen.tap(row + "/dismiss");
+    ASSERT_TRUE(client.runUntil([] { return EmpirePetMonster::GetMyPetsArray().size() == 1; }, kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.find(row); }, kPatience)) << "the row goes with the pet";
+    EXPECT_EQ(requestsOf(journey, "pet_monster/dismiss"), 1);
+    EXPECT_EQ(journey.screen.text("pet_slots"), slotsText(1, 2));
+    EXPECT_FALSE(journey.screen.isVisible("pets_full"));
+    EXPECT_EQ(DungeonPetMonster::getCurrentPetTypeId(), slime) << "another slime is still kept";
+    leave();
+
+    // The freed slot takes the next slime.
+    enter();
+    EXPECT_EQ(fightEveryMonster(), caught);
+    EXPECT_TRUE(DungeonPetMonster::hasPendingMonster());
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "framework/data/User.h"
 #include "framework/engine/Localizator.h"
 #include "framework/engine/ZRGraphics.h"
+#include "framework/net/NetController.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/widgets/Popup.h"
+#include "game/alliance/AllianceController.h"
 #include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
 #include "game/items/catalogue/FavorItem.h"
@@ -22,6 +24,7 @@
 #include "game/modes/dungeon/model/EmpireExplorerDungeon.h"
 #include "game/modes/dungeon/scene/DungeonScene.h"
 #include "game/research/EmpireResearch.h"
+#include "game/research/Research.h"
 #include "game/store/GoldStoreScene.h"
 #include "platform/app/ServerTime.h"
 #include "platform/gfx/TextureCache.h"
@@ -694,6 +697,17 @@ TEST_F(DungeonSceneJourney, FromTheSecondFloorTheWayPointLetsTheRunGoOnDownPastT
 }
 
 TEST_F(DungeonSceneJourney, ACaughtMonsterIsLetGoOrKeptAndThePetListAndTheCageLeadOn) {
+    // A pet is kept in a slot that the player's alliance gives once its menagerie has a level.
+    NetController::GetInstance().netRequest(
+        {.controller = "alliance", .action = "create_alliance", .params = {{"name", "Keepers"}, {"tag", "KPR"}}});
+    ASSERT_TRUE(client.runUntil([] { return AllianceController::GetInstance().hasAlliance(); }, kPatience));
+    NetController::GetInstance().netRequest(
+        {.controller = "allianceresearch",
+         .action = "donate",
+         .params = {{"research_id", Research::GetByUID("research_a_menagerie")->id()}, {"uid", "cur_food"}}});
+    ASSERT_TRUE(client.runUntil([] { return EmpirePetMonster::GetMySlotCount() == 1; }, kPatience));
+    ASSERT_TRUE(client.settle());
+    Popup::CloseAll();
     // A fight's capture leaves the monster waiting on the server as the pending pet; the next room shown asks the
     // player what to do with it.
     const int slime = PetMonsterType::GetByUID("pmt_slime")->id();

@@ -1,11 +1,13 @@
 #include "game/modes/dungeon/scene/DungeonScene.h"
 #include "base/Utf8.h"
+#include "framework/engine/Localizator.h"
 #include "framework/engine/audio/AudioEngine.h"
 #include "framework/engine/audio/Sounds.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/app/GameUtils.h"
+#include "game/app/Globals.h"
 #include "game/app/flow/GameFlowController.h"
 #include "game/modes/dungeon/combat/ExplorerCombat.h"
 #include "game/modes/dungeon/combat/ExplorerHero.h"
@@ -502,6 +504,16 @@ TEST_F(DungeonSceneTest, ACapturedMonsterIsKeptOnceAndAFailedAnswerLetsThePlayer
     start();
     answerRoom(room());
     ASSERT_TRUE(screen.isOpen("dungeon_undead_captured_popup.rml")) << "the room's refresh offers the waiting pet";
+    // Outside an alliance there is no slot to keep it in: the popup says so, and Keep sends nothing.
+    EXPECT_TRUE(screen.isVisible("pets_full"));
+    screen.tap("keep_button");
+    EXPECT_EQ(client.server().count("dungeon/resolve_pending_pet"), 0);
+    // The slot that the alliance's bonus gives opens it.
+    SharedAlliance::GetInstance().g_alliance = Value{{"alliance_id", 7}};
+    syncRecord("alliancebonus", "7", {{"monster_storage", 1}});
+    client.frames(2);
+    EXPECT_FALSE(screen.isVisible("pets_full"));
+    EXPECT_EQ(screen.text("pet_slots"), localize("pets_slots", {{"count", "0"}, {"max", "1"}}));
     screen.tap("keep_button");
     screen.tap("keep_button");
     EXPECT_EQ(client.server().count("dungeon/resolve_pending_pet"), 1) << "one answer while the first is out";

@@ -11,6 +11,7 @@
 #include "game/modes/dungeon/model/EmpireExplorerDungeon.h"
 #include "game/modes/dungeon/scene/DungeonScene.h"
 #include "game/modes/dungeon/screens/DungeonScreens.h"
+#include "game/rules/bonuses/BonusModel.h"
 #include "platform/rml/Document.h"
 
 namespace veldrane::DungeonScreens {
@@ -196,6 +197,15 @@ class FightResultPopup final : public DocumentController {
     }
 };
 
+/// The kept pets against the slots of the player's alliance, and whether they are all taken.
+void showSlots(const DocumentController& page) {
+    const double slots = EmpirePetMonster::GetMySlotCount();
+    const double kept = static_cast<double>(EmpirePetMonster::GetMyPetsArray().size());
+    page.setLocalizedText("pet_slots", slots > 0 ? "pets_slots" : "pets_no_slots",
+                          {{"count", comma_format(kept)}, {"max", comma_format(slots)}});
+    page.setVisible("pets_full", EmpirePetMonster::AreMySlotsFull());
+}
+
 /// A monster taken in a fight waits for the player: keep it as the hero's pet, or let it go.
 class CapturedPopup final : public DocumentController {
     /// One answer per monster, however often the buttons are tapped before the server's reply; after a failure the
@@ -217,6 +227,15 @@ class CapturedPopup final : public DocumentController {
         }
         onClick("keep_button", [this] { resolve(true); });
         onClick("release_button", [this] { resolve(false); });
+        listenTo<EmpirePetMonster>([this] { refresh(); });
+        listenTo<AllianceBonus>([this] { refresh(); });
+        refresh();
+    }
+
+    /// A pet is kept only in a free slot.
+    void refresh() {
+        showSlots(*this);
+        setEnabled("keep_button", !EmpirePetMonster::AreMySlotsFull());
     }
 };
 
@@ -236,12 +255,17 @@ class MonsterCagePopup final : public DocumentController {
     }
 };
 
-/// The hero's pet and the one that waits, with the way to let the pet go and to the cages that captures take.
+/// The hero's pet and the one that waits, the pets kept in the alliance's slots, with the way to let the pet go, to
+/// dismiss a kept one and to the cages that captures take.
 class PetList final : public DocumentController {
     void onLoad() override {
         publish("getTopTitle", [] { return localize("dungeon_pets_title"); });
         listenTo<DungeonPetMonster>([this] { refresh(); });
+        listenTo<EmpirePetMonster>([this] { refresh(); });
+        listenTo<AllianceBonus>([this] { refresh(); });
         refresh();
+        // The server's word on the pets, which comes as their records.
+        EmpirePetMonster::RequestMyAllianceMonsters();
         const Value dismiss = param("dismiss_callback");
         onClick("back_button", [dismiss] {
             if (dismiss.isFunction())
@@ -258,6 +282,36 @@ class PetList final : public DocumentController {
         setLocalizedText("current_pet", current ? current->getName() : std::string("dungeon_pets_none"));
         setLocalizedText("pending_pet", pending ? pending->getName() : std::string("dungeon_pets_none"));
         setEnabled("release_button", current != nullptr);
+        showSlots(*this);
+        showKept();
+    }
+
+    void showKept() {
+        removeChildren("kept_pets");
+        const std::vector<EmpirePetMonster::Row> rows = EmpirePetMonster::GetMyPetsArray();
+        setVisible("no_kept_pets", rows.empty());
+        for (const EmpirePetMonster::Row& pet : rows) {
+            const PetMonsterType& kind = *PetMonsterType::Get(pet.pet_type_id);
+            const Subtree row =
+                append("kept_pets", markup("<div id='pet_{}' class='row pet_row'><div class='pet_frame'>"
+                                           "<img id='background' class='icon'/><img id='image' "
+                                           "class='icon'/></div><div class='grow'><div id='name' class='bold'/>"
+                                           "<div id='level'/></div><div id='dismiss' class='button compact'/></div>",
+                                           std::to_string(pet.id)));
+            row.setImage("background", kind.getBackgroundImage());
+            row.setImage("image", kind.getImage());
+            row.setLocalizedText("name", kind.getName());
+            row.setLocalizedText("level", "pets_level", {{"level", comma_format(pet.level)}});
+            row.setLocalizedText("dismiss", "pets_dismiss");
+            // One request, however often it is tapped: the row goes when the server deletes the record. After a
+            // refusal the button stays shut until the list is drawn again.
+            row.onClick("dismiss", [row, id = pet.id] {
+                if (const Ref<EmpirePetMonster> kept = EmpirePetMonster::Get(std::to_string(id))) {
+                    row.setEnabled("dismiss", false);
+                    kept->dismiss();
+                }
+            });
+        }
     }
 };
 

@@ -348,6 +348,8 @@ Value itemsLesson() {
         step(2700, 1, "FTE_welcome.rml", "tutorial_items_gift_title", "tutorial_items_gift_text", "prepopulateItems");
     Value atTab =
         step(2701, 2, "FTE_box.rml", "tutorial_items_title", "tutorial_items_text", "waitForUIClick", "my_items_tab");
+    // The box points at where the gift lies: it waits until the player holds as many speed-ups as the gift brings.
+    atTab.set("requirements", grantOf(kItemsSlice).items);
     Value atBack = step(2702, 3, "FTE_box.rml", "tutorial_items_back_title", "tutorial_items_back_text",
                         "waitForTopBarClick", "nav_back_btn");
     for (Value* shown : {&atTab, &atBack})
@@ -579,9 +581,10 @@ Value alliesHelpLesson() {
             {"steps", Value::list({start, ask, atHelp, first, give})}};
 }
 
-/// After the allies' help, the first time the prize caves' list opens, a box waits on the mine's Enter, whose tap takes
-/// the player down into it.
-Value cavesLesson() {
+/// After the allies' help, the first time the prize caves' list opens while the player holds the energy of a hit in
+/// the mine, a box waits on the mine's Enter, whose tap takes the player down into it.
+Value cavesLesson(Call& call) {
+    const double hit = call.findRow("PrizeCave", "uid", "pc_mine")["normal_cost"].number();
     Value atEnter = step(3901, 1, "FTE_box.rml", "tutorial_caves_title", "tutorial_caves_enter_text", "waitForUIClick",
                          "GetSpeedDungeonId('pc_mine')");
     atEnter.set("popup_pos", "8,66");
@@ -592,8 +595,10 @@ Value cavesLesson() {
         {"numSteps", 1},
         {"trigger",
          // The kingdom trials its lessons by the players' groups; this one has a single group, which holds everyone.
+         // The mine's Enter leads to a hit, so the lesson waits for a player who holds the dark energy of one.
          {{"rml", "prize_cave_root.rml"},
-          {"lua", "tutorialSliceCompleted(220) and not tutorialCompleted(30) and getGroupID(1) == 1"}}},
+          {"lua", "tutorialSliceCompleted(220) and not tutorialCompleted(30) and getGroupID(1) == 1"},
+          {"uids", {{"cur_dark_energy", std::max(hit, 1.0)}}}}},
         {"steps", Value::list({atEnter})}};
 }
 
@@ -701,7 +706,7 @@ Value contextualSlices(Call& call) {
         freePlotLesson(),
         lockedPlotLesson(),
         alliesHelpLesson(),
-        cavesLesson(),
+        cavesLesson(call),
         heroSkillsLesson(),
         strongholdLesson(),
     });

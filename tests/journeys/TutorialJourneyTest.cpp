@@ -28,6 +28,7 @@
 #include "game/events/screens/EventScreens.h"
 #include "game/hud/UINavMenu.h"
 #include "game/items/catalogue/FavorItem.h"
+#include "game/items/currency/LegacyCurrency.h"
 #include "game/military/troops/Unit.h"
 #include "game/modes/caves/scene/PrizeCaveSceneBase.h"
 #include "game/modes/caves/scene/PrizeCaveSceneFactory.h"
@@ -1721,14 +1722,20 @@ TEST(TutorialJourney, TheFirstItemsPageBringsAGiftAndTheWayBackAndTheCityThenPoi
     };
     // A card tells of the gift of speed-ups, which comes once it is closed.
     const double speedups = FavorItem::GetByUID("pi_speedup_60m")->getCount();
+    ASSERT_LT(speedups, 2) << "a new player holds fewer speed-ups than the gift brings";
     ASSERT_TRUE(opened(journey, "FTE_welcome.rml"))
         << "no lesson on the items page over " << strings::join(journey.screen.documents(), ", ");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("FTE_Welcome_okbutton"); }));
     EXPECT_EQ(TutorialManager::getInstance().currentSlice->slice_id(), 209);
     EXPECT_EQ(journey.screen.text("header"), "A gift for the road");
     journey.screen.shoot("tutorial_items_gift");
+    // The kingdom's word of the gift comes late; the box on the owned items waits until the gift lies there.
+    journey.sandbox.fail(
+        {.match = "tutorial/completed_step", .mode = SandboxFault::Mode::Delay, .count = 1, .seconds = 3});
     journey.screen.tap("FTE_Welcome_okbutton");
     ASSERT_TRUE(stepShows(2701, "my_items_tab")) << "no step points at the owned items";
+    EXPECT_EQ(FavorItem::GetByUID("pi_speedup_60m")->getCount(), speedups + 2)
+        << "the box pointed at the owned items before the gift lay there";
     EXPECT_EQ(journey.screen.text("header"), "Your items");
     journey.screen.shoot("tutorial_items_tab");
     journey.screen.tap("highlight_overlay");
@@ -1941,17 +1948,42 @@ void playCavesLesson(Journey& journey) {
         const Ref<SyncedBuilding> caves = City::current()->getBuildingAtSlot(kCaveSlot);
         return caves && caves->getLevel() == 1;
     }));
+    const auto openTheList = [&] {
+        closeAllNavDocuments();
+        CityScene::GetInstance()->moveToTarget(kCaveSlot, 0.5);
+        journey.client.advance(1);
+        ASSERT_TRUE(journey.client.runUntil([&] {
+            if (journey.screen.isOpen("prize_cave_root.rml"))
+                return true;
+            if (SceneManager::GetInstance().getActiveSceneName() == "City" && Popup::Count() == 0)
+                tapSlot(journey.client, kCaveSlot);
+            journey.client.advance(0.5);
+            return false;
+        })) << strings::join(journey.screen.documents(), ", ");
+    };
+    const auto energyIs = [&](double energy) {
+        journey.sandbox.setRecords(User::current()->id(),
+                                   {{"empire_dungeon", {{"1", {{"dark_energy_count", energy}}}}}});
+        return journey.client.runUntil(
+            [&] { return LegacyCurrency::GetByUID("cur_dark_energy")->getCount() == energy; });
+    };
+
+    // The mine's Enter leads to a hit: a player who has spent the dark energy of one gets the list without the
+    // lesson, which waits until the energy is back.
+    ASSERT_TRUE(energyIs(1));
+    openTheList();
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_FALSE(TutorialManager::getInstance().isActive()) << "the caves' lesson came to a player without energy";
+    EXPECT_FALSE(journey.screen.isVisible("highlight_overlay"));
     closeAllNavDocuments();
-    CityScene::GetInstance()->moveToTarget(kCaveSlot, 0.5);
-    journey.client.advance(1);
-    ASSERT_TRUE(journey.client.runUntil([&] {
-        if (journey.screen.isOpen("prize_cave_root.rml"))
-            return true;
-        if (SceneManager::GetInstance().getActiveSceneName() == "City" && Popup::Count() == 0)
-            tapSlot(journey.client, kCaveSlot);
-        journey.client.advance(0.5);
-        return false;
-    })) << strings::join(journey.screen.documents(), ", ");
+    Popup::CloseAll();
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("prize_cave_root.rml"); }));
+    ASSERT_TRUE(journey.client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
+
+    ASSERT_TRUE(energyIs(60));
+    openTheList();
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
     ASSERT_TRUE(journey.client.runUntil([&] {
         const Ref<TutorialStep> step = TutorialManager::getInstance().currentStep;
         return step && step->step_id() == 3901 && journey.screen.isVisible("highlight_overlay");

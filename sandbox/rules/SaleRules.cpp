@@ -8,6 +8,7 @@
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/MailRules.h"
+#include "sandbox/rules/QuestRewards.h"
 #include "sandbox/rules/Spender.h"
 #include "sandbox/rules/Subscriptions.h"
 
@@ -243,8 +244,12 @@ void grantContents(Call& call, const Value& sale) {
         if (uid == kFavorUid) {
             addFavor(call, amount);
             countFavorBought(call, amount);
-        } else
+        } else if (uid.starts_with("cur_")) {
+            // Another currency, such as the empire's Crown Shards, goes to its own balance.
+            grantRewards(call, {{uid, amount}});
+        } else {
             giveItems(call, uid, amount);
+        }
     }
 }
 

@@ -33,6 +33,7 @@
 #include "game/world/tiles/delegates/RuinControlPointDelegate.h"
 #include "game/world/tiles/delegates/WorldTileDelegate.h"
 #include "platform/app/ServerTime.h"
+#include "platform/gfx/Alert.h"
 #include "platform/input/Events.h"
 #include "platform/scenegraph/camera/Camera.h"
 #include "platform/scenegraph/graph/TextNode.h"
@@ -49,6 +50,34 @@ namespace veldrane {
 namespace {
 
 constexpr double kPatience = 60;
+/// The store's purse of Crown Shards.
+constexpr std::int64_t kShardPurse = 9060;
+
+/// An element of the sale's own document in the store's list.
+Ref<rml::Element> inSale(Journey& journey, std::int64_t fpId, std::string_view id) {
+    const Ref<rml::Element> cell = journey.screen.find("sale_" + std::to_string(fpId));
+    if (!cell || !cell->IsElementReallyVisible())
+        return nullptr;
+    for (const Ref<rml::Element>& frame : cell->GetElementsByTagName("iframe"))
+        if (const Ref<rml::Document> document = frame->GetContentDocument())
+            if (Ref<rml::Element> found = document->GetElementById(id))
+                return found;
+    return nullptr;
+}
+
+/// The same, scrolled to as a player would: each call that finds nothing moves the store's list a little further
+/// down, and from its foot back to its head.
+Ref<rml::Element> seekSale(Journey& journey, std::int64_t fpId, std::string_view id) {
+    if (journey.screen.isVisible("sale_" + std::to_string(fpId)))
+        if (Ref<rml::Element> found = inSale(journey, fpId, id))
+            return found;
+    if (const Ref<rml::Element> list = journey.screen.find("sales_table"); list && list->IsElementReallyVisible()) {
+        const bool atFoot = list->GetScrollTop() + list->GetClientHeight() >= list->GetScrollHeight() - 1;
+        journey.screen.drag("sales_table", {0, atFoot ? 3000.0f : -200.0f});
+        journey.client.advance(0.3);
+    }
+    return nullptr;
+}
 constexpr int kChunks = 9;
 constexpr int kTilesPerChunk = 256;
 
@@ -458,6 +487,43 @@ TEST(RuinJourneyTest, ATapOnTheCitysRuinOpensItsPopupAndItsUpgradeRaisesItOnTheM
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("gold_store_page.rml"); }, kPatience));
     EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "ruin/upgrade"), 1) << "only the first upgrade was asked";
     EXPECT_EQ(WorldScene::GetInstance()->controller->getTileData(ruin.locationId()).integer("ruin_level"_k), 2);
+
+    // The store sells them: its purse of Crown Shards, bought through the test store, puts them on the empire's
+    // balance, and the ruin's third level then goes through.
+    ASSERT_TRUE(journey.client.runUntil([&] { return bool(seekSale(journey, kShardPurse, "buy_button")); }, kPatience))
+        << "no purse of Crown Shards in the store";
+    EXPECT_NE(
+        inSale(journey, kShardPurse, "treasure_contents")->GetInnerRML().str().find(localize("cur_crown_shard_name")),
+        std::string::npos)
+        << "the purse does not say what it holds";
+    journey.screen.find("sale_" + std::to_string(kShardPurse))->ScrollIntoView();
+    journey.client.frames(5);
+    journey.screen.shoot("store_crown_shards");
+    inSale(journey, kShardPurse, "buy_button")->Click();
+    ASSERT_TRUE(journey.client.runUntil([] { return bool(gfx::Alert::Top()); }, kPatience))
+        << "the test store's question";
+    gfx::Alert::Top()->dismiss(gfx::AlertResult::Confirm);
+    ASSERT_TRUE(
+        journey.client.runUntil([] { return EmpireCurrency::GetBalanceByUid("cur_crown_shard") == 52; }, kPatience))
+        << EmpireCurrency::GetBalanceByUid("cur_crown_shard");
+    for (int back = 0; back < 4 && journey.screen.isOpen("gold_store_page.rml"); ++back) {
+        journey.screen.pressBack();
+        journey.client.advance(0.5);
+    }
+    ASSERT_FALSE(journey.screen.isOpen("gold_store_page.rml"));
+    if (!journey.screen.isOpen("ruin_popup.rml")) {
+        journey.client.frames(5);
+        tapTile(at);
+        ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("ruin_popup.rml"); }, kPatience));
+    }
+    journey.screen.tap("ruin_btn_8");
+    ASSERT_TRUE(journey.client.runUntil(
+        [&] {
+            return WorldScene::GetInstance()->controller->getTileData(ruin.locationId()).integer("ruin_level"_k) == 3;
+        },
+        kPatience))
+        << "the bought shards raised nothing";
+    EXPECT_EQ(EmpireCurrency::GetBalanceByUid("cur_crown_shard"), 47) << "the third level takes 5 shards";
 }
 
 /// From the ruins' own popups a new player takes the empty shrine with an attack, sends troops to guard it, scouts the

@@ -2957,6 +2957,30 @@ TEST_F(PlayJourney, ThePlayerLeadsARallyOnARivalCityAndReadsItsReport) {
     client.advance(1);
     screen.shoot("play_rally_forming");
 
+    // The rally's march is the city's war on a rival city, not on a creature's city or a tile's expansion: while it
+    // gathers, a peace shield from the bag says why it can't be raised, stays in the bag and asks nothing of the
+    // kingdom.
+    {
+        const double shields = owned("pi_truce_8h");
+        ASSERT_GE(shields, 1);
+        press("nav_items");
+        press("my_items_tab");
+        press("combat_tab");
+        for (int drag = 0; drag < 20 && !screen.find("use_btn_pi_truce_8h"); ++drag) {
+            screen.drag("store_table", {0, drag < 5 ? 300.0f : -300.0f});
+            client.advance(0.5);
+        }
+        press("use_btn_pi_truce_8h");
+        ASSERT_TRUE(reaches("ok_popup.rml"));
+        EXPECT_EQ(screen.text("description"), localize("buff_offensive_armies_out"));
+        press("ok");
+        ASSERT_TRUE(client.settle());
+        EXPECT_EQ(owned("pi_truce_8h"), shields);
+        EXPECT_EQ(asked("inventory/use_buff_item"), 0);
+        EXPECT_TRUE(marching("war")) << "the rally still gathers";
+        leave("item_store2.rml");
+    }
+
     press("nav_alliance");
     ASSERT_TRUE(reaches("alliance.rml"));
     // The wars tab counts the rally as the server does.

@@ -12,7 +12,7 @@ namespace veldrane::sandbox {
 namespace {
 
 /// The stores whose recipes a player converts on a building's page; troops are promoted by rules of their own.
-constexpr std::string_view kItemStores[] = {"oracle"};
+constexpr std::string_view kItemStores[] = {"oracle", "convert_lab"};
 
 /// The kinds by which the client asks after crafting parts that it does not keep, with their sheets.
 constexpr std::pair<std::string_view, const char*> kPartKinds[] = {

@@ -294,6 +294,34 @@ class OraclePage final : public GeneralBuildingPage {
     std::optional<ConversionStore> _store;
 };
 
+/// The convert lab's store, which turns items the player can spare into others. It asks after the player's crafting
+/// parts as the oracle does, since a recipe may take them too.
+class ConvertLabPage final : public GeneralBuildingPage {
+    void setUp() override {
+        GeneralBuildingPage::setUp();
+        _store.emplace(*this, ItemConvertRecipe::STORE_CONVERT_LAB,
+                       ConversionStore::Hooks{
+                           .fetchIngredients =
+                               [this](NetCallback done) {
+                                   netRequest({.controller = "craft",
+                                               .action = "get_all_ingredients",
+                                               .callback = std::move(done),
+                                               ._noqueue = true,
+                                               ._quietreq = true});
+                               },
+                           .onConverted = showConverted,
+                       });
+        _store->load();
+    }
+
+    static void showConverted(const ItemConvertRecipe& recipe) {
+        if (const std::optional<ItemConvertRecipe::Texts> texts = recipe.getRewardNameAndDescription())
+            Toasts::pushToast("convert_lab_success", localize(texts->name));
+    }
+
+    std::optional<ConversionStore> _store;
+};
+
 class BannerStandPage final : public GeneralBuildingPage {
     void setUp() override {
         GeneralBuildingPage::setUp();
@@ -416,6 +444,7 @@ void Register() {
     Documents::Register<BestiaryPage>("build_bestiary_upgrade.rml");
     Documents::RegisterStandIn("build_bestiary_level_upgrade.rml", "build_bestiary_upgrade.rml");
     Documents::Register<OraclePage>("v_build_oracletemple_upgrade.rml");
+    Documents::Register<ConvertLabPage>("build_convert_lab_upgrade.rml");
     Documents::Register<BannerStandPage>("build_banner_stand_upgrade.rml");
     Documents::Register<BannerListPage>(kBannerList);
 }

@@ -12,7 +12,7 @@ namespace veldrane::sandbox {
 namespace {
 
 /// The stores whose recipes a player converts on a building's page; troops are promoted by rules of their own.
-constexpr std::string_view kItemStores[] = {"oracle", "convert_lab"};
+constexpr std::string_view kItemStores[] = {"oracle", "convert_lab", "artificers_shop"};
 
 /// The kinds by which the client asks after crafting parts that it does not keep, with their sheets.
 constexpr std::pair<std::string_view, const char*> kPartKinds[] = {
@@ -87,8 +87,8 @@ void payRecipeCosts(Call& call, const Value& recipe) {
 }
 
 /// A boost starts at once and stands in the way of its recipe while it runs; other items go into the inventory,
-/// crafting parts into their stock, and a gear recipe's piece, made at the quality that the reward gives, into a free
-/// gear slot.
+/// crafting parts into their stock, portraits and frames among the profile's unlocked ones, and a gear recipe's
+/// piece, made at the quality that the reward gives, into a free gear slot.
 void giveReward(Call& call, const std::string& uid, double count) {
     if (const Value item = call.findRow("FavorItem", "uid", uid)) {
         const std::string buffUid = item["buff_uid"].text("");
@@ -97,6 +97,11 @@ void giveReward(Call& call, const std::string& uid, double count) {
         require(!isBuffRunning(call, call.row("Buff", "uid", buffUid)["id"]), "item_convert_buff_active");
         return startBuff(call, buffUid, item["duration"].number() * count);
     }
+    // A portrait or a frame of the player's profile is unlocked, as its item would.
+    if (const Value picture = call.findRow("ProfileImages", "uid", uid))
+        return grantUnlockedObject(call, "avatar", picture["id"].integer());
+    if (const Value frame = call.findRow("ProfileImageAdornments", "uid", uid))
+        return grantUnlockedObject(call, "adornment", frame["id"].integer());
     if (const Value gear = call.findRow("CraftRecipe", "uid", uid)) {
         giveGear(call, gear, static_cast<int>(count));
         return;

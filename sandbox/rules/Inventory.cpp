@@ -159,4 +159,18 @@ Value consumeItems(Call& call, std::initializer_list<std::string_view> types, do
     return item;
 }
 
+Value unlockedObjects(Call& call) {
+    Value unlocked = call.player.notes()["unlocked_objects"];
+    if (!unlocked.isTable())
+        call.player.notes().set("unlocked_objects", unlocked = Value::map());
+    return unlocked;
+}
+
+void grantUnlockedObject(Call& call, std::string_view kind, std::int64_t id) {
+    Value ofKind = unlockedObjects(call)[Key(kind)];
+    if (!ofKind.isTable())
+        unlockedObjects(call).set(kind, ofKind = Value::map());
+    ofKind.set(std::to_string(id), 1);
+}
+
 } // namespace veldrane::sandbox

@@ -27,6 +27,12 @@ Value premiumPrices(const Call& call, const Value& item, double count);
 /// the speed-up tier named count: by default those of none.
 double coveringPrice(const Call& call, std::string_view type, double value, std::string_view tier = {});
 
+/// The player's unlocked objects by kind ("avatar", "adornment", "hero_image"), each a map from object id, as
+/// decimal text, to 1.
+Value unlockedObjects(Call& call);
+/// Unlocks the object of that kind and id for the player.
+void grantUnlockedObject(Call& call, std::string_view kind, std::int64_t id);
+
 /// Uses up that many of the requested item, which must be of one of the types, or pays for them if `buy` is set.
 Value consumeItems(Call& call, std::initializer_list<std::string_view> types, double count = 1);
 

@@ -290,14 +290,6 @@ Value moveBuilding(Call& call) {
     return receipt(item, 1);
 }
 
-/// The player's unlocked objects by kind, each a map from object id, as decimal text, to 1.
-Value unlockedObjects(Call& call) {
-    Value unlocked = call.player.notes()["unlocked_objects"];
-    if (!unlocked.isTable())
-        call.player.notes().set("unlocked_objects", unlocked = Value::map());
-    return unlocked;
-}
-
 Value getUnlockedObjects(Call& call) {
     const Value objects = unlockedObjects(call)[Key(call.text("object_type"))];
     return {{"objects", objects.isTable() ? objects : Value::map()}};
@@ -308,10 +300,7 @@ Value unlockWith(Call& call, std::string_view kind, std::string_view type) {
     const Value item = consumeItems(call, {type});
     const double object = item["value"].number();
     require(object >= 1, "store_invalid_item");
-    Value ofKind = unlockedObjects(call)[Key(kind)];
-    if (!ofKind.isTable())
-        unlockedObjects(call).set(kind, ofKind = Value::map());
-    ofKind.set(std::to_string(static_cast<std::int64_t>(object)), 1);
+    grantUnlockedObject(call, kind, static_cast<std::int64_t>(object));
     return receipt(item, 1);
 }
 

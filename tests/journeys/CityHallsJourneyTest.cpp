@@ -351,5 +351,44 @@ TEST(CityHallsJourney, TheConvertLabTurnsItemsThePlayerCanSpareIntoOthers) {
     }
 }
 
+/// The artificers' shop makes a portrait and a frame for the player's profile: the kingdom takes the resources and
+/// unlocks each among the profile's own.
+TEST(CityHallsJourney, TheArtificersShopMakesAPortraitAndAFrameForTheProfile) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    constexpr int kShop = 84;
+    const std::int64_t user = User::current()->id();
+    const auto unlocked = [&](const char* kind, const char* id) {
+        return journey.sandbox.savedPlayer(user)["notes"]["unlocked_objects"][kind][id].truthy();
+    };
+    ASSERT_TRUE(openGates(journey, {{"ArtificersShop", kShop}}));
+    ASSERT_FALSE(unlocked("avatar", "4"));
+
+    ASSERT_TRUE(openHallPage(journey, kShop, "v_build_vanity_upgrade.rml"))
+        << testing::PrintToString(screen.documents());
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("convert_tab_artificer_portraits"); }));
+    EXPECT_TRUE(screen.isVisible("convert_tab_artificer_frames"));
+    screen.tap("convert_tab_artificer_portraits");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("convert_btn_artificer_regent_portrait"); }));
+    EXPECT_EQ(screen.text("convert_name_artificer_regent_portrait"), "The Regent's Portrait");
+    EXPECT_FALSE(screen.hasClass("convert_btn_artificer_regent_portrait", "disabled"));
+    client.frames(3);
+    screen.shoot("city_hall_artificers_shop");
+
+    const double stone = City::current()->getResourceByUID("cur_stone");
+    screen.tap("convert_btn_artificer_regent_portrait");
+    ASSERT_TRUE(client.runUntil([&] { return unlocked("avatar", "4"); })) << "the portrait is the player's";
+    EXPECT_TRUE(client.runUntil([&] { return City::current()->getResourceByUID("cur_stone") <= stone - 500 + 1; }))
+        << "and its stone is paid";
+
+    screen.tap("convert_tab_artificer_frames");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("convert_btn_artificer_flame_frame"); }));
+    EXPECT_EQ(screen.text("convert_name_artificer_flame_frame"), "Flame Frame");
+    screen.tap("convert_btn_artificer_flame_frame");
+    ASSERT_TRUE(client.runUntil([&] { return unlocked("adornment", "2"); })) << "so is the frame";
+}
+
 } // namespace
 } // namespace veldrane

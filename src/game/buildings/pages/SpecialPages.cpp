@@ -294,12 +294,16 @@ class OraclePage final : public GeneralBuildingPage {
     std::optional<ConversionStore> _store;
 };
 
-/// The convert lab's store, which turns items the player can spare into others. It asks after the player's crafting
-/// parts as the oracle does, since a recipe may take them too.
-class ConvertLabPage final : public GeneralBuildingPage {
+/// A hall whose page is a conversion store. It asks after the player's crafting parts as the oracle does, since a
+/// recipe may take them too, and tells of each reward that a conversion brings.
+class StorePage : public GeneralBuildingPage {
+protected:
+    StorePage(const char* store, std::string_view toastTitle) : _storeName(store), _toastTitle(toastTitle) {}
+
+private:
     void setUp() override {
         GeneralBuildingPage::setUp();
-        _store.emplace(*this, ItemConvertRecipe::STORE_CONVERT_LAB,
+        _store.emplace(*this, _storeName,
                        ConversionStore::Hooks{
                            .fetchIngredients =
                                [this](NetCallback done) {
@@ -309,17 +313,31 @@ class ConvertLabPage final : public GeneralBuildingPage {
                                                ._noqueue = true,
                                                ._quietreq = true});
                                },
-                           .onConverted = showConverted,
+                           .onConverted =
+                               [title = _toastTitle](const ItemConvertRecipe& recipe) {
+                                   if (const std::optional<ItemConvertRecipe::Texts> texts =
+                                           recipe.getRewardNameAndDescription())
+                                       Toasts::pushToast(title, localize(texts->name));
+                               },
                        });
         _store->load();
     }
 
-    static void showConverted(const ItemConvertRecipe& recipe) {
-        if (const std::optional<ItemConvertRecipe::Texts> texts = recipe.getRewardNameAndDescription())
-            Toasts::pushToast("convert_lab_success", localize(texts->name));
-    }
-
+    const char* _storeName;
+    std::string_view _toastTitle;
     std::optional<ConversionStore> _store;
+};
+
+/// The convert lab turns items that the player can spare into others.
+class ConvertLabPage final : public StorePage {
+public:
+    ConvertLabPage() : StorePage(ItemConvertRecipe::STORE_CONVERT_LAB, "convert_lab_success") {}
+};
+
+/// The artificers' shop makes portraits and frames for the player's profile.
+class ArtificersShopPage final : public StorePage {
+public:
+    ArtificersShopPage() : StorePage(ItemConvertRecipe::STORE_ARTIFICERS_SHOP, "artificers_shop_success") {}
 };
 
 class BannerStandPage final : public GeneralBuildingPage {
@@ -445,6 +463,7 @@ void Register() {
     Documents::RegisterStandIn("build_bestiary_level_upgrade.rml", "build_bestiary_upgrade.rml");
     Documents::Register<OraclePage>("v_build_oracletemple_upgrade.rml");
     Documents::Register<ConvertLabPage>("build_convert_lab_upgrade.rml");
+    Documents::Register<ArtificersShopPage>("v_build_vanity_upgrade.rml");
     Documents::Register<BannerStandPage>("build_banner_stand_upgrade.rml");
     Documents::Register<BannerListPage>(kBannerList);
 }

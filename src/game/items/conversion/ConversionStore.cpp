@@ -25,6 +25,11 @@ std::string groupName(std::string_view sheet, const std::string& key) {
     return name ? localize(*name) : key;
 }
 
+/// The key by which the store groups the recipe: the artificers' shop groups by plain names, the others by uids.
+std::string categoryOf(const Recipe& recipe) {
+    return recipe.store() == Recipe::STORE_ARTIFICERS_SHOP ? recipe.text("category"_k) : recipe.category_uid();
+}
+
 Markup rewardIcon(const Recipe& recipe) {
     const Recipe::Reward reward = recipe.getRewardItem();
     if (reward.definition)
@@ -79,7 +84,7 @@ void ConversionStore::refresh() {
     _page.setVisible("no_ingredients", !first);
     if (std::ranges::find(categories, _category) == categories.end()) {
         const Recipe* convertible = first ? Recipe::Get(*first) : nullptr;
-        _category = convertible ? convertible->category_uid() : categories.empty() ? std::string() : categories.front();
+        _category = convertible ? categoryOf(*convertible) : categories.empty() ? std::string() : categories.front();
     }
 
     _page.removeChildren("convert_tabs");

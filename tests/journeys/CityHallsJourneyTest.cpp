@@ -46,7 +46,7 @@ const std::vector<Hall> kHalls = {
     {83, "ConvertLabItemConvertFeature", "build_convert_lab_upgrade.rml", "description",
      "Turns items you do not need into ones you do."},
     {84, "ArtificersShop", "v_build_vanity_upgrade.rml", "description",
-     "Crafts the ornaments that change how your city looks."},
+     "Crafts the portraits and frames that adorn your profile."},
     {85, "GearEnchantment", "v_build_arcanaeum_upgrade.rml", "description",
      "Studies the enchantments that gear can carry."},
     {86, "TroopCommanderV2Feature", "v_build_commanders_hall_upgrade.rml", "description",

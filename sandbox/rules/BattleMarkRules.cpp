@@ -1,8 +1,14 @@
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Alliances.h"
+#include "sandbox/rules/Bonuses.h"
+#include "sandbox/rules/CityMoves.h"
+#include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/HeroRules.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <optional>
 
 namespace veldrane::sandbox {
 namespace {
@@ -15,9 +21,16 @@ constexpr int kUserHardCap = 15;
 constexpr std::size_t kCommentSize = 17;
 constexpr int kHeroCaptured = 1;
 constexpr int kHeroDead = 2;
-/// The mark list shows what the scouts know of each target: its hero, its moves and its truce.
+/// The mark list shows what the scouts know of each target: its hero, its moves and its truce, and, while a boost of
+/// its kind runs, how far the target moved and how long its truce lasts.
 constexpr const char* kIntelligenceGates[] = {"BattleMarkingHeroCapturedFeature", "BattleMarkingTeleportFeature",
-                                              "BattleMarkingPeaceShieldFeature"};
+                                              "BattleMarkingPeaceShieldFeature", "BattleMarkingTeleportV2Feature",
+                                              "BattleMarkingTruceV2Feature"};
+/// A move that ends within this many tiles of where the city stood when it was marked is a short one.
+constexpr int kNearMove = WorldLayout::kChunkWidth;
+/// A truce with at most this long left reads as short, one with at most the second as of medium length.
+constexpr double kShortTruce = 8 * 3600;
+constexpr double kMediumTruce = 24 * 3600;
 
 const std::string kNotMember = "alliance_error_not_member";
 const std::string kNoMark = "battle_mark_error_not_found";
@@ -85,24 +98,71 @@ std::string heroStatusOf(Call& call, const Value& mark) {
     return "city";
 }
 
-/// Whether the marked empire's city stands under a truce now.
-bool underTruce(Call& call, const Value& mark) {
+/// How long the marked empire's truce has left now; absent when no truce shields it.
+std::optional<double> truceLeft(Call& call, const Value& mark) {
     Player* target = playerOf(call, mark["target_user_id"].integer());
     if (!target)
-        return false;
+        return std::nullopt;
+    std::optional<double> left;
     for (const auto& [key, record] : target->records("citybuff").fields())
         if (call.findRow("Buff", "id", record["buff_id"])["type"] == "Truce" && record["end_time"].number() > call.now)
-            return true;
-    return false;
+            left = std::max(left.value_or(0), record["end_time"].number() - call.now);
+    return left;
 }
 
-/// What the alliance's scouts know of the marked city: where its hero is and whether a truce shields it. The sandbox
-/// keeps no record of a city's moves, so it never reads as teleported.
+std::string truceLength(std::optional<double> left) {
+    if (!left)
+        return "inactive";
+    if (*left <= kShortTruce)
+        return "low";
+    return *left <= kMediumTruce ? "medium" : "high";
+}
+
+using WorldLayout::Place;
+
+/// Where the marked city stood when it was marked: as the mark noted it, or for a mark that did not, where its first
+/// move since began.
+Place markedPlace(const Value& mark, const std::vector<CityMoves::Move>& moves) {
+    const Value at = mark["target_place"];
+    if (at.isTable())
+        return {at["province_id"].integer(), at["chunk_id"].integer(), at["tile_id"].integer()};
+    return moves.front().from;
+}
+
+/// How far the marked city has moved from where it was marked: into another province, or a short or a long way
+/// within its own, with the bearing in degrees clockwise from north.
+void addMoveDetail(Value& intelligence, const Place& from, const Place& to) {
+    intelligence.set("teleportprovince", to.province);
+    if (from.province != to.province) {
+        intelligence.set("teleportrange", "province");
+        return;
+    }
+    const WorldLayout::Point start = WorldLayout::pointOf(from);
+    const WorldLayout::Point end = WorldLayout::pointOf(to);
+    intelligence.set("teleportrange", WorldLayout::distance(start, end) <= kNearMove ? "near" : "far");
+    // The map's rows run southward.
+    const double degrees = std::atan2(end.x - start.x, start.y - end.y) * 180 / std::numbers::pi;
+    intelligence.set("bearing", std::lround(std::fmod(degrees + 360, 360)) % 360);
+}
+
+/// What the alliance's scouts know of the marked city: where its hero is, whether the city has moved since it was
+/// marked and whether a truce shields it. How far the city went and how long its truce lasts are told only while the
+/// player's boost of that kind runs.
 Value intelligenceOf(Call& call, const Value& mark) {
-    return {{"comment", mark["comment"]},
-            {"herostatus", heroStatusOf(call, mark)},
-            {"teleported", "inactive"},
-            {"peaceshield", underTruce(call, mark) ? "active" : "inactive"}};
+    const int user = mark["target_user_id"].integer();
+    const int city = mark["target_city_id"].integer(Value(kCityKey).integer());
+    const std::vector<CityMoves::Move> moves =
+        CityMoves::after(call.kingdom, user, city, mark["target_moves"].integer());
+    const std::optional<double> truce = truceLeft(call, mark);
+    Value intelligence = {{"comment", mark["comment"]},
+                          {"herostatus", heroStatusOf(call, mark)},
+                          {"teleported", moves.empty() ? "inactive" : "active"},
+                          {"peaceshield", truce ? "active" : "inactive"}};
+    if (!moves.empty() && bonusValue(call, "battle_mark_teleport_boost") > 0)
+        addMoveDetail(intelligence, markedPlace(mark, moves), moves.back().to);
+    if (bonusValue(call, "battle_mark_truce_boost") > 0)
+        intelligence.set("peaceshieldduration", truceLength(truce));
+    return intelligence;
 }
 
 Value addMark(Call& call) {
@@ -112,6 +172,7 @@ Value addMark(Call& call) {
             "battle_mark_error_own_alliance");
     Player* marked = playerOf(call, targetUser);
     require(marked && marked->record("city", call.text("marked_city_id")).isPresent(), "battle_mark_error_no_city");
+    const Value at = marked->record("city", call.text("marked_city_id"))["map"];
     const std::vector<Value> marks = unexpiredMarks(call, target.alliance);
     int own = 0;
     for (const Value& mark : marks)
@@ -120,19 +181,25 @@ Value addMark(Call& call) {
     require(own < ownLimit, "battle_mark_error_user_limit");
     require(std::ssize(marks) < constant(call, "MAX_ALLIANCE_BATTLE_MARKS").integer(20),
             "battle_mark_error_alliance_limit");
-    const Value stored = call.kingdom.set("battle_mark", target.key,
-                                          {{"key", target.key},
-                                           {"expiry_time", call.now + kMarkLifetime},
-                                           {"owner_user_id", call.player.id()},
-                                           {"placed_time", call.now},
-                                           {"comment", call.params["comment"].text()},
-                                           {"target_user_id", targetUser},
-                                           {"target_city_id", call.integer("marked_city_id")},
-                                           {"empire_name", nameOf(call, targetUser)},
-                                           {"alliance_tag", allianceOf(call, targetUser)["tag"].text()},
-                                           {"province_id", call.params["marked_province_id"].integer()},
-                                           {"chunk_id", call.params["marked_chunk_id"].integer()},
-                                           {"tile_id", call.params["marked_tile_id"].integer()}});
+    const Value stored = call.kingdom.set(
+        "battle_mark", target.key,
+        {{"key", target.key},
+         {"expiry_time", call.now + kMarkLifetime},
+         {"owner_user_id", call.player.id()},
+         {"placed_time", call.now},
+         {"comment", call.params["comment"].text()},
+         {"target_user_id", targetUser},
+         {"target_city_id", call.integer("marked_city_id")},
+         // Where the city stands now, and how often it has moved before: the
+         // scouts tell of the moves after these.
+         {"target_place",
+          {{"province_id", at["province_id"]}, {"chunk_id", at["chunk_id"]}, {"tile_id", at["tile_id"]}}},
+         {"target_moves", CityMoves::latest(call.kingdom, targetUser, call.integer("marked_city_id"))},
+         {"empire_name", nameOf(call, targetUser)},
+         {"alliance_tag", allianceOf(call, targetUser)["tag"].text()},
+         {"province_id", call.params["marked_province_id"].integer()},
+         {"chunk_id", call.params["marked_chunk_id"].integer()},
+         {"tile_id", call.params["marked_tile_id"].integer()}});
     shareMark(call, target.alliance, target.key, fieldsOf(stored));
     return Value::map();
 }

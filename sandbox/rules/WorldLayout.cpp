@@ -1,5 +1,6 @@
 #include "sandbox/rules/WorldLayout.h"
 
+#include "sandbox/rules/CityMoves.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/ExpansionRules.h"
 
@@ -103,8 +104,10 @@ std::optional<Place> nearestFreeTile(Kingdom& kingdom, int province) {
 }
 
 void moveCity(Call& call, const Place& place) {
-    if (const auto old = cityPlace(call))
+    if (const auto old = cityPlace(call)) {
         call.kingdom.remove("tile", tileKey(*old));
+        CityMoves::note(call, *old, place);
+    }
     call.kingdom.set("tile", tileKey(place),
                      {{"province_id", place.province},
                       {"chunk_id", place.chunk},

@@ -90,7 +90,8 @@ std::optional<Place> nearestFreeTile(Kingdom& kingdom, int province);
 
 /// Where the player's city stands; absent before it has a place.
 std::optional<Place> cityPlace(const Call& call);
-/// Puts the player's city on that tile, taking it off any other.
+/// Puts the player's city on that tile, taking it off any other; a city that stood elsewhere has the move noted in the
+/// kingdom's record of moves.
 void moveCity(Call& call, const Place& place);
 
 } // namespace WorldLayout

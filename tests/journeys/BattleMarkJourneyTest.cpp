@@ -4,11 +4,15 @@
 #include "framework/ui/widgets/Toasts.h"
 #include "game/alliance/screens/AllianceScreens.h"
 #include "game/alliance/war/AllianceBattleMark.h"
+#include "game/city/City.h"
 #include "game/city/buffs/Buff.h"
 #include "game/hud/UINavMenu.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
 #include "platform/app/ServerTime.h"
+#include "platform/rml/Element.h"
+#include "sandbox/rules/WorldLayout.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
 #include "support/WorldTaps.h"
@@ -22,6 +26,58 @@ namespace veldrane {
 namespace {
 
 constexpr double kPatience = TestClient::kPatience;
+
+/// Uses one of the player's own combat items from the item page, tapping through the questions it asks, and waits
+/// until it is gone.
+bool useCombatItem(Journey& journey, std::string_view uid, std::initializer_list<std::string_view> then = {}) {
+    Screen& screen = journey.screen;
+    const auto press = [&](std::string_view id) {
+        screen.tap(id);
+        journey.client.advance(0.5);
+    };
+    const double before = FavorItem::GetByUID(uid)->getCount();
+    press("nav_items");
+    press("my_items_tab");
+    press("combat_tab");
+    const std::string button = "use_btn_" + std::string(uid);
+    // The list makes cells only for the rows in view: the player scrolls up, then down, to the item.
+    for (int drag = 0; drag < 20 && !screen.find(button); ++drag) {
+        screen.drag("store_table", {0, drag < 5 ? 300.0f : -300.0f});
+        journey.client.advance(0.5);
+    }
+    press(button);
+    for (const std::string_view id : then)
+        press(id);
+    const bool used = journey.client.runUntil([&] { return FavorItem::GetByUID(uid)->getCount() == before - 1; });
+    closeAllNavDocuments();
+    return used && journey.client.settle();
+}
+
+/// Opens the alliance's list of marks from the alliance page and waits for the first mark's scouts.
+bool openMarkList(Journey& journey) {
+    closeAllNavDocuments();
+    if (!journey.client.settle())
+        return false;
+    UINavMenu::GetInstance().loadAllianceUI();
+    if (!showsSoon(journey.client, journey.screen, "marks_button"))
+        return false;
+    journey.screen.tap("marks_button");
+    return showsSoon(journey.client, journey.screen, "intel_teleport_0");
+}
+
+/// Taps an intelligence icon of the first mark and answers what its popup says, both lines, then closes it.
+std::pair<std::string, std::string> explain(Journey& journey, std::string_view icon) {
+    Screen& screen = journey.screen;
+    screen.tap(icon);
+    if (!journey.client.runUntil([&] { return screen.isOpen("msg_popup.rml"); }, kPatience))
+        return {};
+    std::pair<std::string, std::string> told{screen.text("description"),
+                                             screen.isVisible("description_2") ? screen.text("description_2") : ""};
+    screen.tap("button_0");
+    if (!journey.client.runUntil([&] { return !screen.isOpen("msg_popup.rml"); }, kPatience))
+        return {"the popup stayed open", ""};
+    return told;
+}
 
 /// An alliance marks an enemy city from the world map's menu, and its list of marks tells what is known of the city's
 /// empire.
@@ -287,6 +343,86 @@ TEST(BattleMarkJourney, AnAllianceMarksAnEnemyCityAndReadsWhatIsKnownOfItsEmpire
     // The marks ran out with it: the list is left empty.
     screen.tap("ok");
     EXPECT_TRUE(showsSoon(first.client, screen, "marks_empty"));
+}
+
+/// A marked city that moves is news for the alliance: its mark's scouts tell that it has moved since it was marked,
+/// and once the player has sent out road scouts, how far it went.
+TEST(BattleMarkJourney, TheScoutsOfAMarkTellThatItsCityHasMovedAndHowFar) {
+    Journey first;
+    ASSERT_TRUE(first.reachGame());
+    Journey second(first.sandbox);
+    ASSERT_TRUE(second.reachGame());
+    second.client.activate();
+    const TileLocation target = cityPlace();
+    const std::int64_t targetUser = NetSession::GetCurrent().getUserId();
+
+    first.client.activate();
+    Screen& screen = first.screen;
+    ASSERT_TRUE(foundAlliance(first.client, screen, "Night Owls", "OWL"));
+    closeAllNavDocuments();
+    ASSERT_TRUE(first.client.settle());
+    ASSERT_TRUE(seesCityOnTheMap(first, target, targetUser));
+    WorldScene::GetInstance()->moveMapToTile(target.province_id, target.chunk_id, target.tile_id);
+    first.client.advance(0.5);
+    const Ref<WorldMapTile> tile =
+        WorldScene::GetInstance()->getWorldTileById(target.province_id, target.chunk_id, target.tile_id);
+    ASSERT_TRUE(tile);
+    tapTile(first.client, *tile);
+    first.client.advance(1);
+    tapRadialButton(first.client, "Mark");
+    ASSERT_TRUE(showsSoon(first.client, screen, "mark"));
+    screen.tap("mark");
+    ASSERT_TRUE(
+        first.client.runUntil([] { return AllianceBattleMark::GetAllianceTargetCities().size() == 1; }, kPatience));
+    if (screen.isVisible("close"))
+        screen.tap("close");
+    ASSERT_TRUE(first.client.settle());
+    ASSERT_TRUE(openMarkList(first));
+    EXPECT_EQ(explain(first, "intel_teleport_0").first, localize("battlemarks_popup_status_teleport_off"));
+
+    // The marked player moves the city with a random teleport from the combat items.
+    closeAllNavDocuments();
+    ASSERT_TRUE(first.client.settle());
+    second.client.activate();
+    ASSERT_TRUE(useCombatItem(second, "pi_random_teleport", {"ok"}));
+    ASSERT_TRUE(second.client.runUntil([&] { return City::current()->map() != target; }, kPatience));
+    const TileLocation moved = City::current()->map().value();
+
+    // The alliance's list, opened again, tells that the city has moved, though not how far.
+    first.client.activate();
+    ASSERT_TRUE(openMarkList(first));
+    ASSERT_TRUE(first.client.runUntil(
+        [] { return AllianceBattleMark::GetAllianceTargetCities().begin()->second->teleported() == "active"; },
+        kPatience));
+    ASSERT_TRUE(showsSoon(first.client, screen, "intel_teleport_0"));
+    EXPECT_TRUE(screen.hasClass("intel_teleport_0", "lit"));
+    const auto [moveNews, noDistance] = explain(first, "intel_teleport_0");
+    EXPECT_EQ(moveNews, localize("battlemarks_popup_status_teleport_on"));
+    EXPECT_EQ(noDistance, "");
+
+    // Road scouts from the combat items tell how far, measured from where the city stood when it was marked.
+    closeAllNavDocuments();
+    ASSERT_TRUE(first.client.settle());
+    ASSERT_GT(FavorItem::GetByUID("pi_mark_teleport_watch")->getCount(), 0);
+    ASSERT_TRUE(useCombatItem(first, "pi_mark_teleport_watch"));
+    ASSERT_TRUE(first.client.runUntil([] { return City::current()->getHeroBonus("battle_mark_teleport_boost") > 0; },
+                                      kPatience));
+    using namespace sandbox::WorldLayout;
+    const bool near = distance(pointOf({target.province_id, target.chunk_id, target.tile_id}),
+                               pointOf({moved.province_id, moved.chunk_id, moved.tile_id})) <= kChunkWidth;
+    ASSERT_TRUE(openMarkList(first));
+    ASSERT_TRUE(first.client.runUntil(
+        [] { return AllianceBattleMark::GetAllianceTargetCities().begin()->second->range().has_value(); }, kPatience));
+    ASSERT_TRUE(showsSoon(first.client, screen, "intel_teleport_0"));
+    const Ref<rml::Element> icon = screen.find("intel_teleport_0");
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->GetAttribute("src"), near ? "pi_teleport_notif_near.png" : "pi_teleport_notif_far.png");
+    first.client.frames(3);
+    screen.shoot("battle_mark_moved");
+    const auto [rangeNews, distanceNews] = explain(first, "intel_teleport_0");
+    EXPECT_EQ(rangeNews, localize("battlemarks_popup_status_teleport_on"));
+    EXPECT_EQ(distanceNews,
+              localize(near ? "battlemarks_popup_status_teleport_near" : "battlemarks_popup_status_teleport_far"));
 }
 
 } // namespace

@@ -1342,6 +1342,96 @@ TEST_F(AllianceRulesTest, AMarkOnARivalCityReachesEveryMemberUntilItIsRemoved) {
     EXPECT_EQ(errorOf(call("one", "alliance_battle_mark/refresh_battle_mark", target)), "battle_mark_error_not_found");
 }
 
+/// The scouts of a mark tell whether its city has moved since it was marked; with the road scouts' boost, also how far
+/// and where to, and with the gate scouts' boost how long its truce lasts.
+TEST_F(AllianceRulesTest, AMarksScoutsTellOfItsCitysMovesSinceItWasMarked) {
+    const Value target{{"marked_user_id", 2}, {"marked_empire_id", 1}, {"marked_city_id", 1}};
+    ASSERT_EQ(errorOf(call("one", "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "owl"}})), "");
+    const auto setTwo = [&](const char* table, const char* recordKey, const Value& record) {
+        call("two", "test/set", {{"table", table}, {"key", recordKey}, {"record", json::encode(record)}});
+    };
+    setTwo("EmpireInventory", "3401", {{"item_id", 3401}, {"item_count", 9}});
+    const auto placeOfTwo = [&] {
+        const Value map = records(2, "city")["1"]["map"];
+        return WorldLayout::Place{map["province_id"].integer(), map["chunk_id"].integer(), map["tile_id"].integer()};
+    };
+    // Two moves to the first free tile of that chunk.
+    const auto teleportTwo = [&](int province, int chunk) {
+        for (int tile = 1; tile <= 256; ++tile) {
+            const std::string error = errorOf(call("two", "inventory/use_target_teleport",
+                                                   {{"province_id", province},
+                                                    {"chunk_id", chunk},
+                                                    {"tile_id", tile},
+                                                    {"item_id", 3401},
+                                                    {"buy", "false"}}));
+            if (error.empty())
+                return true;
+            if (error != "error_tile_occupied")
+                return false;
+        }
+        return false;
+    };
+    const auto info = [&] { return dataOf(call("one", "alliance_battle_mark/get_battle_mark_info", target)); };
+
+    // A move before the mark is not the scouts' news.
+    ASSERT_TRUE(teleportTwo(1, 6));
+    ASSERT_EQ(errorOf(call("one", "alliance_battle_mark/add_battle_mark", target)), "");
+    EXPECT_EQ(info()["teleported"], "inactive");
+    const WorldLayout::Place marked = placeOfTwo();
+    ASSERT_TRUE(teleportTwo(1, 1));
+    Value told = info();
+    EXPECT_EQ(told["teleported"], "active");
+    EXPECT_FALSE(told["teleportrange"].isPresent()) << "how far is told only under the road scouts' boost";
+    EXPECT_FALSE(told["peaceshieldduration"].isPresent());
+
+    ASSERT_EQ(errorOf(call("one", "inventory/use_buff_item", {{"item_id", 4860}, {"buy", "false"}})), "");
+    const auto expectedRange = [&] {
+        const WorldLayout::Place now = placeOfTwo();
+        if (now.province != marked.province)
+            return "province";
+        return WorldLayout::distance(WorldLayout::pointOf(marked), WorldLayout::pointOf(now)) <= 16 ? "near" : "far";
+    };
+    told = info();
+    EXPECT_EQ(told["teleportrange"], expectedRange());
+    EXPECT_EQ(told["teleportrange"], "far") << "from the east of the middle to the north-west corner";
+    EXPECT_EQ(told["teleportprovince"], 1);
+    EXPECT_GE(told["bearing"].number(), 270);
+    EXPECT_LE(told["bearing"].number(), 360);
+    // Measured from where it was marked, not from its last stop.
+    ASSERT_TRUE(teleportTwo(1, 6));
+    EXPECT_EQ(expectedRange(), std::string("near"));
+    EXPECT_EQ(info()["teleportrange"], "near");
+    ASSERT_TRUE(teleportTwo(2, 5));
+    const Value all = dataOf(call("one", "alliance_battle_mark/get_all_battle_mark_info"));
+    int marks = 0;
+    for (const auto& [key, entry] : all.fields()) {
+        told = entry;
+        ++marks;
+    }
+    ASSERT_EQ(marks, 1);
+    EXPECT_EQ(told["teleportrange"], "province");
+    EXPECT_EQ(told["teleportprovince"], 2);
+
+    // A city marked anew is measured from where it stands then.
+    ASSERT_EQ(errorOf(call("one", "alliance_battle_mark/remove_battle_mark", target)), "");
+    ASSERT_EQ(errorOf(call("one", "alliance_battle_mark/add_battle_mark", target)), "");
+    told = info();
+    EXPECT_EQ(told["teleported"], "inactive");
+    EXPECT_FALSE(told["teleportrange"].isPresent());
+
+    // The gate scouts tell how long the truce has left.
+    ASSERT_EQ(errorOf(call("one", "inventory/use_buff_item", {{"item_id", 4861}, {"buy", "false"}})), "");
+    EXPECT_EQ(info()["peaceshieldduration"], "inactive");
+    const Value truce = dataOf(call("one", "test/buff", {{"uid", "buff_truce"}}));
+    for (const auto& [left, length] :
+         {std::pair{3600.0, "low"}, std::pair{20 * 3600.0, "medium"}, std::pair{3 * 86400.0, "high"}}) {
+        setTwo("citybuff", "1.shield", {{"buff_id", truce}, {"status", 1}, {"end_time", clock + left}});
+        told = info();
+        EXPECT_EQ(told["peaceshield"], "active") << length;
+        EXPECT_EQ(told["peaceshieldduration"], length);
+    }
+}
+
 TEST_F(AllianceRulesTest, AllianceBuildingsStandOnTheMapAndTheBannerClaimsTheLandAround) {
     const auto buildAt = [&](int tile, const char* uid) {
         return errorOf(call("one", "allianceterritory/build",

@@ -125,13 +125,14 @@ TEST_F(BuffTest, TheFuelShieldIsPricedByTheHour) {
 }
 
 TEST_F(BuffTest, TheBoostListOrdersACategoryAsTheBuffListsDo) {
-    // Two boosts of one display category, each started by an item of its own type.
+    // Two boosts of one display category, each started by an item of its own type. The list's first category keeps
+    // them in view however many boosts the sample holds.
     for (const auto& [id, uid, name, priority] : {std::tuple{61, "buff_t_first", "buff_display_cat_war", 1},
                                                   std::tuple{62, "buff_t_second", "buff_display_cat_city", 2}}) {
         defineRow("Buff", {{"id", id},
                            {"uid", uid},
                            {"type", uid},
-                           {"category", "City"},
+                           {"category", "War"},
                            {"scope", "city"},
                            {"priority", priority},
                            {"buff_name", name}});

@@ -106,6 +106,11 @@ TEST(SecondReadingDJourney, ABoostThatNoItemOfThePlayersOrOfTheStoresGivesSaysTh
     const FavorItem& preview = *FavorItem::getItem("SetBonusPreview");
     ASSERT_EQ(preview.getCount(), 0) << "the player holds no preview";
     const std::string name = localize("buff_setbonus_name");
+    // The list makes rows only for those in view: the player scrolls down to the boost.
+    for (int drag = 0; drag < 10 && !player.boostRow(name); ++drag) {
+        screen.drag("boosts", {0, -300.0f});
+        client.advance(0.5);
+    }
     ASSERT_TRUE(client.runUntil([&] { return bool(player.boostRow(name)); }, kPatience)) << screen.text("boosts");
     screen.tap(player.boostRow(name)->GetElementById("boost"));
     client.advance(0.5);

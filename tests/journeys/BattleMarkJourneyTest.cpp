@@ -1,3 +1,4 @@
+#include "base/Strings.h"
 #include "framework/engine/Localizator.h"
 #include "framework/net/NetSession.h"
 #include "framework/scene/navigation/DocumentStack.h"
@@ -346,7 +347,7 @@ TEST(BattleMarkJourney, AnAllianceMarksAnEnemyCityAndReadsWhatIsKnownOfItsEmpire
 }
 
 /// A marked city that moves is news for the alliance: its mark's scouts tell that it has moved since it was marked,
-/// and once the player has sent out road scouts, how far it went.
+/// and once the player has sent out road scouts from the city's mark controls, how far it went.
 TEST(BattleMarkJourney, TheScoutsOfAMarkTellThatItsCityHasMovedAndHowFar) {
     Journey first;
     ASSERT_TRUE(first.reachGame());
@@ -400,13 +401,36 @@ TEST(BattleMarkJourney, TheScoutsOfAMarkTellThatItsCityHasMovedAndHowFar) {
     EXPECT_EQ(moveNews, localize("battlemarks_popup_status_teleport_on"));
     EXPECT_EQ(noDistance, "");
 
-    // Road scouts from the combat items tell how far, measured from where the city stood when it was marked.
+    // Road scouts, sent from the city's own mark controls on the map, tell how far, measured from where the city
+    // stood when it was marked. The controls offer the gate scouts too.
     closeAllNavDocuments();
     ASSERT_TRUE(first.client.settle());
-    ASSERT_GT(FavorItem::GetByUID("pi_mark_teleport_watch")->getCount(), 0);
-    ASSERT_TRUE(useCombatItem(first, "pi_mark_teleport_watch"));
+    ASSERT_TRUE(seesCityOnTheMap(first, moved, targetUser));
+    WorldScene::GetInstance()->moveMapToTile(moved.province_id, moved.chunk_id, moved.tile_id);
+    first.client.advance(0.5);
+    const Ref<WorldMapTile> movedTile =
+        WorldScene::GetInstance()->getWorldTileById(moved.province_id, moved.chunk_id, moved.tile_id);
+    ASSERT_TRUE(movedTile);
+    const auto openScouts = [&] {
+        tapTile(first.client, *movedTile);
+        first.client.advance(1);
+        tapRadialButton(first.client, "Mark");
+        if (!showsSoon(first.client, screen, "scouts"))
+            return false;
+        screen.tap("scouts");
+        return first.client.runUntil([&] { return screen.isOpen("battle_mark_consumables_popup.rml"); }, kPatience);
+    };
+    ASSERT_TRUE(openScouts());
+    ASSERT_TRUE(showsSoon(first.client, screen, "use_pi_mark_teleport_watch"));
+    EXPECT_TRUE(screen.isVisible("use_pi_mark_truce_watch"));
+    first.client.frames(3);
+    screen.shoot("battle_mark_scouts");
+    const double held = FavorItem::GetByUID("pi_mark_teleport_watch")->getCount();
+    screen.tap("use_pi_mark_teleport_watch");
     ASSERT_TRUE(first.client.runUntil([] { return City::current()->getHeroBonus("battle_mark_teleport_boost") > 0; },
                                       kPatience));
+    EXPECT_EQ(FavorItem::GetByUID("pi_mark_teleport_watch")->getCount(), held - 1);
+    ASSERT_TRUE(first.client.settle());
     using namespace sandbox::WorldLayout;
     const bool near = distance(pointOf({target.province_id, target.chunk_id, target.tile_id}),
                                pointOf({moved.province_id, moved.chunk_id, moved.tile_id})) <= kChunkWidth;
@@ -423,6 +447,22 @@ TEST(BattleMarkJourney, TheScoutsOfAMarkTellThatItsCityHasMovedAndHowFar) {
     EXPECT_EQ(rangeNews, localize("battlemarks_popup_status_teleport_on"));
     EXPECT_EQ(distanceNews,
               localize(near ? "battlemarks_popup_status_teleport_near" : "battlemarks_popup_status_teleport_far"));
+
+    // With the road scouts out, the controls offer only the gate scouts; a player who holds none is led to the gold
+    // store.
+    closeAllNavDocuments();
+    ASSERT_TRUE(first.client.settle());
+    const FavorItem* gates = FavorItem::GetByUID("pi_mark_truce_watch");
+    first.sandbox.setRecords(NetSession::GetCurrent().getUserId(),
+                             {{"EmpireInventory", {{std::to_string(gates->id()), {{"item_count", 0}}}}}});
+    ASSERT_TRUE(first.client.runUntil([&] { return gates->getCount() == 0; }, kPatience));
+    ASSERT_TRUE(openScouts());
+    ASSERT_TRUE(showsSoon(first.client, screen, "store_pi_mark_truce_watch"));
+    EXPECT_FALSE(screen.find("use_pi_mark_teleport_watch"));
+    EXPECT_FALSE(screen.find("store_pi_mark_teleport_watch"));
+    screen.tap("store_pi_mark_truce_watch");
+    EXPECT_TRUE(first.client.runUntil([&] { return screen.isOpen("gold_store_page.rml"); }, kPatience))
+        << strings::join(screen.documents(), ", ");
 }
 
 } // namespace

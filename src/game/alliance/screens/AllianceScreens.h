@@ -29,6 +29,7 @@ inline constexpr std::string_view kWarPage = "alliance_war.rml";
 inline constexpr std::string_view kBattleMarksPage = "alliance_battle_marks.rml";
 inline constexpr std::string_view kBattleMarkPopup = "battle_mark_popup.rml";
 inline constexpr std::string_view kBattleMarkCommentPopup = "battle_mark_comment_popup.rml";
+inline constexpr std::string_view kBattleMarkConsumablesPopup = "battle_mark_consumables_popup.rml";
 inline constexpr std::string_view kGroupPage = "alliance_group.rml";
 inline constexpr std::string_view kGroupSettingsPage = "alliance_group_settings.rml";
 inline constexpr std::string_view kTerritoryBuildPopup = "territory_build_popup.rml";

@@ -11,6 +11,10 @@
 #include "game/alliance/AllianceController.h"
 #include "game/alliance/war/AllianceBattleMark.h"
 #include "game/alliance/war/BattleMarkUtils.h"
+#include "game/city/buffs/Buff.h"
+#include "game/items/catalogue/FavorItem.h"
+#include "game/items/catalogue/costs/ItemShop.h"
+#include "game/items/catalogue/use/ItemUse.h"
 #include "game/world/WorldCoordinates.h"
 #include "game/world/WorldUtils.h"
 
@@ -198,6 +202,56 @@ class BattleMarkCommentPopup final : public DocumentController {
     Ref<AllianceBattleMark> _mark;
 };
 
+/// The items whose boost carries that bonus.
+std::vector<const FavorItem*> boostItems(std::string_view bonus) {
+    std::vector<const FavorItem*> items;
+    for (const FavorItem* item : FavorItem::GetAll())
+        if (const Buff* buff = item->getBuff(); buff && buff->benefit().contains(bonus))
+            items.push_back(item);
+    return items;
+}
+
+/// The boosts that sharpen the scouts' news of marked cities, of each kind not running yet: one that the player holds
+/// is used from here, and the gold store opens for one that the player lacks.
+class BattleMarkConsumablesPopup final : public DocumentController {
+    void onLoad() override {
+        setText("title", localize("battle_marks_scouts_title"));
+        setText("description", localize("battle_marks_scouts_desc"));
+        onClick("close", [this] { close(); });
+        on({}, Popup::kBackEvent, [this] { close(); });
+        const std::pair<bool, std::string_view> offers[] = {
+            {BattleMarkUtils::CanBoostTeleportInfo(), "battle_mark_teleport_boost"},
+            {BattleMarkUtils::CanBoostPeaceShieldInfo(), "battle_mark_truce_boost"}};
+        for (const auto& [offered, bonus] : offers)
+            if (offered)
+                for (const FavorItem* item : boostItems(bonus))
+                    addBoost(*item);
+    }
+
+    void addBoost(const FavorItem& item) {
+        const double held = item.getCount();
+        const std::string button = fmt::format("{}_{}", held > 0 ? "use" : "store", item.uid());
+        append("boosts", markup("<div id='boost_{}' class='row'><img class='icon' src='{}'/>"
+                                "<div class='grow'><div class='bold'>{}</div><div class='small'>{}</div>"
+                                "<div class='small muted'>{}</div></div>"
+                                "<div id='{}' class='button compact primary'>{}</div></div>",
+                                item.uid(), item.getImage(), item.localizedName(), localize(item.description()),
+                                localize("battle_marks_scouts_held", {{"count", held}}), button,
+                                localize(held > 0 ? "battle_marks_scouts_use" : "battle_marks_scouts_store")));
+        if (held > 0) {
+            onClick(button, [this, id = item.id()] {
+                close();
+                ItemUse::requestUse(id, false);
+            });
+            return;
+        }
+        onClick(button, [this] {
+            close();
+            ItemShop::OpenGoldStore();
+        });
+    }
+};
+
 /// The mark controls of an enemy city on the world map: mark it, or see, refresh or lift the alliance's mark.
 class BattleMarkPopup final : public DocumentController {
     void onLoad() override {
@@ -233,6 +287,7 @@ class BattleMarkPopup final : public DocumentController {
                     mark->remove([name](const Value&) { AllianceBattleMark::ToastOnRemove(name); });
                 });
             }
+            addScouts();
             return;
         }
         const int available = AllianceBattleMark::GetAvailableMarkCount();
@@ -241,6 +296,13 @@ class BattleMarkPopup final : public DocumentController {
         addButton("mark", "battle_marks_mark", "primary",
                   [this] { BattleMarkUtils::RequestAddMark(document(), _info, true); });
         setEnabled("mark", available > 0);
+        addScouts();
+    }
+
+    /// The scouts' boosts, on a city marked or about to be, while one of them is not running.
+    void addScouts() {
+        if (BattleMarksVariant::allow_consumables_use() && BattleMarkUtils::OkToShowConsumablesPopup())
+            addButton("scouts", "battle_marks_scouts", "", [] { Popup::LoadModal(kBattleMarkConsumablesPopup); });
     }
 
     void addButton(std::string_view id, std::string_view label, std::string_view classes,
@@ -258,6 +320,7 @@ void RegisterBattleMarkPages() {
     Documents::Register<BattleMarkListPage>(kBattleMarksPage);
     Documents::Register<BattleMarkCommentPopup>(kBattleMarkCommentPopup);
     Documents::Register<BattleMarkPopup>(kBattleMarkPopup);
+    Documents::Register<BattleMarkConsumablesPopup>(kBattleMarkConsumablesPopup);
 }
 
 } // namespace veldrane::AllianceScreens

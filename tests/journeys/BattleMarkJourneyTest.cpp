@@ -13,6 +13,8 @@
 #include "game/world/WorldScene.h"
 #include "platform/app/ServerTime.h"
 #include "platform/rml/Element.h"
+#include "platform/scenegraph/graph/Layer.h"
+#include "platform/scenegraph/graph/TextNode.h"
 #include "sandbox/rules/WorldLayout.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
@@ -52,6 +54,29 @@ bool useCombatItem(Journey& journey, std::string_view uid, std::initializer_list
     const bool used = journey.client.runUntil([&] { return FavorItem::GetByUID(uid)->getCount() == before - 1; });
     closeAllNavDocuments();
     return used && journey.client.settle();
+}
+
+/// Whether an open radial menu of the map shows a button that reads so; its prefab loads a while after the tap.
+bool radialShows(const scenegraph::Node& node, const std::string& caption) {
+    if (const auto* text = dynamic_cast<const scenegraph::TextNode*>(&node);
+        text && text->getName() == "button_info" && text->getText() == caption && text->isVisible())
+        return true;
+    return std::ranges::any_of(node.getChildren(),
+                               [&](const Ref<scenegraph::Node>& child) { return radialShows(*child, caption); });
+}
+
+/// Taps a city on the map until its menu offers its mark, as a player taps again when a tap lands while the map still
+/// moves, and taps Mark.
+bool tapMarkOf(TestClient& client, const WorldMapTile& tile) {
+    const auto offered = [] { return radialShows(*WorldScene::GetInstance()->tileObjectLayer(), "Mark"); };
+    for (int tap = 0; tap < 3 && !offered(); ++tap) {
+        tapTile(client, tile);
+        (void)client.runUntil(offered, kPatience / 3);
+    }
+    if (!offered())
+        return false;
+    tapRadialButton(client, "Mark");
+    return true;
 }
 
 /// Opens the alliance's list of marks from the alliance page and waits for the first mark's scouts.
@@ -368,9 +393,7 @@ TEST(BattleMarkJourney, TheScoutsOfAMarkTellThatItsCityHasMovedAndHowFar) {
     const Ref<WorldMapTile> tile =
         WorldScene::GetInstance()->getWorldTileById(target.province_id, target.chunk_id, target.tile_id);
     ASSERT_TRUE(tile);
-    tapTile(first.client, *tile);
-    first.client.advance(1);
-    tapRadialButton(first.client, "Mark");
+    ASSERT_TRUE(tapMarkOf(first.client, *tile));
     ASSERT_TRUE(showsSoon(first.client, screen, "mark"));
     screen.tap("mark");
     ASSERT_TRUE(
@@ -401,21 +424,25 @@ TEST(BattleMarkJourney, TheScoutsOfAMarkTellThatItsCityHasMovedAndHowFar) {
     EXPECT_EQ(moveNews, localize("battlemarks_popup_status_teleport_on"));
     EXPECT_EQ(noDistance, "");
 
-    // Road scouts, sent from the city's own mark controls on the map, tell how far, measured from where the city
-    // stood when it was marked. The controls offer the gate scouts too.
+    // Road scouts, offered where a mark is placed, here on another city of the kingdom, tell how far the marked city
+    // went, measured from where it stood when it was marked. The controls offer the gate scouts too.
     closeAllNavDocuments();
     ASSERT_TRUE(first.client.settle());
-    ASSERT_TRUE(seesCityOnTheMap(first, moved, targetUser));
-    WorldScene::GetInstance()->moveMapToTile(moved.province_id, moved.chunk_id, moved.tile_id);
-    first.client.advance(0.5);
-    const Ref<WorldMapTile> movedTile =
-        WorldScene::GetInstance()->getWorldTileById(moved.province_id, moved.chunk_id, moved.tile_id);
-    ASSERT_TRUE(movedTile);
+    // The player looks over to where the marked city stood, among the kingdom's others.
+    WorldScene::GetInstance()->moveMapToTile(target.province_id, target.chunk_id, target.tile_id);
+    first.client.advance(1);
+    Ref<WorldMapTile> other;
+    const std::int64_t self = NetSession::GetCurrent().getUserId();
+    for (const auto& [id, shown] : WorldScene::GetInstance()->getWorldTiles())
+        if (WorldMapTileData::GetTileType(shown->data) == WorldMapTileData::Type::City && shown->data.user_id() > 0 &&
+            shown->data.user_id() != self && shown->data.user_id() != targetUser)
+            other = shown;
+    ASSERT_TRUE(other) << "no other city in view";
     const auto openScouts = [&] {
-        tapTile(first.client, *movedTile);
-        first.client.advance(1);
-        tapRadialButton(first.client, "Mark");
-        if (!showsSoon(first.client, screen, "scouts"))
+        const TileLocation at = other->data.location();
+        WorldScene::GetInstance()->moveMapToTile(at.province_id, at.chunk_id, at.tile_id);
+        first.client.advance(0.5);
+        if (!tapMarkOf(first.client, *other) || !showsSoon(first.client, screen, "scouts"))
             return false;
         screen.tap("scouts");
         return first.client.runUntil([&] { return screen.isOpen("battle_mark_consumables_popup.rml"); }, kPatience);
@@ -430,6 +457,11 @@ TEST(BattleMarkJourney, TheScoutsOfAMarkTellThatItsCityHasMovedAndHowFar) {
     ASSERT_TRUE(first.client.runUntil([] { return City::current()->getHeroBonus("battle_mark_teleport_boost") > 0; },
                                       kPatience));
     EXPECT_EQ(FavorItem::GetByUID("pi_mark_teleport_watch")->getCount(), held - 1);
+    // The used boost's list has closed; the player closes the city's mark controls under it, unmarked.
+    ASSERT_TRUE(first.client.runUntil([&] { return !screen.isOpen("battle_mark_consumables_popup.rml"); }, kPatience));
+    screen.tap("close");
+    ASSERT_TRUE(first.client.runUntil([&] { return !screen.isOpen("battle_mark_popup.rml"); }, kPatience));
+    EXPECT_EQ(AllianceBattleMark::GetAllianceTargetCities().size(), 1u);
     ASSERT_TRUE(first.client.settle());
     using namespace sandbox::WorldLayout;
     const bool near = distance(pointOf({target.province_id, target.chunk_id, target.tile_id}),

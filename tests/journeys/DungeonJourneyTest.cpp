@@ -387,6 +387,7 @@ TEST_F(DungeonJourney, AnAlliancesMenagerieGivesTheSlotsInWhichCaughtMonstersAre
             client.runUntil([&] { return journey.screen.isOpen("dungeon_undead_captured_popup.rml"); }, kPatience));
         EXPECT_EQ(journey.screen.text("pet_slots"), slotsText(keptBefore, 2));
         EXPECT_FALSE(journey.screen.isVisible("pets_full"));
+        shoot("dungeon_pet_captured_" + std::to_string(keptBefore));
         journey.screen.tap("keep_button");
         ASSERT_TRUE(client.runUntil([&] { return std::ssize(EmpirePetMonster::GetMyPetsArray()) == keptBefore + 1; },
                                     kPatience));
@@ -400,7 +401,8 @@ TEST_F(DungeonJourney, AnAlliancesMenagerieGivesTheSlotsInWhichCaughtMonstersAre
         client.runUntil([&] { return requestsOf(journey, "pet_monster/get_user_pet_monsters") == 1; }, kPatience))
         << "the list asks the server for the pets";
     EXPECT_EQ(journey.screen.text("pet_slots"), localize("pets_no_slots"));
-    EXPECT_TRUE(journey.screen.isVisible("pets_full"));
+    EXPECT_FALSE(journey.screen.isVisible("pets_full")) << "no slot is there to free";
+    shoot("dungeon_pets_no_slots");
     closeAllNavDocuments();
     enter();
     EXPECT_EQ(fightEveryMonster(), wonBoth);
@@ -419,6 +421,7 @@ TEST_F(DungeonJourney, AnAlliancesMenagerieGivesTheSlotsInWhichCaughtMonstersAre
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("research_details.rml"); }, kPatience));
     for (int level = 1; level <= 2; ++level) {
         ASSERT_TRUE(showsSoon(client, journey.screen, "req_cur_food/right_btn"));
+        shoot("dungeon_menagerie_" + std::to_string(level));
         journey.screen.tap("req_cur_food/right_btn");
         ASSERT_TRUE(client.runUntil([level] { return AllianceResearch::GetLevel("research_a_menagerie") == level; },
                                     kPatience));
@@ -449,6 +452,7 @@ TEST_F(DungeonJourney, AnAlliancesMenagerieGivesTheSlotsInWhichCaughtMonstersAre
     EXPECT_TRUE(journey.screen.find("pet_" + std::to_string(pets.back().id)));
     EXPECT_EQ(journey.screen.text("pet_slots"), slotsText(2, 2));
     EXPECT_TRUE(journey.screen.isVisible("pets_full"));
+    shoot("dungeon_pets_full");
     journey.screen.tap(row + "/dismiss");
     ASSERT_TRUE(client.runUntil([] { return EmpirePetMonster::GetMyPetsArray().size() == 1; }, kPatience));
     ASSERT_TRUE(client.runUntil([&] { return !journey.screen.find(row); }, kPatience)) << "the row goes with the pet";

@@ -2973,6 +2973,7 @@ TEST_F(PlayJourney, ThePlayerLeadsARallyOnARivalCityAndReadsItsReport) {
         press("use_btn_pi_truce_8h");
         ASSERT_TRUE(reaches("ok_popup.rml"));
         EXPECT_EQ(screen.text("description"), localize("buff_offensive_armies_out"));
+        screen.shoot("play_shield_refused_during_rally");
         press("ok");
         ASSERT_TRUE(client.settle());
         EXPECT_EQ(owned("pi_truce_8h"), shields);

@@ -504,8 +504,10 @@ TEST_F(DungeonSceneTest, ACapturedMonsterIsKeptOnceAndAFailedAnswerLetsThePlayer
     start();
     answerRoom(room());
     ASSERT_TRUE(screen.isOpen("dungeon_undead_captured_popup.rml")) << "the room's refresh offers the waiting pet";
-    // Outside an alliance there is no slot to keep it in: the popup says so, and Keep sends nothing.
-    EXPECT_TRUE(screen.isVisible("pets_full"));
+    // Outside an alliance there is no slot to keep it in: the popup says where slots come from, asks for no
+    // dismissal, as no pet is kept, and Keep sends nothing.
+    EXPECT_EQ(screen.text("pet_slots"), localize("pets_no_slots"));
+    EXPECT_FALSE(screen.isVisible("pets_full"));
     screen.tap("keep_button");
     EXPECT_EQ(client.server().count("dungeon/resolve_pending_pet"), 0);
     // The slot that the alliance's bonus gives opens it.

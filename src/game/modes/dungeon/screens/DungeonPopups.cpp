@@ -197,13 +197,14 @@ class FightResultPopup final : public DocumentController {
     }
 };
 
-/// The kept pets against the slots of the player's alliance, and whether they are all taken.
+/// The kept pets against the slots of the player's alliance, and whether they are all taken. Without a slot the
+/// page says where slots come from; the note that asks for a dismissal is for a storage that is full.
 void showSlots(const DocumentController& page) {
     const double slots = EmpirePetMonster::GetMySlotCount();
     const double kept = static_cast<double>(EmpirePetMonster::GetMyPetsArray().size());
     page.setLocalizedText("pet_slots", slots > 0 ? "pets_slots" : "pets_no_slots",
                           {{"count", comma_format(kept)}, {"max", comma_format(slots)}});
-    page.setVisible("pets_full", EmpirePetMonster::AreMySlotsFull());
+    page.setVisible("pets_full", slots > 0 && EmpirePetMonster::AreMySlotsFull());
 }
 
 /// A monster taken in a fight waits for the player: keep it as the hero's pet, or let it go.

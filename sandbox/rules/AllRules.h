@@ -66,6 +66,8 @@ void addHeroSummonRules(Rules& rules);
 void addHeroGarrisonRules(Rules& rules);
 void addItemRules(Rules& rules);
 void addKingdomRules(Rules& rules);
+/// The loot cache that lies near each client's city, whose pieces of loot armies carry off.
+void addLootTileRules(Rules& rules);
 void addLoginStreakRules(Rules& rules);
 void addMapRules(Rules& rules);
 /// What the market event brings onto the map near the black markets, creatures and a ruin, which leave when it ends.
@@ -198,6 +200,8 @@ inline Rules allRules() {
     addSubscriptionRules(rules);
     addCasinoRules(rules);
     addFishingRules(rules);
+    // After the ruins and the dig site, which lie nearer the city.
+    addLootTileRules(rules);
     addAllianceCaveRules(rules);
     addBotRules(rules);
     // After a new bot has raised its city.

@@ -1,4 +1,5 @@
 #include "base/Sort.h"
+#include "base/Strings.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/MapPlacement.h"
 #include "sandbox/rules/WorldLayout.h"
@@ -114,6 +115,11 @@ struct WorldObjects {
     std::vector<std::pair<Value, Value>> resources;
 };
 
+/// Loot caches are laid near each new city, not scattered with the kingdom's resources.
+bool isLootKind(const Value& resource) {
+    return resource["levels"].size() > 0 && strings::lower(resource["levels"].at(0)["resource_type"].text()) == "loot";
+}
+
 WorldObjects worldObjects(ContentServer& content) {
     WorldObjects found;
     const Value combat = content.sheet("WorldMapCombatObjects");
@@ -135,10 +141,12 @@ WorldObjects worldObjects(ContentServer& content) {
             found.foes.push_back({object, Overlay::Creature, foe["level"].integer(1)});
         else if (foe && name.starts_with("pve_city"))
             found.foes.push_back({object, Overlay::PveCity, foe["level"].integer(1)});
-        else if (const Value resource = rowOf(resources, object["ref_uid"]))
+        else if (const Value resource = rowOf(resources, object["ref_uid"]); resource && !isLootKind(resource))
             found.resources.emplace_back(object, resource);
     }
     for (const Value& resource : resources.items()) {
+        if (isLootKind(resource))
+            continue;
         const bool shown =
             std::ranges::any_of(found.resources, [&](const auto& one) { return one.second == resource; });
         if (!shown)

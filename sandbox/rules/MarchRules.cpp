@@ -14,6 +14,7 @@
 #include "sandbox/rules/GatherOptions.h"
 #include "sandbox/rules/HeroRules.h"
 #include "sandbox/rules/Inventory.h"
+#include "sandbox/rules/LootTiles.h"
 #include "sandbox/rules/MailRules.h"
 #include "sandbox/rules/MapRules.h"
 #include "sandbox/rules/Marches.h"
@@ -776,6 +777,8 @@ Value ownMarch(Call& call, const std::string& param) {
     return march;
 }
 
+void carryOffLoot(Call& call, const Value& march, const Place& place, const Value& tile, double pieces);
+
 /// Back home at once from where the march is: an advancing one goes back the way it came so far.
 void recallMarch(Call& call, Value march) {
     require(march["state"] != kReturning && march["type"] != kWar && march["type"] != kRally &&
@@ -791,8 +794,13 @@ void recallMarch(Call& call, Value march) {
     if (march["type"] == kGather) {
         const Place place = placeOf(march, "dest");
         if (const Value tile = call.kingdom.record("tile", tileKey(place)); tile["army_id"] == march["army_id"]) {
+            // A loot cache's gatherers carry home the pieces that the ticks so far gave them.
+            if (LootTiles::isLootTile(call, tile))
+                carryOffLoot(call, march, place, tile, LootTiles::piecesTaken(tile, call.now));
             // A tile building keeps what the army had not yet carried off, and fills up again from there.
             refillExpansion(call, place, tile["r_amount"].number());
+        }
+        if (const Value tile = call.kingdom.record("tile", tileKey(place)); tile["army_id"] == march["army_id"]) {
             call.kingdom.set("tile", tileKey(place),
                              {{"user_id", false},
                               {"empire_id", false},
@@ -934,6 +942,14 @@ void startGathering(Call& call, Player& owner, Value march, const Place& place) 
     double load = 0;
     for (const auto& [unit, count] : march["troops"].fields())
         load += call.findRow("Unit", "id", Value(unit).integer())["load"].number() * count.number();
+    // A loot cache's load is counted in pieces of loot, each of its weight; an army that bears none goes home.
+    if (LootTiles::isLootTile(call, tile)) {
+        load = LootTiles::piecesFor(call, tile, load);
+        if (load <= 0) {
+            turnHome(call, march);
+            return;
+        }
+    }
     // A tile building's stock stands still at what it holds now while the army gathers.
     const double amount = stock ? stock->amount : tile["r_amount"].number();
     load = std::min(load, amount);
@@ -980,6 +996,21 @@ void fileGatherReport(const Call& call, const Player& owner, const Value& march,
     fileReportOfType(call.kingdom, call.now, owner.id(), kGatherReport, preview, payload);
 }
 
+/// The gatherers of a loot cache leave with that many of its pieces, reported as gathered; the cache keeps the rest,
+/// and is gone once it holds none.
+void carryOffLoot(Call& call, const Value& march, const Place& place, const Value& tile, double pieces) {
+    if (pieces <= 0)
+        return;
+    fileGatherReport(call, call.player, march, place, tile, LootTiles::takeLoot(call, tile, pieces));
+    const double left = tile["r_amount"].number() - pieces;
+    if (left <= 0) {
+        call.kingdom.remove("tile", tileKey(place));
+        publishTile(call.kingdom, place, call.now);
+    } else {
+        call.kingdom.set("tile", tileKey(place), {{"r_amount", left}});
+    }
+}
+
 void finishGathering(Call& call, Player& owner, const Value& march, const Place& place) {
     const Value tile = call.kingdom.record("tile", tileKey(place));
     if (tile["army_id"] == march["army_id"] && tile["user_id"].integer() == owner.id()) {
@@ -987,14 +1018,18 @@ void finishGathering(Call& call, Player& owner, const Value& march, const Place&
         Call home{.player = owner, .kingdom = call.kingdom, .content = call.content, .now = call.now};
         const Value generated = tile["r_generating_resources"];
         const bool expansion = tile["tile_expansion"].isTable() && generated.isList() && !generated.empty();
-        const GatherOptions::Yield yield =
-            expansion ? GatherOptions::Yield{generated.at(0).text(), load}
-                      : GatherOptions::yieldOf(home, tile, march["resource_gather_data_id"].integer(0), load);
-        const double gathered = yield.currency.empty() ? 0 : std::floor(yield.amount);
-        if (gathered > 0)
-            credit(home, {{yield.currency, gathered}});
-        fileGatherReport(call, owner, march, place, tile,
-                         gathered > 0 ? Value{{yield.currency, gathered}} : Value::map());
+        if (LootTiles::isLootTile(call, tile)) {
+            fileGatherReport(call, owner, march, place, tile, LootTiles::takeLoot(home, tile, load));
+        } else {
+            const GatherOptions::Yield yield =
+                expansion ? GatherOptions::Yield{generated.at(0).text(), load}
+                          : GatherOptions::yieldOf(home, tile, march["resource_gather_data_id"].integer(0), load);
+            const double gathered = yield.currency.empty() ? 0 : std::floor(yield.amount);
+            if (gathered > 0)
+                credit(home, {{yield.currency, gathered}});
+            fileGatherReport(call, owner, march, place, tile,
+                             gathered > 0 ? Value{{yield.currency, gathered}} : Value::map());
+        }
         const double left = tile["r_amount"].number() - load;
         if (expansion) {
             // The tile building stays and fills up again from what the army left.

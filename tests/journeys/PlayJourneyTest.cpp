@@ -34,6 +34,7 @@
 #include "game/hud/HudIcon.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/items/catalogue/use/ItemUse.h"
+#include "game/items/icons/ItemComponents.h"
 #include "game/items/markets/EmpireMarket.h"
 #include "game/items/markets/MarketController.h"
 #include "game/military/heroes/CustomHeroDefinition.h"
@@ -128,6 +129,7 @@
 #include <cmath>
 #include <fmt/core.h>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 
 namespace veldrane {
@@ -560,6 +562,7 @@ protected:
     }
     static constexpr int kCampOverlay = 2;
     static constexpr int kGoldMine = 5;
+    static constexpr int kLootCache = 15;
     static constexpr int kCreatureOverlay = 3;
     /// The first tile of the home province, as the server holds it, with that overlay and map object.
     std::optional<Value> serverTile(int overlay, int objectId) {
@@ -3662,6 +3665,110 @@ TEST_F(PlayJourney, AGatheringArmyHoldsItsTileWhosePopupCallsItHome) {
         << "the army leaves the mine for home";
     EXPECT_EQ(owned("pi_march_recall"), recallsLeft - 1);
     journey.sandbox.holdClock(false);
+    expectSettledOnceAnswered();
+}
+
+/// A loot cache lies a few tiles from the player's city. An army sent there from its menu holds it; the holder's
+/// popup counts the pieces of loot left and takes turns between the time to the next piece and the army's load. The
+/// army takes a piece a tick and brings them home as items, which its gathering report names.
+TEST_F(PlayJourney, ALootCacheNearTheCityIsLootedPieceByPiece) {
+    enterWorld();
+    const auto isLootCache = [](const WorldMapTileData& tile) {
+        return tile.overlay() == WorldMapTileObject::kObjectCustomResource && tile.object_id() == kLootCache &&
+               tile.user_id() == 0;
+    };
+    ASSERT_TRUE(client.runUntil([&] { return bool(nearestTile(isLootCache)); })) << "no loot cache in view";
+    const Ref<WorldMapTile> cache = nearestTile(isLootCache);
+    EXPECT_TRUE(WorldMapTile::IsLootTile(cache->data));
+    EXPECT_EQ(cache->delegate, &CustomResourceTileDelegate::GetInstance());
+    const TileLocation at = cache->data.location();
+    const double pieces = cache->data.number("r_amount"_k);
+    ASSERT_GT(pieces, 0);
+    const TileLocation city = City::current()->map().value_or(TileLocation{});
+    EXPECT_EQ(at.province_id, city.province_id) << "the cache lies in the city's province";
+    tapOnMap(cache);
+    screen.shoot("play_loot_cache");
+    tapRadial("Gather");
+    ASSERT_TRUE(reaches("march_v2.rml"));
+    press("max_btn");
+    journey.sandbox.holdClock();
+    sendMarch();
+    const auto gather = [] {
+        for (const Ref<Army>& march : Army::GetAll())
+            if (march->type() == "gather")
+                return march;
+        return Ref<Army>();
+    };
+    ASSERT_TRUE(client.runUntil([&] { return bool(gather()); }));
+    journey.sandbox.advanceClock(std::max(0.0, gather()->dest_time() - journey.sandbox.advanceClock(0)) + 1);
+    const auto cacheTile = [&] {
+        return WorldScene::GetInstance()->getWorldTileById(at.province_id, at.chunk_id, at.tile_id);
+    };
+    const auto holding = [&] {
+        const Ref<WorldMapTile> tile = cacheTile();
+        return tile && tile->data.user_id() == User::current()->id() ? tile : Ref<WorldMapTile>();
+    };
+    ASSERT_TRUE(client.runUntil([&] { return gather()->isBusy() && holding(); })) << "the army holds the cache";
+    // The load is counted in pieces, no more than the cache holds, and each piece takes a tick of the gathering.
+    const double carried = holding()->data.number("army_load"_k);
+    ASSERT_GT(carried, 0);
+    EXPECT_LE(carried, pieces);
+    EXPECT_NEAR(holding()->data.number("r_tick_duration"_k) * carried, holding()->data.number("r_gather_duration"_k),
+                1e-6);
+    if (SceneManager::GetInstance().getActiveSceneName() != "Field")
+        press("nav_scene");
+    client.advance(1);
+    tapOnMap(holding());
+    tapRadial("Info");
+    ASSERT_TRUE(reaches("resource_tile_popup.rml"));
+    EXPECT_EQ(screen.text("popup_title"), localize("resource_loot_cache_name"));
+    EXPECT_EQ(screen.text("rss_quantity_title"),
+              localize("resource_quantity", {{"resource_name", localize("resource_loot_name")}}));
+    EXPECT_EQ(screen.text("resource_amount"), NumberFormatter::localize(pieces));
+    EXPECT_TRUE(screen.isVisible("btn2")) << "its holder may call the army home";
+    EXPECT_TRUE(client.runUntil([&] { return screen.text("fade_progress_bar_value").starts_with("Next loot in"); }))
+        << screen.text("fade_progress_bar_value");
+    EXPECT_TRUE(client.runUntil([&] {
+        return screen.text("fade_progress_bar_value").ends_with(" / " + NumberFormatter::localize(carried));
+    })) << screen.text("fade_progress_bar_value");
+    screen.shoot("play_loot_cache_held");
+
+    // The pieces come home as items of the cache's loot.
+    constexpr std::string_view kLoot[] = {"pi_speedup_5m", "pi_food_1k", "pi_wood_1k", "pi_silver_1k"};
+    std::map<std::string_view, double> before;
+    for (const std::string_view uid : kLoot)
+        before[uid] = FavorItem::GetByUID(uid)->getCount();
+    const auto gained = [&] {
+        double total = 0;
+        for (const std::string_view uid : kLoot)
+            total += FavorItem::GetByUID(uid)->getCount() - before[uid];
+        return total;
+    };
+    journey.sandbox.advanceClock(std::max(0.0, gather()->dest_time() - journey.sandbox.advanceClock(0)) + 1);
+    ASSERT_TRUE(client.runUntil([&] { return gather()->isReturning(); })) << "the army leaves the cache, loaded";
+    EXPECT_TRUE(client.runUntil([&] { return gained() == carried; })) << gained() << " pieces of " << carried;
+    if (carried < pieces) {
+        EXPECT_TRUE(client.runUntil([&] {
+            return cacheTile() && cacheTile()->data.number("r_amount"_k) == pieces - carried;
+        })) << "the cache keeps the rest";
+    } else {
+        EXPECT_TRUE(client.runUntil([&] { return !screen.isOpen("resource_tile_popup.rml"); }))
+            << "the emptied cache's popup closes";
+        EXPECT_TRUE(client.runUntil([&] { return !cacheTile() || !isLootCache(cacheTile()->data); }))
+            << "the emptied cache is gone";
+    }
+    if (screen.isOpen("resource_tile_popup.rml"))
+        press("close_btn");
+    journey.sandbox.holdClock(false);
+    readNewestReport("resource_gather_report.rml", "play_loot_cache");
+    EXPECT_EQ(screen.text("tile_name"), localize("resource_loot_cache_name"));
+    for (const std::string_view uid : kLoot) {
+        const double got = FavorItem::GetByUID(uid)->getCount() - before[uid];
+        if (got > 0)
+            EXPECT_NE(screen.text("gathered").find(*ComItemTitle::GetTitle(uid, std::nullopt, got)), std::string::npos)
+                << screen.text("gathered");
+    }
+    leave("resource_gather_report.rml");
     expectSettledOnceAnswered();
 }
 

@@ -429,7 +429,8 @@ class GatherReportPage final : public MessagePage {
                 WorldUtils::moveToLocation(province, x, y);
             });
         }
-        setText("gathered", resourcesLine(data["resources"_k]));
+        // A loot cache's pieces come home as items, named as item lists name them.
+        setText("gathered", rewardsLines(data["resources"_k]));
         setText("gather_troops", troopsLine(data["troops"_k]));
     }
 };

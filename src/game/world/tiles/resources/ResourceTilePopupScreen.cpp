@@ -83,8 +83,15 @@ class ResourceTileInfoPopup final : public ResourceTilePopup {
 
     void showStatics(const ResourceTileData* definition) {
         setText("popup_title", _title);
-        const std::string name = definition ? definition->getResourceName(tile.r_level()) : std::string();
         const std::string uid = tile.text("resource_uid"_k);
+        // A loot cache holds pieces of loot, no currency: they are counted as loot and drawn as the cache's own art.
+        if (WorldMapTile::IsLootTile(tile)) {
+            setText("rss_quantity_title",
+                    ResourceTilesPopupUtil::GetQuantityTitle("resource_loot_name", uid, isOwner()));
+            setImage("rss_image", object_data ? object_data->image() : std::string());
+            return;
+        }
+        const std::string name = definition ? definition->getResourceName(tile.r_level()) : std::string();
         setText("rss_quantity_title", ResourceTilesPopupUtil::GetQuantityTitle(name, uid, isOwner()));
         const IDisplayable* currency = Currency::GetByName(name);
         setImage("rss_image", ResourceTilesPopupUtil::GetResourceImage(currency ? currency->getInternalName() : name,

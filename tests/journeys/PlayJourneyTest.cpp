@@ -3747,19 +3747,12 @@ TEST_F(PlayJourney, ALootCacheNearTheCityIsLootedPieceByPiece) {
     journey.sandbox.advanceClock(std::max(0.0, gather()->dest_time() - journey.sandbox.advanceClock(0)) + 1);
     ASSERT_TRUE(client.runUntil([&] { return gather()->isReturning(); })) << "the army leaves the cache, loaded";
     EXPECT_TRUE(client.runUntil([&] { return gained() == carried; })) << gained() << " pieces of " << carried;
-    if (carried < pieces) {
-        EXPECT_TRUE(client.runUntil([&] {
-            return cacheTile() && cacheTile()->data.number("r_amount"_k) == pieces - carried;
-        })) << "the cache keeps the rest";
-    } else {
-        EXPECT_TRUE(client.runUntil([&] { return !screen.isOpen("resource_tile_popup.rml"); }))
-            << "the emptied cache's popup closes";
-        EXPECT_TRUE(client.runUntil([&] { return !cacheTile() || !isLootCache(cacheTile()->data); }))
-            << "the emptied cache is gone";
-    }
-    if (screen.isOpen("resource_tile_popup.rml"))
-        press("close_btn");
-    journey.sandbox.holdClock(false);
+    ASSERT_LT(carried, pieces) << "the player's army bears part of the cache";
+    EXPECT_TRUE(client.runUntil([&] {
+        return cacheTile() && cacheTile()->data.number("r_amount"_k) == pieces - carried;
+    })) << "the cache keeps the rest";
+    EXPECT_TRUE(screen.isOpen("resource_tile_popup.rml")) << "a cache with loot left keeps its popup";
+    press("close_btn");
     readNewestReport("resource_gather_report.rml", "play_loot_cache");
     EXPECT_EQ(screen.text("tile_name"), localize("resource_loot_cache_name"));
     for (const std::string_view uid : kLoot) {
@@ -3769,6 +3762,43 @@ TEST_F(PlayJourney, ALootCacheNearTheCityIsLootedPieceByPiece) {
                 << screen.text("gathered");
     }
     leave("resource_gather_report.rml");
+    leave("mail_home.rml");
+
+    // Called home from the popup after two ticks and a half, the army brings the two pieces that those ticks gave.
+    journey.sandbox.advanceClock(std::max(0.0, gather()->dest_time() - journey.sandbox.advanceClock(0)) + 1);
+    ASSERT_TRUE(client.runUntil([&] { return !gather(); })) << "the army is home";
+    if (SceneManager::GetInstance().getActiveSceneName() != "Field")
+        press("nav_scene");
+    client.advance(1);
+    tapOnMap(cacheTile());
+    tapRadial("Gather");
+    ASSERT_TRUE(reaches("march_v2.rml"));
+    press("max_btn");
+    sendMarch();
+    ASSERT_TRUE(client.runUntil([&] { return bool(gather()); }));
+    journey.sandbox.advanceClock(std::max(0.0, gather()->dest_time() - journey.sandbox.advanceClock(0)) + 1);
+    ASSERT_TRUE(client.runUntil([&] { return gather()->isBusy() && holding(); })) << "the army holds the cache again";
+    const double tick = holding()->data.number("r_tick_duration"_k);
+    const double begun = holding()->data.number("r_gather_start_time"_k);
+    journey.sandbox.advanceClock(begun + tick * 2.5 - journey.sandbox.advanceClock(0));
+    const double gainedBefore = gained();
+    if (SceneManager::GetInstance().getActiveSceneName() != "Field")
+        press("nav_scene");
+    client.advance(1);
+    tapOnMap(holding());
+    tapRadial("Info");
+    ASSERT_TRUE(reaches("resource_tile_popup.rml"));
+    press("btn2");
+    ASSERT_TRUE(reaches("v_single_item_popup.rml"));
+    press("accept");
+    ASSERT_TRUE(client.runUntil([&] { return gather()->isReturning() && !holding(); }))
+        << "the army leaves the cache for home";
+    EXPECT_TRUE(client.runUntil([&] { return gained() == gainedBefore + 2; }))
+        << gained() - gainedBefore << " pieces for two ticks";
+    EXPECT_TRUE(client.runUntil([&] {
+        return cacheTile() && cacheTile()->data.number("r_amount"_k) == pieces - carried - 2;
+    })) << "the cache keeps what the ticks left";
+    journey.sandbox.holdClock(false);
     expectSettledOnceAnswered();
 }
 

@@ -17,8 +17,9 @@ using Alliances::allianceOf;
 constexpr const char* kDefaultGuard = "unit_swordsman:100";
 /// How long a wonder is shielded from rallies after it changes hands, when the content says nothing.
 constexpr double kDefaultProtectionSeconds = 4 * 3600;
-/// The report of a wonder taken, as the client's report documents number it.
+/// The reports of a wonder taken and of a reign ended, as the client's report documents number them.
 constexpr int kWonderOccupied = 5;
+constexpr int kWonderTitleEnded = 7;
 
 Value worldConstant(Call& call, const char* key) {
     return call.content.sheet("WorldSheetConstants")[key];
@@ -54,15 +55,47 @@ std::string titleKey(int province, const Value& title) {
     return std::to_string(province) + "." + title["id"].text();
 }
 
-/// The king before loses the title that ruling the province gave; the map shows its city without it.
-void dethrone(Call& call, const Value& ruler, int province) {
+Value nameKeyOf(Call& call, int province) {
+    const Value name = call.findRow("WonderNames", "id", nameIdOf(province));
+    return name.isPresent() ? name["name"] : Value("tile_overlay_wonder");
+}
+
+/// The king before learns that its reign is over: which title, over which wonder, since when, and who took the wonder.
+void fileTitleEndedReport(Call& call, int kingId, const Value& ruler, const Value& title, const Place& place,
+                          const Value& alliance) {
+    const Value location = {{"province_id", place.province}, {"chunk_id", place.chunk}, {"tile_id", place.tile}};
+    const Value nameKey = nameKeyOf(call, place.province);
+    const std::string king = Alliances::nameOf(call, call.player.id());
+    const Value subject = {
+        {"province_id", place.province}, {"chunk_id", place.chunk}, {"tile_id", place.tile}, {"wonder_name", nameKey}};
+    const Value preview = {
+        {"title", "wondertitlereport_title"},     {"title_data", Value::map()},
+        {"subject", "wondertitlereport_subject"}, {"subject_data", subject},
+        {"body", "wondertitlereport_body"},       {"body_data", {{"tag", alliance["tag"].text()}, {"name", king}}},
+    };
+    const Value payload = {{"title", title["rank_title"]},
+                           {"location", location},
+                           {"wonder_name", nameKey},
+                           {"held_since", ruler["won_ts"]},
+                           {"alliance_name", alliance["name"].text()},
+                           {"alliance_tag", alliance["tag"].text()},
+                           {"king_name", king}};
+    fileReportOfType(call.kingdom, call.now, kingId, kWonderTitleEnded, preview, payload);
+}
+
+/// The king before loses the title that ruling the province gave, and is told so unless it takes the wonder back
+/// itself; the map shows its city without it.
+void dethrone(Call& call, const Value& ruler, const Place& place, const Value& alliance) {
     Player* king = call.kingdom.player(ruler["king_user_id"].integer());
     if (!king)
         return;
-    const std::string key = std::to_string(province) + "." + ruler["title_id"].text();
+    const std::string key = std::to_string(place.province) + "." + ruler["title_id"].text();
     if (king->record("provincetitle", key).isPresent()) {
         king->remove("provincetitle", key);
-        king->pushEvent("EVENT_EMPIRE_TITLE_CHANGED", {{"province_id", province}});
+        king->pushEvent("EVENT_EMPIRE_TITLE_CHANGED", {{"province_id", place.province}});
+        if (king->id() != call.player.id())
+            fileTitleEndedReport(call, king->id(), ruler, call.findRow("WonderBuff", "id", ruler["title_id"]), place,
+                                 alliance);
     }
 }
 
@@ -77,8 +110,7 @@ void publishCityOf(Kingdom& kingdom, int userId, double now) {
 /// wonder is shielded.
 void fileWonderReports(Call& call, const Place& place, const Value& alliance, const std::string& king,
                        double shieldEnd) {
-    const Value name = call.findRow("WonderNames", "id", nameIdOf(place.province));
-    const std::string nameKey = name.isPresent() ? name["name"].text() : std::string("tile_overlay_wonder");
+    const std::string nameKey = nameKeyOf(call, place.province).text();
     const Value location = {{"province_id", place.province}, {"chunk_id", place.chunk}, {"tile_id", place.tile}};
     const Value subject = {
         {"province_id", place.province}, {"chunk_id", place.chunk}, {"tile_id", place.tile}, {"wonder_name", nameKey}};
@@ -163,7 +195,7 @@ void crown(Call& call, const Place& place) {
     const std::string province = std::to_string(place.province);
     const Value before = call.kingdom.record("realm", "rulers")[province];
     if (before.isTable())
-        dethrone(call, before, place.province);
+        dethrone(call, before, place, alliance);
     Value ruler{{"king_name", Alliances::nameOf(call, call.player.id())},
                 {"king_user_id", call.player.id()},
                 {"alliance_name", alliance["name"].text()},

@@ -281,6 +281,21 @@ TEST(WonderJourneyTest, ALeadersRallyTakesTheWonderAndCrownsItsLeaderKing) {
     EXPECT_TRUE(journey.client.runUntil([] { return !Empire::current()->isKing(); }, kPatience))
         << "the king before keeps no title";
     EXPECT_FALSE(Empire::current()->isRulerOf(provinceId));
+    // The king before has the report of its reign's end: the title it held, the wonder, and who took it.
+    closeAllNavDocuments();
+    ASSERT_TRUE(openReport(journey.client, journey.screen, localize("wondertitlereport_title"),
+                           "wonder_title_expired_report.rml"));
+    EXPECT_EQ(journey.screen.text("title_name"), localize("wonder_title_king"));
+    EXPECT_FALSE(journey.screen.text("held_since").empty());
+    EXPECT_EQ(journey.screen.text("wonder_location"),
+              WorldUtils::getCoordinateString(wonder.province_id, wonder.chunk_id, wonder.tile_id));
+    EXPECT_EQ(journey.screen.text("alliance_name"), "[ASH] Ash Riders");
+    EXPECT_EQ(journey.screen.text("king_name"),
+              journey.sandbox.savedPlayer(rival)["records"]["empire"]["1"]["name"].text());
+    EXPECT_EQ(journey.screen.text("body_label").find("{"), std::string::npos) << journey.screen.text("body_label");
+    journey.client.frames(3);
+    journey.screen.shoot("wonder_reign_ended");
+    closeAllNavDocuments();
 
     // The rival's alliance has the report of the wonder taken: which wonder, where, the king and the shield.
     other.client.activate();

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 namespace veldrane::sandbox {
 namespace {
@@ -143,6 +144,23 @@ TEST_F(WonderRulesTest, ARallyThatBeatsTheGuardTakesTheWonderAndCrownsItsLeaderU
     EXPECT_EQ(told["EVENT_EMPIRE_TITLE_CHANGED"], crowned + 1);
     EXPECT_EQ(told["EVENT_ALLIANCE_WONDER_REMOVE_NEW"], 1) << "the alliance before hears that it lost the wonder";
     EXPECT_EQ(records(2, "provincetitle")["1.118"]["title_id"], 118);
+    // The king before is told by mail that its reign is over, and who took the wonder; the new king is not.
+    const auto reignEnded = [&](const std::string& who) {
+        std::vector<Value> found;
+        const Value box = dataOf(call(who, "email/get_message_set", {{"mailbox_id", 2}, {"limit", 50}}));
+        for (const Value message : box["message_list"].items())
+            for (const Value attachment : message["attachments"].items())
+                if (attachment["report_type"].integer() == 7)
+                    found.push_back(json::decode(attachment["payload"].text()).value_or(Value()));
+        return found;
+    };
+    const std::vector<Value> ended = reignEnded("one");
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0]["title"], "wonder_title_king");
+    EXPECT_EQ(ended[0]["alliance_tag"], "OWL");
+    EXPECT_EQ(ended[0]["held_since"].number(), taken["ruler"]["won_ts"].number());
+    EXPECT_EQ(ended[0]["location"]["province_id"], 1);
+    EXPECT_TRUE(reignEnded("two").empty());
 }
 
 } // namespace

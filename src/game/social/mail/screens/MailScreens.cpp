@@ -496,6 +496,25 @@ class WonderOccupiedReportPage final : public MessagePage {
     }
 };
 
+/// The player's reign over a wonder's province is over: the title it held and since when, the wonder, and the alliance
+/// and the king who took it.
+class WonderTitleEndedReportPage final : public MessagePage {
+    void onLoad() override {
+        const Value data = openReport("wondertitlereport_heading", "combat_report_lose_image.png", "defeat");
+        setLocalizedText("title_name", data["title"_k].text());
+        const double since = data["held_since"_k].number();
+        setVisible("held_since", since > 0);
+        if (since > 0)
+            setLocalizedText("held_since", "wondertitlereport_held_since",
+                             {{"time", TimeFormatter::FormatLocalizedTimestampStr(since)}});
+        const std::string nameKey = data["wonder_name"_k].text();
+        setText("wonder_name", localize(nameKey.empty() ? std::string("tile_overlay_wonder") : nameKey));
+        showLocation(data["location"_k], "wonder_location", "wonder_goto");
+        setText("alliance_name", taggedName(data["alliance_tag"_k], data["alliance_name"_k]));
+        setText("king_name", data["king_name"_k].text());
+    }
+};
+
 /// The player's peace shield is up: the item that raised it, and when it ends.
 class PeaceShieldReportPage final : public MessagePage {
     void onLoad() override {
@@ -753,7 +772,6 @@ void fillToolbar(DocumentController& page) {
 /// The report documents that the sample content lacks.
 constexpr std::string_view kMissingReports[] = {
     "admin_report.rml",
-    "wonder_title_expired_report.rml",
     "bounty_claim_report.rml",
     "generic_report.rml",
     "payout_report.rml",
@@ -795,6 +813,7 @@ void Register() {
     Documents::Register<TradeReportPage>("trading_resources_email.rml");
     Documents::Register<OccupyReportPage>("occupy_report.rml");
     Documents::Register<WonderOccupiedReportPage>("wonder_occupied_report.rml");
+    Documents::Register<WonderTitleEndedReportPage>("wonder_title_expired_report.rml");
     Documents::Register<PeaceShieldReportPage>("peace_shield_report.rml");
     Documents::Register<TreasuryCollectReportPage>("treasury_collect_report.rml");
     Documents::Register<DailyLoginReportPage>("daily_login_report.rml");

@@ -14,6 +14,11 @@ inline constexpr std::string_view kHeroExperienceReward = "cur_heroxp";
 /// rounded down. Returns what was paid.
 Value grantRewards(Call& call, const Value& rewards, double factor = 1);
 
+/// What a quest's page shows that it pays, the rewards being the quest's and `factor` its quality's: a city resource
+/// and hero experience times the factor and the empire's level, gold and the page's other kinds times the factor, an
+/// item as many as the quest names; each rounded to the nearest whole number, as the page writes it.
+Value rewardsAsShown(const Call& call, const Value& rewards, double factor = 1);
+
 /// The first catalogue item of a reward map, or absent.
 Value firstItemOf(const Call& call, const Value& rewards);
 

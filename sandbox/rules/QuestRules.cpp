@@ -77,7 +77,8 @@ Value claimEmpireQuest(Call& call) {
     const Value record = call.player.record("empire_quest", key);
     require(record["status"].integer() == kCompleted, "quest_error_not_completed");
     require(record["claimed"].integer() == 0, "quest_error_already_claimed");
-    const Value paid = grantRewards(call, quest["reward"]);
+    // The story list shows each reward as the quest's page counts it, a city resource growing with the empire's level.
+    const Value paid = grantRewards(call, rewardsAsShown(call, quest["reward"]));
     call.player.set("empire_quest", key, {{"claimed", 1}});
     return {{"rewards", paid}};
 }

@@ -190,44 +190,6 @@ void countStreak(Call& call) {
                     {{"points", call.player.record("queststreaktime", "1")["points"].integer() + 1}});
 }
 
-/// The quest's page lists a currency reward under the word that follows "cur_" in its uid: the catalogue's city
-/// resources by their internal names, and a few kinds of its own.
-std::string_view pageField(std::string_view uid) {
-    if (!uid.starts_with("cur_"))
-        return {};
-    const std::string_view rest = uid.substr(4);
-    return rest.substr(0, rest.find('_'));
-}
-
-bool isCatalogueResource(const Call& call, std::string_view field) {
-    for (const Value& currency : call.content.sheet("Currency").items())
-        if (!field.empty() && currency["internal_name"].text() == field)
-            return true;
-    return false;
-}
-
-/// What a claim pays is what the quest's page shows: a city resource of the catalogue and hero experience times the
-/// quality's factor and the empire's level, gold and the page's other kinds times the factor alone, an item as many as
-/// the quest names; each rounded to the nearest whole number, as the page writes it. A reward that the page leaves out
-/// goes by the factor alone, rounded down.
-Value rewardsAsShown(const Call& call, const Value& rewards, double factor) {
-    constexpr std::string_view kFactorOnly[] = {"favor", "loyalty", "glory", "queststreak"};
-    const int level = std::max(1, strongholdLevel(call, call.player));
-    Value shown = Value::map();
-    for (const auto& [uid, amount] : rewards.fields()) {
-        const std::string_view field = pageField(uid);
-        double count = std::floor(amount.number() * factor);
-        if (field.empty())
-            count = amount.number();
-        else if (std::string_view(uid) == kHeroExperienceReward || isCatalogueResource(call, field))
-            count = std::round(amount.number() * factor * level);
-        else if (std::ranges::find(kFactorOnly, field) != std::end(kFactorOnly))
-            count = std::round(amount.number() * factor);
-        shown.set(uid, count);
-    }
-    return shown;
-}
-
 Value claimQuest(Call& call) {
     const Kind& kind = kindOf(call);
     const Value record = recordOf(call, kind);

@@ -204,6 +204,48 @@ TEST(QuestJourney, AFinerDailyQuestPaysTheWholeHeroExperienceItsDetailWrites) {
     EXPECT_EQ(quest()->claimed(), 1);
 }
 
+/// With the stronghold at its third level the hospital's story quest writes its 800 ore three times over, and its
+/// claim from the story list pays what the list wrote.
+TEST(QuestJourney, AStoryQuestPaysTheResourcesItsListWritesAtTheEmpiresLevel) {
+    constexpr int kHospitalQuest = 1008;
+    constexpr int kLevel = 3;
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    const auto stronghold = City::current()->getHighestLevelBuildingWithUID("building_u_stronghold");
+    ASSERT_TRUE(stronghold.building);
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"building", {{stronghold.building->key(), {{"level", kLevel}}}}},
+                                {"empire_quest", {{std::to_string(kHospitalQuest), {{"status", 2}, {"claimed", 0}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return Empire::getLevel() == kLevel; }));
+    ASSERT_TRUE(client.runUntil([&] {
+        if (screen.isOpen("build_stronghold_levelup_popup.rml"))
+            screen.pressBack();
+        return !screen.isOpen("build_stronghold_levelup_popup.rml");
+    }));
+    const auto asked = [&](std::string_view action) { return std::ranges::count(journey.sandbox.requests(), action); };
+
+    screen.tap("nav_quests");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("story_tab"); }))
+        << strings::join(screen.documents(), ", ");
+    if (!screen.isOpen("empire_quest.rml"))
+        screen.tap("story_tab");
+    const std::string row = "quest_" + std::to_string(kHospitalQuest);
+    ASSERT_TRUE(client.runUntil([&] { return screen.find(row) != nullptr; })) << "the hospital's quest waits";
+    const std::string rewards = screen.find(row)->GetElementById("rewards")->GetInnerRML().str();
+    EXPECT_NE(rewards.find(NumberFormatter::abbreviateNum(800 * kLevel)), std::string::npos) << rewards;
+    screen.shoot("story_quest_reward_at_level");
+
+    const double ore = City::current()->getResourceByUID("cur_ore");
+    screen.tap(screen.find(row)->GetElementById("action"));
+    ASSERT_TRUE(client.runUntil([&] { return asked("quest/claim_empire_quest") == 1 && client.isQuiet(); }));
+    EXPECT_TRUE(client.runUntil([&] { return City::current()->getResourceByUID("cur_ore") >= ore + 800 * kLevel; }))
+        << "the list wrote " << 800 * kLevel << " ore; the claim paid "
+        << City::current()->getResourceByUID("cur_ore") - ore;
+    EXPECT_LT(City::current()->getResourceByUID("cur_ore"), ore + 800 * (kLevel + 1));
+}
+
 /// The quest bar's way to the training quest leads to the barracks, except while the barracks trains already: then go
 /// has no building to show and opens the story quests, and once the training is over it lights the barracks.
 TEST(QuestJourney, TheTrainingQuestsWayWaitsWhileTheBarracksTrains) {

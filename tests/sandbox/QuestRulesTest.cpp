@@ -79,6 +79,22 @@ TEST_F(QuestRules, AStoryQuestCompletesWithItsBuildingAndPaysOnceAtItsClaim) {
     EXPECT_EQ(call("quest/claim_empire_quest", hospitalQuest), "quest_error_already_claimed");
 }
 
+/// The story list writes a city resource times the empire's level, and the claim pays what it wrote.
+TEST_F(QuestRules, AStoryQuestPaysItsResourcesAtTheEmpiresLevelAsItsListShowsThem) {
+    constexpr int kLevel = 3;
+    server->change(userId, [&](Call& call) {
+        for (const auto& [id, building] : call.player.records("building").fields())
+            if (call.findRow("Building", "id", building["building_id"])["location"] == "stronghold")
+                call.player.set("building", std::string(id), {{"level", kLevel}});
+        call.player.set("building", "1.19", {{"building_id", 10}, {"level", 1}});
+    });
+    later(1);
+    ASSERT_EQ(records("empire_quest")["1008"]["status"].integer(), 2);
+    const double ore = balance("cur_ore");
+    EXPECT_EQ(call("quest/claim_empire_quest", Value{{"quest_id", 1008}}), "");
+    EXPECT_EQ(balance("cur_ore"), ore + 800 * kLevel) << "the hospital's quest shows its 800 ore times the level";
+}
+
 TEST_F(QuestRules, TheTrainingQuestWaitsForABarracksAndTenSwordsmenMoreThanANewPlayerHas) {
     const auto completed = [&] { return records("empire_quest")["1011"]["status"].integer() == 2; };
     const auto addSwordsmen = [&](int count) {

@@ -12,6 +12,7 @@
 #include "game/store/EmpireInAppSale.h"
 #include "platform/app/ServerTime.h"
 #include "platform/gfx/Alert.h"
+#include "platform/gfx/TextureCache.h"
 #include "support/CityTaps.h"
 #include "support/Journey.h"
 
@@ -198,6 +199,7 @@ TEST(CityHallsJourney, TheStablesAndTheConclaveEachKeepABeastOfTheirOwnKind) {
     EXPECT_EQ(screen.text("beast_march"), "Guards the city and never marches.");
     EXPECT_EQ(screen.text("beast_state"), "Not yet unlocked");
     unlockHere(kTalvek);
+    screen.shoot("city_hall_conclave");
     EXPECT_TRUE(SyncedBeastUnit::GetByBeastId(kSteed)->isActive()) << "each hall keeps its own active beast";
 }
 
@@ -215,6 +217,10 @@ TEST(CityHallsJourney, TheFusionFurnaceOpensOnceTheKeyFromTheGoldStoreIsUsed) {
     ASSERT_TRUE(openHallPage(journey, kFurnace, "unlock_popup.rml")) << testing::PrintToString(screen.documents());
     EXPECT_EQ(screen.text("title"), "Fusion furnace");
     EXPECT_EQ(screen.text("bottom_desc"), "Look for its key in the gold store.");
+    EXPECT_TRUE(gfx::TextureCache::GetInstance().exists(screen.find("banner")->GetAttribute("src")))
+        << "the furnace's banner is drawn as the placeholder";
+    client.frames(3);
+    screen.shoot("city_hall_fusion_locked");
     screen.tap("ok");
     ASSERT_TRUE(client.advanceUntil([&] { return !screen.isOpen("unlock_popup.rml"); }, 3));
 
@@ -297,6 +303,8 @@ TEST(CityHallsJourney, TheFusionFurnaceOpensOnceTheKeyFromTheGoldStoreIsUsed) {
     EXPECT_EQ(screen.text("description"),
               "Fuses items of one kind into a stronger one, once the furnace has been unlocked.");
     EXPECT_FALSE(screen.isOpen("unlock_popup.rml"));
+    client.frames(3);
+    screen.shoot("city_hall_fusion_furnace");
 }
 
 /// The convert lab's store turns items that the player can spare into others: five short speed-ups into a longer one,

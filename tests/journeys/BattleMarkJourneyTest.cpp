@@ -91,14 +91,19 @@ bool openMarkList(Journey& journey) {
     return showsSoon(journey.client, journey.screen, "intel_teleport_0");
 }
 
-/// Taps an intelligence icon of the first mark and answers what its popup says, both lines, then closes it.
-std::pair<std::string, std::string> explain(Journey& journey, std::string_view icon) {
+/// Taps an intelligence icon of the first mark and answers what its popup says, both lines, then closes it; the popup
+/// is saved as a screen under the name given.
+std::pair<std::string, std::string> explain(Journey& journey, std::string_view icon, const std::string& shot = {}) {
     Screen& screen = journey.screen;
     screen.tap(icon);
     if (!journey.client.runUntil([&] { return screen.isOpen("msg_popup.rml"); }, kPatience))
         return {};
     std::pair<std::string, std::string> told{screen.text("description"),
                                              screen.isVisible("description_2") ? screen.text("description_2") : ""};
+    if (!shot.empty()) {
+        journey.client.frames(3);
+        screen.shoot(shot);
+    }
     screen.tap("button_0");
     if (!journey.client.runUntil([&] { return !screen.isOpen("msg_popup.rml"); }, kPatience))
         return {"the popup stayed open", ""};
@@ -475,7 +480,7 @@ TEST(BattleMarkJourney, TheScoutsOfAMarkTellThatItsCityHasMovedAndHowFar) {
     EXPECT_EQ(icon->GetAttribute("src"), near ? "pi_teleport_notif_near.png" : "pi_teleport_notif_far.png");
     first.client.frames(3);
     screen.shoot("battle_mark_moved");
-    const auto [rangeNews, distanceNews] = explain(first, "intel_teleport_0");
+    const auto [rangeNews, distanceNews] = explain(first, "intel_teleport_0", "battle_mark_moved_popup");
     EXPECT_EQ(rangeNews, localize("battlemarks_popup_status_teleport_on"));
     EXPECT_EQ(distanceNews,
               localize(near ? "battlemarks_popup_status_teleport_near" : "battlemarks_popup_status_teleport_far"));

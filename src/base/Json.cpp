@@ -14,6 +14,7 @@ namespace veldrane::json {
 
 namespace {
 
+/// Both ways: a value nested this deep is read and written, one level more is refused.
 constexpr std::size_t kMaxDepth = 200;
 
 /// Turns a parsed document into Values. Tables of one document share the text of their keys.
@@ -114,7 +115,7 @@ private:
     }
 
     void writeTable(const Table& table) {
-        if (++_depth >= kMaxDepth)
+        if (++_depth > kMaxDepth)
             throw ScriptError("cannot encode a table that contains itself or nests too deeply");
         const bool isList = table.isList();
         bool first = true;

@@ -217,6 +217,22 @@ TEST(Json, AnIntegerPast64BitsLeavesTheOthersOfItsTextExact) {
     EXPECT_EQ(json::encode(read), "[1.844674407371e+19,9223372036854775807,-9.2233720368548e+18,1]");
 }
 
+TEST(Json, ReadsAndWritesTheSameDepth) {
+    // A value that decodes must encode again, and one level more is refused both ways.
+    const auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    const std::string deepest = nested(200);
+    const std::optional<Value> read = json::decode(deepest);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(json::encode(*read), deepest);
+
+    EXPECT_FALSE(json::decode(nested(201)).has_value());
+    Value deeper = Value::list({});
+    for (int level = 1; level < 201; ++level)
+        deeper = Value::list({deeper});
+    EXPECT_THROW(json::encode(deeper), ScriptError);
+    EXPECT_EQ(json::encode(deeper.at(0)), deepest);
+}
+
 TEST(Json, RefusesBadInputWithAReason) {
     const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
     for (const std::string& text :

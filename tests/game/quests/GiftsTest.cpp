@@ -180,6 +180,39 @@ TEST_F(GiftsTest, TheLoginStreakToastNamesTheStepThatWasClaimedAndThePopupMovesO
     EXPECT_FALSE(popup.isActive());
 }
 
+TEST_F(GiftsTest, ARefreshThatBringsNoStreakIsNotSentAgainUntilTheNextLaunch) {
+    // A server without login streaks answers the refresh with none, or refuses it: either way it goes once.
+    LoginStreakPopupController& popup = LoginStreakPopupController::GetInstance();
+    ASSERT_TRUE(UserLoginStreak::GetAll().empty());
+    for (const bool refused : {false, true}) {
+        client.server().clear();
+        client.server().on("login_streak/refresh", [refused](ScriptedRequest& request) {
+            refused ? request.fail("login_streak_not_found") : request.answer({});
+        });
+        popup.legacyLaunch();
+        popup.legacyLaunch();
+        client.advance(3);
+        EXPECT_EQ(client.server().count("login_streak/refresh"), 1) << refused;
+        EXPECT_FALSE(popup.isActive());
+        Popup::CloseAll();
+    }
+
+    // A refresh that brings a due streak opens its popup.
+    defineRow("LoginStreak", {{"id", 93},
+                              {"uid", "streak_c"},
+                              {"priority", 1},
+                              {"steps", Value::list({{{"rewards", {{"pi_food_1k", 1}}}}})}});
+    client.server().clear();
+    client.server().on("login_streak/refresh", [](ScriptedRequest& request) {
+        request.answer(
+            {}, {{"UserLoginStreak", {{"3", {{"streak_uid", "streak_c"}, {"streak_step", 1}, {"claimed", 0}}}}}});
+    });
+    popup.legacyLaunch();
+    client.advance(1);
+    EXPECT_EQ(client.server().count("login_streak/refresh"), 1);
+    EXPECT_TRUE(popup.isActive());
+}
+
 TEST_F(GiftsTest, ACampaignIsActiveFromItsStartUntilItsEnd) {
     defineRow("AscendFriendCampaignData", {{"id", 3}, {"uid", "campaign_3"}, {"invite_uid", "pi_speedup_1m"}});
     const double now = serverTime();

@@ -81,6 +81,11 @@ void LoginStreakPopupController::legacyLaunch(bool check_next_day) {
 }
 
 bool LoginStreakPopupController::launchPending(std::string_view rml_file, bool check_next_day, bool show_popup) {
+    return launch(rml_file, check_next_day, show_popup, true);
+}
+
+bool LoginStreakPopupController::launch(std::string_view rml_file, bool check_next_day, bool show_popup,
+                                        bool may_refresh) {
     UserLoginStreak::Pick pick = UserLoginStreak::GetHighestPriorityUnClaimed(check_next_day);
     _forceRefresh = pick.needsRefresh;
     adopt(pick.shown, std::move(pick.streaks));
@@ -91,7 +96,7 @@ bool LoginStreakPopupController::launchPending(std::string_view rml_file, bool c
         refreshView();
         return true;
     }
-    if (_forceRefresh)
+    if (_forceRefresh && may_refresh)
         refresh();
     return false;
 }
@@ -213,20 +218,23 @@ void LoginStreakPopupController::openFromIcon() {
 }
 
 void LoginStreakPopupController::refresh() {
-    if (!UserLoginStreak::GetAll().empty() && !_forceRefresh)
+    NetController& net = NetController::GetInstance();
+    if ((!UserLoginStreak::GetAll().empty() && !_forceRefresh) || net.isPending(_refreshRequest))
         return;
     _forceRefresh = false;
-    NetController::GetInstance().netRequest({.controller = "login_streak",
-                                             .action = "refresh",
-                                             .callback = guard([this](const Value&) {
-                                                 if (!isActive() && launchPending())
-                                                     return;
-                                                 _onUpdate = [this] {
-                                                     if (!isActive())
-                                                         launchPending();
-                                                 };
-                                             }),
-                                             ._noqueue = true});
+    // A server may answer with no streak at all, or with one whose next day has not come by its clock: the launches
+    // that follow the answer then open nothing and ask again only at the next launch of the game's own.
+    _refreshRequest = net.netRequest({.controller = "login_streak",
+                                      .action = "refresh",
+                                      .callback = guard([this](const Value&) {
+                                          if (!isActive() && launch({}, false, false, false))
+                                              return;
+                                          _onUpdate = [this] {
+                                              if (!isActive())
+                                                  launch({}, false, false, false);
+                                          };
+                                      }),
+                                      ._noqueue = true});
 }
 
 void LoginStreakPopupController::RefreshSale(const Value& values) {

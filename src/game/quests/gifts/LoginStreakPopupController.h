@@ -3,6 +3,7 @@
 #include "base/Signal.h"
 #include "framework/core/controllers/BaseController.h"
 #include "framework/core/events/LuaEvent.h"
+#include "framework/net/NetRequest.h"
 #include "platform/app/ZRTimer.h"
 
 #include <functional>
@@ -56,6 +57,7 @@ public:
     void loadPopup(std::string_view rml_file = {});
     void unloadPopup(bool hide_popup = false);
     Connection addUnloadListener(std::function<void()> listener) { return _onUnload.addListener(std::move(listener)); }
+    /// Asks the server for the streaks, once at a time; a launch from its answer sends no second one.
     void refresh();
     /// For the daily-login sale: its "preview_uid" names the streak.
     static void RefreshSale(const Value& values);
@@ -64,6 +66,8 @@ private:
     void init() override;
     void adopt(const Ref<UserLoginStreak>& shown, std::vector<Ref<UserLoginStreak>> streaks);
     void refreshView();
+    /// `launchPending`; a launch that follows a refresh's answer asks for no other, whatever the answer held.
+    bool launch(std::string_view rml_file, bool check_next_day, bool show_popup, bool may_refresh);
 
     Ref<ViewModel> _loginStreakView;
     Ref<UserLoginStreak> _userStreakShown;
@@ -74,6 +78,7 @@ private:
     bool _reviewing = false;
     LuaEvent<> _onUnload;
     std::function<void()> _onUpdate;
+    RequestMarker _refreshRequest;
     Connections _connections;
 };
 

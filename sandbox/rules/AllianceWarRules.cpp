@@ -4,6 +4,7 @@
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/DueIndex.h"
+#include "sandbox/rules/HostilePolicy.h"
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/MapRules.h"
 #include "sandbox/rules/Marches.h"

@@ -3,6 +3,7 @@
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/HeroRules.h"
+#include "sandbox/rules/HostilePolicy.h"
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/MailRules.h"
 #include "sandbox/rules/MapRules.h"

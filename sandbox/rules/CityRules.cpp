@@ -292,29 +292,6 @@ void requireOwnCity(const Call& call) {
         require(call.params["city_id"].text() == kCityKey, "error_not_your_city");
 }
 
-std::optional<std::string> hostileActRefused(const Call& call, const Player& target) {
-    if (target.id() == call.player.id())
-        return "marchcontroller_invalid_target";
-    const int own = call.kingdom.record("membership", std::to_string(call.player.id()))["alliance_id"].integer();
-    if (own > 0 && call.kingdom.record("membership", std::to_string(target.id()))["alliance_id"].integer() == own)
-        return "marchcontroller_invalid_target";
-    // The kingdom's bots stand from its making: only a player who comes by client starts under a shield.
-    const Value user = target.record("user", std::to_string(target.id()));
-    if (!target.isBot() && call.now < user["install_ts"].number() + kNewPlayerShield)
-        return "world_target_under_truce";
-    for (const auto& [key, record] : target.records("citybuff").fields()) {
-        if (buffOf(call, record)["type"] == "Truce" && record["end_time"].number() > call.now)
-            return "world_target_under_truce";
-    }
-    return std::nullopt;
-}
-
-bool botMayActOn(const Call& call, const Player& target) {
-    if (!target.isBot() && !call.kingdom.settings().botsActOnPlayers)
-        return false;
-    return !hostileActRefused(call, target);
-}
-
 void startBuff(Call& call, const std::string& buffUid, double seconds) {
     const Value buff = call.row("Buff", "uid", buffUid);
     removeBuffs(call, [&](const Value& record) {

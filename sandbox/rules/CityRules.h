@@ -22,18 +22,6 @@ void settleBalances(Call& call);
 /// Refuses a call whose `city_id` names a city that is not the player's own.
 void requireOwnCity(const Call& call);
 
-/// How long a new player's shield keeps the bots' acts off its city, from the player's first start.
-inline constexpr double kNewPlayerShield = 3 * 24 * 3600;
-
-/// Why the call's player may not aim a hostile act (an attack, a scout, a rally) at that player's city now: the text
-/// key that refuses it, or nothing when it may. Members of one alliance spare each other, and a new player's shield
-/// (on a client, from its first start) or a truce keeps every act off the city.
-std::optional<std::string> hostileActRefused(const Call& call, const Player& target);
-
-/// Whether a bot may aim an act at that player (an attack, a raid): at a client only where the kingdom's settings
-/// allow it, and at no one whom `hostileActRefused` spares.
-bool botMayActOn(const Call& call, const Player& target);
-
 /// The level of the player's highest stronghold, or 0 while it has none.
 int strongholdLevel(const Call& call, const Player& player);
 

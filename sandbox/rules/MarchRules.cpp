@@ -13,6 +13,7 @@
 #include "sandbox/rules/ExpansionRules.h"
 #include "sandbox/rules/GatherOptions.h"
 #include "sandbox/rules/HeroRules.h"
+#include "sandbox/rules/HostilePolicy.h"
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/LootTiles.h"
 #include "sandbox/rules/MailRules.h"

@@ -3,6 +3,7 @@
 #include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/DueIndex.h"
+#include "sandbox/rules/HostilePolicy.h"
 #include "sandbox/rules/MapRules.h"
 #include "sandbox/rules/Territory.h"
 

@@ -1,3 +1,4 @@
+#include "sandbox/rules/HostilePolicy.h"
 #include "sandbox/rules/TroopRules.h"
 #include "base/Json.h"
 #include "framework/core/math/MiniEval.h"

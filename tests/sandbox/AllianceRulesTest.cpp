@@ -4,6 +4,7 @@
 #include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/HostilePolicy.h"
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/Marches.h"
 #include "sandbox/rules/WorldLayout.h"

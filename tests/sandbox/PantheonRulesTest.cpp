@@ -3,6 +3,7 @@
 #include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/HostilePolicy.h"
 #include "sandbox/rules/WorldLayout.h"
 #include "support/TemporaryDirectory.h"
 

@@ -135,6 +135,9 @@ Value chunkEntry(Kingdom& kingdom, int province, int chunk) {
     for (const Value& tile : kingdom.records("tile", chunkTilesPrefix(province, chunk)))
         tiles.push(tileEntry(kingdom, tile));
     Value entry{{"p_id", province}, {"c_id", chunk}, {"tiles", tiles}};
+    // The land under every tile, occupied or not: the map draws what the kingdom judges by.
+    if (const Value land = kingdom.record("chunk", chunkKey(province, chunk))["terrain"]; land.isText())
+        entry.set("terrain", land);
     if (const Value territory = Territory::chunkTerritory(kingdom, province, chunk); territory.isPresent())
         entry.set("territory", territory);
     return entry;

@@ -949,7 +949,7 @@ TEST(AllianceJourney, DonationsToTheTerritoryResearchLetTheFounderRaiseABannerAn
     ASSERT_TRUE(client.settle());
     // Clear of the farmstead, whose tiles beyond its anchor the map shows as open land.
     const std::optional<TileLocation> fortressPlace =
-        openPlaceNear(bannerPlace, 2, 8, {*farmPlace, bannerPlace, city}, 1);
+        openPlaceNear(bannerPlace, 2, 12, {*farmPlace, bannerPlace, city}, 1);
     ASSERT_TRUE(fortressPlace);
     // The tile's popup of alliance buildings closes from its corner and by the back key, building nothing.
     for (const bool byBack : {false, true}) {

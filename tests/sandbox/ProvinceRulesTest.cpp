@@ -137,6 +137,36 @@ TEST_F(ProvinceRulesTest, NoCityComesOntoTheLakeOrTheRocksThatTheContentLaysOnTh
     EXPECT_EQ(records("EmpireInventory")["3401"]["item_count"].number(), 1) << "a refused teleport took the item";
 }
 
+/// A chunk answer sends the land under every tile, and it is the land that a teleport is judged by: an empty tile on
+/// mountain or water is refused, one on open plain far from the wonder is taken.
+TEST_F(ProvinceRulesTest, TheLandThatTheMapIsSentIsTheLandATeleportIsJudgedBy) {
+    call("city/noop");
+    const Value chunks = Value::list({Value{{"p", 1}, {"c", 1}}});
+    const Value chunk = dataOf(call("map/get_overlay_info", {{"chunks", json::encode(chunks)}}))["chunks"].at(0);
+    const std::string land = chunk["terrain"].text();
+    ASSERT_EQ(land.size(), 256u);
+    std::set<int> occupied;
+    for (const Value tile : chunk["tiles"].items())
+        occupied.insert(tile["tile_id"].integer());
+    const auto firstEmpty = [&](char kind) {
+        for (int tile = 1; tile <= 256; ++tile)
+            if (land[static_cast<std::size_t>(tile - 1)] == kind && !occupied.contains(tile))
+                return tile;
+        return 0;
+    };
+    const auto teleportTo = [&](int tile) {
+        return errorOf(
+            call("inventory/use_target_teleport",
+                 {{"province_id", 1}, {"chunk_id", 1}, {"tile_id", tile}, {"item_id", 3401}, {"buy", "false"}}));
+    };
+    const int mountain = firstEmpty('4');
+    const int plain = firstEmpty('2');
+    ASSERT_GT(mountain, 0);
+    ASSERT_GT(plain, 0);
+    EXPECT_EQ(teleportTo(mountain), "error_tile_occupied");
+    EXPECT_EQ(teleportTo(plain), "");
+}
+
 /// A resource on open land has no object on its tile, but a city that came there would stand on the resource.
 TEST_F(ProvinceRulesTest, ATeleportOntoAResourceIsRefused) {
     call("city/noop");

@@ -145,6 +145,8 @@ private:
     void onChunkFailure(std::uint64_t request);
     bool keepsPrivateTile(const WorldMapTileData& cached, const WorldMapTileData& incoming) const;
     bool applyQueuedTile(const QueuedTile& queued, WorldMapLocation::Id locationId);
+    /// The land kind the server keeps for the tile, when its chunk's land has come.
+    std::optional<int> serverLand(const WorldMapTileData& record) const;
     void sendMarchRequest(const MarchOrder& order, NetRequest request, std::string successLog);
     void listenToPrivateTiles();
 
@@ -163,6 +165,8 @@ private:
     std::optional<int> _shoreProvinceId;
     double _wonderAreaSquared4 = 0;
     std::unordered_map<SmoothKey, double, SmoothKeyHash> _smoothed;
+    /// The server's land of each chunk sent so far, one digit a tile in tile id order; kept when later answers omit it.
+    std::unordered_map<WorldMapLocation::Id, std::string> _chunkLand;
     std::vector<Connection> _connections;
 };
 

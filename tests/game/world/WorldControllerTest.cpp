@@ -2,6 +2,7 @@
 #include "game/city/City.h"
 #include "game/military/troops/Unit.h"
 #include "game/rules/calculator/BonusCalculator.h"
+#include "game/world/WorldMapTile.h"
 #include "game/world/model/UserPrivateTile.h"
 #include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
@@ -124,6 +125,35 @@ TEST_F(WorldChunks, AnUnknownPlaceGetsAnEmptyRecordThatIsKept) {
     world->getTileData(at(77)).set("marked", true);
     EXPECT_TRUE(world->getTileData(at(77)).flag("marked"_k));
     EXPECT_EQ(world->getTileData(at(77)).user_id(), 0);
+}
+
+/// The land of every tile comes from the chunk's `terrain`, occupied or not, and stays when a later answer omits it:
+/// a tile drawn as free land is one the server takes as free, and its water is drawn as water.
+TEST_F(WorldChunks, TheServersLandDecidesEveryTilesKindAndOutlastsAnswersWithoutIt) {
+    std::string land;
+    for (int tile = 1; tile <= 256; ++tile)
+        land += static_cast<char>('0' + WorldMapTile::kWater + tile % 7);
+    Value answer = answerOf({{4, {{"overlay", 3}, {"object_id", 1}}}});
+    Value chunk = answer["chunks"].at(0);
+    chunk.set("terrain", land);
+    requestHome().answer(answer);
+    settle();
+    const auto kinds = [&] {
+        std::vector<int> got;
+        for (int tile = 1; tile <= 256; ++tile)
+            got.push_back(world->getTileTerrain(at(tile)).kind);
+        return got;
+    };
+    std::vector<int> wanted;
+    for (const char digit : land)
+        wanted.push_back(digit - '0');
+    EXPECT_EQ(kinds(), wanted);
+
+    world->setChunksOfInterest({{kProvince, kChunk}});
+    ASSERT_TRUE(world->requestChunks({kProvince, kChunk}, {}));
+    client.server().last("map/get_overlay_info").answer(answerOf({}));
+    settle();
+    EXPECT_EQ(kinds(), wanted);
 }
 
 TEST_F(WorldChunks, AFailedSpawnLetsTheNextCallerAskAgain) {

@@ -202,6 +202,8 @@ void PublicWorldController::updateTileCache(const Value& chunks, bool notify) {
             continue;
         const int provinceId = chunk["p_id"].integer();
         const int chunkId = chunk["c_id"].integer();
+        if (const Value land = chunk["terrain"]; land.isText())
+            _chunkLand.insert_or_assign(WorldMapLocation::ChunkKey(provinceId, chunkId), land.text());
         for (Value entry : chunk["tiles"].items()) {
             if (!entry.isTable())
                 continue;

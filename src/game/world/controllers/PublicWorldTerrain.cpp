@@ -131,6 +131,7 @@ bool PublicWorldController::currentPlayerHasTruce() const {
 
 TileTerrain PublicWorldController::getTileTerrain(WorldMapLocation::Id locationId) {
     const WorldMapTileData record = getTileData(locationId);
+    const std::optional<int> land = serverLand(record);
     const int placed = MapObjectPlacementData::GetDataIdByBlockTile(record);
     const bool blocked = !WorldMapTileData::IsResourceTile(record) && WorldMapTile::IsBlockedTileType(placed);
     const bool inWonder = isTileInWonderArea(record);
@@ -142,17 +143,35 @@ TileTerrain PublicWorldController::getTileTerrain(WorldMapLocation::Id locationI
             _shoreProvinceId = province;
         }
         if (WorldSceneVariant::usePrefabBackgroundTiles) {
-            terrain = WorldMapTerrain::Get(record);
+            terrain = WorldMapTerrain::Get(record, land);
         } else if (const TerrainParams* water = TerrainParamSets::Find("WATER")) {
             terrain = getShoreImage(record, placed, *water);
         }
     }
     if (inWonder || blocked || terrain.texture == kLand) {
-        terrain = WorldMapTerrain::Get(record);
+        terrain = WorldMapTerrain::Get(record, land);
         if (blocked)
             terrain.kind = WorldMapTile::kBlock;
     }
+    // Where the kingdom has sent its land, its water is water and its land is land, whatever the coasts' noise says:
+    // a tile drawn free is one the server takes as free.
+    if (land && !blocked && (*land == WorldMapTile::kWater) != (terrain.kind == WorldMapTile::kWater))
+        terrain = WorldMapTerrain::Get(record, land);
     return terrain;
+}
+
+std::optional<int> PublicWorldController::serverLand(const WorldMapTileData& record) const {
+    const auto chunk =
+        _chunkLand.find(WorldMapLocation::ChunkKey(record.integer("province_id"_k), record.integer("chunk_id"_k)));
+    if (chunk == _chunkLand.end())
+        return std::nullopt;
+    const int tile = record.tile_id();
+    if (tile < 1 || static_cast<std::size_t>(tile) > chunk->second.size())
+        return std::nullopt;
+    const char digit = chunk->second[static_cast<std::size_t>(tile - 1)];
+    if (digit < '0' + WorldMapTile::kWater || digit > '0' + WorldMapTile::kBlock)
+        return std::nullopt;
+    return digit - '0';
 }
 
 TileTerrain PublicWorldController::getShoreImage(const WorldMapTileData& record, int placedKind,

@@ -48,7 +48,7 @@ void BuildCache() {
         cache.byKind[kind] = SheetConstants::Get("WORLDART", key, "");
 }
 
-TileTerrain Get(const Fields& record) {
+TileTerrain Get(const Fields& record, std::optional<int> land) {
     TextureCache& cache = Runtime::get<TextureCache>();
     if (cache.byKind.empty())
         BuildCache();
@@ -59,6 +59,8 @@ TileTerrain Get(const Fields& record) {
         log::critical("Unexpected terrain value '%s', expected a number", given);
         kind = given.optionalNumber() ? given.integer() : WorldMapTile::kPlain;
     }
+    if (kind <= 0 && land)
+        kind = *land;
     if (kind <= 0) {
         const int tileId = record.has("tile_id"_k) ? record.integer("tile_id"_k) : record.integer("id"_k);
         const WorldUtils::ProvinceCoords grid =

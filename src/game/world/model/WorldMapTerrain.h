@@ -2,6 +2,8 @@
 
 #include "game/world/controllers/WorldController.h"
 
+#include <optional>
+
 namespace veldrane {
 
 class Fields;
@@ -11,8 +13,8 @@ namespace WorldMapTerrain {
 
 /// Fills the terrain's table of textures from the art constants.
 void BuildCache();
-/// A record's own `terrain` wins; otherwise the place decides.
-TileTerrain Get(const Fields& record);
+/// A record's own `terrain` wins, then the land the server keeps for the tile; otherwise the place decides.
+TileTerrain Get(const Fields& record, std::optional<int> land = std::nullopt);
 
 } // namespace WorldMapTerrain
 

@@ -149,6 +149,8 @@ void rewardCampRaid(Call& call, Value& march, const Place& place, const Value& b
     }
     march.set("loot", loot);
 
+    // A beast is hunted, a camp raided: the report says which.
+    const bool beast = before["overlay"].integer() == static_cast<int>(Overlay::Creature);
     Value troops = Value::map();
     for (const auto& [unitId, count] : march["troops"].fields())
         troops.set(unitId, {{"sent", count.number()}, {"lost", 0}, {"survived", count.number()}});
@@ -158,12 +160,13 @@ void rewardCampRaid(Call& call, Value& march, const Place& place, const Value& b
                         .provinceId = place.province,
                         .chunkId = place.chunk,
                         .tileId = place.tile,
-                        .targetType = "camp",
+                        .targetType = beast ? "creature" : "camp",
                         .attacker = {{"troops", troops}},
                         .defender = {{"troops", Value::map()}},
                         .loot = loot};
     ProfileStats::countBattle(call, battle);
-    const Value combat = {{"status", razed ? "battlereport_camp_razed" : "battlereport_victory"},
+    const char* const fell = beast ? "battlereport_beast_slain" : "battlereport_camp_razed";
+    const Value combat = {{"status", razed ? fell : "battlereport_victory"},
                           {"result", static_cast<int>(battle.result)},
                           {"is_attacker", true},
                           {"target_type", battle.targetType},
@@ -179,8 +182,12 @@ void rewardCampRaid(Call& call, Value& march, const Place& place, const Value& b
                            {"foe", foeEntry(foe, before, after)},
                            {"loot", loot}};
     const Value preview = {
-        {"title", "battlereport_title_raid"}, {"title_data", Value::map()}, {"subject", "battlereport_subject"},
-        {"subject_data", placeOf(place)},     {"body", combat["status"]},   {"body_data", Value::map()},
+        {"title", beast ? "battlereport_title_hunt" : "battlereport_title_raid"},
+        {"title_data", Value::map()},
+        {"subject", "battlereport_subject"},
+        {"subject_data", placeOf(place)},
+        {"body", combat["status"]},
+        {"body_data", Value::map()},
     };
     fileReportOfType(call.kingdom, call.now, call.player.id(), kBattleReportType, preview, payload);
 }

@@ -728,11 +728,14 @@ Value sendTroops(Call& call, const std::string& type) {
     // Scouts go over another player's city, or over another's army that gathers on a resource.
     if (type == kScout)
         require(othersCity || isFoesGatherer(call, tile), "marchcontroller_invalid_target");
-    // An army attacks another player's city or gathering army, or a computer-held city that still stands.
+    // An army attacks another player's city or gathering army, or a computer-held city or a creature that still
+    // stands: a creature is hunted by anyone's army, alliance or none.
     if (type == kAttack)
-        require(othersCity || hideout.isPresent() || isFoesGatherer(call, tile) ||
-                    (overlay == static_cast<int>(Overlay::PveCity) && !tile["death_time"].isPresent()),
-                "marchcontroller_invalid_target");
+        require(
+            othersCity || hideout.isPresent() || isFoesGatherer(call, tile) ||
+                ((overlay == static_cast<int>(Overlay::PveCity) || overlay == static_cast<int>(Overlay::Creature)) &&
+                 !tile["death_time"].isPresent()),
+            "marchcontroller_invalid_target");
     if (othersCity && (type == kScout || type == kAttack))
         requireMayActOn(call, tile);
     if (type == kGather) {
@@ -1148,9 +1151,15 @@ void arrive(Call& call, Player& owner, Value march) {
         turnHome(call, march, call.now + kBattleSeconds);
         return;
     }
-    if (type == kAttack && march["dest_object_type"].integer() == static_cast<int>(Overlay::PveCity)) {
-        // A computer-held city takes the army's blows as a creature takes the hero's, and the army comes home whole.
+    if (const int foe = march["dest_object_type"].integer();
+        type == kAttack && (foe == static_cast<int>(Overlay::PveCity) || foe == static_cast<int>(Overlay::Creature))) {
+        // A computer-held city or a creature takes the army's blows as a creature takes the hero's, and the army comes
+        // home whole. One that is gone by the time the army arrives leaves it nothing to fight.
         const Value before = deepCopy(call.kingdom.record("tile", tileKey(place)));
+        if (before["overlay"].integer() != foe || before["death_time"].isPresent()) {
+            turnHome(call, march);
+            return;
+        }
         strikeFoe(call, place, troopCount(march["troops"]) * kDamagePerTroop);
         rewardCampRaid(call, march, place, before);
         turnHome(call, march, call.now + kBattleSeconds);

@@ -3146,6 +3146,30 @@ TEST_F(PlayJourney, WithoutAnAllianceTheHerosAttackOnACreatureAsksThePlayerToFin
     EXPECT_TRUE(client.runUntil([&] { return screen.isVisible("create_btn"); }));
     leave("alliance_noalliance.rml");
     leave("hero_pve_popup.rml");
+
+    // An army hunts the beast without an alliance: the menu's Attack sends it, and the hunters read of the hunt.
+    const Ref<WorldMapTile> beast = nearestTile(isCreature);
+    ASSERT_TRUE(beast);
+    tapOnMap(beast);
+    tapRadial("Attack");
+    ASSERT_TRUE(reaches("march_v2.rml"));
+    press("max_btn");
+    const double sentAt = journey.sandbox.holdClock();
+    sendMarch();
+    const auto hunt = [] {
+        for (const Ref<Army>& march : Army::GetAll())
+            if (march->type() == "attack")
+                return march;
+        return Ref<Army>();
+    };
+    ASSERT_TRUE(client.runUntil([&] { return bool(hunt()); })) << "the hunt sets out";
+    journey.sandbox.advanceClock(std::max(0.0, hunt()->dest_time() - sentAt) + 1);
+    ASSERT_TRUE(client.runUntil([&] { return hunt() && hunt()->isReturning(); })) << "the hunters struck and turn home";
+    journey.sandbox.holdClock(false);
+    readNewestReport("battle_report.rml", "play_creature_army_hunt");
+    EXPECT_EQ(screen.text("defender_name"),
+              localize(WorldMapObjects::Get(beast->data.integer("object_id"_k))->display_name()));
+    leave("battle_report.rml");
     expectSettledOnceAnswered();
 }
 

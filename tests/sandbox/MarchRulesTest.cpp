@@ -562,6 +562,43 @@ TEST_F(MarchRulesTest, AnArmyStrikesAComputerHeldCityAndComesHomeWhole) {
     }
 }
 
+/// A creature is hunted by any player's army, with or without an alliance: the army's blows wound it, the blow that
+/// slays it brings its spoils, and the hunters read of the hunt. A beast gone by the time the army comes is not fought.
+TEST_F(MarchRulesTest, AnArmyWithoutAnAllianceHuntsAWolfAndBringsHomeItsSpoils) {
+    ASSERT_EQ(records(1, "membership").size(), 0u) << "the hunter has no alliance";
+    const Value wolf = findTile([](const Value& tile) {
+        return tile["overlay"].integer() == static_cast<int>(Overlay::Creature) && tile["object_id"].integer() == 1;
+    });
+    ASSERT_TRUE(wolf.isPresent());
+    const Place place = placeOf(wolf);
+    const auto [unit, idle] = someTroops(1);
+    ASSERT_GT(idle, 0);
+    const auto hunt = [&] {
+        const Value sent = call(one, "march/attack", at(place, {{"troops", json::encode(Value{{unit, 1}})}}));
+        EXPECT_EQ(errorOf(sent), "");
+        const std::string key = "1." + dataOf(sent).text();
+        now = records(1, "army")[key]["dest_time"].number();
+        server->tick();
+        return records(1, "army")[key];
+    };
+    ASSERT_FALSE(tileAt(place)["health"].isPresent()) << "the wolf is unhurt";
+    EXPECT_EQ(hunt()["state"], "returning");
+    EXPECT_EQ(tileAt(place)["max_health"].number() - tileAt(place)["health"].number(), 2) << "one troop's blow";
+    EXPECT_EQ(reportsOf(one).front()["combat_info"]["status"], "battlereport_victory");
+
+    server->change(1, [&](Call& change) { change.kingdom.set("tile", WorldLayout::tileKey(place), {{"health", 1}}); });
+    hunt();
+    EXPECT_TRUE(tileAt(place)["death_time"].isPresent());
+    const Value report = reportsOf(one).front();
+    EXPECT_EQ(report["combat_info"]["target_type"], "creature");
+    EXPECT_EQ(report["combat_info"]["status"], "battlereport_beast_slain");
+    EXPECT_EQ(report["defender_name_key"], "creature_wolf_name");
+    EXPECT_EQ(records(1, "EmpireCraftResource")["1"]["item_count"].integer(), 2) << "the wolf's iron";
+    EXPECT_EQ(errorOf(call(one, "march/attack", at(place, {{"troops", json::encode(Value{{unit, 1}})}}))),
+              "marchcontroller_invalid_target")
+        << "a slain wolf is no target";
+}
+
 TEST_F(MarchRulesTest, ACreatureLosesHealthThenDiesLiesAsACorpseAndIsGone) {
     const Value creature =
         findTile([](const Value& tile) { return tile["overlay"].integer() == static_cast<int>(Overlay::Creature); });

@@ -6,6 +6,7 @@
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/CityBanners.h"
 #include "sandbox/rules/HeroGarrison.h"
+#include "sandbox/rules/MapRules.h"
 #include "sandbox/rules/Marches.h"
 #include "sandbox/rules/PlayerNames.h"
 #include "sandbox/rules/TroopRules.h"
@@ -199,6 +200,18 @@ void followChanges(Call& call) {
     }
 }
 
+/// A player's city is of its stronghold's level, which the map's plate under the city shows to everyone.
+void followStronghold(Call& call) {
+    if (call.player.isBot())
+        return;
+    const int level = strongholdLevel(call, call.player);
+    if (level <= 0 || call.player.record("city", kCityKey)["level"].integer(0) == level)
+        return;
+    call.player.set("city", kCityKey, {{"level", level}});
+    if (const auto place = WorldLayout::cityPlace(call))
+        publishTile(call.kingdom, *place, call.now);
+}
+
 /// The one name of a new player, which the empire and its city share. After the list, names take a number.
 std::string newPlayerName(int userId) {
     constexpr std::string_view kTowns[] = {"Ashford",  "Brackenmoor", "Coldwater", "Dunmere",
@@ -316,6 +329,7 @@ void addCityRules(Rules& rules) {
     rules.onNewPlayer.push_back(foundCity);
     rules.onNewPlayer.push_back(standTheCitysOwnBuildings);
     rules.onTick.push_back(followChanges);
+    rules.onTick.push_back(followStronghold);
     rules.onLogin.push_back(countLogin);
     rules.actions["city/has_defensive_reinforcement"] = [](Call& call) { return reinforcementsInCity(call); };
     // A fetch of the balances has them as they stand now.

@@ -74,6 +74,26 @@ TEST_F(MapRulesTest, EachClientSeesTheOthersCityWithItsOwnersName) {
     EXPECT_GE(cities.at(2)["city_level"].integer(), 1);
 }
 
+/// A player's city stands on the map at its stronghold's level, and follows the stronghold as it rises.
+TEST_F(MapRulesTest, APlayersCityIsShownAtItsStrongholdsLevel) {
+    const WorldLayout::Place home = cityOf(1);
+    const Value chunks = Value::list({Value{{"p", home.province}, {"c", home.chunk}}});
+    const auto shown = [&] {
+        return citiesIn(dataOf(call(two, "map/get_overlay_info", {{"chunks", json::encode(chunks)}})))
+            .at(1)["city_level"]
+            .integer();
+    };
+    call(one, "city/noop");
+    EXPECT_EQ(shown(), 1);
+    server->change(1, [&](Call& change) {
+        for (const auto& [key, building] : change.player.records("building").fields())
+            if (change.findRow("Building", "id", building["building_id"])["location"] == "stronghold")
+                change.player.set("building", std::string(key), {{"level", 4}});
+    });
+    call(one, "city/noop");
+    EXPECT_EQ(shown(), 4);
+}
+
 TEST_F(MapRulesTest, ATileChangeReachesTheSessionsThatWatchItsProvince) {
     const Value chunks = Value::list({Value{{"p", 1}, {"c", 5}}});
     call(two, "map/get_overlay_info", {{"chunks", json::encode(chunks)}});

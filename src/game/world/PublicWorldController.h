@@ -33,8 +33,10 @@ public:
     static constexpr double kPayloadShare = 0.02;
     static constexpr double kProvinceRequestInterval = 20;
     static constexpr double kSelfDrivingInterval = 0.1;
-    /// A failed or spoilt chunk answer is asked for again, once the camera has stayed this long.
+    /// A failed or spoilt chunk answer is asked for again once the camera has stayed this long, and each further one in
+    /// a row waits twice as long as the last, up to the longest wait.
     static constexpr double kChunkRetryInterval = 5;
+    static constexpr double kChunkRetryLongest = 60;
     static constexpr double kCombatAnimDuration = 30;
     static constexpr std::string_view kLoadedNotification = "FTE_LOADED_WORLDMAP";
 
@@ -143,6 +145,7 @@ private:
 
     void onChunkAnswer(std::uint64_t request, const Value& answer);
     void onChunkFailure(std::uint64_t request);
+    void waitBeforeNextChunks();
     bool keepsPrivateTile(const WorldMapTileData& cached, const WorldMapTileData& incoming) const;
     bool applyQueuedTile(const QueuedTile& queued, WorldMapLocation::Id locationId);
     /// The land kind the server keeps for the tile, when its chunk's land has come.
@@ -156,6 +159,8 @@ private:
     std::uint64_t _requestSerial = 0;
     /// Engine time before which a failed chunk request is not asked again.
     double _retryAfter = 0;
+    /// The wait after the next failure.
+    double _retryWait = kChunkRetryInterval;
     std::unordered_map<WorldMapLocation::Id, WorldMapTileData> _cache;
     BatchUpdater<WorldMapLocation::Id, QueuedTile> _tileUpdater;
     bool _provinceInFlight = false;

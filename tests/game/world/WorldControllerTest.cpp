@@ -95,11 +95,16 @@ TEST_F(WorldChunks, AFailedOrSpoiltAnswerIsAskedForAgainAfterAWhile) {
     client.advance(PublicWorldController::kChunkRetryInterval);
     ASSERT_TRUE(world->requestChunks({kProvince, kChunk}, {}));
 
+    // Each answer in a row that brings nothing doubles the wait, up to the longest: 10, 20, 40, 60 and 60 seconds in
+    // the next 200, where a steady wait would have asked 40 times.
+    client.server().on("map/get_overlay_info", [](ScriptedRequest& request) { request.answer({{"error", "busy"}}); });
     client.server().last("map/get_overlay_info").answer({{"error", "busy"}});
-    client.frame();
-    client.advance(PublicWorldController::kChunkRetryInterval);
-    EXPECT_TRUE(world->requestChunks({kProvince, kChunk}, {}));
-    EXPECT_EQ(client.server().count("map/get_overlay_info"), 3);
+    client.server().clear();
+    for (int second = 0; second < 200; ++second) {
+        client.advance(1);
+        (void)world->requestChunks({kProvince, kChunk}, {});
+    }
+    EXPECT_EQ(client.server().count("map/get_overlay_info"), 5);
 }
 
 TEST_F(WorldChunks, ALivePrivateTileHoldsItsPlaceAgainstPublicUpdates) {

@@ -151,9 +151,10 @@ void PublicWorldController::onChunkAnswer(std::uint64_t request, const Value& re
         // Nothing came for the area; ask again once the camera has stayed a while, or the area stays blank.
         _pendingRequest.reset();
         _requested = false;
-        _retryAfter = engineTime() + kChunkRetryInterval;
+        waitBeforeNextChunks();
         return;
     }
+    _retryWait = kChunkRetryInterval;
     _cache.clear();
     processTilePayload(answer, false, request);
     _fireSyncChunksEvent(std::nullopt);
@@ -165,8 +166,14 @@ void PublicWorldController::onChunkFailure(std::uint64_t request) {
         return;
     _pendingRequest.reset();
     _requested = false;
-    _retryAfter = engineTime() + kChunkRetryInterval;
+    waitBeforeNextChunks();
     _fireSyncChunksEvent(std::vector<std::string>());
+}
+
+void PublicWorldController::waitBeforeNextChunks() {
+    // A server that keeps refusing the area is asked less and less often while the map stays open.
+    _retryAfter = engineTime() + _retryWait;
+    _retryWait = std::min(_retryWait * 2, kChunkRetryLongest);
 }
 
 void PublicWorldController::processTilePayload(const Value& payload, bool notify,

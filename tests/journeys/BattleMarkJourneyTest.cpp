@@ -359,7 +359,7 @@ TEST(BattleMarkJourney, AnAllianceMarksAnEnemyCityAndReadsWhatIsKnownOfItsEmpire
     double latest = 0;
     for (const auto& [key, mark] : AllianceBattleMark::GetAllianceTargetCities())
         latest = std::max(latest, mark->expiry_time());
-    first.sandbox.advanceClock(latest - serverTime() + 60);
+    first.sandbox.advanceClockPast(latest, 60);
     const auto comments = [&] {
         return std::ranges::count(first.sandbox.requests(), "alliance_battle_mark/update_battle_mark_comment");
     };

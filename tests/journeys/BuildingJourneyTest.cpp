@@ -1483,7 +1483,7 @@ TEST(BuildingJourney, TheSeveralLevelsPopupOffersTheLevelsOnceTheBuildingThatHel
     EXPECT_FALSE(screen.isVisible("plan"));
 
     ASSERT_TRUE(at(11)->ends());
-    journey.sandbox.advanceClock(*at(11)->ends() - serverTime() + 1);
+    journey.sandbox.advanceClockPast(*at(11)->ends());
     ASSERT_TRUE(client.runUntil([] { return at(11)->getLevel() == 4 && !at(11)->isInProgress(); }));
     ASSERT_TRUE(client.advanceUntil([&] { return screen.isVisible("plan"); }, 3)) << screen.text("no_plan");
     EXPECT_FALSE(screen.isVisible("redirect"));

@@ -516,7 +516,7 @@ TEST(ChatJourney, AReportSharedFromMailOpensFromTheMenuWhichAlsoReportsTranslate
          {"tile_id", target->tile_id},
          {"troops", {{"1", 5}}}});
     ASSERT_TRUE(first.runUntil([] { return !Army::GetAll().empty(); }, kPatience));
-    journey.sandbox.advanceClock(std::max(0.0, Army::GetAll().front()->dest_time() - serverTime()) + 1);
+    journey.sandbox.advanceClockPast(Army::GetAll().front()->dest_time());
     Value reports;
     ASSERT_TRUE(first.runUntil(
         [&] {

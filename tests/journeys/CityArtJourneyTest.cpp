@@ -95,7 +95,7 @@ TEST(CityArtJourney, TheObservatorysPlotShowsItEarlyThenReadyToBuildAndATapBuild
     screen.shoot("observatory_build_page");
     screen.tap("upgrade_btn");
     ASSERT_TRUE(client.runUntil([] { return standing() && standing()->uid() == kObservatory; }));
-    journey.sandbox.advanceClock(standing()->ends().value_or(0) - serverTime() + 1);
+    journey.sandbox.advanceClockPast(standing()->ends().value_or(0));
     ASSERT_TRUE(client.runUntil([] { return standing()->getLevel() == 1 && !standing()->isInProgress(); }));
     ASSERT_TRUE(client.runUntil([] { return plot()->getResource() == kArt && art()->getTint().a == 255; }))
         << "a building that stands is drawn in full";

@@ -204,7 +204,7 @@ protected:
             }
             // Out and home again.
             for (int leg = 0; leg < 2 && onlyArmy(); ++leg) {
-                journey.sandbox.advanceClock(std::max(0.0, onlyArmy()->dest_time() - serverTime()) + 1);
+                journey.sandbox.advanceClockPast(onlyArmy()->dest_time());
                 ASSERT_TRUE(
                     client.runUntil([&] { return !onlyArmy() || onlyArmy()->isReturning() == (leg == 0); }, kPatience));
             }

@@ -175,7 +175,7 @@ TEST(HeroGarrisonJourney, AHeroStationedInASlotStrengthensTheCityAndSwapsWithThe
     screen.tap("upgrade_btn");
     ASSERT_TRUE(client.runUntil([&] { return garrison->isInProgress(); }, kPatience))
         << strings::join(screen.documents(), ", ");
-    journey.sandbox.advanceClock(garrison->ends().value_or(0) - serverTime() + 1);
+    journey.sandbox.advanceClockPast(garrison->ends().value_or(0));
     ASSERT_TRUE(client.runUntil([&] { return garrison->getLevel() == 2 && !garrison->isInProgress(); }, kPatience));
     ASSERT_TRUE(client.runUntil([] { return Hero::Get(kBram)->isGarrisonEnergyRegenUnlocked(); }, kPatience))
         << "the city's bonus unlocks it for every hero";

@@ -606,14 +606,15 @@ TEST_F(ItemUseJourney, TheCavesTheGearTheQuestsAndTheBookmarksTakeTheirItemsFrom
     EXPECT_EQ(owned("pi_rename_hero"), 1);
     Popup::CloseAll();
 
-    // Once the lock has run out, the quill names the hero on the same page.
-    journey.sandbox.setRecords(userId, {{"citybuff", {{lock, {{"end_time", serverTime() - 1}}}}}});
+    // Once the lock has run out, the quill names the hero on the same page. The kingdom judges the lock by its own
+    // clock, which the client's reckoning of it may run ahead of.
+    journey.sandbox.setRecords(userId, {{"citybuff", {{lock, {{"end_time", journey.sandbox.now() - 1}}}}}});
     ASSERT_TRUE(journey.client.runUntil([] { return Buff::GetBuffRemainingTime("buff_lock_hero_name") <= 0; }));
     tapUse("pi_rename_hero");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("name_field"); })) << "the rename page";
     journey.screen.type("name_field", "Brightblade");
     press("rename_btn");
-    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_rename_hero") == 0; }));
+    ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_rename_hero") == 0; })) << errorTitle();
     EXPECT_TRUE(journey.client.runUntil([] { return Hero::current()->name() == "Brightblade"; }));
     EXPECT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("changing_name.rml"); }));
 
@@ -1873,7 +1874,7 @@ TEST_F(ItemUseJourney, AnAllianceIsAskedForHelpFromTheSpeedUpsAndItsHornBringsIt
     Toasts::clearToastTable();
     journey.screen.tap(startButton());
     ASSERT_TRUE(journey.client.runUntil([&] { return AllianceQuest::Get(quest)->status() == 1; }));
-    journey.sandbox.advanceClock(AllianceQuest::Get(quest)->ends().value_or(serverTime()) - serverTime() + 2);
+    journey.sandbox.advanceClockPast(AllianceQuest::Get(quest)->ends().value_or(serverTime()), 2);
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("claim_button_" + quest); }));
     EXPECT_TRUE(journey.client.runUntil([] {
         return std::ranges::any_of(Toasts::getToasts(), [](const Toast& toast) {

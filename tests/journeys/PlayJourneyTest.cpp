@@ -1928,7 +1928,7 @@ TEST_F(PlayJourney, TheSiloPreparesAMissileThatThePlayerAimsAtABotsCityFromTheMa
     EXPECT_FALSE(screen.isVisible("prepare_btn"));
     screen.shoot("play_silo_resting");
     // Once the rest is over, the open page offers to prepare the next missile.
-    journey.sandbox.advanceClock(EmpireMissileCooldown::Get(kSlot)->end_ts() - serverTime() + 1);
+    journey.sandbox.advanceClockPast(EmpireMissileCooldown::Get(kSlot)->end_ts());
     ASSERT_TRUE(client.runUntil([&] {
         client.advance(0.5);
         return screen.isVisible("prepare_btn");
@@ -2071,7 +2071,7 @@ TEST_F(PlayJourney, TheSilosHuntingMissileStrikesAWolfAndRefusesAGolem) {
     journey.sandbox.holdClock(false);
 
     // Once the slot has rested, the shield breaker is aimed at a bot's city, which it may strike.
-    journey.sandbox.advanceClock(EmpireMissileCooldown::Get(kSlot)->end_ts() - serverTime() + 1);
+    journey.sandbox.advanceClockPast(EmpireMissileCooldown::Get(kSlot)->end_ts());
     ASSERT_TRUE(client.runUntil([&] {
         client.advance(0.5);
         return !EmpireMissileCooldown::hasCooldown(kSlot);
@@ -2156,7 +2156,7 @@ TEST_F(PlayJourney, FreeTilesTakeALumberCampThatIsRaisedFromItsTileAndAnArmysCam
     backOnTheMap();
     screen.shoot("play_expansion_building");
 
-    journey.sandbox.advanceClock(camp()->ends().value_or(0) - serverTime() + 1);
+    journey.sandbox.advanceClockPast(camp()->ends().value_or(0));
     ASSERT_TRUE(client.runUntil([&] { return camp()->getLevel() == 1 && !camp()->inProgress(); }));
     tapOnMap(drawn());
     tapRadial("Upgrade");
@@ -2239,7 +2239,7 @@ TEST_F(PlayJourney, FreeTilesTakeALumberCampThatIsRaisedFromItsTileAndAnArmysCam
         return Ref<Army>();
     };
     ASSERT_TRUE(client.runUntil([&] { return bool(gathering()); })) << "the army sets out for the camp";
-    journey.sandbox.advanceClock(gathering()->dest_time() - serverTime() + 1);
+    journey.sandbox.advanceClockPast(gathering()->dest_time());
     ASSERT_TRUE(client.runUntil([&] {
         return drawn() && drawn()->data.integer("army_id"_k) == gathering()->id() &&
                TileExpansionUtils::GetExpansionTileState(drawn()->data) ==
@@ -2256,7 +2256,7 @@ TEST_F(PlayJourney, FreeTilesTakeALumberCampThatIsRaisedFromItsTileAndAnArmysCam
                TileExpansionUtils::TILE_RESOURCE_STATE::REGEN;
     })) << "the camp fills again";
     EXPECT_LT(drawn()->data.number("r_amount"_k), pile) << "the army carried part of the pile off";
-    journey.sandbox.advanceClock(gathering()->dest_time() - serverTime() + 1);
+    journey.sandbox.advanceClockPast(gathering()->dest_time());
     ASSERT_TRUE(client.runUntil([&] { return !gathering(); })) << "the army is home";
     EXPECT_GT(City::current()->getResourceByUID("cur_wood"), wood) << "with the camp's wood";
     // The gatherers' report names the camp at its level, and Go there leads back to it.
@@ -3220,7 +3220,7 @@ TEST_F(PlayJourney, TheHeroFightsACreatureForItsAlliance) {
     EXPECT_EQ(asked("march/go_to_market"), 1);
     for (const Ref<Army>& march : Army::GetAll())
         if (march->type() == "hero_market")
-            journey.sandbox.advanceClock(std::max(0.0, march->dest_time() - serverTime()) + 1);
+            journey.sandbox.advanceClockPast(march->dest_time());
     ASSERT_TRUE(client.runUntil([&] { return MarketController::getInstance().isHeroOnTile(market->data); }));
     tapOnMap(market);
     screen.shoot("play_black_market_inside");
@@ -4638,7 +4638,7 @@ TEST_F(PlayJourney, ACombatPresetFilledAtTheBarracksFormsARaid) {
     EXPECT_EQ(asked("march/recall_all"), 1);
     journey.sandbox.holdClock(false);
     // Home again, the drake is back in the den.
-    journey.sandbox.advanceClock(raid()->dest_time() - serverTime() + 1);
+    journey.sandbox.advanceClockPast(raid()->dest_time());
     ASSERT_TRUE(client.runUntil([&] { return !raid() && SyncedBeastUnit::GetByBeastId(1)->isInCity(); }))
         << "the raid and its drake are home";
 
@@ -4702,7 +4702,7 @@ TEST_F(PlayJourney, TheBlackMarketsGuardianShowsTheHerosBlowAWhileAndStandsAgain
     leave("favor_tableview_popup.rml");
     for (const Ref<Army>& march : Army::GetAll())
         if (march->type() == "hero_market")
-            journey.sandbox.advanceClock(std::max(0.0, march->dest_time() - serverTime()) + 1);
+            journey.sandbox.advanceClockPast(march->dest_time());
     ASSERT_TRUE(client.runUntil([&] { return marketTile() && WorldTileDelegate::hasTimer(*marketTile(), kWound); }))
         << "the struck guardian shows its wound";
     const MarketController::Health health =
@@ -4736,7 +4736,7 @@ TEST_F(PlayJourney, TheBlackMarketsStoreTakesItsOffersAwayWhenTheEventEndsWithTh
     ASSERT_TRUE(client.runUntil([] { return marching("hero_market"); }));
     for (const Ref<Army>& march : Army::GetAll())
         if (march->type() == "hero_market")
-            journey.sandbox.advanceClock(std::max(0.0, march->dest_time() - serverTime()) + 1);
+            journey.sandbox.advanceClockPast(march->dest_time());
     ASSERT_TRUE(client.runUntil([] { return MarketController::getInstance().isHeroInsideMarket(); }));
     tapOnMap(market);
     tapRadial("Market");
@@ -4777,7 +4777,7 @@ TEST_F(PlayJourney, TheBlackMarketsStoreTakesItsOffersAwayWhenTheEventEndsWithTh
 
     const std::optional<MarketEvent> event = MarketController::getInstance().getVisibleEvent();
     ASSERT_TRUE(event);
-    journey.sandbox.advanceClock(std::max(0.0, event->end_time - serverTime()) + 1);
+    journey.sandbox.advanceClockPast(event->end_time);
     ASSERT_TRUE(client.runUntil([] { return !MarketController::getInstance().isHeroInsideMarket(); }))
         << "the event's end sends the hero out";
     ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("no_items"); })) << "the open store follows";
@@ -4860,7 +4860,7 @@ TEST_F(PlayJourney, TheDensDrakeCampsWithAnArmyAndComesHomeWithIt) {
 
     // The camp is pitched, ends, and the army comes home with the drake.
     for (int leg = 0; leg < 3 && camp(); ++leg) {
-        journey.sandbox.advanceClock(camp()->dest_time() - serverTime() + 1);
+        journey.sandbox.advanceClockPast(camp()->dest_time());
         const int id = camp()->id();
         const std::string state = camp()->state();
         (void)client.runUntil([&] { return !camp() || camp()->id() != id || camp()->state() != state; });
@@ -4894,12 +4894,12 @@ TEST_F(PlayJourney, AGatheringArmyComesHomeAndItsReportTellsWhatItBrought) {
         return Ref<Army>();
     };
     ASSERT_TRUE(client.runUntil([&] { return bool(gathering()); })) << "the army sets out for the plains";
-    journey.sandbox.advanceClock(gathering()->dest_time() - serverTime() + 1);
+    journey.sandbox.advanceClockPast(gathering()->dest_time());
     ASSERT_TRUE(client.runUntil([&] { return gathering() && gathering()->state() == Army::State::BUSY; }))
         << "the army gathers on the plains";
-    journey.sandbox.advanceClock(gathering()->dest_time() - serverTime() + 1);
+    journey.sandbox.advanceClockPast(gathering()->dest_time());
     ASSERT_TRUE(client.runUntil([&] { return gathering() && gathering()->isReturning(); })) << "its work is done";
-    journey.sandbox.advanceClock(gathering()->dest_time() - serverTime() + 1);
+    journey.sandbox.advanceClockPast(gathering()->dest_time());
     ASSERT_TRUE(client.runUntil([&] { return !gathering(); })) << "the army is home";
     EXPECT_GT(City::current()->getResourceByUID("cur_food"), food) << "with the plains' food";
     // What the army carried off is what the tile lost.

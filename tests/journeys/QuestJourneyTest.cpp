@@ -310,7 +310,7 @@ TEST(QuestJourney, TheTrainingQuestsWayWaitsWhileTheBarracksTrains) {
     ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("empire_quest.rml"); }));
 
     // Once the training is over, go lights the barracks.
-    journey.sandbox.advanceClock(City::current()->getTrainInProgress().front()->ends().value_or(0) - serverTime() + 5);
+    journey.sandbox.advanceClockPast(City::current()->getTrainInProgress().front()->ends().value_or(0), 5);
     ASSERT_TRUE(client.runUntil([&] { return !training(); })) << "the kingdom ends the training";
     ASSERT_TRUE(client.settle());
     screen.tap("quest_bar");

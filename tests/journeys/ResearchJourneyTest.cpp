@@ -785,7 +785,7 @@ TEST(ResearchJourney, ALevelThatAsksForAnAllianceStudyLeadsAPlayerWithoutOneToJo
     ASSERT_TRUE(client.runUntil([&] { return bool(journey.screen.find("info_level_1")); }));
     EXPECT_TRUE(journey.screen.hasClass("info_level_1", "next"));
     EXPECT_FALSE(journey.screen.find("info_level_2"));
-    journey.sandbox.advanceClock(*bulwark()->ends() - serverTime() + 1);
+    journey.sandbox.advanceClockPast(*bulwark()->ends());
     ASSERT_TRUE(client.runUntil([] { return AllianceResearch::GetLevel("research_a_bulwark") == 1; }));
     EXPECT_TRUE(client.runUntil([&] {
         return journey.screen.find("info_level_2") && journey.screen.hasClass("info_level_1", "current") &&

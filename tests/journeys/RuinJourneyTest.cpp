@@ -303,7 +303,7 @@ double troopCount(const Ref<Army>& army) {
 
 /// Moves the sandbox's clock on to the end of the army's leg.
 void reachEndOfLeg(Journey& journey, const Ref<Army>& army) {
-    journey.sandbox.advanceClock(std::max(0.0, army->dest_time() - serverTime()) + 1);
+    journey.sandbox.advanceClockPast(army->dest_time());
 }
 
 /// Ruins of every type stand around a new city, the nearest one its own. Tapping that one on the world map opens its
@@ -1184,7 +1184,7 @@ TEST(RuinJourneyTest, TheMarketsMillBelongsToItsEventAndWarnsBeforeItIsRaised) {
     ASSERT_TRUE(
         journey.client.runUntil([&] { return journey.screen.isOpen("ruin_despawn_confirm_popup.rml"); }, kPatience));
     const double ends = GameEvents::Get("2")->end_time();
-    journey.sandbox.advanceClock(ends - serverTime() + 5);
+    journey.sandbox.advanceClockPast(ends, 5);
     ASSERT_TRUE(journey.client.runUntil(
         [&] {
             return journey.screen.isOpen("ok_popup.rml") &&

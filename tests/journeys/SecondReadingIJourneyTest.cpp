@@ -65,7 +65,7 @@ TEST(SecondReadingIJourney, AnAllysCampOnTheMapOpensItsOwnersProfile) {
     WorldScene::GetInstance()->controller->requestMarch(
         {.tile = ground->data, .army_type = std::string(WorldMapArmyGlobals::type::ENCAMP), .troops = {{"1", 1}}});
     ASSERT_TRUE(second.client.runUntil([&] { return bool(camp()); }));
-    first.sandbox.advanceClock(std::max(0.0, camp()->dest_time() - serverTime()) + 1);
+    first.sandbox.advanceClockPast(camp()->dest_time());
     ASSERT_TRUE(second.client.runUntil([&] { return camp()->isEncampment(); }));
 
     // The founder finds the camp beside the member's city and asks who holds it.

@@ -376,7 +376,7 @@ TEST_F(SkillJourney, ASkillThatAsksForTroopsLeadsToTheBarracksWhereTheyAreTraine
         return orders.empty() ? nullptr : orders.front();
     };
     ASSERT_TRUE(journey.client.runUntil([&] { return bool(training()); }));
-    journey.sandbox.advanceClock(*training()->ends() - serverTime() + 1);
+    journey.sandbox.advanceClockPast(*training()->ends());
     ASSERT_TRUE(journey.client.runUntil([&] { return archers() == 50; }));
     ASSERT_TRUE(journey.client.settle());
     closeAllNavDocuments();

@@ -241,7 +241,7 @@ TEST(TeleportJourneyTest, TheArenaTakesNoCityOutsideItsContentionAndAsksForASide
     const Ref<Province> arena = Province::Get(kArena);
     // The kingdom's day starts out of the contention; where it does not, the day moves on past its end.
     if (arena->hasContentionStarted()) {
-        journey.sandbox.advanceClock(arena->number("sovereign_contention_end"_k) - serverTime() + 1);
+        journey.sandbox.advanceClockPast(arena->number("sovereign_contention_end"_k));
         ASSERT_TRUE(journey.client.runUntil([&] { return !Province::Get(kArena)->hasContentionStarted(); }, kPatience));
     }
     const TileLocation home = cityPlace();
@@ -266,7 +266,7 @@ TEST(TeleportJourneyTest, TheArenaTakesNoCityOutsideItsContentionAndAsksForASide
     // At midnight the contention starts: the same tile asks for a side, and the notice's button opens the gold store.
     ASSERT_TRUE(journey.client.runUntil(
         [&] { return Province::Get(kArena)->number("sovereign_contention_start"_k) > serverTime(); }, kPatience));
-    journey.sandbox.advanceClock(Province::Get(kArena)->number("sovereign_contention_start"_k) - serverTime() + 1);
+    journey.sandbox.advanceClockPast(Province::Get(kArena)->number("sovereign_contention_start"_k));
     ASSERT_TRUE(journey.client.runUntil([&] { return Province::Get(kArena)->hasContentionStarted(); }, kPatience));
     ASSERT_TRUE(confirmTeleportTo(journey, *tile));
     ASSERT_TRUE(journey.client.runUntil(

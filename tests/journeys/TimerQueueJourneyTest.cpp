@@ -340,7 +340,7 @@ TEST(TimerQueueJourney, WithAJobForEachBuildingASecondBarracksTrainsBesideTheFir
     screen.shoot("second_barracks_offered");
     screen.tap("upgrade_btn");
     ASSERT_TRUE(client.runUntil([&] { return second() && second()->ends(); }));
-    journey.sandbox.advanceClock(second()->ends().value_or(0) - serverTime() + 1);
+    journey.sandbox.advanceClockPast(second()->ends().value_or(0));
     ASSERT_TRUE(client.runUntil([&] { return second()->getLevel() == 1 && !second()->isInProgress(); }));
     const int secondSlot = second()->slot();
     ASSERT_NE(secondSlot, 11);
@@ -421,7 +421,7 @@ TEST(TimerQueueJourney, WithAJobForEachBuildingASecondBarracksTrainsBesideTheFir
     // The shorter order ends: its barracks is free again while the other still trains.
     const int first = orderAt(11)->ends() < orderAt(secondSlot)->ends() ? 11 : secondSlot;
     const int other = first == 11 ? secondSlot : 11;
-    journey.sandbox.advanceClock(orderAt(first)->ends().value_or(0) - serverTime() + 1);
+    journey.sandbox.advanceClockPast(orderAt(first)->ends().value_or(0));
     ASSERT_TRUE(
         client.runUntil([&] { return !orderAt(first) && CityBuildingQueue::CanUseQueue(*City::current(), first); }));
     EXPECT_TRUE(orderAt(other));

@@ -447,7 +447,7 @@ TEST(TroopJourney, TroopsTrainAndCancelAgainstTheSandbox) {
     }));
     Popup::CloseAll();
     if (const Ref<SyncedHealing> left = City::current()->getHealInProgress(kWallLocation))
-        journey.sandbox.advanceClock(*left->ends() - serverTime() + 1);
+        journey.sandbox.advanceClockPast(*left->ends());
     ASSERT_TRUE(client.runUntil([&] { return City::current()->countForInjuredUnit(kSpikePit) == damaged - 3; }));
     ASSERT_TRUE(client.settle());
     EXPECT_FALSE(City::current()->getHealInProgress(kWallLocation));
@@ -568,7 +568,7 @@ TEST(TroopJourney, TheOfficersSchoolTeachesTheUpgradeFromItsSecondLevel) {
     screen.shoot("officers_school_build_page");
     screen.tap("upgrade_btn");
     ASSERT_TRUE(client.runUntil([&] { return school() && school()->uid() == kSchool; }));
-    journey.sandbox.advanceClock(school()->ends().value_or(0) - serverTime() + 1);
+    journey.sandbox.advanceClockPast(school()->ends().value_or(0));
     ASSERT_TRUE(client.runUntil([&] { return school()->getLevel() == 1 && !school()->isInProgress(); }));
     Popup::CloseAll();
     closeAllNavDocuments();
@@ -614,7 +614,7 @@ TEST(TroopJourney, TheOfficersSchoolTeachesTheUpgradeFromItsSecondLevel) {
     screen.tap("upgrade_btn");
     ASSERT_TRUE(client.runUntil([&] { return school()->isInProgress(); }))
         << testing::PrintToString(screen.documents());
-    journey.sandbox.advanceClock(school()->ends().value_or(0) - serverTime() + 1);
+    journey.sandbox.advanceClockPast(school()->ends().value_or(0));
     ASSERT_TRUE(client.runUntil([&] { return school()->getLevel() == 2 && !school()->isInProgress(); }));
     Popup::CloseAll();
     closeAllNavDocuments();
@@ -807,7 +807,7 @@ TEST(TroopJourney, TheArcheryRangeAndTheMercenaryBarracksTrainTroopsOfTheirOwn) 
     EXPECT_EQ(running()->location(), Unit::LocationId::RANGED_BARRACK);
     EXPECT_EQ(running()->building_id(), 12);
     ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("train_unit_timer"); }));
-    journey.sandbox.advanceClock(running()->ends().value_or(0) - serverTime() + 1);
+    journey.sandbox.advanceClockPast(running()->ends().value_or(0));
     ASSERT_TRUE(client.runUntil([] { return idle(kCrossbowman) == 5; }));
     ASSERT_TRUE(client.runUntil([] { return !running(); }));
     screen.tap("close");
@@ -838,7 +838,7 @@ TEST(TroopJourney, TheArcheryRangeAndTheMercenaryBarracksTrainTroopsOfTheirOwn) 
         << "the mercenaries' order is not an ordinary training";
     client.frames(3);
     screen.shoot("mercenary_training_timer");
-    journey.sandbox.advanceClock(running()->ends().value_or(0) - serverTime() + 1);
+    journey.sandbox.advanceClockPast(running()->ends().value_or(0));
     ASSERT_TRUE(client.runUntil([] { return idle(kSellsword) == 5; }));
     ASSERT_TRUE(client.runUntil(
         [] { return CityTimerManager::GetTimersByType(MercBarracksTrainingCityTimer::kName).empty(); }));

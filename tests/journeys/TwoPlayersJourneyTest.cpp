@@ -1038,7 +1038,7 @@ TEST(TwoPlayersJourney, TheyMeetJoinChatWriteHelpAndOneRaidsTheOtherAndEachSeesT
     // Home again and back in the alliance, the member joins the rally anew, in a reserved place.
     second.activate();
     if (const Ref<Army> march = own(WorldMapArmyGlobals::type::RALLY))
-        sandbox.advanceClock(std::max(0.0, march->dest_time() - serverTime()) + 1);
+        sandbox.advanceClockPast(march->dest_time());
     ASSERT_TRUE(second.client().runUntil([&] { return !own(WorldMapArmyGlobals::type::RALLY); }, kPatience));
     ASSERT_TRUE(backToTheCity(second));
     ASSERT_TRUE(joinAllianceByTag(second.client(), second.screen(), "way"));
@@ -1051,7 +1051,7 @@ TEST(TwoPlayersJourney, TheyMeetJoinChatWriteHelpAndOneRaidsTheOtherAndEachSeesT
     second.activate();
     ASSERT_TRUE(second.client().runUntil([&] { return own(WorldMapArmyGlobals::type::RALLY) != nullptr; }, kPatience))
         << "the member's march to the rally point";
-    sandbox.advanceClock(std::max(0.0, own(WorldMapArmyGlobals::type::RALLY)->dest_time() - serverTime()) + 1);
+    sandbox.advanceClockPast(own(WorldMapArmyGlobals::type::RALLY)->dest_time());
     ASSERT_TRUE(second.client().runUntil(
         [&] { return own(WorldMapArmyGlobals::type::RALLY) && own(WorldMapArmyGlobals::type::RALLY)->isBusy(); },
         kPatience))
@@ -1080,7 +1080,7 @@ TEST(TwoPlayersJourney, TheyMeetJoinChatWriteHelpAndOneRaidsTheOtherAndEachSeesT
     for (const Player* player : {&first, &second}) {
         player->activate();
         for (const Ref<Army>& army : Army::GetAll())
-            sandbox.advanceClock(std::max(0.0, army->dest_time() - serverTime()) + 1);
+            sandbox.advanceClockPast(army->dest_time());
         ASSERT_TRUE(player->client().runUntil([] { return Army::GetAll().empty(); }, kPatience)) << player->name;
         ASSERT_TRUE(backToTheCity(*player));
         EXPECT_TRUE(expectInStep(player->client(), sandbox)) << player->name;

@@ -112,7 +112,7 @@ TEST(WorldJourneyTest, TwoPlayersSeeEachOthersCitiesAndMarches) {
     WorldScene::GetInstance()->controller->requestMarch(
         {.tile = ground->data, .army_type = std::string(WorldMapArmyGlobals::type::ENCAMP), .troops = {{"1", 1}}});
     ASSERT_TRUE(second.client.runUntil([&] { return bool(campOf(2)); }));
-    first.sandbox.advanceClock(std::max(0.0, campOf(2)->dest_time() - serverTime()) + 1);
+    first.sandbox.advanceClockPast(campOf(2)->dest_time());
     ASSERT_TRUE(second.client.runUntil([&] { return campOf(2)->isEncampment(); }));
 
     first.client.activate();
@@ -166,7 +166,7 @@ TEST(WorldJourneyTest, TwoPlayersSeeEachOthersCitiesAndMarches) {
     ASSERT_TRUE(first.client.runUntil([&] { return first.screen.isUncovered("send_btn"); }));
     sendAnyway();
     ASSERT_TRUE(first.client.runUntil([&] { return bool(campOf(1)); })) << "the attackers set out";
-    first.sandbox.advanceClock(std::max(0.0, campOf(1)->dest_time() - serverTime()) + 1);
+    first.sandbox.advanceClockPast(campOf(1)->dest_time());
     EXPECT_TRUE(first.client.runUntil([&] { return heldBy(1) && campOf(1)->isEncampment(); }))
         << "the first camps where the second's camp stood";
     first.screen.shoot("world_camp_taken");

@@ -224,6 +224,11 @@ double SandboxProcess::advanceClock(double seconds) {
     return _control("clock", {{"advance", seconds}})["time"].number();
 }
 
+double SandboxProcess::advanceClockPast(double moment, double margin) {
+    const double time = now();
+    return moment + margin > time ? advanceClock(moment + margin - time) : time;
+}
+
 double SandboxProcess::holdClock(bool hold) {
     return _control("clock", {{"hold", hold}})["time"].number();
 }

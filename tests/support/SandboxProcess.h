@@ -80,6 +80,13 @@ public:
 
     /// Returns the new server time.
     double advanceClock(double seconds);
+    /// The kingdom's own time. A record that the kingdom judges against its clock takes its moments from this, not from
+    /// the client's `serverTime()`, which runs ahead of the kingdom by as much as an answer took to come back, and by
+    /// any time that the test had the client skip.
+    double now() { return advanceClock(0); }
+    /// Moves the kingdom's time on until `moment` lies `margin` seconds behind it, measured on the kingdom's own clock;
+    /// a clock already past that stays where it is. Returns the kingdom's time.
+    double advanceClockPast(double moment, double margin = 1);
     /// Stops the kingdom's time, so that only `advanceClock` moves it, for a test that compares two moments; or lets it
     /// run on from where it stood. A restart lets it run. Returns the kingdom's time.
     double holdClock(bool hold = true);

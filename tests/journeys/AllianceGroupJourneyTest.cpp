@@ -183,7 +183,7 @@ TEST(AllianceGroupJourney, AGroupFormedFromTheAlliancePageTakesInAnAllianceThatA
     ASSERT_TRUE(second.client.runUntil([] { return !AllianceGroup::Current(); }, kPatience));
     ASSERT_TRUE(second.client.runUntil([&] { return asker.isOpen("alliance.rml"); }, kPatience));
     ASSERT_TRUE(openInbox(second.client));
-    EXPECT_TRUE(second.client.runUntil([] { return newestMail() && newestMail()->subject == "Muster"; }, kPatience))
+    EXPECT_TRUE(second.client.runUntil([] { return mailSubjected("Muster").has_value(); }, kPatience))
         << "the group's mail never came";
 
     first.client.activate();

@@ -1001,7 +1001,7 @@ TEST(ChatJourney, APlaceSharedFromTheMapIsCopiedPostedAndMailedAndItsLineIsCopie
 
     first.activate();
     ASSERT_TRUE(openInbox(first));
-    ASSERT_TRUE(first.runUntil([] { return newestMail() && newestMail()->subject == "Your land"; }, kPatience));
+    ASSERT_TRUE(first.runUntil([] { return mailSubjected("Your land").has_value(); }, kPatience));
 }
 
 TEST(ChatJourney, ARulerWhoStillBearsTheGivenNameChoosesOneBeforeSpeaking) {

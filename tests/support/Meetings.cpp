@@ -205,6 +205,14 @@ std::optional<MailMessage> newestMail() {
     return mail.getMessageCount() > 0 ? mail.getMessageByIndex(1) : std::nullopt;
 }
 
+std::optional<MailMessage> mailSubjected(std::string_view subject) {
+    MailData& mail = MailData::GetInstance();
+    for (int row = 1; row <= mail.getMessageCount(); ++row)
+        if (std::optional<MailMessage> message = mail.getMessageByIndex(row); message && message->subject == subject)
+            return message;
+    return std::nullopt;
+}
+
 void setNewPlayerShield(SandboxProcess& sandbox, std::int64_t userId, bool shielded) {
     // The shield lasts the first three days; a week back is well past it.
     constexpr double kWeek = 7 * 24 * 3600;

@@ -54,6 +54,10 @@ bool allianceRoomHas(std::string_view body);
                               const std::string& document);
 /// The first message of the open mailbox.
 std::optional<MailMessage> newestMail();
+/// The newest message of the open mailbox with that subject. A letter that came within the same second as another
+/// shows below it when its id is the lower one, as it is beside the kingdom's welcome letter, whose id belongs to a
+/// series far above the letters': a letter that is awaited is looked for among them all, not only first.
+std::optional<MailMessage> mailSubjected(std::string_view subject);
 
 /// Moves the player's first start back past the new player's shield, so that another player's raid may fall on it,
 /// or, with `shielded`, to now again. While a shield is so lifted the bots act on no player, so that what befalls the

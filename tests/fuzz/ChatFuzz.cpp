@@ -22,7 +22,8 @@ using namespace veldrane;
 // frames meet a client that is ready; otherwise they meet one that is still opening its stream.
 //
 // Whatever arrives, nothing may crash, leak or misuse memory, and every message that reaches a room must come out of
-// the game's link processor as markup that parses and holds nothing but text and the link spans.
+// the game's link processor as markup that parses and holds nothing but the written text, each piece in a `<val>`, and
+// the link spans.
 
 namespace {
 
@@ -108,19 +109,30 @@ constexpr std::string_view kSeeds[] = {
     "\x02<open xmlns=\"urn:ietf:params:xml:ns:xmpp-framing\" version=\"1.0\"/>",
 };
 
-/// The link processor turns a message into escaped text and link spans, and nothing else.
+/// Whether the node is what a player wrote as the link processor shows it: a `<val>` of plain text, never read as a
+/// text key or as markup.
+bool isWritten(const rml::MarkupNode& node) {
+    if (node.tag != "val" || !node.attributes.empty())
+        return false;
+    for (const rml::MarkupNode& child : node.children)
+        if (!child.isText())
+            return false;
+    return true;
+}
+
+/// The link processor turns a message into what the player wrote and link spans around their titles, and nothing else.
 void checkShown(const std::string& body) {
     const Markup shown = MessageLink::ProcessMessage(body);
     const auto nodes = rml::parseMarkup(shown.str(), "chat message");
     if (!nodes)
         std::abort();
     for (const rml::MarkupNode& node : *nodes) {
-        if (node.isText())
+        if (isWritten(node))
             continue;
         if (node.tag != "span" || node.attribute("data-link").empty())
             std::abort();
         for (const rml::MarkupNode& child : node.children)
-            if (!child.isText())
+            if (!isWritten(child))
                 std::abort();
     }
     MessageLink::GetMessageLinks(body);

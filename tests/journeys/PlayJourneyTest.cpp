@@ -3261,11 +3261,10 @@ TEST_F(PlayJourney, TheHeroFightsACreatureForItsAlliance) {
 
     // Out of energy, the hero's attack opens the store of energy items instead, and one of them gives it back. The
     // kingdom's time stands still meanwhile, so that the energy does not come back by itself.
-    journey.sandbox.holdClock();
+    const double heldAt = journey.sandbox.holdClock();
     journey.sandbox.setRecords(
         User::current()->id(),
-        {{"hero",
-          {{std::to_string(Hero::current()->id()), {{"energy_x_3600", 0}, {"energy_updated_ts", serverTime()}}}}}});
+        {{"hero", {{std::to_string(Hero::current()->id()), {{"energy_x_3600", 0}, {"energy_updated_ts", heldAt}}}}}});
     ASSERT_TRUE(client.runUntil([] { return Hero::current()->getCurrentEnergy() < 1; }));
     const auto attacks = asked("march/attack_creature");
     tapOnMap(nearestTile(isCreature));

@@ -2,8 +2,11 @@
 #include "framework/engine/Localizator.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/effects/AnimationUtils.h"
+#include "game/buildings/model/Building.h"
 #include "game/buildings/screens/BuildingDocuments.h"
+#include "game/buildings/screens/BuildingRouting.h"
 #include "game/buildings/screens/CityBuildingViewModel.h"
+#include "game/city/timers/BrtUtil.h"
 #include "game/items/currency/Currency.h"
 #include "game/quests/HightLightController.h"
 #include "game/quests/QuestQueue.h"
@@ -46,6 +49,19 @@ TEST_F(QuestGuidanceTest, TheQueueWalksPastWhatIsDoneAndOffersTheNextStep) {
     queue.updateEmpireQuests();
     EXPECT_FALSE(queue.canProgress());
     EXPECT_FALSE(queue.getNextQuestDocFunction());
+}
+
+/// The idle builder's Start follows a quest that asks for two farms to a free plot for the second one, where it found
+/// no building of that name and did nothing.
+TEST_F(QuestGuidanceTest, TheIdleBuildersStartLeadsAQuestForTwoFarmsToAFreePlot) {
+    UlvQuestController::GetInstance();
+    for (const int done : {1001, 1002, 1003, 1004})
+        syncRecord("empire_quest", std::to_string(done), {{"status", 2}});
+    ASSERT_EQ(EmpireQuest::GetFirstRecommendedQuestByCategory("quest_category_build")->quest_id, 1005);
+    BrtUtil::GotoFirstQuestBuilding();
+    client.advance(3);
+    ASSERT_TRUE(screen.isOpen("build_list.rml")) << "a plot's list of buildings, where it opened nothing";
+    EXPECT_TRUE(screen.find(kFarm)) << "the list offers the farm";
 }
 
 TEST_F(QuestGuidanceTest, AFollowedBuildQuestFlickersItsCellOnTheBuildList) {

@@ -41,10 +41,27 @@ void moveAndOpen(CityScene& scene, int slot, std::optional<double> maxSeconds) {
     scene.moveToTarget(slot, maxSeconds, [open] { make<ZRTimer>(open); });
 }
 
+constexpr std::string_view kCountPrefix = "count_";
+
+/// A quest that asks for so many buildings of a kind is worked on at a free plot for one more while the city has
+/// fewer; its other recommendations name a kind and the highest level that may still be raised.
 std::optional<int> targetOf(const PackedQuest& quest) {
     if (quest.recommended_buildings.empty())
         return std::nullopt;
-    const auto found = BuildingUiUtils::FindFirstBuilding(quest.recommended_buildings);
+    CountMap levels;
+    for (const auto& [key, number] : quest.recommended_buildings) {
+        if (!key.starts_with(kCountPrefix)) {
+            levels.emplace(key, number);
+            continue;
+        }
+        const std::string_view uid = std::string_view(key).substr(kCountPrefix.size());
+        const Building* kind = Building::GetByUID(uid);
+        const Ref<City> city = City::current();
+        if (kind && city && city->countForBuilding(uid) < number)
+            if (const std::optional<int> plot = BuildingUtils::FindSlotToBuild(*kind))
+                return plot;
+    }
+    const auto found = BuildingUiUtils::FindFirstBuilding(levels);
     return found ? std::optional(found->slot) : std::nullopt;
 }
 

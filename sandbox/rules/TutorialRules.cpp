@@ -676,9 +676,12 @@ Value contextualSlices(Call& call) {
          {"name", "Idle builders"},
          {"numSteps", static_cast<int>(idleSteps.size())},
          {"skippable", true},
-         // It waits out the first-time part, whose own guides lead the player meanwhile.
+         // It waits out the first-time part, whose own guides lead the player meanwhile, and is not offered once the
+         // stronghold has reached its second level without it: the lesson's Upgrade would then lead past that level,
+         // whose next may well be out of reach.
          {"trigger",
-          {{"lua", "scene == 'City' and idleTimeElapse >= 60 and not tutorialCompleted(10) and not isActiveFTE()"}}},
+          {{"lua", "scene == 'City' and idleTimeElapse >= 60 and not tutorialCompleted(10) and not isActiveFTE() and "
+                   "not tutorialCompleted(11)"}}},
          {"steps", idleSteps}},
         {{"slice_id", 202},
          {"slice_type", 11},
@@ -688,7 +691,7 @@ Value contextualSlices(Call& call) {
          // A tip with no action to wait for: its document must carry its own Continue, or nothing ends it. The story
          // of the first raid follows, told on a card of its own, and then the camera finds the player's first farm by
          // the tag it was given, whichever farm stands higher, and waits for its tap.
-         {"steps", Value::list({step(2003, 1, "FTE_welcome.rml", "tutorial_upgrade_title", "tutorial_upgrade_text"),
+         {"steps", Value::list({step(2003, 1, "FTE_welcome.rml", "tutorial_upgraded_title", "tutorial_upgraded_text"),
                                 step(2004, 2, "", "", "", "NarrativeEpisode", "first_raid"), firstFarm()})}},
         farmLesson(),
         beyondTheWalls(call),

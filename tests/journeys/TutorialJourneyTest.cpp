@@ -641,6 +641,25 @@ TEST(TutorialJourney, AnIdlePlayerWhoDeclinesTheOfferedLessonIsNotOfferedItAgain
     EXPECT_FALSE(TutorialManager::getInstance().isActive());
 }
 
+/// A player whose stronghold has reached its second level, and heard the lesson of that level, is not offered the idle
+/// builders' lesson to raise it there: its Upgrade would lead to a level that may be out of reach.
+TEST(TutorialJourney, AnIdlePlayerPastTheSecondStrongholdLevelIsNotOfferedTheLessonToReachIt) {
+    Journey journey;
+    reachTheCityPastTheFirstTimeTutorial(journey);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    TutorialManager& tutorial = TutorialManager::getInstance();
+    const Ref<TutorialSlice> idleBuilders = tutorial.findSliceInAllPlacesById(201);
+    ASSERT_TRUE(idleBuilders);
+    const auto offered = [&] {
+        TriggerCondition::Environment idle = tutorial.gameStateEnvironment();
+        idle.values["idleTimeElapse"] = 65.0;
+        return idleBuilders->checkLuaCondition(idle);
+    };
+    EXPECT_TRUE(offered()) << "a minute idle in the city offers the lesson";
+    tutorial.setSliceCompletedByType(11, 202);
+    EXPECT_FALSE(offered()) << "past the stronghold's second level it is offered no more";
+}
+
 TEST(TutorialJourney, AnIdlePlayerWhoseBuildersAreAtWorkIsToldTheStrongholdsUpgradeIsOutOfReach) {
     Journey journey;
     reachTheCityPastTheFirstTimeTutorial(journey);
@@ -815,7 +834,7 @@ TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinueAndLeadsB
     const Ref<TutorialSlice> slice = TutorialManager::getInstance().currentSlice;
     ASSERT_TRUE(slice);
     EXPECT_EQ(slice->slice_id(), 202);
-    EXPECT_EQ(journey.screen.text("header"), "Upgrades");
+    EXPECT_EQ(journey.screen.text("header"), "A stronger stronghold");
     journey.screen.shoot("tutorial_second_stronghold_level");
     journey.screen.tap("FTE_Welcome_okbutton");
     // The story of the first raid follows on its card, and its Continue ends the slice.

@@ -5,6 +5,8 @@
 #include "framework/settings/Settings.h"
 #include "platform/storage/FileManager.h"
 
+#include <utility>
+
 namespace veldrane::DeviceConfig {
 namespace {
 
@@ -19,6 +21,8 @@ struct Choice final : Singleton<Choice> {
     std::optional<std::string_view> model;
     std::optional<DeviceEntry> entry;
     bool isLandscape = false;
+    /// The default splash is named in the log once a run, however often the splash is asked for.
+    bool toldDefaultSplash = false;
 };
 
 const platform::DeviceDescription& device() {
@@ -164,7 +168,8 @@ std::string getSplash() {
     if (platform::FileManager::GetInstance().findContent(file))
         return file;
     file.assign(getConfig().splash).append(kTextureExtension);
-    log::warning("Splash Screen is not set in Settings. Using default - %s", file);
+    if (!std::exchange(Choice::GetInstance().toldDefaultSplash, true))
+        log::warning("Splash Screen is not set in Settings. Using default - %s", file);
     return file;
 }
 

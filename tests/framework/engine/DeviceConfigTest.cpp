@@ -65,6 +65,8 @@ TEST(DeviceConfig, ShowsTheStoredSplashOnceItsTextureIsThere) {
     client.restart();
     EXPECT_TRUE(DeviceConfig::isSplashUpdated());
     EXPECT_EQ(DeviceConfig::getSplash(), "SplashImage~iphone.qdtx");
+    EXPECT_EQ(DeviceConfig::getSplash(), "SplashImage~iphone.qdtx");
+    EXPECT_EQ(client.countLogged("Splash Screen is not set in Settings"), 1) << "the default is named once a run";
     EXPECT_EQ(DeviceConfig::getSplashDimensions(), SizeI(640, 1136));
 
     client.writeContent("splash_default_iphone.qdtx", "");

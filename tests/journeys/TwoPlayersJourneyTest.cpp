@@ -199,13 +199,13 @@ std::optional<std::pair<std::string, std::string>> newestBattleReport(const Play
     return std::nullopt;
 }
 
-/// The losses of the first kind of troops in a report's line "Name: sent / lost".
+/// The losses of the first kind of troops in a report's line "Name: 80 sent, 8 lost".
 double lostIn(const std::string& line) {
-    const std::size_t slash = line.find("/ ");
+    const std::size_t slash = line.find("sent, ");
     if (slash == std::string::npos)
         return -1;
     std::string digits;
-    for (std::size_t at = slash + 2; at < line.size() && (std::isdigit(line[at]) || line[at] == ','); ++at)
+    for (std::size_t at = slash + 6; at < line.size() && (std::isdigit(line[at]) || line[at] == ','); ++at)
         if (line[at] != ',')
             digits += line[at];
     return digits.empty() ? -1 : std::stod(digits);

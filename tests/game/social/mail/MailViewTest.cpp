@@ -598,7 +598,7 @@ TEST_F(MailViewTest, ASharedReportShowsTheDataItCameWithAndNothingOfTheOpenMail)
          {{"combat_info", {{"status", "battlereport_victory"}}},
           {"defender", {{"troops", {{"1", {{"sent", 80}, {"lost", 8}}}}}}}},
          "defender_troops",
-         "Swordsman: 80 / 8"},
+         "Swordsman: 80 sent, 8 lost"},
         {"scout_report.rml", {{"troops", {{"1", 1200}}}}, "scout_troops", "Swordsman: 1,200"},
         {"rewards_report.rml", {{"rewards", {{"cur_food", 1500}}}}, "rewards", "1,500 Food"},
         // An item reward is named by its title, with its count only past one.

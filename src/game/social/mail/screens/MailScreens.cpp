@@ -248,8 +248,10 @@ std::string troopsLine(const Value& troops) {
     for (const auto& [unit, counts] : troops.fields())
         lines += counts.isNumber()
                      ? fmt::format("{}: {}\n", unitName(unit), comma_format(counts.number()))
-                     : fmt::format("{}: {} / {}\n", unitName(unit), comma_format(counts["sent"_k].number()),
-                                   comma_format(counts["lost"_k].number()));
+                     : localize("battlereport_troops_line", {{"unit", unitName(unit)},
+                                                             {"sent", comma_format(counts["sent"_k].number())},
+                                                             {"lost", comma_format(counts["lost"_k].number())}}) +
+                           "\n";
     return lines.empty() ? localize("report_no_troops") : lines;
 }
 

@@ -439,9 +439,8 @@ TEST_F(WorldSceneTest, TheMarchesPanelNamesEachMarchsTargetAndSaysWhatAnArrivedM
     EXPECT_TRUE(rows[0].starts_with("AttackBot1:")) << rows[0];
     EXPECT_EQ(rows[1], "Gather" + place(41) + "Gathering");
     EXPECT_EQ(rows[2], "Encamp" + place(42) + "Encamped");
-    // A march on its way home names the player's city and counts down.
-    EXPECT_TRUE(rows[3].starts_with("Scout") && rows[3].ends_with("0:20")) << rows[3];
-    EXPECT_NE(rows[3], "Scout0:20");
+    // A march on its way home names the place it comes back from, rather than the player's own city, and counts down.
+    EXPECT_EQ(rows[3], "ScoutBack from " + place(43) + "0:20");
     // Past its time, a march not yet told of its arrival says so rather than counting zero.
     EXPECT_EQ(rows[4], "Attack" + place(44) + "Arrived");
     for (const std::string& row : rows)

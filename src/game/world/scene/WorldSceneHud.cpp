@@ -25,14 +25,17 @@ std::string remaining(double seconds) {
     return std::to_string(total / 60) + ":" + (total % 60 < 10 ? "0" : "") + std::to_string(total % 60);
 }
 
-/// The name of the place a march heads for (home, on its way back), or that place's coordinates where it has none.
+/// The name of the place a march heads for, or that place's coordinates where it has none; on its way back, the place
+/// it comes back from, since home is where every march returns.
 std::string targetOf(const Fields& march, bool returning) {
-    const std::string side = returning ? "from" : "dest";
-    if (const std::optional<std::string> name = march.nonEmptyText(Key(side + "_name")))
-        return *name;
-    return WorldUtils::getCoordinateStringByTile(Fields(Value{{"province_id", march.field(Key(side + "_province_id"))},
-                                                              {"chunk_id", march.field(Key(side + "_chunk_id"))},
-                                                              {"tile_id", march.field(Key(side + "_tile_id"))}}));
+    std::string place;
+    if (const std::optional<std::string> name = march.nonEmptyText("dest_name"_k))
+        place = *name;
+    else
+        place = WorldUtils::getCoordinateStringByTile(Fields(Value{{"province_id", march.field("dest_province_id"_k)},
+                                                                   {"chunk_id", march.field("dest_chunk_id"_k)},
+                                                                   {"tile_id", march.field("dest_tile_id"_k)}}));
+    return returning ? localize("march_target_back_from", {{"place", place}}) : place;
 }
 
 /// The text key of what a march does once its leg on the map is over.

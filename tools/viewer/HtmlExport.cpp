@@ -59,13 +59,14 @@ std::string fontFileOf(const TextStyle& text) {
 
 constexpr std::string_view kDisplays[] = {"block", "inline", "inline-block", "flex", "inline-flex", "none"};
 constexpr std::string_view kFloats[] = {"none", "left", "right", "both"};
-constexpr std::string_view kVerticalAligns[] = {"baseline", "middle", "top", "bottom"};
+constexpr std::string_view kVerticalAligns[] = {"baseline", "middle", "top", "bottom", "text-top", "text-bottom"};
 constexpr std::string_view kJustify[] = {"flex-start",    "flex-end",     "center",
                                          "space-between", "space-around", "space-evenly"};
 constexpr std::string_view kAlign[] = {"auto", "stretch", "flex-start", "flex-end", "center"};
 constexpr std::string_view kAlignContent[] = {"stretch",       "flex-start",   "flex-end",    "center",
                                               "space-between", "space-around", "space-evenly"};
-constexpr std::string_view kTextAlign[] = {"left", "center", "right"};
+constexpr std::string_view kTextAlign[] = {"left", "center", "right", "justify"};
+constexpr std::string_view kOverflowWrap[] = {"normal", "break-word", "anywhere"};
 constexpr std::string_view kWhiteSpace[] = {"normal", "nowrap", "pre", "pre-wrap", "pre-line"};
 
 template <std::size_t N, class E> std::string_view keyword(const std::string_view (&names)[N], E value) {
@@ -237,7 +238,7 @@ private:
         return fmt::format("font-family: 'v-{}'; font-size: {}px; line-height: {}; text-align: {}; "
                            "white-space: {}; overflow-wrap: {}; ",
                            file, number(text.size), lineHeight, keyword(kTextAlign, text.align),
-                           keyword(kWhiteSpace, text.whiteSpace), text.breaksWords ? "break-word" : "normal");
+                           keyword(kWhiteSpace, text.whiteSpace), keyword(kOverflowWrap, text.overflowWrap));
     }
 
     /// The natural height of a box that has no natural shape, and the whole natural size of one that holds children.

@@ -147,6 +147,29 @@ const Case kCases[] = {
      "<div id='c'><div id='x'><div id='g'/></div><div id='y'><div id='k'/></div></div><div><div id='z'><div "
      "id='h'/></div></div>",
      {{"x", "0 0 320 20"}, {"y", "0 20 320 30"}, {"z", "0 50 320 20"}}},
+    {"in a column of unknown height, an item whose basis is a length, or auto over a height, is definite",
+     "#c{display:flex;flex-direction:column;width:200px} #i,#j{flex:0 0 50px} #k{height:50%;width:20px}"
+     "#r{position:relative;top:50%;height:10px;width:10px} #e6{height:30px;flex:0 1 30%;min-height:80px}"
+     "#e7{height:30%;width:10px}",
+     "<div id='c'><div id='i'><div id='k'/></div><div id='j'><div id='r'/></div><div id='e6'><div id='e7'/></div>"
+     "</div>",
+     {{"k", "0 0 20 25"}, {"r", "0 75 10 10"}, {"e6", "0 100 200 80"}, {"e7", "0 100 10 0"}}},
+    {"a float that negative margins leave less than no height is cleared from where it stands",
+     ".w{width:200px;padding-top:1px} #f1{float:left;width:50px;height:3px;margin-bottom:-5px}"
+     "#f2{float:left;width:50px;height:3px;margin-top:-5px} .b{clear:left;height:10px;margin-top:-5px}",
+     "<div class='w' id='w1'><div id='f1'/><div class='b' id='b1'/></div>"
+     "<div class='w' id='w2'><div id='f2'/><div class='b' id='b2'/></div>",
+     {{"w1", "0 0 200 11"}, {"b1", "0 1 200 10"}, {"f2", "0 7 50 3"}, {"b2", "0 12 200 10"}}},
+    {"an inline flex box stands on its first item's bottom where that item has no baseline",
+     ".price{display:inline-flex;align-items:center} #ic{width:12px;height:12px} #tall{width:5px;height:30px}"
+     "#ib{display:inline-block;width:5px;height:5px} #p{font-size:1px;line-height:0}",
+     "<div id='p'><span id='pr' class='price'><span id='ic'/><span id='tall'/></span><span id='ib'/></div>",
+     {{"pr", "0 0 17 30"}, {"ic", "0 9 12 12"}, {"ib", "17 16 5 5"}}},
+    {"a border of no width given is medium",
+     "#a{border:solid #fff;width:20px;height:20px} #b{border:thick #fff;width:20px;height:20px}"
+     "#c{border:thin solid;width:20px;height:20px}",
+     "<div id='a'/><div id='b'/><div id='c'/>",
+     {{"a", "0 0 26 26"}, {"b", "0 26 30 30"}, {"c", "0 56 22 22"}}},
     {"a wrapping flex row that fits keeps one line",
      "#w{display:flex;flex-wrap:wrap;gap:10px} #w div{width:100px;height:10px}",
      "<div id='w'><div id='a'/><div id='b'/><div id='c'/></div>",
@@ -287,6 +310,39 @@ TEST_F(LayoutTest, TextWrapsAtBlanksAndKeepsThemBetweenInlineElements) {
     EXPECT_EQ(byId("s")->GetAbsoluteLeft(), 0);
     p->SetProperty("white-space", "nowrap");
     EXPECT_EQ(p->GetClientHeight(), 20);
+}
+
+TEST_F(LayoutTest, JustifiedLinesButTheLastOfAParagraphReachTheRightEdge) {
+    load("<div id='p'><b id='a'>aa</b> <b id='b'>bb</b> <b id='c'>cccccccc</b><br/><b id='d'>dd</b> <b "
+         "id='e'>ee</b></div>",
+         "#p{text-align:justify} b{font-weight:normal}");
+    const Ref<Element> p = byId("p");
+    p->SetProperty("width", p->GetStringWidth("aa bb cccccccc") - 1);
+    const auto right = [&](const char* id) { return byId(id)->GetAbsoluteLeft() + byId(id)->GetOffsetWidth(); };
+    EXPECT_NEAR(right("b"), p->GetClientWidth(), 0.01) << "a full line is spread over the width";
+    EXPECT_EQ(byId("a")->GetAbsoluteLeft(), 0);
+    EXPECT_NEAR(right("c"), p->GetStringWidth("cccccccc"), 0.01) << "a line before a break is not spread";
+    EXPECT_NEAR(byId("e")->GetAbsoluteLeft(), p->GetStringWidth("dd "), 0.01) << "nor is the last line";
+}
+
+TEST_F(LayoutTest, TextTopAndTextBottomAlignWithTheParentsFontNotTheLine) {
+    load("<div id='p'><span id='s'>text</span> <span id='t' class='i'/> <span id='u' class='i'/></div>",
+         "#p{line-height:40px} .i{display:inline-block;width:5px;height:30px} #t{vertical-align:text-top}"
+         "#u{vertical-align:text-bottom}");
+    const Ref<Element> s = byId("s");
+    EXPECT_NEAR(byId("t")->GetAbsoluteTop(), s->GetAbsoluteTop(), 0.01);
+    EXPECT_NEAR(byId("u")->GetAbsoluteTop() + 30, s->GetAbsoluteTop() + s->GetOffsetHeight(), 0.01);
+    EXPECT_GT(byId("p")->GetClientHeight(), 40) << "the line grows to hold both";
+}
+
+TEST_F(LayoutTest, AWordThatMayBreakAnywhereLetsItsBoxShrinkToItsWidestLetter) {
+    load("<div id='f'><div id='w'>mmmmmmmm</div><div id='x'>x</div></div>",
+         "#f{display:flex;align-items:flex-start;width:60px} #w{overflow-wrap:break-word}");
+    const Ref<Element> w = byId("w");
+    EXPECT_NEAR(w->GetOffsetWidth(), w->GetStringWidth("mmmmmmmm"), 0.01) << "break-word keeps the whole word's room";
+    w->SetProperty("overflow-wrap", "anywhere");
+    EXPECT_NEAR(w->GetOffsetWidth(), 60 - byId("x")->GetOffsetWidth(), 0.01);
+    EXPECT_GT(w->GetOffsetHeight(), byId("x")->GetOffsetHeight()) << "and the word breaks over lines";
 }
 
 TEST_F(LayoutTest, AClippedLineThatAsksForAnEllipsisEndsInOneWhereItsTextStopsFitting) {

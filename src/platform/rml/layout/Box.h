@@ -17,8 +17,8 @@ struct Constraints {
     std::optional<double> height;
     /// Lay the box out as if its own height were "auto", to learn how tall its content is.
     bool sizesByContent = false;
-    /// The height comes from a flex container whose own height is not definite, so percentages inside take it for
-    /// unknown, unless the box's style gives a height of its own.
+    /// The height comes from a flex column whose own height is not definite, and the item's basis did not make it
+    /// definite either, so percentages inside take it for unknown, whatever height the box's style gives.
     bool isHeightIndefinite = false;
 
     bool operator==(const Constraints&) const = default;

@@ -16,6 +16,9 @@ struct Item {
     double base = 0, least = 0, most = kMaxLength;
     double main = 0, cross = 0;
     bool isFrozen = false;
+    /// In a column: the basis is a length, or "auto" over a height of a known length, so that the height that the
+    /// item ends with counts as definite for the percentages inside it even where the container's is not.
+    bool hasDefiniteBasis = false;
 };
 
 /// The items that share one line, with the line's size across the main axis and its place along that axis.
@@ -237,6 +240,7 @@ private:
         // An "auto" basis stands for the height that the item asks for, before its limits; a percentage of a height
         // that is not known, for the height of its content.
         item.base = basis ? *basis : style.basis.isAuto ? own.preferredHeight : content();
+        item.hasDefiniteBasis = basis || (style.basis.isAuto && metrics.height(item.cross));
         item.least = metrics.limitHeight(keepsContent ? std::min(natural, content()) : 0);
         item.most = metrics.limitHeight(kMaxLength);
         item.main = std::clamp(item.base, item.least, item.most);
@@ -316,16 +320,20 @@ private:
         layoutBox(*item.element, metrics.constraints(item.main, item.cross));
     }
 
-    /// The item's height is definite, and percentages inside resolve against it, only where the container's is.
-    /// Otherwise an item that keeps the height that it takes by itself can also keep the layout that measured it,
-    /// and any other takes its height without lending it to percentages.
+    /// The item's height is definite, and percentages inside resolve against it, where the container's is or where
+    /// the item's basis is. Otherwise an item that keeps the height that it takes by itself can also keep the layout
+    /// that measured it, and any other takes its height without lending it to percentages.
     Constraints columnConstraints(const Item& item, const Metrics& metrics) const {
-        if (_area.percentBase())
+        if (_area.percentBase() || item.hasDefiniteBasis)
             return metrics.constraints(item.cross, item.main);
         const auto& measured = boxOf(*item.element).measured;
         const bool keeps = measured && measured->constraints.width == item.cross && measured->height == item.main;
-        if (keeps && styleOf(*item.element).box.grow == 0)
-            return metrics.constraints(item.cross);
+        if (keeps && styleOf(*item.element).box.grow == 0) {
+            // A height of its own is no base for percentages either, since the basis did not give it.
+            Constraints constraints = metrics.constraints(item.cross);
+            constraints.isHeightIndefinite = metrics.height(item.cross).has_value();
+            return constraints;
+        }
         Constraints constraints = metrics.constraints(item.cross, item.main);
         constraints.isHeightIndefinite = true;
         return constraints;
@@ -381,16 +389,17 @@ private:
         }
     }
 
+    /// The container's baseline is that of its first item, or where the item has none, its border box's bottom.
     void placeItem(const Item& item, PointF position) {
         std::optional<double> baseline;
         if (item.element) {
             place(*item.element, position, _area);
-            if (const auto own = boxOf(*item.element).baseline)
-                baseline = position.y + *own;
+            const Box& box = boxOf(*item.element);
+            baseline = position.y + box.baseline.value_or(box.size.h);
         } else {
             baseline = layoutText(item, position, _isRow ? item.main : item.cross).baseline;
         }
-        if (!_baseline)
+        if (!std::exchange(_hasPlacedItem, true))
             _baseline = baseline;
     }
 
@@ -411,6 +420,7 @@ private:
     bool _isRow, _wraps;
     double _lineLimit, _gap, _lineGap;
     std::optional<double> _baseline;
+    bool _hasPlacedItem = false;
 };
 
 } // namespace

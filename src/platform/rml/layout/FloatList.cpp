@@ -35,6 +35,9 @@ double FloatList::findRoom(Band band, double top, SizeF size) const {
 }
 
 PointF FloatList::add(Side side, SizeF size, Band band, double top) {
+    // Negative margins may leave a float a margin box of less than no height; it then keeps out of the way of
+    // nothing below where it stands, and whatever clears it starts there.
+    size.h = std::max(size.h, 0.0);
     if (!_floats.empty())
         top = std::max(top, _floats.back().rect.top());
     top = findRoom(band, top, size);

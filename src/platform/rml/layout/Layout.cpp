@@ -193,7 +193,7 @@ void layoutBox(Element& element, Constraints constraints, FloatScope outer) {
                     .height = height ? std::optional(std::max(*height - frameHeight, 0.0)) : std::nullopt,
                     .minHeight = metrics.limitHeight(0) - frameHeight,
                     .maxHeight = metrics.limitHeight(kMaxLength) - frameHeight,
-                    .isHeightIndefinite = constraints.isHeightIndefinite && !metrics.height(constraints.width)};
+                    .isHeightIndefinite = constraints.isHeightIndefinite};
 
     box.frame = metrics.frame;
     box.runs.clear();

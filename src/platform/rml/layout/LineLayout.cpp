@@ -1,3 +1,4 @@
+#include "base/Utf8.h"
 #include "platform/rml/layout/FloatList.h"
 #include "platform/rml/layout/Pieces.h"
 #include "platform/rml/style/Cascade.h"
@@ -65,7 +66,8 @@ public:
             prepare(piece);
         for (std::size_t begin = 0; begin < _pieces.size();) {
             const std::size_t end = fillLine(begin);
-            placeLine(std::span(_pieces).subspan(begin, end - begin));
+            const bool endsParagraph = end == _pieces.size() || _pieces[end - 1].kind == Kind::Break;
+            placeLine(std::span(_pieces).subspan(begin, end - begin), endsParagraph);
             for (Element* waiting : std::exchange(_waitingFloats, {}))
                 placeFloat(*waiting);
             begin = end;
@@ -165,6 +167,10 @@ private:
         double above = height;
         if (style.verticalAlign == VerticalAlign::Middle)
             above = height / 2 + styleOf(*element.parent()).text.size * kMiddleOfText;
+        else if (style.verticalAlign == VerticalAlign::TextTop)
+            above = cascade::fontOf(styleOf(*element.parent())).ascent();
+        else if (style.verticalAlign == VerticalAlign::TextBottom)
+            above = height - cascade::fontOf(styleOf(*element.parent())).descent();
         else if (box.baseline && !style.clips() && !element.naturalSize())
             above = metricsOf(element).margin.top + *box.baseline;
         return {above, height - above};
@@ -247,12 +253,26 @@ private:
                 *piece = {Kind::Space, piece->element};
     }
 
-    void placeLine(std::span<Piece> line) {
+    /// What a justified line adds to each blank between its words; nothing on a paragraph's last line.
+    double justifiedSpace(std::span<const Piece> line, bool endsParagraph) const {
+        if (endsParagraph || styleOf(_container).text.align != TextAlign::Justify)
+            return 0;
+        double free = band().width();
+        int blanks = 0;
+        for (const Piece& piece : line) {
+            free -= piece.width;
+            blanks += piece.kind == Kind::Space && piece.width > 0 ? 1 : 0;
+        }
+        return blanks > 0 && free > 0 ? free / blanks : 0;
+    }
+
+    void placeLine(std::span<Piece> line, bool endsParagraph) {
         dropOuterSpaces(line);
         ellipsize(line);
         const bool hasContent = std::ranges::any_of(line, &Piece::makesLine);
         const Reach reach = hasContent ? lineReach(line) : Reach();
         const double baseline = _y + reach.above;
+        const double spread = justifiedSpace(line, endsParagraph);
         double x = lineStart(line);
         for (OpenInline& open : _open)
             open.left = x;
@@ -273,7 +293,7 @@ private:
             case Kind::Break:
             case Kind::Float: break;
             }
-            x += piece.width;
+            x += piece.width + (piece.kind == Kind::Space && piece.width > 0 ? spread : 0);
             followsContent = followsContent || piece.isContent();
         }
         for (const OpenInline& open : _open)
@@ -370,6 +390,25 @@ private:
 
 } // namespace
 
+namespace {
+
+/// A word that may break anywhere needs no more room than its widest letter; any other, all of its own.
+double leastWidthOf(const Piece& word) {
+    const TextStyle& style = styleOf(*word.element).text;
+    if (style.overflowWrap != OverflowWrap::Anywhere || !style.wraps())
+        return word.width;
+    const gfx::Typeface font = cascade::fontOf(styleOf(*word.element));
+    double widest = 0;
+    for (std::string_view rest = word.text; !rest.empty();) {
+        const char* start = rest.data();
+        utf8::next(rest);
+        widest = std::max(widest, font.measure(std::string_view(start, rest.data())));
+    }
+    return widest;
+}
+
+} // namespace
+
 ContentResult layoutLines(Element& container, Nodes nodes, const Area& area, FloatScope scope) {
     return Lines(container, nodes, area, scope).run();
 }
@@ -385,8 +424,9 @@ WidthRange lineWidths(Element& container, Nodes nodes) {
         const bool isFloat = piece.kind == Kind::Float;
         if (piece.kind == Kind::Break || (isFloat && styleOf(*piece.element).box.clear != Side::None))
             line = chunk = hanging = 0;
-        const WidthRange own =
-            isFloat || piece.kind == Kind::Atomic ? outerWidths(*piece.element) : WidthRange{piece.width, piece.width};
+        const WidthRange own = isFloat || piece.kind == Kind::Atomic ? outerWidths(*piece.element)
+                               : piece.kind == Kind::Word            ? WidthRange{leastWidthOf(piece), piece.width}
+                                                                     : WidthRange{piece.width, piece.width};
         const double gap = piece.isContent() ? std::exchange(hanging, 0) : 0;
         line += gap + own.most;
         if (!isFloat)

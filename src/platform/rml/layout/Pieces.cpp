@@ -119,7 +119,7 @@ private:
     /// Returns how much of the word it took.
     std::size_t addWord(Element& parent, const gfx::Typeface& font, std::string_view word) {
         double width = font.measure(word);
-        if (_width && width > *_width + kTolerance && styleOf(parent).text.breaksWords && wraps(parent)) {
+        if (_width && width > *_width + kTolerance && styleOf(parent).text.breaksWords() && wraps(parent)) {
             word = word.substr(0, std::max(font.fit(word, *_width), utf8::substr(word, 0, 1).size()));
             width = font.measure(word);
         }

@@ -62,14 +62,18 @@ enum class Position : uint8_t { Static, Relative, Absolute, Fixed, DeviceAbsolut
 enum class Side : uint8_t { None, Left, Right, Both };
 enum class Overflow : uint8_t { Visible, Hidden, Auto, Scroll };
 enum class BoxSizing : uint8_t { ContentBox, BorderBox };
-enum class VerticalAlign : uint8_t { Baseline, Middle, Top, Bottom };
+/// Where an inline block stands on its line. The text edges are those of the parent's font, the others the line's.
+enum class VerticalAlign : uint8_t { Baseline, Middle, Top, Bottom, TextTop, TextBottom };
 enum class FlexDirection : uint8_t { Row, Column };
 enum class FlexWrap : uint8_t { NoWrap, Wrap };
 enum class Justify : uint8_t { Start, End, Center, SpaceBetween, SpaceAround, SpaceEvenly };
 enum class Align : uint8_t { Auto, Stretch, Start, End, Center };
 /// How the lines of a flex container that wraps share the room across them.
 enum class AlignContent : uint8_t { Stretch, Start, End, Center, SpaceBetween, SpaceAround, SpaceEvenly };
-enum class TextAlign : uint8_t { Left, Center, Right };
+/// "justify" spreads each line but a paragraph's last over its width, at the blanks between its words.
+enum class TextAlign : uint8_t { Left, Center, Right, Justify };
+/// Whether a word too long for its line may break: "anywhere" also lets the box shrink to its widest letter.
+enum class OverflowWrap : uint8_t { Normal, BreakWord, Anywhere };
 enum class WhiteSpace : uint8_t { Normal, NoWrap, Pre, PreWrap, PreLine };
 enum class Axes : uint8_t { None, Horizontal, Vertical, Both, Auto };
 enum class ImageFit : uint8_t { Fill, Contain, Cover };
@@ -127,12 +131,14 @@ struct TextStyle {
     std::string family;
     double size = 14;
     LineHeight lineHeight;
-    bool bold = false, italic = false, breaksWords = false;
+    bool bold = false, italic = false;
+    OverflowWrap overflowWrap = OverflowWrap::Normal;
     /// "direction": "1" lays the element out right to left. Text is not shaped, so only code that mirrors reads it.
     bool rightToLeft = false;
     TextAlign align = TextAlign::Left;
     WhiteSpace whiteSpace = WhiteSpace::Normal;
 
+    bool breaksWords() const { return overflowWrap != OverflowWrap::Normal; }
     bool wraps() const { return whiteSpace != WhiteSpace::NoWrap && whiteSpace != WhiteSpace::Pre; }
     bool keepsBlanks() const { return whiteSpace == WhiteSpace::Pre || whiteSpace == WhiteSpace::PreWrap; }
     bool keepsBreaks() const { return keepsBlanks() || whiteSpace == WhiteSpace::PreLine; }

@@ -22,11 +22,14 @@ Words clockwise(Words words, size_t count) {
     return words;
 }
 
+/// A border whose width is not given is "medium", as in CSS.
 Words border(Words words, size_t count) {
-    std::string_view width = "1px", color = "auto";
+    std::string_view width = "3px", color = "auto";
     for (const auto word : words) {
         if (word == "none") {
             width = "0";
+        } else if (word == "thin" || word == "medium" || word == "thick") {
+            width = word == "thin" ? "1px" : word == "medium" ? "3px" : "5px";
         } else if (values::length(word)) {
             width = word;
         } else if (word != "solid") {

@@ -266,6 +266,31 @@ Clash clashOf(Call& call, const Value& attackers, const Value& defenders) {
             kMostLost * attack / total};
 }
 
+TileBattle battleOnTile(Call& call, const TileFight& fight) {
+    const Clash clash = clashOf(call, fight.attackers, fight.defenders);
+    return {.clash = clash,
+            .won = clash.outcome == "victory" || clash.outcome == "total_victory",
+            .attackersLost = lossesOf(fight.attackers, clash.attackerShare),
+            .defendersLost = lossesOf(fight.defenders, clash.defenderShare)};
+}
+
+void reportTileBattle(Call& call, const TileFight& fight, const TileBattle& battle) {
+    const BattleReport report{
+        .attackerId = call.player.id(),
+        .defenderId = fight.defenderId,
+        .result = resultOf(battle.clash.outcome),
+        .provinceId = fight.place.province,
+        .chunkId = fight.place.chunk,
+        .tileId = fight.place.tile,
+        .targetType = fight.targetType,
+        .attacker = {{"power", battle.clash.attack}, {"troops", sideOf(fight.attackers, battle.attackersLost)}},
+        .defender = {{"power", battle.clash.defence}, {"troops", sideOf(fight.defenders, battle.defendersLost)}},
+        .loot = Value::map(),
+        .allies = fight.allies};
+    ProfileStats::countBattle(call, report);
+    fileBattleReport(call.kingdom, call.now, report);
+}
+
 Value lossesAt(const Value& troops, double share) {
     return lossesOf(troops, share);
 }

@@ -1,4 +1,3 @@
-#include "base/Json.h"
 #include "game/military/marches/maths/MarchMaths.h"
 #include "game/military/marches/maths/MarchTypes.h"
 #include "sandbox/rules/AllRules.h"
@@ -16,8 +15,8 @@
 #include "sandbox/rules/HostilePolicy.h"
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/LootTiles.h"
-#include "sandbox/rules/MailRules.h"
 #include "sandbox/rules/MapRules.h"
+#include "sandbox/rules/MarchSteps.h"
 #include "sandbox/rules/Marches.h"
 #include "sandbox/rules/MonsterMarches.h"
 #include "sandbox/rules/PrivateTiles.h"
@@ -31,55 +30,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <string>
 
 namespace veldrane::sandbox {
 namespace {
 
 using namespace WorldLayout;
-
-constexpr double kGatherSeconds = 30;
-constexpr int kGatherReport = 4;
-constexpr double kCampSeconds = 60;
-/// A creature shows its defence this long before the server says how the fight ended.
-constexpr double kDefendSeconds = 9;
-/// A dead creature lies as a corpse this long, then its tile is empty.
-constexpr double kCorpseSeconds = 60;
-constexpr int kMarchLimit = 3;
-/// How far from home a bot looks for a city to raid, in tiles.
-constexpr int kBotReach = 12;
-constexpr double kHeroDamagePerLevel = 150;
-constexpr double kDamagePerTroop = 2;
-constexpr double kHeroEnergy = 100;
-constexpr double kHeroEnergyPerSecond = 0.05;
-/// Each solo attack limit lets so many attacks through, and gives one back after so many seconds.
-constexpr int kSoloAttacks = 5;
-constexpr double kSoloAttackRefillSeconds = 600;
-constexpr std::string_view kMarchUpdated = "EVENT_MARCH_UPDATED";
-constexpr std::string_view kMarchResult = "EVENT_MARCH_RESULT";
-constexpr std::string_view kMarchArrived = "EVENT_MARCH_ARRIVED";
-/// A march speed-up item without a share of its own halves what is left of the leg.
-constexpr double kDefaultSpeedupShare = 0.5;
-
-const std::string kAttack = "attack";
-const std::string kScout = "scout";
-const std::string kGather = "gather";
-const std::string kEncamp = "encamp";
-const std::string kHeroAttack = "hero_attack";
-const std::string kHeroMarket = "hero_market";
-const std::string kWar = "war";
-const std::string kRally = "rally";
-const std::string kReinforce = "reinforce";
-
-const std::string kAdvancing = "advancing";
-const std::string kBusy = "busy";
-const std::string kReturning = "returning";
-
-Place placeOf(const Value& record, const std::string& side) {
-    return {record[side + "_province_id"].integer(), record[side + "_chunk_id"].integer(),
-            record[side + "_tile_id"].integer()};
-}
 
 MarchMaths::GridPoint gridOf(const Place& place) {
     const Point point = pointOf(place);
@@ -250,15 +206,14 @@ void endMarch(Kingdom& kingdom, Player& owner, const Value& march) {
     kingdom.publish(provinceTopic(march["from_province_id"].integer()), std::string(kMarchUpdated), gone);
 }
 
-namespace {
-
-/// The march's fallen reach the owner's hospital, as far as it has beds.
 void comeHomeWounded(const Call& call, Player& owner, const Value& march) {
     if (march["fallen"].empty())
         return;
     Call home{.player = owner, .kingdom = call.kingdom, .content = call.content, .now = call.now};
     ProfileStats::countWounded(call.kingdom, owner.id(), 0, woundFallen(home, march["fallen"]));
 }
+
+namespace {
 
 /// A march whose owner has gone.
 void endMarchOfNoOne(Kingdom& kingdom, const Value& march) {
@@ -399,315 +354,27 @@ void tellMarchSent(Player& owner, const Value& march) {
                     {{"sent", true}, {"army_id", march["army_id"]}, {"army_type", march["type"]}});
 }
 
-double roomForReinforcements(const Call& call, int userId) {
-    const Player* owner = call.kingdom.player(userId);
-    const Value embassy = call.findRow("Building", "uid", "building_c_urban_embassy");
-    if (!owner || !embassy.isPresent())
-        return 0;
-    // The embassy's level gives the room, as the bonus that the troops' deployment group names for it; a city
-    // without one takes no reinforcements. A building's record names its kind by the sheet's id.
-    const std::string bonus = call.findRow("DeploymentGroup", "uid", "troop")["city_def_rein_bonus"].text();
-    for (const auto& [key, building] : owner->records("building").fields()) {
-        const std::int64_t level = building["level"].integer();
-        if (building["building_id"] == embassy["id"] && level >= 1)
-            return std::max(0.0,
-                            embassy["levels"].at(static_cast<std::size_t>(level) - 1)["benefit"][Key(bonus)].number());
-    }
-    return 0;
-}
-
-double reinforcementsAt(Kingdom& kingdom, const Place& place, bool underWay) {
-    double troops = 0;
-    for (const Value& march : kingdom.records("march")) {
-        const bool counts = march["state"] == kBusy || (underWay && march["state"] == kAdvancing);
-        const Place to = placeOf(march, "dest");
-        if (march["type"] == kReinforce && counts && to.province == place.province && to.chunk == place.chunk &&
-            to.tile == place.tile)
-            troops += troopCount(march["troops"]);
-    }
-    return troops;
-}
-
 namespace {
 
-WorldLayout::Place cityPlaceOf(const Player& player) {
-    const Value map = player.record("city", kCityKey)["map"];
-    return {map["province_id"].integer(), map["chunk_id"].integer(), map["tile_id"].integer()};
+/// What the kingdom's policy weighs of a march of that type: a scout's flight, or an army's attack.
+HostileAim aimOfMarch(const std::string& type) {
+    return {.act = type == kScout ? HostileAct::Scout : HostileAct::Attack};
 }
 
-} // namespace
-
-double reinforcementsInCity(Call& call) {
-    return reinforcementsAt(call.kingdom, cityPlaceOf(call.player), false);
-}
-
-int sendReinforcementsHome(Call& call) {
-    const Place city = cityPlaceOf(call.player);
-    std::vector<Value> standing;
-    for (const Value& march : call.kingdom.records("march")) {
-        const Place to = placeOf(march, "dest");
-        if (march["type"] == kReinforce && march["state"] == kBusy && to.province == city.province &&
-            to.chunk == city.chunk && to.tile == city.tile)
-            standing.push_back(march);
-    }
-    int sent = 0;
-    for (const Value& march : standing) {
-        Player* owner = call.kingdom.player(march["user_id"].integer());
-        if (!owner)
-            continue;
-        Call home{.player = *owner, .kingdom = call.kingdom, .content = call.content, .now = call.now};
-        turnHome(home, march);
-        ++sent;
-    }
-    return sent;
-}
-
-namespace {
-
-/// Refuses a hostile march on the city of that tile when its owner is spared: an alliance-mate, a shield, a truce.
-void requireMayActOn(Call& call, const Value& tile) {
-    const Player* owner = call.kingdom.player(tile["user_id"].integer());
-    require(owner != nullptr, "marchcontroller_invalid_target");
-    if (const std::optional<std::string> refused = hostileActRefused(call, *owner))
-        throw Refusal(*refused);
+/// Refuses a hostile march on the city of that tile when the policy spares its owner: an alliance-mate, a shield, a
+/// truce, or a player who is gone.
+void requireMayActOn(Call& call, const Value& tile, const std::string& type) {
+    require(call.kingdom.player(tile["user_id"].integer()) != nullptr, "marchcontroller_invalid_target");
+    requireHostileActAt(call, tile, aimOfMarch(type));
 }
 
 /// Whether a hostile march may still fall on the city it reaches: its owner may have joined the attacker's alliance
-/// or raised a truce on the way.
-bool mayStillActOn(Call& call, const Place& place) {
+/// or raised a truce on the way. Armies in the field are weighed again where the march meets them.
+bool mayStillActOn(Call& call, const Place& place, const std::string& type) {
     const Value tile = call.kingdom.record("tile", tileKey(place));
     if (tile["overlay"].integer() != static_cast<int>(Overlay::City))
         return true;
-    const Player* owner = call.kingdom.player(tile["user_id"].integer());
-    return owner && !hostileActRefused(call, *owner);
-}
-
-/// Open land with nothing on it: the only ground that takes an army's camp.
-bool mayCampOn(Kingdom& kingdom, const Place& place) {
-    const Terrain land = terrainAt(kingdom, place);
-    const Value tile = kingdom.record("tile", tileKey(place));
-    return land != Terrain::Water && land != Terrain::Block &&
-           tile["overlay"].integer() == static_cast<int>(Overlay::None) && tile["user_id"].integer() == 0 &&
-           tile["army_id"].integer() == 0 && tile["r_level"].integer() <= 0;
-}
-
-/// Another player's camp, which a march that camps on its tile attacks: not the player's own, nor an ally's.
-bool isFoesCamp(Call& call, const Value& tile) {
-    const int holder = tile["user_id"].integer();
-    if (tile["overlay"].integer() != static_cast<int>(Overlay::Army) || tile["army_id"].integer() == 0 || holder <= 0 ||
-        holder == call.player.id())
-        return false;
-    const int own = Alliances::allianceOf(call, call.player.id())["id"].integer();
-    return own == 0 || Alliances::allianceOf(call, holder)["id"].integer() != own;
-}
-
-void breakCamp(Kingdom& kingdom, const Value& march, double now);
-
-/// The army holds the tile while it camps there, so that the map shows the camp to everyone.
-void holdCamp(Call& call, Player& owner, Value march, const Place& place) {
-    call.kingdom.set("tile", tileKey(place),
-                     {{"province_id", place.province},
-                      {"chunk_id", place.chunk},
-                      {"tile_id", place.tile},
-                      {"overlay", static_cast<int>(Overlay::Army)},
-                      {"user_id", owner.id()},
-                      {"empire_id", owner.record("empire", "1")["id"].integer(1)},
-                      {"city_id", Value(kCityKey).integer()},
-                      {"army_id", march["army_id"]},
-                      {"home_province_id", march["from_province_id"]},
-                      {"last_updated", call.now}});
-    publishTile(call.kingdom, place, call.now);
-    march.set("state", kBusy);
-    march.set("start_time", call.now);
-    march.set("dest_time", call.now + kCampSeconds);
-    saveMarch(call.kingdom, owner, march, call.now);
-}
-
-/// The march fights the army camped on the tile, power against power. The camp's army keeps its tile unless it
-/// loses, when what is left of it goes home and the winner camps there.
-void fightForCamp(Call& call, Player& owner, Value march, const Place& place) {
-    const Value tile = call.kingdom.record("tile", tileKey(place));
-    Player* holder = call.kingdom.player(tile["user_id"].integer());
-    Value camp = holder ? call.kingdom.record("march", marchKey(holder->id(), tile["army_id"].integer())) : Value();
-    if (!holder || !camp.isPresent()) {
-        turnHome(call, march);
-        return;
-    }
-    const Value attackers = march["troops"];
-    const Value defenders = camp["troops"];
-    const Clash clash = clashOf(call, attackers, defenders);
-    const Value attackersLost = lossesAt(attackers, clash.attackerShare);
-    const Value defendersLost = lossesAt(defenders, clash.defenderShare);
-    const bool won = clash.outcome == "victory" || clash.outcome == "total_victory";
-    const BattleReport report{.attackerId = owner.id(),
-                              .defenderId = holder->id(),
-                              .result =
-                                  won ? BattleResult::AttackerWon
-                                      : (clash.outcome == "draw" ? BattleResult::Draw : BattleResult::DefenderWon),
-                              .provinceId = place.province,
-                              .chunkId = place.chunk,
-                              .tileId = place.tile,
-                              .targetType = "encamped",
-                              .attacker = {{"power", clash.attack}, {"troops", reportSide(attackers, attackersLost)}},
-                              .defender = {{"power", clash.defence}, {"troops", reportSide(defenders, defendersLost)}},
-                              .loot = Value::map()};
-    ProfileStats::countBattle(call, report);
-    fileBattleReport(call.kingdom, call.now, report);
-
-    camp.set("troops", troopsLeft(defenders, defendersLost));
-    camp.set("fallen", defendersLost);
-    Call campOwner{
-        .player = *holder, .kingdom = call.kingdom, .content = call.content, .now = call.now, .rules = call.rules};
-    // A beaten camp leaves the tile to the winner at once, so that the map hears of one change of the tile.
-    if (won || troopCount(camp["troops"]) <= 0) {
-        if (!won)
-            breakCamp(call.kingdom, camp, call.now);
-        if (troopCount(camp["troops"]) <= 0) {
-            comeHomeWounded(campOwner, *holder, camp);
-            endMarch(call.kingdom, *holder, camp);
-        } else {
-            turnHome(campOwner, camp, call.now + kBattleSeconds);
-        }
-    } else {
-        saveMarch(call.kingdom, *holder, camp, call.now);
-    }
-
-    march.set("troops", troopsLeft(attackers, attackersLost));
-    march.set("fallen", attackersLost);
-    march.set("outcome", clash.outcome);
-    if (troopCount(march["troops"]) <= 0) {
-        comeHomeWounded(call, owner, march);
-        endMarch(call.kingdom, owner, march);
-    } else if (won) {
-        holdCamp(call, owner, march, place);
-    } else {
-        turnHome(call, march, call.now + kBattleSeconds);
-    }
-}
-
-/// A resource tile where another player's army gathers, of another alliance or of none.
-bool isFoesGatherer(Call& call, const Value& tile) {
-    const int holder = tile["user_id"].integer();
-    if (tile["r_level"].integer() <= 0 || tile["tile_expansion"].isTable() || tile["army_id"].integer() == 0 ||
-        holder <= 0 || holder == call.player.id())
-        return false;
-    const int own = Alliances::allianceOf(call, call.player.id())["id"].integer();
-    return own == 0 || Alliances::allianceOf(call, holder)["id"].integer() != own;
-}
-
-/// The march fights the army that gathers on the tile, power against power. Beaten, the gatherers leave the tile with
-/// what is left of them and nothing of the resource; the attackers go home either way.
-void fightGatherer(Call& call, Player& owner, Value march, const Place& place) {
-    const Value tile = call.kingdom.record("tile", tileKey(place));
-    Player* holder = call.kingdom.player(tile["user_id"].integer());
-    Value gatherers =
-        holder ? call.kingdom.record("march", marchKey(holder->id(), tile["army_id"].integer())) : Value();
-    if (!holder || !gatherers.isPresent()) {
-        turnHome(call, march);
-        return;
-    }
-    const Value attackers = march["troops"];
-    const Value defenders = gatherers["troops"];
-    const Clash clash = clashOf(call, attackers, defenders);
-    const Value attackersLost = lossesAt(attackers, clash.attackerShare);
-    const Value defendersLost = lossesAt(defenders, clash.defenderShare);
-    const bool won = clash.outcome == "victory" || clash.outcome == "total_victory";
-    const BattleReport report{.attackerId = owner.id(),
-                              .defenderId = holder->id(),
-                              .result =
-                                  won ? BattleResult::AttackerWon
-                                      : (clash.outcome == "draw" ? BattleResult::Draw : BattleResult::DefenderWon),
-                              .provinceId = place.province,
-                              .chunkId = place.chunk,
-                              .tileId = place.tile,
-                              .targetType = "resource",
-                              .attacker = {{"power", clash.attack}, {"troops", reportSide(attackers, attackersLost)}},
-                              .defender = {{"power", clash.defence}, {"troops", reportSide(defenders, defendersLost)}},
-                              .loot = Value::map()};
-    ProfileStats::countBattle(call, report);
-    fileBattleReport(call.kingdom, call.now, report);
-
-    gatherers.set("troops", troopsLeft(defenders, defendersLost));
-    gatherers.set("fallen", defendersLost);
-    Call gathererOwner{
-        .player = *holder, .kingdom = call.kingdom, .content = call.content, .now = call.now, .rules = call.rules};
-    if (won || troopCount(gatherers["troops"]) <= 0) {
-        call.kingdom.set("tile", tileKey(place),
-                         {{"user_id", false},
-                          {"empire_id", false},
-                          {"city_id", false},
-                          {"army_id", false},
-                          {"home_province_id", false},
-                          {"r_gather_start_time", false},
-                          {"r_gather_duration", false},
-                          {"r_tick_duration", false},
-                          {"army_load", false}});
-        publishTile(call.kingdom, place, call.now);
-        if (troopCount(gatherers["troops"]) <= 0) {
-            comeHomeWounded(gathererOwner, *holder, gatherers);
-            endMarch(call.kingdom, *holder, gatherers);
-        } else {
-            turnHome(gathererOwner, gatherers, call.now + kBattleSeconds);
-        }
-    } else {
-        saveMarch(call.kingdom, *holder, gatherers, call.now);
-    }
-
-    march.set("troops", troopsLeft(attackers, attackersLost));
-    march.set("fallen", attackersLost);
-    march.set("outcome", clash.outcome);
-    if (troopCount(march["troops"]) <= 0) {
-        comeHomeWounded(call, owner, march);
-        endMarch(call.kingdom, owner, march);
-    } else {
-        turnHome(call, march, call.now + kBattleSeconds);
-    }
-}
-
-/// Scouts over another's gathering army see its troops and what it has loaded so far; its owner hears of them as a
-/// city's owner does. Gone by the time the scouts come, the gatherers leave nothing to see.
-void scoutGatherer(Call& call, const Value& march, const Place& place) {
-    const Value tile = call.kingdom.record("tile", tileKey(place));
-    Player* holder = call.kingdom.player(tile["user_id"].integer());
-    const Value gatherers =
-        holder ? call.kingdom.record("march", marchKey(holder->id(), tile["army_id"].integer())) : Value();
-    if (!holder || !gatherers.isPresent())
-        return;
-    Call home{.player = *holder, .kingdom = call.kingdom, .content = call.content, .now = call.now};
-    const GatherOptions::Yield yield =
-        GatherOptions::yieldOf(home, tile, gatherers["resource_gather_data_id"].integer(0), tile["army_load"].number());
-    Value resources = Value::map();
-    if (!yield.currency.empty())
-        resources.set(yield.currency, std::floor(yield.amount));
-    fileScoutReport(call.kingdom, call.now, call.player.id(), holder->id(), place.province, place.chunk, place.tile,
-                    {{"army_id", march["army_id"]}, {"troops", gatherers["troops"]}, {"resources", resources}});
-}
-
-/// An army that reaches open land camps there; one that reaches another's camp fights it first.
-void pitchCamp(Call& call, Player& owner, Value march, const Place& place) {
-    if (isFoesCamp(call, call.kingdom.record("tile", tileKey(place)))) {
-        fightForCamp(call, owner, march, place);
-        return;
-    }
-    if (!mayCampOn(call.kingdom, place)) {
-        turnHome(call, march);
-        return;
-    }
-    holdCamp(call, owner, march, place);
-}
-
-/// A camp that breaks up, at its end or by a recall, leaves its tile empty again.
-void breakCamp(Kingdom& kingdom, const Value& march, double now) {
-    if (march["type"] != kEncamp || march["state"] != kBusy)
-        return;
-    const Place place = placeOf(march, "dest");
-    const Value tile = kingdom.record("tile", tileKey(place));
-    if (tile["overlay"].integer() != static_cast<int>(Overlay::Army) ||
-        tile["army_id"].integer() != march["army_id"].integer() ||
-        tile["user_id"].integer() != march["user_id"].integer())
-        return;
-    kingdom.remove("tile", tileKey(place));
-    publishTile(kingdom, place, now);
+    return call.kingdom.player(tile["user_id"].integer()) && !hostileActRefusedAt(call, tile, aimOfMarch(type));
 }
 
 Value sendTroops(Call& call, const std::string& type) {
@@ -737,7 +404,7 @@ Value sendTroops(Call& call, const std::string& type) {
                  !tile["death_time"].isPresent()),
             "marchcontroller_invalid_target");
     if (othersCity && (type == kScout || type == kAttack))
-        requireMayActOn(call, tile);
+        requireMayActOn(call, tile, type);
     if (type == kGather) {
         require((tile["r_level"].integer() > 0 || gatherableExpansion(call, tile)) && !tile["army_id"].truthy(),
                 "marchcontroller_invalid_target");
@@ -781,8 +448,6 @@ Value ownMarch(Call& call, const std::string& param) {
     return march;
 }
 
-void carryOffLoot(Call& call, const Value& march, const Place& place, const Value& tile, double pieces);
-
 /// Back home at once from where the march is: an advancing one goes back the way it came so far.
 void recallMarch(Call& call, Value march) {
     require(march["state"] != kReturning && march["type"] != kWar && march["type"] != kRally &&
@@ -805,16 +470,7 @@ void recallMarch(Call& call, Value march) {
             refillExpansion(call, place, tile["r_amount"].number());
         }
         if (const Value tile = call.kingdom.record("tile", tileKey(place)); tile["army_id"] == march["army_id"]) {
-            call.kingdom.set("tile", tileKey(place),
-                             {{"user_id", false},
-                              {"empire_id", false},
-                              {"city_id", false},
-                              {"army_id", false},
-                              {"home_province_id", false},
-                              {"r_gather_start_time", false},
-                              {"r_gather_duration", false},
-                              {"r_tick_duration", false},
-                              {"army_load", false}});
+            leaveGatheredTile(call.kingdom, place);
             publishTile(call.kingdom, place, call.now);
         }
     }
@@ -936,179 +592,6 @@ void strikeFoe(Call& call, const Place& place, double damage) {
 
 namespace {
 
-void startGathering(Call& call, Player& owner, Value march, const Place& place) {
-    const Value tile = call.kingdom.record("tile", tileKey(place));
-    const std::optional<ExpansionStock> stock = gatherableExpansion(call, tile);
-    if ((tile["r_level"].integer() <= 0 && !stock) || tile["army_id"].truthy()) {
-        turnHome(call, march);
-        return;
-    }
-    double load = 0;
-    for (const auto& [unit, count] : march["troops"].fields())
-        load += call.findRow("Unit", "id", Value(unit).integer())["load"].number() * count.number();
-    // A loot cache's load is counted in pieces of loot, each of its weight; an army that bears none goes home.
-    if (LootTiles::isLootTile(call, tile)) {
-        load = LootTiles::piecesFor(call, tile, load);
-        if (load <= 0) {
-            turnHome(call, march);
-            return;
-        }
-    }
-    // A tile building's stock stands still at what it holds now while the army gathers.
-    const double amount = stock ? stock->amount : tile["r_amount"].number();
-    load = std::min(load, amount);
-    if (stock)
-        call.kingdom.set("tile", tileKey(place), {{"r_amount", amount}});
-    call.kingdom.set("tile", tileKey(place),
-                     {{"user_id", owner.id()},
-                      {"empire_id", 1},
-                      {"city_id", Value(kCityKey).integer()},
-                      {"army_id", march["army_id"]},
-                      {"home_province_id", march["from_province_id"]},
-                      {"r_gather_start_time", call.now},
-                      {"r_gather_duration", kGatherSeconds},
-                      {"r_tick_duration", load > 0 ? kGatherSeconds / load : kGatherSeconds},
-                      {"army_load", load}});
-    publishTile(call.kingdom, place, call.now);
-    march.set("state", kBusy);
-    march.set("start_time", call.now);
-    march.set("dest_time", call.now + kGatherSeconds);
-    saveMarch(call.kingdom, owner, march, call.now);
-}
-
-/// The gatherers' report: where they gathered, what they carry home and who went.
-void fileGatherReport(const Call& call, const Player& owner, const Value& march, const Place& place, const Value& tile,
-                      const Value& resources) {
-    const Value location = {{"province_id", place.province}, {"chunk_id", place.chunk}, {"tile_id", place.tile}};
-    Value payload = {
-        {"location", location},
-        {"resource_tile_data_uid", tile["resource_tile_data_uid"]},
-        {"level", tile["r_level"].integer(0)},
-        {"resources", resources},
-        {"troops", march["troops"]},
-    };
-    // A player's tile building has no resource tile's kind or level: the report names the building at its level.
-    const Value building = tile["tile_expansion"];
-    if (building.isTable()) {
-        payload.set("tile_expansion_uid", building["tile_expansion_uid"]);
-        payload.set("level", building["level"].integer(0));
-    }
-    const Value preview = {
-        {"title", "gatherreport_title"}, {"title_data", Value::map()},  {"subject", "gatherreport_subject"},
-        {"subject_data", location},      {"body", "gatherreport_body"}, {"body_data", Value::map()},
-    };
-    fileReportOfType(call.kingdom, call.now, owner.id(), kGatherReport, preview, payload);
-}
-
-/// The gatherers of a loot cache leave with that many of its pieces, reported as gathered; the cache keeps the rest,
-/// and is gone once it holds none.
-void carryOffLoot(Call& call, const Value& march, const Place& place, const Value& tile, double pieces) {
-    if (pieces <= 0)
-        return;
-    fileGatherReport(call, call.player, march, place, tile, LootTiles::takeLoot(call, tile, pieces));
-    const double left = tile["r_amount"].number() - pieces;
-    if (left <= 0) {
-        call.kingdom.remove("tile", tileKey(place));
-        publishTile(call.kingdom, place, call.now);
-    } else {
-        call.kingdom.set("tile", tileKey(place), {{"r_amount", left}});
-    }
-}
-
-void finishGathering(Call& call, Player& owner, const Value& march, const Place& place) {
-    const Value tile = call.kingdom.record("tile", tileKey(place));
-    if (tile["army_id"] == march["army_id"] && tile["user_id"].integer() == owner.id()) {
-        const double load = tile["army_load"].number();
-        Call home{.player = owner, .kingdom = call.kingdom, .content = call.content, .now = call.now};
-        const Value generated = tile["r_generating_resources"];
-        const bool expansion = tile["tile_expansion"].isTable() && generated.isList() && !generated.empty();
-        if (LootTiles::isLootTile(call, tile)) {
-            fileGatherReport(call, owner, march, place, tile, LootTiles::takeLoot(home, tile, load));
-        } else {
-            const GatherOptions::Yield yield =
-                expansion ? GatherOptions::Yield{generated.at(0).text(), load}
-                          : GatherOptions::yieldOf(home, tile, march["resource_gather_data_id"].integer(0), load);
-            const double gathered = yield.currency.empty() ? 0 : std::floor(yield.amount);
-            if (gathered > 0)
-                credit(home, {{yield.currency, gathered}});
-            fileGatherReport(call, owner, march, place, tile,
-                             gathered > 0 ? Value{{yield.currency, gathered}} : Value::map());
-        }
-        const double left = tile["r_amount"].number() - load;
-        if (expansion) {
-            // The tile building stays and fills up again from what the army left.
-            refillExpansion(call, place, left);
-            call.kingdom.set("tile", tileKey(place),
-                             {{"user_id", false},
-                              {"empire_id", false},
-                              {"city_id", false},
-                              {"army_id", false},
-                              {"home_province_id", false},
-                              {"r_gather_start_time", false},
-                              {"r_gather_duration", false},
-                              {"r_tick_duration", false},
-                              {"army_load", false}});
-        } else if (left <= 0) {
-            call.kingdom.remove("tile", tileKey(place));
-        } else {
-            call.kingdom.set("tile", tileKey(place),
-                             {{"r_amount", left},
-                              {"user_id", false},
-                              {"empire_id", false},
-                              {"city_id", false},
-                              {"army_id", false},
-                              {"home_province_id", false},
-                              {"r_gather_start_time", false},
-                              {"r_gather_duration", false},
-                              {"r_tick_duration", false},
-                              {"army_load", false}});
-        }
-        publishTile(call.kingdom, place, call.now);
-    }
-    turnHome(call, march);
-}
-
-/// An ally's city, whose owner is still in the march owner's alliance.
-bool welcomesReinforcement(Call& call, const Player& owner, const Place& place) {
-    const Value tile = call.kingdom.record("tile", tileKey(place));
-    const int holder = tile["user_id"].integer();
-    if (tile["overlay"].integer() != static_cast<int>(Overlay::City) || holder <= 0 || holder == owner.id())
-        return false;
-    const int alliance = Alliances::allianceOf(call, owner.id())["id"].integer();
-    return alliance != 0 && Alliances::allianceOf(call, holder)["id"].integer() == alliance;
-}
-
-/// A reinforcement stands at the ally's city from its arrival until it is called home, and goes home of its own once
-/// the city is no ally's. One that finds the city full on arrival turns back.
-void reinforceCity(Call& call, Player& owner, Value march, const Place& place) {
-    if (!welcomesReinforcement(call, owner, place)) {
-        turnHome(call, march);
-        return;
-    }
-    if (march["state"] == kBusy)
-        return;
-    const int holder = call.kingdom.record("tile", tileKey(place))["user_id"].integer();
-    const double room = roomForReinforcements(call, holder);
-    const double stationed = reinforcementsAt(call.kingdom, place, false) + troopCount(march["troops"]);
-    if (stationed > room) {
-        turnHome(call, march);
-        return;
-    }
-    owner.pushEvent(std::string(kMarchArrived),
-                    {{"army_id", march["army_id"]}, {"type", kReinforce}, {"state", kAdvancing}});
-    march.set("state", kBusy);
-    march.set("start_time", call.now);
-    march.set("dest_time", call.now);
-    saveMarch(call.kingdom, owner, march, call.now, Leg::Waiting);
-    const Value alliance = Alliances::allianceOf(call, owner.id())["id"];
-    call.kingdom.publish(Alliances::topicOf(alliance), "EVENT_ALLIANCE_MARCH_REINFORCED",
-                         {{"timestamp", call.now},
-                          {"province_id", place.province},
-                          {"chunk_id", place.chunk},
-                          {"tile_id", place.tile},
-                          {"remaining_counts", {{"troop", room - stationed}}}});
-}
-
 void arrive(Call& call, Player& owner, Value march) {
     const std::string type = march["type"].text();
     const Place place = placeOf(march, "dest");
@@ -1141,7 +624,7 @@ void arrive(Call& call, Player& owner, Value march) {
         }
         return;
     }
-    if ((type == kAttack || type == kScout) && !mayStillActOn(call, place)) {
+    if ((type == kAttack || type == kScout) && !mayStillActOn(call, place, type)) {
         turnHome(call, march);
         return;
     }
@@ -1191,10 +674,13 @@ void arrive(Call& call, Player& owner, Value march) {
         return;
     }
     if (type == kScout) {
-        if (const Value reached = call.kingdom.record("tile", tileKey(place)); reached["r_level"].integer() > 0)
-            scoutGatherer(call, march, place);
-        else
+        if (const Value reached = call.kingdom.record("tile", tileKey(place)); reached["r_level"].integer() > 0) {
+            // The gatherers' owner may have joined the scout's alliance on the way.
+            if (isFoesGatherer(call, reached))
+                scoutGatherer(call, march, place);
+        } else {
             scoutCity(call, march, place);
+        }
         turnHome(call, march);
         return;
     }
@@ -1251,227 +737,6 @@ void settleMarches(Call& call) {
         arrive(call, call.player, march);
 }
 
-// The hero.
-
-Value heroOf(Call& call) {
-    return call.player.record("hero", std::to_string(activeHeroId(call)));
-}
-
-/// The limit as it stands now, with the attacks that have come back since it was last written.
-Value soloLimitNow(Call& call, const std::string& uid) {
-    Value limit = call.player.record("UserAttackDataLimit", uid);
-    int remaining = limit ? limit["attacks_remaining"].integer() : kSoloAttacks;
-    double refill = limit["refill_ts"].number(0);
-    while (remaining < kSoloAttacks && refill > 0 && refill <= call.now) {
-        ++remaining;
-        refill = remaining < kSoloAttacks ? refill + kSoloAttackRefillSeconds : 0;
-    }
-    return {{"uid", uid},
-            {"max_attacks", kSoloAttacks},
-            {"attacks_remaining", remaining},
-            {"refill_ts", refill > 0 ? Value(refill) : Value(false)}};
-}
-
-/// Returns the attacks that go: a full-energy attack takes no more than the limit has left.
-int spendSoloAttacks(Call& call, const std::string& uid, int attacks, bool full) {
-    if (uid.empty())
-        return attacks;
-    Value limit = soloLimitNow(call, uid);
-    const int remaining = limit["attacks_remaining"].integer();
-    if (full)
-        attacks = std::min(attacks, remaining);
-    require(attacks > 0 && remaining >= attacks, "attack_data_limit_reached");
-    limit.set("attacks_remaining", remaining - attacks);
-    if (!limit["refill_ts"].truthy())
-        limit.set("refill_ts", call.now + kSoloAttackRefillSeconds);
-    call.player.set("UserAttackDataLimit", uid, limit);
-    return attacks;
-}
-
-/// The solo limits of the creatures whose kind names the item among its refills.
-std::set<std::string> limitsRefilledBy(const Call& call, const Value& item) {
-    std::set<std::string> limits;
-    for (const Value& object : call.content.sheet("WorldMapObjects").items()) {
-        bool refills = false;
-        for (const Value& uid : object["refill_items"].items())
-            refills = refills || uid == item["uid"];
-        if (!refills)
-            continue;
-        const std::string uid =
-            call.findRow("WorldMapCombatObjects", "uid", object["ref_uid"])["solo_attack_data_limit_uid"].text("");
-        if (!uid.empty())
-            limits.insert(uid);
-    }
-    return limits;
-}
-
-/// A refill gives back at once every attack of the limits that it serves, once some are spent.
-Value refillAttackLimits(Call& call) {
-    const std::set<std::string> limits = limitsRefilledBy(call, requestedItem(call));
-    require(!limits.empty(), "store_invalid_item");
-    require(std::ranges::any_of(limits,
-                                [&](const std::string& uid) {
-                                    return soloLimitNow(call, uid)["attacks_remaining"].integer() < kSoloAttacks;
-                                }),
-            "attack_data_limit_full");
-    const Value item = consumeItems(call, {"AttackDataLimit"});
-    for (const std::string& uid : limits) {
-        call.player.set(
-            "UserAttackDataLimit", uid,
-            {{"uid", uid}, {"max_attacks", kSoloAttacks}, {"attacks_remaining", kSoloAttacks}, {"refill_ts", false}});
-    }
-    return {{"item_id", item["id"]}, {"item_count", 1}};
-}
-
-/// Every solo attack limit of the creatures, full, so that the popups can show them before the first attack.
-void giveSoloLimits(Call& call) {
-    for (const Value& combat : call.content.sheet("WorldMapCombatObjects").items()) {
-        const std::string uid = combat["solo_attack_data_limit_uid"].text("");
-        if (!uid.empty() && !call.player.record("UserAttackDataLimit", uid))
-            call.player.set("UserAttackDataLimit", uid, soloLimitNow(call, uid));
-    }
-}
-
-Value attackCreature(Call& call) {
-    const Place place{call.integer("province_id"), call.integer("chunk_id"), call.integer("tile_id")};
-    const Value tile = call.kingdom.record("tile", tileKey(place));
-    // The player's own hideout, where the kingdom's tile is empty, is fought as a camp; a beast that the player's
-    // alliance located there, as a creature.
-    const Value hideout = tile.isPresent() ? Value() : PrivateTiles::liveAt(call, place);
-    const Value located = tile.isPresent() || hideout.isPresent() ? Value() : AllianceTargets::liveAt(call, place);
-    const Value foe = hideout.isPresent() ? hideout["tile_data"] : located.isPresent() ? located["tile_data"] : tile;
-    const int overlay = hideout.isPresent()   ? static_cast<int>(Overlay::PveCity)
-                        : located.isPresent() ? static_cast<int>(Overlay::Creature)
-                                              : tile["overlay"].integer();
-    require(overlay == static_cast<int>(Overlay::Creature) || overlay == static_cast<int>(Overlay::PveCity),
-            "marchcontroller_invalid_target");
-    require(!foe["death_time"].isPresent(), "marchcontroller_invalid_target");
-    const Value hero = heroOf(call);
-    require(hero.isPresent() && hero["status"].integer() == 0, "marchcontroller_hero_unavailable");
-    const Value object = call.findRow("WorldMapObjects", "id", foe["object_id"]);
-    const double cost = heroAttackCost(call, object);
-    const double energy = heroEnergy(call, hero);
-    const bool full = call.flag("full_energy");
-    require(energy >= cost, "hero_not_enough_energy");
-    // A full-energy attack spends all the energy, as so many attacks as it pays for.
-    int attacks =
-        full && cost > 0 ? static_cast<int>(energy / cost) : std::max(1, call.params["custom_attack_count"].integer(1));
-    require(energy >= cost * attacks, "hero_not_enough_energy");
-    const Value combat = call.findRow("WorldMapCombatObjects", "uid", object["ref_uid"]);
-    attacks = spendSoloAttacks(call, combat["solo_attack_data_limit_uid"].text(""), attacks, full);
-    call.player.set("hero", std::to_string(hero["id"].integer()),
-                    {{"energy_x_3600", (energy - cost * attacks) * 3600}, {"energy_updated_ts", call.now}});
-    const double damage = kHeroDamagePerLevel * std::max(1, hero["level"].integer(1)) * attacks;
-    if (hideout.isPresent()) {
-        const Value before = deepCopy(foe);
-        rewardHeroBlows(call, place, before, attacks, PrivateTiles::strike(call, hideout, damage));
-        return {};
-    }
-    if (located.isPresent()) {
-        const Value before = deepCopy(foe);
-        rewardHeroBlows(call, place, before, attacks, AllianceTargets::strike(call, located, damage));
-        return {};
-    }
-    // The streak counts the player's attacks in a row on one creature; another attacker starts it again.
-    const bool again = tile["streak_user_id"].integer64() == call.player.id();
-    call.kingdom.set("tile", tileKey(place),
-                     {{"streak_user_id", static_cast<double>(call.player.id())},
-                      {"streak_level", (again ? tile["streak_level"].integer() : 0) + attacks}});
-    const Value before = deepCopy(call.kingdom.record("tile", tileKey(place)));
-    strikeFoe(call, place, damage);
-    rewardHeroBlows(call, place, before, attacks);
-    return {};
-}
-
-} // namespace
-
-/// The bonuses by which a hero's energy fills, an hour's worth being the rate per second times 3600.
-void giveHeroEnergy(Call& call, int heroId) {
-    call.player.set("herobonus", std::to_string(heroId),
-                    {{"hero_max_energy_limit", kHeroEnergy}, {"hero_energy_per_hour", kHeroEnergyPerSecond * 3600}});
-}
-
-namespace {
-
-/// The hero rules give a new player its first hero.
-void giveFirstHeroEnergy(Call& call) {
-    giveHeroEnergy(call, 1);
-}
-
-// Look-ups of the tile popups.
-
-Value cityPower(Call& call) {
-    const Place place{call.integer("province_id"), call.integer("chunk_id"), call.integer("tile_id")};
-    const Value tile = call.kingdom.record("tile", tileKey(place));
-    double power = 0;
-    if (Player* owner = call.kingdom.player(tile["user_id"].integer())) {
-        for (const auto& [key, units] : owner->records("city_unit").fields())
-            power += units["unit_count"].number() * call.findRow("Unit", "id", units["unit_id"])["power"].number(1);
-        power += owner->record("city", kCityKey)["level"].number(1) * 100;
-    }
-    return power;
-}
-
-/// What the owner's city still takes: its room less the reinforcements that stand there or are on their way.
-Value reinforcementRoom(Call& call) {
-    const int owner = call.integer("user_id");
-    const double room = roomForReinforcements(call, owner);
-    const Player* holder = call.kingdom.player(owner);
-    if (!holder || room <= 0)
-        return 0;
-    const Value map = holder->record("city", kCityKey)["map"];
-    const Place city{map["province_id"].integer(), map["chunk_id"].integer(), map["tile_id"].integer()};
-    return std::max(0.0, room - reinforcementsAt(call.kingdom, city, true));
-}
-
-/// The kinds of map object that can be searched for, by overlay, each with its uids by level. A fight that a second
-/// object names again (a lesson's own creature) is the first one's, which is the one the kingdom places. Only what the
-/// kingdom lays on its tiles is offered: a target that only a player's scouts locate is found by no search.
-Value objectFilters(Call& call) {
-    Value filters = Value::map();
-    std::set<std::string> fights;
-    for (const Value& object : call.content.sheet("WorldMapObjects").items()) {
-        const Value combat = call.findRow("WorldMapCombatObjects", "uid", object["ref_uid"]);
-        if (!combat || !fights.insert(object["ref_uid"].text()).second)
-            continue;
-        const std::string name = object["name"].text();
-        if (!name.starts_with("creature_") && !name.starts_with("pve_city"))
-            continue;
-        const bool creature = name.starts_with("creature_");
-        const std::string kind = std::to_string(static_cast<int>(creature ? Overlay::Creature : Overlay::PveCity));
-        if (!filters[kind].isPresent())
-            filters.set(kind, Value::list());
-        Value list = filters[kind];
-        list.push(Value{{combat["level"].text(), object["uid"]}});
-    }
-    return filters;
-}
-
-Value closestObjects(Call& call) {
-    const auto home = cityPlace(call);
-    require(home.has_value(), "world_march_no_city");
-    const int kind = call.integer("tile_type");
-    const int level = call.params["level"].integer(0);
-    const int nearest = call.params["minimum_distance"].integer(0);
-    Value uids = call.json("uids");
-    std::optional<std::pair<int, Value>> best;
-    for (const Value& tile : call.kingdom.records("tile", std::to_string(home->province) + ".")) {
-        if (tile["overlay"].integer() != kind || tile["death_time"].isPresent())
-            continue;
-        const Value object = call.findRow("WorldMapObjects", "id", tile["object_id"]);
-        bool named = uids.size() == 0;
-        for (const Value uid : uids.items())
-            named = named || uid == object["uid"];
-        if (!named || (level > 0 && tile["level"].integer() != level))
-            continue;
-        const Place place{tile["province_id"].integer(), tile["chunk_id"].integer(), tile["tile_id"].integer()};
-        const int away = distance(pointOf(place), pointOf(*home));
-        if (away >= nearest && (!best || away < best->first))
-            best.emplace(away, tileEntry(call.kingdom, tile));
-    }
-    return best ? Value::list({best->second}) : Value::list();
-}
-
 // Bots.
 
 /// Now and then a bot raids or scouts a city near it, so that others see marches go by. Bots gather on their own move.
@@ -1499,35 +764,6 @@ void marchSomewhere(Call& call, Dice& dice) {
 }
 
 } // namespace
-
-// Energy is stored times 3600 with the time it was stored; a time of 0 means full.
-double heroEnergy(const Call& call, const Value& hero) {
-    const double updated = hero["energy_updated_ts"].number();
-    const double cap = heroEnergyCap(call, hero);
-    if (updated == 0)
-        return cap;
-    const double stored = hero["energy_x_3600"].number() / 3600;
-    const double grown = stored + std::max(0.0, call.now - updated) * kHeroEnergyPerSecond;
-    return std::min(std::max(stored, cap), grown);
-}
-
-// The cap is the hero's energy limit as the client works it out: the limit's bonus, raised by the bonuses that aim at
-// the hero's energy for its level and kind, rounded up.
-double heroEnergyCap(const Call& call, const Value& hero) {
-    const int heroId = hero["id"].integer();
-    BonusParams params = {{"hero_level", hero["level"]}};
-    if (const Value definition = call.findRow("CustomHeroDefinition", "id", heroId); definition.isPresent())
-        params.set("hero_def_uid"_k, definition["uid"]);
-    // A hero that the kingdom never gave its energy bonuses keeps the limit that every hero starts with.
-    const double given = bonusValue(call, "hero_max_energy_limit", heroId);
-    const double base = given > 0 ? given : kHeroEnergy;
-    return std::max(0.0, std::ceil(applyBonuses(call, base, "hero_mp", params)));
-}
-
-double heroAttackCost(const Call& call, const Value& object) {
-    const double reduction = bonusValue(call, "hero_energy_cost_reduction");
-    return std::floor(object["energy_cost"].number() * std::max(0.0, 1 - reduction));
-}
 
 void strikeWithArmy(Call& call, const Place& place, const Value& troops) {
     strikeFoe(call, place, troopCount(troops) * kDamagePerTroop);

@@ -114,6 +114,27 @@ struct Clash {
     double defenderShare = 0;
 };
 Clash clashOf(Call& call, const Value& attackers, const Value& defenders);
+/// A battle of an army against whatever holds a tile (a camp, gatherers, a ruin's guards, a wonder's): who holds
+/// it, what each side brings, and the other members of the attacker's rally.
+struct TileFight {
+    int defenderId = 0;
+    WorldLayout::Place place;
+    /// What stood on the tile, as the report names it: "encamped", "resource", "wonder" and so on.
+    std::string targetType;
+    Value attackers;
+    Value defenders;
+    std::vector<int> allies = {};
+};
+/// How it went: power against power, and what each side lost.
+struct TileBattle {
+    Clash clash;
+    bool won = false;
+    Value attackersLost;
+    Value defendersLost;
+};
+TileBattle battleOnTile(Call& call, const TileFight& fight);
+/// Files the report of that battle for both sides and the rally's other members, and counts it in their profiles.
+void reportTileBattle(Call& call, const TileFight& fight, const TileBattle& battle);
 /// The troops that fall at that share: of each kind, rounded down.
 Value lossesAt(const Value& troops, double share);
 /// What is left of the troops after the losses.

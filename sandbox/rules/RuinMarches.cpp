@@ -250,11 +250,16 @@ void fileOccupyReport(Call& call, int readerId, int reportType, const Value& til
 Battle battleAt(Call& call, const Value& attackers, const Place& place, const std::vector<int>& allies) {
     const Value tile = call.kingdom.record("tile", tileKey(place));
     const std::vector<Value> guards = guardsAt(call.kingdom, place);
-    const Value defenders = defendersOf(call, tile, guards);
-    const Clash clash = clashOf(call, attackers, defenders);
-    const Value attackersLost = lossesAt(attackers, clash.attackerShare);
-    const Value defendersLost = lossesAt(defenders, clash.defenderShare);
-    const bool won = clash.outcome == "victory" || clash.outcome == "total_victory";
+    const int holder = holderOf(tile);
+    const TileFight fight{.defenderId = holder,
+                          .place = place,
+                          .targetType = "ruin_control_point",
+                          .attackers = attackers,
+                          .defenders = defendersOf(call, tile, guards),
+                          .allies = allies};
+    const TileBattle battle = battleOnTile(call, fight);
+    const Clash& clash = battle.clash;
+    const bool won = battle.won;
     for (Value guard : guards) {
         Player* owner = call.kingdom.player(guard["user_id"].integer());
         if (!owner)
@@ -268,27 +273,12 @@ Battle battleAt(Call& call, const Value& attackers, const Place& place, const st
             saveMarch(call.kingdom, *owner, guard, call.now, Leg::Waiting);
         }
     }
-    const int holder = holderOf(tile);
     if (won && holder > 0) {
         clearHolder(call.kingdom, place);
         fileOccupyReport(call, holder, kRuinLost, tile, place, Alliances::nameOf(call, call.player.id()), Value());
     }
-    const BattleReport report{.attackerId = call.player.id(),
-                              .defenderId = holder,
-                              .result =
-                                  won ? BattleResult::AttackerWon
-                                      : (clash.outcome == "draw" ? BattleResult::Draw : BattleResult::DefenderWon),
-                              .provinceId = place.province,
-                              .chunkId = place.chunk,
-                              .tileId = place.tile,
-                              .targetType = "ruin_control_point",
-                              .attacker = {{"power", clash.attack}, {"troops", reportSide(attackers, attackersLost)}},
-                              .defender = {{"power", clash.defence}, {"troops", reportSide(defenders, defendersLost)}},
-                              .loot = Value::map(),
-                              .allies = allies};
-    ProfileStats::countBattle(call, report);
-    fileBattleReport(call.kingdom, call.now, report);
-    return {clash.outcome, troopsLeft(attackers, attackersLost), Value::map(), attackersLost};
+    reportTileBattle(call, fight, battle);
+    return {clash.outcome, troopsLeft(attackers, battle.attackersLost), Value::map(), battle.attackersLost};
 }
 
 /// The march takes the ruin for its owner and stays to hold it.

@@ -1,4 +1,3 @@
-#include "sandbox/rules/HostilePolicy.h"
 #include "sandbox/rules/TroopRules.h"
 #include "base/Json.h"
 #include "framework/core/math/MiniEval.h"
@@ -7,6 +6,7 @@
 #include "sandbox/rules/BuildingRules.h"
 #include "sandbox/rules/CityBuildingQueue.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/HostilePolicy.h"
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/SpeedupTiers.h"
 

@@ -166,27 +166,12 @@ Value defenderSide(Call& call, const Place& place) {
 
 Battle fightForWonder(Call& call, const Value& troops, const Place& place, const std::vector<int>& allies) {
     const Value guard = guardOf(call);
-    const Clash clash = clashOf(call, troops, guard);
-    const Value attackersLost = lossesAt(troops, clash.attackerShare);
-    const Value guardLost = lossesAt(guard, clash.defenderShare);
-    const bool won = clash.outcome == "victory" || clash.outcome == "total_victory";
-    const BattleReport report{.attackerId = call.player.id(),
-                              .defenderId = 0,
-                              .result =
-                                  won ? BattleResult::AttackerWon
-                                      : (clash.outcome == "draw" ? BattleResult::Draw : BattleResult::DefenderWon),
-                              .provinceId = place.province,
-                              .chunkId = place.chunk,
-                              .tileId = place.tile,
-                              .targetType = "wonder",
-                              .attacker = {{"power", clash.attack}, {"troops", reportSide(troops, attackersLost)}},
-                              .defender = {{"power", clash.defence}, {"troops", reportSide(guard, guardLost)}},
-                              .loot = Value::map(),
-                              .allies = allies};
-    ProfileStats::countBattle(call, report);
-    fileBattleReport(call.kingdom, call.now, report);
+    const TileFight fight{
+        .place = place, .targetType = "wonder", .attackers = troops, .defenders = guard, .allies = allies};
+    const TileBattle battle = battleOnTile(call, fight);
+    reportTileBattle(call, fight, battle);
     // The guard is the wonder's own and stands whole again for the next rally.
-    return {clash.outcome, troopsLeft(troops, attackersLost), Value::map(), attackersLost};
+    return {battle.clash.outcome, troopsLeft(troops, battle.attackersLost), Value::map(), battle.attackersLost};
 }
 
 void crown(Call& call, const Place& place) {

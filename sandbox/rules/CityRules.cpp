@@ -305,6 +305,11 @@ void requireOwnCity(const Call& call) {
         require(call.params["city_id"].text() == kCityKey, "error_not_your_city");
 }
 
+void breakTruces(Call& call) {
+    removeBuffs(call, [&](const Value& record) { return buffOf(call, record)["type"] == "Truce"; });
+    refreshBonuses(call);
+}
+
 void startBuff(Call& call, const std::string& buffUid, double seconds) {
     const Value buff = call.row("Buff", "uid", buffUid);
     removeBuffs(call, [&](const Value& record) {

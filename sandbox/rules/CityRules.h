@@ -27,6 +27,8 @@ int strongholdLevel(const Call& call, const Player& player);
 
 /// Counts the city's bonuses again from their sources, after one of them changed.
 void refreshCityBonuses(Call& call);
+/// Ends every truce over the player's city, as a shield breaker that gets through does.
+void breakTruces(Call& call);
 /// Starts a buff on the city, in place of any that shares a stack with it.
 void startBuff(Call& call, const std::string& buffUid, double seconds);
 

@@ -4,6 +4,7 @@
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/BuildingRules.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/HostilePolicy.h"
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/MailRules.h"
 #include "sandbox/rules/MapRules.h"
@@ -260,6 +261,31 @@ bool profilesAllow(const Call& call, const Value& missile, const Value& tile) {
     return !profiled;
 }
 
+/// The highest truce tier that a shield breaker's profiles break: the amount of the profile's damage that strikes
+/// shields.
+double shieldTierOf(const Call& call, const Value& missile) {
+    double tier = 0;
+    for (const auto& [name, listed] : missile["missile_attack_profile"].fields()) {
+        for (const auto& [damage, amount] :
+             call.findRow("MissileAttackProfile", "uid", name)["legal_targets"].fields()) {
+            if (call.findRow("CombatDamage", "uid", damage)["target"] == "fuel_shield")
+                tier = std::max(tier, amount.number());
+        }
+    }
+    return tier;
+}
+
+/// What the kingdom's policy weighs of a missile aimed at what is another player's: a shield breaker by its tier, a
+/// missile that brings items as a gift, any other as a strike.
+HostileAim aimOf(const Call& call, const Value& missile) {
+    const std::string kind = missile["type_str"].text("");
+    if (kind == "shield_attack")
+        return {.act = HostileAct::ShieldBreaker, .breaksTier = shieldTierOf(call, missile)};
+    if (kind == "award_item")
+        return {.act = HostileAct::Blessing};
+    return {.act = HostileAct::Missile};
+}
+
 /// The flight in whole seconds, by the same maths as the client's, on the province's staggered grid.
 double flightSeconds(const Place& from, const Place& to, double speed) {
     const MarchMaths::GridPoint a = MarchMaths::GridOf(from.chunk, from.tile, 3, 16, 16);
@@ -314,19 +340,11 @@ Value launch(Call& call) {
     const Place target{call.integer("province_id"), call.integer("chunk_id"), call.integer("tile_id")};
     require(placeAt(target.province, pointOf(target)).has_value(), "missile_invalid_target_tile_type");
     const Value tile = call.kingdom.record("tile", tileKey(target));
-    require(tile["user_id"].integer() != call.player.id(), "missile_invalid_target_tile_type");
     require(strikes(missile["type_str"].text(), tile["overlay"].integer(), tile), "missile_invalid_target_tile_type");
     require(profilesAllow(call, missile, tile), "missile_invalid_target_tile_type");
     if (missile["type_str"] == "creature_attack")
         requireHuntable(call, tile);
-    // A missile that breaks shields is never aimed at the player's own alliance.
-    if (missile["type_str"] == "shield_attack") {
-        const auto allianceOf = [&](const Value& userId) {
-            return call.kingdom.record("membership", userId.text())["alliance_id"].integer();
-        };
-        const int own = allianceOf(Value(call.player.id()));
-        require(own == 0 || allianceOf(tile["user_id"]) != own, "missile_invalid_target_tile_type");
-    }
+    requireHostileActAt(call, tile, aimOf(call, missile));
     const double distance = MarchMaths::TileDistance(MarchMaths::GridOf(origin->chunk, origin->tile, 3, 16, 16),
                                                      MarchMaths::GridOf(target.chunk, target.tile, 3, 16, 16));
     require(distance <= missile["range"].number(), "missile_target_out_of_range");
@@ -381,6 +399,12 @@ Value strikeCity(Call& call, const Value& missile, const Value& tile) {
     Player* target = call.kingdom.player(tile["user_id"].integer());
     if (!target)
         return killedByUnit;
+    // A shield breaker that the policy let through ends the truce over the city.
+    if (missile["type_str"] == "shield_attack") {
+        Call struck{
+            .player = *target, .kingdom = call.kingdom, .content = call.content, .now = call.now, .rules = call.rules};
+        breakTruces(struck);
+    }
     for (const auto& [damageUid, amount] : missile["damages"].fields()) {
         const Value unit = call.findRow("Unit", "uid", damageUid);
         if (!unit.isPresent())
@@ -405,14 +429,18 @@ void strike(Call& call, const Value& flight) {
     const Value tile = call.kingdom.record("tile", tileKey(target));
     const int aimedAt = flight["target_user_id"].integer();
     const bool cityThere = tile["overlay"].integer() == static_cast<int>(Overlay::City);
-    if (missile.isPresent() && aimedAt > 0 && (!cityThere || tile["user_id"].integer() != aimedAt))
+    // The policy is asked again as the missile comes down: the city's owner may have joined the launcher's alliance
+    // or raised a truce while it flew.
+    const bool spared = missile.isPresent() && hostileActRefusedAt(call, tile, aimOf(call, missile)).has_value();
+    if (missile.isPresent() && aimedAt > 0 && (!cityThere || tile["user_id"].integer() != aimedAt || spared)) {
         fileCancelReports(call, missile, flight, target, aimedAt);
-    else if (missile.isPresent() && cityThere) {
+    } else if (missile.isPresent() && cityThere && !spared) {
         const Value killed = strikeCity(call, missile, tile);
         if (tile["user_id"].integer() > 0)
             fileStrikeReports(call, missile, flight, target, tile["user_id"].integer(), killed);
-    } else if (missile.isPresent() && tile["overlay"].integer() == static_cast<int>(Overlay::Creature))
+    } else if (missile.isPresent() && tile["overlay"].integer() == static_cast<int>(Overlay::Creature)) {
         strikeFoe(call, target, creatureDamage(call, missile));
+    }
     call.player.remove("army", Key(kCityKey + "." + flight["army_id"].text()));
     call.kingdom.remove("missile_flight", Key(flight["key"].text()));
     call.kingdom.remove("march", Key(flight["key"].text()));

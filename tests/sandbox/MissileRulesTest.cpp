@@ -3,6 +3,7 @@
 #include "platform/app/Process.h"
 #include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/HostilePolicy.h"
 #include "sandbox/rules/WorldLayout.h"
 #include "support/TemporaryDirectory.h"
 
@@ -23,12 +24,19 @@ constexpr int kSiloSlot = 33;
 class MissileRulesTest : public testing::Test {
 protected:
     MissileRulesTest() {
+        // The caller's first start lies long enough ago that no new player's shield covers its city.
+        rules.actions["test/age"] = [](Call& call) {
+            call.player.set("user", std::to_string(call.player.id()),
+                            {{"install_ts", call.now - kNewPlayerShield - 1}});
+            return Value();
+        };
         server.emplace(state.path(), content, rules, "wss://127.0.0.1/realtime");
         server->useClock([this] { return now; });
         // The tests skip the waits as the developer tools do.
         server->controlKingdom({.seed = 1, .botCount = 4, .paused = true, .developerRequests = true});
         one = logIn("one");
         two = logIn("two");
+        call(two, "test/age");
         call(one, "city/grant_building_from_slot", {{"slot_id", kSiloSlot}});
     }
 

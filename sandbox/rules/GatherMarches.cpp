@@ -147,7 +147,8 @@ void carryOffLoot(Call& call, const Value& march, const Place& place, const Valu
 void finishGathering(Call& call, Player& owner, const Value& march, const Place& place) {
     const Value tile = call.kingdom.record("tile", tileKey(place));
     if (tile["army_id"] == march["army_id"] && tile["user_id"].integer() == owner.id()) {
-        const double load = tile["army_load"].number();
+        // The army carries what the ticks since it began gave it, whatever cut its stay short.
+        const double load = LootTiles::piecesTaken(tile, call.now);
         Call home{.player = owner, .kingdom = call.kingdom, .content = call.content, .now = call.now};
         const Value generated = tile["r_generating_resources"];
         const bool expansion = tile["tile_expansion"].isTable() && generated.isList() && !generated.empty();

@@ -107,7 +107,9 @@ double piecesTaken(const Value& tile, double now) {
     const double carried = tile["army_load"].number();
     if (tick <= 0)
         return 0;
-    return std::clamp(std::floor((now - tile["r_gather_start_time"].number()) / tick), 0.0, carried);
+    // The last tick falls as the stay ends, whatever the rounding of its length.
+    constexpr double kRounding = 1e-9;
+    return std::clamp(std::floor((now - tile["r_gather_start_time"].number()) / tick + kRounding), 0.0, carried);
 }
 
 Value takeLoot(Call& call, const Value& tile, double pieces) {

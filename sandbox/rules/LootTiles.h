@@ -11,7 +11,8 @@ namespace veldrane::sandbox::LootTiles {
 bool isLootTile(const Call& call, const Value& tile);
 /// The pieces of loot that an army of that load carries off the tile: no more than the tile holds.
 double piecesFor(const Call& call, const Value& tile, double load);
-/// The pieces that the tile's gatherers have taken by now, one a tick since the gathering began.
+/// What the tile's gatherers have taken by now, pieces of loot or units of a resource: one a tick since the
+/// gathering began, and no more than they carry.
 double piecesTaken(const Value& tile, double now);
 /// Draws that many pieces from the level's loot and gives them to the player: item uid to count.
 Value takeLoot(Call& call, const Value& tile, double pieces);

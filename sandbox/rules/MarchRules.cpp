@@ -530,9 +530,9 @@ Value recallAll(Call& call) {
 /// Cuts the rest of the leg by the item's share; the way out only so often as the city's bonus allows.
 Value speedUpMarch(Call& call) {
     Value march = ownMarch(call, "army_id");
-    // A rally's march keeps its war's time.
+    // A rally's march keeps its war's time, and gatherers the tile's: a speed-up cuts only a way there or home.
     require(march["type"] != "missile" && march["type"] != kWar &&
-                !(march["type"] == kRally && march["state"] == kBusy),
+                !((march["type"] == kRally || march["type"] == kGather) && march["state"] == kBusy),
             "marchintroop_speedup_error_desc");
     const double allowed = bonusValue(call, march["type"].text() + "_speedup_limit");
     require(march["state"] != kAdvancing || allowed <= 0 || march["speedup_used"].number() < allowed,

@@ -187,6 +187,34 @@ TEST_F(LootTileRulesTest, AnArmyLootsTheCacheByTicksAndBringsHomeItems) {
     EXPECT_FALSE(left["user_id"].isPresent());
 }
 
+/// A speed-up cuts a way there or home, never the gatherers' stay: the cache gives its pieces by its ticks alone.
+TEST_F(LootTileRulesTest, TheGatherersStayTakesNoSpeedUpAndTheTicksAlonePay) {
+    const Place place = placeOf(ownCache());
+    const double itemsBefore = itemsHeld(1);
+    const std::string key = gatherAt(place, troopsFor(7));
+    const double tick = tileAt(place)["r_tick_duration"].number();
+    ASSERT_GT(tick, 4) << "seven pieces a stay give a tick longer than four seconds";
+    const double end = records(1, "army")[key]["dest_time"].number();
+    for (int used = 0; used < 3; ++used) {
+        now += 1;
+        EXPECT_EQ(
+            errorOf(call(one, "speedup_inventory/use_march_speedup", {{"army_id", key}, {"item_id", 901}, {"buy", 1}})),
+            "marchintroop_speedup_error_desc");
+    }
+    call(one, "city/noop");
+    EXPECT_EQ(records(1, "army")[key]["dest_time"].number(), end);
+    EXPECT_EQ(records(1, "army")[key]["state"], "busy");
+    EXPECT_EQ(itemsHeld(1), itemsBefore) << "no tick has passed";
+
+    now = end;
+    call(one, "city/noop");
+    EXPECT_EQ(itemsHeld(1), itemsBefore + 7);
+    // On its way home, the army takes a speed-up again.
+    EXPECT_EQ(
+        errorOf(call(one, "speedup_inventory/use_march_speedup", {{"army_id", key}, {"item_id", 901}, {"buy", 1}})),
+        "");
+}
+
 /// Called home, the gatherers keep the pieces that the ticks so far gave them; a cache with none left is gone, and an
 /// army that bears not one piece goes home without holding the cache.
 TEST_F(LootTileRulesTest, ARecallKeepsTheTicksLootAndAnEmptiedCacheIsGone) {

@@ -4,6 +4,7 @@
 #include "sandbox/rules/CityMoves.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/HeroRules.h"
+#include "sandbox/rules/HostilePolicy.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,12 +41,14 @@ struct Target {
     std::string key;
 };
 
-/// The mark that the call names, of the caller's alliance.
+/// The mark that the call names, of the caller's alliance. Its key is made of the ids as numbers, so that however
+/// the client spells them one city has one mark.
 Target targetOf(Call& call) {
     const Value alliance = allianceOf(call, call.player.id());
     require(alliance.isPresent(), kNotMember);
-    return {alliance, alliance["id"].text() + "." + call.text("marked_user_id") + "." + call.text("marked_empire_id") +
-                          "." + call.text("marked_city_id")};
+    return {alliance, alliance["id"].text() + "." + std::to_string(call.integer("marked_user_id")) + "." +
+                          std::to_string(call.integer("marked_empire_id")) + "." +
+                          std::to_string(call.integer("marked_city_id"))};
 }
 
 std::vector<Value> unexpiredMarks(Call& call, const Value& alliance) {
@@ -168,11 +171,14 @@ Value intelligenceOf(Call& call, const Value& mark) {
 Value addMark(Call& call) {
     const Target target = targetOf(call);
     const int targetUser = call.integer("marked_user_id");
-    require(targetUser != call.player.id() && allianceOf(call, targetUser)["id"] != target.alliance["id"],
-            "battle_mark_error_own_alliance");
     Player* marked = playerOf(call, targetUser);
-    require(marked && marked->record("city", call.text("marked_city_id")).isPresent(), "battle_mark_error_no_city");
-    const Value at = marked->record("city", call.text("marked_city_id"))["map"];
+    const std::string cityKey = std::to_string(call.integer("marked_city_id"));
+    require(marked && marked->record("empire", std::to_string(call.integer("marked_empire_id"))).isPresent() &&
+                marked->record("city", cityKey).isPresent(),
+            "battle_mark_error_no_city");
+    requireHostileAct(call, *marked, {.act = HostileAct::BattleMark});
+    // The mark stands where the marked city stands, whatever tile the client names.
+    const Value at = marked->record("city", cityKey)["map"];
     const std::vector<Value> marks = unexpiredMarks(call, target.alliance);
     int own = 0;
     for (const Value& mark : marks)
@@ -197,9 +203,9 @@ Value addMark(Call& call) {
          {"target_moves", CityMoves::latest(call.kingdom, targetUser, call.integer("marked_city_id"))},
          {"empire_name", nameOf(call, targetUser)},
          {"alliance_tag", allianceOf(call, targetUser)["tag"].text()},
-         {"province_id", call.params["marked_province_id"].integer()},
-         {"chunk_id", call.params["marked_chunk_id"].integer()},
-         {"tile_id", call.params["marked_tile_id"].integer()}});
+         {"province_id", at["province_id"]},
+         {"chunk_id", at["chunk_id"]},
+         {"tile_id", at["tile_id"]}});
     shareMark(call, target.alliance, target.key, fieldsOf(stored));
     return Value::map();
 }

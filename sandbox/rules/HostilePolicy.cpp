@@ -36,6 +36,10 @@ double truceTierOf(const Call& call, const Player& target) {
     return 0;
 }
 
+double shieldTierOf(const Call& call, const Player& target) {
+    return underNewPlayerShield(call, target) ? kNewPlayerShieldTier : truceTierOf(call, target);
+}
+
 std::optional<std::string> hostileActRefused(const Call& call, const Player& target, const HostileAim& aim) {
     if (target.id() == call.player.id())
         return invalidTargetKey(aim.act);
@@ -47,9 +51,7 @@ std::optional<std::string> hostileActRefused(const Call& call, const Player& tar
     // A mark is only the alliance's note of a rival; shields keep acts off the city, not off the armies it sends out.
     if (aim.act == HostileAct::BattleMark || aim.atArmy)
         return std::nullopt;
-    if (underNewPlayerShield(call, target))
-        return "world_target_under_truce";
-    const double tier = truceTierOf(call, target);
+    const double tier = shieldTierOf(call, target);
     if (tier > 0 && !(aim.act == HostileAct::ShieldBreaker && aim.breaksTier >= tier))
         return "world_target_under_truce";
     return std::nullopt;
@@ -68,6 +70,11 @@ std::optional<std::string> hostileActRefusedAt(const Call& call, const Value& ti
         return std::nullopt;
     aim.atArmy = tile["overlay"].integer() != static_cast<int>(WorldLayout::Overlay::City);
     return hostileActRefused(call, *target, aim);
+}
+
+void requireHostileAct(const Call& call, const Player& target, const HostileAim& aim) {
+    if (const std::optional<std::string> refused = hostileActRefused(call, target, aim))
+        throw Refusal(*refused);
 }
 
 void requireHostileActAt(const Call& call, const Value& tile, const HostileAim& aim) {

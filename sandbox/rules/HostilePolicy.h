@@ -46,13 +46,19 @@ std::optional<std::string> hostileActRefused(const Call& call, const Player& tar
 /// The same for whatever stands on a world tile: the city or the army of the player who holds it. A tile that no
 /// player holds, or whose holder is gone, refuses nothing here.
 std::optional<std::string> hostileActRefusedAt(const Call& call, const Value& tile, HostileAim aim);
-/// Refuses the call with the policy's reason, if it has one.
+/// Refuse the call with the policy's reason, if it has one.
+void requireHostileAct(const Call& call, const Player& target, const HostileAim& aim);
 void requireHostileActAt(const Call& call, const Value& tile, const HostileAim& aim);
 
 /// The tier of every truce that the kingdom's buffs raise: the first, which any shield breaker gets through.
 inline constexpr double kTruceTier = 1;
+/// The tier of a new player's shield: above every shield breaker's.
+inline constexpr double kNewPlayerShieldTier = 100;
 /// The tier of the truce over that player's city now: 0 without one.
 double truceTierOf(const Call& call, const Player& target);
+/// The tier of the shield over that player's city now, a new player's or a truce, as the city's tile shows it: 0
+/// without one.
+double shieldTierOf(const Call& call, const Player& target);
 /// Whether a new player's shield covers that player's city now. The kingdom's bots stand from its making: only a
 /// player who comes by client starts under one.
 bool underNewPlayerShield(const Call& call, const Player& target);

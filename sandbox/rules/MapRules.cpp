@@ -5,6 +5,7 @@
 #include "sandbox/rules/AllianceTargets.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Cosmetics.h"
+#include "sandbox/rules/HostilePolicy.h"
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/PrivateTiles.h"
 #include "sandbox/rules/Territory.h"
@@ -269,8 +270,9 @@ Value spawnCity(Call& call) {
 }
 
 /// The shield kind that the map shows over the player's city, as the city's tile carries it: the normal shield (1)
-/// while a peace shield runs, the memorial one (2) for a memorial shield, none otherwise. The map hears of each change,
-/// the shield's end too, since a tile tells only the kind and not when it ends.
+/// while a peace shield or a new player's shield runs, the memorial one (2) for a memorial shield, none otherwise;
+/// and its tier, which tells the aim of a shield breaker whether it gets through. The map hears of each change, the
+/// shield's end too, since a tile tells only the kind and not when it ends.
 void showShield(Call& call) {
     const std::optional<Place> place = cityPlace(call);
     if (!place)
@@ -283,11 +285,16 @@ void showShield(Call& call) {
         if (buff["type"] == "Truce")
             kind = std::max(kind, buff["uid"] == "buff_memorial_truce" ? 2 : 1);
     }
+    if (underNewPlayerShield(call, call.player))
+        kind = std::max(kind, 1);
+    const double tier = shieldTierOf(call, call.player);
     const Value tile = call.kingdom.record("tile", tileKey(*place));
     if (tile["overlay"].integer() != static_cast<int>(Overlay::City) || tile["user_id"].integer() != call.player.id() ||
-        tile["truce_type"].integer(0) == kind)
+        (tile["truce_type"].integer(0) == kind && tile["truce_tier"].number(0) == tier))
         return;
-    call.kingdom.set("tile", tileKey(*place), {{"truce_type", kind > 0 ? Value(kind) : Value(false)}});
+    call.kingdom.set(
+        "tile", tileKey(*place),
+        {{"truce_type", kind > 0 ? Value(kind) : Value(false)}, {"truce_tier", tier > 0 ? Value(tier) : Value(false)}});
     publishTile(call.kingdom, *place, call.now);
 }
 

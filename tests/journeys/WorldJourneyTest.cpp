@@ -337,13 +337,13 @@ TEST(WorldJourneyTest, APeaceShieldStandsOverTheCityOnTheMapWhileItRuns) {
     EXPECT_TRUE(journey.client.runUntil(wearsShield)) << "the shield stands over the city";
     journey.screen.shoot("world_city_shielded");
 
-    // Eight hours on, the shield has ended, and the map shows the city bare. The city's tile waits for the shield's
-    // end on the device's own clock, which passes the eight hours too.
+    // Three days on, the eight hours' shield has ended and the new player's shield with it, and the map shows the
+    // city bare. The city's tile waits for the shield's end on the device's own clock, which passes the time too.
     const WorldController::Truce truce = WorldScene::GetInstance()->controller->hasRegularTruce(city()->locationId);
     ASSERT_TRUE(truce.has);
     EXPECT_TRUE(city()->timers.contains("refresh_timer")) << "the tile waits for the shield's end";
     const double left = truce.end - serverTime();
-    journey.sandbox.advanceClock(8 * 3600 + 60);
+    journey.sandbox.advanceClock(3 * 24 * 3600 + 60);
     journey.client.skip(left + 1);
     EXPECT_FALSE(city() && city()->timers.contains("refresh_timer")) << "the wait is over with the shield";
     ASSERT_TRUE(journey.client.runUntil([&] { return city() && !city()->data.has("truce_type"_k); }))

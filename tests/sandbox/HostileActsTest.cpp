@@ -265,6 +265,37 @@ TEST_P(HostileActsTest, EachActIsRefusedOrSparedByOnePolicyAtSendAndAtLanding) {
     std::printf("%s: %d tried, %d refused at send, %d spared at landing\n", act.name, tried, refused, spared);
 }
 
+/// A mark stands where the marked city stands and is keyed by the ids as numbers: the tile and the spelling that the
+/// client sends change neither.
+using BattleMarkTargetTest = HostileActsTest;
+TEST_F(BattleMarkTargetTest, AMarkStandsAtTheMarkedCityAndOneCityHasOneMark) {
+    const Place city = cityOf(5);
+    for (const char* spelling : {"05", "5"}) {
+        SCOPED_TRACE(spelling);
+        ASSERT_EQ(errorOf(call(sessions[0], "alliance_battle_mark/add_battle_mark",
+                               {{"marked_user_id", spelling},
+                                {"marked_empire_id", "01"},
+                                {"marked_city_id", 1},
+                                {"marked_province_id", city.province},
+                                {"marked_chunk_id", city.chunk},
+                                {"marked_tile_id", city.tile + 1}})),
+                  "");
+    }
+    int marks = 0;
+    for (const auto& [key, mark] : records(1, "AllianceBattleMark").fields()) {
+        ++marks;
+        EXPECT_TRUE(key.ends_with(".5.1.1")) << key;
+        EXPECT_EQ(mark["province_id"].integer(), city.province);
+        EXPECT_EQ(mark["chunk_id"].integer(), city.chunk);
+        EXPECT_EQ(mark["tile_id"].integer(), city.tile) << "the city's own tile";
+    }
+    EXPECT_EQ(marks, 1);
+    EXPECT_EQ(errorOf(call(sessions[0], "alliance_battle_mark/add_battle_mark",
+                           {{"marked_user_id", 5}, {"marked_empire_id", 2}, {"marked_city_id", 1}})),
+              "battle_mark_error_no_city")
+        << "the player has one empire";
+}
+
 std::string paramName(const testing::TestParamInfo<Act>& info) {
     constexpr const char* kNames[] = {"Attack", "Scout", "Rally", "TroopMissile", "ShieldBreaker", "BattleMark"};
     return kNames[static_cast<int>(info.param.kind)];

@@ -55,6 +55,20 @@ bool validMarch(int provinceId) {
     return true;
 }
 
+namespace {
+
+/// A city under a shield, a new player's or a truce, takes no hostile act: the player is told so before anything
+/// is sent.
+bool refusedUnderTruce(WorldMapTile& target) {
+    WorldController* controller = target.getDataSource();
+    if (!controller || !controller->isCityTile(target.data) || !controller->hasRegularTruce(target.locationId).has)
+        return false;
+    Toasts::pushToast("world_target_under_truce");
+    return true;
+}
+
+} // namespace
+
 void onClickedAttack(WorldMapTile& target) {
     if (!validMarch(target))
         return;
@@ -64,16 +78,13 @@ void onClickedAttack(WorldMapTile& target) {
         FormationScreen::Open(target.data, WorldMapArmyGlobals::type::ENCAMP);
         return;
     }
-    if (WorldController* controller = target.getDataSource();
-        controller && controller->isCityTile(target.data) && controller->hasRegularTruce(target.locationId).has) {
-        Toasts::pushToast("world_target_under_truce");
+    if (refusedUnderTruce(target))
         return;
-    }
     FormationScreen::Open(target.data, WorldMapArmyGlobals::type::ATTACK);
 }
 
 void onClickedWar(WorldMapTile& target) {
-    if (validMarch(target))
+    if (validMarch(target) && !refusedUnderTruce(target))
         RallyStartMarchDelegate::Open(target.getDataSource(), target.data);
 }
 
@@ -122,7 +133,7 @@ void onClickedBattleMark(WorldMapTile& target) {
 }
 
 void onClickedScout(WorldMapTile& target) {
-    if (validMarch(target))
+    if (validMarch(target) && !refusedUnderTruce(target))
         ScoutConfirmPopup::Open(target.data.values());
 }
 

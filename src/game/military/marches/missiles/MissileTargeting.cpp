@@ -3,6 +3,7 @@
 #include "framework/scene/rtt/PrefabRTTScene.h"
 #include "game/app/PlayerContext.h"
 #include "game/city/City.h"
+#include "game/city/buffs/CityBuff.h"
 #include "game/military/marches/Army.h"
 #include "game/military/marches/missiles/Missile.h"
 #include "game/world/WorldMapTile.h"
@@ -37,6 +38,20 @@ bool wonderClosed(const WorldMapTile& tile) {
     if (!Province::getProvinceInfo(provinceId))
         return false;
     return City::GetProvinceBonus("no_wonder") > 0 || City::GetProvinceBonus("truce") > 0;
+}
+
+/// What the kingdom spares from a missile of that kind: it falls on nothing of the player's own; one that strikes or
+/// takes, on no alliance-mate's tile and on no city under a shield. Shield breakers weigh their own tier.
+bool sparedByTheKingdom(const WorldMapTile& tile, std::string_view kind) {
+    const WorldController* source = tile.getDataSource();
+    if (source && source->isOwnedByCurrentPlayer(tile.data))
+        return true;
+    if (kind == Missile::AWARD_ITEM_STR || kind == Missile::CREATURE_ATTACK_STR)
+        return false;
+    if (PlayerContext::hasAlliance() && tile.data.user_id() > 0 &&
+        safenumber(tile.data.field("alliance_id"_k)) == PlayerContext::allianceId())
+        return true;
+    return tile.data.overlay() == kObjectCity && CityBuff::isRegularTruce(tile.data.integer("truce_type"_k));
 }
 
 Ref<scenegraph::PrefabComponent> componentOf(const Ref<PrefabRTTScene>& scene) {
@@ -102,7 +117,7 @@ Missile::TileCheck Missile::isTileValidInMissileArea(const Ref<WorldMapTile>& ti
     const int overlay = tile->data.overlay();
     const bool qualifies = contains(AREA_TILES_TYPE_STR_OVERLAY_MAP(kind), overlay) ||
                            (kind == UNIT_ATTACK_STR && WorldMapTileData::IsResourceTile(tile->data));
-    if (!qualifies)
+    if (!qualifies || sparedByTheKingdom(*tile, kind))
         return {};
     const bool isWonder = overlay == kObjectWonder;
     if (isWonder && wonderClosed(*tile))

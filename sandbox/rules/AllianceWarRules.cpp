@@ -386,7 +386,7 @@ void fight(Call& call, const Value& war) {
         warType == kTypeCity
             ? call.kingdom.player(call.kingdom.record("tile", WorldLayout::tileKey(target))["user_id"].integer())
             : nullptr;
-    const bool spared = defender && hostileActRefused(call, *defender);
+    const bool spared = defender && hostileActRefused(call, *defender, {.act = HostileAct::Rally});
     const Battle battle =
         spared ? Battle{.survivors = total, .loot = Value::map()} : battleOfRally(call, warType, total, target, allies);
     const bool won = battle.outcome == "victory" || battle.outcome == "total_victory";
@@ -679,14 +679,10 @@ Value declareWar(Call& call) {
     const int owner = tile["user_id"].integer();
     const int warType = rallyTypeOn(call, tile);
     if (warType == kTypeCity) {
-        require(owner > 0 && owner != call.player.id(), "marchcontroller_invalid_target");
-        // An alliance rallies on rivals only.
-        const int own = allianceOf(call, call.player.id())["id"].integer();
-        require(own == 0 || allianceOf(call, owner)["id"].integer() != own, "marchcontroller_invalid_target");
-        const Player* defender = call.kingdom.player(owner);
+        // An alliance rallies on rivals only, where the kingdom's policy lets it.
+        const Player* defender = owner > 0 ? call.kingdom.player(owner) : nullptr;
         require(defender != nullptr, "marchcontroller_invalid_target");
-        if (const std::optional<std::string> refused = hostileActRefused(call, *defender))
-            throw Refusal(*refused);
+        requireHostileAct(call, *defender, {.act = HostileAct::Rally});
     }
     const std::optional<double> seconds =
         rallySeconds(call, call.params["rally_time_option"].integer(0), call.params["war_group_type"] == "G");

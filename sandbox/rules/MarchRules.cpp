@@ -284,16 +284,21 @@ int marchesOfType(const Player& player, const std::string& type) {
 
 } // namespace
 
-int heroFor(Call& call) {
-    if (call.params["use_hero"].integer(0) == 0)
-        return 0;
+Value requireFreeHero(Call& call) {
     const int heroId = activeHeroId(call);
     const Value hero = call.player.record("hero", std::to_string(heroId));
     bool marching = false;
     for (const auto& [key, army] : call.player.records("army").fields())
         marching = marching || army["hero_id"].integer() == heroId;
     require(hero.isPresent() && hero["status"].integer() == 0 && !marching, "marchcontroller_hero_unavailable");
-    return heroId;
+    return hero;
+}
+
+int heroFor(Call& call) {
+    if (call.params["use_hero"].integer(0) == 0)
+        return 0;
+    requireFreeHero(call);
+    return activeHeroId(call);
 }
 
 Value halfOfTroops(const Player& player) {

@@ -61,6 +61,8 @@ void giveHeroEnergy(Call& call, int heroId);
 double heroAttackCost(const Call& call, const Value& object);
 /// The player's hero, when the march asks for it (`use_hero`) and it is free: at home, not captured, dead or marching.
 int heroFor(Call& call);
+/// The player's hero, refused unless it is free.
+Value requireFreeHero(Call& call);
 
 /// A rally member's march has reached the rally point: it waits there for the rally, or, with the rally gone or
 /// away, turns home. The alliance war rules keep the rally.

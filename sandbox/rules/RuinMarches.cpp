@@ -4,6 +4,7 @@
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/DueIndex.h"
 #include "sandbox/rules/HeroRules.h"
+#include "sandbox/rules/HostilePolicy.h"
 #include "sandbox/rules/MailRules.h"
 #include "sandbox/rules/MapRules.h"
 #include "sandbox/rules/ProfileStats.h"
@@ -127,10 +128,11 @@ int allianceIdOf(Call& call, int userId) {
     return Alliances::allianceOf(call, userId)["id"].integer();
 }
 
+/// A ruin that another player of the caller's alliance holds: the kingdom's policy spares its army from an attack.
 bool heldByAlly(Call& call, const Value& tile) {
     const int holder = holderOf(tile);
-    const int own = allianceIdOf(call, call.player.id());
-    return holder > 0 && holder != call.player.id() && own != 0 && allianceIdOf(call, holder) == own;
+    const Player* player = holder > 0 && holder != call.player.id() ? call.kingdom.player(holder) : nullptr;
+    return player && hostileActRefused(call, *player, {.act = HostileAct::Attack, .atArmy = true}).has_value();
 }
 
 /// No type of ruin takes a player whose city stands in another province.

@@ -236,16 +236,6 @@ std::string marketInside(const Player& player) {
     return {};
 }
 
-Value heroFree(Call& call) {
-    const int heroId = activeHeroId(call);
-    const Value hero = call.player.record("hero", std::to_string(heroId));
-    bool marching = false;
-    for (const auto& [key, army] : call.player.records("army").fields())
-        marching = marching || army["hero_id"].integer() == heroId;
-    require(hero.isPresent() && hero["status"].integer() == 0 && !marching, "marchcontroller_hero_unavailable");
-    return hero;
-}
-
 /// The hero sets out for the market on the tile. Where the guardian still stands for this player, the hero spends
 /// the energy of one blow on it, or all its energy with `full_energy`, and goes in only if the blows fell it.
 Value goToMarket(Call& call) {
@@ -257,7 +247,7 @@ Value goToMarket(Call& call) {
     const Place place{tile["province_id"].integer(), tile["chunk_id"].integer(), tile["tile_id"].integer()};
     require(origin->province == place.province, "market_not_on_home_province");
     requireMarchSlot(call.player);
-    const Value hero = heroFree(call);
+    const Value hero = requireFreeHero(call);
     const std::string key = marketKeyOf(tile);
     require(marketInside(call.player).empty(), "marchcontroller_invalid_target");
 

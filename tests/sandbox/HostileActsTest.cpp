@@ -79,6 +79,16 @@ protected:
             startBuff(call, "buff_truce", 7 * 86400);
             return Value();
         };
+        // What the kingdom's policy says of an act by the caller on that player, for the acts that the sample
+        // holds no request for: a missile that brings items, an attack on an army in the field.
+        rules.actions["test/policy"] = [](Call& call) {
+            const Player* target = call.kingdom.player(call.integer("target"));
+            if (!target)
+                return Value("no such player");
+            const HostileAim aim{.act = static_cast<HostileAct>(call.integer("act")),
+                                 .atArmy = call.params["at_army"].truthy()};
+            return Value(hostileActRefused(call, *target, aim).value_or(""));
+        };
         rules.actions["test/stock"] = [](Call& call) {
             giveItems(call, "pi_speedup_1m", 100);
             return Value();
@@ -294,6 +304,37 @@ TEST_F(BattleMarkTargetTest, AMarkStandsAtTheMarkedCityAndOneCityHasOneMark) {
                            {{"marked_user_id", 5}, {"marked_empire_id", 2}, {"marked_city_id", 1}})),
               "battle_mark_error_no_city")
         << "the player has one empire";
+}
+
+/// The acts that no sample request sends weigh the same targets: a missile that brings items falls on anyone but its
+/// launcher, and an attack on an army in the field spares only the player's own and its allies, as no shield covers an
+/// army out of its city.
+using HostilePolicyTest = HostileActsTest;
+TEST_F(HostilePolicyTest, AGiftFallsOnAnyoneButTheSenderAndAShieldCoversNoArmyInTheField) {
+    struct Case {
+        HostileAct act;
+        bool atArmy;
+        std::string own;
+        std::string ally;
+    };
+    const Case cases[] = {
+        {HostileAct::Blessing, false, "missile_invalid_target_tile_type", ""},
+        {HostileAct::Attack, true, "marchcontroller_invalid_target", "marchcontroller_invalid_target"},
+        {HostileAct::Scout, true, "marchcontroller_invalid_target", "marchcontroller_invalid_target"},
+    };
+    for (const Case& each : cases) {
+        for (const Target target :
+             {Target::Self, Target::Ally, Target::NewPlayer, Target::Truce, Target::Stranger, Target::Bot}) {
+            SCOPED_TRACE(nameOf(target));
+            const std::string expected =
+                target == Target::Self ? each.own : (target == Target::Ally ? each.ally : std::string());
+            EXPECT_EQ(
+                dataOf(call(sessions[0], "test/policy",
+                            {{"act", static_cast<int>(each.act)}, {"target", idOf(target)}, {"at_army", each.atArmy}}))
+                    .text(),
+                expected);
+        }
+    }
 }
 
 std::string paramName(const testing::TestParamInfo<Act>& info) {

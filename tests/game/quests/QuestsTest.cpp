@@ -1,7 +1,9 @@
 #include "../cityscene/CitySceneFixture.h"
 #include "framework/core/tasks/Task.h"
 #include "framework/data/GameFeatureCohort.h"
+#include "framework/engine/Localizator.h"
 #include "framework/ui/widgets/Toasts.h"
+#include "game/app/Globals.h"
 #include "game/cityscene/CameraUtils.h"
 #include "game/quests/RepeatingSchedule.h"
 #include "game/quests/UlvQuestController.h"
@@ -58,6 +60,13 @@ TEST_F(QuestsTest, StoryListsKeepTheirLimitsAndTheLowestUnclaimedPriorityIsRecom
     client.frames(3);
     ASSERT_TRUE(task->getResult().isList());
     EXPECT_EQ(task->getResult().at(1).at(0)["quest_id"_k].integer(), 1002);
+}
+
+/// The daily quests' list and the toast of a finished one name each quality alike.
+TEST_F(QuestsTest, EveryQualityHasOneNameWhereverItIsShown) {
+    for (std::size_t quality = 0; quality < g_questQualityNames.size(); ++quality)
+        EXPECT_EQ(localize(UlvQuestController::quest_qualities[quality]), localize(g_questQualityNames[quality]))
+            << quality;
 }
 
 TEST_F(QuestsTest, ACompletionToastsOnceAndClaimedQuestsAddTheirPower) {

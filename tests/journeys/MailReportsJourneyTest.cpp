@@ -229,6 +229,8 @@ TEST(MailReportsJourney, AMissileAtAPlayersCityWarnsItsOwnerAndReportsTheStrikeT
     Journey second(first.sandbox);
     ASSERT_TRUE(second.reachGame());
     const std::int64_t target = User::current()->id();
+    // No missile falls on a new player under its shield.
+    setNewPlayerShield(first.sandbox, target, false);
     const std::string launcherName = first.sandbox.savedPlayer(launcher)["records"]["empire"]["1"]["name"].text();
     const std::string targetName = first.sandbox.savedPlayer(target)["records"]["empire"]["1"]["name"].text();
     const std::optional<TileLocation> from = cityOf(first.sandbox, launcher);
@@ -325,6 +327,8 @@ TEST(MailReportsJourney, AMissileWhoseTargetMovedAwayMissesAndBothSidesAreTold) 
     Journey second(first.sandbox);
     ASSERT_TRUE(second.reachGame());
     const std::int64_t target = User::current()->id();
+    // No missile falls on a new player under its shield.
+    setNewPlayerShield(first.sandbox, target, false);
     const std::string launcherName = first.sandbox.savedPlayer(launcher)["records"]["empire"]["1"]["name"].text();
     const std::string targetName = first.sandbox.savedPlayer(target)["records"]["empire"]["1"]["name"].text();
     const std::optional<TileLocation> from = cityOf(first.sandbox, launcher);

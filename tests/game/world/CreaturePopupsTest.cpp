@@ -32,6 +32,10 @@ constexpr int kBoar = 74;
 class CreaturePopups : public TileFixture {
 protected:
     CreaturePopups() {
+        // The popup shows the mesh through the prefab of the same name, here one that holds nothing else.
+        client.writeContent(
+            "art/world/creature_drake.qdpf",
+            R"({"root": {"children": [{"name": "Node 2", "mesh": "creature_drake.qdsm", "scale": [1.6, 1.6, 1.6], "rotation": [20, 30, 0], "position": [0, 6, 0]}]}})");
         defineRow("WorldMapObjects", {{"id", kDrake},
                                       {"uid", "drake"},
                                       {"object_type", kObjectCreature},

@@ -8,16 +8,40 @@
 #include "platform/scenegraph/Animator.h"
 #include "platform/scenegraph/graph/Node.h"
 #include "platform/scenegraph/mesh/AnimatedMeshActor.h"
+#include "support/Records.h"
 
 namespace veldrane {
 namespace {
 
 constexpr int kWolf = 1;
 constexpr int kGolem = 2;
-constexpr int kDrake = 3;
+/// A creature drawn as a skinned mesh, which the sample's creatures are not.
+constexpr int kDrake = 90;
 
 class CreatureTileTest : public TileFixture {
 protected:
+    CreatureTileTest() {
+        defineRow("WorldMapObjects", {{"id", kDrake},
+                                      {"uid", "mesh_drake"},
+                                      {"object_type", WorldMapTileObject::kObjectCreature},
+                                      {"ref_uid", "c_mesh_drake"},
+                                      {"name", "creature_drake_name"},
+                                      {"display_name", "creature_drake_name"}});
+        defineRow("WorldMapCombatObjects", {{"id", 90},
+                                            {"uid", "c_mesh_drake"},
+                                            {"level", 12},
+                                            {"pve_type", 2},
+                                            {"type", "creature_kind_drake"},
+                                            {"max_health", 20000},
+                                            {"anim_format", "3D"},
+                                            {"mesh", "creature_drake.qdsm"},
+                                            {"idle", "creature_drake_idle"},
+                                            {"damage", "creature_drake_damage"},
+                                            {"dead", "creature_drake_dead"},
+                                            {"node_scale", 1.2},
+                                            {"color", "255,235,220"}});
+    }
+
     static Value creature(int object, double health) {
         return {{"overlay", WorldMapTileObject::kObjectCreature},
                 {"object_id", object},

@@ -87,6 +87,7 @@ TEST(PantheonJourney, BlessingsCalledOnAtThePantheonTakeTheirTitheInARaid) {
     const TileLocation secondCity = cityPlace();
     ASSERT_TRUE(openThePantheon(second)) << strings::join(second.screen.documents(), ", ");
     Screen& page = second.screen;
+    EXPECT_EQ(page.text("top_title"), "Pantheon") << "the page's bar names it";
     EXPECT_EQ(page.text("level"), "Level 1");
     EXPECT_EQ(page.text("active_count"), "Blessings called on: 0 / 1");
     EXPECT_EQ(page.text("balance"), "Devotion: 5,000");
@@ -100,6 +101,8 @@ TEST(PantheonJourney, BlessingsCalledOnAtThePantheonTakeTheirTitheInARaid) {
     EXPECT_EQ(page.text("toggle_2/combats"), "When attacking a wonder (locked)");
     EXPECT_EQ(page.text("toggle_2/button"), "Raise the pantheon");
     EXPECT_TRUE(page.hasClass("toggle_2/button", PantheonUtils::kButtonStyleRequirementsUnmet));
+    EXPECT_EQ(page.text("toggle_2/reason"), "The Storm god answers a Pantheon of level 2.") << "a grey button says why";
+    EXPECT_FALSE(page.isVisible("toggle_1/reason"));
     EXPECT_EQ(page.text("toggle_3/cost"), "100 devotion per battle");
     page.tap("toggle_3/button");
     ASSERT_TRUE(second.client.runUntil([] { return called(kHearthGoddess); }, kPatience));

@@ -5,6 +5,8 @@
 #include "framework/engine/Localizator.h"
 #include "framework/ui/widgets/CommonPopups.h"
 #include "game/app/utils/BonusText.h"
+#include "game/buildings/model/Building.h"
+#include "game/buildings/model/BuildingLevel.h"
 #include "game/city/City.h"
 #include "game/city/CityResource.h"
 #include "game/rules/bonuses/NamedBonus.h"
@@ -122,6 +124,18 @@ std::string benefitsOf(const PantheonToggle& toggle) {
     return bonusesText(raised);
 }
 
+/// Why a toggle that the city's bonuses leave at level 0 cannot be called on: the building level that first raises it.
+std::string reasonOf(const PantheonToggle& toggle) {
+    const std::string name = localize(toggle.name());
+    const BuildingLevel raising = Building::GetLowestBuildingReqForBonus(toggle.level_bonus_uid());
+    if (!raising)
+        return localize("pantheon_requirement_none", {{"name", name}});
+    return localize("pantheon_requirement_level",
+                    {{"name", name},
+                     {"building", Building::GetLocalizedName(raising.uid()).value_or(raising.uid())},
+                     {"level", raising.level()}});
+}
+
 } // namespace
 
 std::string_view PantheonPage::RowState(const PantheonToggle& toggle) {
@@ -142,6 +156,7 @@ std::string_view PantheonPage::RowState(const PantheonToggle& toggle) {
 }
 
 void PantheonPage::onLoad() {
+    publish("getTopTitle", [] { return localize("building_u_pantheon_display_name"); });
     const int builtLevel = param("level"_k).integer();
     setLocalizedText("level", builtLevel > 0 ? "building_level" : "building_not_built", {{"level", builtLevel}});
     listenTo<CityPantheonToggle>([this] { refresh(); });
@@ -163,8 +178,8 @@ void PantheonPage::list() {
             const Subtree row =
                 append("toggle_list",
                        markup("<div class='pantheon_row' id='{}'><div id='name' class='title'/><div id='combats' "
-                              "class='muted'/><div id='benefits'/><div id='cost' class='muted'/><div id='button' "
-                              "class='button'/></div>",
+                              "class='muted'/><div id='benefits'/><div id='cost' class='muted'/><div id='reason' "
+                              "class='muted hide'/><div id='button' class='button'/></div>",
                               idOf(*toggle)));
             row.onClick("button", [this, toggle] { press(*toggle); });
         }
@@ -197,6 +212,10 @@ void PantheonPage::refreshRow(const PantheonToggle& toggle) {
     row.setText("benefits", benefitsOf(toggle));
     row.setText("cost", costOf(toggle));
     const std::string_view state = RowState(toggle);
+    const bool unmet = state == PantheonUtils::kRowStateRequirementsUnmet;
+    row.setVisible("reason", unmet);
+    if (unmet)
+        row.setText("reason", reasonOf(toggle));
     for (const Look& each : kLooks)
         row.setClass("button", each.style, false);
     const auto look = std::ranges::find(kLooks, state, &Look::state);

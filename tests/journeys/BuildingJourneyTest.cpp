@@ -1,3 +1,4 @@
+#include "base/Numbers.h"
 #include "base/Strings.h"
 #include "framework/core/format/NumberFormatter.h"
 #include "framework/data/GameFeatureProvince.h"
@@ -38,12 +39,14 @@
 #include "platform/app/ServerTime.h"
 #include "platform/gfx/Alert.h"
 #include "platform/gfx/TextureCache.h"
+#include "platform/gfx/Window.h"
 #include "platform/rml/Document.h"
 #include "platform/rml/Element.h"
 #include "platform/scenegraph/graph/CompositeSprite.h"
 #include "support/CityTaps.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
+#include "support/Pixels.h"
 #include "support/WorldTaps.h"
 
 #include <gtest/gtest.h>
@@ -517,6 +520,23 @@ TEST(BuildingJourney, TheRockfallShowsItsClearingCalloutOnlyWhileTheCityHasWhatC
     CityScene::GetInstance()->warpCameraToSlot(kRocks);
     client.frames(3);
     screen.shoot("rockfall_clear_callout");
+    // The callout stands on the rocks, and not on the plot behind them, whose building it would seem to belong to.
+    {
+        constexpr int kPlotBehind = 12;
+        constexpr gfx::Rgba kDisc(0xf5, 0xcf, 0x6b);
+        const gfx::Image shot = gfx::Window::GetInstance().capture(1);
+        const auto discPixelsAround = [&](int slot) {
+            const Ref<CityScene> city = CityScene::GetInstance();
+            const PointF centre = city->getCamera()->worldToWindow(city->getRenderSlotById(slot)->getPosition());
+            int count = 0;
+            for (int y = toInt(centre.y) - 6; y <= toInt(centre.y) + 6; ++y)
+                for (int x = toInt(centre.x) - 6; x <= toInt(centre.x) + 6; ++x)
+                    count +=
+                        x >= 0 && y >= 0 && x < shot.width() && y < shot.height() && gfx::isNear(shot.at(x, y), kDisc);
+            return count;
+        };
+        EXPECT_EQ(discPixelsAround(kPlotBehind), 0) << "the clear callout lies over the plot behind the rocks";
+    }
 
     // Without the wood that clearing costs, the callout goes again.
     journey.sandbox.setRecords(user, {{"CityResource", {{"1.2", {{"amount", 0}}}}}});

@@ -41,6 +41,7 @@
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/app/ZRTimer.h"
 
+#include <algorithm>
 #include <set>
 
 namespace veldrane::AppStartupManager {
@@ -49,7 +50,10 @@ namespace {
 using LoadingBarManager::NextPhase;
 namespace phase = LoadingBarManager::phase;
 
+/// A refused fetch of the records that the game runs without is asked again after this long, each further refusal in
+/// a row waiting twice as long, up to the longest wait.
 constexpr double kDelayedSyncRetry = 10;
+constexpr double kDelayedSyncLongest = 300;
 
 struct Progress final : Singleton<Progress> {
     Value loginResponse;
@@ -97,10 +101,10 @@ void fetch(SyncMode mode, std::function<void()> onApplied, NetErrorCallback onEr
                                           std::move(onError));
 }
 
-void fetchDelayedRecords() {
-    fetch(SyncMode::SyncDelayed, {}, [](const NetError&) {
+void fetchDelayedRecords(double wait = kDelayedSyncRetry) {
+    fetch(SyncMode::SyncDelayed, {}, [wait](const NetError&) {
         if (NetSession::IsLoggedIn())
-            make<ZRTimer>(kDelayedSyncRetry, fetchDelayedRecords);
+            make<ZRTimer>(wait, [wait] { fetchDelayedRecords(std::min(wait * 2, kDelayedSyncLongest)); });
     });
 }
 

@@ -64,6 +64,33 @@ TEST_F(GameStart, ACityWithoutAnEmpireStartsAndSaysSo) {
     ASSERT_TRUE(client.advanceUntil(AppStartupManager::getGameFullyStarted, 60));
 }
 
+TEST_F(GameStart, ARefusedFetchOfTheLaterRecordsIsAskedLessAndLessOften) {
+    // The records that the game runs without come after the start; a server that refuses them is asked again after
+    // 10 seconds, then 20, 40, 80, 160 and at most every 300.
+    int refused = 0;
+    client.server().on("sync/get", [&](ScriptedRequest& request) {
+        const Value classes = request.json("classes");
+        bool delayed = false;
+        for (const Value& key : classes.items())
+            delayed = delayed || key == "AllianceResearch";
+        if (delayed) {
+            ++refused;
+            request.fail("error_request_failed");
+        } else {
+            request.answer({}, {{"user", {{"1", {{"favor", 5}}}}}, {"city", {{"1", {{"name", "Ost"}}}}}});
+        }
+    });
+    client.allowLog("error_request_failed");
+    client.allowLog("The server sent no empire record");
+    start();
+    ASSERT_TRUE(client.advanceUntil(AppStartupManager::getGameFullyStarted, 60));
+    ASSERT_TRUE(client.advanceUntil([&] { return refused == 1; }, 60));
+    client.advance(609);
+    EXPECT_EQ(refused, 6);
+    client.advance(300);
+    EXPECT_EQ(refused, 7);
+}
+
 /// The code shows once, after the text.
 TEST_F(GameStart, AFailedLoginShowsItsTextWithItsCodeOnce) {
     struct Case {

@@ -13,6 +13,7 @@
 #include <openssl/hmac.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +34,12 @@ constexpr int kMaxMessageLength = 500;
 /// A sender may send this many messages at once; the allowance comes back over as many seconds.
 constexpr int kMessageBurst = 5;
 constexpr int kMessageBurstSeconds = 5;
+/// The same for presence, enough for a client to come online and enter each of its rooms at once.
+constexpr int kPresenceBurst = 10;
+constexpr int kPresenceBurstSeconds = 10;
+/// How long the sandbox waits for the chat server to apply the rooms it was handed; past that, the chat server's own
+/// reading of the rooms file applies them a moment later.
+constexpr int kApplyPatienceMilliseconds = 2'000;
 
 void check(const platform::FileResult& result) {
     if (!result)
@@ -177,6 +184,38 @@ void ChatServer::_writeRooms() {
     if (std::rename((path + ".new").c_str(), path.c_str()) != 0)
         throw std::runtime_error("The chat rooms cannot be written");
     _written = text;
+    _apply();
+}
+
+void ChatServer::_apply() {
+    if (_processId <= 0)
+        return;
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0)
+        return;
+    const timeval patience{.tv_sec = kApplyPatienceMilliseconds / 1000,
+                           .tv_usec = kApplyPatienceMilliseconds % 1000 * 1000};
+    setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+    sockaddr_in address{.sin_family = AF_INET,
+                        .sin_port = htons(static_cast<std::uint16_t>(_webSocketPort)),
+                        .sin_addr = {htonl(INADDR_LOOPBACK)},
+                        .sin_zero = {}};
+    const std::string request =
+        fmt::format("POST /sandbox_rooms/apply HTTP/1.1\r\nHost: {}\r\nAuthorization: Bearer {}\r\n"
+                    "Content-Length: 0\r\nConnection: close\r\n\r\n",
+                    _roomDomain, _secret);
+    std::string answer;
+    if (connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        send(socket, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+        char bytes[256];
+        for (ssize_t got; answer.find("\r\n") == std::string::npos && (got = recv(socket, bytes, sizeof bytes, 0)) > 0;)
+            answer.append(bytes, static_cast<std::size_t>(got));
+    }
+    close(socket);
+    if (!answer.starts_with("HTTP/1.1 204"))
+        log::warning("The chat server did not apply the rooms at once: %s",
+                     answer.empty() ? std::string("no answer") : answer.substr(0, answer.find('\r')));
 }
 
 void ChatServer::_writeConfiguration() {
@@ -206,9 +245,14 @@ storage = "internal"
 authentication = "sandbox"
 sandbox_chat_secret_file = {secret}
 modules_enabled = {{ "roster", "saslauth", "disco", "ping", "blocklist", "websocket", "presence", "message",
-                    "iq" }}
+                    "iq", "sandbox_pace" }}
 modules_disabled = {{ "s2s", "tls", "posix" }}
 statistics = nil
+sandbox_chat_max_length = {maxLength}
+sandbox_chat_burst = {burst}
+sandbox_chat_burst_seconds = {burstSeconds}
+sandbox_chat_presence_burst = {presenceBurst}
+sandbox_chat_presence_burst_seconds = {presenceBurstSeconds}
 
 VirtualHost {domain}
 
@@ -226,9 +270,6 @@ Component {rooms} "muc"
     muc_room_default_history_length = {history}
     muc_room_locking = false
     enforce_registered_nickname = true
-    sandbox_chat_max_length = {maxLength}
-    sandbox_chat_burst = {burst}
-    sandbox_chat_burst_seconds = {burstSeconds}
 )lua",
         fmt::arg("pidfile", lua(_folder + "/prosody.pid")), fmt::arg("data", lua(_folder + "/data")),
         fmt::arg("modules", lua(_modulesFolder)), fmt::arg("log", lua(_folder + "/prosody.log")),
@@ -236,7 +277,8 @@ Component {rooms} "muc"
         fmt::arg("secret", lua(_folder + "/secret")), fmt::arg("domain", lua(_domain)),
         fmt::arg("rooms", lua(_roomDomain)), fmt::arg("roomsFile", lua(_folder + "/rooms.json")),
         fmt::arg("history", kHistoryLength), fmt::arg("maxLength", kMaxMessageLength), fmt::arg("burst", kMessageBurst),
-        fmt::arg("burstSeconds", kMessageBurstSeconds));
+        fmt::arg("burstSeconds", kMessageBurstSeconds), fmt::arg("presenceBurst", kPresenceBurst),
+        fmt::arg("presenceBurstSeconds", kPresenceBurstSeconds));
     check(platform::files::write(_folder + "/prosody.cfg.lua", configuration, platform::FileAccess::OwnerOnly));
 }
 

@@ -33,9 +33,10 @@ public:
     /// A room's address from its name ("province.3", "alliance.12").
     std::string roomJid(const std::string& name) const;
 
-    /// Makes the rooms as given, by address: `{"name": ..., "affiliations": {jid: "owner" | "admin" | "member"},
-    /// "nicks": {jid: nick}}`, and takes from each room whoever is not named. A member's nick is kept for them: no one
-    /// else enters under it, and they enter under no other. Writes nothing when nothing changed.
+    /// Makes the rooms as given, by address, and returns once the chat server has applied them: `{"name": ...,
+    /// "affiliations": {jid: "owner" | "admin" | "member"}, "nicks": {jid: nick}}`, and takes from each room whoever is
+    /// not named. A member's nick is kept for them: no one else enters under it, and they enter under no other. Writes
+    /// nothing when nothing changed.
     void setRooms(const Value& rooms);
     const Value& rooms() const { return _rooms; }
     /// What the chat server stamps on each message of an account, by address: a record of the game server's, which
@@ -54,6 +55,8 @@ public:
 private:
     void _writeConfiguration();
     void _writeRooms();
+    /// Has the chat server apply the rooms file now, and waits until it has.
+    void _apply();
     void _waitUntilReady();
     void _stop(int signal);
     std::string _account(int userId, bool isBot) const;

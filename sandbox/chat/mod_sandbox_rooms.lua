@@ -1,22 +1,17 @@
 -- Keeps the rooms as the game server says: which exist, who may enter each, with what affiliation and under which
--- nickname. It reads the file that the game server writes, each half second and before anyone enters a room, and
--- nothing said over XMPP changes who belongs to a room or how it is set up. It also stamps every room message with
--- the real address of its sender, in place of anything the sender wrote there, holds each sender to the game's length
--- and pace, and says in the rooms what the game's bots and the game itself say.
+-- nickname. It reads the file that the game server writes, each half second, before anyone enters a room and whenever
+-- the game server asks, and nothing said over XMPP changes who belongs to a room or how it is set up. It also stamps
+-- every room message with the real address of its sender, in place of anything the sender wrote there, and says in the
+-- rooms what the game's bots and the game itself say.
 local json = require "util.json";
 local st = require "util.stanza";
 local id = require "util.id";
 local jid_bare = require "util.jid".bare;
-local new_throttle = require "util.throttle".create;
+local hashes = require "util.hashes";
 
 local mod_muc = module:depends("muc");
 
 local rooms_file = module:get_option_string("sandbox_rooms_file");
--- What the game's own input lets a player write, in characters.
-local max_length = module:get_option_number("sandbox_chat_max_length", 500);
--- How many messages a sender may send at once, and in how many seconds that allowance comes back.
-local burst = module:get_option_number("sandbox_chat_burst", 5);
-local burst_seconds = module:get_option_number("sandbox_chat_burst_seconds", 5);
 local sender_ns = "urn:veldrane:chat:sender";
 -- The game's own conditions on a refused message, beside the standard one.
 local policy_ns = "urn:veldrane:chat:policy";
@@ -29,7 +24,13 @@ local last_said = (said_store:get("said") or {}).seq or 0;
 local senders = {};
 -- Only this module, applying the game server's rooms, changes an affiliation.
 local applying = false;
-local throttles = {};
+-- The game server proves that it is the one asking by the secret that it shares with the chat server.
+local secret;
+do
+	local file = assert(io.open(module:get_option_string("sandbox_chat_secret_file"), "rb"), "The chat secret cannot be read");
+	secret = file:read("a");
+	file:close();
+end
 
 local function stamp(stanza, jid)
 	stanza:maptags(function(tag)
@@ -48,31 +49,11 @@ local function refuse(event, error_type, condition, policy, text)
 	return true;
 end
 
-local function characters(text)
-	return utf8.len(text) or #text;
-end
-
 -- After the role check, which lets only those in the room speak, and before the subject's own handler and the stamp.
+-- The pace and length of what is said are kept for every stanza an account sends, before it reaches the room.
 module:hook("muc-occupant-groupchat", function(event)
-	local stanza = event.stanza;
-	if stanza:get_child("subject") then
+	if event.stanza:get_child("subject") then
 		return refuse(event, "auth", "forbidden", nil, "The game sets the welcome message");
-	end
-	local body = stanza:get_child_text("body");
-	if not body then
-		return;
-	end
-	if characters(body) > max_length then
-		return refuse(event, "modify", "not-acceptable", "too-long", "The message is too long");
-	end
-	local sender = jid_bare(event.from);
-	local throttle = throttles[sender];
-	if not throttle then
-		throttle = new_throttle(burst, burst_seconds);
-		throttles[sender] = throttle;
-	end
-	if not throttle:poll(1) then
-		return refuse(event, "wait", "policy-violation", "too-fast", "Messages are being sent too fast");
 	end
 end, 30);
 
@@ -198,3 +179,19 @@ module:hook("presence/full", function(event)
 end, 100);
 
 module:add_timer(0, check);
+
+-- The game server asks for its rooms to be read at once, as when a member leaves an alliance: the answer comes once
+-- they are applied, so that the member has lost the room and its archive by the time the game server goes on.
+module:depends("http");
+module:provides("http", {
+	route = {
+		["POST /apply"] = function(event)
+			local given = (event.request.headers.authorization or ""):match("^Bearer (%x+)$");
+			if not given or not hashes.equals(given, secret) then
+				return 403;
+			end
+			check();
+			return 204;
+		end;
+	};
+});

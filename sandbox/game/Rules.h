@@ -88,6 +88,9 @@ struct Rules {
     /// Finish the kingdom's own work that is due (such as marches that arrive, whoever's they are), once a tick in a
     /// transaction of its own, so that no player's call carries it.
     std::vector<std::function<void(Kingdom&, ContentServer&, const Rules&, double now)>> onKingdomTick;
+    /// Run as a player leaves an alliance (or is sent out of it), within the same transaction, once the membership is
+    /// gone: what the alliance shared outside the kingdom, such as its chat room, is taken from them at once.
+    std::vector<Step> onLeaveAlliance;
     /// Add fields to the login answer.
     std::vector<std::function<void(Call&, Value& answer)>> onLogin;
 

@@ -373,6 +373,9 @@ void depart(Call& call, Value alliance, std::string_view event, const std::strin
         topicOf(alliance["id"]), "EVENT_ALLIANCE_MEMBER_UPDATE",
         {{"event", event}, {"member_id", call.player.id()}, {"member_name", nameOf(call, call.player.id())}});
     call.player.pushEvent(pushed, {{"alliance_id", alliance["id"]}});
+    if (call.rules)
+        for (const Rules::Step& step : call.rules->onLeaveAlliance)
+            step(call);
 }
 
 Value leaveAlliance(Call& call) {

@@ -360,6 +360,9 @@ void addChatRules(Rules& rules, ChatServer& chat) {
         openAllianceChats(call);
         call.kingdom.watch(call.player.id(), "kingdom", true);
     });
+    // One who leaves an alliance loses its room, and the room's archive, before the call that took them out is
+    // answered.
+    rules.onLeaveAlliance.push_back([&chat](Call& call) { updateRooms(chat, call.kingdom, call.content); });
     rules.onKingdomTick.push_back(
         [&chat, due = 0.0](Kingdom& kingdom, ContentServer& content, const Rules&, double now) mutable {
             if (now < due)

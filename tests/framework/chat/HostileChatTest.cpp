@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace veldrane::chat {
 namespace {
@@ -224,6 +225,59 @@ TEST_F(HostileChatTest, APlayerWhoSendsTooFastIsToldSoAndTheRestAreNotDelivered)
     const ChatMessage* last = room->message(sent.back());
     EXPECT_TRUE(last->failed);
     EXPECT_EQ(last->error, "too-fast");
+}
+
+/// The pace holds for every kind of stanza that one member can make reach the others, not only for lines with a body.
+TEST_F(HostileChatTest, EveryKindOfStanzaThatReachesOthersKeepsThePace) {
+    const SharedRoom shared = findSharedRoom(sandbox, client);
+    ASSERT_GE(shared.members.size(), 2u);
+    Account game = connect(sandbox, shared.members[0]);
+    const std::string gameNick = nickOf(sandbox, shared.jid, shared.members[0], "Game");
+    const Ref<ChatRoom> room = enter(game, shared, gameNick);
+    ASSERT_TRUE(room->isJoined());
+    constexpr int kCount = 300;
+    // Presence goes last: once its pace is spent, the next client could not even enter the room.
+    for (const char* kind : {"bare", "correction", "private", "query", "presence"}) {
+        SCOPED_TRACE(kind);
+        const auto foreign =
+            hostile(shared, shared.members[1], "Hostile", {"burst", kind, std::to_string(kCount), gameNick});
+        ASSERT_TRUE(finished(*foreign)) << foreign->output();
+        const std::string output = foreign->output();
+        const std::size_t at = output.find(std::string(kind) + " delivered ");
+        ASSERT_NE(at, std::string::npos) << output;
+        int delivered = 0, refused = 0;
+        ASSERT_EQ(
+            std::sscanf(output.c_str() + at + std::strlen(kind), " delivered %d refused %d", &delivered, &refused), 2)
+            << output;
+        EXPECT_LE(delivered, 12) << output;
+        EXPECT_GE(refused, kCount - 12) << output;
+    }
+}
+
+/// A member taken out of a room loses its archive as the game server says so, not a moment later.
+TEST_F(HostileChatTest, AMemberTakenOutOfARoomCannotReadItsArchiveOnceTheGameServerHasSaidSo) {
+    TemporaryDirectory state;
+    sandbox::ChatServer server(state.path(), platform::findInstallDirectory() + "/sandbox/chat", 0, 0);
+    const std::string roomJid = server.roomJid("alliance.901");
+    const auto roomsOf = [&](const std::vector<int>& members) {
+        Value affiliations = Value::map();
+        for (const int id : members)
+            affiliations.set(server.jidOf(id, false), "member");
+        return Value{{roomJid, {{"name", "Owls"}, {"affiliations", affiliations}}}};
+    };
+    server.setRooms(roomsOf({1, 2}));
+    server.say(roomJid, server.jidOf(1, false), "One", "before the leaving");
+    const std::string trigger = folder.path() + "/left";
+    const ForeignClient foreign("hostile_chat_client.py",
+                                {server.jidOf(2, false), server.credentialOf(2, false),
+                                 std::to_string(server.streamPort()), roomJid, "Two", "archive", trigger},
+                                folder.path() + "/archive.out");
+    ASSERT_TRUE(client.runUntil([&] { return foreign.has("joined"); }, 240)) << foreign.output();
+
+    server.setRooms(roomsOf({1}));
+    ASSERT_TRUE(platform::files::write(trigger, "left"));
+    ASSERT_TRUE(client.runUntil([&] { return foreign.has("finished"); }, 60)) << foreign.output();
+    EXPECT_THAT(foreign.output(), HasSubstr("archive refused"));
 }
 
 } // namespace

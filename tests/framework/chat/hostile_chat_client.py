@@ -8,14 +8,25 @@ It joins ROOM as NICK (a refused join prints "refused join CONDITION" and ends),
                          for good and destroys it, printing "done ACT" or "refused ACT CONDITION" for each
   say LENGTH...          says a line of each LENGTH in characters, printing "said LENGTH" or "refused LENGTH CONDITION"
   flood COUNT            says COUNT lines at once and prints "delivered N refused M POLICY..."
+  burst KIND COUNT [NICK] sends COUNT stanzas of a kind at once and prints "KIND delivered N refused M":
+                         bare (a line with no body), correction (a line that corrects the last), private (a line to
+                         NICK in the room), presence (a new status in the room), query (a ping to NICK in the room);
+                         a stanza counts as refused when the chat's pace refuses it within a few seconds, else as
+                         delivered
+  archive FILE           once FILE exists, asks for the room's archive and prints "archive read N" or
+                         "archive refused CONDITION"
 and then prints "finished" and stays until it is ended.
 """
 import asyncio
 import sys
 import xml.etree.ElementTree as ET
 
+import os
+
 import slixmpp
-from slixmpp.exceptions import IqError
+from slixmpp.exceptions import IqError, IqTimeout
+from slixmpp.xmlstream.handler import Callback
+from slixmpp.xmlstream.matcher import StanzaPath
 
 jid, credential, port, room, nick, act = sys.argv[1:7]
 arguments = sys.argv[7:]
@@ -44,6 +55,15 @@ class Hostile(slixmpp.ClientXMPP):
         self.add_event_handler("groupchat_message", self.heard)
         self.add_event_handler("message_error", self.failed)
         self.waiting = {}
+        # Every message and presence that arrives, by id, for the bursts that count what came back.
+        self.register_handler(Callback("any message", StanzaPath("message"), self.arrived))
+        self.register_handler(Callback("any presence", StanzaPath("presence"), self.arrived))
+        self.answers = {}
+
+    def arrived(self, stanza):
+        waiting = self.answers.pop(stanza["id"], None)
+        if waiting and not waiting.done():
+            waiting.set_result("refused " + condition_of(stanza) if stanza["type"] == "error" else "said")
 
     def heard(self, message):
         waiting = self.waiting.pop(message["id"], None)
@@ -118,6 +138,10 @@ class Hostile(slixmpp.ClientXMPP):
                 print(length, outcome, flush=True)
         elif act == "flood":
             await self.flood(int(arguments[0]))
+        elif act == "burst":
+            await self.burst(arguments[0], int(arguments[1]), arguments[2] if len(arguments) > 2 else "")
+        elif act == "archive":
+            await self.archive(arguments[0])
         print("finished", flush=True)
 
     async def admin(self, outsider, member):
@@ -156,6 +180,64 @@ class Hostile(slixmpp.ClientXMPP):
         refused = [result for result in results if result.startswith("refused")]
         policies = sorted(set(result.split()[-1] for result in refused))
         print("delivered", results.count("said"), "refused", len(refused), *policies, flush=True)
+
+    def stanza_of(self, kind, number, other):
+        if kind == "bare":
+            message = self.make_message(mto=room, mtype="groupchat")
+            message.append(ET.fromstring("<active xmlns='http://jabber.org/protocol/chatstates'/>"))
+            return message
+        if kind == "correction":
+            message = self.make_message(mto=room, mbody="corrected %d" % number, mtype="groupchat")
+            message.append(ET.fromstring("<replace xmlns='urn:xmpp:message-correct:0' id='first'/>"))
+            return message
+        if kind == "private":
+            return self.make_message(mto=room + "/" + other, mbody="whisper %d" % number, mtype="chat")
+        if kind == "presence":
+            presence = self.make_presence(pto=room + "/" + nick, pstatus="status %d" % number)
+            return presence
+        if kind == "query":
+            iq = self.make_iq_get(ito=room + "/" + other)
+            iq.append(ET.fromstring("<ping xmlns='urn:xmpp:ping'/>"))
+            return iq
+        raise ValueError(kind)
+
+    async def burst(self, kind, count, other):
+        outcomes = []
+        for number in range(count):
+            stanza = self.stanza_of(kind, number, other)
+            stanza["id"] = "%s-%d" % (kind, number)
+            outcome = asyncio.get_event_loop().create_future()
+            outcomes.append(outcome)
+            if kind == "query":
+                async def asked(iq=stanza, outcome=outcome):
+                    try:
+                        await iq.send(timeout=5)
+                        outcome.set_result("said")
+                    except IqError as error:
+                        outcome.set_result("refused " + condition_of(error.iq))
+                    except IqTimeout:
+                        outcome.set_result("lost")
+                asyncio.ensure_future(asked())
+                continue
+            self.answers[stanza["id"]] = outcome
+            stanza.send()
+        done, _ = await asyncio.wait(outcomes, timeout=5)
+        results = [outcome.result() for outcome in done]
+        refused = [result for result in results if result.endswith("too-fast")]
+        print(kind, "delivered", count - len(refused), "refused", len(refused), flush=True)
+
+    async def archive(self, trigger):
+        while not os.path.exists(trigger):
+            await asyncio.sleep(0.02)
+        iq = self.make_iq_set(ito=room)
+        iq.append(ET.fromstring("<query xmlns='urn:xmpp:mam:2'/>"))
+        try:
+            await iq.send(timeout=10)
+            print("archive read", flush=True)
+        except IqError as error:
+            print("archive refused", condition_of(error.iq), flush=True)
+        except IqTimeout:
+            print("archive lost", flush=True)
 
     def finish(self, why):
         print(why, flush=True)

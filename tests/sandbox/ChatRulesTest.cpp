@@ -1,0 +1,70 @@
+#include "platform/app/Process.h"
+#include "sandbox/chat/ChatServer.h"
+#include "sandbox/game/GameServer.h"
+#include "sandbox/rules/AllRules.h"
+#include "support/TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+
+namespace veldrane::sandbox {
+namespace {
+
+/// Two players of the sample kingdom, without bots, with the chat server beside the game server.
+class ChatRulesTest : public testing::Test {
+protected:
+    ChatRulesTest() {
+        rules = allRules();
+        addChatRules(rules, chat);
+        server.emplace(state.path(), content, rules, "wss://127.0.0.1/realtime");
+        server->useClock([this] { return clock; });
+        server->controlKingdom({.seed = 1, .botCount = 0, .paused = true});
+        for (const char* name : {"one", "two", "three"})
+            sessions[name] = server->startSession(name)["session"]["key"].text();
+    }
+
+    std::string errorOf(const std::string& who, const std::string& action, Value params = Value::map()) {
+        params.set("_session", sessions[who]);
+        return server->call(action, params).at(0)["content"]["error"].text();
+    }
+
+    /// Who the chat server lets into the room of the alliance that the test founds, by chat address.
+    Value allianceRoom() {
+        for (const auto& [jid, room] : chat.rooms().fields())
+            if (std::string_view(jid).starts_with("alliance") && room["name"_k] == "Night Owls")
+                return room["affiliations"_k];
+        return Value::map();
+    }
+
+    TemporaryDirectory state;
+    ContentServer content{platform::findInstallDirectory() + "/content/game"};
+    ChatServer chat{state.path(), platform::findInstallDirectory() + "/sandbox/chat", 0, 0};
+    Rules rules;
+    std::optional<GameServer> server;
+    std::map<std::string, std::string> sessions;
+    double clock = 1'800'000'000;
+};
+
+/// Whoever leaves an alliance, or is sent out of it, is out of its room by the time the call is answered, with no
+/// tick of the kingdom between.
+TEST_F(ChatRulesTest, OneWhoLeavesAnAllianceIsOutOfItsRoomAsTheCallIsAnswered) {
+    ASSERT_EQ(errorOf("one", "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "OWL"}}), "");
+    ASSERT_EQ(errorOf("two", "alliance/join_or_apply_alliance_by_tag", {{"tag", "OWL"}}), "");
+    ASSERT_EQ(errorOf("three", "alliance/join_or_apply_alliance_by_tag", {{"tag", "OWL"}}), "");
+    ASSERT_EQ(errorOf("one", "chat/get_user_info"), "");
+    const std::string two = chat.jidOf(2, false);
+    const std::string three = chat.jidOf(3, false);
+    ASSERT_TRUE(allianceRoom()[two].isPresent());
+    ASSERT_TRUE(allianceRoom()[three].isPresent());
+
+    ASSERT_EQ(errorOf("two", "alliance/leave_alliance"), "");
+    EXPECT_FALSE(allianceRoom()[two].isPresent());
+    ASSERT_EQ(errorOf("one", "alliance/kick_member", {{"member_id", 3}}), "");
+    EXPECT_FALSE(allianceRoom()[three].isPresent());
+    EXPECT_TRUE(allianceRoom()[chat.jidOf(1, false)].isPresent());
+}
+
+} // namespace
+} // namespace veldrane::sandbox

@@ -45,6 +45,9 @@ Site::MessageHandler MetricsService::openSocket() {
         const Value frame = json::decode(text).value_or(Value());
         if (frame["action"] == "hello")
             role = _greet(peer, frame);
+        // A socket that says who it is may stay; any other is closed.
+        if (!role.empty() && !peer->admit())
+            role.clear();
         if (role.empty())
             peer->close();
         else if (frame["action"] == "publish")

@@ -180,6 +180,8 @@ Site::MessageHandler GameServer::openSocket() {
         const std::optional<int> userId = _findBySession(hello["content"]["session"]);
         if (!userId)
             return Session::TurnAway(*peer);
+        if (!peer->admit())
+            return;
         Session& session = _sessions.at(*userId);
         session.acknowledge(hello["content"]["ack"].integer64());
         session.connect(peer);

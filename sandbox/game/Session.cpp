@@ -18,6 +18,9 @@ void Session::acknowledge(std::int64_t seq) {
 }
 
 void Session::connect(const std::shared_ptr<Peer>& peer) {
+    // A session listens on one socket: the one it had before is let go.
+    if (const auto before = _peer.lock(); before && before != peer)
+        before->close();
     _peer = peer;
     _pushedSeq = 0;
     push();
@@ -45,6 +48,7 @@ void Session::end() {
 
 void Session::TurnAway(Peer& peer) {
     peer.send(R"([{"type": "error", "content": {"error": "Unknown session", "reason": "session"}}])");
+    peer.close();
 }
 
 } // namespace veldrane::sandbox

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <deque>
+#include <functional>
 #include <list>
 #include <map>
 
@@ -45,13 +46,20 @@ constexpr std::chrono::milliseconds kTickInterval{200};
 // minutes), so that the pool never sends on a connection that closes under it.
 constexpr std::chrono::seconds kIdleTime{125};
 
-/// Connections that one peer address may hold at once; any more are closed as they come.
+/// Connections that one peer address may hold at once. Every client of this machine comes from the same address, so a
+/// newcomer beyond that makes room by closing the one of that address's connections that has waited longest for its
+/// peer, unless all of them are admitted WebSockets; only then is it closed as it comes.
 constexpr int kMostPerPeer = 512;
+/// Of those, how many may be admitted WebSockets: the rest stay for calls.
+constexpr int kMostAdmittedPerPeer = 448;
+/// An admitted WebSocket whose peer answers nothing, not even the ping sent half-way, for this long is closed.
+constexpr std::chrono::seconds kSocketIdleTime{60};
 /// Descriptors kept free of connections, for the database, the logs and the chat server's pipes.
 constexpr int kReservedDescriptors = 64;
 /// How long the accept loop waits after a failure, at first and at the most.
 constexpr std::chrono::milliseconds kFirstPause{20};
 constexpr std::chrono::milliseconds kLongestPause{1000};
+/// How often the closing of connections for others is reported, at the most.
 constexpr std::chrono::seconds kTurnedAwayReport{10};
 /// What one read takes in at most while it waits for a request to begin.
 constexpr std::size_t kReadAhead = 4096;
@@ -121,41 +129,83 @@ private:
     std::weak_ptr<tcp::socket> _socket;
 };
 
+/// What the loop keeps of each connection that it serves, for choosing which one gives way to a newcomer.
+struct Connection {
+    std::weak_ptr<tcp::socket> socket;
+    asio::ip::address peer;
+    /// A WebSocket whose hello the site took.
+    bool admitted = false;
+    /// Closed to make room; it no longer counts.
+    bool evicted = false;
+    /// When its peer last sent or took in something, or when it was accepted.
+    std::chrono::steady_clock::time_point heard = std::chrono::steady_clock::now();
+};
+
 class SocketPeer final : public Peer, public std::enable_shared_from_this<SocketPeer> {
 public:
-    SocketPeer(std::shared_ptr<tcp::socket> socket, TlsStream stream)
-        : _socket(std::move(socket)), _stream(std::move(stream)) {}
+    SocketPeer(std::shared_ptr<tcp::socket> socket, TlsStream stream, Connection& connection,
+               std::function<bool()> admitting)
+        : _socket(std::move(socket)), _stream(std::move(stream)), _connection(connection),
+          _admitting(std::move(admitting)) {}
 
-    awaitable<void> run(Request upgrade, Site::MessageHandler handler, std::chrono::steady_clock::duration patience) {
+    awaitable<void> run(Request upgrade, Site::MessageHandler handler, std::chrono::steady_clock::duration patience,
+                        Deadline& hello) {
         _stream.set_option(beast::websocket::permessage_deflate{.server_enable = true});
-        // A socket may be quiet for as long as its peer likes, but its opening may not take longer than a request.
-        _stream.set_option(beast::websocket::stream_base::timeout{.handshake_timeout = patience,
-                                                                  .idle_timeout = beast::websocket::stream_base::none(),
-                                                                  .keep_alive_pings = false});
+        // The opening may not take longer than a request; after it, a peer that answers no ping is gone.
+        _stream.set_option(beast::websocket::stream_base::timeout{
+            .handshake_timeout = patience, .idle_timeout = kSocketIdleTime, .keep_alive_pings = true});
         co_await _stream.async_accept(upgrade, use_awaitable);
+        // Until its hello is taken, a socket holds its place for no longer than a request would.
+        _hello = &hello;
+        hello.arm(patience);
         for (beast::flat_buffer buffer;; buffer.clear()) {
             co_await _stream.async_read(buffer, use_awaitable);
+            _connection.heard = std::chrono::steady_clock::now();
             handler(shared_from_this(), beast::buffers_to_string(buffer.data()));
         }
     }
 
     void send(std::string text) override {
+        if (_closing)
+            return;
         _outbox.push_back(std::move(text));
         if (_outbox.size() == 1)
             asio::co_spawn(_stream.get_executor(), _write(), [keepAlive = shared_from_this()](std::exception_ptr) {});
     }
 
-    void close() override { cut(*_socket); }
+    void close() override {
+        _closing = true;
+        if (_outbox.empty())
+            cut(*_socket);
+    }
+
+    bool admit() override {
+        if (_connection.admitted)
+            return true;
+        if (_closing || !_admitting()) {
+            close();
+            return false;
+        }
+        if (_hello)
+            _hello->disarm();
+        return true;
+    }
 
 private:
     awaitable<void> _write() {
         for (; !_outbox.empty(); _outbox.pop_front())
             co_await _stream.async_write(asio::buffer(_outbox.front()), use_awaitable);
+        if (_closing)
+            cut(*_socket);
     }
 
     std::shared_ptr<tcp::socket> _socket;
     beast::websocket::stream<TlsStream> _stream;
+    Connection& _connection;
+    std::function<bool()> _admitting;
+    Deadline* _hello = nullptr;
     std::deque<std::string> _outbox;
+    bool _closing = false;
 };
 
 } // namespace
@@ -225,36 +275,82 @@ private:
     /// Counts a connection for as long as it is served.
     class Held {
     public:
-        Held(Loop& loop, asio::ip::address peer) : _loop(loop), _peer(std::move(peer)) {
-            ++_loop._open;
-            ++_loop._openByPeer[_peer];
+        Held(Loop& loop, std::shared_ptr<tcp::socket> socket, asio::ip::address peer)
+            : _loop(loop),
+              _entry(loop._connections.insert(loop._connections.end(), {.socket = socket, .peer = std::move(peer)})) {
+            _loop._count(*_entry, 1);
         }
         ~Held() {
-            --_loop._open;
-            if (--_loop._openByPeer[_peer] == 0)
-                _loop._openByPeer.erase(_peer);
+            if (!_entry->evicted)
+                _loop._count(*_entry, -1);
+            _loop._connections.erase(_entry);
         }
         Held(const Held&) = delete;
         Held& operator=(const Held&) = delete;
 
+        Connection& connection() const { return *_entry; }
+        /// The peer sent or took in something.
+        void heard() const { _entry->heard = std::chrono::steady_clock::now(); }
+        /// Admits the connection as a WebSocket that the site knows, unless its address holds as many as it may.
+        bool admit() const {
+            if (_entry->admitted)
+                return true;
+            const int admitted = _loop._admittedByPeer[_entry->peer];
+            if (_entry->evicted || admitted >= kMostAdmittedPerPeer)
+                return false;
+            _entry->admitted = true;
+            ++_loop._admittedByPeer[_entry->peer];
+            return true;
+        }
+
     private:
         Loop& _loop;
-        asio::ip::address _peer;
+        std::list<Connection>::iterator _entry;
     };
 
-    /// Whether another connection from this peer would be one too many, for the peer or for the process.
+    void _count(const Connection& connection, int change) {
+        _open += change;
+        if ((_openByPeer[connection.peer] += change) == 0)
+            _openByPeer.erase(connection.peer);
+        if (change < 0 && connection.admitted && --_admittedByPeer[connection.peer] == 0)
+            _admittedByPeer.erase(connection.peer);
+    }
+
+    /// Closes the connection that has waited longest for its peer, of this address or of any when `anyPeer`, to make
+    /// room for another; admitted WebSockets are kept. Whether there was one to close.
+    bool _makeRoom(const asio::ip::address& peer, bool anyPeer) {
+        Connection* oldest = nullptr;
+        for (Connection& connection : _connections)
+            if (!connection.admitted && !connection.evicted && (anyPeer || connection.peer == peer) &&
+                (!oldest || connection.heard < oldest->heard))
+                oldest = &connection;
+        if (!oldest)
+            return false;
+        _count(*oldest, -1);
+        oldest->evicted = true;
+        if (const auto socket = oldest->socket.lock())
+            cut(*socket);
+        ++_madeRoom;
+        return true;
+    }
+
+    /// Whether another connection from this peer would be one too many, for the peer or for the process, even once
+    /// the longest waiting connection has made room for it.
     bool _isOneTooMany(const asio::ip::address& peer) {
         const auto held = _openByPeer.find(peer);
-        if (_open < _mostOpen && (held == _openByPeer.end() || held->second < kMostPerPeer))
-            return false;
-        ++_turnedAway;
-        if (const auto now = std::chrono::steady_clock::now(); now - _lastTurnedAwayReport >= kTurnedAwayReport) {
-            log::warning("Turned away %d connections since the last report: %d are open, %d of them from %s",
-                         std::exchange(_turnedAway, 0), _open, held == _openByPeer.end() ? 0 : held->second,
-                         peer.to_string());
+        const bool peerFull = held != _openByPeer.end() && held->second >= kMostPerPeer;
+        const bool processFull = _open >= _mostOpen;
+        const bool tooMany = (peerFull && !_makeRoom(peer, false)) || (processFull && !_makeRoom(peer, true));
+        _turnedAway += tooMany ? 1 : 0;
+        if (const auto now = std::chrono::steady_clock::now();
+            (_turnedAway > 0 || _madeRoom > 0) && now - _lastTurnedAwayReport >= kTurnedAwayReport) {
+            log::warning("Turned away %d connections and closed %d that waited longest to make room for others, since "
+                         "the last report: %d are open, %d of them from %s",
+                         std::exchange(_turnedAway, 0), std::exchange(_madeRoom, 0), _open,
+                         held == _openByPeer.end() ? 0 : held->second, peer.to_string());
             _lastTurnedAwayReport = now;
         }
-        return true;
+        return tooMany;
     }
 
     /// After a failure, such as the process having no descriptor left for another connection, the loop waits a
@@ -304,37 +400,41 @@ private:
 
     /// A connection that breaks ends its coroutine with an exception, which is of no further interest.
     awaitable<void> _serve(Port port, std::shared_ptr<tcp::socket> socket, asio::ip::address from) {
-        const Held held(*this, std::move(from));
+        const Held held(*this, socket, std::move(from));
         Deadline deadline(_io, socket);
         socket->set_option(tcp::no_delay(true));
         if (port != Port::Secure) {
-            co_await _answerRequests(*socket, port, deadline);
+            co_await _answerRequests(*socket, port, deadline, held);
             co_return;
         }
         TlsStream stream(*socket, _tls);
         deadline.arm(_patience);
         co_await stream.async_handshake(asio::ssl::stream_base::server, use_awaitable);
-        auto upgrade = co_await _answerRequests(stream, port, deadline);
+        held.heard();
+        auto upgrade = co_await _answerRequests(stream, port, deadline, held);
         auto handler = upgrade ? _site->openSocket(toCall(*upgrade, port)) : nullptr;
         if (!handler)
             co_return;
-        const auto peer = std::make_shared<SocketPeer>(socket, std::move(stream));
-        co_await peer->run(std::move(*upgrade), std::move(handler), _patience);
+        const auto peer = std::make_shared<SocketPeer>(socket, std::move(stream), held.connection(),
+                                                       [&held] { return held.admit(); });
+        co_await peer->run(std::move(*upgrade), std::move(handler), _patience, deadline);
     }
 
     /// Ends with the request that asks for a WebSocket, or with nothing when the connection is to close.
     template <typename Stream>
-    awaitable<std::optional<Request>> _answerRequests(Stream& stream, Port port, Deadline& deadline) {
+    awaitable<std::optional<Request>> _answerRequests(Stream& stream, Port port, Deadline& deadline, const Held& held) {
         beast::flat_buffer buffer;
         for (bool first = true;; first = false) {
             // The first bytes of a request may be long in coming on a kept-alive connection; the rest follow at once.
             deadline.arm(first ? _patience : kIdleTime);
             if (buffer.size() == 0)
                 buffer.commit(co_await stream.async_read_some(buffer.prepare(kReadAhead), use_awaitable));
+            held.heard();
             deadline.arm(_patience);
             Request request;
             co_await http::async_read(stream, buffer, request, use_awaitable);
             deadline.disarm();
+            held.heard();
             if (beast::websocket::is_upgrade(request))
                 co_return request;
 
@@ -354,6 +454,7 @@ private:
                 continue;
             }
             co_await _write(stream, bytes, deadline);
+            held.heard();
             if (reply.delivery == HttpReply::Delivery::Truncated || !request.keep_alive())
                 co_return std::nullopt;
         }
@@ -386,11 +487,14 @@ private:
     int _open = 0;
     const int _mostOpen = mostConnections();
     std::map<asio::ip::address, int> _openByPeer;
+    std::map<asio::ip::address, int> _admittedByPeer;
+    std::list<Connection> _connections;
     asio::io_context _io;
     asio::signal_set _signals{_io, SIGINT, SIGTERM};
     std::map<Port, Listener> _listeners;
     Site* _site = nullptr;
     int _turnedAway = 0;
+    int _madeRoom = 0;
     std::chrono::steady_clock::time_point _lastTurnedAwayReport;
     boost::system::error_code _ignored;
 };

@@ -53,7 +53,12 @@ class Peer {
 public:
     virtual ~Peer() = default;
     virtual void send(std::string text) = 0;
+    /// Closes the connection once what was sent has gone.
     virtual void close() = 0;
+    /// The site knows who holds the socket (its hello named a session or a role): it may stay open for as long as its
+    /// peer answers. A socket that is not admitted within the server's patience is closed, and so is one admitted
+    /// beyond what one peer address may hold. Returns whether the socket stays.
+    virtual bool admit() = 0;
 };
 
 /// What a web server serves.

@@ -18,6 +18,12 @@
 #include "support/TemporaryDirectory.h"
 #include "support/TestClient.h"
 
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+#include <boost/beast/websocket/stream.hpp>
 #include <gmock/gmock.h>
 #include <openssl/ssl.h>
 
@@ -78,6 +84,54 @@ bool closesBy(int socket, std::chrono::steady_clock::time_point deadline) {
             return true;
     }
 }
+
+/// A WebSocket to one of the sandbox's secure paths, opened as a foreign program would, that says `hello` first unless
+/// it is empty.
+class RawWebSocket {
+public:
+    RawWebSocket(int port, const std::string& path, const std::string& hello = {}) {
+        namespace asio = boost::asio;
+        _tls.set_verify_mode(asio::ssl::verify_none);
+        boost::system::error_code error;
+        asio::ip::tcp::resolver resolver(_io);
+        asio::connect(boost::beast::get_lowest_layer(_stream), resolver.resolve("127.0.0.1", std::to_string(port)),
+                      error);
+        if (!error)
+            _stream.next_layer().handshake(asio::ssl::stream_base::client, error);
+        if (!error)
+            _stream.handshake("127.0.0.1:" + std::to_string(port), path, error);
+        if (!error && !hello.empty())
+            _stream.write(asio::buffer(hello), error);
+        _opened = !error;
+    }
+
+    bool opened() const { return _opened; }
+
+    /// Whether the sandbox closes the socket before the deadline; what it sends before that is read and dropped.
+    bool closesBy(std::chrono::steady_clock::time_point deadline) {
+        boost::beast::flat_buffer buffer;
+        bool closed = false;
+        const std::function<void(boost::system::error_code, std::size_t)> read = [&](boost::system::error_code error,
+                                                                                     std::size_t) {
+            if (error) {
+                closed = true;
+                return;
+            }
+            buffer.clear();
+            _stream.async_read(buffer, read);
+        };
+        _stream.async_read(buffer, read);
+        while (!closed && std::chrono::steady_clock::now() < deadline)
+            _io.run_for(std::chrono::milliseconds(100));
+        return closed;
+    }
+
+private:
+    boost::asio::io_context _io;
+    boost::asio::ssl::context _tls{boost::asio::ssl::context::tls_client};
+    boost::beast::websocket::stream<boost::asio::ssl::stream<boost::asio::ip::tcp::socket>> _stream{_io, _tls};
+    bool _opened = false;
+};
 
 /// Calls the sandbox as a client would, on a session of the test's own.
 class SandboxCalls : public testing::Test {
@@ -327,6 +381,70 @@ TEST_F(ImpatientSandboxTest, AConnectionThatSendsNothingOrHalfARequestIsClosed) 
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(25));
 }
 
+/// A WebSocket that says nothing, or whose hello names no session or role that the sandbox knows, holds its connection
+/// for seconds, not for ever; one whose hello names a session stays.
+TEST_F(ImpatientSandboxTest, AWebSocketThatSaysNothingOrNamesNoKnownSessionIsClosed) {
+    const int secure = portOf(sandbox.configuration()["ssl_server"].text());
+    const std::string key = startSession()["session"]["key"].text();
+    ASSERT_FALSE(key.empty());
+    const auto hello = [](const std::string& session) {
+        return json::encode(Value::list({{{"type", "hello"}, {"content", {{"session", session}, {"ack", 0}}}}}));
+    };
+    struct Case {
+        const char* name;
+        const char* path;
+        std::string hello;
+        std::unique_ptr<RawWebSocket> socket;
+    };
+    Case cases[] = {
+        {"silent real-time", "/realtime", ""},
+        {"silent metrics", "/metrics", ""},
+        {"an unknown session", "/realtime", hello("no-such-session")},
+        {"not a hello", "/realtime", R"([{"type": "ack", "content": {"ack": 1}}])"},
+        {"a wrong role", "/metrics", R"({"action": "hello", "appkey": "x", "role": "client", "secret": "x"})"},
+    };
+    for (Case& each : cases)
+        each.socket = std::make_unique<RawWebSocket>(secure, each.path, each.hello);
+    RawWebSocket known(secure, "/realtime", hello(key));
+    const auto started = std::chrono::steady_clock::now();
+    for (Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        ASSERT_TRUE(each.socket->opened());
+        EXPECT_TRUE(each.socket->closesBy(started + std::chrono::seconds(30)));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(25));
+    ASSERT_TRUE(known.opened());
+    EXPECT_FALSE(known.closesBy(std::chrono::steady_clock::now() + std::chrono::seconds(3)));
+}
+
+/// Every client of this machine comes from one address: one program that holds as many connections as that address
+/// may have, idle or silent, and opens new ones as the old are closed, does not shut the other clients out.
+TEST_F(SandboxTest, ConnectionsHeldByOneProgramDoNotShutOutTheOtherClients) {
+    const int plain = portOf(sandbox.configuration()["server"].text());
+    const std::string request = "GET /none HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    std::vector<int> held;
+    // Half have asked once and idle between requests, as a pooled connection does; the others never say a thing.
+    for (int count = 0; count < 600; ++count) {
+        const int socket = openConnection(plain, count % 2 ? request : "");
+        if (socket >= 0)
+            held.push_back(socket);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    for (int round = 0; round < 3 && std::chrono::steady_clock::now() < deadline; ++round)
+        for (int& socket : held)
+            if (closesBy(socket, std::chrono::steady_clock::now())) {
+                close(socket);
+                socket = openConnection(plain);
+            }
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(startSession()["session"]["user_id"].isNumber());
+    EXPECT_TRUE(answersWithin(sandbox.contentUrl("none"), std::chrono::seconds(5)));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    for (const int socket : held)
+        if (socket >= 0)
+            close(socket);
+}
+
 /// A client on a loaded machine may not poll its connections for many seconds, between its connect and its TLS
 /// handshake or in the middle of a request; the sandbox waits for it and answers.
 TEST_F(SandboxTest, APeerThatIsSlowOverItsHandshakeOrItsRequestIsStillAnswered) {
@@ -393,8 +511,8 @@ TEST_F(SandboxTest, APeerThatFloodsTheSandboxWithConnectionsGetsItsShare) {
     std::size_t closed = 0;
     for (const int socket : sockets)
         closed += socket < 0 || closesBy(socket, deadline);
-    // The test's own client holds a few of the peer's share.
-    EXPECT_GE(closed, 700u - 512u);
+    // The test's own client holds a few of the peer's share, and may have given way to the newer ones.
+    EXPECT_GE(closed, 700u - 512u - 8u);
     EXPECT_LE(closed, 700u - 500u);
     for (const int socket : sockets)
         close(socket);

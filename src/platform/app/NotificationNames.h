@@ -12,6 +12,8 @@ inline constexpr std::string_view kApplicationForeground = "ApplicationForegroun
 inline constexpr std::string_view kApplicationMemoryWarning = "ApplicationMemoryWarning";
 inline constexpr std::string_view kApplicationTerminate = "ApplicationTerminate";
 inline constexpr std::string_view kOnBackPressed = "kOnBackPressed";
+/// Return, pressed where nothing on the screen took it.
+inline constexpr std::string_view kOnReturnPressed = "kOnReturnPressed";
 /// Each finger that comes down, before anything on the screen hears of it.
 inline constexpr std::string_view kGlobalTouch = "global_touch";
 

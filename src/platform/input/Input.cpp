@@ -80,6 +80,8 @@ void Input::pressKey(Key key, bool shift) {
         {.handle = [&](ReceiverId, const Receiver& receiver) { return receiver.key && receiver.key({key, shift}); }});
     if (!taken && key == Key::Escape)
         ZRNotificationCenter::GetInstance().post(platform::notifications::kOnBackPressed);
+    if (!taken && key == Key::Enter)
+        ZRNotificationCenter::GetInstance().post(platform::notifications::kOnReturnPressed);
 }
 
 void Input::typeText(std::string_view text) {

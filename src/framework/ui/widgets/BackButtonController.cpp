@@ -5,6 +5,7 @@
 #include "framework/scene/SceneBase.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/widgets/Popup.h"
+#include "platform/app/NotificationNames.h"
 #include "platform/app/ZRNotificationCenter.h"
 
 namespace veldrane {
@@ -19,6 +20,9 @@ struct ExitPrompt {
 
 void BackButtonController::init() {
     _presses = ZRNotificationCenter::GetInstance().addObserver("kOnBackPressed", [this] { onBackPressed(); });
+    // Return that nothing else took answers the newest popup, as a notice's button does.
+    _returns = ZRNotificationCenter::GetInstance().addObserver(platform::notifications::kOnReturnPressed,
+                                                               [] { Popup::ReturnPressed(); });
 }
 
 void BackButtonController::SetExitPromptHandler(std::function<void()> handler) {

@@ -6,7 +6,8 @@
 
 namespace veldrane {
 
-/// Gives the Back button to the popups, then to the scene, and at last asks whether to leave the game.
+/// Gives the Back button to the popups, then to the scene, and at last asks whether to leave the game; and gives
+/// Return that nothing else took to the newest popup.
 class BackButtonController final : public BaseController<BackButtonController> {
 public:
     /// Runs when the player confirms the exit alert.
@@ -27,6 +28,7 @@ private:
     bool _backButtonEnabled = true;
     Ref<gfx::Alert> _backAlert;
     Connection _presses;
+    Connection _returns;
 };
 
 } // namespace veldrane

@@ -290,4 +290,14 @@ bool BackButtonPressed() {
     return true;
 }
 
+bool ReturnPressed() {
+    const Ref<UIDocument> newest =
+        findNewest([](const OpenPopup& popup) { return !popup.document->IsUnloaded() && popup.document->IsShown(); });
+    if (!newest)
+        return registry().loadsUnderWay > 0;
+    record("ReturnPressed, window name:%s", newest->GetSourceURL());
+    newest->DispatchEvent(kReturnEvent);
+    return true;
+}
+
 } // namespace veldrane::Popup

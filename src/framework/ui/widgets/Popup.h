@@ -19,6 +19,8 @@ inline constexpr std::string_view kClosingNotification = "popup.closing";
 
 /// The event that a popup's document gets just before the Back button closes it.
 inline constexpr std::string_view kBackEvent = "back";
+/// The event that the newest popup before the player gets when Return is pressed; a notice answers it as its OK.
+inline constexpr std::string_view kReturnEvent = "return";
 
 using Names = std::vector<std::string>;
 using PriorityTable = std::map<std::string, double, std::less<>>;
@@ -87,6 +89,9 @@ bool CanUseErrorToast();
 bool IgnoreBackButton(const rml::Document& document);
 /// Closes every popup that heeds the Back button. The press is taken whenever any popup is open or loading.
 bool BackButtonPressed();
+/// Return was pressed: the newest popup before the player hears of it. Whether a popup was there to hear it, and so
+/// took the press from whatever else would act on it, such as a text field beneath.
+bool ReturnPressed();
 
 } // namespace Popup
 

@@ -1,17 +1,24 @@
 #include "game/social/chat/ChatRMLInterface.h"
 
 #include "framework/chat/ChatRoom.h"
+#include "framework/core/format/NumberFormatter.h"
 #include "game/social/chat/ChatController.h"
 #include "game/social/chat/ChatUtils.h"
 #include "game/social/chat/rows/UlvMsgCellData.h"
 #include "game/social/chat/rows/UlvMsgTableView.h"
 #include "game/social/chat/screens/UlvUIChatAdminMenu.h"
 #include "platform/rml/Document.h"
+#include "platform/rml/Element.h"
 #include "platform/rml/Event.h"
 
 namespace veldrane {
 
 namespace {
+
+/// How often the rows' elapsed times are told again: as often as their finest unit changes.
+constexpr double kTimeRefreshSeconds = 1;
+/// How far above its end, in pixels, a list still counts as having shown its newest line.
+constexpr double kNewestSlack = 2;
 
 struct Interfaces {
     Ref<ChatRMLInterfaceManager> manager = make<ChatRMLInterfaceManager>();
@@ -61,15 +68,50 @@ void ChatRMLInterface::show(const Ref<rml::Document>& shown, const std::deque<ch
     document = shown;
     g_msg_cells.clear();
     tableView.reset();
+    _listListeners.clear();
     for (const chat::ChatMessage& message : messages)
         if (!hidden(message))
             g_msg_cells.push_back(makeCell(message));
     tableView = UlvChatUtils::BuildMsgTableView(*this);
     if (tableView)
-        tableView->scrollToBottom();
+        followNewest();
+    _timeRefresh = make<ZRTimer>(kTimeRefreshSeconds, true, guard([this] { refreshTimes(); }));
+}
+
+void ChatRMLInterface::followNewest() {
+    const Ref<rml::Element> list = document->GetElementById(UlvMsgTableView::kContainer);
+    tableView->scrollToBottom();
+    if (!list)
+        return;
+    // A list that showed its newest line goes on showing it when its page gives it less room, as the welcome message
+    // over it comes or grows; one that the player scrolled up stays where it is.
+    _listHeight = list->GetClientHeight();
+    _listListeners += list->AddEventListener("resize", guard([this](rml::Event& event) {
+                                                 const Ref<rml::Element> resized = event.GetCurrentElement();
+                                                 if (!resized)
+                                                     return;
+                                                 const bool showedNewest = resized->GetScrollTop() + _listHeight >=
+                                                                           resized->GetScrollHeight() - kNewestSlack;
+                                                 _listHeight = resized->GetClientHeight();
+                                                 if (showedNewest && tableView)
+                                                     tableView->scrollToBottom();
+                                             }));
+}
+
+void ChatRMLInterface::refreshTimes() {
+    if (!document)
+        return;
+    const double now = UlvChatUtils::ChatTime();
+    for (const Ref<UlvMsgCellData>& row : g_msg_cells) {
+        row->timeval = NumberFormatter::timeSince(row->timestamp, now);
+        if (const Ref<rml::Element> time = document->GetElementById(row->timeId))
+            time->SetInnerText(row->timeval);
+    }
 }
 
 void ChatRMLInterface::detach() {
+    _timeRefresh.cancel();
+    _listListeners.clear();
     tableView.reset();
     document.reset();
     g_msg_cells.clear();

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "base/Ref.h"
+#include "base/Signal.h"
 #include "framework/chat/ChatTypes.h"
+#include "platform/app/ZRTimer.h"
 
 #include <deque>
 #include <map>
@@ -59,12 +61,20 @@ public:
     void getOriginalMessage(const std::string& messageId);
     /// The list's first rows are formatted.
     void tableLoaded();
+    /// Each row's elapsed time, told again from the chat's clock, in its row and in the time text that shows it.
+    void refreshTimes();
 
 private:
     Ref<UlvMsgCellData> makeCell(const chat::ChatMessage& message);
     bool hidden(const chat::ChatMessage& message) const;
+    /// The list shows its newest line, and keeps it in view as its page gives it less room.
+    void followNewest();
 
     std::string _tab;
+    Connections _listListeners;
+    platform::ScopedTimer _timeRefresh;
+    /// The list's height when it last changed, to tell whether it showed its newest line before.
+    double _listHeight = 0;
     std::map<std::string, int, std::less<>> _numbers;
     std::vector<std::string> _idsByNumber;
 };

@@ -57,7 +57,6 @@ protected:
 
     void onUnload() override { callIfGiven(param("onunload_func")); }
 
-private:
     void closeOn(std::string_view id, std::string_view event, Action action) {
         on(id, event, [this, action = std::move(action)] {
             close();
@@ -70,7 +69,10 @@ private:
 class NoticeDialog final : public Dialog {
     void onLoad() override {
         showTitleAndText("description");
-        addButton("ok", labelOr("ok_txt", "btn_ok"), "primary", actionOf(param("ok_func") ? "ok_func" : "callback"));
+        const Action ok = actionOf(param("ok_func") ? "ok_func" : "callback");
+        addButton("ok", labelOr("ok_txt", "btn_ok"), "primary", ok);
+        // A notice has one answer, which Return gives as its button does.
+        closeOn("", Popup::kReturnEvent, ok);
         onDismiss({}, param("show_close_btn").truthy());
         showText("description_2", param("sub_description"));
         if (const auto seconds = param("countdown_time").optionalNumber()) {

@@ -32,6 +32,42 @@ using namespace UlvChatConstants;
 constexpr std::string_view kSystem = "System";
 constexpr int kMaxTitles = ProvinceTitle::MAX_TITLES_FOR_DISPLAY;
 constexpr double kDefaultTimeCap = 129600;
+/// The most line breaks that one body keeps.
+constexpr int kMostLineBreaks = 4;
+
+/// The length of the line break that starts the text, 0 when it starts with none: the ASCII ones and the Unicode
+/// next-line, line and paragraph separators.
+std::size_t lineBreakAt(std::string_view text) {
+    if (!text.empty() && (text[0] == '\n' || text[0] == '\r' || text[0] == '\v' || text[0] == '\f'))
+        return 1;
+    if (text.starts_with("\xC2\x85"))
+        return 2;
+    if (text.starts_with("\xE2\x80\xA8") || text.starts_with("\xE2\x80\xA9"))
+        return 3;
+    return 0;
+}
+
+} // namespace
+
+std::string UlvMsgCellData::boundedLines(std::string_view body) {
+    std::string shaped;
+    int breaks = 0;
+    bool broken = false;
+    for (std::size_t at = 0; at < body.size();) {
+        if (const std::size_t length = lineBreakAt(body.substr(at))) {
+            broken = true;
+            at += length;
+            continue;
+        }
+        // Breaks before the first word or after the last one show nothing but height.
+        if (std::exchange(broken, false) && !shaped.empty())
+            shaped += ++breaks <= kMostLineBreaks ? '\n' : ' ';
+        shaped += body[at++];
+    }
+    return shaped;
+}
+
+namespace {
 
 std::string part(std::string_view resource, std::string_view name) {
     return UlvChatUtils::GetPartFromResource(resource, name).value_or("");
@@ -150,6 +186,7 @@ void UlvMsgCellData::InitMessageData(ChatRoom* room, const chat::ChatMessage& me
         if (shared.report_id && chat.sharedReportOpens(*shared.report_id, room->roomJid, msg_id).value_or(false))
             msg_body = shared.text;
     }
+    msg_body = boundedLines(msg_body);
 
     const bool kingdomRoom = room && room->roomType == ChatConstants::CHAT_ROOM_TYPE_GAME;
     otherProvince = kingdomRoom && senderProvince && static_cast<int>(*senderProvince) != homeProvince();

@@ -40,6 +40,9 @@ public:
     void calcCellHeight(TableView* tableView);
 
     static RulerBuff getRulerFromBuff(const WonderBuff& title);
+    /// A body as a row shows it: each run of line breaks is one break, and past the first few a break is a space, so
+    /// that a bubble stays a few lines tall whatever the sender's client put in the text.
+    static std::string boundedLines(std::string_view body);
     static std::set<RulerBuff> getRulerIcons(std::string_view resource);
 
     /// The body as a row shows it: escaped, with its links marked.

@@ -125,7 +125,7 @@ void UlvMsgTableView::recalcCellHeight(const std::string& messageId, std::option
         row->line_cnt = -1;
         row->text_height = -1;
         if (newBody)
-            row->msg_body = *newBody;
+            row->msg_body = UlvMsgCellData::boundedLines(*newBody);
         row->calcCellHeight(this);
     }
     updateCellPositions();

@@ -134,11 +134,15 @@ class ChatInput final : public DocumentController {
             if (const Ref<ChatScene> scene = ChatScene::GetChatScene())
                 scene->sendFromInput();
         });
-        // Return in the field sends, as the button does, and the field stays open for the next line.
+        // Return in the field sends, as the button does, and the field stays open for the next line. A notice over the
+        // chat, such as the one that says why a line did not go, takes the Return first: it closes, and nothing is
+        // sent.
         on("input", "textinput", [](rml::Event& event) {
             if (!event.GetParameter("return_key_type"_k).isPresent())
                 return;
             event.StopPropagation();
+            if (Popup::ReturnPressed())
+                return;
             if (const Ref<ChatScene> scene = ChatScene::GetChatScene())
                 scene->sendFromInput();
         });

@@ -26,7 +26,8 @@ protected:
         defineSheet("CraftRecipe", R"([
             {"id": 1, "uid": "sword", "_type": "weapon", "output": "sword_name", "image": "sword.svg",
              "requirements": {"iron": 2}, "benefits": {"6": {"march_attack": 0.06}}},
-            {"id": 2, "uid": "ring", "_type": "accessory", "output": "ring_name", "requirements": {"iron": 3}}])");
+            {"id": 2, "uid": "ring", "_type": "accessory", "output": "ring_name", "requirements": {"iron": 3}},
+            {"id": 3, "uid": "axe", "_type": "Weapon", "output": "axe_name", "requirements": {"iron": 2}}])");
         defineSheet("CraftAugment",
                     R"([{"id": 1, "uid": "aug_a", "type": "Weapon"}, {"id": 2, "uid": "aug_b", "type": "weapon"},
                                         {"id": 3, "uid": "aug_c", "type": "weapon"}])");
@@ -92,6 +93,16 @@ TEST_F(CraftingScreens, ASlotOpensItsListOrSaysWhyNot) {
     equip.answer();
     client.frame();
     EXPECT_FALSE(screen.isOpen("hero_equipment_list.rml")) << "the list closes once the hero wears the weapon";
+}
+
+TEST_F(CraftingScreens, AnItemTypeInCapitalsFitsItsSlot) {
+    SceneManager::GetInstance().initializeManagedScenes();
+    syncRecord("craftitem", "5", {{"item_id", 3}, {"quality", 1}});
+    ItemEquipmentUtil::SelectSlot(Hero::Get(1), 4);
+    client.frames(3);
+    EXPECT_FALSE(screen.isOpen("v_ok_popup.rml")) << "no notice that no weapon is owned";
+    ASSERT_TRUE(screen.isOpen("hero_equipment_list.rml"));
+    EXPECT_TRUE(screen.find("1"));
 }
 
 TEST_F(CraftingScreens, IconsShowGemsLocksLevelsAndTimedGear) {

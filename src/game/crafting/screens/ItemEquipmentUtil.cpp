@@ -1,6 +1,7 @@
 #include "game/crafting/screens/ItemEquipmentUtil.h"
 
 #include "base/Log.h"
+#include "base/Strings.h"
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/engine/Localizator.h"
 #include "framework/scene/navigation/DocumentStack.h"
@@ -43,7 +44,7 @@ void SelectSlot(const Ref<Hero>& hero, int slotNumber, Callback equip, Callback 
     }
     Value candidates = Value::list();
     for (const Ref<EmpireCraftItem>& item : EmpireCraftItem::GetAll()) {
-        if (item->quality() < 0 || item->getType() != slotName)
+        if (item->quality() < 0 || strings::lower(item->getType()) != slotName)
             continue;
         if (!GlobalsVariant::kUseHeroSlots && item->equip_hero() != 0 && item->equip_hero() != hero->id())
             continue;

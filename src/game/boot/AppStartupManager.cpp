@@ -42,7 +42,6 @@
 #include "platform/app/ZRTimer.h"
 
 #include <algorithm>
-#include <set>
 
 namespace veldrane::AppStartupManager {
 namespace {
@@ -56,12 +55,9 @@ constexpr double kDelayedSyncRetry = 10;
 constexpr double kDelayedSyncLongest = 300;
 
 struct Progress final : Singleton<Progress> {
-    Value loginResponse;
     /// The two chains of fetches that the first scene waits for.
     int fetchesPending = 2;
-    std::set<std::string> holds;
     bool sceneShown = false;
-    bool fullyStarted = false;
     /// The moments at which a flow handler may have become ready.
     Connections flowTriggers;
     Connection launchNote;
@@ -109,8 +105,7 @@ void fetchDelayedRecords(double wait = kDelayedSyncRetry) {
 }
 
 void finishIfReleased() {
-    Progress& progress = Progress::GetInstance();
-    if (!progress.sceneShown || !progress.holds.empty() || std::exchange(progress.fullyStarted, true))
+    if (!Progress::GetInstance().sceneShown || progress::isHeld() || !progress::markFullyStarted())
         return;
     NextPhase(phase::FINISH_UPDATE);
     getDelegate().finishUpdate();
@@ -144,7 +139,7 @@ void startFlow() {
     // tutorial gets its turn once the screen is free again.
     if (!AppFlow::GetHandlersInControl(true).empty())
         make<ZRTimer>([] { TryFinishUpdate(std::string(TutorialFlowHandler::kFinishKey)); });
-    if (const Value& offer = Progress::GetInstance().loginResponse["download_popup"_k])
+    if (const Value& offer = getLoginResponse()["download_popup"_k])
         DownloadPopupFlowHandler::ProcessResponse(offer);
 }
 
@@ -184,7 +179,7 @@ void onRecordsFetched() {
 void onLoggedIn(const Value& response) {
     NextPhase(phase::PROCESS_LOGIN_RESPONSE);
     SelfUpdateProfile::GetInstance().login.stampEnd();
-    Progress::GetInstance().loginResponse = response;
+    progress::setLoginResponse(response);
     CrashHandler::setUserId(NetSession::GetCurrent().getUserId());
     EventReceipt::login_callback(response);
     EmpireBadge::initialize(response);
@@ -213,6 +208,7 @@ void Start() {
     NextPhase(phase::CONTENT_SYNC_DONE);
     Localizator::LoadLocale();
     Localizator::VerifyLocalization();
+    progress::onRelease(finishIfReleased);
     Features::Register();
 #if !VELDRANE_STORE_BUILD
     DevTools::Start();
@@ -222,23 +218,6 @@ void Start() {
     UlvConfig::SetupConfig();
     ComponentManager::InitAllComponents();
     logIn();
-}
-
-bool getGameFullyStarted() {
-    return Progress::GetInstance().fullyStarted;
-}
-
-const Value& getLoginResponse() {
-    return Progress::GetInstance().loginResponse;
-}
-
-void AddFinishUpdateKey(const std::string& key) {
-    Progress::GetInstance().holds.insert(key);
-}
-
-void TryFinishUpdate(const std::string& key) {
-    Progress::GetInstance().holds.erase(key);
-    finishIfReleased();
 }
 
 } // namespace veldrane::AppStartupManager

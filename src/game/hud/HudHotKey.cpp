@@ -3,7 +3,7 @@
 #include "base/Runtime.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/views/PageView.h"
-#include "game/boot/AppStartupManager.h"
+#include "game/app/StartupProgress.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/rml/Context.h"
 #include "platform/rml/Document.h"

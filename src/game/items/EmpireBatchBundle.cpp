@@ -2,7 +2,7 @@
 
 #include "framework/net/NetController.h"
 #include "framework/ui/widgets/Popup.h"
-#include "game/boot/AppStartupManager.h"
+#include "game/app/StartupProgress.h"
 #include "game/items/BaseBundle.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/research/LinearResearchBundle.h"

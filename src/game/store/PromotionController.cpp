@@ -7,7 +7,7 @@
 #include "framework/net/NetSession.h"
 #include "framework/scene/SceneManager.h"
 #include "game/app/flow/GameFlowController.h"
-#include "game/boot/AppStartupManager.h"
+#include "game/app/StartupProgress.h"
 #include "game/diagnostics/BIClientController.h"
 #include "game/items/catalogue/costs/ItemShop.h"
 #include "game/store/EmpireInAppSale.h"

@@ -1,6 +1,6 @@
 #include "game/tutorial/TutorialFlowHandler.h"
 
-#include "game/boot/AppStartupManager.h"
+#include "game/app/StartupProgress.h"
 #include "game/tutorial/TutorialDownloadManager.h"
 #include "game/tutorial/TutorialManager.h"
 #include "platform/app/ZRTimer.h"

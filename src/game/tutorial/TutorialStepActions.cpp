@@ -8,7 +8,7 @@
 #include "framework/net/NetController.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/views/PageView.h"
-#include "game/boot/AppStartupManager.h"
+#include "game/app/StartupProgress.h"
 #include "game/buildings/model/BuildingSlot.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"

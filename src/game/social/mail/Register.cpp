@@ -3,7 +3,7 @@
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "game/app/push/PushNotificationHandler.h"
-#include "game/boot/AppStartupManager.h"
+#include "game/app/StartupProgress.h"
 #include "game/social/mail/MailController.h"
 #include "game/social/mail/QELMail.h"
 #include "game/social/mail/screens/MailScreens.h"

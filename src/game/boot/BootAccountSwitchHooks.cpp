@@ -1,4 +1,4 @@
-#include "game/boot/AccountSwitchHooks.h"
+#include "game/boot/BootAccountSwitchHooks.h"
 
 #include "game/app/Globals.h"
 #include "game/app/accounts/AccountSwitchHooks.h"

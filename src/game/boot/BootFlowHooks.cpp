@@ -1,4 +1,4 @@
-#include "game/boot/FlowHooks.h"
+#include "game/boot/BootFlowHooks.h"
 
 #include "framework/scene/SceneManager.h"
 #include "game/buildings/model/SyncedBuilding.h"

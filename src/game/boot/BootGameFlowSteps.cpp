@@ -1,4 +1,4 @@
-#include "game/boot/GameFlowSteps.h"
+#include "game/boot/BootGameFlowSteps.h"
 
 #include "game/app/flow/GameFlowController.h"
 #include "game/app/flow/GameFlowSteps.h"

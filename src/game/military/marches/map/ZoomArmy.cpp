@@ -1,5 +1,6 @@
 #include "game/military/marches/map/ZoomArmy.h"
 
+#include "base/Random.h"
 #include "game/military/marches/WorldMapArmy.h"
 #include "game/world/WorldScene.h"
 #include "game/world/icons/IconLayerManager.h"
@@ -133,8 +134,8 @@ void MidZoomArmy::init() {
     _line = make<scenegraph::LineStripNode>(std::vector<Vector3f>{owner->srcPos, owner->dstPos});
     _line->setTextureScale(LINE_TEXTURE_SCALE);
     _line->setWidth(LINE_ZOOM_WIDTH);
-    // Lines that cross are drawn in an order of their own, the same for a march all its life.
-    _line->setSortOrder(1 + static_cast<int>(std::hash<std::string>{}(owner->key) % 100));
+    // Lines that cross are drawn in an order drawn by lot for each line.
+    _line->setSortOrder(Random::GetInstance().integer(1, 100));
     _line->setTexture(owner->getLineAsset());
     _line->setTextureScroll(owner->speed());
     _line->setBlendColors(owner->flagColor(), owner->flagColor());

@@ -9,6 +9,7 @@
 #include "game/world/scene/WorldSceneVariant.h"
 #include "game/world/tiles/SuperWonderTerrain.h"
 #include "game/world/tiles/delegates/WorldMapBiomeManager.h"
+#include "game/world/tiles/delegates/WorldMapBiomeVariant.h"
 
 #include <fmt/core.h>
 
@@ -57,7 +58,7 @@ void BasicTileDelegate::loadResource(WorldMapTile& tile, const Province* provinc
     }
     if (WorldSceneVariant::showBiomeSticker && WorldMapBiomeManager::ShouldBiomeFromGroupSpawn(tile, terrain.kind)) {
         if (const std::string texture = WorldMapBiomeManager::GetRandomBiomeTexture(tile); !texture.empty())
-            addBiome(tile, texture, {0, 0, 0}, WorldMapBiomeManager::SCALE);
+            addBiome(tile, texture, {0, 0, 0}, WorldMapBiomeVariant::SCALE);
     }
     _checkBorders(tile, province);
 }

@@ -11,8 +11,6 @@ class WorldMapTile;
 /// around a super wonder.
 namespace WorldMapBiomeManager {
 
-inline constexpr double SCALE = 1;
-
 struct OuterArea {
     std::string prefix;
     int count = 0;

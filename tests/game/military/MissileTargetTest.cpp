@@ -1,3 +1,4 @@
+#include "game/app/Globals.h"
 #include "game/city/City.h"
 #include "game/military/marches/missiles/Missile.h"
 #include "game/world/TileFixture.h"
@@ -37,7 +38,8 @@ protected:
             {"id": 4, "uid": "m_pve_a", "type_str": "unit_attack", "missile_attack_profile": {"p_pve_a": 1}},
             {"id": 5, "uid": "m_pve_any", "type_str": "unit_attack", "missile_attack_profile": {"p_pve_any": 1}},
             {"id": 6, "uid": "m_creature", "type_str": "creature_attack"},
-            {"id": 7, "uid": "m_zero_shield", "type_str": "shield_attack", "missile_attack_profile": {"p_user": 1}}])");
+            {"id": 7, "uid": "m_zero_shield", "type_str": "shield_attack", "missile_attack_profile": {"p_user": 1}},
+            {"id": 8, "uid": "m_gift", "type_str": "award_item", "missile_area_uid": "centre"}])");
         for (const auto& [id, uid, type, ref] :
              {std::tuple{kPveUid, "pve_a", kObjectPveCity, ""}, std::tuple{kOtherPve, "pve_b", kObjectPveCity, ""},
               std::tuple{kWolf5, "wolf5", kObjectCreature, "c_wolf5"},
@@ -60,7 +62,10 @@ protected:
                      {47, {{"overlay", kObjectPveCity}, {"object_id", kOtherPve}}},
                      {48, {{"overlay", kObjectCreature}, {"object_id", kWolf5}, {"health", 100}}},
                      {49, {{"overlay", kObjectCreature}, {"object_id", kWolf1}, {"health", 100}}},
-                     {50, {{"overlay", kObjectCreature}, {"object_id", kAncient}, {"health", 100}}}});
+                     {50, {{"overlay", kObjectCreature}, {"object_id", kAncient}, {"health", 100}}},
+                     {51, {{"overlay", kObjectCity}, {"user_id", 4}, {"empire_id", 1}, {"alliance_id", 7}}},
+                     {52, {{"overlay", kObjectCity}, {"user_id", 5}, {"empire_id", 1}, {"truce_type", 1}}},
+                     {53, {{"overlay", kObjectArmy}, {"user_id", 4}, {"empire_id", 1}, {"alliance_id", 7}}}});
     }
 
     static Value city(int truceTier) {
@@ -83,6 +88,23 @@ TEST_F(MissileTargets, ShieldMissilesBreakShieldsUpToTheirTier) {
     EXPECT_FALSE(own.reason);
     EXPECT_FALSE(valid("m_zero_shield", 40));
     EXPECT_FALSE(valid("m_shield", 42)) << "no city";
+}
+
+/// The aim offers nothing that the kingdom refuses: a missile that strikes falls on no alliance-mate's city or army and
+/// on no city under a shield, one that brings items on anyone's but the player's own.
+TEST_F(MissileTargets, TheAimSparesWhomTheKingdomSpares) {
+    SharedAlliance::GetInstance().g_alliance = Value{{"alliance_id", 7}};
+    struct Case {
+        std::string_view missile;
+        int tile;
+        bool valid;
+    };
+    for (const Case& each : {Case{"m_bare", 3, false}, Case{"m_bare", 51, false}, Case{"m_bare", 52, false},
+                             Case{"m_bare", 53, false}, Case{"m_bare", 40, true}, Case{"m_gift", 3, false},
+                             Case{"m_gift", 51, true}, Case{"m_gift", 52, true}, Case{"m_shield", 51, false}})
+        EXPECT_EQ(valid(each.missile, each.tile), each.valid) << each.missile << " at " << each.tile;
+    SharedAlliance::GetInstance().g_alliance = Value();
+    EXPECT_TRUE(valid("m_bare", 51)) << "without an alliance no one is an ally";
 }
 
 TEST_F(MissileTargets, ProfilesDecideWhatAUnitAttackMayStrike) {

@@ -3,6 +3,9 @@
 #include "base/Json.h"
 #include "base/Log.h"
 
+#include <cstdint>
+#include <limits>
+
 namespace veldrane::sandbox {
 
 std::string Call::text(const std::string& name) const {
@@ -10,8 +13,41 @@ std::string Call::text(const std::string& name) const {
     return params[name].text();
 }
 
+std::optional<std::int64_t> strictWholeNumber(std::string_view text) {
+    constexpr std::size_t kLongest = 18;
+    if (text.empty() || text.size() > kLongest || (text.size() > 1 && text.front() == '0'))
+        return std::nullopt;
+    std::int64_t number = 0;
+    for (const char digit : text) {
+        if (digit < '0' || digit > '9')
+            return std::nullopt;
+        number = number * 10 + (digit - '0');
+    }
+    return number;
+}
+
 int Call::integer(const std::string& name) const {
-    const auto number = Value(text(name)).optionalInteger();
+    const Value& given = params[name];
+    require(given.isPresent(), "Missing " + name + " param");
+    const auto number = strictWholeNumber(given.text());
+    require(number.has_value() && *number <= std::numeric_limits<int>::max(), "Malformed " + name + " param");
+    return static_cast<int>(*number);
+}
+
+int Call::integer(const std::string& name, int fallback) const {
+    return params[name].isPresent() ? integer(name) : fallback;
+}
+
+std::optional<int> Call::idOrNone(const std::string& name) const {
+    if (!params[name].isPresent() || params[name].text() == "-1")
+        return std::nullopt;
+    return integer(name);
+}
+
+std::int64_t Call::integer64(const std::string& name, std::int64_t fallback) const {
+    if (!params[name].isPresent())
+        return fallback;
+    const auto number = strictWholeNumber(params[name].text());
     require(number.has_value(), "Malformed " + name + " param");
     return *number;
 }

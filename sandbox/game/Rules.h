@@ -5,8 +5,11 @@
 #include "sandbox/game/Kingdom.h"
 #include "sandbox/game/Player.h"
 
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
 
 namespace veldrane::sandbox {
 
@@ -27,6 +30,11 @@ inline void require(bool condition, const std::string& error) {
 
 struct Rules;
 
+/// The one reading of an id or a count that a client sends: decimal digits alone, "0" or without leading zeros, at
+/// most 18 of them. A sign, a fraction, an exponent, a blank or any other text makes it no number, so that two
+/// spellings never name one thing and nothing is rounded.
+std::optional<std::int64_t> strictWholeNumber(std::string_view text);
+
 /// All that a rule works with: one player's call, a bot's move or a step, within one transaction.
 struct Call {
     /// The player who calls, a client or a bot. Its records are changed in place.
@@ -36,7 +44,7 @@ struct Call {
     ContentServer& content;
     /// The server time.
     double now = 0;
-    /// The parameters as texts, for those that are optional: `call.params["count"].integer(1)`.
+    /// The parameters as texts; an optional id or count is read by `call.integer("count", 1)`.
     Value params;
     /// The rules that answer `perform`.
     const Rules* rules = nullptr;
@@ -48,9 +56,17 @@ struct Call {
     /// full and tables as JSON. Throws the action's refusal, and refuses an action that has no rule.
     Value perform(const std::string& action, const Value& params = {});
 
-    /// These refuse the call when the parameter is missing or malformed.
+    /// These refuse the call when the parameter is missing or malformed. An id or a count is read strictly, by
+    /// `strictWholeNumber`.
     std::string text(const std::string& name) const;
     int integer(const std::string& name) const;
+    /// An optional id or count: the fallback when the parameter is absent, refused as above when it is malformed.
+    int integer(const std::string& name, int fallback) const;
+    /// An id where the client sends "-1" for none, as the whole of a loadout in place of one of its trees: none then,
+    /// and when the parameter is absent.
+    std::optional<int> idOrNone(const std::string& name) const;
+    /// The same for ids that may be larger than an int holds.
+    std::int64_t integer64(const std::string& name, std::int64_t fallback) const;
     Value json(const std::string& name) const;
     bool flag(const std::string& name) const { return params[name] == "true" || params[name] == "1"; }
 

@@ -685,7 +685,7 @@ Value declareWar(Call& call) {
         requireHostileAct(call, *defender, {.act = HostileAct::Rally});
     }
     const std::optional<double> seconds =
-        rallySeconds(call, call.params["rally_time_option"].integer(0), call.params["war_group_type"] == "G");
+        rallySeconds(call, call.integer("rally_time_option", 0), call.params["war_group_type"] == "G");
     const Value troops = call.params["troops"].isPresent() ? call.json("troops") : Value::map();
     const std::vector<int> monsters = monstersForMarch(call, "war");
     const Value started = startRally(call, warType == kTypeCity || warType == kTypeControlPoint ? owner : 0, target,

@@ -259,7 +259,7 @@ Value graveyardPage(Call& call, std::string_view note) {
         }
         require(owner != nullptr, "graveyard_error_player");
     }
-    const int offset = std::max(0, call.params["paging_offset"].integer(0));
+    const int offset = std::max(0, call.integer("paging_offset", 0));
     Value page = Value::list();
     int index = 0;
     for (const Value& entry : owner->notes()[Key(note)].items()) {

@@ -66,7 +66,7 @@ Value openSelectChest(Call& call) {
 
 /// A chest opener that the request names opens as many chests as its value at once, and is used up.
 void useChestOpener(Call& call, double count) {
-    const double openerId = call.params["opener_id"].number();
+    const int openerId = call.integer("opener_id", 0);
     if (openerId == 0)
         return;
     const Value opener = call.findRow("FavorItem", "id", openerId);

@@ -355,7 +355,7 @@ Value improveItem(Call& call) {
     const bool core = item["craft_type"].integer() == 1;
     Value definition = craftDefinitionOf(call, item);
     require(definition.isPresent(), "craft_item_not_upgradable");
-    const int steps = call.params["count"].integer(1);
+    const int steps = call.integer("count", 1);
     require(steps >= 1 && steps <= std::max(1.0, bonusValue(call, "vip_instant_fusion_level")),
             "craft_too_many_levels");
     int quality = item["quality"].integer();
@@ -430,7 +430,7 @@ Value enchantItem(Call& call) {
                                                         : definition["enchantable_uids"][Key(item["quality"].text())];
     const Value enchantable = uid.isText() ? call.findRow("Enchantable", "uid", uid) : Value();
     require(enchantable.isPresent(), "craft_item_not_enchantable");
-    const int levels = call.params["count"].integer(1);
+    const int levels = call.integer("count", 1);
     require(levels >= 1 && levels <= std::max(1.0, bonusValue(call, "vip_instant_enchant_level")),
             "craft_too_many_levels");
     const int from = item["enchantment_level"].integer();

@@ -86,7 +86,7 @@ Rules::Action overrideTime(std::string field) {
 /// Every reward schedule of a subscription type, each as a period of the player's: its reached day where the player's
 /// running subscription follows that schedule, none otherwise.
 Value allPayouts(Call& call) {
-    const int type = call.params["type"].integer(1);
+    const int type = call.integer("type", 1);
     const Value running = call.player.record("EmpireSubscription", std::to_string(type));
     Value all = Value::map();
     for (const Value& reward : call.content.sheet("SubscriptionReward").items()) {
@@ -117,7 +117,7 @@ Value teamScores(Call& call) {
         if (!id.empty())
             wanted.push_back(id);
     std::map<int, double> teams;
-    if (call.params["event_type"].integer(0) == 0) {
+    if (call.integer("event_type", 0) == 0) {
         for (const Value& score : call.kingdom.records("kingdom_event_score")) {
             if (std::ranges::find(wanted, score["event_id"].toString()) == wanted.end())
                 continue;
@@ -192,7 +192,7 @@ Value captureEvent(Call& call) {
 
 /// The hero that a developer's command names by `hero_id`, or else the active one.
 int debugHero(const Call& call) {
-    const int heroId = call.params["hero_id"].integer(0);
+    const int heroId = call.integer("hero_id", 0);
     return heroId > 0 ? heroId : activeHeroId(call);
 }
 

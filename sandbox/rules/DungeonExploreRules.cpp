@@ -135,9 +135,9 @@ Value updateRoom(Call& call) {
     const Value hero = heroRecord(call);
     const int x = hero["room_x"].integer(), y = hero["room_y"].integer();
     // The client moves from where it believes the hero stands; anything else is a stale screen.
-    if (call.params["room_x"].integer(x) != x || call.params["room_y"].integer(y) != y)
+    if (call.integer("room_x", x) != x || call.integer("room_y", y) != y)
         return {{"error", "out_of_sync"}, {"force_leave", "dungeon_out_of_sync"}};
-    const int direction = call.params["direction"].integer(kStop);
+    const int direction = call.integer("direction", kStop);
     if (direction != kStop) {
         const Step* step = stepOf(direction);
         require(step != nullptr, "dungeon_invalid_direction");
@@ -205,7 +205,7 @@ Value openChest(Call& call) {
     const Value hero = heroRecord(call);
     const int x = hero["room_x"].integer(), y = hero["room_y"].integer();
     Value state = roomState(call, floor, x, y);
-    const int forced = call.params["forced_index"].integer(0);
+    const int forced = call.integer("forced_index", 0);
 
     if (forced == 1) {
         // The boost found in the last chest, used now.

@@ -331,7 +331,7 @@ Value enter(Call& call) {
     const std::string uid =
         call.params["dungeon_uid"].isPresent() ? call.text("dungeon_uid") : types.at(0)["uid"].text();
     const Value type = dungeonType(call, uid);
-    const int startFloor = call.params["start_floor"].integer(1);
+    const int startFloor = call.integer("start_floor", 1);
     const Value entry = type["special_floor_lists"]["1"][Key(std::to_string(startFloor))];
     require(entry.isTable(), "dungeon_invalid_floor");
     for (const auto& [itemUid, count] : entry["requirements"].fields()) {

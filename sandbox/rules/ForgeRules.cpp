@@ -57,7 +57,7 @@ Value combine(Call& call) {
     const std::string sheet =
         sheetOfCategory(call.params["category"].text().empty() ? "material" : call.params["category"].text());
     const Value item = call.row(sheet, "id", call.integer("item_id"));
-    const double made = call.params["count"].integer(1);
+    const double made = call.integer("count", 1);
     require(made >= 1, "craft_invalid_materials");
     const int quality = item["quality"].integer();
     const Value next = call.findRow(sheet, "uid", qualityUid(item["uid"].view(), quality + 1));

@@ -96,7 +96,7 @@ Value unlockHeroRename(Call& call) {
 
 /// The beast that the items of beasts go to: the one that the call names by `beast_id`, or else the first one at home.
 std::string beastUnitFor(const Call& call) {
-    const int wanted = call.params["beast_id"].integer(0);
+    const int wanted = call.integer("beast_id", 0);
     for (const auto& [key, unit] : call.player.records("beast_unit").fields()) {
         if (wanted ? unit["beast_id"].integer() == wanted : unit["is_in_city"].truthy())
             return key;
@@ -135,7 +135,7 @@ Value useBeastSkillPointItem(Call& call) {
 Value useAscendedLevelItem(Call& call) {
     Value category;
     for (const Value& row : call.content.sheet("HeroSkillCategory").items())
-        if (row["type_id"].integer() == call.params["skill_type"].integer(-1))
+        if (row["type_id"].integer() == call.idOrNone("skill_type").value_or(-1))
             category = row;
     require(category.isPresent() && category["is_ascended"].truthy(), "ascended_level_item_no_tree");
     Value item;

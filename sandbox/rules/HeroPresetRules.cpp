@@ -216,8 +216,7 @@ Value resetPreset(Call& call) {
 Value useResetItem(Call& call) {
     const int heroId = activeHero(call);
     const int slot = requestedSlot(call, heroId);
-    const int typeId = call.integer("skill_type");
-    const std::optional<int> tree = typeId >= 0 ? std::optional(typeId) : std::nullopt;
+    const std::optional<int> tree = call.idOrNone("skill_type");
     require(!tree || call.findRow("HeroSkillCategory", "type_id", *tree).isPresent(), "hero_preset_unknown_tree");
     filledPreset(call, heroId, slot);
     spendPresetItem(call, heroId, "HeroPresetReset");

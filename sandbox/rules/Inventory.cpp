@@ -78,8 +78,8 @@ Value requestedItem(const Call& call) {
 }
 
 double requestedCount(const Call& call, const std::string& name) {
-    const double count = call.params[name] ? call.params[name].number() : 1;
-    require(count >= 1 && count <= kMostAtOnce && count == std::floor(count), "store_invalid_item");
+    const double count = call.integer(name, 1);
+    require(count >= 1 && count <= kMostAtOnce, "store_invalid_item");
     return count;
 }
 

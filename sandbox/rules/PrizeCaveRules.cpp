@@ -376,7 +376,7 @@ Value flush(Call& call) {
 Value switchMode(Call& call) {
     requireCave(call);
     if (call.params["hit_count"].isPresent())
-        settleHits(call, call.integer("hit_count"), call.params["monster_count"].integer());
+        settleHits(call, call.integer("hit_count"), call.integer("monster_count", 0));
     const int mode = call.integer("dungeon_mode");
     const Value owned = dungeon(call);
     require(mode == kBasic || (mode == kHighRoller && owned["has_high_roller_mode"].number() > 0) ||

@@ -47,7 +47,7 @@ Value unlockFor(Call& call, const SkillTree& tree, const char* maxRefusal) {
     const int current = tree.levelOf(skill["id"].integer());
     const int top = static_cast<int>(skill["levels"].size());
     require(current < top, maxRefusal);
-    const int target = call.params["max_level"].integer() == 1 ? top : current + 1;
+    const int target = call.integer("max_level", 0) == 1 ? top : current + 1;
     learnRequirements(call, tree, skill, current, target, 0);
     return Value::map();
 }

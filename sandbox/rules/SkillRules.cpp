@@ -40,7 +40,7 @@ void requireNoneNeeds(const Value& definition, int learned, const Value& skill, 
 }
 
 int requestedLevels(const Call& call) {
-    const int levels = call.params["levels"].integer(1);
+    const int levels = call.integer("levels", 1);
     require(levels >= 1, "skill_error_invalid_levels");
     return levels;
 }

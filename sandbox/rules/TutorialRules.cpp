@@ -964,7 +964,7 @@ Value sessionData(Call& call) {
     // Without the tutorial, as in the tests' sandbox, nothing interrupts what the player does.
     if (!call.kingdom.settings().firstTimeTutorial)
         return {{"slices", Value::list()}};
-    const int category = call.params["category"].integer();
+    const int category = call.integer("category", 0);
     if (category == 1)
         return {{"slices", firstTimeSlices()}};
     if (category == 2)
@@ -991,8 +991,7 @@ Value sequencesDebug(Call&) {
 Value logActions(Call& call) {
     Value notes = call.player.notes();
     Value logs = notes["action_logs"].isTable() ? notes["action_logs"] : Value::list();
-    logs.push(
-        Value{{"type", call.params["type"].integer()}, {"json_data", call.params["json_data"]}, {"time", call.now}});
+    logs.push(Value{{"type", call.integer("type", 0)}, {"json_data", call.params["json_data"]}, {"time", call.now}});
     Value kept = Value::list();
     const std::size_t skip = logs.size() > kKeptActionLogs ? logs.size() - kKeptActionLogs : 0;
     for (std::size_t index = skip; index < logs.size(); ++index)

@@ -111,6 +111,15 @@ Value debugAddVipPoints(Call& call) {
     return vipOf(call);
 }
 
+/// The developer tool's change of level: a count as any other, or one after a "-" to go down.
+int levelsDelta(const Call& call) {
+    const std::string given = call.text("levels");
+    const bool down = given.starts_with('-');
+    const auto number = strictWholeNumber(std::string_view(given).substr(down ? 1 : 0));
+    require(number.has_value() && *number <= 1000, "Malformed levels param");
+    return static_cast<int>(down ? -*number : *number);
+}
+
 } // namespace
 
 void addVipRules(Rules& rules) {
@@ -125,7 +134,7 @@ void addVipRules(Rules& rules) {
         return vipOf(call);
     });
     rules.actions["vip/debug_add_vip_levels"] = developerOnly([](Call& call) {
-        setVipLevel(call, vipOf(call)["vip_level"].integer() + call.integer("levels"));
+        setVipLevel(call, vipOf(call)["vip_level"].integer() + levelsDelta(call));
         return vipOf(call);
     });
     rules.actions["inventory/use_vip_points"] = useVipPoints;

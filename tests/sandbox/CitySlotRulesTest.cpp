@@ -36,7 +36,8 @@ protected:
             return Value();
         };
         rules.actions["test/give"] = [](Call& call) {
-            giveItems(call, call.text("item"), call.integer("count"));
+            // A test may take items away: its count has a sign, as no client's may.
+            giveItems(call, call.text("item"), call.json("count").number());
             return Value();
         };
         server.emplace(state.path(), content, rules, "wss://127.0.0.1/realtime");

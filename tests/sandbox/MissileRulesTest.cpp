@@ -263,7 +263,8 @@ TEST_F(MissileRulesTest, AHuntingMissileInFlightLetsThePlayerRaiseAShieldAndAStr
 
 TEST_F(MissileRulesTest, OnlyTheSilosOneSlotTakesAMissile) {
     for (const int slot : {0, 2, -1, 1000}) {
-        EXPECT_EQ(errorOf(call(one, "missile/prepare", {{"slot_id", slot}, {"missile_id", 1}})), "missile_slot_invalid")
+        EXPECT_EQ(errorOf(call(one, "missile/prepare", {{"slot_id", slot}, {"missile_id", 1}})),
+                  slot < 0 ? "Malformed slot_id param" : "missile_slot_invalid")
             << slot;
         EXPECT_FALSE(records(1, "EmpireMissile")[Key(std::to_string(slot))].isPresent()) << slot;
     }

@@ -890,7 +890,8 @@ TEST_F(SandboxRulesTest, ARecordThatTheRulesCannotReadFailsOnlyTheCallsThatNeedI
     // Calls that name what the content lacks are told so in words that the client can show.
     EXPECT_EQ(outcomeOf("city", "build", {{"slot_id", "24"}, {"building_id", "9999"}}), "building_error_unknown");
     EXPECT_EQ(outcomeOf("city", "build", {{"slot_id", "9999"}, {"building_id", "3"}}), "building_error_wrong_slot");
-    EXPECT_EQ(outcomeOf("inventory", "purchase_item", {{"item_id", "1e300"}}), "store_invalid_item");
+    EXPECT_EQ(outcomeOf("inventory", "purchase_item", {{"item_id", "1e300"}}), "Malformed item_id param");
+    EXPECT_EQ(outcomeOf("inventory", "purchase_item", {{"item_id", "999999"}}), "store_invalid_item");
     EXPECT_EQ(outcomeOf("sync", "get", {{"classes", R"({"a": 1})"}}), "Malformed classes param");
     EXPECT_NE(sandbox.log().find("No Building with id 9999"), std::string::npos);
     EXPECT_EQ(outcomeOf("account", "create_linked_account"), "account_not_registered");

@@ -92,6 +92,8 @@ public:
     /// The shared records of a class whose keys begin with `keyPrefix`, in key order. Indexed: a province's or a
     /// chunk's records are found without a walk of the class.
     virtual std::vector<Value> records(Key classKey, std::string_view keyPrefix = {}) = 0;
+    /// The first `count` of them, in key order, read without the rest: for a rule that wants the oldest of many.
+    virtual std::vector<Value> firstRecords(Key classKey, std::string_view keyPrefix, std::size_t count) = 0;
     /// Writes these fields, making the record if need be, and returns it. A field given as `false` is cleared.
     virtual Value set(Key classKey, Key recordKey, const Value& fields) = 0;
     virtual void remove(Key classKey, Key recordKey) = 0;

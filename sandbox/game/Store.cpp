@@ -186,14 +186,17 @@ Value Store::sharedRecord(const std::string& classKey, const std::string& key) {
     return found.empty() ? Value() : decodeFields(found[0][0]);
 }
 
-std::vector<StoredRecord> Store::sharedRecords(const std::string& classKey, const std::string& keyPrefix) {
+std::vector<StoredRecord> Store::sharedRecords(const std::string& classKey, const std::string& keyPrefix,
+                                               std::size_t limit) {
     const std::string end = pastPrefix(keyPrefix);
-    const auto rows = end.empty()
-                          ? _query("SELECT key, fields FROM shared_records WHERE class = ? AND key >= ? ORDER BY key",
-                                   {classKey, keyPrefix})
-                          : _query("SELECT key, fields FROM shared_records WHERE class = ? AND key >= ? AND key < ? "
-                                   "ORDER BY key",
-                                   {classKey, keyPrefix, end});
+    // SQLite reads a negative limit as none.
+    const Value rowLimit = limit == 0 ? Value(-1) : Value(static_cast<double>(limit));
+    const auto rows =
+        end.empty() ? _query("SELECT key, fields FROM shared_records WHERE class = ? AND key >= ? ORDER BY key LIMIT ?",
+                             {classKey, keyPrefix, rowLimit})
+                    : _query("SELECT key, fields FROM shared_records WHERE class = ? AND key >= ? AND key < ? "
+                             "ORDER BY key LIMIT ?",
+                             {classKey, keyPrefix, end, rowLimit});
     std::vector<StoredRecord> records;
     for (const auto& row : rows)
         records.push_back({classKey, row[0].text(), decodeFields(row[1])});

@@ -58,7 +58,9 @@ public:
     /// Absent when there is none.
     Value sharedRecord(const std::string& classKey, const std::string& key);
     /// In key order.
-    std::vector<StoredRecord> sharedRecords(const std::string& classKey, const std::string& keyPrefix);
+    /// In key order; the first `limit` alone when it is not 0.
+    std::vector<StoredRecord> sharedRecords(const std::string& classKey, const std::string& keyPrefix,
+                                            std::size_t limit = 0);
     void saveSharedRecord(const StoredRecord& record);
     void removeSharedRecords();
 

@@ -68,6 +68,30 @@ std::vector<Value> Transaction::records(Key classKey, std::string_view keyPrefix
     return records;
 }
 
+std::vector<Value> Transaction::firstRecords(Key classKey, std::string_view keyPrefix, std::size_t count) {
+    const std::string ofClass(classKey.text());
+    const auto inTransaction = [&](auto&& each) {
+        for (auto entry = _records.lower_bound({ofClass, std::string(keyPrefix)});
+             entry != _records.end() && entry->first.first == ofClass && entry->first.second.starts_with(keyPrefix);
+             ++entry)
+            each(entry->second);
+    };
+    // Each record that this transaction holds may hide one of the store's first rows, so that many more are read.
+    std::size_t held = 0;
+    inTransaction([&](const Shared&) { ++held; });
+    for (StoredRecord& stored : _server._store.sharedRecords(ofClass, std::string(keyPrefix), count + held)) {
+        const auto [entry, isNew] = _records.try_emplace({ofClass, stored.key});
+        if (isNew)
+            entry->second = {.saved = stored.fields, .live = deepCopy(stored.fields)};
+    }
+    std::vector<Value> first;
+    inTransaction([&](const Shared& shared) {
+        if (first.size() < count && shared.live.isTable())
+            first.push_back(shared.live);
+    });
+    return first;
+}
+
 Value Transaction::set(Key classKey, Key recordKey, const Value& fields) {
     Shared& shared = _shared(std::string(classKey.text()), std::string(recordKey.text()));
     if (!shared.live.isTable())

@@ -30,6 +30,7 @@ public:
 
     Value record(Key classKey, Key recordKey) override;
     std::vector<Value> records(Key classKey, std::string_view keyPrefix = {}) override;
+    std::vector<Value> firstRecords(Key classKey, std::string_view keyPrefix, std::size_t count) override;
     Value set(Key classKey, Key recordKey, const Value& fields) override;
     void remove(Key classKey, Key recordKey) override;
 

@@ -1,9 +1,9 @@
 #include "base/Json.h"
 #include "base/Strings.h"
-#include "base/Utf8.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/MailRules.h"
+#include "sandbox/rules/TextBounds.h"
 
 #include <algorithm>
 
@@ -38,8 +38,6 @@ constexpr int kMaxMembers = 2;
 constexpr std::string_view kOwnerRank = "alliancegroup_rank_owner";
 constexpr std::string_view kMemberRank = "alliancegroup_rank_member";
 constexpr int kActiveStatus = 1;
-constexpr std::size_t kLongestMotto = 60;
-constexpr std::size_t kLongestDescription = 300;
 /// The languages that an alliance may name as its own.
 constexpr std::string_view kLanguages[] = {"en", "de", "fr", "es"};
 
@@ -84,13 +82,8 @@ Value groupEntry(Call& call, const Value& group) {
 void shareGroup(Call& call, const Value& group, const Value& gone = {}) {
     const std::string groupKey = group["id"].text();
     const std::vector<Value> alliances = groupAlliancesOf(call, group);
-    const auto playersOf = [&](const Value& alliance, const auto& apply) {
-        for (const Value& member : membersOf(call, alliance))
-            if (Player* player = playerOf(call, member["user_id"].integer()))
-                apply(*player);
-    };
     for (const Value& alliance : alliances)
-        playersOf(alliance, [&](Player& player) {
+        eachMember(call, alliance, [&](Player& player) {
             player.set("AllianceGroup", groupKey,
                        {{"group_id", group["id"]},
                         {"name", group["name"]},
@@ -112,7 +105,7 @@ void shareGroup(Call& call, const Value& group, const Value& gone = {}) {
                 player.remove("AllianceGroupMember", groupKey + "." + gone["id"].text());
         });
     if (gone.isPresent())
-        playersOf(gone, [&](Player& player) {
+        eachMember(call, gone, [&](Player& player) {
             player.remove("AllianceGroup", groupKey);
             std::vector<std::string> memberships;
             for (const auto& [key, record] : player.records("AllianceGroupMember").fields())
@@ -123,24 +116,25 @@ void shareGroup(Call& call, const Value& group, const Value& gone = {}) {
         });
 }
 
-/// The invitation, as the players of the inviting group's founder and of the invited alliance hold it.
-void shareInvite(Call& call, const Value& group, const Value& alliance, bool open) {
+/// A record of an alliance's candidacy for a group, held by the players of the group's founder and of the candidate;
+/// an absent record is taken from them.
+void shareWithBothSides(Call& call, const Value& group, const Value& alliance, Key classKey, const Value& record) {
     const std::string key = group["id"].text() + "." + alliance["id"].text();
     const Value owner = call.kingdom.record("alliance", group["owner_alliance_id"].text());
     for (const Value& side : {owner, alliance})
-        for (const Value& member : membersOf(call, side))
-            if (Player* player = playerOf(call, member["user_id"].integer())) {
-                if (open)
-                    player->set("AllianceGroupInvite", key,
-                                {{"group_id", group["id"]},
-                                 {"candidate_id", alliance["id"]},
-                                 {"group_name", group["name"]},
-                                 {"group_tag", group["tag"]},
-                                 {"alliance_name", alliance["name"]},
-                                 {"alliance_tag", alliance["tag"]}});
-                else
-                    player->remove("AllianceGroupInvite", key);
-            }
+        sendToMembers(call, side, classKey, key, record);
+}
+
+/// The invitation, as both sides hold it.
+void shareInvite(Call& call, const Value& group, const Value& alliance, bool open) {
+    shareWithBothSides(call, group, alliance, "AllianceGroupInvite",
+                       open ? Value{{"group_id", group["id"]},
+                                    {"candidate_id", alliance["id"]},
+                                    {"group_name", group["name"]},
+                                    {"group_tag", group["tag"]},
+                                    {"alliance_name", alliance["name"]},
+                                    {"alliance_tag", alliance["tag"]}}
+                            : Value());
 }
 
 /// An alliance that comes into a group is invited to none any longer.
@@ -185,32 +179,47 @@ bool tagTaken(Call& call, const std::string& tag, const Value& except) {
     return false;
 }
 
-/// Each group's name is its own, as the name check tells the founding form.
+/// Each group's name is its own, whatever its case, as the name check tells the founding form.
 bool nameTaken(Call& call, const std::string& name, const Value& except) {
     for (const Value& other : call.kingdom.records("alliance_group"))
-        if (other["name"].text() == name && other["id"] != except["id"])
+        if (TextBounds::nameKey(other["name"].text()) == TextBounds::nameKey(name) && other["id"] != except["id"])
             return true;
     return false;
+}
+
+/// The name and tag of a group that is founded or renamed, each within its bound and free: the pair to store.
+std::pair<std::string, std::string> freeGroupIdentity(Call& call, const Value& except) {
+    const std::string name = TextBounds::bounded(TextBounds::kGroupName, call.text("name"));
+    const std::string tag = strings::upper(TextBounds::bounded(TextBounds::kGroupTag, call.text("tag")));
+    require(!tagTaken(call, tag, except), "alliancegroup_error_tag_taken");
+    require(!nameTaken(call, name, except), "alliancegroup_error_name_taken");
+    return {name, tag};
+}
+
+std::string languageParam(Call& call, const std::string& name) {
+    const std::string language = call.text(name);
+    require(std::ranges::find(kLanguages, language) != std::end(kLanguages), "alliancegroup_error_bad_language");
+    return language;
 }
 
 Value create(Call& call) {
     const Value alliance = ledAlliance(call);
     require(!groupOf(call, alliance).isPresent(), "alliancegroup_error_already_member");
-    const std::string tag = strings::upper(call.text("tag"));
-    require(!call.text("name").empty() && tag.size() >= 2 && tag.size() <= 4, "alliancegroup_error_bad_name");
-    require(!tagTaken(call, tag, Value()), "alliancegroup_error_tag_taken");
-    require(!nameTaken(call, call.text("name"), Value()), "alliancegroup_error_name_taken");
+    const auto [name, tag] = freeGroupIdentity(call, Value());
+    // Founding sends the player's own language, unasked: one that the groups do not name founds an English one.
+    const std::string given = call.params["lang"].text();
+    const std::string language = std::ranges::find(kLanguages, given) != std::end(kLanguages) ? given : "en";
     const std::optional<Value> emblem = json::decode(call.params["emblem"].text());
     Value counter = call.kingdom.record("counter", "alliance_group");
     const int id = counter["next"].integer(1);
     call.kingdom.set("counter", "alliance_group", {{"next", id + 1}});
     const Value group = call.kingdom.set("alliance_group", std::to_string(id),
                                          {{"id", id},
-                                          {"name", call.text("name")},
+                                          {"name", name},
                                           {"tag", tag},
                                           {"owner_alliance_id", alliance["id"]},
                                           {"emblem_id", emblem ? (*emblem)["id"].integer(1) : 1},
-                                          {"lang", call.params["lang"].text()}});
+                                          {"lang", language}});
     addMember(call, group, alliance);
     shareGroup(call, group);
     return groupEntry(call, group);
@@ -234,7 +243,7 @@ Value listInSameProvince(Call& call) {
     Value list = Value::list();
     for (const Value& group : call.kingdom.records("alliance_group"))
         list.push(groupEntry(call, group));
-    return {{"page", call.params["page"].integer(0)}, {"list", list}};
+    return {{"page", call.integer("page", 0)}, {"list", list}};
 }
 
 Value leave(Call& call) {
@@ -334,11 +343,8 @@ Value checkTag(Call& call) {
 /// A new name and tag for the group, for every member to see.
 Value setIdentity(Call& call) {
     Value group = ownedGroup(call);
-    const std::string tag = strings::upper(call.text("tag"));
-    require(!call.text("name").empty() && tag.size() >= 2 && tag.size() <= 4, "alliancegroup_error_bad_name");
-    require(!tagTaken(call, tag, group), "alliancegroup_error_tag_taken");
-    require(!nameTaken(call, call.text("name"), group), "alliancegroup_error_name_taken");
-    group.set("name", call.text("name"));
+    const auto [name, tag] = freeGroupIdentity(call, group);
+    group.set("name", name);
     group.set("tag", tag);
     call.kingdom.set("alliance_group", group["id"].text(), group);
     shareGroup(call, group);
@@ -347,7 +353,7 @@ Value setIdentity(Call& call) {
 
 Value setMotto(Call& call) {
     Value group = ledGroup(call);
-    group.set("motto", utf8::substr(call.params["motto"].text(), 0, kLongestMotto));
+    group.set("motto", TextBounds::bounded(TextBounds::kGroupMotto, call.params["motto"].text()));
     call.kingdom.set("alliance_group", group["id"].text(), group);
     shareGroup(call, group);
     return groupEntry(call, group);
@@ -355,9 +361,8 @@ Value setMotto(Call& call) {
 
 Value setDescription(Call& call) {
     Value group = ledGroup(call);
-    const std::string description = call.params["description"].text();
-    require(utf8::isValid(description) && utf8::length(description) <= kLongestDescription,
-            "alliancegroup_error_description_too_long");
+    const std::string description =
+        TextBounds::bounded(TextBounds::kGroupDescription, call.params["description"].text());
     group.set("description", description);
     call.kingdom.set("alliance_group", group["id"].text(), group);
     shareGroup(call, group);
@@ -366,9 +371,7 @@ Value setDescription(Call& call) {
 
 Value setPrimaryLanguage(Call& call) {
     Value group = ledGroup(call);
-    const std::string language = call.text("lang_code");
-    require(std::ranges::find(kLanguages, language) != std::end(kLanguages), "alliancegroup_error_bad_language");
-    group.set("lang", language);
+    group.set("lang", languageParam(call, "lang_code"));
     call.kingdom.set("alliance_group", group["id"].text(), group);
     shareGroup(call, group);
     return groupEntry(call, group);
@@ -551,20 +554,12 @@ Value searchForCandidates(Call& call) {
 
 /// The request, as the players of both sides hold it.
 void shareRequest(Call& call, const Value& group, const Value& alliance, bool open) {
-    const std::string key = group["id"].text() + "." + alliance["id"].text();
-    const Value owner = call.kingdom.record("alliance", group["owner_alliance_id"].text());
-    for (const Value& side : {owner, alliance})
-        for (const Value& member : membersOf(call, side))
-            if (Player* player = playerOf(call, member["user_id"].integer())) {
-                if (open)
-                    player->set("AllianceGroupRequest", key,
-                                {{"group_id", group["id"]},
-                                 {"candidate_id", alliance["id"]},
-                                 {"alliance_name", alliance["name"]},
-                                 {"alliance_tag", alliance["tag"]}});
-                else
-                    player->remove("AllianceGroupRequest", key);
-            }
+    shareWithBothSides(call, group, alliance, "AllianceGroupRequest",
+                       open ? Value{{"group_id", group["id"]},
+                                    {"candidate_id", alliance["id"]},
+                                    {"alliance_name", alliance["name"]},
+                                    {"alliance_tag", alliance["tag"]}}
+                            : Value());
 }
 
 Value requestToJoin(Call& call) {

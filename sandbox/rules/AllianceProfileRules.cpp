@@ -1,8 +1,10 @@
+#include "base/Strings.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/MapRules.h"
 #include "sandbox/rules/ProfileStats.h"
+#include "sandbox/rules/TextBounds.h"
 #include "sandbox/rules/WorldLayout.h"
 
 #include <algorithm>
@@ -15,10 +17,6 @@ namespace {
 using namespace Alliances;
 
 constexpr int kLeaderRank = 5;
-constexpr std::size_t kMaxNameLength = 20;
-constexpr std::size_t kShortestTag = 3;
-constexpr std::size_t kLongestTag = 4;
-constexpr std::size_t kMaxDescriptionLength = 300;
 
 const std::string kNotMember = "alliance_error_not_member";
 
@@ -40,25 +38,11 @@ constexpr std::pair<const char*, const char*> kSummedStats[] = {
     {"alliance_stats_territory_donation_amounts_total", "alliance_territory_donation_amounts_total"},
 };
 
-std::string upper(std::string text) {
-    std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
-
-/// Whether a rank may do what the sheet's column says: from the lowest rank that has a "Y" upwards.
-bool rankMay(Call& call, int rank, const std::string& column) {
-    int required = 0;
-    for (const Value& row : call.content.sheet("AllianceRank").items())
-        if (row[Key(column)] == "Y" && (required == 0 || row["rank"].integer() < required))
-            required = row["rank"].integer();
-    return rank >= (required == 0 ? kLeaderRank : required);
-}
-
 /// The caller's alliance, refusing the call unless the caller's rank may do what the column says.
 Value ownAllianceWhereMay(Call& call, const std::string& column) {
     const Value alliance = allianceOf(call, call.player.id());
     require(alliance.isPresent(), kNotMember);
-    require(rankMay(call, memberOf(call, alliance, call.player.id())["rank"].integer(), column),
+    require(rankAllows(call, memberOf(call, alliance, call.player.id())["rank"].integer(), column),
             "alliance_error_no_permission");
     return alliance;
 }
@@ -149,8 +133,8 @@ void tellMembers(Call& call, const Value& alliance, const Value& changed) {
 
 Value editDescription(Call& call) {
     Value alliance = ownAllianceWhereMay(call, "edit_description");
-    const std::string description = call.params["description"].text();
-    require(description.size() <= kMaxDescriptionLength, "alliance_error_description_invalid");
+    const std::string description =
+        TextBounds::bounded(TextBounds::kAllianceDescription, call.params["description"].text());
     alliance.set("description", description);
     tellMembers(call, alliance, {{"description", description}});
     return {};
@@ -159,21 +143,9 @@ Value editDescription(Call& call) {
 /// A new name and tag, paid for with a rename item, or with its price when the caller buys one for it.
 Value rename(Call& call) {
     Value alliance = ownAllianceWhereMay(call, "edit_name_tag");
-    const std::string name = call.text("name");
-    const std::string tag = upper(call.text("tag"));
-    require(!name.empty() && name.size() <= kMaxNameLength &&
-                std::ranges::all_of(name, [](unsigned char c) { return c >= 32 && c < 127; }),
-            "alliance_error_name_invalid");
-    require(tag.size() >= kShortestTag && tag.size() <= kLongestTag &&
-                std::ranges::all_of(tag, [](unsigned char c) { return std::isalnum(c); }),
-            "alliance_error_tag_invalid");
-    require(name != alliance["name"].text() || tag != upper(alliance["tag"].text()), "alliance_error_name_unchanged");
-    for (const Value& other : call.kingdom.records("alliance")) {
-        if (other["id"] == alliance["id"])
-            continue;
-        require(upper(other["tag"].text()) != tag, "alliance_error_tag_taken");
-        require(other["name"].text() != name, "alliance_error_name_taken");
-    }
+    const auto [name, tag] = freeIdentity(call, call.text("name"), call.text("tag"), alliance);
+    require(name != alliance["name"].text() || tag != strings::upper(alliance["tag"].text()),
+            "alliance_error_name_unchanged");
     consumeItems(call, {"RenameAlliance"});
     alliance.set("name", name);
     alliance.set("tag", tag);

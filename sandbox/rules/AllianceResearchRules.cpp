@@ -75,9 +75,7 @@ std::vector<std::string> donatedItemsOf(Call& call, const Value& level) {
 }
 
 void shareWithMembers(Call& call, const Value& alliance, const std::string& key, const Value& record) {
-    for (const Value& member : membersOf(call, alliance))
-        if (Player* player = playerOf(call, member["user_id"].integer()))
-            player->set(kResearchClass, key, record);
+    sendToMembers(call, alliance, kResearchClass, key, record);
 }
 
 /// What the reached levels of the alliance's researches give: each research the benefit of its last level reached.
@@ -104,9 +102,7 @@ void giveBonuses(Player& player, const std::string& key, const Value& totals) {
 
 void shareBonusesWithMembers(Call& call, const Value& alliance) {
     const Value totals = bonusesOf(call, alliance);
-    for (const Value& member : membersOf(call, alliance))
-        if (Player* player = playerOf(call, member["user_id"].integer()))
-            giveBonuses(*player, alliance["id"].text(), totals);
+    eachMember(call, alliance, [&](Player& player) { giveBonuses(player, alliance["id"].text(), totals); });
 }
 
 /// One donation of a resource or of items toward the next level of one of the alliance's researches. It counts once

@@ -1,7 +1,9 @@
+#include "base/Strings.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/MapRules.h"
+#include "sandbox/rules/TextBounds.h"
 #include "sandbox/rules/Wonders.h"
 #include "sandbox/rules/WorldLayout.h"
 
@@ -46,6 +48,21 @@ std::vector<Value> membersOf(Call& call, const Value& alliance) {
     return call.kingdom.records("alliance_member", alliance["id"].text() + ".");
 }
 
+void eachMember(Call& call, const Value& alliance, const std::function<void(Player&)>& apply) {
+    for (const Value& member : membersOf(call, alliance))
+        if (Player* player = playerOf(call, member["user_id"].integer()))
+            apply(*player);
+}
+
+void sendToMembers(Call& call, const Value& alliance, Key classKey, Key recordKey, const Value& record) {
+    eachMember(call, alliance, [&](Player& player) {
+        if (record.isPresent())
+            player.set(classKey, recordKey, record);
+        else
+            player.remove(classKey, recordKey);
+    });
+}
+
 Value empireOf(Call& call, int userId) {
     Player* player = userId == call.player.id() ? &call.player : call.kingdom.player(userId);
     return player ? player->record("empire", "1") : Value();
@@ -53,6 +70,19 @@ Value empireOf(Call& call, int userId) {
 
 std::string nameOf(Call& call, int userId) {
     return empireOf(call, userId)["name"].text();
+}
+
+std::pair<std::string, std::string> freeIdentity(Call& call, std::string_view name, std::string_view tag,
+                                                 const Value& except) {
+    const std::string kept = TextBounds::bounded(TextBounds::kAllianceName, name);
+    const std::string upperTag = strings::upper(TextBounds::bounded(TextBounds::kAllianceTag, tag));
+    for (const Value& other : call.kingdom.records("alliance")) {
+        if (except && other["id"] == except["id"])
+            continue;
+        require(TextBounds::nameKey(other["tag"].text()) != TextBounds::nameKey(upperTag), "alliance_error_tag_taken");
+        require(TextBounds::nameKey(other["name"].text()) != TextBounds::nameKey(kept), "alliance_error_name_taken");
+    }
+    return {kept, upperTag};
 }
 
 int provinceOf(Call& call, const Value& alliance) {
@@ -77,9 +107,6 @@ using namespace Alliances;
 constexpr int kLowestRank = 1;
 constexpr int kLeaderRank = 5;
 constexpr int kMaxMembers = 100;
-constexpr std::size_t kMaxNameLength = 20;
-constexpr std::size_t kShortestTag = 3;
-constexpr std::size_t kLongestTag = 4;
 constexpr int kDefaultHelpMax = 5;
 constexpr double kDefaultHelpSeconds = 60;
 constexpr double kDefaultHelpLoyalty = 10;
@@ -90,14 +117,15 @@ constexpr int kHospitalHelp = 4;
 constexpr int kJoinListLength = 10;
 
 const std::string kNotMember = "alliance_error_not_member";
+/// A player's application to a closed alliance, by the player's id and the alliance's.
+constexpr const char* kApplication = "alliance_application";
+
+std::string applicationKey(int userId, const Value& allianceId) {
+    return std::to_string(userId) + "." + allianceId.text();
+}
 constexpr const char* kAllianceStats = "AllianceStats";
 /// The alliance and power with which the player last shared its alliance's statistics.
 constexpr const char* kStatsSeen = "alliance_stats_seen";
-
-std::string upper(std::string text) {
-    std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
 
 /// The alliance as its member sees it: the pushed record of the client.
 Value recordFor(Call& call, const Value& alliance, int userId) {
@@ -255,6 +283,10 @@ void enter(Call& call, Value alliance, int rank, bool firstAlliance) {
         {{"alliance_id", alliance["id"]}, {"user_id", call.player.id()}, {"rank", rank}, {"joined_ts", call.now}});
     call.kingdom.set("membership", userId, {{"alliance_id", alliance["id"]}});
     dropInvitesTo(call, call.player.id());
+    for (const Value& application : call.kingdom.records(kApplication, userId + "."))
+        call.kingdom.remove(kApplication, applicationKey(call.player.id(), application["alliance_id"]));
+    if (call.player.record("stats", "1")["first_alliance_id"].integer(0) == 0)
+        call.player.set("stats", "1", {{"first_alliance_id", alliance["id"]}});
     republishCity(call);
     call.kingdom.watch(call.player.id(), topicOf(alliance["id"]), true);
     call.kingdom.publish(
@@ -286,16 +318,10 @@ bool isFirstAlliance(Call& call) {
 
 Value createAlliance(Call& call) {
     require(!allianceOf(call, call.player.id()), "alliance_error_already_member");
-    const std::string name = call.text("name");
-    const std::string tag = upper(call.text("tag"));
-    require(!name.empty() && name.size() <= kMaxNameLength, "alliance_error_name_invalid");
-    require(tag.size() >= kShortestTag && tag.size() <= kLongestTag &&
-                std::ranges::all_of(tag, [](unsigned char c) { return std::isalnum(c); }),
-            "alliance_error_tag_invalid");
-    for (const Value& other : call.kingdom.records("alliance")) {
-        require(upper(other["tag"].text()) != tag, "alliance_error_tag_taken");
-        require(other["name"].text() != name, "alliance_error_name_taken");
-    }
+    const auto [name, tag] = freeIdentity(call, call.text("name"), call.text("tag"), Value());
+    const std::string language = TextBounds::bounded(TextBounds::kAllianceLanguage, call.params["language"].text("en"));
+    const std::string description =
+        TextBounds::bounded(TextBounds::kAllianceDescription, call.params["description"].text());
     const Value freeLevel = constant(call, "ALLIANCE_FREE_CREATION_SH_LEVEL");
     if (!freeLevel || strongholdLevel(call, call.player) < freeLevel.number()) {
         const double cost = constant(call, "ALLIANCE_START_COST").number();
@@ -312,23 +338,34 @@ Value createAlliance(Call& call) {
                                              {"name", name},
                                              {"tag", tag},
                                              {"leader_id", call.player.id()},
-                                             {"language", call.params["language"].text("en")},
-                                             {"description", call.params["description"].text()},
-                                             {"emblem_id", call.params["emblem_id"].integer(1)},
-                                             {"open_to_new_players", false}});
+                                             {"language", language},
+                                             {"description", description},
+                                             {"emblem_id", call.integer("emblem_id", 1)},
+                                             // A new alliance is there to be joined; the kingdom's own may not be.
+                                             {"open_to_new_players", true}});
     isFirstAlliance(call);
     enter(call, alliance, kLeaderRank, false);
     return {{"alliance_id", id}};
 }
 
+/// An alliance open to new players takes whoever comes by its tag; one that is closed only hears that the player
+/// applied, once however often the player asks, and the player joins it only by its invitation.
 Value joinByTag(Call& call) {
     require(!allianceOf(call, call.player.id()), "alliance_error_already_member");
     // The chat's action menu names the tag `alliance_tag`, the alliance pages `tag`.
     const std::string tag =
-        upper(call.params["alliance_tag"].isPresent() ? call.text("alliance_tag") : call.text("tag"));
+        strings::upper(call.params["alliance_tag"].isPresent() ? call.text("alliance_tag") : call.text("tag"));
     for (const Value& alliance : call.kingdom.records("alliance")) {
-        if (upper(alliance["tag"].text()) != tag)
+        if (strings::upper(alliance["tag"].text()) != tag)
             continue;
+        if (!alliance["open_to_new_players"].truthy()) {
+            require(static_cast<int>(membersOf(call, alliance).size()) < kMaxMembers, "alliance_error_full");
+            const std::string key = applicationKey(call.player.id(), alliance["id"]);
+            if (!call.kingdom.record(kApplication, key))
+                call.kingdom.set(kApplication, key,
+                                 {{"alliance_id", alliance["id"]}, {"user_id", call.player.id()}, {"ts", call.now}});
+            return {{"alliance_id", alliance["id"]}, {"applied", 1}, {"name", alliance["name"]}};
+        }
         joinAsMember(call, alliance);
         return {{"alliance_id", alliance["id"]}};
     }
@@ -376,6 +413,18 @@ void depart(Call& call, Value alliance, std::string_view event, const std::strin
     if (call.rules)
         for (const Rules::Step& step : call.rules->onLeaveAlliance)
             step(call);
+}
+
+/// Another member departs, within the call's transaction, as if that member had called.
+void departAs(Call& call, Player& player, const Value& alliance, std::string_view event, const std::string& pushed) {
+    Call departing{.player = player,
+                   .kingdom = call.kingdom,
+                   .content = call.content,
+                   .now = call.now,
+                   .params = Value::map(),
+                   .rules = call.rules,
+                   .performed = call.performed};
+    depart(departing, alliance, event, pushed);
 }
 
 Value leaveAlliance(Call& call) {
@@ -427,14 +476,7 @@ Value kickMember(Call& call) {
     require(member.isPresent() && player != nullptr, "alliance_error_member_not_found");
     require(member["rank"].integer() < ownRank, "alliance_error_rank_not_allowed");
     require(rankMay(call, ownRank, "kick"), "alliance_error_no_permission");
-    Call kicked{.player = *player,
-                .kingdom = call.kingdom,
-                .content = call.content,
-                .now = call.now,
-                .params = Value::map(),
-                .rules = call.rules,
-                .performed = call.performed};
-    depart(kicked, alliance, "kick", "EVENT_ALLIANCE_KICKED");
+    departAs(call, *player, alliance, "kick", "EVENT_ALLIANCE_KICKED");
     return {};
 }
 
@@ -456,14 +498,7 @@ Value disbandAlliance(Call& call) {
             call.kingdom.remove("membership", std::to_string(memberId));
             continue;
         }
-        Call leaving{.player = *player,
-                     .kingdom = call.kingdom,
-                     .content = call.content,
-                     .now = call.now,
-                     .params = Value::map(),
-                     .rules = call.rules,
-                     .performed = call.performed};
-        depart(leaving, alliance, "disband", "EVENT_ALLIANCE_DISBANDED");
+        departAs(call, *player, alliance, "disband", "EVENT_ALLIANCE_DISBANDED");
     }
     depart(call, alliance, "disband", "EVENT_ALLIANCE_DISBANDED");
     return {};
@@ -503,7 +538,9 @@ Value joinList(Call& call) {
                    {"name", alliance["name"]},
                    {"tag", alliance["tag"]},
                    {"size", static_cast<int>(membersOf(call, alliance).size())},
-                   {"open_to_new_players", alliance["open_to_new_players"].truthy()}});
+                   {"open_to_new_players", alliance["open_to_new_players"].truthy()},
+                   {"requested", static_cast<bool>(call.kingdom.record(
+                                     kApplication, applicationKey(call.player.id(), alliance["id"])))}});
     }
     return {{"alliances", list}};
 }

@@ -2,7 +2,10 @@
 
 #include "sandbox/game/Rules.h"
 
+#include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 /// What the alliance rules share with the rules of wars, gifts and territory.
@@ -19,6 +22,11 @@ Value memberOf(Call& call, const Value& alliance, int userId);
 std::string chatbotNameOf(const Value& alliance);
 std::string welcomeMessageOf(const Value& alliance);
 std::vector<Value> membersOf(Call& call, const Value& alliance);
+/// Calls `apply` with each member of the alliance that is a player of the kingdom.
+void eachMember(Call& call, const Value& alliance, const std::function<void(Player&)>& apply);
+/// Every member of the alliance holds the record as one of its own, of that class and key; an absent record is taken
+/// from each of them.
+void sendToMembers(Call& call, const Value& alliance, Key classKey, Key recordKey, const Value& record);
 Value empireOf(Call& call, int userId);
 std::string nameOf(Call& call, int userId);
 /// The alliance's province, whose bonuses scale what a donation to its research pays: its leader's home.
@@ -31,6 +39,10 @@ Player* playerOf(Call& call, int userId);
 /// for free, with or without an alliance. False when no such job runs.
 bool giveFreeHelp(Call& call, int helpType, const std::string& itemId);
 void tellPlayer(Call& call, int userId, const std::string& event, const Value& payload);
+/// The name and tag that a player founds or renames an alliance with, each within its bound, the tag in upper case,
+/// refused when another alliance than `except` has either, whatever their case: the pair to store.
+std::pair<std::string, std::string> freeIdentity(Call& call, std::string_view name, std::string_view tag,
+                                                 const Value& except);
 /// The call's player joins the alliance at the lowest rank, unless it is in one already or the alliance is full.
 void joinAsMember(Call& call, const Value& alliance);
 /// Forgets every invitation to the player, who has just joined an alliance, and clears its count of them.

@@ -5,6 +5,7 @@
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/HeroRules.h"
 #include "sandbox/rules/HostilePolicy.h"
+#include "sandbox/rules/TextBounds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +20,6 @@ using namespace Alliances;
 constexpr std::string_view kMarkClass = "AllianceBattleMark";
 constexpr double kMarkLifetime = 86400;
 constexpr int kUserHardCap = 15;
-constexpr std::size_t kCommentSize = 17;
 constexpr int kHeroCaptured = 1;
 constexpr int kHeroDead = 2;
 /// The mark list shows what the scouts know of each target: its hero, its moves and its truce, and, while a boost of
@@ -61,13 +61,7 @@ std::vector<Value> unexpiredMarks(Call& call, const Value& alliance) {
 
 /// Every member holds the alliance's marks as records of their own.
 void shareMark(Call& call, const Value& alliance, const std::string& key, const Value& mark) {
-    for (const Value& member : membersOf(call, alliance))
-        if (Player* player = playerOf(call, member["user_id"].integer())) {
-            if (mark.isPresent())
-                player->set(kMarkClass, key, mark);
-            else
-                player->remove(kMarkClass, key);
-        }
+    sendToMembers(call, alliance, kMarkClass, key, mark);
 }
 
 Value markOf(Call& call, const Target& target) {
@@ -193,7 +187,7 @@ Value addMark(Call& call) {
          {"expiry_time", call.now + kMarkLifetime},
          {"owner_user_id", call.player.id()},
          {"placed_time", call.now},
-         {"comment", call.params["comment"].text()},
+         {"comment", TextBounds::bounded(TextBounds::kBattleMarkComment, call.params["comment"].text())},
          {"target_user_id", targetUser},
          {"target_city_id", call.integer("marked_city_id")},
          // Where the city stands now, and how often it has moved before: the
@@ -229,7 +223,7 @@ Value removeMark(Call& call) {
 Value changeComment(Call& call) {
     const Target target = targetOf(call);
     Value mark = markOf(call, target);
-    const std::string comment = call.params["comment"].text().substr(0, kCommentSize);
+    const std::string comment = TextBounds::bounded(TextBounds::kBattleMarkComment, call.params["comment"].text());
     mark.set("comment", comment);
     shareMark(call, target.alliance, target.key, fieldsOf(mark));
     return comment;

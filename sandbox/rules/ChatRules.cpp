@@ -5,6 +5,8 @@
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/Quotas.h"
+#include "sandbox/rules/TextBounds.h"
 
 #include <array>
 #include <cmath>
@@ -154,21 +156,28 @@ int playerOfJid(ChatServer& chat, Kingdom& kingdom, const std::string& jid) {
 }
 
 /// A player reports another's message: the report is kept for the kingdom's moderators, who are not part of this
-/// sandbox. The reported player is the one of the chat address that the chat server stamped on the message.
+/// sandbox. The reported player is the one of the chat address that the chat server stamped on the message; the
+/// reporter must be in the room where it was said, and reports only so many in a while.
 Value reportMessage(ChatServer& chat, Call& call) {
+    constexpr std::size_t kLongestMessageId = 128;
     const int reported = playerOfJid(chat, call.kingdom, call.text("reported_jid"));
     require(reported != 0, "chat_report_unknown_sender");
     require(reported != call.player.id(), "chat_report_own_message");
+    const Value room = chat.rooms()[Key(call.text("room_jid"))];
+    require(room["affiliations"][Key(chat.jidOf(call.player.id(), false))].isPresent(), "chat_report_unknown_sender");
+    require(call.text("message_id").size() <= kLongestMessageId, "Malformed message_id param");
     const std::string key =
         std::to_string(call.player.id()) + "." + call.text("room_jid") + "." + call.text("message_id");
     const bool known = static_cast<bool>(call.kingdom.record("chat_report", key));
+    if (!known)
+        Quotas::spend(call, Quotas::kChatReports);
     if (!known)
         call.kingdom.set("chat_report", key,
                          {{"reporter_id", call.player.id()},
                           {"reported_id", reported},
                           {"room_jid", call.text("room_jid")},
                           {"message_id", call.text("message_id")},
-                          {"body", call.text("body")},
+                          {"body", TextBounds::bounded(TextBounds::kChatReportBody, call.text("body"))},
                           {"timestamp", call.now}});
     return {{"reported", true}, {"already_reported", known}};
 }
@@ -307,16 +316,6 @@ void updateRooms(ChatServer& chat, Kingdom& kingdom, ContentServer& content) {
     warnNewRooms(chat, kingdom, rooms);
 }
 
-/// The longest welcome message that an alliance's room keeps, in characters.
-constexpr std::size_t kWelcomeLength = 300;
-
-std::size_t characters(const std::string& text) {
-    std::size_t count = 0;
-    for (const char byte : text)
-        count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80 ? 1 : 0;
-    return count;
-}
-
 /// The leader or an officer words the welcome message of the alliance's room; an empty one brings back the greeting
 /// that the room has by default. The chat server shows it to the room at once.
 Value setWelcomeMessage(ChatServer& chat, Call& call) {
@@ -328,7 +327,7 @@ Value setWelcomeMessage(ChatServer& chat, Call& call) {
     const std::size_t first = text.find_first_not_of(" \t\r\n");
     text =
         first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-    require(characters(text) <= kWelcomeLength, "chat_welcome_too_long");
+    text = TextBounds::bounded(TextBounds::kAllianceWelcome, text);
     call.kingdom.set("alliance", alliance["id"].text(), {{"welcome_message", text}});
     updateRooms(chat, call.kingdom, call.content);
     return {{"welcome_message", Alliances::welcomeMessageOf(call.kingdom.record("alliance", alliance["id"].text()))}};

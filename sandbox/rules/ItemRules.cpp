@@ -16,6 +16,7 @@
 #include "sandbox/rules/PlayerNames.h"
 #include "sandbox/rules/ResearchRules.h"
 #include "sandbox/rules/SpeedupTiers.h"
+#include "sandbox/rules/TextBounds.h"
 #include "sandbox/rules/TroopRules.h"
 #include "sandbox/rules/WorldLayout.h"
 
@@ -154,7 +155,7 @@ SpeedupTiers workTiers(const Call& call, const Value& type) {
         return level >= 1 ? levelTiers(call, kind["levels"].at(static_cast<std::size_t>(level) - 1)) : SpeedupTiers{};
     }
     if (type == "Research") {
-        const Value research = call.findRow("Research", "id", call.params["speedup_target"].integer(-1));
+        const Value research = call.findRow("Research", "id", call.integer("speedup_target", -1));
         const int level = call.player.record("research", target)["level"].integer();
         return level >= 1 ? levelTiers(call, research["levels"].at(static_cast<std::size_t>(level) - 1))
                           : SpeedupTiers{};
@@ -170,7 +171,7 @@ Value useSpeedup(Call& call) {
     requireSpeedupOfTier(requestedItem(call), workTiers(call, type));
     const double count = requestedCount(call, "amount");
     // The wall's traps are trained and mended by speed-ups of their own.
-    const bool atWall = call.params["speedup_target"].integer(-1) == kWallLocation;
+    const bool atWall = call.integer("speedup_target", -1) == kWallLocation;
     if (type == "Training") {
         const Value item =
             consumeItems(call, {"SpeedUp", atWall ? "EmpireTrapsSpeedup" : "EmpireTroopsSpeedup"}, count);
@@ -313,7 +314,7 @@ Value unlockObject(Call& call) {
 /// A new picture for the player's profile, with an adornment around it that an item has unlocked, or none.
 Value changeProfileImage(Call& call) {
     const int image = call.integer("image_index");
-    const int adornment = call.params["adornment_index"].integer(0);
+    const int adornment = call.integer("adornment_index", 0);
     require(image >= 1 && adornment >= 0, "store_invalid_item");
     // A picture given to all, or one that the player has unlocked; a prisoner's is never worn.
     const Value picture = call.findRow("ProfileImages", "id", image);
@@ -326,19 +327,6 @@ Value changeProfileImage(Call& call) {
     const Value item = consumeItems(call, {"profileimage"});
     call.player.set("empire", "1", {{"profile_image_idx", image}, {"adornment_index", adornment}});
     return receipt(item, 1);
-}
-
-/// A name that a player may give: a few letters, digits and single spaces, without a space at either end.
-bool isFairName(std::string_view name) {
-    constexpr std::size_t kShortest = 3, kLongest = 16;
-    if (name.size() < kShortest || name.size() > kLongest || name.front() == ' ' || name.back() == ' ')
-        return false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const unsigned char letter = static_cast<unsigned char>(name[i]);
-        if (letter == ' ' ? name[i - 1] == ' ' : !std::isalnum(letter))
-            return false;
-    }
-    return true;
 }
 
 bool heroNameLocked(Call& call) {
@@ -354,8 +342,7 @@ bool heroNameLocked(Call& call) {
 Value renameWithItem(Call& call) {
     const std::string type = requestedItem(call)["type"].text();
     require(type == "RenameProfile" || type == "RenameHero" || type == "RenameCity", "store_invalid_item");
-    const std::string name = call.text("name");
-    require(isFairName(name), "rename_name_invalid");
+    const std::string name = TextBounds::bounded(TextBounds::kRulerName, call.text("name"));
     if (type == "RenameCity") {
         const Value item = consumeItems(call, {"RenameCity"});
         call.player.set("city", kCityKey, {{"name", name}});

@@ -6,6 +6,8 @@
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/PlayerNames.h"
 #include "sandbox/rules/ProfileStats.h"
+#include "sandbox/rules/Quotas.h"
+#include "sandbox/rules/TextBounds.h"
 
 #include <algorithm>
 #include <cctype>
@@ -19,16 +21,15 @@ constexpr int kNotice = 4;
 constexpr int kLastMailbox = 4;
 constexpr int kDefaultPageSize = 20;
 constexpr int kLongestPage = 100;
-constexpr std::size_t kLongestSubject = 255;
-constexpr std::size_t kLongestBody = 60000;
 constexpr std::size_t kLongestLanguage = 16;
-/// A letter carries bookmarks only, as many as a player may hold, each with a name of reasonable length.
+/// A letter carries bookmarks only, as many as a player may hold.
 constexpr std::size_t kMostAttachments = 50;
-constexpr std::size_t kLongestBookmarkName = 100;
 constexpr std::string_view kBookmarkType = "qel/bookmark";
 constexpr const char* kBookmarkCategories[] = {"favorite", "friend", "enemy", "landmark"};
 /// The most messages that the server keeps in one mailbox of a player.
 constexpr std::size_t kMailboxLimit = 2000;
+/// The most letters of one sender that lie unread in another player's inbox: more wait until the player reads them.
+constexpr int kMostUnreadFromOne = 50;
 /// Mail sent to many players at once takes its ids from here on.
 constexpr std::int64_t kBatchIdBase = std::int64_t{1} << 46;
 /// The kingdom's notices are batch mail of a series of their own, so that ids past 10^14 travel too.
@@ -65,8 +66,7 @@ std::string keyOf(int userId, int mailboxId, std::int64_t messageId) {
 }
 
 std::int64_t idParam(const Call& call, const std::string& name) {
-    const std::optional<double> number = call.params[name].optionalNumber();
-    return number ? static_cast<std::int64_t>(*number) : 0;
+    return call.integer64(name, 0);
 }
 
 int mailboxParam(const Call& call) {
@@ -78,6 +78,137 @@ int mailboxParam(const Call& call) {
 std::int64_t threadOf(const Value& message) {
     const std::int64_t parent = message["parent_id"].integer64();
     return parent != 0 ? parent : message["message_id"].integer64();
+}
+
+// Each player's mailboxes keep their counts beside them, so that neither a delivery nor the badges read a box:
+// `total_N` and `unread_N` of mailbox N, and for each sender how many of its letters the player has not read yet.
+// A full mailbox lets go of its oldest spare message: one that the player has read, that is not the player's own and
+// that lies in no thread the player wrote in. Spare messages are listed apart, oldest first.
+constexpr const char* kTally = "mail_tally";
+constexpr const char* kUnreadFrom = "mail_unread_from";
+constexpr const char* kSpare = "mail_spare";
+constexpr const char* kOwnThread = "mail_own_thread";
+
+std::string unreadFromKey(int userId, int senderId) {
+    return std::to_string(userId) + "." + std::to_string(senderId);
+}
+
+std::string ownThreadKey(int userId, std::int64_t threadId) {
+    return std::to_string(userId) + "." + padded(threadId);
+}
+
+/// A letter of another player's: it counts against its sender's share of the box.
+bool isFromOther(int userId, const Value& message) {
+    const int from = message["from_id"].integer();
+    return from > 0 && from != userId && !message["filed_report"].truthy();
+}
+
+bool isKept(Kingdom& kingdom, int userId, const Value& message) {
+    return message["from_id"].integer() == userId ||
+           static_cast<bool>(kingdom.record(kOwnThread, ownThreadKey(userId, threadOf(message))));
+}
+
+void markSpare(Kingdom& kingdom, int userId, int mailboxId, const Value& message) {
+    if (message["is_read"].integer() != 0 && !isKept(kingdom, userId, message))
+        kingdom.set(kSpare, keyOf(userId, mailboxId, message["message_id"].integer64()),
+                    {{"message_id", message["message_id"]}});
+}
+
+void addToCount(Kingdom& kingdom, const std::string& classKey, const std::string& key, const char* field, int change) {
+    const Value counts = kingdom.record(classKey, key);
+    kingdom.set(classKey, key, {{field, std::max(0, counts[field].integer() + change)}});
+}
+
+std::string totalField(int mailboxId) {
+    return "total_" + std::to_string(mailboxId);
+}
+
+std::string unreadField(int mailboxId) {
+    return "unread_" + std::to_string(mailboxId);
+}
+
+/// Counts a message in or out of its box.
+void tally(Kingdom& kingdom, int userId, int mailboxId, const Value& message, int change) {
+    const std::string key = std::to_string(userId);
+    addToCount(kingdom, kTally, key, totalField(mailboxId).c_str(), change);
+    if (message["is_read"].integer() != 0)
+        return;
+    addToCount(kingdom, kTally, key, unreadField(mailboxId).c_str(), change);
+    if (isFromOther(userId, message))
+        addToCount(kingdom, kUnreadFrom, unreadFromKey(userId, message["from_id"].integer()), "count", change);
+}
+
+/// The player's counts, made once from the boxes themselves for mail that came before them.
+Value tallyOf(Kingdom& kingdom, int userId) {
+    const std::string key = std::to_string(userId);
+    if (const Value counts = kingdom.record(kTally, key))
+        return counts;
+    kingdom.set(kTally, key, Value::map());
+    for (int mailboxId = 1; mailboxId <= kLastMailbox; ++mailboxId)
+        for (const Value& message : kingdom.records("mail", boxPrefix(userId, mailboxId)))
+            if (message["from_id"].integer() == userId)
+                kingdom.set(kOwnThread, ownThreadKey(userId, threadOf(message)), {{"kept", true}});
+    for (int mailboxId = 1; mailboxId <= kLastMailbox; ++mailboxId)
+        for (const Value& message : kingdom.records("mail", boxPrefix(userId, mailboxId))) {
+            tally(kingdom, userId, mailboxId, message, 1);
+            markSpare(kingdom, userId, mailboxId, message);
+        }
+    return kingdom.record(kTally, key);
+}
+
+/// Puts a message in a box, counted.
+void putMail(Kingdom& kingdom, int userId, int mailboxId, const Value& message) {
+    tallyOf(kingdom, userId);
+    kingdom.set("mail", keyOf(userId, mailboxId, message["message_id"].integer64()), message);
+    tally(kingdom, userId, mailboxId, message, 1);
+    if (message["from_id"].integer() == userId)
+        kingdom.set(kOwnThread, ownThreadKey(userId, threadOf(message)), {{"kept", true}});
+    markSpare(kingdom, userId, mailboxId, message);
+}
+
+/// Takes a message out of its box, counted.
+void takeMail(Kingdom& kingdom, int userId, int mailboxId, std::int64_t messageId) {
+    const std::string key = keyOf(userId, mailboxId, messageId);
+    const Value message = kingdom.record("mail", key);
+    if (!message)
+        return;
+    tallyOf(kingdom, userId);
+    tally(kingdom, userId, mailboxId, message, -1);
+    kingdom.remove(kSpare, key);
+    kingdom.remove("mail", key);
+}
+
+/// Marks a message read, counted.
+void readMail(Kingdom& kingdom, int userId, int mailboxId, std::int64_t messageId) {
+    const std::string key = keyOf(userId, mailboxId, messageId);
+    Value message = kingdom.record("mail", key);
+    if (!message || message["is_read"].integer() != 0)
+        return;
+    tallyOf(kingdom, userId);
+    tally(kingdom, userId, mailboxId, message, -1);
+    message.set("is_read", 1);
+    tally(kingdom, userId, mailboxId, message, 1);
+    kingdom.set("mail", key, {{"is_read", 1}});
+    markSpare(kingdom, userId, mailboxId, message);
+}
+
+/// The oldest spare message of a box, or 0. What has come to lie in a thread the player wrote in since it was listed
+/// is no longer spare, and leaves the list.
+std::int64_t oldestSpare(Kingdom& kingdom, int userId, int mailboxId) {
+    constexpr std::size_t kLookAhead = 16;
+    for (;;) {
+        const std::vector<Value> listed = kingdom.firstRecords(kSpare, boxPrefix(userId, mailboxId), kLookAhead);
+        if (listed.empty())
+            return 0;
+        for (const Value& entry : listed) {
+            const std::int64_t id = entry["message_id"].integer64();
+            const std::string key = keyOf(userId, mailboxId, id);
+            const Value message = kingdom.record("mail", key);
+            if (message && !isKept(kingdom, userId, message))
+                return id;
+            kingdom.remove(kSpare, key);
+        }
+    }
 }
 
 std::string trimmed(std::string_view text) {
@@ -170,34 +301,34 @@ std::vector<std::int64_t> idsParam(const Call& call) {
 }
 
 /// The player's own copies of these messages, in whichever mailbox they are, or only in the one given.
-void eachMessage(Call& call, const std::vector<std::int64_t>& ids, const std::function<void(const std::string&)>& act) {
+void eachMessage(Call& call, const std::vector<std::int64_t>& ids,
+                 const std::function<void(int mailboxId, std::int64_t id)>& act) {
     const bool oneBox = call.params["mailbox_id"].isPresent();
     const int first = oneBox ? mailboxParam(call) : 1;
     const int last = oneBox ? first : kLastMailbox;
     for (const std::int64_t id : ids)
         for (int mailboxId = first; mailboxId <= last; ++mailboxId) {
-            const std::string key = keyOf(call.player.id(), mailboxId, id);
-            if (call.kingdom.record("mail", key))
-                act(key);
+            if (call.kingdom.record("mail", keyOf(call.player.id(), mailboxId, id)))
+                act(mailboxId, id);
         }
 }
 
 Value markMessagesRead(Call& call) {
-    eachMessage(call, idsParam(call), [&](const std::string& key) { call.kingdom.set("mail", key, {{"is_read", 1}}); });
+    eachMessage(call, idsParam(call),
+                [&](int mailboxId, std::int64_t id) { readMail(call.kingdom, call.player.id(), mailboxId, id); });
     return Value::map();
 }
 
 Value markMailboxRead(Call& call) {
     const int mailboxId = mailboxParam(call);
     for (const Value& message : call.kingdom.records("mail", boxPrefix(call.player.id(), mailboxId)))
-        if (message["is_read"].integer() == 0)
-            call.kingdom.set("mail", keyOf(call.player.id(), mailboxId, message["message_id"].integer64()),
-                             {{"is_read", 1}});
+        readMail(call.kingdom, call.player.id(), mailboxId, message["message_id"].integer64());
     return Value::map();
 }
 
 Value archiveMessages(Call& call, const std::vector<std::int64_t>& ids) {
-    eachMessage(call, ids, [&](const std::string& key) { call.kingdom.remove("mail", key); });
+    eachMessage(call, ids,
+                [&](int mailboxId, std::int64_t id) { takeMail(call.kingdom, call.player.id(), mailboxId, id); });
     return Value::map();
 }
 
@@ -234,30 +365,42 @@ void updateBadges(const Post& post, int userId) {
     Player* player = post.player(userId);
     if (!player)
         return;
+    const Value tallied = tallyOf(post.kingdom, userId);
     Value counts = Value::map();
     for (int mailboxId = 1; mailboxId <= kLastMailbox; ++mailboxId) {
-        const std::vector<Value> mail = post.kingdom.records("mail", boxPrefix(userId, mailboxId));
-        const auto unread = std::ranges::count_if(mail, [](const Value& m) { return m["is_read"].integer() == 0; });
-        counts.set(kUnreadBadges[mailboxId - 1], static_cast<double>(unread));
-        counts.set(kTotalBadges[mailboxId - 1], static_cast<double>(mail.size()));
+        counts.set(kUnreadBadges[mailboxId - 1], tallied[Key(unreadField(mailboxId))].integer());
+        counts.set(kTotalBadges[mailboxId - 1], tallied[Key(totalField(mailboxId))].integer());
     }
     player->set("BadgeCounts", "1", counts);
 }
 
-/// Stores a copy of a message in a player's mailbox. A full mailbox archives its oldest message, and the player's
-/// sessions hear of it.
+/// Whether a box has room for one more message: it is not full, or it has a spare message to let go.
+bool hasRoom(Kingdom& kingdom, int userId, int mailboxId) {
+    return tallyOf(kingdom, userId)[Key(totalField(mailboxId))].integer() < static_cast<int>(kMailboxLimit) ||
+           oldestSpare(kingdom, userId, mailboxId) != 0;
+}
+
+/// Stores a copy of a message in a player's mailbox. A full mailbox lets go of its oldest spare message, and the
+/// player's sessions hear of it. The kingdom's reports, which no player writes, push out the oldest report when none
+/// is spare; a box of letters is only ever over full by the player's own and the answers to them, since no other
+/// letter comes without room.
 void deliver(const Post& post, int userId, int mailboxId, const Value& message) {
     Value copy = deepCopy(message);
     copy.set("owner_id", userId);
     copy.set("mailbox_id", mailboxId);
-    post.kingdom.set("mail", keyOf(userId, mailboxId, copy["message_id"].integer64()), copy);
-    const std::vector<Value> held = post.kingdom.records("mail", boxPrefix(userId, mailboxId));
-    if (held.size() <= kMailboxLimit)
+    putMail(post.kingdom, userId, mailboxId, copy);
+    if (tallyOf(post.kingdom, userId)[Key(totalField(mailboxId))].integer() <= static_cast<int>(kMailboxLimit))
         return;
-    const std::int64_t oldest = held.front()["message_id"].integer64();
-    post.kingdom.remove("mail", keyOf(userId, mailboxId, oldest));
+    std::int64_t dropped = oldestSpare(post.kingdom, userId, mailboxId);
+    if (dropped == 0 && mailboxId != kInbox) {
+        const std::vector<Value> oldest = post.kingdom.firstRecords("mail", boxPrefix(userId, mailboxId), 1);
+        dropped = oldest.empty() ? 0 : oldest.front()["message_id"].integer64();
+    }
+    if (dropped == 0)
+        return;
+    takeMail(post.kingdom, userId, mailboxId, dropped);
     if (Player* player = post.player(userId))
-        player->pushEvent("EVENT_ARCHIVE_EMAIL", {{"mailbox_id", mailboxId}, {"message_id", oldest}});
+        player->pushEvent("EVENT_ARCHIVE_EMAIL", {{"mailbox_id", mailboxId}, {"message_id", dropped}});
 }
 
 /// The player's badges follow, and its sessions hear of the new mail.
@@ -297,17 +440,6 @@ Value answeredLetter(const Post& post, int userId, int recipient, std::int64_t r
     if (!answered || !((from == userId && to == recipient) || (from == recipient && to == userId)))
         return {};
     return answered;
-}
-
-/// At most `longest` bytes of the text, cut where a character begins.
-std::string cutToLength(std::string text, std::size_t longest) {
-    if (text.size() <= longest)
-        return text;
-    std::size_t end = longest;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        --end;
-    text.resize(end);
-    return text;
 }
 
 /// A language code as the client sends one ("en", "pt-BR"); anything else counts as English.
@@ -350,7 +482,7 @@ Value bookmarksFrom(Call& call, const Value& wanted) {
         attachments.push({{"id", bookmark["id"].isPresent() ? bookmark["id"] : Value(id)},
                           {"type", kBookmarkType},
                           {"payload",
-                           {{"name", cutToLength(bookmark["name"].text(), kLongestBookmarkName)},
+                           {{"name", TextBounds::bounded(TextBounds::kBookmarkName, bookmark["name"].text())},
                             {"categories", kind},
                             {"province_id", bookmark["province_id"].integer()},
                             {"chunk_id", bookmark["chunk_id"].integer()},
@@ -374,8 +506,8 @@ Value letterFrom(const Post& post, int senderId, int recipient, const Value& ans
         {"from_id", senderId},
         {"to_id", recipient},
         {"alliance_tag", allianceTagOf(post.kingdom, senderId)},
-        {"subject", cutToLength(std::move(subject), kLongestSubject)},
-        {"body", cutToLength(std::move(body), kLongestBody)},
+        {"subject", TextBounds::bounded(TextBounds::kMailSubject, subject)},
+        {"body", TextBounds::bounded(TextBounds::kMailBody, body)},
         {"timestamp", static_cast<std::int64_t>(post.now)},
         {"language", language},
         {"original_language", language},
@@ -427,12 +559,24 @@ Value sendMessage(Call& call) {
     if (blocks(call.kingdom, recipient, call.player.id()) || blocks(call.kingdom, call.player.id(), recipient))
         return {{"error", "mailcompose_blocked_description"}};
 
+    if (recipient != call.player.id()) {
+        if (!hasRoom(call.kingdom, recipient, kInbox) ||
+            call.kingdom.record(kUnreadFrom, unreadFromKey(recipient, call.player.id()))["count"].integer() >=
+                kMostUnreadFromOne)
+            return {{"error", "mail_error_recipient_full"}};
+        if (!Quotas::take(call.kingdom, call.player.id(), Quotas::kLetters, call.now))
+            return {{"error", std::string(Quotas::kLetters.error)}};
+    }
+
     const Post mail = postOf(call);
     const std::int64_t replyToId = letter["reply_to_id"].optionalNumber() ? letter["reply_to_id"].integer64() : 0;
     const Value answered = answeredLetter(mail, call.player.id(), recipient, replyToId);
-    const Value message =
+    Value message =
         letterFrom(mail, call.player.id(), recipient, answered, letter["subject"].text(), letter["body"].text(),
                    languageOf(letter["language"]), bookmarksFrom(call, letter["attachments"]));
+    // A bot reads each letter as it comes, and answers it.
+    if (call.kingdom.isBot(recipient))
+        message.set("is_read", 1);
     post(mail, call.player.id(), recipient, message);
     if (call.kingdom.isBot(recipient) && recipient != call.player.id())
         botAnswers(call, recipient, message);
@@ -442,7 +586,7 @@ Value sendMessage(Call& call) {
 Value archiveAll(Call& call) {
     const int mailboxId = mailboxParam(call);
     for (const Value& message : call.kingdom.records("mail", boxPrefix(call.player.id(), mailboxId)))
-        call.kingdom.remove("mail", keyOf(call.player.id(), mailboxId, message["message_id"].integer64()));
+        takeMail(call.kingdom, call.player.id(), mailboxId, message["message_id"].integer64());
     updateBadges(postOf(call), call.player.id());
     return Value::map();
 }
@@ -481,7 +625,7 @@ Value getMessage(Call& call) {
     require(static_cast<bool>(found), "mail_error_no_message");
     Value sent = forClient(found);
     // Letters are kept as they were written, so the original is what is stored.
-    if (call.params["original_language"].integer() != 1 && call.params["to_language"].isPresent()) {
+    if (call.integer("original_language", 0) != 1 && call.params["to_language"].isPresent()) {
         const std::string language = call.text("to_language");
         sent.set("subject", translated(found["subject"].text(), language));
         sent.set("body", translated(found["body"].text(), language));
@@ -509,9 +653,8 @@ Value blockUser(Call& call) {
     const std::string blockedName = empireOf(call, other)["name"].text();
     for (int mailboxId = 1; mailboxId <= kLastMailbox; ++mailboxId)
         for (const Value& message : call.kingdom.records("mail", boxPrefix(call.player.id(), mailboxId)))
-            if (message["from"].text() == blockedName && message["is_read"].integer() == 0)
-                call.kingdom.set("mail", keyOf(call.player.id(), mailboxId, message["message_id"].integer64()),
-                                 {{"is_read", 1}});
+            if (message["from"].text() == blockedName)
+                readMail(call.kingdom, call.player.id(), mailboxId, message["message_id"].integer64());
     updateBadges(postOf(call), call.player.id());
     call.player.pushEvent("EVENT_BLOCK_ADD", {{"blocked_empire_name", blockedName}});
     return Value::map();
@@ -533,6 +676,7 @@ Value generateSharedReport(Call& call) {
     require(attachment["type"] == kReportType, "unable_to_share_report");
     const Value alliance = Alliances::allianceOf(call, call.player.id());
     require(static_cast<bool>(alliance), "unable_to_share_report");
+    Quotas::spend(call, Quotas::kSharedReports);
     const std::int64_t reportId = nextId(call.kingdom, Series::Letters);
     call.kingdom.set("shared_report", std::to_string(reportId),
                      {{"report_id", reportId},

@@ -3,6 +3,7 @@
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/PlayerNames.h"
 #include "sandbox/rules/ProfileStats.h"
+#include "sandbox/rules/TextBounds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,15 +93,7 @@ double ratio(double won, double lost) {
 /// leave one at a time only after a pause.
 constexpr const char* kComments = "profile_comment";
 constexpr std::size_t kCommentsKept = 20;
-constexpr std::size_t kCommentLength = 500;
 constexpr double kCommentPause = 5;
-
-std::size_t characters(const std::string& text) {
-    std::size_t count = 0;
-    for (const char byte : text)
-        count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80 ? 1 : 0;
-    return count;
-}
 
 std::string trimmed(const std::string& text) {
     const std::size_t first = text.find_first_not_of(" \t\r\n");
@@ -197,14 +190,14 @@ Value addComment(Call& call) {
     require(Alliances::playerOf(call, userId) != nullptr, "profile_player_not_found");
     const std::string text = trimmed(call.params["comment"].text());
     require(!text.empty(), "profile_comment_empty");
-    require(characters(text) <= kCommentLength, "profile_comment_too_long");
+    const std::string comment = TextBounds::bounded(TextBounds::kProfileComment, text);
     const Value last = call.kingdom.record("player_stats", std::to_string(call.player.id()))["last_comment_ts"];
     require(!last.isNumber() || call.now - last.number() >= kCommentPause, "profile_comment_too_fast");
     std::vector<Value> comments = commentsOf(call.kingdom, userId);
     const std::int64_t id = comments.empty() ? 1 : comments.front()["comment_id"].integer64() + 1;
     call.kingdom.set(
         kComments, std::to_string(userId) + "." + std::to_string(id),
-        {{"comment_id", id}, {"commenter_id", call.player.id()}, {"comment", text}, {"timestamp", call.now}});
+        {{"comment_id", id}, {"commenter_id", call.player.id()}, {"comment", comment}, {"timestamp", call.now}});
     for (std::size_t old = kCommentsKept - 1; old < comments.size(); ++old)
         call.kingdom.remove(kComments, std::to_string(userId) + "." + comments[old]["comment_id"].text());
     call.kingdom.set("player_stats", std::to_string(call.player.id()), {{"last_comment_ts", call.now}});

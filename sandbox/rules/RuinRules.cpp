@@ -4,6 +4,7 @@
 #include "sandbox/rules/Crafting.h"
 #include "sandbox/rules/MapRules.h"
 #include "sandbox/rules/RuinMarches.h"
+#include "sandbox/rules/TextBounds.h"
 #include "sandbox/rules/WorldLayout.h"
 
 #include <algorithm>
@@ -149,26 +150,11 @@ Value upgrade(Call& call) {
     return {{"ruin_level", next}};
 }
 
-/// A name that the holder may give its ruin: up to 20 bytes of text without control characters and without a space at
-/// either end. An empty name gives the ruin back its own.
-bool isFitRuinName(std::string_view name) {
-    constexpr std::size_t kLongest = 20;
-    if (name.empty())
-        return true;
-    if (name.size() > kLongest || name.front() == ' ' || name.back() == ' ')
-        return false;
-    return std::ranges::none_of(name, [](char letter) {
-        const auto byte = static_cast<unsigned char>(letter);
-        return byte < 0x20 || byte == 0x7f;
-    });
-}
-
 /// The holder names its ruin, for every player who looks at it, until the ruin changes hands.
 Value rename(Call& call) {
     const auto [place, tile] = requestedRuin(call);
     require(holds(call, tile), "upgrade_not_owner_desc");
-    const std::string name = call.text("name");
-    require(isFitRuinName(name), "ruin_rename_invalid");
+    const std::string name = TextBounds::bounded(TextBounds::kRuinName, call.text("name"));
     call.kingdom.set("tile", tileKey(place), {{"custom_name", name}});
     publishTile(call.kingdom, place, call.now);
     return {{"custom_name", name}};

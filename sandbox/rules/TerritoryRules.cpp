@@ -131,13 +131,19 @@ int allowanceLeft(Call& call, const Value& alliance, const Value& definition) {
     return allowed;
 }
 
-/// Puts up one of the alliance's buildings on a free tile; it stands once its build time is over.
-Value build(Call& call) {
+/// The caller's alliance, where the caller's rank may build.
+Value builderAlliance(Call& call) {
     const Value alliance = allianceOf(call, call.player.id());
     require(alliance.isPresent(), kNotMember);
     const int rank = memberOf(call, alliance, call.player.id())["rank"].integer();
     const int needed = buildRank(call);
     require(needed > 0 && rank >= needed, "alliance_error_rank_not_allowed");
+    return alliance;
+}
+
+/// Puts up one of the alliance's buildings on a free tile; it stands once its build time is over.
+Value build(Call& call) {
+    const Value alliance = builderAlliance(call);
     const std::optional<Place> anchor = placeOfKey(call.text("tile_key"));
     require(anchor.has_value(), "territory_error_bad_tile");
     const Value definition = call.row("TerritoryBuilding", "uid"_k, call.text("building_uid"));
@@ -176,9 +182,7 @@ Value build(Call& call) {
                             {"updated_amount", durability},
                             {"updated_ts", call.now},
                             {"drain_rate", 0}}}});
-    for (const Value& member : membersOf(call, alliance))
-        if (Player* player = playerOf(call, member["user_id"].integer()))
-            player->set(kBuildingClass, key, building);
+    sendToMembers(call, alliance, kBuildingClass, key, building);
     for (const Place& place : tiles) {
         call.kingdom.set("tile", tileKey(place),
                          {{"province_id", place.province},
@@ -222,9 +226,7 @@ Value levelOf(Call& call, const Value& building) {
 void publishBuilding(Call& call, const std::string& key, Value building) {
     call.kingdom.set("territory_building", key, building);
     const Value alliance = call.kingdom.record("alliance", building["alliance_id"].text());
-    for (const Value& member : membersOf(call, alliance))
-        if (Player* player = playerOf(call, member["user_id"].integer()))
-            player->set(kBuildingClass, key, building);
+    sendToMembers(call, alliance, kBuildingClass, key, building);
     const Place anchor{building["province_id"].integer(), building["chunk_id"].integer(),
                        building["tile_id"].integer()};
     const Value definition = call.findRow("TerritoryBuilding", "id", building["definition_id"]);
@@ -242,9 +244,7 @@ void publishBuilding(Call& call, const std::string& key, Value building) {
 /// Takes a ruin off the map: its tiles are free again and its members forget it.
 void clearRuin(Call& call, const std::string& key, const Value& building) {
     const Value alliance = call.kingdom.record("alliance", building["alliance_id"].text());
-    for (const Value& member : membersOf(call, alliance))
-        if (Player* player = playerOf(call, member["user_id"].integer()))
-            player->remove(kBuildingClass, key);
+    sendToMembers(call, alliance, kBuildingClass, key, Value());
     const Place anchor{building["province_id"].integer(), building["chunk_id"].integer(),
                        building["tile_id"].integer()};
     const Value definition = call.findRow("TerritoryBuilding", "id", building["definition_id"]);
@@ -281,11 +281,7 @@ void damage(Call& call, const std::string& key, Value building, double share) {
 
 /// Starts the repair of one of the alliance's damaged buildings: it fills up again over the repair time.
 Value repair(Call& call) {
-    const Value alliance = allianceOf(call, call.player.id());
-    require(alliance.isPresent(), kNotMember);
-    const int rank = memberOf(call, alliance, call.player.id())["rank"].integer();
-    const int needed = buildRank(call);
-    require(needed > 0 && rank >= needed, "alliance_error_rank_not_allowed");
+    const Value alliance = builderAlliance(call);
     const std::optional<Place> anchor = placeOfKey(call.text("tile_key"));
     require(anchor.has_value(), "territory_error_bad_tile");
     for (Value building : call.kingdom.records("territory_building", alliance["id"].text() + ".")) {

@@ -472,10 +472,7 @@ class NoAlliancePage final : public DocumentController {
                 if (AllianceController::GetInstance().hasAlliance())
                     pushRootDocument(kAlliancePage);
             });
-        netRequest({.controller = "alliance",
-                    .action = "get_join_list",
-                    .callback = guard([this](const Value& reply) { fillJoinList(reply["alliances"_k]); }),
-                    ._noqueue = true});
+        refreshJoinList();
         // The count of invitations held rides on the alliance badge: when it changes, the list is asked for again.
         observe("alliance_badges", [this] {
             const double held = AllianceController::GetInstance().getBadgeCounts().empire_invite;
@@ -483,6 +480,13 @@ class NoAlliancePage final : public DocumentController {
                 requestInvites();
         });
         requestInvites();
+    }
+
+    void refreshJoinList() {
+        netRequest({.controller = "alliance",
+                    .action = "get_join_list",
+                    .callback = guard([this](const Value& reply) { fillJoinList(reply["alliances"_k]); }),
+                    ._noqueue = true});
     }
 
     void requestInvites() {
@@ -530,10 +534,14 @@ class NoAlliancePage final : public DocumentController {
             const int size = entry["size"_k].integer();
             row.setLocalizedText("detail", size == 1 ? "alliance_join_list_row_one" : "alliance_join_list_row",
                                  {{"count", size}});
+            // An alliance that the player has applied to says so in place of its join button.
+            const bool applied = entry[Key(AllianceManageInvitesNoallianceVariant::appliedProperty)].truthy();
             row.setMarkup("action", markup("<div id='profile' class='button compact quiet'>{}</div><div id='join' "
-                                           "class='button compact'>{}</div>",
-                                           localize("alliance_profile_button"), localize("alliance_join_button")));
-            row.onClick("join", [this, tag] { join(tag); });
+                                           "class='button compact{}'>{}</div>",
+                                           localize("alliance_profile_button"), applied ? " disabled" : "",
+                                           localize(applied ? "alliance_join_applied" : "alliance_join_button")));
+            if (!applied)
+                row.onClick("join", [this, tag] { join(tag); });
             row.onClick("profile", [id = entry["alliance_id"_k].integer64()] {
                 pushDocument(kPublicProfilePage, {{"alliance_id", id}, {"context", "join"}});
             });
@@ -543,7 +551,19 @@ class NoAlliancePage final : public DocumentController {
     void join(const std::string& tag) {
         if (tag.empty())
             return;
-        netWaitRequest({.controller = "alliance", .action = "join_or_apply_alliance_by_tag", .params = {{"tag", tag}}});
+        // A closed alliance only takes the application: the page says it was sent, and marks the alliance.
+        netWaitRequest({.controller = "alliance",
+                        .action = "join_or_apply_alliance_by_tag",
+                        .params = {{"tag", tag}},
+                        .callback = guard([this](const Value& reply) {
+                            if (!reply.isTable() || reply["applied"_k].number() != 1 || !reply["name"_k].isPresent())
+                                return;
+                            Popup::LoadModal("alliance_btnone_popup.rml",
+                                             {{"title", localize("popup_title_success")},
+                                              {"content", localize("alliancemanageinvites_sent_description",
+                                                                   {{"name", reply["name"_k]}})}});
+                            refreshJoinList();
+                        })});
     }
 
     /// The founding section, with the first built-in emblem and the player's language chosen.

@@ -2,6 +2,7 @@
 
 #include "base/Numbers.h"
 #include "base/Sort.h"
+#include "base/Utf8.h"
 #include "framework/engine/Localizator.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/documents/DocumentController.h"
@@ -191,9 +192,8 @@ class BattleMarkCommentPopup final : public DocumentController {
     }
 
     void save() {
-        std::string comment = getValue("comment_field");
-        if (comment.size() > static_cast<std::size_t>(AllianceBattleMark::CommentSize))
-            comment.resize(AllianceBattleMark::CommentSize);
+        // The field holds as many characters as a comment may have; a longer text is cut where a character begins.
+        const std::string comment = utf8::substr(getValue("comment_field"), 0, AllianceBattleMark::CommentSize);
         const Ref<AllianceBattleMark> mark = _mark;
         close();
         mark->changeComment(comment);

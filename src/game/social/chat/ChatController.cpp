@@ -19,6 +19,8 @@
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/app/ZRTimer.h"
 
+#include <algorithm>
+
 namespace veldrane {
 
 namespace {
@@ -345,8 +347,9 @@ std::optional<bool> ChatController::sharedReportOpens(std::int64_t reportId, con
     waiting.emplace_back(roomJid, messageId);
     if (waiting.size() > 1)
         return std::nullopt;
-    const auto settle = guard([this, reportId](bool opens) {
+    const auto settle = guard([this, reportId](bool opens, const std::string& outcome) {
         _sharedReports[reportId] = opens;
+        _sharedReportOutcomes[reportId] = outcome;
         for (const auto& [room, message] : std::exchange(_reportWaiters[reportId], {}))
             ZRNotificationCenter::GetInstance().post(kMessageNotification,
                                                      {{"room_jid", room}, {"message_id", message}});
@@ -362,12 +365,19 @@ std::optional<bool> ChatController::sharedReportOpens(std::int64_t reportId, con
         .callback =
             [settle](const Value& answer) {
                 const std::optional<Value> data = json::decode(answer["attachment_content"_k].text());
-                settle(data && data->isTable());
+                const std::string outcome =
+                    data && data->isTable() ? (*data)["combat_info"_k]["status"_k].text() : std::string();
+                // Only the outcomes that a battle report has are shown; anything else says nothing.
+                constexpr std::string_view kOutcomes[] = {"battlereport_victory", "battlereport_glorious_victory",
+                                                          "battlereport_defeat", "battlereport_massive_defeat",
+                                                          "battlereport_draw"};
+                const bool known = std::ranges::find(kOutcomes, outcome) != std::end(kOutcomes);
+                settle(data && data->isTable(), known ? outcome : std::string());
             },
         ._onError =
             [settle, forget](const NetError& error) {
                 if (error.kind == NetError::Kind::Refused)
-                    settle(false);
+                    settle(false, std::string());
                 else
                     forget();
             },
@@ -375,6 +385,17 @@ std::optional<bool> ChatController::sharedReportOpens(std::int64_t reportId, con
         ._quietreq = true,
     });
     return std::nullopt;
+}
+
+std::string ChatController::sharedReportOutcome(std::int64_t reportId) const {
+    const auto known = _sharedReportOutcomes.find(reportId);
+    return known == _sharedReportOutcomes.end() ? std::string() : known->second;
+}
+
+std::string ChatController::sharedReportLine(std::int64_t reportId, const std::string& posted) const {
+    const std::string outcome = sharedReportOutcome(reportId);
+    return outcome.empty() ? posted
+                           : localize("chat_shared_report_outcome", {{"outcome", localize(outcome)}, {"text", posted}});
 }
 
 void ChatController::reportMessage(const std::string& roomJid, const std::string& messageId) {

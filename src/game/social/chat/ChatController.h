@@ -152,6 +152,11 @@ public:
     /// is asked the first time; the message is then shown anew.
     std::optional<bool> sharedReportOpens(std::int64_t reportId, const std::string& roomJid,
                                           const std::string& messageId);
+    /// How the battle of an opened shared report ended, as the report itself tells it (the text key of its outcome),
+    /// whatever its poster wrote beside it; empty for a report of another kind or one not yet opened.
+    std::string sharedReportOutcome(std::int64_t reportId) const;
+    /// The line of an opened shared report: the report's own outcome before the poster's words.
+    std::string sharedReportLine(std::int64_t reportId, const std::string& posted) const;
     /// Tells the game server that another player's message breaks the rules.
     void reportMessage(const std::string& roomJid, const std::string& messageId);
     /// A moderator of the room takes from an occupant the right to speak in it, or gives it back.
@@ -230,6 +235,7 @@ private:
     std::map<std::string, std::vector<Connection>, std::less<>> _roomConnections;
     /// By report id: whether the game server opens it, once it has said.
     std::map<std::int64_t, bool> _sharedReports;
+    std::map<std::int64_t, std::string> _sharedReportOutcomes;
     /// By report id: the messages, as room and message id, that wait for the game server's word.
     std::map<std::int64_t, std::vector<std::pair<std::string, std::string>>> _reportWaiters;
     std::vector<Connection> _observers;

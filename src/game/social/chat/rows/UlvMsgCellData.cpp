@@ -184,7 +184,7 @@ void UlvMsgCellData::InitMessageData(ChatRoom* room, const chat::ChatMessage& me
     if (room && room->roomType == ChatConstants::CHAT_ROOM_TYPE_ALLIANCE) {
         const UlvChatUtils::CustomFormat shared = UlvChatUtils::ProcessMsgForCustomFormat(body);
         if (shared.report_id && chat.sharedReportOpens(*shared.report_id, room->roomJid, msg_id).value_or(false))
-            msg_body = shared.text;
+            msg_body = chat.sharedReportLine(*shared.report_id, shared.text);
     }
     msg_body = boundedLines(msg_body);
 

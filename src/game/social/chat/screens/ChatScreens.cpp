@@ -533,7 +533,7 @@ class HudChatBar final : public DocumentController {
         const UlvChatUtils::CustomFormat shared = UlvChatUtils::ProcessMsgForCustomFormat(message.body);
         const bool opens =
             shared.report_id && chat().sharedReportOpens(*shared.report_id, room.roomJid, message.id).value_or(false);
-        return opens ? shared.text : message.body;
+        return opens ? chat().sharedReportLine(*shared.report_id, shared.text) : message.body;
     }
 
     Ref<UIChatBar> _bar;

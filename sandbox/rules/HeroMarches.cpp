@@ -121,7 +121,7 @@ Value attackCreature(Call& call) {
     require(energy >= cost, "hero_not_enough_energy");
     // A full-energy attack spends all the energy, as so many attacks as it pays for.
     int attacks =
-        full && cost > 0 ? static_cast<int>(energy / cost) : std::max(1, call.params["custom_attack_count"].integer(1));
+        full && cost > 0 ? static_cast<int>(energy / cost) : std::max(1, call.integer("custom_attack_count", 1));
     require(energy >= cost * attacks, "hero_not_enough_energy");
     const Value combat = call.findRow("WorldMapCombatObjects", "uid", object["ref_uid"]);
     attacks = spendSoloAttacks(call, combat["solo_attack_data_limit_uid"].text(""), attacks, full);

@@ -65,8 +65,8 @@ Value closestObjects(Call& call) {
     const auto home = cityPlace(call);
     require(home.has_value(), "world_march_no_city");
     const int kind = call.integer("tile_type");
-    const int level = call.params["level"].integer(0);
-    const int nearest = call.params["minimum_distance"].integer(0);
+    const int level = call.integer("level", 0);
+    const int nearest = call.integer("minimum_distance", 0);
     Value uids = call.json("uids");
     std::optional<std::pair<int, Value>> best;
     for (const Value& tile : call.kingdom.records("tile", std::to_string(home->province) + ".")) {

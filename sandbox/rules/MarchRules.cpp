@@ -295,7 +295,7 @@ Value requireFreeHero(Call& call) {
 }
 
 int heroFor(Call& call) {
-    if (call.params["use_hero"].integer(0) == 0)
+    if (!call.flag("use_hero"))
         return 0;
     requireFreeHero(call);
     return activeHeroId(call);
@@ -413,7 +413,7 @@ Value sendTroops(Call& call, const std::string& type) {
     if (type == kGather) {
         require((tile["r_level"].integer() > 0 || gatherableExpansion(call, tile)) && !tile["army_id"].truthy(),
                 "marchcontroller_invalid_target");
-        GatherOptions::requireOption(call, tile, call.params["resource_gather_data_id"].integer(0));
+        GatherOptions::requireOption(call, tile, call.integer("resource_gather_data_id", 0));
     }
     if (type == kHeroAttack)
         require(overlay == static_cast<int>(Overlay::Creature) || overlay == static_cast<int>(Overlay::PveCity),
@@ -425,7 +425,7 @@ Value sendTroops(Call& call, const std::string& type) {
     const Value troops = call.params["troops"].isPresent() ? takeTroops(call, call.json("troops")) : Value::map();
     require(type == kScout || type == kHeroAttack || troopCount(troops) > 0, "marchcontroller_not_enough_troops");
     Value march = newMarch(call, type, *origin, target, troops, hero);
-    march.set("resource_gather_data_id", call.params["resource_gather_data_id"].integer(0));
+    march.set("resource_gather_data_id", call.integer("resource_gather_data_id", 0));
     if (type == kAttack && hideout.isPresent()) {
         march.set("user_private_tile_id", hideout["id"]);
         march.set("dest_object_type", static_cast<int>(Overlay::PveCity));

@@ -295,7 +295,8 @@ Value requireFreeHero(Call& call) {
 }
 
 int heroFor(Call& call) {
-    if (!call.flag("use_hero"))
+    // The client sends 0 or 1, a bot false.
+    if (const std::string useHero = call.params["use_hero"].text(); useHero != "1" && useHero != "true")
         return 0;
     requireFreeHero(call);
     return activeHeroId(call);

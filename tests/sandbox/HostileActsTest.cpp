@@ -275,22 +275,24 @@ TEST_P(HostileActsTest, EachActIsRefusedOrSparedByOnePolicyAtSendAndAtLanding) {
     std::printf("%s: %d tried, %d refused at send, %d spared at landing\n", act.name, tried, refused, spared);
 }
 
-/// A mark stands where the marked city stands and is keyed by the ids as numbers: the tile and the spelling that the
-/// client sends change neither.
+/// A mark stands where the marked city stands and is keyed by the ids as numbers: the tile that the client sends
+/// changes neither, and another spelling of an id is refused, not read as its number.
 using BattleMarkTargetTest = HostileActsTest;
 TEST_F(BattleMarkTargetTest, AMarkStandsAtTheMarkedCityAndOneCityHasOneMark) {
     const Place city = cityOf(5);
-    for (const char* spelling : {"05", "5"}) {
-        SCOPED_TRACE(spelling);
-        ASSERT_EQ(errorOf(call(sessions[0], "alliance_battle_mark/add_battle_mark",
-                               {{"marked_user_id", spelling},
-                                {"marked_empire_id", "01"},
-                                {"marked_city_id", 1},
-                                {"marked_province_id", city.province},
-                                {"marked_chunk_id", city.chunk},
-                                {"marked_tile_id", city.tile + 1}})),
-                  "");
-    }
+    const auto mark = [&](const char* user, const char* empire) {
+        return errorOf(call(sessions[0], "alliance_battle_mark/add_battle_mark",
+                            {{"marked_user_id", user},
+                             {"marked_empire_id", empire},
+                             {"marked_city_id", 1},
+                             {"marked_province_id", city.province},
+                             {"marked_chunk_id", city.chunk},
+                             {"marked_tile_id", city.tile + 1}}));
+    };
+    EXPECT_EQ(mark("05", "1"), "Malformed marked_user_id param");
+    EXPECT_EQ(mark("5", "01"), "Malformed marked_empire_id param");
+    for (int time = 0; time < 2; ++time)
+        ASSERT_EQ(mark("5", "1"), "") << time;
     int marks = 0;
     for (const auto& [key, mark] : records(1, "AllianceBattleMark").fields()) {
         ++marks;

@@ -243,6 +243,8 @@ TEST(RaidJourneyTest, OnePlayerRaidsTheOthersCityAndBothSeeWhatItCost) {
     const Ref<WorldMapTile> target =
         WorldScene::GetInstance()->getWorldTileById(secondCity.province_id, secondCity.chunk_id, secondCity.tile_id);
     ASSERT_TRUE(target);
+    // The map hears that the shield is down before the raider's scouts are offered the city.
+    ASSERT_TRUE(first.client.runUntil([&] { return !target->data.has("truce_type"_k); }));
     // The raider has read the news of the day.
     Popup::CloseAll();
     WorldScene::GetInstance()->moveMapToTile(secondCity.province_id, secondCity.chunk_id, secondCity.tile_id);

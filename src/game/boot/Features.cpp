@@ -45,7 +45,9 @@ namespace veldrane::Features {
 
 namespace {
 
-/// A feature comes after those that it builds on.
+/// The options, the sheet and record classes, the application's services, the scenes and the widgets come first,
+/// since the features register into them. The features after them register only into the kernel's tables and their
+/// own, so their order is no order of dependency: features call each other freely. A new one goes near its kin.
 // clang-format off
 constexpr void (*kRegistrations[])() = {
     GameOptions::Declare,

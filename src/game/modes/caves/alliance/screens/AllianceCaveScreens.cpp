@@ -91,7 +91,7 @@ class AllianceCavePage final : public GeneralBuildingPage {
     }
 };
 
-class ApcTopNavBar final : public DocumentController {
+class APCTopNavBar final : public DocumentController {
     void onLoad() override {
         setLocalizedText("apc_title", param("title"_k));
         onClick("apc_back", [this] {
@@ -101,7 +101,7 @@ class ApcTopNavBar final : public DocumentController {
     }
 };
 
-class ApcMonsterBar final : public DocumentController {
+class APCMonsterBar final : public DocumentController {
     void onLoad() override {
         const Ref<Watcher> monsters = watcherParam(*this, "monsters"_k);
         const Ref<Watcher> state = watcherParam(*this, "state"_k);
@@ -180,7 +180,7 @@ class PlayersBar final : public DocumentController {
     Ref<ZRTimer> _refresh;
 };
 
-class ApcCombatLog final : public DocumentController {
+class APCCombatLog final : public DocumentController {
     void onLoad() override {
         if (const Ref<Watcher> lines = watcherParam(*this, "log_infos"_k))
             own(lines->addListener([this](const Watcher::Change&) { refresh(); }));
@@ -203,7 +203,7 @@ class ApcCombatLog final : public DocumentController {
     }
 };
 
-class ApcJoinBar final : public DocumentController {
+class APCJoinBar final : public DocumentController {
     void onLoad() override {
         onClick("apc_join", [this] {
             if (const Ref<AlliancePrizeCaveManager> manager = param("apc_manager"_k).as<AlliancePrizeCaveManager>())
@@ -213,7 +213,7 @@ class ApcJoinBar final : public DocumentController {
 };
 
 /// The participant's choice of ability for the coming round.
-class ApcSkillBar final : public DocumentController {
+class APCSkillBar final : public DocumentController {
     void onLoad() override {
         publish("reset", [this] { reset(); });
         onClick("apc_leave", [this] {
@@ -287,7 +287,7 @@ class ApcSkillBar final : public DocumentController {
     int _chosen = 0;
 };
 
-class ApcPlayerStat final : public DocumentController {
+class APCPlayerStat final : public DocumentController {
     void onLoad() override {
         if (const Ref<Watcher> heroes = watcherParam(*this, "heroes"_k))
             own(heroes->addListener([this](const Watcher::Change&) { refresh(); }));
@@ -325,7 +325,7 @@ class ApcPlayerStat final : public DocumentController {
     }
 };
 
-class ApcGiftCollectPopup final : public DocumentController {
+class APCGiftCollectPopup final : public DocumentController {
     void onLoad() override {
         onClick("ok", [this] { close(); });
         for (const auto& [uid, count] : param("rewards"_k).fields())
@@ -338,7 +338,7 @@ class ApcGiftCollectPopup final : public DocumentController {
     }
 };
 
-class ApcResultsPopup final : public DocumentController {
+class APCResultsPopup final : public DocumentController {
     void onLoad() override {
         onClick("ok", [this] { close(); });
         setLocalizedText("apc_result", param("cave_complete"_k).truthy() ? "apc_cave_cleared" : "apc_cave_expired");
@@ -358,15 +358,15 @@ class ApcResultsPopup final : public DocumentController {
 
 void AllianceCaveScreens::Register() {
     Documents::Register<AllianceCavePage>(kPage);
-    Documents::Register<ApcTopNavBar>("apc_top_nav_bar.rml");
-    Documents::Register<ApcMonsterBar>("apc_monster_bar.rml");
+    Documents::Register<APCTopNavBar>("apc_top_nav_bar.rml");
+    Documents::Register<APCMonsterBar>("apc_monster_bar.rml");
     Documents::Register<PlayersBar>("players_bar.rml");
-    Documents::Register<ApcCombatLog>("apc_combat_log.rml");
-    Documents::Register<ApcJoinBar>("apc_join_bar.rml");
-    Documents::Register<ApcSkillBar>("apc_skill_bar.rml");
-    Documents::Register<ApcPlayerStat>("apc_player_stat.rml");
-    Documents::Register<ApcGiftCollectPopup>(AlliancePrizeCaveBattleReport::kRewardsPopup);
-    Documents::Register<ApcResultsPopup>(AlliancePrizeCaveBattleReport::kResultsPopup);
+    Documents::Register<APCCombatLog>("apc_combat_log.rml");
+    Documents::Register<APCJoinBar>("apc_join_bar.rml");
+    Documents::Register<APCSkillBar>("apc_skill_bar.rml");
+    Documents::Register<APCPlayerStat>("apc_player_stat.rml");
+    Documents::Register<APCGiftCollectPopup>(AlliancePrizeCaveBattleReport::kRewardsPopup);
+    Documents::Register<APCResultsPopup>(AlliancePrizeCaveBattleReport::kResultsPopup);
 }
 
 } // namespace veldrane

@@ -3,6 +3,7 @@
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/widgets/Popup.h"
+#include "framework/ui/widgets/Toasts.h"
 #include "framework/ui/widgets/effects/AnimationUtils.h"
 #include "game/buildings/menu/BuildingContextUI.h"
 #include "game/buildings/menu/BuildingMenuView.h"
@@ -14,6 +15,7 @@
 #include "game/buildings/screens/PageRegistry.h"
 #include "game/city/monsters/MonsterToggle.h"
 #include "game/rules/requirements/Requirements.h"
+#include <gmock/gmock.h>
 
 namespace veldrane {
 namespace {
@@ -187,6 +189,21 @@ TEST_F(BuildingPages, AKindIsOpenedOnItsOwnSlotOrOnAFreeOne) {
     BuildingUtils::OpenBuildOrUpgradePopup(kQuarry);
     settle();
     EXPECT_EQ(screen.document("build_upgrade_page.rml")->GetData()["slot"_k].integer(), 22);
+}
+
+TEST_F(BuildingPages, AReadyExtractorIsCollectedOnceHoweverOftenItIsTapped) {
+    defineSheet("ProductionItem", R"([{"id": 1, "levels": [{"prod_rate": {"cur_dark_energy": 60}}]}])");
+    syncBuilding(21, "building_c_urban_fuelextractor", 1);
+    syncRecord("CityBuildingProduction", "1.21",
+               {{"produce_id", 1}, {"produce_level", 1}, {"start_ts", serverTime() - 3600}, {"collect_ts", 0}});
+    showPage(21);
+    showPage(21);
+    EXPECT_FALSE(screen.isOpen("build_fuel_extractor_upgrade"));
+    request("city/collect_production_item").answer({{"cur_dark_energy", 60}});
+    settle();
+    EXPECT_EQ(client.server().count("city/collect_production_item"), 1);
+    ASSERT_EQ(Toasts::getToasts().size(), 1u);
+    EXPECT_THAT(Toasts::getToasts()[0].title.toMarkup().str(), testing::HasSubstr("60 "));
 }
 
 TEST_F(BuildingPages, EveryRegisteredDocumentOpens) {

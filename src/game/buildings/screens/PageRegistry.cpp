@@ -3,7 +3,6 @@
 #include "framework/core/containers/Collections.h"
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/engine/Localizator.h"
-#include "framework/net/NetController.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/widgets/Popup.h"
@@ -261,12 +260,9 @@ void fuelExtractor(Value& data, const Value&) {
         PageView::Push("build_fuel_extractor_upgrade", "build_fuel_extractor_upgrade", data);
         return;
     }
-    NetController::GetInstance().netRequest({
-        .controller = "city",
-        .action = "collect_production_item",
-        .params = {{"slot_id", slot}},
-        .callback = [](const Value& collected) { Production::SendCollectedToast(Counts::fromValue(collected)); },
-    });
+    // Collected through the model's guard, so that a second tap before the answer sends no second request.
+    Production::TryCollect(
+        slot, [](const Value& collected) { Production::SendCollectedToast(Counts::fromValue(collected)); });
 }
 
 constexpr Entry kEntries[] = {

@@ -63,7 +63,7 @@ Fields CityBuildingProduction::GetCurProductionItemLevelData(int slotId) {
     return item ? item->levelData(production->produce_level()) : Fields();
 }
 
-Ref<CityBuildingProduction> CityBuildingProduction::TryCollect(int slotId) {
+Ref<CityBuildingProduction> CityBuildingProduction::TryCollect(int slotId, NetCallback onCollected) {
     if (const State state = GetProductionState(slotId); state == STATE_NOT_READY || state == STATE_STOPPED)
         return nullptr;
     const Ref<SyncedBuilding> building = City::current()->getBuildingAtSlot(slotId);
@@ -72,8 +72,11 @@ Ref<CityBuildingProduction> CityBuildingProduction::TryCollect(int slotId) {
 
     const Ref<CityBuildingProduction> production = productionAt(slotId);
     production->_expect({{"collect_ts", serverTime()}});
-    NetController::GetInstance().netRequest(
-        {.controller = "city", .action = "collect_production_item", .params = {{"slot_id", slotId}}, ._noqueue = true});
+    NetController::GetInstance().netRequest({.controller = "city",
+                                             .action = "collect_production_item",
+                                             .params = {{"slot_id", slotId}},
+                                             .callback = std::move(onCollected),
+                                             ._noqueue = true});
     return production;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/data/SyncedData.h"
+#include "framework/net/NetRequest.h"
 
 namespace veldrane {
 
@@ -15,8 +16,9 @@ public:
     static State GetProductionState(int slotId);
     /// It does not exist() when nothing is produced there.
     static Fields GetCurProductionItemLevelData(int slotId);
-    /// The record if a request was sent.
-    static Ref<CityBuildingProduction> TryCollect(int slotId);
+    /// The record if a request was sent. The collection is predicted at once, so a second tap before the answer sends
+    /// nothing; `onCollected` is given the answer's collected amounts.
+    static Ref<CityBuildingProduction> TryCollect(int slotId, NetCallback onCollected = {});
     static void SendCollectedToast(const CountMap& collected);
     static void sendProduceToast(const std::optional<CountMap>& collected, std::string_view itemUid);
 

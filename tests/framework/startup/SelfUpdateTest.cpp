@@ -346,6 +346,34 @@ TEST_F(SelfUpdateTest, AnAnswerThatIsNotJsonIsNeverQuotedAndATicketIsRetried) {
     EXPECT_EQ(screen->text("send_ticket_status"), "Thank you. Your ticket is <b>7</b>.");
 }
 
+TEST_F(SelfUpdateTest, ASecondTicketLeavesTheFirstOnItsWayWithItsOwnRetries) {
+    launch();
+    for (const char* text : {"Request failed for Url", "expected json table", "handleError: (GS4477)"})
+        client->expectLog(text);
+    respond("game_session/start", "<html>busy</html>");
+    const auto sendTicket = [&](const char* message) {
+        ZRNotificationCenter::GetInstance().post(kFailMessageInitiateNotification);
+        ZRNotificationCenter::GetInstance().post(kFailMessageTicketNotification,
+                                                 {{"message", message}, {"override_email", "e"}});
+        client->frame();
+    };
+    sendTicket("first");
+    sendTicket("second");
+    ScriptedRequest& first = next("desk/submit_ticket_noauth");
+    ASSERT_EQ(first.params["message"], "first");
+    first.respond(R"([{"content": {"data": {"result": false}}}])");
+    client->frames(3);
+    respond("desk/submit_ticket_noauth", R"([{"content": {"data": {"result": true, "ticket_id": "8"}}}])");
+    EXPECT_EQ(screen->text("send_ticket_status"), "Thank you. Your ticket is 8.");
+
+    // The first ticket keeps its own retries after the second was sent.
+    client->skip(10);
+    EXPECT_EQ(next("desk/submit_ticket_noauth").params["message"], "first");
+    respond("desk/submit_ticket_noauth", R"([{"content": {"data": {"result": true, "ticket_id": "7"}}}])");
+    EXPECT_EQ(screen->text("send_ticket_status"), "Thank you. Your ticket is 7.");
+    EXPECT_EQ(client->server().count("desk/submit_ticket_noauth"), 3);
+}
+
 TEST_F(SelfUpdateTest, OnlyTheFirstFailureGetsAnErrorPageAndThatPageIsRestricted) {
     launch();
     for (const char* text : {"Request failed for Url", "Error : ", "Failed to request manifest", "Failed to start a"})

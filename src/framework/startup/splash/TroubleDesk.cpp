@@ -2,6 +2,7 @@
 
 #include "base/Json.h"
 #include "base/Numbers.h"
+#include "base/Runtime.h"
 #include "framework/engine/Localizator.h"
 #include "framework/engine/ZRConfig.h"
 #include "framework/startup/SelfUpdateUtils.h"
@@ -106,28 +107,42 @@ void TroubleDesk::onFailMessageTicket(const Value& values) {
     HttpParams params{{"subject", _subject}, {"message", message}, {"email", email}};
     describeDevice(params);
     describeLaunch(params);
-    _retryTimer.cancel();
-    _session = make<ApiSession>(ZRConfig::text("server"_k), RequestPolicy{.retryCount = 0});
-    sendFailMessage(params, kRetryCountSendFailMessage);
+    Ticket& ticket = *_tickets.emplace_back(std::make_unique<Ticket>(
+        make<ApiSession>(ZRConfig::text("server"_k), RequestPolicy{.retryCount = 0}), std::move(params)));
+    sendFailMessage(ticket, kRetryCountSendFailMessage);
     showTicketSendMessage(localizeMarkup("selfupdate_ticket_sending"));
 }
 
-void TroubleDesk::sendFailMessage(const HttpParams& params, int retriesLeft) {
+void TroubleDesk::sendFailMessage(Ticket& ticket, int retriesLeft) {
+    Ticket* const sending = &ticket;
     const auto onFailure = [=, this](const StartupErrors::Failure&) {
         showTicketSendMessage(localizeMarkup(retriesLeft > 0 ? "selfupdate_ticket_retry" : "manifest_error"));
         if (retriesLeft > 0)
-            _retryTimer =
-                make<ZRTimer>(kRetryTimeSendFailMessage, [=, this] { sendFailMessage(params, retriesLeft - 1); });
+            sending->retryTimer =
+                make<ZRTimer>(kRetryTimeSendFailMessage, [=, this] { sendFailMessage(*sending, retriesLeft - 1); });
+        else
+            forget(*sending);
     };
     const auto onAnswer = [=, this](const Value& answer) {
         const Value data = answer.at(0)["content"_k]["data"_k];
-        if (data["result"_k] == true)
-            showTicketSendMessage(localizeMarkup("selfupdate_ticket_sent", {{"ticket", data["ticket_id"_k].text()}}));
-        else
-            onFailure({});
+        if (data["result"_k] != true)
+            return onFailure({});
+        showTicketSendMessage(localizeMarkup("selfupdate_ticket_sent", {{"ticket", data["ticket_id"_k].text()}}));
+        forget(*sending);
     };
-    _session->nakedRequest({.controller = "desk", .action = "submit_ticket_noauth", .params = params},
-                           StartupErrors::MakeJsonResponseHandler(onAnswer, onFailure));
+    ticket.session->nakedRequest({.controller = "desk", .action = "submit_ticket_noauth", .params = ticket.params},
+                                 StartupErrors::MakeJsonResponseHandler(onAnswer, onFailure));
+}
+
+void TroubleDesk::forget(const Ticket& ticket) {
+    // The session whose answer is being handled is kept to the end of the frame.
+    for (auto it = _tickets.begin(); it != _tickets.end(); ++it) {
+        if (it->get() != &ticket)
+            continue;
+        Runtime::keepUntilFrameEnd((*it)->session);
+        _tickets.erase(it);
+        return;
+    }
 }
 
 void TroubleDesk::showTicketSendMessage(const Markup& text) {

@@ -4,6 +4,9 @@
 #include "platform/app/ZRTimer.h"
 #include "platform/net/ApiSession.h"
 
+#include <list>
+#include <memory>
+
 namespace veldrane {
 
 /// The way to customer service from a launch that has stalled or failed: the trouble message on the splash, the help
@@ -27,16 +30,23 @@ private:
     void onFailMessageInitiate();
     void onFailMessageTicket(const Value& values);
     void onFailMessageClose();
-    void sendFailMessage(const platform::HttpParams& params, int retriesLeft);
+    /// Each ticket has a session and a retry timer of its own, so that a second ticket leaves the first on its way.
+    struct Ticket {
+        Ref<platform::ApiSession> session;
+        platform::HttpParams params;
+        ScopedTimer retryTimer;
+    };
+
+    void sendFailMessage(Ticket& ticket, int retriesLeft);
+    void forget(const Ticket& ticket);
     void showTicketSendMessage(const Markup& text);
 
     Subtree _splash;
     Weak<rml::Document> _helpDocument;
     std::string _subject;
     bool _ticketInProgress = false;
-    Ref<platform::ApiSession> _session;
     ScopedTimer _troubleTimer;
-    ScopedTimer _retryTimer;
+    std::list<std::unique_ptr<Ticket>> _tickets;
     Connections _notifications;
 };
 

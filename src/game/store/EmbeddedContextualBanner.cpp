@@ -92,8 +92,6 @@ void EmbeddedContextualBanner::onProductsLoaded() {
     // A sale drawn before the store priced it holds no price: the same sale is drawn again with the price now known.
     const Ref<EmpireInAppSale> shown = _shown;
     _containers.erase(shown->fp_id());
-    // The old elements go, and a new one may take the address of one whose clicks were already heard.
-    _referrerHandlers.clear();
     renderPromo(shown);
     startCountdown(shown);
 }

@@ -3,6 +3,7 @@
 #include "base/Ref.h"
 #include "base/Signal.h"
 #include "game/app/utils/StyleUtils.h"
+#include "game/store/banners/FavorBanner.h"
 #include "platform/app/ZRTimer.h"
 
 #include <cstdint>
@@ -60,7 +61,7 @@ private:
     StyleSheetCache _stylesheets;
     ScopedTimer _countDownTimer;
     Connection _productsListener;
-    std::map<const rml::Element*, Connection> _referrerHandlers;
+    ReferrerHooks _referrerHandlers;
 };
 
 } // namespace veldrane

@@ -106,6 +106,23 @@ TEST_F(BannerTest, TheBannerSlidesToTheNextSaleCountsItDownAndReportsItsReferrer
     banner->close();
 }
 
+TEST_F(BannerTest, AnElementDrawnWhereAFreedOneWasIsHookedAfresh) {
+    screen.openMarkup("<div id='holder'><div id='buy' onclick='noop()'/></div>");
+    const Ref<rml::Element> buy = screen.find("buy");
+    ReferrerHooks hooks;
+    // What the address held before: an element whose clicks were heard and which has since been freed.
+    hooks[buy.get()].element = Weak<rml::Element>();
+    ReportReferrerOnClicks(screen.find("holder"), BIClientController::kReferrerGoldStore, hooks);
+    ReportReferrerOnClicks(screen.find("holder"), BIClientController::kReferrerGoldStore, hooks);
+    EXPECT_EQ(hooks.size(), 1u);
+
+    BIClientController::SetReferrer(BIClientController::kReferrerNone);
+    client.allowLog("noop");
+    buy->Click();
+    client.frame();
+    EXPECT_EQ(BIClientController::GetLastReferrer(), BIClientController::kReferrerGoldStore);
+}
+
 TEST_F(BannerTest, TheBannerShowsItsSalesPriceOnceTheStorePricesItAfterTheBannerWasDrawn) {
     syncSale(1, 1, {{"store_id", 1001}});
     const Ref<UIDocument> page = screen.openMarkup("<div id='holder'/>");

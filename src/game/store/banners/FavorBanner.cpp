@@ -57,15 +57,20 @@ Ref<rml::Element> SetupBannerElements(const Ref<rml::Element>& parent) {
     return inner;
 }
 
-void ReportReferrerOnClicks(const Ref<rml::Element>& root, int referrer,
-                            std::map<const rml::Element*, Connection>& handled) {
+void ReportReferrerOnClicks(const Ref<rml::Element>& root, int referrer, ReferrerHooks& handled) {
     if (!root)
         return;
+    // A freed element's address may be taken by a new one, which must be hooked afresh.
+    std::erase_if(handled, [](const auto& entry) { return entry.second.element.expired(); });
     const auto visit = [&](const Ref<rml::Element>& element) {
-        if (!element->HasAttribute("onclick") || handled.contains(element.get()))
+        if (!element->HasAttribute("onclick"))
             return;
+        ReferrerHook& hook = handled[element.get()];
+        if (hook.element.get() == element.get())
+            return;
+        hook.element = element;
         // Heard before the element's own action, which then reports with this referrer.
-        handled[element.get()] = element->AddEventListener(
+        hook.listener = element->AddEventListener(
             "click", [referrer](rml::Event&) { BIClientController::SetReferrer(referrer); }, rml::Phase::Capture);
     };
     visit(root);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Ref.h"
 #include "base/Signal.h"
 #include "game/app/utils/StyleUtils.h"
 #include "platform/app/ZRTimer.h"
@@ -15,6 +16,13 @@ namespace rml {
 class Document;
 class Element;
 } // namespace rml
+
+/// An element whose clicks report a banner's referrer, remembered by its address while it lives.
+struct ReferrerHook {
+    Weak<rml::Element> element;
+    Connection listener;
+};
+using ReferrerHooks = std::map<const rml::Element*, ReferrerHook>;
 
 /// The thin promotional banner in a screen's placeholder. It shows the banner controller's current sale, slides to the
 /// next when the controller turns, counts the sale down, and opens it full screen when tapped. Banners on screen move
@@ -79,7 +87,7 @@ private:
     Connection _salesListener;
     Connection _productsListener;
     /// Elements whose clicks already report the referrer.
-    std::map<const rml::Element*, Connection> _referrerHandlers;
+    ReferrerHooks _referrerHandlers;
 };
 
 /// Lays the banner controller's precombined sheets over the document; gives the names merged so far.
@@ -87,7 +95,6 @@ StyleSheetCache PreloadBannerStyleSheets(const Ref<rml::Document>& document);
 /// The placeholder's "favor_banner" and its inner element, made when the placeholder has no first child.
 Ref<rml::Element> SetupBannerElements(const Ref<rml::Element>& parent);
 /// Every element with an inline click action below and at the root reports the referrer first; once per element.
-void ReportReferrerOnClicks(const Ref<rml::Element>& root, int referrer,
-                            std::map<const rml::Element*, Connection>& handled);
+void ReportReferrerOnClicks(const Ref<rml::Element>& root, int referrer, ReferrerHooks& handled);
 
 } // namespace veldrane

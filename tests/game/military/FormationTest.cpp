@@ -219,6 +219,45 @@ TEST_F(Formation, ARefusalANotSentResultAndSilenceEachLeaveTheScreenEditableAndS
     EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "Formation");
 }
 
+TEST_F(Formation, AResultThatComesAfterThePlayerLeftIsStillToldAndARefusalSyncsTheMarches) {
+    const auto sendAndLeave = [&] {
+        const Ref<FormationDocument> page = open();
+        ASSERT_TRUE(page);
+        page->allocate(1, 10);
+        screen.tap("send_btn");
+        client.frame();
+        client.server().last("march/attack").answer();
+        screen.tap("nav_back_btn");
+        client.advance(0.5);
+        ASSERT_EQ(SceneManager::GetInstance().getActiveSceneName(), "Field");
+    };
+    sendAndLeave();
+    client.server().pushEvent(std::string(FormationScene::kMarchResultEvent),
+                              {{"sent", false}, {"note", "march_target_shielded"}});
+    client.advance(0.5);
+    EXPECT_EQ(errorDescription(), "march_target_shielded");
+    EXPECT_EQ(client.server().count("march/sync_march"), 1);
+    screen.document("error_popup.rml")->Close();
+    client.frame();
+
+    // A march that went out leaves the player where they went; only its note is shown.
+    sendAndLeave();
+    client.server().pushEvent(std::string(FormationScene::kMarchResultEvent),
+                              {{"sent", true}, {"army_id", 4}, {"note", "march_partial"}});
+    client.advance(0.5);
+    EXPECT_EQ(errorDescription(), "march_partial");
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "Field");
+    EXPECT_EQ(client.server().count("march/sync_march"), 1);
+    EXPECT_FALSE(spinner);
+
+    // Only the first result after leaving is the late one.
+    screen.document("error_popup.rml")->Close();
+    client.frame();
+    client.server().pushEvent(std::string(FormationScene::kMarchResultEvent), {{"sent", false}});
+    client.advance(0.5);
+    EXPECT_FALSE(screen.isOpen("error_popup.rml"));
+}
+
 TEST_F(Formation, AFreeHeroIsOfferedFirstAndTheMarchSentAnywayGoesWithItsSound) {
     syncRecords(R"({"hero": {"4": {"level": 7, "name": "Mara"}}})");
     const Ref<FormationDocument> page = open();

@@ -1,5 +1,6 @@
 #include "game/military/marches/formation/FormationScene.h"
 
+#include "base/Runtime.h"
 #include "framework/data/SheetConstants.h"
 #include "framework/engine/DeviceConfig.h"
 #include "framework/engine/ZRGraphics.h"
@@ -45,11 +46,52 @@ std::string newMarchKey(const WorldScene& world, const Empire& empire, const Cit
     return WorldMapArmy::generateKey(empire.user_id(), empire.empire_id(), city.id(), armyId);
 }
 
+struct MarchResultNote {
+    std::optional<Value> note;
+    bool sent = false;
+};
+
+MarchResultNote readResult(const Value& result) {
+    const Value note = result["note"_k];
+    return {.note = note.isText() && !note.text().empty() ? std::optional(note) : std::nullopt,
+            .sent = result["sent"_k].truthy()};
+}
+
+void showErrorPopup(const Value& description) {
+    Popup::LoadModal("error_popup.rml", {{"title", "error_title"}, {"description", description}});
+}
+
+void resyncMarches() {
+    if (const Ref<City> city = City::current())
+        city->syncMarch();
+}
+
+/// Hears the result of a march sent from a formation screen that the player has since left.
+struct LateMarchResult {
+    Connection observer;
+};
+
+/// The player has moved on: a march that went out leaves them where they are, and only what the server noted, or
+/// the refusal, is told.
+void applyLateResult(const Value& result) {
+    Runtime::get<LateMarchResult>().observer = {};
+    if (const Ref<WorldScene> world = WorldScene::GetInstance())
+        world->updateMarchingArmyOverlay();
+    const MarchResultNote read = readResult(result);
+    if (!read.sent) {
+        showErrorPopup(read.note.value_or(Value("march_failed")));
+        resyncMarches();
+    } else if (read.note) {
+        showErrorPopup(*read.note);
+    }
+}
+
 } // namespace
 
 FormationScene::FormationScene() : QelvaneScene(std::string(kName)) {
     showNavBar = true;
-    // The result may come after the screen was left, and a late "sent" still leads to the march.
+    // A result that comes after the wait ran out is still applied while the screen shows; one that comes after the
+    // screen was left is heard by `applyLateResult`.
     _resultObserver =
         RTE::addObserver(std::string(kMarchResultEvent), guard([this](const std::string&, const Value& result) {
                              if (wait_march_rte_timer || isActive())
@@ -143,10 +185,13 @@ void FormationScene::initializeComponents() {
 
 void FormationScene::createWaitMarchRTETimer() {
     cancelWaitMarchRTETimer();
+    _awaitingResult = true;
     wait_march_rte_timer = make<platform::ZRTimer>(kWaitForResult, guard([this] { onWaitMarchRTEExpired(); }));
 }
 
 void FormationScene::cancelWaitMarchRTETimer() {
+    // Called when a result came or the request failed: no result is awaited any more.
+    _awaitingResult = false;
     if (wait_march_rte_timer)
         wait_march_rte_timer->cancel();
     wait_march_rte_timer = {};
@@ -168,7 +213,7 @@ void FormationScene::cancelShowSpinnerTimer() {
 }
 
 void FormationScene::showError(const Value& description) {
-    Popup::LoadModal("error_popup.rml", {{"title", "error_title"}, {"description", description}});
+    showErrorPopup(description);
 }
 
 void FormationScene::onMarchError(const NetError&) {
@@ -179,17 +224,15 @@ void FormationScene::onResponseSendMarch(const Value& result) {
     cancelWaitMarchRTETimer();
     if (const Ref<WorldScene> world = WorldScene::GetInstance())
         world->updateMarchingArmyOverlay();
-    const Value note = result["note"_k];
-    const bool hasNote = note.isText() && !note.text().empty();
-    if (!result["sent"_k].truthy()) {
+    const MarchResultNote read = readResult(result);
+    if (!read.sent) {
         callScript(formation_ui, "onError");
-        showError(hasNote ? note : Value("march_failed"));
-        if (const Ref<City> city = City::current())
-            city->syncMarch();
+        showError(read.note.value_or(Value("march_failed")));
+        resyncMarches();
         return;
     }
-    if (hasNote)
-        showError(note);
+    if (read.note)
+        showError(*read.note);
     if (const Value armyId = result["army_id"_k]; armyId.isPresent() && armyId.integer() > 0) {
         march(armyId.integer());
         return;
@@ -204,8 +247,7 @@ void FormationScene::onWaitMarchRTEExpired() {
     wait_march_rte_timer = {};
     callScript(formation_ui, "onError");
     showError("march_failed_to_receive_rte");
-    if (const Ref<City> city = City::current())
-        city->syncMarch();
+    resyncMarches();
 }
 
 void FormationScene::march(int armyId) {
@@ -293,6 +335,7 @@ void FormationScene::onUnload() {
 void FormationScene::onBeginScene() {
     QelvaneScene::onBeginScene();
     _marched = false;
+    Runtime::get<LateMarchResult>().observer = {};
     _cityBonusListener = CityBonus::_addClassListener(guard([this] { updateMarchMax(march_max_heroes); }));
     if (!marchMax)
         updateMarchMax();
@@ -302,6 +345,9 @@ void FormationScene::onBeginScene() {
 
 void FormationScene::onEndScene() {
     QelvaneScene::onEndScene();
+    if (std::exchange(_awaitingResult, false))
+        Runtime::get<LateMarchResult>().observer = RTE::addObserver(
+            std::string(kMarchResultEvent), [](const std::string&, const Value& result) { applyLateResult(result); });
     _cityBonusListener = {};
     callScript(formation_ui, "finalize");
     marchMax.reset();

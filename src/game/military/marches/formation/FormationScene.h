@@ -96,6 +96,8 @@ private:
     Connection _cityBonusListener;
     Connection _resultObserver;
     bool _marched = false;
+    /// A march was sent and its result has not come, whether or not the wait for it has run out.
+    bool _awaitingResult = false;
 };
 
 } // namespace veldrane

@@ -164,7 +164,7 @@ void Element::AnimateKeyframes(std::string_view id, std::string_view keyframes, 
 }
 
 void Element::PlayAnimation(AnimationRequest request) {
-    SetProperty("animation-name", request.name.empty() ? "none" : request.name);
+    SetProperty("animation-name", request.name);
     SetProperty("animation-duration", request.duration);
     SetProperty("animation-timing-function", request.timing);
     if (request.callback) {

@@ -2,6 +2,10 @@
 
 #include "base/Value.h"
 
+#include <concepts>
+#include <functional>
+#include <memory>
+
 namespace veldrane::rml {
 
 class Element;
@@ -37,7 +41,23 @@ private:
     bool _propagating = true;
 };
 
-using EventHandler = std::function<void(Event&)>;
+/// What a listener calls. Copies of one handler are the same handler, which `BindEvent` registers only once for an
+/// event of an element; two handlers made from one lambda apart are two.
+class EventHandler {
+public:
+    EventHandler() = default;
+    EventHandler(std::nullptr_t) {}
+    template <class F>
+        requires(!std::same_as<std::decay_t<F>, EventHandler> && std::invocable<F&, Event&>)
+    EventHandler(F&& function) : _call(std::make_shared<std::function<void(Event&)>>(std::forward<F>(function))) {}
+
+    void operator()(Event& event) const { (*_call)(event); }
+    explicit operator bool() const { return _call && *_call; }
+    const void* identity() const { return _call.get(); }
+
+private:
+    std::shared_ptr<const std::function<void(Event&)>> _call;
+};
 
 enum class Phase { Bubble, Capture };
 

@@ -23,8 +23,14 @@ void Listeners::emit(Event& event, Phase phase) const {
 }
 
 EventBinding Listeners::bind(std::string_view type, EventHandler handler) {
+    const void* identity = handler.identity();
+    const auto same = std::ranges::find_if(_bound, [&](const Bound& bound) {
+        return bound.type == type && bound.handler == identity && bound.connection.connected();
+    });
+    if (same != _bound.end())
+        return same->id;
     const auto id = static_cast<EventBinding>(++_lastBinding);
-    _bound.push_back({std::string(type), id, add(type, std::move(handler), Phase::Bubble)});
+    _bound.push_back({std::string(type), id, identity, add(type, std::move(handler), Phase::Bubble)});
     return id;
 }
 

@@ -13,6 +13,7 @@ public:
     bool has(std::string_view type) const;
     void emit(Event& event, Phase phase) const;
 
+    /// A handler already bound for the event keeps its binding, which is given again.
     EventBinding bind(std::string_view type, EventHandler handler);
     /// An empty type stands for all events, and `None` for all their handlers. Returns whether there was any.
     bool unbind(std::string_view type, EventBinding binding = EventBinding::None);
@@ -26,6 +27,7 @@ private:
     struct Bound {
         std::string type;
         EventBinding id;
+        const void* handler;
         Connection connection;
     };
 

@@ -34,6 +34,18 @@ TEST_F(InteractionTest, EventsCaptureBubbleAndStop) {
     client.expectLog("broken handler");
     byId("c")->Click();
     EXPECT_THAT(events, ElementsAre("25"));
+
+    // The same handler bound again, even in append mode, is one listener; a copy of it is the same handler.
+    int heard = 0;
+    const EventHandler count = [&](Event&) { ++heard; };
+    byId("p")->BindEvent("click", count);
+    const EventBinding again = byId("p")->BindEvent("click", EventHandler(count), BindMode::Append);
+    byId("p")->BindEvent("click", [&](Event&) { heard += 10; }, BindMode::Append);
+    byId("p")->Click();
+    EXPECT_EQ(heard, 11);
+    byId("p")->UnbindEvent("click", again);
+    byId("p")->Click();
+    EXPECT_EQ(heard, 21);
 }
 
 TEST_F(InteractionTest, DecidesWhoGetsATap) {
@@ -292,6 +304,10 @@ TEST_F(InteractionTest, KeyframesOfTheSheetPlayRepeatAndSeek) {
     EXPECT_TRUE(a->IsAnimating("grow"));
     client.advance(1);
     EXPECT_EQ(calls, 1);
+
+    // Without a name the element's own animation name is cleared, and the sheet's applies again.
+    a->PlayAnimation({});
+    EXPECT_EQ(a->GetProperty("animation-name"), "grow");
 }
 
 } // namespace

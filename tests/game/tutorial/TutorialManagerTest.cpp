@@ -1,4 +1,5 @@
 #include "framework/diagnostics/UserActions.h"
+#include "framework/scene/SceneManager.h"
 #include "framework/ui/widgets/CommonPopups.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/tutorial/TutorialActionHandler.h"
@@ -309,6 +310,15 @@ TEST_F(TutorialTest, SliceTypesOutOfRangeAreRefusedAndGrowNoBits) {
     EXPECT_FALSE(slice.slice_type());
     tutorial().setSliceCompletedByType(slice.slice_type(), 1);
     EXPECT_TRUE(tutorial().completedBits().empty());
+}
+
+TEST_F(TutorialTest, OnlyTheWholeNumberOfASceneInTheListSelectsIt) {
+    const std::string fallback = SceneManager::GetDefaultSceneName().value_or("");
+    ASSERT_NE(fallback, "Alliance");
+    for (const auto& [scene, name] : std::initializer_list<std::pair<Value, std::string>>{
+             {1, "Alliance"}, {0, fallback}, {2, fallback}, {"1", fallback}, {1.7, fallback}, {Value(), fallback}}) {
+        EXPECT_EQ(TutorialSlice({{"scene", scene}}).scene_name(), name) << scene.toString();
+    }
 }
 
 TEST_F(TutorialTest, AStepTakesItsRegisteredActionOrShowsItsMessageAndScriptsComeCompiledOnly) {

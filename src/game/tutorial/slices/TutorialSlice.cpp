@@ -12,8 +12,9 @@ namespace {
 
 std::string sceneOf(const Value& scene) {
     const auto& valid = TutorialSliceVariant::ValidScenes;
-    const int position = scene.integer();
-    if (position >= 1 && position <= static_cast<int>(valid.size()))
+    // A scene is named by its whole number only: numeric text or a fraction names none.
+    const std::int64_t position = scene.exactInteger64().value_or(0);
+    if (position >= 1 && position <= static_cast<std::int64_t>(valid.size()))
         return std::string(valid[static_cast<std::size_t>(position - 1)]);
     return SceneManager::GetDefaultSceneName().value_or("");
 }

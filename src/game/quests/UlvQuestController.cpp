@@ -62,7 +62,7 @@ constexpr RewardKind kRewardKinds[] = {
     {"glory", "glory_icon.png", "questcontroller_reward_glory"},
     {"power", "power_icon.png", "questcontroller_reward_power"},
     {"heroxp", "hero_xp_s.png", "questcontroller_reward_heroxp"},
-    {"queststreak", "quest_streak_icon.png", "questcontroller_reward_queststreak"},
+    {"queststreak", "vip_icon.png", "questcontroller_reward_queststreak"},
     {"giftbar", "gift_icon.png", "questcontroller_reward_giftbar"},
 };
 

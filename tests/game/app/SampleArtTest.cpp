@@ -41,6 +41,7 @@ TEST(SampleArt, TheIconsOfTheQuestsRewardsAreInTheSampleContent) {
         ASSERT_TRUE(image) << kind;
         EXPECT_TRUE(gfx::TextureCache::GetInstance().exists(*image)) << kind << ": " << *image;
     }
+    EXPECT_EQ(UlvQuestController::GetInstance().imageNameForRewards("queststreak"), "vip_icon.png");
 }
 
 /// The SVG renderer draws shapes and leaves text out, so a figure or a letter of the art is drawn as a shape.

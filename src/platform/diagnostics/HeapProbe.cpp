@@ -48,6 +48,15 @@ std::vector<std::string> HeapProbe::survivors(bool documents) const {
     return names;
 }
 
+std::vector<HeapProbe::TrackedObject> HeapProbe::getTrackedObjects() const {
+    std::vector<TrackedObject> objects;
+    for (const Entry& entry : _entries) {
+        if (Ref<const Object> object = entry.object.lock(); object && !entry.isDocument)
+            objects.push_back({entry.name, std::move(object)});
+    }
+    return objects;
+}
+
 void HeapProbe::step() {
     _finishedCycle = false;
     const Clock& clock = Clock::GetInstance();

@@ -47,6 +47,12 @@ public:
     /// Returns a number that tells trackers of the same name apart.
     int track(std::string name, const Object& object);
     std::vector<std::string> getTrackedSurvivors() const { return survivors(false); }
+    struct TrackedObject {
+        std::string name;
+        Ref<const Object> object;
+    };
+    /// The tracked objects that are still allocated, by the names they were tracked under.
+    std::vector<TrackedObject> getTrackedObjects() const;
 
     bool collecting = true;
     /// From 0 to 1: the share by which the pause between two cycles is cut.

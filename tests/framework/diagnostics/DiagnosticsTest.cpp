@@ -437,6 +437,27 @@ TEST_F(DiagnosticsTest, ATrackedTableIsNamedUntilItIsFreed) {
     EXPECT_THAT(HeapProbe::GetInstance().getTrackedSurvivors(), testing::IsEmpty());
 }
 
+TEST_F(DiagnosticsTest, TheStatusOfAnObjectListsThePlacesThatHoldIt) {
+    const Value kept = Value::map();
+    Value cache = GCTracker::GC_Begin(Value::map(), "cache").object;
+    cache.set("hero"_k, kept);
+    Value list = Value::list();
+    list.push(5);
+    list.push(kept);
+    cache.set("others"_k, list);
+    cache.set("self"_k, cache);
+    GCTracker::GC_Begin(Value{{"first", kept}}, "page");
+
+    const Value status = GCTracker::GC_Status(kept);
+    EXPECT_EQ(status["Target"_k].object(), kept.object());
+    std::vector<std::string> places;
+    for (const Value& place : status.items())
+        places.push_back(place.text());
+    EXPECT_THAT(places, testing::ElementsAre("cache.hero", "cache.others[2]"));
+    EXPECT_EQ(GCTracker::GC_Status(Value::map()).size(), 0u);
+    cache.set("self"_k, Value());
+}
+
 TEST_F(DiagnosticsTest, TheActionLogHoldsClicksRequestsAndSuspensionsButNoPolls) {
     Diagnostics::Install();
     Documents::Install();

@@ -16,8 +16,8 @@ struct Tracked {
 /// Without a name, the object goes by the place of the call.
 Tracked GC_Begin(const Value& object, std::string_view trackName = {},
                  std::source_location caller = std::source_location::current());
-/// The object under "Target", and under "references" how many there are to it, the caller's own included. The answer
-/// is kept for the debugger until the next call, and keeps the object alive.
+/// The places that hold the object, as a list of paths from the tables being tracked ("cache.heroes[2]"), with the
+/// object itself under "Target". The answer is kept for the debugger until the next call, and keeps the object alive.
 Value GC_Status(const Value& object);
 
 } // namespace veldrane::GCTracker

@@ -33,6 +33,7 @@ TEST(WorldLocation, PartsAndIdsAreInverseAndChunkKeysAreNoTiles) {
 }
 
 TEST(WorldLocation, TheStaggeredGridRoundTripsAndNeighboursLieWhereTheyShould) {
+    TestClient client({.game = true});
     for (const auto& [chunk, tile] : {std::pair{1, 1}, {80, 17}, {200, 100}}) {
         const auto [x, y] = WorldUtils::getTileCoordsVisualXY(chunk, tile);
         EXPECT_EQ(WorldUtils::ConvertXYToTileIds(x, y), (WorldUtils::ChunkAndTile{chunk, tile}));
@@ -44,6 +45,15 @@ TEST(WorldLocation, TheStaggeredGridRoundTripsAndNeighboursLieWhereTheyShould) {
                   {1, north.chunk_id, north.tile_id},
                   {1, WorldUtils::ConvertXYToTileIds(4, 8).chunk_id, WorldUtils::ConvertXYToTileIds(4, 8).tile_id}),
               1);
+}
+
+TEST(WorldLocation, AMarchsDistanceLaysChunksOutByItsProvincesWidth) {
+    TestClient client({.game = true});
+    syncRecord("Province", "1", {{"chunk_width", 3}});
+    syncRecord("Province", "5", {{"chunk_width", 2}});
+    // Chunk 3 begins the second row of a province two chunks wide, and stands beside chunk 2 in one three wide.
+    EXPECT_EQ(WorldMapLocation::GetDistanceBetweenLocations(LocationParts{5, 2, 1}, LocationParts{5, 3, 1}), 24);
+    EXPECT_EQ(WorldMapLocation::GetDistanceBetweenLocations(LocationParts{1, 2, 1}, LocationParts{1, 3, 1}), 16);
 }
 
 TEST(WorldLocation, AFreshRecordBelongsToNobody) {

@@ -50,9 +50,7 @@ std::string lowerCase(std::string_view text) {
 }
 
 MarchMaths::GridPoint gridOf(int provinceId, int chunkId, int tileId) {
-    const Ref<Province> province = Province::getProvinceInfo(provinceId);
-    const int columns = province ? province->chunk_width() : WorldUtils::DEFAULT_PROVINCE_CHUNK_WIDTH;
-    return MarchMaths::GridOf(chunkId, tileId, columns, WorldUtils::CHUNK_TILES_WIDTH, WorldUtils::CHUNK_TILES_HEIGHT);
+    return WorldMapLocation::GridOfTile({provinceId, chunkId, tileId});
 }
 
 double shareOfCategory(Army::MarchBonusCategory category, double share, bool superWonder) {

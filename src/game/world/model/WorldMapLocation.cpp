@@ -1,7 +1,9 @@
 #include "game/world/model/WorldMapLocation.h"
 
 #include "framework/data/Fields.h"
+#include "game/military/marches/maths/MarchMaths.h"
 #include "game/world/WorldUtils.h"
+#include "game/world/provinces/Province.h"
 #include "platform/scenegraph/map/PositionHash.h"
 
 #include <cmath>
@@ -34,13 +36,15 @@ LocationParts PartsFromId(Id id) {
             static_cast<int>(id & 0xffff)};
 }
 
+MarchMaths::GridPoint GridOfTile(const LocationParts& at) {
+    const Ref<Province> province = Province::getProvinceInfo(at.province_id);
+    const int columns = province ? province->chunk_width() : WorldUtils::DEFAULT_PROVINCE_CHUNK_WIDTH;
+    return MarchMaths::GridOf(at.chunk_id, at.tile_id, columns, WorldUtils::CHUNK_TILES_WIDTH,
+                              WorldUtils::CHUNK_TILES_HEIGHT);
+}
+
 double GetDistanceBetweenLocations(const LocationParts& a, const LocationParts& b) {
-    const auto [ax, ay] = WorldUtils::getTileCoordsVisualXY(a.chunk_id, a.tile_id);
-    const auto [bx, by] = WorldUtils::getTileCoordsVisualXY(b.chunk_id, b.tile_id);
-    // A column step moves one visual row as well, so the columns cover part of the rows for free.
-    const double dx = std::abs(ax - bx);
-    const double dy = std::abs(ay - by);
-    return dx + std::max(0.0, (dy - dx) / 2);
+    return MarchMaths::TileDistance(GridOfTile(a), GridOfTile(b));
 }
 
 double GetDistanceBetweenLocations(const Value& a, const Value& b) {

@@ -7,6 +7,9 @@
 namespace veldrane {
 
 class Fields;
+namespace MarchMaths {
+struct GridPoint;
+}
 
 /// The three parts of a place on the world map.
 struct LocationParts {
@@ -31,6 +34,9 @@ LocationParts PartsFromId(Id id);
 inline Id ChunkKey(int province_id, int chunk_id) {
     return IdFromParts(province_id, chunk_id, 0);
 }
+/// The tile's column and row in its province, the chunks counted row by row over the province's `chunk_width`. Every
+/// figure of a march's path (its distance, its share in the wonder area) lays tiles out by this one rule.
+MarchMaths::GridPoint GridOfTile(const LocationParts& at);
 /// In tiles, over the staggered grid of one province; a step to any of the six neighbours counts 1.
 double GetDistanceBetweenLocations(const LocationParts& a, const LocationParts& b);
 double GetDistanceBetweenLocations(const Value& a, const Value& b);

@@ -57,6 +57,8 @@ QuestStatus processClickQuestRequireBuilding(const Ref<MapScene>& scene, std::st
         return {};
 
     const Ref<City> city = City::current();
+    if (!city)
+        return {};
     const HighestBuilding highest = city->getHighestLevelBuildingWithUID(building_uid);
     const Ref<SyncedBuilding> building = highest ? highest.building : city->getBuildingThatBecomesUID(building_uid);
     if (!building)
@@ -69,7 +71,10 @@ QuestStatus processClickSlotNeeded(const Ref<MapScene>& scene, std::string_view 
     if (!kind)
         return {};
 
-    const int missing = slot_needed - City::current()->countForBuilding(building_uid);
+    const Ref<City> city = City::current();
+    if (!city)
+        return {};
+    const int missing = slot_needed - city->countForBuilding(building_uid);
     if (missing <= 0) {
         tutorial_print("Quest is almost complete! Do nothing.");
         return {};

@@ -220,6 +220,15 @@ TEST_F(MapSceneTest, PansToAQuestAndPointsUntilTheNextPress) {
     EXPECT_EQ(screen.text("description"), "You have no Barracks yet.");
 }
 
+TEST_F(MapSceneTest, AQuestsCameraStaysWhileNoCityIsKnown) {
+    using namespace CameraUtils;
+    const Ref<MapScene> city = &scene();
+    deleteRecord("city", "1");
+    ASSERT_FALSE(City::current());
+    EXPECT_EQ(processClickSlotNeeded(city, kFarm, 7).status, kNoCamera);
+    EXPECT_EQ(processClickQuestRequireBuilding(city, kFarm).status, kNoCamera);
+}
+
 TEST_F(MapSceneTest, BringsABuildingIntoViewAtThePresentZoom) {
     scene().warpCameraToSlot(1, 2.0);
     const double zoom = zoomFactor();

@@ -96,6 +96,15 @@ TEST_F(TroopRecords, CostsAndUpkeepRoundOnceTheCountIsIn) {
     EXPECT_DOUBLE_EQ(spear.getTrainingTime(2), 25);
 }
 
+TEST_F(TroopRecords, WithoutACityCostsAndTimesAreTheSheetsOwn) {
+    deleteRecord("city", "1");
+    ASSERT_FALSE(City::current());
+    const Unit& spear = *Unit::Get(1);
+    EXPECT_EQ(spear.getCosts(10).at("cur_food"), 40);
+    EXPECT_DOUBLE_EQ(spear.getTrainingTime(2), 25);
+    EXPECT_FALSE(spear.getHealTime());
+}
+
 TEST_F(TroopRecords, AHealTimeIsANumberOrAFormulaOfTheCitysBonuses) {
     EXPECT_DOUBLE_EQ(Unit::Get(1)->getHealTime().value_or(-1), 6) << "a bonus the city lacks counts 0";
     EXPECT_DOUBLE_EQ(Unit::Get(2)->getHealTime().value_or(-1), 7);

@@ -18,9 +18,10 @@ constexpr int kEveryTier = -1;
 
 CountMap priceOfMissingResources(const CountMap& costs) {
     CountMap price;
+    const Ref<City> city = City::current();
     for (const auto& [uid, cost] : costs) {
         const IDisplayable* currency = Currency::GetByUID(uid);
-        const double missing = cost - City::current()->getResourceByUID(uid);
+        const double missing = cost - (city ? city->getResourceByUID(uid) : 0);
         if (currency && missing > 0)
             Counts::accumulate(price, ItemCosts::GetFavorCostsForValue(currency->getFavorType(), missing).costs);
     }
@@ -63,7 +64,8 @@ double Building::GetFreeBuildTime() {
 
 CountMap Building::GetTimeFavorCosts(const SourceContext& source, const BuildingBase& building_type, int next_level) {
     const double time = building_type.getReducedBuildTime(source, next_level);
-    if (time <= GetFreeBuildTime() + City::current()->getHeroBonus(kFreeTimeBonus))
+    const Ref<City> city = City::current();
+    if (time <= GetFreeBuildTime() + (city ? city->getHeroBonus(kFreeTimeBonus) : 0))
         return {{"cur_favor", 1}};
     return ItemCosts::GetSpeedupFavorCosts(time, building_type.speedupTiers(next_level)).costs;
 }

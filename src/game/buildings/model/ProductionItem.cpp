@@ -9,7 +9,8 @@ namespace veldrane {
 namespace {
 
 CountMap raised(CountMap amounts, const std::optional<std::string>& bonusUid) {
-    const double factor = 1 + (bonusUid ? City::current()->getCityBonus(*bonusUid) : 0);
+    const Ref<City> city = bonusUid ? City::current() : nullptr;
+    const double factor = 1 + (city ? city->getCityBonus(*bonusUid) : 0);
     for (auto& [uid, amount] : amounts)
         amount = std::floor(amount * factor);
     return amounts;

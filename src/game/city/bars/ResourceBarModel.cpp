@@ -18,7 +18,8 @@ int ResourceBarModel::getVisibleCount() const {
 }
 
 double ResourceBarModel::getBalance(const IDisplayable& currency) const {
-    return City::current()->getResourceByUID(currency.uid());
+    const Ref<City> city = City::current();
+    return city ? city->getResourceByUID(currency.uid()) : 0;
 }
 
 bool ResourceBarModel::isCurrencyVisible(const IDisplayable& currency) const {
@@ -30,8 +31,9 @@ bool ResourceBarModel::isUpkeepCurrency(const IDisplayable& currency) const {
 }
 
 bool ResourceBarModel::shouldFlash(const IDisplayable& currency) const {
+    const Ref<City> city = City::current();
     const std::string name = currency.getInternalName();
-    return City::current()->getUpkeep(name) > City::current()->getIncome(name);
+    return city && city->getUpkeep(name) > city->getIncome(name);
 }
 
 Connections ResourceBarModel::addUpdateListener(std::function<void()> callback) {

@@ -131,6 +131,9 @@ RenderBuilding::StateCallback RenderBuilding::GetStateCallBack(std::string_view 
 }
 
 void RenderBuilding::runStateCallBack() {
+    // Every state below reads the current city; while none is known (a switch of cities) the states stand as they are.
+    if (!City::current())
+        return;
     if (const StateCallback callback = GetStateCallBack(uid))
         callback(*this);
 }

@@ -6,7 +6,8 @@ namespace veldrane {
 
 int getAnimIndexForMarketLevel() {
     constexpr int kGreatTraderLevel = 6;
-    return City::current()->highestLevelForBuilding("building_c_urban_market") < kGreatTraderLevel ? 1 : 2;
+    const Ref<City> city = City::current();
+    return city && city->highestLevelForBuilding("building_c_urban_market") >= kGreatTraderLevel ? 2 : 1;
 }
 
 } // namespace veldrane

@@ -30,10 +30,20 @@ constexpr std::pair<std::string_view, std::string_view> kTypeTrainingSpeed[] = {
     {Unit::UnitEnum::type::TANK, "tank_training_speed"},
 };
 
+/// Before a city is known, and after it is gone, costs and times are the sheet's own.
+class NoBonuses final : public BonusSource {
+public:
+    constexpr NoBonuses() = default;
+    double getBonusValue(std::string_view) const override { return 0; }
+};
+constexpr NoBonuses kNoBonuses;
+
 const BonusSource& sourceOf(const SourceContext* context) {
     if (context)
         return context->getBonusSource();
-    return *City::current();
+    if (const City* city = City::current().get())
+        return *city;
+    return kNoBonuses;
 }
 
 /// A heal time's formula reads bonus names as variables.
@@ -100,7 +110,10 @@ double Unit::getTrainingTime(double count, const SourceContext* context) const {
 }
 
 std::optional<double> Unit::getHealTime(const City* city, bool isInfirmary) const {
-    const City& home = city ? *city : *City::current();
+    const Ref<City> current = city ? Ref<City>() : City::current();
+    if (!city && !current)
+        return std::nullopt;
+    const City& home = city ? *city : *current;
     const Value formula = field("heal_time"_k);
     std::optional<double> base;
     if (formula.isNumber()) {
@@ -179,7 +192,7 @@ Unit::Upkeep Unit::getMaxUpkeep() const {
 
 double Unit::applyDynamicBonuses(double value, std::string_view target, const BonusParams& params,
                                  const ExtraBonuses& extras) const {
-    return std::max(0.0, NamedBonus::ApplyDynamicBonuses(*City::current(), value, target, params, extras));
+    return std::max(0.0, NamedBonus::ApplyDynamicBonuses(sourceOf(nullptr), value, target, params, extras));
 }
 
 CountMap Unit::getConvertField(int tierDelta) const {
@@ -324,8 +337,13 @@ bool Unit::CanShowAffordableTitanTrain() {
 namespace {
 
 /// Adds the premium price of what the city lacks of each currency, each total rounded down.
+CountMap ownedResources() {
+    const Ref<City> city = City::current();
+    return city ? city->getResources() : CountMap();
+}
+
 void addMissingResources(CountMap& price, const std::vector<std::pair<std::string, double>>& needs) {
-    const CountMap owned = City::current()->getResources();
+    const CountMap owned = ownedResources();
     CountMap missingPrice;
     for (const auto& [uid, needed] : needs) {
         const IDisplayable* currency = Currency::GetByUID(uid);
@@ -345,8 +363,7 @@ bool isOwnedCurrency(std::string_view uid) {
     const IDisplayable* currency = Currency::GetByUID(uid);
     if (!currency)
         return false;
-    const CountMap owned = City::current()->getResources();
-    return owned.contains(currency->getInternalName());
+    return ownedResources().contains(currency->getInternalName());
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 #include "WorldFixture.h"
+#include "framework/ui/documents/UIDocument.h"
 #include "game/cityscene/CityState.h"
+#include "game/military/heroes/HeroSelector.h"
 #include "game/military/marches/WorldMapArmy.h"
 #include "game/world/WorldUtils.h"
 #include "game/world/controllers/PrivateClientWorldController.h"
+#include "support/Screen.h"
 
 #include <optional>
 
@@ -47,6 +50,23 @@ TEST_F(PrivateWorldTest, AMarchLastsItsDistanceRoundedUpAndNeverSharesAnId) {
     const std::string second = other->_addAdvancingMarch("attack", enemy.location(), home.location());
     EXPECT_NE(WorldMapArmy::splitKey(first).army_id, WorldMapArmy::splitKey(second).army_id);
     other->cleanup();
+}
+
+TEST_F(PrivateWorldTest, TheRealmsHeroStandsInUntilItsPageUnloadsOrTheRealmEnds) {
+    Screen screen(client);
+    world->hero_data = Value{{"id", 77}, {"hero_id", 77}, {"name", "Ysolde"}};
+    const auto realmHero = [] { return HeroSelector::GetHeroById(77); };
+    const Ref<UIDocument> page = screen.openMarkup("<div/>");
+    world->overrideHeroDataSource(page);
+    ASSERT_TRUE(realmHero());
+    page->Close();
+    client.frame();
+    EXPECT_FALSE(realmHero());
+
+    world->overrideHeroDataSource(screen.openMarkup("<div/>"));
+    ASSERT_TRUE(realmHero());
+    world->cleanup();
+    EXPECT_FALSE(realmHero()) << "the page outlives the realm";
 }
 
 TEST_F(PrivateWorldTest, AnAttackRazesTheCityAndTheMarchComesHome) {

@@ -85,6 +85,7 @@ PrivateClientWorldController::~PrivateClientWorldController() {
 }
 
 void PrivateClientWorldController::cleanup() {
+    dropHeroOverride();
     for (const Ref<ZRTimer>& timer : timers)
         timer->cancel();
     timers.clear();
@@ -280,7 +281,14 @@ void PrivateClientWorldController::overrideHeroDataSource(const Ref<UIDocument>&
     if (!hero || !document)
         return;
     HeroSelector::overrideHeroDataSource({{std::to_string(hero->id()), hero}});
-    _heroOverride = document->AddEventListener("unload", [](rml::Event&) { HeroSelector::overrideHeroDataSource({}); });
+    _overridesHeroes = true;
+    _heroOverride = document->AddEventListener("unload", guard([this](rml::Event&) { dropHeroOverride(); }));
+}
+
+void PrivateClientWorldController::dropHeroOverride() {
+    _heroOverride = {};
+    if (std::exchange(_overridesHeroes, false))
+        HeroSelector::overrideHeroDataSource({});
 }
 
 MarchDetails PrivateClientWorldController::getMarchDetails(const WorldMapTileData& tile, std::string_view, bool,

@@ -118,7 +118,12 @@ public:
     Value mock_active_tile_objects = Value::list();
 
 private:
+    /// The realm's hero stands in for the player's own until the document that asked for it unloads, or this world
+    /// ends first.
     Connection _heroOverride;
+    bool _overridesHeroes = false;
+
+    void dropHeroOverride();
 
     void makeMarch(std::string_view state, const TileLocation& destination, const TileLocation& origin,
                    const std::string& key, std::string_view type, std::optional<double> startTime,

@@ -11,8 +11,8 @@
 #include "platform/rml/Document.h"
 #include "platform/rml/Element.h"
 
+#include <map>
 #include <memory>
-#include <set>
 #include <vector>
 
 namespace veldrane::ScriptElementSearch {
@@ -22,8 +22,14 @@ struct Search final {
     std::string idPath;
     std::vector<std::string> ids;
     std::function<void(const Ref<rml::Element>&)> found;
-    /// The documents that scroll to the element themselves and have not called back yet.
-    std::set<const rml::Document*> waiting;
+    /// The documents that scroll to the element themselves and have not called back yet. A document is known by its
+    /// address only while it lives: one opened later where a closed one was is asked afresh.
+    std::map<const rml::Document*, Weak<rml::Document>> waiting;
+
+    bool isWaiting(const Ref<rml::Document>& document) const {
+        const auto found = waiting.find(document.get());
+        return found != waiting.end() && found->second.get() == document.get();
+    }
     Ref<platform::ZRTimer> passes;
     Ref<platform::ZRTimer> timeout;
     bool done = false;
@@ -52,7 +58,7 @@ void pass(const std::shared_ptr<Search>& search) {
     for (const Ref<rml::Document>& document : SceneManager::GetInstance().getUIContext()->GetDocuments()) {
         if (search->done)
             return;
-        if (!document || document->IsUnloaded() || search->waiting.contains(document.get()))
+        if (!document || document->IsUnloaded() || search->isWaiting(document))
             continue;
         const Ref<rml::Element> element = document->GetChildByIdPath(search->ids);
         if (element && element->IsElementReallyVisible()) {
@@ -61,7 +67,7 @@ void pass(const std::shared_ptr<Search>& search) {
         }
         if (!hasScript(document, "waitAndScrollToElement"_k))
             continue;
-        search->waiting.insert(document.get());
+        search->waiting[document.get()] = document;
         const Weak<rml::Document> weak(document);
         callScript(document, "waitAndScrollToElement"_k, search->idPath, Value::function([search, weak] {
                        const Ref<rml::Document> scrolled = weak.lock();

@@ -146,6 +146,10 @@ TEST_F(SpenderChestTest, RedeemSendsTheScheduleAndTheChainMovesOnWithTheAnswer) 
     EXPECT_EQ(currency->GetAttribute("src"), "icon_gold.svg") << "the picture of the currency that unlocks the chest";
     ASSERT_TRUE(screen.isVisible("redeem_btn"));
     screen.tap("redeem_btn");
+    EmpireSpenderChest::Redeem(7, {});
+    client.frame();
+    EXPECT_EQ(client.server().count("spender_chest/redeem_rewards"), 1)
+        << "a second tap before the answer sends nothing";
     ScriptedRequest& redeem = client.server().next("spender_chest/redeem_rewards");
     EXPECT_EQ(redeem.params["schedule_id"_k].integer(), 7);
     redeem.answer({}, {{"EmpireSpenderChest", {{"7", {{"chest_id", 2}, {"spent_gold", 250}}}}}});

@@ -9,6 +9,8 @@
 #include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
 
+#include <set>
+
 namespace veldrane {
 
 namespace {
@@ -20,6 +22,8 @@ struct SpenderState {
     std::map<int, Ref<ChestSpenderSchedule>> allRunning;
     std::map<int, Ref<EmpireSpenderChest>> chests;
     std::map<int, Ref<EmpireSpenderDynamic>> dynamics;
+    /// The schedules whose rewards are being redeemed: a second tap before the answer sends nothing.
+    std::set<int> redeeming;
 };
 
 SpenderState& state() {
@@ -319,15 +323,21 @@ void EmpireSpenderChest::AutoNewSynch() {
 }
 
 void EmpireSpenderChest::Redeem(const Value& scheduleId, std::function<void()> callback) {
-    NetController::GetInstance().netRequest({.controller = "spender_chest",
-                                             .action = "redeem_rewards",
-                                             .params = {{"schedule_id", scheduleNumber(scheduleId)}},
-                                             .callback =
-                                                 [callback](const Value&) {
-                                                     if (callback)
-                                                         callback();
-                                                 },
-                                             ._noqueue = true});
+    const int schedule = scheduleNumber(scheduleId);
+    if (!state().redeeming.insert(schedule).second)
+        return;
+    NetController::GetInstance().netRequest(
+        {.controller = "spender_chest",
+         .action = "redeem_rewards",
+         .params = {{"schedule_id", schedule}},
+         .callback =
+             [callback, schedule](const Value&) {
+                 state().redeeming.erase(schedule);
+                 if (callback)
+                     callback();
+             },
+         ._onError = [schedule](const NetError&) { state().redeeming.erase(schedule); },
+         ._noqueue = true});
 }
 
 // Dynamic bonuses

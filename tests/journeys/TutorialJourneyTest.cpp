@@ -912,7 +912,7 @@ TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinueAndLeadsB
     ASSERT_TRUE(stepShows(2203)) << "no step on the world map";
     EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "Field");
     EXPECT_EQ(journey.screen.text("header"), "Ruins");
-    const std::optional<TutorialManager::Target> ruin = TutorialManager::getInstance().target;
+    const std::optional<TutorialManager::Target> ruin = TutorialManager::getInstance().watcher().target;
     ASSERT_TRUE(ruin && ruin->isSceneTarget());
     const Ref<WorldScene> world = WorldScene::GetInstance();
     const std::optional<WorldMapLocation::Id> at = world->findTarget(ruin->key);
@@ -1047,7 +1047,7 @@ TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinueAndLeadsB
                                  << strings::join(journey.screen.documents(), ", ");
     EXPECT_EQ(TutorialManager::getInstance().currentSlice->slice_id(), 211);
     EXPECT_EQ(journey.screen.text("header"), "Your city");
-    const std::optional<TutorialManager::Target> ownCity = TutorialManager::getInstance().target;
+    const std::optional<TutorialManager::Target> ownCity = TutorialManager::getInstance().watcher().target;
     ASSERT_TRUE(ownCity && ownCity->isSceneTarget());
     const Ref<WorldMapTile> homeAgain =
         shownCity(journey, {City::current()->map()->province_id, City::current()->map()->chunk_id,
@@ -1069,7 +1069,7 @@ TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinueAndLeadsB
     ASSERT_TRUE(stepShows(2902)) << "no step on a wolf over " << strings::join(journey.screen.documents(), ", ");
     EXPECT_FALSE(TutorialManager::getInstance().isSliceCompletedByType(20));
     EXPECT_EQ(journey.screen.text("header"), "Beasts of the realm");
-    const std::optional<TutorialManager::Target> wolf = TutorialManager::getInstance().target;
+    const std::optional<TutorialManager::Target> wolf = TutorialManager::getInstance().watcher().target;
     ASSERT_TRUE(wolf && wolf->isSceneTarget());
     const std::optional<WorldMapLocation::Id> wolfAt = realMap->findTarget(wolf->key);
     ASSERT_TRUE(wolfAt) << "no wolf among the tiles around the city";

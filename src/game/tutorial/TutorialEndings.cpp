@@ -35,8 +35,7 @@ void TutorialManager::onTutorialEnd(bool closed) {
     if (const Ref<ViewModel> layer = std::exchange(overlay, nullptr))
         layer->close();
     // A chain may be running now: emptying the lists leaves the callbacks that run to finish, and no more.
-    currCallbackChain->clearAll();
-    nextCallbackChain->clearAll();
+    _watcher.resetCallbacks();
     // So do the scripted sequences of the tutorial, with whatever they wait on.
     TutorialScript::EndTutorialScripts();
     clearCurrentSliceData();
@@ -65,8 +64,8 @@ void TutorialManager::clearCurrentSliceData() {
     currentStep = nullptr;
     currentStepIndex = -1;
     waitForPrepopulate = false;
-    deferredAdvance.reset();
-    pendingRequirement.reset();
+    _deferredAdvance.reset();
+    _pendingRequirement.reset();
     startingSlice = {};
 }
 

@@ -128,7 +128,7 @@ void TutorialManager::process(double dt) {
     }
     // An arrow set up without a target, as on a slider or a popup's own button, pulses all the same, and a frame
     // round an element whose taps the step leaves alone follows it.
-    if (target || isBuildingClickStep() || TutorialHighlighter::HasArrow() || TutorialHighlighter::IsReady())
+    if (_watcher.target || isBuildingClickStep() || TutorialHighlighter::HasArrow() || TutorialHighlighter::IsReady())
         TutorialHighlighter::UpdateHighlightAndArrow(currentPopupDoc, currentStep, watcherFlashValue / 0.5);
     if (totalMessageTime > 0) {
         messageTime -= dt;

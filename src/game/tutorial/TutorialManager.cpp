@@ -61,6 +61,10 @@ void TutorialManager::init() {
     isFTE = ZRConfig::isOn("disableTutorials"_k) ? 0 : 1;
 }
 
+Ref<rml::Document> TutorialManager::GetCurrentUIWatcherDocument() {
+    return TutorialHighlighter::GetCurrentUIWatcherDocument();
+}
+
 void TutorialManager::resetData() {
     ++_generation;
     slices.clear();
@@ -75,9 +79,8 @@ void TutorialManager::resetData() {
     stepTime = 0;
     startingSlice = {};
     waitForPrepopulate = false;
-    deferredAdvance.reset();
-    currCallbackChain = std::make_shared<CallbackChain>();
-    nextCallbackChain = std::make_shared<CallbackChain>();
+    _deferredAdvance.reset();
+    _watcher.renewCallbacks();
 }
 
 // Configuration and the slice list
@@ -439,7 +442,7 @@ bool TutorialManager::popupStep(int position) {
         return true;
     }
     LoadingScreenManager::ShowLoadingScreen({.persist = true});
-    pendingRequirement = PendingRequirement{systemTime()};
+    _pendingRequirement = PendingRequirement{systemTime()};
     return true;
 }
 
@@ -457,18 +460,18 @@ void TutorialManager::runStepAction() {
 }
 
 void TutorialManager::runPendingRequirement() {
-    if (!pendingRequirement)
+    if (!_pendingRequirement)
         return;
     if (checkRequirements()) {
         LoadingScreenManager::HideLoadingScreen(true);
-        pendingRequirement.reset();
+        _pendingRequirement.reset();
         runStepAction();
         return;
     }
-    if (systemTime() - pendingRequirement->since <= REQUIREMENT_TIMEOUT)
+    if (systemTime() - _pendingRequirement->since <= REQUIREMENT_TIMEOUT)
         return;
     LoadingScreenManager::HideLoadingScreen(true);
-    pendingRequirement.reset();
+    _pendingRequirement.reset();
     const std::string needed = currentStep ? currentStep->requirements().toString() : std::string();
     showError(fmt::format("Requirement {} is not met", needed), ErrorCode::TUTORIAL_REQUIREMENT_ERROR);
 }
@@ -494,13 +497,13 @@ void TutorialManager::setWaitForPrepopulate() {
 
 void TutorialManager::advanceSlice(bool skipCurrentSlice, std::optional<ErrorCode> reason, bool skippedStep) {
     if (waitForPrepopulate && startingSlice && NetController::GetInstance().isPending(startingSlice)) {
-        if (deferredAdvance)
+        if (_deferredAdvance)
             log::warning("TUTORIAL: second advanceSlice call for one waitForPrepopulate? overwriting.");
         UserActions::GetInstance().addData({{"event", "spinner"},
                                             {"message", "waiting for prepopulate"},
                                             {"step_id", currentStep ? currentStep->step_id() : std::nullopt}});
         LoadingScreenManager::ShowLoadingScreen();
-        deferredAdvance = DeferredAdvance{skipCurrentSlice, reason, skippedStep};
+        _deferredAdvance = DeferredAdvance{skipCurrentSlice, reason, skippedStep};
         return;
     }
     continueAdvance(skipCurrentSlice, reason, skippedStep);
@@ -610,7 +613,7 @@ void TutorialManager::signalStartSlice(bool forced) {
                  return;
              startingSlice = {};
              waitForPrepopulate = false;
-             if (const std::optional<DeferredAdvance> advance = std::exchange(deferredAdvance, std::nullopt)) {
+             if (const std::optional<DeferredAdvance> advance = std::exchange(_deferredAdvance, std::nullopt)) {
                  LoadingScreenManager::HideLoadingScreen();
                  continueAdvance(advance->skipCurrentSlice, advance->reason, advance->skippedStep);
              }
@@ -623,9 +626,9 @@ void TutorialManager::signalStartSlice(bool forced) {
              // done. The next login brings the slices afresh.
              const bool declined = error.kind == NetError::Kind::Refused;
              // Without an answer a deferred advance would keep the loading screen up for good.
-             if (!declined && !deferredAdvance)
+             if (!declined && !_deferredAdvance)
                  return;
-             if (std::exchange(deferredAdvance, std::nullopt))
+             if (std::exchange(_deferredAdvance, std::nullopt))
                  LoadingScreenManager::HideLoadingScreen(true);
              const Ref<TutorialSlice> slice = currentSlice;
              abortCurrentSlice(ErrorCode::TUTORIAL_SLICE_NETWORK_ERROR);

@@ -12,6 +12,7 @@
 #include "framework/net/NetRequest.h"
 #include "game/app/PlayerContext.h"
 #include "game/tutorial/TutorialGlobals.h"
+#include "game/tutorial/TutorialWatcher.h"
 #include "game/tutorial/slices/TriggerCondition.h"
 #include "platform/app/ZRTimer.h"
 
@@ -77,23 +78,11 @@ public:
     /// Scenes whose begin lets the next periodic check come after half a second.
     static constexpr std::array<std::string_view, 3> BLACKLISTED_SCENES = {"PrizeCaveScene", "City", "World"};
     static constexpr bool TUTORIAL_VERBOSE = false;
-    static constexpr double kSetUIWatcherInterval = 0.1;
-    /// Failed searches for a step's element before it gives up: 16 s.
-    static constexpr int kMaxFailCountOnSetUIWatcher = 160;
+    static constexpr double kSetUIWatcherInterval = TutorialWatcher::kSetUIWatcherInterval;
+    static constexpr int kMaxFailCountOnSetUIWatcher = TutorialWatcher::kMaxFailCountOnSetUIWatcher;
 
-    /// The element or scene target that a step waits for.
-    struct Target {
-        std::string id;
-        std::string location;
-        bool highlight = false;
-        std::function<void()> callback;
-        /// For a target of a scene: the scene's key of it, and the scene. The location is then "scene".
-        Value key;
-        Weak<SceneBase> scene;
-
-        bool isSceneTarget() const { return location == kSceneLocation; }
-    };
-    static constexpr std::string_view kSceneLocation = "scene";
+    using Target = TutorialWatcher::Target;
+    static constexpr std::string_view kSceneLocation = TutorialWatcher::kSceneLocation;
 
     static TutorialManager& getInstance() { return GetInstance(); }
 
@@ -253,32 +242,45 @@ public:
 
     // The element that a step waits for
 
+    TutorialWatcher& watcher() { return _watcher; }
+    const TutorialWatcher& watcher() const { return _watcher; }
     void linkCallbackChainToElement(const std::string& id, const std::string& location, bool highlight,
                                     std::function<void(const Ref<rml::Element>&)> callback = {},
-                                    bool hideSpinner = false, std::function<void()> targetCallback = {});
-    bool prepareUIChain();
-    CallbackChain& getCallbackChainToPopulate();
-    void executeUIChainCallback();
-    std::optional<std::string> flushUIChainCallback();
-    void resetCallbacks();
-    void setTutorialCountValue(std::optional<double> count) { countValue = count; }
-    bool isCountSatisfied() const;
-    void onSpeedupComplete(std::string_view elementId);
-    void setOnSpeedUpComplete(bool on) { onSpeedupAdvance = on; }
+                                    bool hideSpinner = false, std::function<void()> targetCallback = {}) {
+        _watcher.linkCallbackChainToElement(id, location, highlight, std::move(callback), hideSpinner,
+                                            std::move(targetCallback));
+    }
+    std::optional<std::string> setUIWatcher(const std::string& id, const std::string& location, bool highlight) {
+        return _watcher.setUIWatcher(id, location, highlight);
+    }
+    bool prepareUIChain() { return _watcher.prepareUIChain(); }
+    CallbackChain& getCallbackChainToPopulate() { return _watcher.getCallbackChainToPopulate(); }
+    void executeUIChainCallback() { _watcher.executeUIChainCallback(); }
+    std::optional<std::string> flushUIChainCallback() { return _watcher.flushUIChainCallback(); }
+    void resetCallbacks() { _watcher.resetCallbacks(); }
+    void setTutorialCountValue(std::optional<double> count) { _watcher.setTutorialCountValue(count); }
+    bool isCountSatisfied() const { return _watcher.isCountSatisfied(); }
+    void onSpeedupComplete(std::string_view elementId) { _watcher.onSpeedupComplete(elementId); }
+    void setOnSpeedUpComplete(bool on) { _watcher.setOnSpeedUpComplete(on); }
     /// The step waits for a tap on that target of the scene, which runs the callback.
-    void setSceneTarget(const Ref<SceneBase>& scene, const Value& key, std::function<void()> callback);
+    void setSceneTarget(const Ref<SceneBase>& scene, const Value& key, std::function<void()> callback) {
+        _watcher.setSceneTarget(scene, key, std::move(callback));
+    }
     /// The player tapped that target in the scene itself: a step that waits for it moves on, once.
-    void onSceneTargetTapped(const SceneBase& scene, const Value& key);
+    void onSceneTargetTapped(const SceneBase& scene, const Value& key) { _watcher.onSceneTargetTapped(scene, key); }
     /// Runs the callback on the frame after the scene passes the test, retrying under the loading screen meanwhile.
-    void waitForSceneReady(const Ref<SceneBase>& scene, std::function<bool()> ready, std::function<void()> callback);
-    void clearWatcherData();
-    static void SetUIWatcherTimeout(double seconds);
+    void waitForSceneReady(const Ref<SceneBase>& scene, std::function<bool()> ready, std::function<void()> callback) {
+        _watcher.waitForSceneReady(scene, std::move(ready), std::move(callback));
+    }
+    void clearWatcherData() { _watcher.clearWatcherData(); }
+    static void SetUIWatcherTimeout(double seconds) { GetInstance()._watcher.setTimeout(seconds); }
     /// The document of the element that the step's highlight stands on, as the highlighter holds it; none while no
     /// highlight is set up (a step that waits without one, a view popup, an element that cannot be highlighted).
     static Ref<rml::Document> GetCurrentUIWatcherDocument();
-    Ref<rml::Element> watchedElement() const;
-    int failCountOnSetUIWatcher = 0;
-    bool hasAwaitedClick() const { return currCallbackChain->getNumCallbacks() > 0; }
+    Ref<rml::Element> watchedElement() const { return _watcher.watchedElement(); }
+    bool hasAwaitedClick() const { return _watcher.hasAwaitedClick(); }
+    /// Rises with every new slice data, so that the callbacks of an ended slice find it gone.
+    std::uint64_t generation() const { return _generation; }
 
     // Frame processing, triggers and hooks
 
@@ -340,9 +342,6 @@ public:
     bool locked = false;
     bool showingErrorPopup = false;
     bool disableFullScreenPath = false;
-    std::optional<Target> target;
-    /// The scene target, kept while its scene gets ready.
-    std::optional<Target> target_backup;
     Ref<rml::Element> highlightElement;
     bool shouldHighlight = false;
     Ref<rml::Document> currentPopupDoc;
@@ -356,8 +355,6 @@ public:
     double messageTime = 0;
     double totalMessageTime = 0;
     bool waitBuildingSynchronized = false;
-    std::optional<double> countValue;
-    bool onSpeedupAdvance = false;
     std::optional<double> periodic_update_interval = 0;
     double prevent_checking_until = 0;
     std::optional<double> idleTime;
@@ -387,10 +384,6 @@ private:
     void popupAdvance(const Ref<rml::Document>& popup);
     void addAnimation(const Ref<rml::Document>& document, const std::string& uid);
     void addPopupClickListener(const Ref<rml::Document>& popup, const std::string& elementId);
-    void watchElement(const std::string& id, const std::string& location, bool highlight,
-                      std::function<void(const Ref<rml::Element>&)> callback, bool hideSpinner,
-                      std::function<void()> targetCallback, bool retry);
-    std::optional<std::string> setUIWatcher(const std::string& id, const std::string& location, bool highlight);
     void showAutomationComplete();
     void startHighlightRefresh();
     void cancelHighlightRefresh();
@@ -404,17 +397,8 @@ private:
     RequestMarker startingSlice;
     /// A prepopulate step waits for the answer to the slice's start; an advance asked for meanwhile waits with it.
     bool waitForPrepopulate = false;
-    std::optional<DeferredAdvance> deferredAdvance;
-    std::optional<PendingRequirement> pendingRequirement;
-    std::shared_ptr<CallbackChain> currCallbackChain;
-    std::shared_ptr<CallbackChain> nextCallbackChain;
-    bool currentCallbackActive = false;
-    struct WatcherData {
-        Ref<rml::Element> element;
-        Ref<rml::Document> document;
-    };
-    std::optional<WatcherData> watcherData;
-    int maxFailCountOnSetUIWatcher = kMaxFailCountOnSetUIWatcher;
+    std::optional<DeferredAdvance> _deferredAdvance;
+    std::optional<PendingRequirement> _pendingRequirement;
     ClientLogRecorder _logRecorder{"tutorial"};
     InstanceTime _tutorialTime{"TutorialManager"};
     bool _showErrorPopups = true;
@@ -423,16 +407,15 @@ private:
     /// Every timer of the manager: the next-frame starts, the end notice, the watcher's retries. An end or a new run of
     /// the same kind drops the earlier one.
     Ref<platform::ZRTimer> _endedTimer;
-    /// The pending retry of a search or a readiness check; a new one cancels it.
-    platform::ScopedTimer timerForWatchUI;
     Ref<platform::ZRTimer> _forcedStartTimer;
     Connections _observers;
     /// The files of the tutorial's own views that opened as popups.
     std::set<std::string, std::less<>> _ownPopupFiles;
     /// One a document name: a later load of the same name takes its place.
     std::map<std::string, Connection> _unloadListeners;
-    /// Rises with every new slice data, so that the callbacks of an ended slice find it gone.
     std::uint64_t _generation = 0;
+    /// What the step waits for; it calls back into the manager, so it is made last and goes first.
+    TutorialWatcher _watcher{*this};
 };
 
 /// The tutorial's own log: info lines while the manager is verbose.

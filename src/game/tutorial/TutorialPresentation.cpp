@@ -83,18 +83,19 @@ void TutorialManager::pushMessageRML() {
         if (currentPopupDoc && highlightElement && !currentPopupView)
             TutorialHighlighter::SetupHighlightAndArrow(
                 currentPopupDoc, step,
-                target ? std::optional(TutorialHighlighter::TargetRef{target->id, target->location, target->highlight})
-                       : std::nullopt);
+                _watcher.target ? std::optional(TutorialHighlighter::TargetRef{
+                                      _watcher.target->id, _watcher.target->location, _watcher.target->highlight})
+                                : std::nullopt);
         // A target in a scene takes its taps once the camera has reached it, and no sooner.
-        if (target && target->isSceneTarget())
+        if (_watcher.target && _watcher.target->isSceneTarget())
             return;
         if (step->full_screen_clickable()) {
             setDefaultFullScreenClickable(getTargetBounds());
             return;
         }
-        if (!target || !currentPopupDoc || currentPopupView)
+        if (!_watcher.target || !currentPopupDoc || currentPopupView)
             return;
-        const std::string clickId = target->highlight ? "highlight_overlay" : "highlight_gradient";
+        const std::string clickId = _watcher.target->highlight ? "highlight_overlay" : "highlight_gradient";
         if (!currentPopupDoc->GetElementById(clickId)) {
             tutorial_print("could not find %s element to listen for clicks", clickId);
             abortCurrentSlice(ErrorCode::TUTORIAL_SLICE_ERROR);
@@ -116,8 +117,8 @@ void TutorialManager::addPopupClickListener(const Ref<rml::Document>& popup, con
     const Ref<rml::Element> element = popup->GetElementById(elementId);
     auto kept = std::make_shared<Connection>(element->AddEventListener(
         "click", guard([this, weak = Weak<rml::Document>(popup)](rml::Event&) {
-            if (target) {
-                simulateClick(target);
+            if (_watcher.target) {
+                simulateClick(_watcher.target);
                 executeUIChainCallback();
             }
             if (const Ref<rml::Document> document = weak.lock(); document && !document->IsUnloaded())
@@ -173,7 +174,7 @@ bool TutorialManager::loadPopupModal() {
         return false;
     }
     currentPopupDoc = document;
-    if ((!target || !target->isSceneTarget()) && step->isBuildingClickStep()) {
+    if ((!_watcher.target || !_watcher.target->isSceneTarget()) && step->isBuildingClickStep()) {
         auto kept = std::make_shared<Connection>(document->AddEventListener(
             "click", guard([](rml::Event&) {
                 if (const Ref<MapScene> scene = CitySceneContext::current(); scene && scene->targetBuilding)
@@ -346,7 +347,7 @@ void TutorialManager::setOverlayClickable(std::optional<RectF> rect, bool fullSc
     const Ref<rml::Document> popup = currentPopupDoc;
     if (!popup)
         return;
-    const std::optional<Target> clickTarget = target;
+    const std::optional<Target> clickTarget = _watcher.target;
     if (rect && !currentPopupView) {
         setOverlayPosition(*rect);
         TutorialHighlighter::SetFocusPoint({(rect->left() + rect->right()) / 2, (rect->top() + rect->bottom()) / 2});
@@ -392,7 +393,7 @@ void TutorialManager::setDefaultFullScreenClickable(std::optional<RectF> rect) {
 }
 
 void TutorialManager::simulateClick(const std::optional<Target>& given) {
-    const std::optional<Target> clicked = given ? given : target;
+    const std::optional<Target> clicked = given ? given : _watcher.target;
     const Value sliceId = currentSlice ? Value(currentSlice->slice_id()) : Value();
     const Value stepId = currentStep ? Value(currentStep->step_id()) : Value();
     if (!clicked) {
@@ -417,13 +418,14 @@ void TutorialManager::simulateClick(const std::optional<Target>& given) {
             return;
         }
     }
-    if (!watcherData)
+    if (!_watcher.hasWatcherData())
         return;
-    Ref<rml::Element> element = watcherData->element;
+    Ref<rml::Element> element = _watcher.watchedElement();
+    const Ref<rml::Document> document = _watcher.watchedDocument();
     // A page that fills its content anew, as an answer comes, replaces the element that the step found by one of the
     // same id: the tap goes to the one that the page shows now, since the one it replaced no longer does anything.
-    if (element && watcherData->document && !element->GetId().empty() && !standsIn(*element, *watcherData->document))
-        if (const Ref<rml::Element> shown = watcherData->document->GetElementById(element->GetId()))
+    if (element && document && !element->GetId().empty() && !standsIn(*element, *document))
+        if (const Ref<rml::Element> shown = document->GetElementById(element->GetId()))
             element = shown;
     UserActions::GetInstance().addData({{"event", "log"},
                                         {"name", "simulateClick_watcher"},

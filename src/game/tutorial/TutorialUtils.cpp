@@ -85,7 +85,7 @@ bool getDependencyForResourceReqs(const StepRequirement& requirement) {
 bool simulateAdvanceStep() {
     TutorialManager& manager = TutorialManager::getInstance();
     const Ref<SceneBase> scene = SceneManager::GetInstance().getActiveScene();
-    if (!manager.isActive() || !scene || !manager.currentStep || manager.failCountOnSetUIWatcher > 0)
+    if (!manager.isActive() || !scene || !manager.currentStep || manager.watcher().failCountOnSetUIWatcher > 0)
         return false;
     if (manager.currentStep->isBuildingClickStep()) {
         auto* city = dynamic_cast<MapScene*>(scene.get());

@@ -1,3 +1,4 @@
+#include "game/tutorial/TutorialWatcher.h"
 #include "base/Json.h"
 #include "framework/engine/audio/AudioEngine.h"
 #include "framework/engine/audio/Sounds.h"
@@ -20,18 +21,22 @@
 
 namespace veldrane {
 
-void TutorialManager::linkCallbackChainToElement(const std::string& id, const std::string& location, bool highlight,
+TutorialWatcher::TutorialWatcher(TutorialManager& manager)
+    : _manager(manager), currCallbackChain(std::make_shared<CallbackChain>()),
+      nextCallbackChain(std::make_shared<CallbackChain>()) {}
+
+void TutorialWatcher::linkCallbackChainToElement(const std::string& id, const std::string& location, bool highlight,
                                                  std::function<void(const Ref<rml::Element>&)> callback,
                                                  bool hideSpinner, std::function<void()> targetCallback) {
     // The failures count on across a new watch, so that a search that is started again still gives up in time.
     watchElement(id, location, highlight, std::move(callback), hideSpinner, std::move(targetCallback), false);
 }
 
-void TutorialManager::watchElement(const std::string& id, const std::string& location, bool highlight,
+void TutorialWatcher::watchElement(const std::string& id, const std::string& location, bool highlight,
                                    std::function<void(const Ref<rml::Element>&)> callback, bool hideSpinner,
                                    std::function<void()> targetCallback, bool retry) {
     target = Target{id, location, highlight, targetCallback};
-    if (!currentSlice) {
+    if (!_manager.currentSlice) {
         if (retry)
             LoadingScreenManager::HideLoadingScreen();
         tutorial_log("TutorialManager is not active");
@@ -39,21 +44,21 @@ void TutorialManager::watchElement(const std::string& id, const std::string& loc
     }
     const std::optional<std::string> failure = setUIWatcher(id, location, highlight);
     if (failure) {
-        if (failCountOnSetUIWatcher >= maxFailCountOnSetUIWatcher) {
+        if (failCountOnSetUIWatcher >= _maxFailCount) {
             tutorial_log("Reason: " + *failure);
             const int failures = failCountOnSetUIWatcher;
             failCountOnSetUIWatcher = 0;
             LoadingScreenManager::HideLoadingScreen();
-            showError(fmt::format("Cannot find element {} in current UI Stack at location {} after {} retries", id,
-                                  location, failures));
+            _manager.showError(fmt::format("Cannot find element {} in current UI Stack at location {} after {} retries",
+                                           id, location, failures));
             return;
         }
         ++failCountOnSetUIWatcher;
-        const std::uint64_t generation = _generation;
+        const std::uint64_t generation = _manager.generation();
         timerForWatchUI = make<platform::ZRTimer>(
             kSetUIWatcherInterval,
-            guard([this, id, location, highlight, callback, hideSpinner, targetCallback, generation] {
-                if (generation != _generation) {
+            _lifetime.guard([this, id, location, highlight, callback, hideSpinner, targetCallback, generation] {
+                if (generation != _manager.generation()) {
                     // The slice that waited has ended: its search ends with it.
                     failCountOnSetUIWatcher = 0;
                     LoadingScreenManager::HideLoadingScreen();
@@ -69,18 +74,18 @@ void TutorialManager::watchElement(const std::string& id, const std::string& loc
     failCountOnSetUIWatcher = 0;
     if (callback && watcherData && watcherData->element) {
         const Weak<rml::Element> element = watcherData->element;
-        platform::Application::GetInstance().callNextFrame(guard([callback, element] {
+        platform::Application::GetInstance().callNextFrame(_lifetime.guard([callback, element] {
             if (const Ref<rml::Element> found = element.lock())
                 callback(found);
         }));
         return;
     }
-    pushMessageRML();
+    _manager.pushMessageRML();
 }
 
-std::optional<std::string> TutorialManager::setUIWatcher(const std::string& id, const std::string& location,
+std::optional<std::string> TutorialWatcher::setUIWatcher(const std::string& id, const std::string& location,
                                                          bool highlight) {
-    shouldHighlight = highlight;
+    _manager.shouldHighlight = highlight;
     const std::optional<TutorialHighlighter::SearchResult> found =
         TutorialHighlighter::SearchAllLocations(id, location);
     if (!found)
@@ -89,7 +94,7 @@ std::optional<std::string> TutorialManager::setUIWatcher(const std::string& id, 
     if (!found->element)
         return "watcher data missing";
     if (highlight)
-        highlightElement = found->element;
+        _manager.highlightElement = found->element;
     prepareUIChain();
     const RectF box = found->element->GetRenderedBounds();
     tutorial_log(formatText("setUIWatcher %s:%s(L:%d,R:%d,T:%d,B:%d, disabled:%s)",
@@ -99,22 +104,22 @@ std::optional<std::string> TutorialManager::setUIWatcher(const std::string& id, 
     return std::nullopt;
 }
 
-CallbackChain& TutorialManager::getCallbackChainToPopulate() {
+CallbackChain& TutorialWatcher::getCallbackChainToPopulate() {
     return currentCallbackActive ? *nextCallbackChain : *currCallbackChain;
 }
 
-bool TutorialManager::prepareUIChain() {
+bool TutorialWatcher::prepareUIChain() {
     CallbackChain& chain = getCallbackChainToPopulate();
-    chain.addCallback(guard([this] { clearHighlightElement(); }), true, "Clear Step Data");
-    chain.addCallback(guard([this, scene = Weak<MapScene>(CitySceneContext::current())] {
-                          unlockAndAdvanceSlice(false, std::nullopt, scene.lock());
-                      }),
+    chain.addCallback(_lifetime.guard([this] { _manager.clearHighlightElement(); }), true, "Clear Step Data");
+    chain.addCallback(_lifetime.guard([this, scene = Weak<MapScene>(CitySceneContext::current())] {
+        _manager.unlockAndAdvanceSlice(false, std::nullopt, scene.lock());
+    }),
                       true, "Advance Slice Callback");
     chain.addCallback([] { AudioEngine::GetInstance().playSound(Sounds::tutorialAdvance); }, true, "Play sound effect");
     return true;
 }
 
-void TutorialManager::executeUIChainCallback() {
+void TutorialWatcher::executeUIChainCallback() {
     if (target && target->isSceneTarget())
         return;
     if (watcherData && countValue) {
@@ -143,7 +148,7 @@ void TutorialManager::executeUIChainCallback() {
         log::critical("%s", *errors);
 }
 
-std::optional<std::string> TutorialManager::flushUIChainCallback() {
+std::optional<std::string> TutorialWatcher::flushUIChainCallback() {
     // The chain may be emptied or replaced while it runs, by the end of the tutorial.
     const std::shared_ptr<CallbackChain> chain = currCallbackChain;
     std::optional<std::string> errors = chain->executeAll();
@@ -151,33 +156,38 @@ std::optional<std::string> TutorialManager::flushUIChainCallback() {
     return errors;
 }
 
-void TutorialManager::resetCallbacks() {
+void TutorialWatcher::resetCallbacks() {
     currCallbackChain->clearAll();
     nextCallbackChain->clearAll();
 }
 
-bool TutorialManager::isCountSatisfied() const {
+void TutorialWatcher::renewCallbacks() {
+    currCallbackChain = std::make_shared<CallbackChain>();
+    nextCallbackChain = std::make_shared<CallbackChain>();
+}
+
+bool TutorialWatcher::isCountSatisfied() const {
     if (!countValue || !watcherData || !watcherData->document || !hasScript(watcherData->document, "getTutorialCount"))
         return true;
     return callScript(watcherData->document, "getTutorialCount", *countValue).truthy();
 }
 
-void TutorialManager::onSpeedupComplete(std::string_view elementId) {
-    if (!currentSlice)
+void TutorialWatcher::onSpeedupComplete(std::string_view elementId) {
+    if (!_manager.currentSlice)
         return;
-    clearHighlightElement(elementId);
+    _manager.clearHighlightElement(elementId);
     if (!watcherData || !watcherData->element)
         return;
     if (watcherData->element->GetId() == elementId && onSpeedupAdvance)
         executeUIChainCallback();
 }
 
-void TutorialManager::clearWatcherData() {
+void TutorialWatcher::clearWatcherData() {
     target.reset();
     watcherData.reset();
 }
 
-void TutorialManager::setSceneTarget(const Ref<SceneBase>& scene, const Value& key, std::function<void()> callback) {
+void TutorialWatcher::setSceneTarget(const Ref<SceneBase>& scene, const Value& key, std::function<void()> callback) {
     target = Target{.id = key.isText() ? key.text() : json::encode(key),
                     .location = std::string(kSceneLocation),
                     .highlight = true,
@@ -187,7 +197,7 @@ void TutorialManager::setSceneTarget(const Ref<SceneBase>& scene, const Value& k
     target_backup = target;
 }
 
-void TutorialManager::onSceneTargetTapped(const SceneBase& scene, const Value& key) {
+void TutorialWatcher::onSceneTargetTapped(const SceneBase& scene, const Value& key) {
     if (!target || !target->isSceneTarget() || target->scene.lock().get() != &scene ||
         json::encode(target->key) != json::encode(key))
         return;
@@ -196,47 +206,48 @@ void TutorialManager::onSceneTargetTapped(const SceneBase& scene, const Value& k
         callback();
 }
 
-void TutorialManager::waitForSceneReady(const Ref<SceneBase>& scene, std::function<bool()> ready,
+void TutorialWatcher::waitForSceneReady(const Ref<SceneBase>& scene, std::function<bool()> ready,
                                         std::function<void()> callback) {
     // The end of the step before may have dropped the target meanwhile.
     target = target_backup;
     if (!scene)
         return;
     if (ready && !ready()) {
-        if (failCountOnSetUIWatcher >= maxFailCountOnSetUIWatcher) {
-            showError(fmt::format("Cannot find target {} in current scene", target ? target->id : std::string()));
+        if (failCountOnSetUIWatcher >= _maxFailCount) {
+            _manager.showError(
+                fmt::format("Cannot find target {} in current scene", target ? target->id : std::string()));
             failCountOnSetUIWatcher = 0;
             LoadingScreenManager::HideLoadingScreen();
             target_backup.reset();
             return;
         }
         ++failCountOnSetUIWatcher;
-        timerForWatchUI = make<platform::ZRTimer>(kSetUIWatcherInterval,
-                                                  guard([this, weak = Weak<SceneBase>(scene), ready, callback] {
-                                                      waitForSceneReady(weak.lock(), ready, callback);
-                                                  }));
+        timerForWatchUI = make<platform::ZRTimer>(
+            kSetUIWatcherInterval, _lifetime.guard([this, weak = Weak<SceneBase>(scene), ready, callback] {
+                waitForSceneReady(weak.lock(), ready, callback);
+            }));
         LoadingScreenManager::ShowLoadingScreen();
         return;
     }
     LoadingScreenManager::HideLoadingScreen();
     failCountOnSetUIWatcher = 0;
     target_backup.reset();
-    timerForWatchUI = make<platform::ZRTimer>(guard([callback] {
+    timerForWatchUI = make<platform::ZRTimer>(_lifetime.guard([callback] {
         if (callback)
             callback();
     }));
 }
 
-void TutorialManager::SetUIWatcherTimeout(double seconds) {
-    GetInstance().maxFailCountOnSetUIWatcher = static_cast<int>(seconds / kSetUIWatcherInterval + 0.5);
+void TutorialWatcher::setTimeout(double seconds) {
+    _maxFailCount = static_cast<int>(seconds / kSetUIWatcherInterval + 0.5);
 }
 
-Ref<rml::Document> TutorialManager::GetCurrentUIWatcherDocument() {
-    return TutorialHighlighter::GetCurrentUIWatcherDocument();
-}
-
-Ref<rml::Element> TutorialManager::watchedElement() const {
+Ref<rml::Element> TutorialWatcher::watchedElement() const {
     return watcherData ? watcherData->element : nullptr;
+}
+
+Ref<rml::Document> TutorialWatcher::watchedDocument() const {
+    return watcherData ? watcherData->document : nullptr;
 }
 
 } // namespace veldrane

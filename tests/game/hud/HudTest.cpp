@@ -160,12 +160,12 @@ TEST_F(HudTest, ATutorialStepWaitingOnATimersButtonGoesOnWhenTheTimerRunsOutByIt
     client.frames(3);
     ASSERT_TRUE(tutorial.currentStep);
     EXPECT_EQ(tutorial.currentStep->step_id(), 1001);
-    EXPECT_TRUE(tutorial.onSpeedupAdvance);
+    EXPECT_TRUE(tutorial.watcher().isSpeedupAdvanceOn());
 
     client.advance(31);
     ASSERT_TRUE(tutorial.currentStep);
     EXPECT_EQ(tutorial.currentStep->step_id(), 1002) << "the step ends as if the button had been tapped";
-    EXPECT_FALSE(tutorial.onSpeedupAdvance) << "a watch in the timer bar turns the speed-up advance off";
+    EXPECT_FALSE(tutorial.watcher().isSpeedupAdvanceOn()) << "a watch in the timer bar turns the speed-up advance off";
 }
 
 TEST_F(HudTest, ATutorialStepWaitingOnTheLastBuildingGoesOnWhenItsTimersButtonIsTapped) {

@@ -38,8 +38,8 @@ TEST_F(SceneClickTest, AForcedWorldClickWaitsForTheSceneAndItsTapMovesTheSliceOn
     EXPECT_EQ(field->highlighted[0], R"({"target":"42","type":"tile","range":"3"})");
     ASSERT_TRUE(field->arrive);
     field->arrive();
-    ASSERT_TRUE(tutorial().target);
-    EXPECT_TRUE(tutorial().target->isSceneTarget());
+    ASSERT_TRUE(tutorial().watcher().target);
+    EXPECT_TRUE(tutorial().watcher().target->isSceneTarget());
 
     tutorial().simulateClick();
     EXPECT_EQ(field->clicked, field->highlighted);

@@ -479,7 +479,7 @@ TEST_F(TutorialPresentationTest, PoppingThePageThatTheHighlightStandsOnDropsTheW
         nav->popDocument();
         client.frame();
         EXPECT_EQ(tutorial().watchedElement() != nullptr, !row.highlighted);
-        EXPECT_EQ(tutorial().target.has_value(), !row.highlighted);
+        EXPECT_EQ(tutorial().watcher().target.has_value(), !row.highlighted);
         tutorial().unlockAndAdvanceSlice();
         client.frame();
     }

@@ -76,9 +76,10 @@ void playCurrentStep() {
             popup->Click();
         return;
     }
-    if (tutorial.target) {
+    if (tutorial.watcher().target) {
         const Ref<rml::Element> overlay =
-            popup ? popup->GetElementById(tutorial.target->highlight ? "highlight_overlay" : "highlight_gradient")
+            popup ? popup->GetElementById(tutorial.watcher().target->highlight ? "highlight_overlay"
+                                                                               : "highlight_gradient")
                   : nullptr;
         if (overlay)
             overlay->Click();

@@ -68,7 +68,7 @@ bool sameKey(const Value& a, const Value& b) {
 /// Whether the tutorial's step waits for this target with an arrow of its own, which then points in place of the hand.
 bool tutorialArrowPoints(const SceneBase& scene, const Value& key) {
     const TutorialManager& tutorial = TutorialManager::getInstance();
-    const std::optional<TutorialManager::Target>& target = tutorial.target;
+    const std::optional<TutorialManager::Target>& target = tutorial.watcher().target;
     return target && target->isSceneTarget() && target->scene.lock().get() == &scene && sameKey(target->key, key) &&
            tutorial.currentStep && !tutorial.currentStep->arrowPos().empty();
 }

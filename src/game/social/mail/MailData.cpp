@@ -89,9 +89,7 @@ void MailData::resetData() {
     searching = false;
     search_showing = false;
     revertMailbox = nullptr;
-    checked.clear();
-    checkCount = 0;
-    isCheckedAll = false;
+    _selection.clear();
     footerOn = false;
 }
 

@@ -4,6 +4,7 @@
 #include "base/Runtime.h"
 #include "base/Signal.h"
 #include "game/social/mail/MailMessage.h"
+#include "game/social/mail/MailSelection.h"
 #include "game/social/mail/QDThread.h"
 
 #include <functional>
@@ -303,10 +304,7 @@ private:
     void refreshAfterSaving(bool inDetail);
     Ref<rml::Element> shownCell(int row) const;
 
-    /// The checked rows, each with the id (thread id in a mailbox, message id in a thread) that it showed.
-    std::vector<std::pair<int, std::int64_t>> checked;
-    int checkCount = 0;
-    bool isCheckedAll = false;
+    MailSelection _selection;
     std::map<int, Row> _rows;
 
     Weak<rml::Document> _document;

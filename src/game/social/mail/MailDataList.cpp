@@ -131,7 +131,7 @@ void MailData::reloadTableView(bool backToTop) {
     }
     if (backToTop)
         tableView->scrollToTop();
-    if (isCheckedAll)
+    if (_selection.allChecked())
         updateCounts();
     loaded = true;
     if (mailbox)
@@ -142,23 +142,19 @@ void MailData::refreshTableView() {
     if (currentSource && !MailDataUtil::IsMailBox(*currentSource))
         return;
     _rows.clear();
-    if (!isCheckedAll) {
-        std::vector<std::pair<int, std::int64_t>> kept;
-        for (const auto& [position, id] : checked) {
-            std::optional<int> number;
+    if (!_selection.allChecked()) {
+        _selection.renumber([this](std::int64_t id) -> std::optional<int> {
             if (thread) {
                 const auto& ids = thread->getMessageIds();
                 const auto at = std::ranges::find(ids, id);
                 if (at != ids.end())
-                    number = static_cast<int>(thread->count()) - static_cast<int>(at - ids.begin());
+                    return static_cast<int>(thread->count()) - static_cast<int>(at - ids.begin());
             } else if (mailbox) {
                 if (const std::optional<int> index = mailbox->getThreadIndexById(id))
-                    number = getThreadCount() - (*index - 1);
+                    return getThreadCount() - (*index - 1);
             }
-            if (number)
-                kept.emplace_back(*number, id);
-        }
-        checked = std::move(kept);
+            return std::nullopt;
+        });
     }
     if (!loaded)
         return reloadTableView(false);
@@ -174,7 +170,7 @@ void MailData::refreshTableView() {
     } else {
         reloadTableView(false);
     }
-    if (isCheckedAll)
+    if (_selection.allChecked())
         updateCounts();
 }
 
@@ -192,9 +188,7 @@ void MailData::switchRefreshTableView() {
     if (!mailbox->skipRefresh) {
         if (mailbox->dirty) {
             if (footerOn) {
-                checked.clear();
-                checkCount = 0;
-                isCheckedAll = false;
+                _selection.clear();
                 toggleFooter(false, false, false);
                 updateCounts();
             }
@@ -394,12 +388,12 @@ Value MailData::localizeBodyTableData(Value body_data) {
 // The selection.
 
 bool MailData::isChecked(int number) const {
-    return isCheckedAll || std::ranges::any_of(checked, [number](const auto& entry) { return entry.first == number; });
+    return _selection.isChecked(number);
 }
 
 void MailData::addMessageToChecked(int number) {
     if (const std::optional<std::int64_t> id = idAtRow(number))
-        checked.emplace_back(number, *id);
+        _selection.add(number, *id);
 }
 
 void MailData::checkMessage(int number) {
@@ -407,19 +401,16 @@ void MailData::checkMessage(int number) {
         return;
     if (search_showing)
         hideSearchBar();
-    if (isCheckedAll) {
-        checked.clear();
+    if (_selection.allChecked()) {
+        _selection.clearRows();
         for (int other = 1; other <= getMessageCount(); ++other)
             if (other != number)
                 addMessageToChecked(other);
-        isCheckedAll = false;
+        _selection.setAllChecked(false);
         UpdateCheckedMessages();
         return;
     }
-    const auto at = std::ranges::find_if(checked, [number](const auto& entry) { return entry.first == number; });
-    if (at != checked.end())
-        checked.erase(at);
-    else
+    if (!_selection.remove(number))
         addMessageToChecked(number);
     updateCounts();
     refreshFooter();
@@ -428,26 +419,26 @@ void MailData::checkMessage(int number) {
 }
 
 void MailData::refreshFooter() {
-    const bool on = !checked.empty() || isCheckedAll;
+    const bool on = _selection.any();
     toggleFooter(on, !on, false, shouldForceFooterVisible());
 }
 
 bool MailData::checkMarkedAsReadButtonDisable() {
-    if (isCheckedAll) {
+    if (_selection.allChecked()) {
         if (thread)
             return !(thread->first && thread->first->isUnread());
         return currentSource && getBadgeUnreadCount(*currentSource) <= 0;
     }
-    if (checked.empty())
+    if (_selection.entries().empty())
         return false;
     if (!thread) {
         std::vector<int> rows;
-        for (const auto& [number, id] : checked)
+        for (const auto& [number, id] : _selection.entries())
             rows.push_back(number);
         return isMessageThreadRead(rows, false);
     }
     // Inside a thread the checked ids are the messages themselves.
-    return std::ranges::none_of(checked, [this](const auto& entry) {
+    return std::ranges::none_of(_selection.entries(), [this](const auto& entry) {
         return std::ranges::any_of(thread->messages, [&](const MailMessage& shown) {
             return shown.message_id == entry.second && shown.is_read == 0;
         });

@@ -95,11 +95,10 @@ void MailData::hideSearchBar() {
 }
 
 void MailData::checkAll() {
-    isCheckedAll = !isCheckedAll;
-    if (!isCheckedAll)
+    if (!_selection.toggleAll())
         return clearChecks(false);
     for (int number = 1; number <= getMessageCount(); ++number)
-        if (std::ranges::none_of(checked, [number](const auto& entry) { return entry.first == number; }))
+        if (!_selection.hasRow(number))
             addMessageToChecked(number);
     updateCounts();
     refreshFooter();
@@ -107,32 +106,32 @@ void MailData::checkAll() {
 }
 
 void MailData::clearChecks(bool reload) {
-    isCheckedAll = false;
-    checkCount = 0;
-    checked.clear();
+    _selection.clear();
     toggleFooter(false, !reload, reload);
     updateCounts();
 }
 
 void MailData::updateCounts() {
-    if (isCheckedAll && thread) {
-        checkCount = static_cast<int>(thread->count());
-    } else if (isCheckedAll) {
+    if (_selection.allChecked() && thread) {
+        _selection.setCount(static_cast<int>(thread->count()));
+    } else if (_selection.allChecked()) {
         double total = 0;
         if (mailbox && mailbox->id >= 1 && mailbox->id <= 4 && Empire::current()) {
             const CountMap counts = Empire::current()->getBadgeCounts();
             const auto found = counts.find(std::string(MailDataUtil::kTotalBadges[mailbox->id - 1]));
             total = found != counts.end() ? found->second : 0;
         }
-        checkCount = std::max(getThreadCount(), static_cast<int>(total));
+        _selection.setCount(std::max(getThreadCount(), static_cast<int>(total)));
     } else if (thread) {
-        checkCount = static_cast<int>(checked.size());
+        _selection.setCount(static_cast<int>(_selection.entries().size()));
     } else {
-        checkCount = 0;
-        for (const auto& [number, id] : checked)
+        int count = 0;
+        for (const auto& [number, id] : _selection.entries())
             if (const std::optional<QDThread> shown = mailbox ? mailbox->getThreadById(id) : std::nullopt)
-                checkCount += static_cast<int>(shown->count());
+                count += static_cast<int>(shown->count());
+        _selection.setCount(count);
     }
+    const int checkCount = _selection.count();
     const std::string counter = fmt::format("({})", checkCount);
     for (const char* id : {"delete_count", "read_count"})
         if (const Ref<rml::Element> found = element(id))
@@ -150,7 +149,7 @@ void MailData::updateCounts() {
 
 std::vector<std::int64_t> MailData::collectCheckedMessageIds() {
     std::vector<std::int64_t> ids;
-    for (const auto& [number, id] : checked) {
+    for (const auto& [number, id] : _selection.entries()) {
         if (thread) {
             ids.push_back(id);
         } else if (const std::optional<QDThread> shown = mailbox ? mailbox->getThreadById(id) : std::nullopt) {
@@ -186,7 +185,7 @@ void MailData::markCheckedCallback() {
         playDeleted();
         self.clearChecks(false);
     };
-    if (isCheckedAll && thread) {
+    if (_selection.allChecked() && thread) {
         const std::int64_t threadId = thread->id;
         net.netRequest({.controller = "email",
                         .action = "mark_messages_read",
@@ -204,7 +203,7 @@ void MailData::markCheckedCallback() {
                         ._noqueue = true});
         return;
     }
-    if (isCheckedAll) {
+    if (_selection.allChecked()) {
         const int mailboxId = mailbox->id;
         net.netRequest({.controller = "email",
                         .action = "mark_mailbox_read",
@@ -220,10 +219,11 @@ void MailData::markCheckedCallback() {
                         ._noqueue = true});
         return;
     }
-    const std::vector<std::int64_t> ids = checkCount > 0 ? collectCheckedMessageIds() : std::vector<std::int64_t>();
+    const std::vector<std::int64_t> ids =
+        _selection.count() > 0 ? collectCheckedMessageIds() : std::vector<std::int64_t>();
     if (ids.empty())
         return hideWaitingMessage();
-    const std::vector<std::pair<int, std::int64_t>> chosen = checked;
+    const std::vector<MailSelection::Entry> chosen = _selection.entries();
     net.netRequest({.controller = "email",
                     .action = "mark_messages_read",
                     .params = {{"message_ids", idList(ids)}, {"source", 0}},
@@ -262,7 +262,7 @@ void MailData::deleteCheckedCallback() {
     safeToReload = false;
     NetController& net = NetController::GetInstance();
     const int mailboxId = mailbox->id;
-    if (isCheckedAll && thread) {
+    if (_selection.allChecked() && thread) {
         const std::int64_t threadId = thread->id;
         net.netRequest({.controller = "email",
                         .action = "archive_messages",
@@ -285,7 +285,7 @@ void MailData::deleteCheckedCallback() {
                         ._noqueue = true});
         return;
     }
-    if (isCheckedAll) {
+    if (_selection.allChecked()) {
         net.netRequest({.controller = "email",
                         .action = "archive_all",
                         .params = {{"mailbox_id", mailboxId}},
@@ -305,7 +305,7 @@ void MailData::deleteCheckedCallback() {
     const std::vector<std::int64_t> ids = collectCheckedMessageIds();
     if (ids.empty())
         return hideWaitingMessage();
-    const std::vector<std::pair<int, std::int64_t>> chosen = checked;
+    const std::vector<MailSelection::Entry> chosen = _selection.entries();
     net.netRequest({.controller = "email",
                     .action = "archive_messages",
                     .params = {{"message_ids", idList(ids)}, {"mailbox_id", mailboxId}},
@@ -352,7 +352,7 @@ void MailData::deleteCurrentMessage() {
     if (!message)
         return;
     const OpenMessage deleted = *message;
-    if (isChecked(deleted.idx) && !isCheckedAll)
+    if (isChecked(deleted.idx) && !_selection.allChecked())
         checkMessage(deleted.idx);
     const bool movedToNext = moveAwayFromOpenMessage();
     showWaitingMessage(nullptr);

@@ -187,12 +187,12 @@ void ChatServer::_writeRooms() {
     _apply();
 }
 
-void ChatServer::_apply() {
+std::string ChatServer::_ask(const std::string& path, const std::string& body) const {
     if (_processId <= 0)
-        return;
+        return {};
     const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (socket < 0)
-        return;
+        return {};
     const timeval patience{.tv_sec = kApplyPatienceMilliseconds / 1000,
                            .tv_usec = kApplyPatienceMilliseconds % 1000 * 1000};
     setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
@@ -202,20 +202,49 @@ void ChatServer::_apply() {
                         .sin_addr = {htonl(INADDR_LOOPBACK)},
                         .sin_zero = {}};
     const std::string request =
-        fmt::format("POST /sandbox_rooms/apply HTTP/1.1\r\nHost: {}\r\nAuthorization: Bearer {}\r\n"
-                    "Content-Length: 0\r\nConnection: close\r\n\r\n",
-                    _roomDomain, _secret);
+        fmt::format("POST /sandbox_rooms/{} HTTP/1.1\r\nHost: {}\r\nAuthorization: Bearer {}\r\n"
+                    "Content-Type: application/json\r\nContent-Length: {}\r\nConnection: close\r\n\r\n{}",
+                    path, _roomDomain, _secret, body.size(), body);
     std::string answer;
     if (connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
         send(socket, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
-        char bytes[256];
-        for (ssize_t got; answer.find("\r\n") == std::string::npos && (got = recv(socket, bytes, sizeof bytes, 0)) > 0;)
+        char bytes[4096];
+        for (ssize_t got; (got = recv(socket, bytes, sizeof bytes, 0)) > 0;) {
             answer.append(bytes, static_cast<std::size_t>(got));
+            // The answer is whole once its head and as much body as it announced have come.
+            const std::size_t head = answer.find("\r\n\r\n");
+            if (head == std::string::npos)
+                continue;
+            const std::size_t length = answer.find("\r\nContent-Length: ");
+            if (length == std::string::npos || length > head)
+                break;
+            if (answer.size() >= head + 4 + std::stoul(answer.substr(length + 18)))
+                break;
+        }
     }
     close(socket);
+    return answer;
+}
+
+void ChatServer::_apply() {
+    if (_processId <= 0)
+        return;
+    const std::string answer = _ask("apply");
     if (!answer.starts_with("HTTP/1.1 204"))
         log::warning("The chat server did not apply the rooms at once: %s",
                      answer.empty() ? std::string("no answer") : answer.substr(0, answer.find('\r')));
+}
+
+std::optional<std::string> ChatServer::lineSaid(const std::string& roomJid, const std::string& lineId,
+                                                const std::string& senderJid) const {
+    const std::string answer = _ask("line", json::encode(Value{{"room", roomJid}, {"id", lineId}, {"jid", senderJid}}));
+    if (!answer.starts_with("HTTP/1.1 200"))
+        return std::nullopt;
+    const std::size_t head = answer.find("\r\n\r\n");
+    const std::optional<Value> line = json::decode(head == std::string::npos ? "" : answer.substr(head + 4));
+    if (!line || (*line)["jid"_k] != senderJid)
+        return std::nullopt;
+    return (*line)["body"_k].text();
 }
 
 void ChatServer::_writeConfiguration() {

@@ -2,6 +2,7 @@
 
 #include "base/Value.h"
 
+#include <optional>
 #include <string>
 #include <sys/types.h>
 
@@ -47,6 +48,11 @@ public:
     void say(const std::string& roomJid, const std::string& jid, const std::string& nick, const std::string& body,
              const std::string& id = {});
 
+    /// The body of the newest line of that id that that account said in that room, as the room's archive keeps it:
+    /// nothing when it said none there, or when the chat server cannot be asked.
+    std::optional<std::string> lineSaid(const std::string& roomJid, const std::string& lineId,
+                                        const std::string& senderJid) const;
+
     /// Ends Prosody at once, as a crash would, or starts it again on the same ports with the same rooms.
     void kill();
     void start();
@@ -57,6 +63,9 @@ private:
     void _writeRooms();
     /// Has the chat server apply the rooms file now, and waits until it has.
     void _apply();
+    /// Posts that body to a route of the rooms module, with the shared secret, and returns the whole answer: empty
+    /// when none came.
+    std::string _ask(const std::string& path, const std::string& body = {}) const;
     void _waitUntilReady();
     void _stop(int signal);
     std::string _account(int userId, bool isBot) const;

@@ -7,9 +7,14 @@ local json = require "util.json";
 local st = require "util.stanza";
 local id = require "util.id";
 local jid_bare = require "util.jid".bare;
+local jid_split = require "util.jid".split;
 local hashes = require "util.hashes";
 
 local mod_muc = module:depends("muc");
+-- What was said in each room, as the room's archive keeps it with the stamp of its sender.
+local archive = module:open_store("muc_log", "archive");
+-- How far back a line is looked for when a player reports it.
+local lines_searched = 1000;
 
 local rooms_file = module:get_option_string("sandbox_rooms_file");
 local sender_ns = "urn:veldrane:chat:sender";
@@ -61,6 +66,14 @@ module:hook("muc-occupant-groupchat", function(event)
 	local occupant = event.occupant;
 	if occupant then
 		stamp(event.stanza, occupant.bare_jid);
+	end
+end, 10);
+
+-- Every line with a body is kept in the room's archive, whatever hint its sender gave, so that a player can report
+-- it and the game can find what was really said and by whom.
+module:hook("muc-message-is-historic", function(event)
+	if event.stanza:get_child("body") then
+		return true;
 	end
 end, 10);
 
@@ -182,16 +195,53 @@ module:add_timer(0, check);
 
 -- The game server asks for its rooms to be read at once, as when a member leaves an alliance: the answer comes once
 -- they are applied, so that the member has lost the room and its archive by the time the game server goes on.
+local function from_game_server(request)
+	local given = (request.headers.authorization or ""):match("^Bearer (%x+)$");
+	return given and hashes.equals(given, secret);
+end
+
+-- The line of that id that that account said in that room, newest first, as the archive keeps it: the game server
+-- reads a reported line here rather than take the reporter's word for what it said.
+local function line_said(room_jid, line_id, sender_jid)
+	local node, host = jid_split(room_jid);
+	if not node or host ~= module.host then return nil; end
+	local lines = archive:find(node, { with = "message<groupchat", reverse = true, limit = lines_searched });
+	if not lines then return nil; end
+	for _, stanza in lines do
+		if stanza.attr.id == line_id then
+			local sender = stanza:get_child("sender", sender_ns);
+			if sender and sender.attr.jid == sender_jid then
+				return { jid = sender_jid, body = stanza:get_child_text("body") or "" };
+			end
+		end
+	end
+end
+
 module:depends("http");
 module:provides("http", {
 	route = {
 		["POST /apply"] = function(event)
-			local given = (event.request.headers.authorization or ""):match("^Bearer (%x+)$");
-			if not given or not hashes.equals(given, secret) then
+			if not from_game_server(event.request) then
 				return 403;
 			end
 			check();
 			return 204;
+		end;
+		["POST /line"] = function(event)
+			if not from_game_server(event.request) then
+				return 403;
+			end
+			local asked = json.decode(event.request.body or "");
+			if type(asked) ~= "table" or type(asked.room) ~= "string" or type(asked.id) ~= "string"
+				or type(asked.jid) ~= "string" then
+				return 400;
+			end
+			local line = line_said(asked.room, asked.id, asked.jid);
+			if not line then
+				return 404;
+			end
+			event.response.headers.content_type = "application/json";
+			return json.encode(line);
 		end;
 	};
 });

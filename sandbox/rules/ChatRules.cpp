@@ -156,8 +156,9 @@ int playerOfJid(ChatServer& chat, Kingdom& kingdom, const std::string& jid) {
 }
 
 /// A player reports another's message: the report is kept for the kingdom's moderators, who are not part of this
-/// sandbox. The reported player is the one of the chat address that the chat server stamped on the message; the
-/// reporter must be in the room where it was said, and reports only so many in a while.
+/// sandbox. The reporter must be in the room where it was said, and reports only so many in a while. What is kept is
+/// what the room's archive holds: the line of that id that the reported account said there, with its own body, so
+/// that no one is reported for a line they did not say, whatever the reporter's client sends.
 Value reportMessage(ChatServer& chat, Call& call) {
     constexpr std::size_t kLongestMessageId = 128;
     const int reported = playerOfJid(chat, call.kingdom, call.text("reported_jid"));
@@ -166,6 +167,9 @@ Value reportMessage(ChatServer& chat, Call& call) {
     const Value room = chat.rooms()[Key(call.text("room_jid"))];
     require(room["affiliations"][Key(chat.jidOf(call.player.id(), false))].isPresent(), "chat_report_unknown_sender");
     require(call.text("message_id").size() <= kLongestMessageId, "Malformed message_id param");
+    const std::optional<std::string> said =
+        chat.lineSaid(call.text("room_jid"), call.text("message_id"), call.text("reported_jid"));
+    require(said.has_value(), "chat_report_unknown_sender");
     const std::string key =
         std::to_string(call.player.id()) + "." + call.text("room_jid") + "." + call.text("message_id");
     const bool known = static_cast<bool>(call.kingdom.record("chat_report", key));
@@ -177,7 +181,7 @@ Value reportMessage(ChatServer& chat, Call& call) {
                           {"reported_id", reported},
                           {"room_jid", call.text("room_jid")},
                           {"message_id", call.text("message_id")},
-                          {"body", TextBounds::bounded(TextBounds::kChatReportBody, call.text("body"))},
+                          {"body", TextBounds::bounded(TextBounds::kChatReportBody, *said)},
                           {"timestamp", call.now}});
     return {{"reported", true}, {"already_reported", known}};
 }

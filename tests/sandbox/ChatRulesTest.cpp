@@ -30,6 +30,14 @@ protected:
         return server->call(action, params).at(0)["content"]["error"].text();
     }
 
+    /// The address of the room of the alliance that the test founds.
+    std::string allianceRoomJid() {
+        for (const auto& [jid, room] : chat.rooms().fields())
+            if (std::string_view(jid).starts_with("alliance") && room["name"_k] == "Night Owls")
+                return std::string(jid);
+        return {};
+    }
+
     /// Who the chat server lets into the room of the alliance that the test founds, by chat address.
     Value allianceRoom() {
         for (const auto& [jid, room] : chat.rooms().fields())
@@ -64,6 +72,44 @@ TEST_F(ChatRulesTest, OneWhoLeavesAnAllianceIsOutOfItsRoomAsTheCallIsAnswered) {
     ASSERT_EQ(errorOf("one", "alliance/kick_member", {{"member_id", 3}}), "");
     EXPECT_FALSE(allianceRoom()[three].isPresent());
     EXPECT_TRUE(allianceRoom()[chat.jidOf(1, false)].isPresent());
+}
+
+/// A report keeps the line as the room's archive holds it: the reporter names which line and whose, and the game reads
+/// what was said there, so a client cannot put words in another player's mouth or report a line no one said.
+TEST_F(ChatRulesTest, AReportKeepsTheLineThatTheRoomHeardNotTheReportersWord) {
+    ASSERT_EQ(errorOf("one", "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "OWL"}}), "");
+    ASSERT_EQ(errorOf("two", "alliance/join_or_apply_alliance_by_tag", {{"tag", "OWL"}}), "");
+    ASSERT_EQ(errorOf("three", "alliance/join_or_apply_alliance_by_tag", {{"tag", "OWL"}}), "");
+    ASSERT_EQ(errorOf("one", "chat/get_user_info"), "");
+    const std::string room = allianceRoomJid();
+    ASSERT_FALSE(room.empty());
+    const std::string two = chat.jidOf(2, false);
+    const std::string three = chat.jidOf(3, false);
+    chat.say(room, two, "Two", "See you at dawn", "line-1");
+    chat.say(room, three, "Three", "Bring the rams", "line-2");
+
+    const auto report = [&](const std::string& id, const std::string& jid) {
+        return errorOf("one", "chat/report_message",
+                       {{"room_jid", room}, {"message_id", id}, {"reported_jid", jid}, {"body", "a forged insult"}});
+    };
+    struct Case {
+        const char* id;
+        std::string jid;
+        const char* error;
+    };
+    for (const Case& tried :
+         {Case{"line-1", three, "chat_report_unknown_sender"}, Case{"line-9", two, "chat_report_unknown_sender"},
+          Case{"line-1", two, ""}, Case{"line-2", three, ""}})
+        EXPECT_EQ(report(tried.id, tried.jid), tried.error) << tried.id << " of " << tried.jid;
+
+    std::map<std::string, std::string> kept;
+    server->change(1, [&](Call& call) {
+        for (const Value& record : call.kingdom.records("chat_report"))
+            kept[record["message_id"_k].text()] =
+                std::to_string(record["reported_id"_k].integer()) + ": " + record["body"_k].text();
+    });
+    EXPECT_EQ(kept,
+              (std::map<std::string, std::string>{{"line-1", "2: See you at dawn"}, {"line-2", "3: Bring the rams"}}));
 }
 
 } // namespace

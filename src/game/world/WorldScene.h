@@ -113,9 +113,10 @@ public:
     void cancelMissileAiming();
     double curCameraHeight = 0;
 
+    std::vector<RectF> coveredAreas() const override;
+
 protected:
     void initCamera(double viewWidth, double viewHeight) override;
-    std::vector<RectF> coveredAreas() const override;
 
 private:
     void loadQuadPrefab(double offsetX, double offsetY);

@@ -530,6 +530,7 @@ TEST_F(WorldSceneTest, ATilesRadialMenuMovesTheMapUntilItStandsClearOfTheScreens
     for (const Place& place :
          {Place{"at the bottom", {points.w / 2, bottomBar + 8}}, Place{"at the left edge", {6, points.h / 2}},
           Place{"at the right edge", {points.w - 6, points.h / 2}},
+          Place{"just below the map's buttons", {points.w - 40, points.h - 235}},
           Place{"in the bottom left corner", {6, bottomBar + 8}}}) {
         SCOPED_TRACE(place.name);
         const std::optional<Vector3f> under = world->getCamera()->windowToWorld(place.at);
@@ -547,6 +548,15 @@ TEST_F(WorldSceneTest, ATilesRadialMenuMovesTheMapUntilItStandsClearOfTheScreens
         EXPECT_LE(menu->left() + menu->size.w, points.w + 0.5);
         EXPECT_GE(menu->pos.y, bottomBar - 0.5) << "above the bottom bar";
         EXPECT_LE(menu->pos.y + menu->size.h, points.h - topBar + 0.5) << "below the top bar";
+        const double scale = window.getContentScale();
+        const RectF inDocument{{menu->left() * scale, (points.h - menu->pos.y - menu->size.h) * scale},
+                               {menu->size.w * scale, menu->size.h * scale}};
+        const std::vector<RectF> covered = world->coveredAreas();
+        ASSERT_FALSE(covered.empty());
+        for (const RectF& area : covered)
+            EXPECT_FALSE(inDocument.left() < area.right() - 0.5 && area.left() < inDocument.right() - 0.5 &&
+                         inDocument.top() < area.bottom() - 0.5 && area.top() < inDocument.bottom() - 0.5)
+                << "off the map's own buttons and panels";
         screen.shoot(std::string("radial_menu_") + place.name);
         WorldRadialMenu::CloseMenu({}, true);
         client.frames(2);

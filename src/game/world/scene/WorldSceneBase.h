@@ -115,9 +115,11 @@ public:
     void moveMapToCity();
     virtual void updateCoordinateBar(std::optional<TileLocation> tile = {});
     /// Glides the map by the least that brings what the node shows wholly onto the free part of the screen: within
-    /// its edges, below the bars at its top and above the bottom bar. What is larger than that part keeps its top
-    /// left corner in view.
+    /// its edges, below the bars at its top, above the bottom bar and off the scene's own buttons and panels. What is
+    /// larger than that part keeps its top left corner in view.
     void bringIntoView(const scenegraph::Node& node);
+    /// Where the scene's own pages lie over the map, in the pixels of documents; the names of places there make way.
+    virtual std::vector<RectF> coveredAreas() const { return {}; }
 
     // Marches.
 
@@ -191,8 +193,6 @@ public:
 protected:
     /// Called with the view's size once the scene loads.
     virtual void initCamera(double viewWidth, double viewHeight) = 0;
-    /// Where the scene's own pages lie over the map, in the pixels of documents; the names of places there make way.
-    virtual std::vector<RectF> coveredAreas() const { return {}; }
     /// The chunks that the camera sees, and a ring around them.
     /// The chunks that the view touches, and as many more on every side.
     std::vector<ChunkRef> chunksAroundCamera(int margin = 1) const;

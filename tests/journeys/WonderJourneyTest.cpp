@@ -14,6 +14,7 @@
 #include "game/military/marches/Army.h"
 #include "game/military/marches/formation/FormationDocument.h"
 #include "game/military/marches/formation/FormationScene.h"
+#include "game/modes/attractions/EmpireTreasureJournal.h"
 #include "game/world/WorldCoordinates.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
@@ -101,6 +102,54 @@ void tapOn(ProvinceScene& scene, const ProvinceScene::Entry& entry) {
     tap.locations = {tap.changedLocation};
     scene.onCursorPress(tap);
     scene.onCursorUp(tap);
+}
+
+/// A newcomer without an alliance taps the wonder of the province and the dig site that the treasure map summoned: each
+/// names itself and tells why it offers nothing, where an empty ring stood.
+TEST(WonderJourneyTest, AWonderAndADigSiteWithoutActionsSayWhatTheyAreAndWhy) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    journey.screen.tap("nav_scene");
+    ASSERT_TRUE(journey.client.runUntil(
+        [] { return SceneManager::GetInstance().getActiveSceneName() == "Field" && WorldScene::GetInstance(); },
+        kPatience));
+    const int provinceId = City::current()->map()->province_id;
+    ASSERT_TRUE(journey.client.runUntil(
+        [&] { return Province::Get(provinceId) && Province::Get(provinceId)->wonder_tile_id() > 0; }, kPatience));
+    const Ref<Province> province = Province::Get(provinceId);
+    const StaticData* wonderName = StaticData::FindClass("WonderNames")->Get(province->integer("wonder_name_id"_k));
+    ASSERT_TRUE(wonderName);
+    ASSERT_TRUE(journey.client.runUntil([] { return !EmpireTreasureJournal::GetAll().empty(); }, kPatience));
+    const Ref<EmpireTreasureJournal> journal = EmpireTreasureJournal::GetAll().front();
+
+    struct Place {
+        const char* what;
+        TileLocation at;
+        std::string name;
+        std::string why;
+    };
+    for (const Place& place :
+         {Place{"the wonder",
+                {provinceId, province->wonder_chunk_id(), province->wonder_tile_id()},
+                localize(wonderName->text("name"_k)),
+                localize("world_place_wonder_join")},
+          Place{"the dig site",
+                {journal->integer("province_id"_k), journal->integer("chunk_id"_k), journal->integer("tile_id"_k)},
+                localize("dig_site_name"),
+                localize("world_place_dig_site_closed")}}) {
+        SCOPED_TRACE(place.what);
+        const Ref<WorldMapTile> tile = shownTile(journey, place.at);
+        ASSERT_TRUE(tile);
+        tapTile(journey.client, *tile);
+        ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("v_world_place_popup.rml"); }, 5));
+        EXPECT_FALSE(WorldRadialMenu::IsMenuOpen()) << "no empty ring";
+        EXPECT_EQ(journey.screen.text("title"), place.name);
+        EXPECT_EQ(journey.screen.text("why"), place.why);
+        EXPECT_TRUE(journey.screen.isVisible("bookmark_btn"));
+        journey.screen.shoot(std::string("place_popup_") + place.what);
+        journey.screen.tap("close_btn");
+        ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("v_world_place_popup.rml"); }, 5));
+    }
 }
 
 /// An alliance's leader rallies on the wonder of its province from the wonder's tile. The rally beats the wonder's

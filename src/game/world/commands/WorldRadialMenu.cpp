@@ -1,6 +1,8 @@
 #include "game/world/commands/WorldRadialMenu.h"
 
 #include "base/Runtime.h"
+#include "framework/data/StaticData.h"
+#include "framework/engine/Localizator.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "game/alliance/war/AllianceTerritoryBuilding.h"
 #include "game/app/PlayerContext.h"
@@ -10,9 +12,12 @@
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldUtils.h"
 #include "game/world/commands/WorldMapPopupHelper.h"
+#include "game/world/commands/WorldPopupCommands.h"
 #include "game/world/controllers/WorldController.h"
+#include "game/world/model/WorldMapObjects.h"
 #include "game/world/provinces/Province.h"
 #include "game/world/scene/WorldSceneBase.h"
+#include "game/world/screens/WorldScreens.h"
 #include "game/world/tiles/EmpireTileExpansion.h"
 #include "game/world/tiles/delegates/WorldTileDelegate.h"
 #include "game/world/tiles/expansions/TileExpansionUtils.h"
@@ -196,6 +201,38 @@ std::vector<RadialMenuItem> ItemsForTile(const Ref<WorldMapTile>& tile) {
     return items;
 }
 
+Value PlaceOf(const WorldMapTile& tile) {
+    using namespace WorldMapTileObject;
+    const WorldMapTileData& data = tile.data;
+    Value place{{"tile", data.values()}, {"coordinates", WorldUtils::getCoordinateStringByTile(data)}};
+    const WorldMapObjects* object = WorldMapObjects::Get(data.object_id());
+    if (data.overlay() == kObjectWonder) {
+        const int provinceId = tile.province_id != 0 ? tile.province_id : data.location().province_id;
+        const Ref<Province> province = Province::Get(provinceId);
+        const StaticClass* names = StaticData::FindClass("WonderNames");
+        const StaticData* name = names && province ? names->Get(province->integer("wonder_name_id"_k)) : nullptr;
+        place.set("name", name ? localize(name->text("name"_k)) : localize("tile_overlay_wonder"));
+        const int holder = data.alliance_id();
+        place.set("about", localize(holder <= 0                             ? "world_place_wonder_free"
+                                    : holder == PlayerContext::allianceId() ? "world_place_wonder_ours"
+                                                                            : "world_place_wonder_held"));
+        place.set("why", localize(!PlayerContext::hasAlliance()           ? "world_place_wonder_join"
+                                  : holder == PlayerContext::allianceId() ? "world_place_wonder_kept"
+                                  : Province::isProtectedWonder(tile)     ? "world_place_wonder_shielded"
+                                                                          : "world_place_nothing"));
+        return place;
+    }
+    place.set("name", object && !object->display_name().empty() ? localize(object->display_name())
+                                                                : localize("world_place_popup_title"));
+    if (WorldUtils::IsDigSite(data.overlay())) {
+        place.set("about", localize("world_place_dig_site"));
+        place.set("why", localize("world_place_dig_site_closed"));
+        return place;
+    }
+    place.set("why", localize("world_place_nothing"));
+    return place;
+}
+
 void LoadForTile(const Ref<WorldMapTile>& tile) {
     CloseMenu({}, true);
     const Ref<WorldSceneBase> scene = tile ? tile->scene.lock() : Ref<WorldSceneBase>();
@@ -206,7 +243,15 @@ void LoadForTile(const Ref<WorldMapTile>& tile) {
     // The menu stands in front of every tile.
     parent->setSortOrder(std::numeric_limits<double>::max());
     scene->tileObjectLayer()->addChild(parent);
-    const auto menu = make<TileRadialMenuRenderer>(tile, ItemsForTile(tile), parent);
+    std::vector<RadialMenuItem> items = ItemsForTile(tile);
+    // A place that offers the player nothing to do says what it is, and why, where a ring would stand empty.
+    if (items.empty()) {
+        parent->removeFromParent();
+        WorldPopupCommands::setTile(tile);
+        scene->loadMvcTilePopup(WorldScreens::kPlacePopup, PlaceOf(*tile));
+        return;
+    }
+    const auto menu = make<TileRadialMenuRenderer>(tile, std::move(items), parent);
     Runtime::get<OpenMenu>().menu = menu;
     menu->open();
 }

@@ -26,8 +26,11 @@ private:
 namespace WorldRadialMenu {
 
 bool IsMenuOpen();
-/// The menu of the tile's actions, opened over it.
+/// The menu of the tile's actions, opened over it; for a tile that offers none, the popup that names the place.
 void LoadForTile(const Ref<WorldMapTile>& tile);
+/// What the popup of a place without actions shows: its `name`, `coordinates`, what it is (`about`) and why it
+/// offers nothing (`why`), and the `tile`.
+Value PlaceOf(const WorldMapTile& tile);
 /// Makes that menu the open one, and opens it; the one open before closes at once.
 void Show(const Ref<IRadialMenuRenderer>& menu);
 /// The items that a tile's menu offers, by the tile's kind and owner.

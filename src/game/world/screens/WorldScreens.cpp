@@ -149,6 +149,47 @@ private:
     }
 };
 
+/// A place that offers no act of the player's, such as a wonder without the player's alliance or a dig site: its name
+/// and place, what it is and why nothing can be done there, and the ways to bookmark and share it.
+class PlacePopup final : public View {
+public:
+    static ViewDeclaration Elements() {
+        return {{"title", MVC::TEXT},
+                {"coordinates", MVC::TEXT},
+                {"about", MVC::TEXT, MVC::VISIBLE},
+                {"why", MVC::TEXT, MVC::VISIBLE},
+                {"bookmark_btn", MVC::TEXT},
+                {"share_btn", MVC::TEXT},
+                {"close_btn", MVC::TEXT}};
+    }
+
+private:
+    void onLoad(const Value& params) override {
+        // The texts come localised, and the names in them may be players'; they go in as values.
+        child("title").setText(Value(params["name"_k].text()));
+        child("coordinates").setText(Value(params["coordinates"_k].text()));
+        for (const Key line : {"about"_k, "why"_k}) {
+            const std::string text = params[line].text();
+            child(line.text()).setText(Value(text));
+            child(line.text()).setVisible(!text.empty());
+        }
+        const WorldMapTileData tile(params["tile"_k]);
+        child("bookmark_btn").setText(Value("bookmark_add"));
+        child("bookmark_btn").onClick([this, tile, name = params["name"_k].text()] {
+            PveDocCommands::CreateBookmark(tile, name);
+            close();
+        });
+        child("share_btn").setText(Value("btn_share"));
+        child("share_btn").onClick([this] {
+            const Ref<WorldMapTile> shown = WorldPopupCommands::tile();
+            close();
+            if (shown)
+                ShareCoords::shareCoords(*shown);
+        });
+        child("close_btn").onClick([this] { close(); });
+    }
+};
+
 /// An ally's city that has room for troops: what it still takes, and the way on to the formation.
 class ReinforcePopup final : public View {
 public:
@@ -276,6 +317,7 @@ void Register() {
     MVCView::Register<WorldTilePopup>("world_tile_popup");
     MVCView::Register<AnyIcon>("any_icon");
     MVCView::Register<ReinforcePopup>(kReinforcePopup);
+    MVCView::Register<PlacePopup>(kPlacePopup);
     MVCView::Register<LineupOverviewPlaceholder>(kLineupOverview);
     Documents::Register<MarchingTroopPopup>("marchingtroop_popup.rml");
     Documents::Register<CreatureAttackPopup>(CreatureAttackPopup::kDocument);

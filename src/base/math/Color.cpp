@@ -1,14 +1,13 @@
 #include "base/math/Color.h"
 
-#include "base/Numbers.h"
-
 #include <fmt/core.h>
 
 namespace veldrane {
 namespace {
 
 std::string channelsToString(double r, double g, double b, double a) {
-    return fmt::format("(r={}, g={}, b={}, a={})", numberToText(r), numberToText(g), numberToText(b), numberToText(a));
+    using components::numberText;
+    return fmt::format("(r={}, g={}, b={}, a={})", numberText(r), numberText(g), numberText(b), numberText(a));
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #include "base/math/Components.h"
 
 #include "base/Errors.h"
-#include "base/Numbers.h"
+
+#include <fmt/core.h>
 
 namespace veldrane::components {
 
@@ -9,10 +10,14 @@ void throwNotFinite() {
     throw ScriptError("nan or infinite vector");
 }
 
+std::string numberText(double value) {
+    return fmt::format("{:.14g}", value);
+}
+
 std::string toString(std::initializer_list<double> values) {
     std::string text = "(";
     for (const double value : values)
-        text += (text.size() > 1 ? ", " : "") + numberToText(value);
+        text += (text.size() > 1 ? ", " : "") + numberText(value);
     return text + ")";
 }
 

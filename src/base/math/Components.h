@@ -21,6 +21,10 @@ template <class... Doubles> constexpr void requireFinite(Doubles... values) {
         throwNotFinite();
 }
 
+/// A component in texts: at most 14 significant digits without trailing zeros, so whole values have no point, and
+/// exponent notation from 1e+14 up and below 1e-04 ("1e+20", "1e-05"), whole or not.
+std::string numberText(double value);
+
 /// "(1, 2.5, 3)"
 std::string toString(std::initializer_list<double> values);
 

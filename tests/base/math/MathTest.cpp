@@ -51,6 +51,19 @@ TEST(Math, RectangleEdgesMoveOrResize) {
     EXPECT_EQ(rect.toString(), "p=(5, 0) s=(-2, 10)");
 }
 
+TEST(Math, ComponentsPrintWithFourteenSignificantDigits) {
+    const std::pair<std::string, std::string> cases[] = {
+        {Vector2f(1.5, 2).toString(), "(1.5, 2)"},
+        {Vector3f(0, 1e20, -0.25).toString(), "(0, 1e+20, -0.25)"},
+        {Vector3f(1e14, 123456789012345, 1e-5).toString(), "(1e+14, 1.2345678901234e+14, 1e-05)"},
+        {SizeI(400, 300).toString(), "(400, 300)"},
+        {ColorB(255, 1e15, 0).toString(), "(r=255, g=1e+15, b=0, a=255)"},
+        {Colourb().toString(), "(r=0, g=0, b=0, a=0)"},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(text, expected);
+}
+
 TEST(Math, QuadFromDimensions) {
     Quad quad(Vector2f(4, 2));
     EXPECT_EQ(quad.toString(), "TL=(-2, 1, 0) TR=(2, 1, 0) BL=(-2, -1, 0) BR=(2, -1, 0)");

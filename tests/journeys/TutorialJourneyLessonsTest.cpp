@@ -1,0 +1,582 @@
+#include "support/TutorialJourney.h"
+
+// The tutorial: lesson worlds, a slice's error, the tip beyond the walls and the first crafting page.
+
+namespace veldrane {
+namespace {
+
+TEST(TutorialJourney, ALessonWorldOpensWithItsMadeUpCitiesAndTheRealMapComesBack) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    const auto home = City::current()->map();
+    const TileLocation realCity{home->province_id, home->chunk_id, home->tile_id};
+    const std::int64_t userId = User::current()->id();
+    journey.screen.tap("nav_scene");
+    const Ref<WorldMapTile> real = shownCity(journey, realCity);
+    ASSERT_TRUE(real);
+    EXPECT_EQ(real->data.user_id(), userId);
+
+    const auto lesson = TutorialWorldController::GetInstance<FTUETutorialWorldController>();
+    WorldScene::Enter(lesson, lesson->getCurrentPlayerLocation());
+    const WorldMapTileData ally = lesson->getTileData(lesson->getOneAllyLocationId());
+    const Ref<WorldMapTile> shownAlly = shownCity(journey, ally.location());
+    ASSERT_TRUE(shownAlly);
+    EXPECT_EQ(shownAlly->data.text("empire_name"_k), "Ser Aldric");
+    EXPECT_EQ(WorldScene::GetInstance()->controller.get(), lesson.get());
+
+    // The reinforcement goes without the march page, and the map follows it from the made-up city.
+    lesson->requestReinforcement(ally, {});
+    ASSERT_TRUE(lesson->last_army_key);
+    EXPECT_EQ(WorldScene::GetInstance()->follow_army_key, *lesson->last_army_key);
+    journey.client.advance(1);
+    journey.screen.shoot("tutorial_world");
+    bool arrived = false;
+    const Connection heard = lesson->addArmyArrivedListener([&](const Value&) { arrived = true; });
+    ASSERT_TRUE(journey.client.runUntil([&] { return arrived; }));
+    const Ref<WorldMapTile> there =
+        WorldScene::GetInstance()->getWorldTileById(realCity.province_id, realCity.chunk_id, realCity.tile_id);
+    EXPECT_TRUE(!there || there->data.user_id() != userId) << "nothing of the live world shows in the lesson's";
+
+    lesson->cleanup();
+    WorldScene::EnterLive();
+    ASSERT_TRUE(journey.client.runUntil([&] { return WorldScene::GetInstance()->controller.get() != lesson.get(); }));
+    const Ref<WorldMapTile> back = shownCity(journey, realCity);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->data.user_id(), userId);
+}
+
+TEST(TutorialJourney, AnElementThatNeverShowsEndsTheSliceWithTheErrorPopupAndAnUploadedLog) {
+    Journey journey;
+    journey.sandbox.developerRequests(true);
+    ASSERT_TRUE(journey.reachGame());
+    const std::int64_t userId = User::current()->id();
+    Value step{{"step_id", 9011},
+               {"step_num", 1},
+               {"rml_template", "FTE_box.rml"},
+               {"popup_header", "tutorial_resbar_title"},
+               {"popup_text", "tutorial_resbar_text"},
+               {"action_name", "waitForUIClick"},
+               {"action_params", "no_such_element"}};
+    startSlice(Value::list({step}));
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isActive(); }));
+    journey.client.advance(15);
+    EXPECT_TRUE(TutorialManager::getInstance().isActive()) << "the search lasts 16 seconds";
+    EXPECT_FALSE(journey.screen.isOpen("FTE_ilvara_show.rml"));
+    journey.client.advance(1.5);
+    EXPECT_FALSE(TutorialManager::getInstance().isActive());
+    ASSERT_TRUE(opened(journey, "FTE_ilvara_show.rml"));
+    journey.screen.shoot("tutorial_error");
+
+    ASSERT_TRUE(journey.client.settle());
+    const std::vector<int> uploads = uploadedLogs(journey, userId);
+    EXPECT_NE(std::find(uploads.begin(), uploads.end(), 5), uploads.end()) << "the tutorial's error log";
+    const std::vector<std::string> reports = keptReports(journey, userId);
+    EXPECT_NE(std::find(reports.begin(), reports.end(), "start_slice"), reports.end());
+    for (const Value& report : journey.sandbox.savedPlayer(userId)["notes"]["tutorial"]["reports"].items()) {
+        if (report["action"].text() == "completed_slice")
+            EXPECT_EQ(report["params"]["flags"].integer(), 3) << "ended with an error";
+    }
+
+    // While the error shows, the lessons hold back; its Continue closes it, and they may start again.
+    EXPECT_TRUE(TutorialManager::getInstance().showingErrorPopup);
+    journey.screen.tap("FTE_Welcome_okbutton");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("FTE_ilvara_show.rml"); }))
+        << "the error's Continue left it open";
+    EXPECT_FALSE(TutorialManager::getInstance().showingErrorPopup);
+    EXPECT_FALSE(TutorialManager::getInstance().isActive());
+}
+
+TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinueAndLeadsBeyondTheWallsToTheRuin) {
+    Journey journey;
+    reachTheCityPastTheFirstTimeTutorial(journey);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    const HighestBuilding stronghold = City::current()->getHighestLevelBuildingWithUID("building_u_stronghold");
+    ASSERT_TRUE(stronghold.building);
+    journey.sandbox.setRecords(
+        User::current()->id(),
+        {{"building",
+          {{"1." + std::to_string(stronghold.building->slot()), {{"level", 2}, {"completed_action", "upgrade"}}}}}});
+    ASSERT_TRUE(opened(journey, "FTE_welcome.rml"));
+    const Ref<TutorialSlice> slice = TutorialManager::getInstance().currentSlice;
+    ASSERT_TRUE(slice);
+    EXPECT_EQ(slice->slice_id(), 202);
+    EXPECT_EQ(journey.screen.text("header"), "A stronger stronghold");
+    journey.screen.shoot("tutorial_second_stronghold_level");
+    journey.screen.tap("FTE_Welcome_okbutton");
+    // The story of the first raid follows on its card, and its Continue ends the slice.
+    ASSERT_TRUE(opened(journey, NarrativeEpisode::kDocument));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("continue"); }));
+    EXPECT_EQ(journey.screen.text("title"), "Smoke on the border");
+    EXPECT_TRUE(TutorialManager::getInstance().isActive()) << "the story is a step of the slice";
+    journey.screen.shoot("tutorial_first_raid");
+    journey.screen.tap("continue");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen(NarrativeEpisode::kDocument); }));
+    // The next lesson may follow at once, so the tutorial need not be seen idle in between.
+    tapTheFirstFarmOfTheRaidsLesson(journey);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+
+    // Beyond the walls: after the advisor's word, the camera shows a free plot and then one to unlock, each step ending
+    // as it arrives, and goes on to the world map, to the ruin that the player holds beside the city, whose tap ends
+    // the lesson.
+    const auto stepShows = [&](int stepId) {
+        return journey.client.runUntil([&] {
+            const Ref<TutorialStep> step = TutorialManager::getInstance().currentStep;
+            return step && step->step_id() == stepId && journey.screen.isVisible("popup");
+        });
+    };
+    const Ref<CityScene> city = CityScene::GetInstance();
+    // The advisor speaks first, and her Continue starts the camera.
+    ASSERT_TRUE(opened(journey, "FTE_ilvara_show.rml")) << "no lesson beyond the walls";
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("FTE_Welcome_okbutton"); }));
+    EXPECT_EQ(TutorialManager::getInstance().currentSlice->slice_id(), 204);
+    EXPECT_EQ(journey.screen.text("title_banner_txt"), "Ilvara");
+    EXPECT_EQ(journey.screen.find("character_r")->GetAttribute("flip-horizontal"), "yes");
+    journey.screen.shoot("tutorial_beyond_walls");
+    journey.screen.tap("FTE_Welcome_okbutton");
+    ASSERT_TRUE(stepShows(2201)) << "the advisor's Continue did not go on";
+    EXPECT_FALSE(journey.screen.isOpen("FTE_ilvara_show.rml"));
+    EXPECT_EQ(journey.screen.text("header"), "Room to grow");
+    const std::optional<int> freePlot = city->getavailableSlotBySlotLocation("urban");
+    const std::optional<int> lockedPlot = BuildingSlot::GetFirstUnlockableSlot("urban");
+    ASSERT_TRUE(freePlot && lockedPlot);
+    EXPECT_NE(*freePlot, *lockedPlot);
+    const HighestBuilding wallBuilding = City::current()->getHighestLevelBuildingWithUID("building_u_wall");
+    ASSERT_TRUE(wallBuilding.building);
+    const std::optional<int> wall = wallBuilding.building->slot();
+    // Each camera step ends when the camera has come to its plot, which then stands in the middle of the screen.
+    const auto centred = [&](int slot) {
+        const RectF shown =
+            city->getRenderSlotById(slot)->getViewImpl()->getScreenRect(*city->getCamera()).value_or(RectF());
+        const SizeF window = ZRGraphics::getDimensions();
+        return std::abs(shown.left() + shown.size.w / 2 - window.w / 2) < window.w / 8 &&
+               std::abs(shown.top() + shown.size.h / 2 - window.h / 2) < window.h / 8;
+    };
+    std::map<int, bool> arrived;
+    std::optional<int> previous = 2201;
+    std::string header;
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        const Ref<TutorialStep> step = TutorialManager::getInstance().currentStep;
+        const std::optional<int> now = step ? step->step_id() : std::nullopt;
+        if (now != previous && previous == 2201)
+            arrived[2201] = centred(*freePlot);
+        if (now != previous && previous == 2202)
+            arrived[2202] = centred(*lockedPlot);
+        if (now != previous && previous == 2205)
+            arrived[2205] = centred(*wall);
+        if (now == 2202 && header.empty() && journey.screen.isVisible("popup")) {
+            header = journey.screen.text("header");
+            journey.screen.shoot("tutorial_locked_plot");
+        }
+        previous = now;
+        return now == 2203;
+    })) << "the camera steps never ended";
+    EXPECT_TRUE(arrived[2201]) << "the camera missed the free plot";
+    EXPECT_TRUE(arrived[2202]) << "the camera missed the plot to unlock";
+    EXPECT_TRUE(arrived[2205]) << "the camera missed the wall";
+    EXPECT_EQ(header, "Plots to unlock");
+
+    ASSERT_TRUE(stepShows(2203)) << "no step on the world map";
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "Field");
+    EXPECT_EQ(journey.screen.text("header"), "Ruins");
+    const std::optional<TutorialManager::Target> ruin = TutorialManager::getInstance().watcher().target;
+    ASSERT_TRUE(ruin && ruin->isSceneTarget());
+    const Ref<WorldScene> world = WorldScene::GetInstance();
+    const std::optional<WorldMapLocation::Id> at = world->findTarget(ruin->key);
+    ASSERT_TRUE(at);
+    Ref<WorldMapTile> tile;
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        tile = world->getWorldTile(*at);
+        return tile && tile->data.overlay() == WorldMapTileObject::kObjectRuinControlPoint;
+    })) << "the target is no ruin";
+    EXPECT_EQ(tile->data.user_id(), User::current()->id()) << "the lesson shows another ruin than the player's";
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        const std::optional<RectF> onScreen = world->getTarget2DRect(ruin->key);
+        const SizeF window = ZRGraphics::getDimensions();
+        return onScreen && std::abs(onScreen->left() + onScreen->size.w / 2 - window.w / 2) < window.w / 8 &&
+               std::abs(onScreen->top() + onScreen->size.h / 2 - window.h / 2) < window.h / 8;
+    })) << "the camera did not come to the ruin";
+    journey.client.advance(1);
+    journey.screen.shoot("tutorial_ruins");
+    tapTile(journey.client, *tile);
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(13); }));
+
+    // Back in the city, the mail button flickers with the hand; its tap opens the mail, and the lesson ends on the
+    // reports tab.
+    // The tap was the player's own: it opens the ruin, as any tap on it does.
+    ASSERT_TRUE(opened(journey, "ruin_popup.rml"));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("close_btn"); }));
+    journey.screen.tap("close_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("nav_scene"); }))
+        << strings::join(journey.screen.documents(), ", ");
+    journey.screen.tap("nav_scene");
+    ASSERT_TRUE(journey.client.runUntil([] { return TapSliceHandler::GetInstance().hasHighLightOn("nav_mail"); }))
+        << "the mail button never flickered";
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return bool(journey.screen.find(std::string(TapSliceHandler::kHandId)));
+    })) << "no hand points at the mail";
+    journey.screen.shoot("tutorial_mail_flicker");
+    journey.screen.tap("nav_mail");
+    ASSERT_TRUE(opened(journey, "mail_home.rml")) << "the tap did not open the mail";
+    ASSERT_TRUE(stepShows(2302));
+    EXPECT_EQ(TutorialManager::getInstance().currentSlice->slice_id(), 205);
+    EXPECT_FALSE(journey.screen.find(std::string(TapSliceHandler::kHandId))) << "the hand stayed after the tap";
+    EXPECT_EQ(journey.screen.text("header"), "Reports");
+    // The box frames the reports tab and leaves the mail in full light: the shade that the page opens with goes, and
+    // stays gone while the step waits.
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return journey.screen.isVisible("highlight_overlay") && !journey.screen.isVisible("highlight_gradient");
+    })) << "the mail stays shaded";
+    journey.client.advance(1);
+    EXPECT_FALSE(journey.screen.isVisible("highlight_gradient")) << "the shade came back over the mail";
+    journey.screen.shoot("tutorial_mail_reports");
+    journey.screen.tap("highlight_overlay");
+    ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
+    EXPECT_TRUE(TutorialManager::getInstance().isSliceCompletedByType(14));
+
+    // Out of the mail and over the walls again: on the world map the hunting grounds' lesson takes the player to a
+    // realm of its own, where the finder turns up a beast to hunt, and brings the real map back after the hunt.
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        if (journey.screen.isOpen("mail_home.rml"))
+            journey.screen.pressBack();
+        return journey.screen.isUncovered("nav_scene");
+    })) << strings::join(journey.screen.documents(), ", ");
+    journey.screen.tap("nav_scene");
+    ASSERT_TRUE(
+        playHuntingGrounds(journey, [&](const std::string& beat) { journey.screen.shoot("tutorial_" + beat); }));
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(16); }));
+    EXPECT_EQ(TutorialManager::getInstance().currentSlice, nullptr);
+    const Ref<WorldMapTile> home =
+        shownCity(journey, {City::current()->map()->province_id, City::current()->map()->chunk_id,
+                            City::current()->map()->tile_id});
+    ASSERT_TRUE(home) << "the real map is back around the player's city";
+    EXPECT_EQ(home->data.user_id(), User::current()->id());
+
+    // Back home after the hunt, the first page of a new building waits for the tap on Build; the builders' timer then
+    // waits for a tap, which hurries the short work for free, and the lesson ends once the city shows it standing.
+    constexpr int kPlot = 11;
+    ASSERT_TRUE(backToTheCity(journey));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("nav_scene"); }))
+        << strings::join(journey.screen.documents(), ", ");
+    const std::int64_t userId = User::current()->id();
+    ASSERT_FALSE(City::current()->getBuildingAtSlot(kPlot) && City::current()->getBuildingAtSlot(kPlot)->getLevel());
+    city->moveToTarget(kPlot, 0.5);
+    journey.client.advance(1);
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        if (journey.screen.isVisible("building_c_urban_barracks"))
+            return true;
+        tapSlot(journey.client, kPlot);
+        journey.client.advance(0.5);
+        return false;
+    })) << strings::join(journey.screen.documents(), ", ");
+    journey.screen.tap("building_c_urban_barracks");
+    ASSERT_TRUE(opened(journey, "build_new_building_page.rml"));
+    ASSERT_TRUE(stepShows(2801)) << "no lesson on the new building's page";
+    EXPECT_EQ(TutorialManager::getInstance().currentSlice->slice_id(), 210);
+    ASSERT_TRUE(TutorialManager::getInstance().watchedElement());
+    EXPECT_EQ(TutorialManager::getInstance().watchedElement()->GetId(), "upgrade_btn");
+    EXPECT_EQ(journey.screen.text("header"), "A new building");
+    journey.screen.shoot("tutorial_new_building");
+    journey.screen.tap("highlight_overlay");
+    ASSERT_TRUE(stepShows(2802)) << "no step points at the builders' timer";
+    const Ref<SyncedBuilding> barracks = City::current()->getBuildingAtSlot(kPlot);
+    ASSERT_TRUE(barracks && barracks->isConstructing()) << "the tap on Build started no work";
+    const Ref<rml::Element> timerButton = TutorialManager::getInstance().watchedElement();
+    ASSERT_TRUE(timerButton);
+    EXPECT_TRUE(timerButton->GetId().starts_with("timer_button_")) << timerButton->GetId();
+    EXPECT_EQ(journey.screen.text(timerButton->GetId()), "Free");
+    EXPECT_EQ(journey.screen.text("header"), "Builders at work");
+    journey.screen.shoot("tutorial_new_building_timer");
+    journey.screen.tap("highlight_overlay");
+    // The last step holds until the city no longer shows the work, and then the lesson is over.
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(19); }));
+    EXPECT_EQ(barracks->getLevel(), 1);
+    EXPECT_FALSE(barracks->isConstructing());
+    ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
+    ASSERT_TRUE(journey.client.settle());
+    // Each of its steps ended, the last too. The reports go out each on its own, so they may reach the server in
+    // another order than they left.
+    std::vector<int> stepsEnded;
+    for (const Value& report : journey.sandbox.savedPlayer(userId)["notes"]["tutorial"]["reports"].items()) {
+        const int stepId = report["params"]["step_id"].integer();
+        if (report["action"].text() == "completed_step" && stepId > 2800 && stepId < 2900)
+            stepsEnded.push_back(stepId);
+    }
+    std::ranges::sort(stepsEnded);
+    EXPECT_EQ(stepsEnded, (std::vector<int>{2801, 2802, 2803}));
+    EXPECT_EQ(
+        journey.sandbox.savedPlayer(userId)["records"]["building"]["1." + std::to_string(kPlot)]["level"].integer(), 1);
+
+    // The next time the player comes out to the map, the camera comes to the player's own city, and the lesson waits
+    // for the player's tap on it.
+    journey.screen.tap("nav_scene");
+    ASSERT_TRUE(stepShows(2901)) << "no lesson on the player's city over "
+                                 << strings::join(journey.screen.documents(), ", ");
+    EXPECT_EQ(TutorialManager::getInstance().currentSlice->slice_id(), 211);
+    EXPECT_EQ(journey.screen.text("header"), "Your city");
+    const std::optional<TutorialManager::Target> ownCity = TutorialManager::getInstance().watcher().target;
+    ASSERT_TRUE(ownCity && ownCity->isSceneTarget());
+    const Ref<WorldMapTile> homeAgain =
+        shownCity(journey, {City::current()->map()->province_id, City::current()->map()->chunk_id,
+                            City::current()->map()->tile_id});
+    ASSERT_TRUE(homeAgain);
+    const Ref<WorldScene> realMap = WorldScene::GetInstance();
+    EXPECT_EQ(realMap->findTarget(ownCity->key), homeAgain->locationId) << "the lesson points beside the city";
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        const std::optional<RectF> onScreen = realMap->getTarget2DRect(ownCity->key);
+        const SizeF window = ZRGraphics::getDimensions();
+        return onScreen && std::abs(onScreen->left() + onScreen->size.w / 2 - window.w / 2) < window.w / 8 &&
+               std::abs(onScreen->top() + onScreen->size.h / 2 - window.h / 2) < window.h / 8;
+    })) << "the camera did not come to the player's city";
+    journey.client.advance(1);
+    journey.screen.shoot("tutorial_home_on_the_map");
+    tapTile(journey.client, *homeAgain);
+
+    // The camera then goes on to the wolf nearest to the city, and the lesson waits for the player's tap on it.
+    ASSERT_TRUE(stepShows(2902)) << "no step on a wolf over " << strings::join(journey.screen.documents(), ", ");
+    EXPECT_FALSE(TutorialManager::getInstance().isSliceCompletedByType(20));
+    EXPECT_EQ(journey.screen.text("header"), "Beasts of the realm");
+    const std::optional<TutorialManager::Target> wolf = TutorialManager::getInstance().watcher().target;
+    ASSERT_TRUE(wolf && wolf->isSceneTarget());
+    const std::optional<WorldMapLocation::Id> wolfAt = realMap->findTarget(wolf->key);
+    ASSERT_TRUE(wolfAt) << "no wolf among the tiles around the city";
+    // It is the wolf nearest to the city: no wolf that the map holds stands closer.
+    const LocationParts from{City::current()->map()->province_id, City::current()->map()->chunk_id,
+                             City::current()->map()->tile_id};
+    const double distance = WorldMapLocation::GetDistanceBetweenLocations(WorldMapLocation::PartsFromId(*wolfAt), from);
+    for (const auto& [at, tile] : realMap->getWorldTiles()) {
+        const WorldMapObjects* other = WorldMapObjects::Get(tile->data.object_id());
+        if (other && other->uid() == "wmo_wolf" &&
+            WorldMapTileData::GetTileType(tile->data) == WorldMapTileData::Type::Creature)
+            EXPECT_GE(WorldMapLocation::GetDistanceBetweenLocations(WorldMapLocation::PartsFromId(at), from), distance);
+    }
+    Ref<WorldMapTile> wolfTile;
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        wolfTile = realMap->getWorldTile(*wolfAt);
+        return wolfTile && WorldMapTileData::GetTileType(wolfTile->data) == WorldMapTileData::Type::Creature;
+    })) << "the target is no beast";
+    const WorldMapObjects* beast = WorldMapObjects::Get(wolfTile->data.object_id());
+    ASSERT_TRUE(beast);
+    EXPECT_EQ(beast->uid(), "wmo_wolf");
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        const std::optional<RectF> onScreen = realMap->getTarget2DRect(wolf->key);
+        const SizeF window = ZRGraphics::getDimensions();
+        return onScreen && std::abs(onScreen->left() + onScreen->size.w / 2 - window.w / 2) < window.w / 8 &&
+               std::abs(onScreen->top() + onScreen->size.h / 2 - window.h / 2) < window.h / 8;
+    })) << "the camera did not come to the wolf";
+    journey.client.advance(1);
+    journey.screen.shoot("tutorial_wolf_on_the_map");
+    tapTile(journey.client, *wolfTile);
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(20); }));
+    ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
+}
+
+TEST(TutorialJourney, TheFirstCraftingPageListsTheBladesIronAndWaitsForThePlayerToPutOneIn) {
+    Journey journey;
+    playUpToTheEventsList(journey);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    const std::int64_t userId = User::current()->id();
+    const auto stepShows = [&](int stepId) {
+        return journey.client.runUntil([&] {
+            const Ref<TutorialStep> step = TutorialManager::getInstance().currentStep;
+            return step && step->step_id() == stepId && journey.screen.isVisible("popup");
+        });
+    };
+
+    // The sign then opens the events' list, where a lesson gives a head start in the running event. Its first step
+    // shows nothing and holds the lesson until the kingdom has answered the lesson's start, which brings the points.
+    // The first start fails: the lesson ends and nothing was given. The next start, whenever it comes, takes its time.
+    const Ref<GameEventSolo> hunt = GameEventSolo::GetFirstRunningEvent(GameEvents::kIsSoloEvent);
+    ASSERT_TRUE(hunt);
+    const std::string row = "event_" + std::to_string(hunt->event_id());
+    const auto started = [&] {
+        const std::vector<std::string> requests = journey.sandbox.requests();
+        return std::count(requests.begin(), requests.end(), "tutorial/start_slice");
+    };
+    journey.sandbox.fail({.match = "tutorial/start_slice", .count = 1});
+    journey.sandbox.fail(
+        {.match = "tutorial/start_slice", .mode = SandboxFault::Mode::Delay, .count = 1, .seconds = 2});
+    auto startsBefore = started();
+    journey.screen.tap("gameevent_hud_btn");
+    ASSERT_TRUE(opened(journey, EventScreens::kEventList));
+    ASSERT_TRUE(journey.client.runUntil([&] { return started() > startsBefore; })) << "no lesson on the events' list";
+    // The list stays open, so the lesson's trigger may start it again before a frame shows it ended; a lesson that
+    // went on after the failure would ask for no second start.
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return !TutorialManager::getInstance().isActive() || started() > startsBefore + 1;
+    })) << "a failed start left the lesson running";
+    EXPECT_FALSE(TutorialManager::getInstance().isSliceCompletedByType(26));
+    // Until the player leaves the list, the trigger may start the lesson again at any frame; the checks of the list
+    // hold only while it has not.
+    const auto again = [] { return TutorialManager::getInstance().isActive(); };
+    // The tutorial keeps the failed start's error off the screen.
+    EXPECT_FALSE(Popup::GetPopup("error_popup.rml")) << "the failed start put up an error";
+    if (!again()) {
+        ASSERT_TRUE(journey.client.runUntil([&] { return again() || journey.screen.isUncovered(row); }))
+            << "the wait for the start still covers the list";
+    }
+    if (!again()) {
+        EXPECT_FALSE(journey.sandbox.savedPlayer(userId)["notes"]["tutorial"]["granted"]["217"].truthy());
+        // Back in the city and on the list again, the lesson comes again.
+        closeAllNavDocuments();
+        ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("gameevent_hud_btn"); }));
+        startsBefore = started();
+        journey.screen.tap("gameevent_hud_btn");
+        ASSERT_TRUE(opened(journey, EventScreens::kEventList));
+        ASSERT_TRUE(journey.client.runUntil([&] { return started() > startsBefore; }))
+            << "the lesson did not come again";
+    }
+    EXPECT_EQ(TutorialManager::getInstance().currentSlice->slice_id(), 217);
+    EXPECT_EQ(TutorialManager::getInstance().currentStep->step_id(), 3501) << "the lesson went on before the answer";
+    const auto waitedForTheAnswer = [] {
+        const std::deque<Value>& actions = UserActions::GetInstance().actions();
+        return std::any_of(actions.begin(), actions.end(), [](const Value& action) {
+            return action["event"].text() == "spinner" && action["message"].text() == "waiting for prepopulate";
+        });
+    };
+    EXPECT_TRUE(waitedForTheAnswer());
+    ASSERT_TRUE(stepShows(3502)) << "no step on the hunt over " << strings::join(journey.screen.documents(), ", ");
+    const Ref<rml::Element> huntRow = TutorialManager::getInstance().watchedElement();
+    ASSERT_TRUE(huntRow);
+    EXPECT_EQ(huntRow->GetId(), row);
+    journey.client.advance(1);
+    journey.screen.shoot("tutorial_event_points");
+    journey.screen.tap("highlight_overlay");
+    ASSERT_TRUE(opened(journey, "gameeventsv2_points.rml")) << "the row's tap opened no points page";
+    EXPECT_TRUE(journey.client.runUntil([&] { return journey.screen.text("event_score") == "50"; }))
+        << journey.screen.text("event_score");
+    // Over the page, a word on the tiers, which a tap anywhere on the screen puts away, and the lesson ends.
+    ASSERT_TRUE(stepShows(3503)) << "no word on the tiers over " << strings::join(journey.screen.documents(), ", ");
+    EXPECT_FALSE(TutorialManager::getInstance().isSliceCompletedByType(26));
+    journey.client.advance(1);
+    journey.screen.shoot("tutorial_event_tiers");
+    input::Input::GetInstance().tap({200, 300});
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(26); }));
+    ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
+    EXPECT_TRUE(journey.screen.isOpen("gameeventsv2_points.rml")) << "the tap went through to the page";
+
+    // Back in the city, the camera comes to the first free plot of the inner ring, which waits for the player's tap;
+    // the tap opens what may be built there, and the lesson ends.
+    closeAllNavDocuments();
+    ASSERT_TRUE(journey.client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
+    const std::optional<int> freePlot = CityScene::GetInstance()->getavailableSlotBySlotLocation("urban");
+    ASSERT_TRUE(freePlot);
+    ASSERT_TRUE(journey.client.runUntil([] {
+        const Ref<TutorialSlice> current = TutorialManager::getInstance().currentSlice;
+        return current && current->slice_id() == 218;
+    })) << "no lesson on a free plot";
+    ASSERT_TRUE(opened(journey, "FTE_box.rml"));
+    ASSERT_TRUE(journey.client.runUntil([&] { return CityScene::GetInstance()->focusSlot == *freePlot; }))
+        << "the camera went to slot " << CityScene::GetInstance()->focusSlot << ", not " << *freePlot;
+    journey.client.advance(6);
+    journey.screen.shoot("tutorial_free_plot");
+    tapSlot(journey.client, *freePlot);
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(27); }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("building_c_urban_barracks"); }))
+        << "the plot's tap opened no build list over " << strings::join(journey.screen.documents(), ", ");
+
+    // Back in the city, the camera comes to the first plot of the inner ring that is still closed; its tap, on the
+    // plot's art or on the lesson's box over it, ends the lesson and tells what opens the plot.
+    closeAllNavDocuments();
+    ASSERT_TRUE(journey.client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
+    const std::optional<int> closedPlot = BuildingSlot::GetFirstUnlockableSlot("urban");
+    ASSERT_TRUE(closedPlot);
+    ASSERT_TRUE(journey.client.runUntil([] {
+        const Ref<TutorialSlice> current = TutorialManager::getInstance().currentSlice;
+        return current && current->slice_id() == 219;
+    })) << "no lesson on a closed plot";
+    ASSERT_TRUE(opened(journey, "FTE_box.rml"));
+    ASSERT_TRUE(journey.client.runUntil([&] { return CityScene::GetInstance()->focusSlot == *closedPlot; }))
+        << "the camera went to slot " << CityScene::GetInstance()->focusSlot << ", not " << *closedPlot;
+    journey.client.advance(6);
+    journey.screen.shoot("tutorial_locked_plot");
+    tapSlot(journey.client, *closedPlot);
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(28); }))
+        << "the tap on the closed plot never reached the lesson";
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible(BuildingPopups::kUnlockButton); }))
+        << "the closed plot's tap told nothing of what opens it over "
+        << strings::join(journey.screen.documents(), ", ");
+    journey.screen.shoot("tutorial_locked_plot_offer");
+
+    // Back in the city once more, a card tells that the realm's masons have begun a farm on the first free field,
+    // which the kingdom started as the lesson did; a box then waits on that farm's own speed-up in the timer bar, whose
+    // tap hurries the short work for free and ends the lesson.
+    constexpr int kMasonsPlot = 24;
+    ASSERT_FALSE(City::current()->getBuildingAtSlot(kMasonsPlot) &&
+                 City::current()->getBuildingAtSlot(kMasonsPlot)->getLevel());
+    Popup::CloseAll();
+    closeAllNavDocuments();
+    ASSERT_TRUE(opened(journey, "FTE_welcome.rml"))
+        << "no lesson after the closed plot over " << strings::join(journey.screen.documents(), ", ");
+    EXPECT_EQ(TutorialManager::getInstance().currentSlice->slice_id(), 222);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("FTE_Welcome_okbutton"); }));
+    EXPECT_EQ(journey.screen.text("header"), "The realm's masons");
+    Ref<SyncedBuilding> farm;
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        farm = City::current()->getBuildingAtSlot(kMasonsPlot);
+        return farm && farm->isConstructing();
+    })) << "the masons began no farm on the first free field";
+    EXPECT_EQ(farm->getUID(), "building_c_rural_farm");
+    journey.screen.shoot("tutorial_masons");
+    journey.screen.tap("FTE_Welcome_okbutton");
+    ASSERT_TRUE(stepShows(4002)) << "no box on the farm's timer over "
+                                 << strings::join(journey.screen.documents(), ", ");
+    const Ref<rml::Element> hurry = TutorialManager::getInstance().watchedElement();
+    ASSERT_TRUE(hurry);
+    EXPECT_EQ(hurry->GetId(),
+              TutorialGetElementHelper::GetTimerButtonIdByKey(CityTimerConstant::type::BUILD, farm->key()))
+        << "the box is on another timer than the farm's";
+    EXPECT_EQ(journey.screen.text(hurry->GetId()), "Free");
+    EXPECT_EQ(journey.screen.text("header"), "Hurry the masons");
+    journey.screen.shoot("tutorial_masons_timer");
+    journey.screen.tap("highlight_overlay");
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(31); }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return !farm->isConstructing() && farm->getLevel() == 1; }))
+        << "the tap did not hurry the masons";
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "speedup_inventory/use_free_building_speedup"), 1);
+    const Value saved = journey.sandbox.savedPlayer(userId);
+    EXPECT_EQ(saved["records"]["building"]["1." + std::to_string(kMasonsPlot)]["level"].integer(), 1);
+    EXPECT_FALSE(saved["records"]["building"]["1." + std::to_string(kMasonsPlot)]["ends"].truthy());
+    EXPECT_EQ(saved["notes"]["tutorial"]["masons_plot"].integer(), kMasonsPlot);
+
+    // After the masons, the stronghold flickers; its tap starts a lesson and opens nothing, and the box then waits on
+    // the stronghold, which pulses from the tap on.
+    const Ref<CityScene> city = CityScene::GetInstance();
+    const HighestBuilding stronghold = City::current()->getHighestLevelBuildingWithUID("building_u_stronghold");
+    ASSERT_TRUE(stronghold.building);
+    const int strongholdSlot = stronghold.building->slot();
+    const Ref<RenderBuilding> keep = city->getRenderSlotById(strongholdSlot);
+    ASSERT_TRUE(keep);
+    ASSERT_TRUE(journey.client.runUntil([&] { return city->getFlickerColor(strongholdSlot).has_value(); }))
+        << "the stronghold never flickered";
+    city->moveToTarget(strongholdSlot, 0);
+    journey.client.advance(1);
+    journey.screen.shoot("tutorial_stronghold_flicker");
+    tapSlot(journey.client, strongholdSlot);
+    ASSERT_TRUE(stepShows(4201)) << "the stronghold's tap started no lesson over "
+                                 << strings::join(journey.screen.documents(), ", ");
+    EXPECT_EQ(TutorialManager::getInstance().currentSlice->slice_id(), 224);
+    EXPECT_EQ(journey.screen.text("header"), "Your stronghold");
+    EXPECT_FALSE(journey.screen.isOpen("build_stronghold_upgrade.rml")) << "the lesson's tap opened the stronghold";
+    EXPECT_FALSE(city->getFlickerColor(strongholdSlot)) << "the flicker stayed under the pulse";
+    ASSERT_TRUE(journey.client.runUntil([&] { return city->focusSlot == strongholdSlot; }));
+    // The pulse outlasts the tap's flash.
+    journey.client.advance(2);
+    EXPECT_EQ(city->targetBuilding, keep) << "the pulse is not on the stronghold";
+    journey.screen.shoot("tutorial_stronghold_pulse");
+    // A tap on another building leaves the pulse where it is, and opens nothing.
+    tapSlot(journey.client, kMasonsPlot);
+    journey.client.advance(1);
+    EXPECT_EQ(city->targetBuilding, keep) << "a tap elsewhere took the pulse";
+    EXPECT_EQ(TutorialManager::getInstance().currentStep->step_id(), 4201);
+    EXPECT_FALSE(journey.screen.isOpen("build_farm_upgrade.rml"));
+    // The stronghold's own tap ends the pulse, opens the stronghold, and the lesson is over.
+    tapSlot(journey.client, strongholdSlot);
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(33); }))
+        << "the tap on the stronghold never reached the lesson";
+    ASSERT_TRUE(opened(journey, "build_stronghold_upgrade.rml")) << strings::join(journey.screen.documents(), ", ");
+    EXPECT_TRUE(journey.client.runUntil([&] { return !city->targetBuilding; })) << "the pulse outlived the lesson";
+}
+
+} // namespace
+} // namespace veldrane

@@ -1,0 +1,506 @@
+#include "support/TutorialJourney.h"
+
+// The tutorial: the first hero, barracks, items and alliance pages.
+
+namespace veldrane {
+namespace {
+
+/// The first time the hero's page opens, a box waits on the way to the hero's skills, which the hero may learn from;
+/// its tap opens them and ends the lesson, which does not come again.
+TEST(TutorialJourney, TheFirstHeroPagePointsAtTheSkillsThatTheHeroMayLearn) {
+    Journey journey;
+    journey.sandbox.firstTimeTutorial(true);
+    ASSERT_TRUE(journey.reachGame());
+    skipTheTour(journey);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    ASSERT_TRUE(journey.client.settle());
+    ASSERT_TRUE(journey.client.runUntil([] { return bool(RmlSliceHandler::GetInstance().findSliceBySliceId(223)); }));
+    const auto press = [&](std::string_view id) {
+        ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered(id); })) << id << " never showed";
+        journey.screen.tap(id);
+    };
+    press("nav_more");
+    press("more_hero");
+    ASSERT_TRUE(opened(journey, "hero_equipment_V3.rml"));
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        const Ref<TutorialStep> step = TutorialManager::getInstance().currentStep;
+        const Ref<rml::Element> watched = TutorialManager::getInstance().watchedElement();
+        return step && step->step_id() == 4101 && watched && watched->GetId() == "hero_skills_btn" &&
+               journey.screen.isVisible("highlight_overlay");
+    })) << "no lesson on the hero's page over "
+        << strings::join(journey.screen.documents(), ", ");
+    EXPECT_EQ(TutorialManager::getInstance().currentSlice->slice_id(), 223);
+    EXPECT_EQ(journey.screen.text("header"), "Your hero's skills");
+    journey.client.advance(1);
+    journey.screen.shoot("tutorial_hero_skills");
+    journey.screen.tap("highlight_overlay");
+    ASSERT_TRUE(journey.client.runUntil([] {
+        const Ref<HeroSkillSceneController> scene = HeroSkillHeader::page_controller();
+        return scene && scene->getState() == NodeProgressionSceneController::STATE::OPENED;
+    })) << "the tap opened no skills over "
+        << strings::join(journey.screen.documents(), ", ");
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(32); }));
+    ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
+    ASSERT_TRUE(journey.client.settle());
+    const std::vector<std::string> reports = keptReports(journey, User::current()->id());
+    EXPECT_NE(std::find(reports.begin(), reports.end(), "completed_slice"), reports.end())
+        << strings::join(reports, ", ");
+}
+
+TEST(TutorialJourney, TheHeadStartLessonOfAnEndedRunIsRefusedQuietlyAndDoesNotComeBack) {
+    Journey journey;
+    playUpToTheEventsList(journey);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    const Ref<GameEventSolo> hunt = GameEventSolo::GetFirstRunningEvent(GameEvents::kIsSoloEvent);
+    ASSERT_TRUE(hunt);
+    const std::string servedRow = "event_" + std::to_string(hunt->event_id());
+    const auto started = [&] {
+        const std::vector<std::string> requests = journey.sandbox.requests();
+        return std::count(requests.begin(), requests.end(), "tutorial/start_slice");
+    };
+    const auto startsBefore = started();
+
+    // The session outlives the run that the lessons were served in: the kingdom and the client pass its end, and
+    // the next run is under way when the player opens the list.
+    constexpr double kRun = 3 * 3600 + 60;
+    journey.sandbox.advanceClock(kRun);
+    journey.client.skip(kRun);
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        const Ref<GameEventSolo> next = GameEventSolo::GetFirstRunningEvent(GameEvents::kIsSoloEvent);
+        return next && "event_" + std::to_string(next->event_id()) != servedRow;
+    })) << "no new run after the served one";
+    closeAllNavDocuments();
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("gameevent_hud_btn"); }));
+    journey.screen.tap("gameevent_hud_btn");
+    ASSERT_TRUE(opened(journey, EventScreens::kEventList));
+    // The lesson kept from the session's start names the ended run's row. The kingdom refuses its start and gives
+    // nothing; the lesson ends on the refusal, quietly, not on a search for the row, and is not counted done.
+    ASSERT_TRUE(journey.client.runUntil([&] { return started() > startsBefore; })) << "no start of the lesson";
+    bool errorShown = false;
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        errorShown = errorShown || Popup::GetPopup("error_popup.rml");
+        return !TutorialManager::getInstance().isActive();
+    })) << "the refused lesson goes on over "
+        << strings::join(journey.screen.documents(), ", ");
+    EXPECT_FALSE(errorShown) << "the refusal put up an error";
+    EXPECT_FALSE(TutorialManager::getInstance().isSliceCompletedByType(26)) << "the lesson is not done, only stale";
+    EXPECT_FALSE(journey.sandbox.savedPlayer(User::current()->id())["notes"]["tutorial"]["granted"]["217"].truthy());
+    const Ref<GameEventSolo> next = GameEventSolo::GetFirstRunningEvent(GameEvents::kIsSoloEvent);
+    ASSERT_TRUE(next);
+    const std::string nextRow = "event_" + std::to_string(next->event_id());
+    EXPECT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered(nextRow); }))
+        << "the list is not usable after the refusal";
+
+    // The list stays open a while, and opens again: the stale lesson does not come back in this session.
+    const auto startsAfter = started();
+    journey.client.advance(10);
+    journey.client.frames(5);
+    closeAllNavDocuments();
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("gameevent_hud_btn"); }));
+    journey.screen.tap("gameevent_hud_btn");
+    ASSERT_TRUE(opened(journey, EventScreens::kEventList));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered(nextRow); }));
+    journey.client.advance(10);
+    journey.client.frames(5);
+    EXPECT_EQ(started(), startsAfter) << "the refused lesson started again";
+    EXPECT_FALSE(TutorialManager::getInstance().isActive());
+    EXPECT_FALSE(Popup::GetPopup("error_popup.rml"));
+}
+
+TEST(TutorialJourney, TheFirstBarracksPageSlidesToHalfTrainsThatManyAndOffersSpeedUpsInTheStore) {
+    constexpr int kPlot = 11;
+    Journey journey;
+    journey.sandbox.firstTimeTutorial(true);
+    ASSERT_TRUE(journey.reachGame());
+    skipTheTour(journey);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    const double swordsmenBefore = City::current()->countForUnit(Unit::GetByUID("unit_swordsman")->id());
+
+    // The player builds a barracks on a free plot outright, and opens it.
+    const Ref<CityScene> city = CityScene::GetInstance();
+    city->moveToTarget(kPlot, 0.5);
+    journey.client.advance(1);
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        if (journey.screen.isVisible("building_c_urban_barracks"))
+            return true;
+        if (SceneManager::GetInstance().getActiveSceneName() == "City")
+            tapSlot(journey.client, kPlot);
+        journey.client.advance(0.5);
+        return false;
+    })) << strings::join(journey.screen.documents(), ", ");
+    journey.screen.tap("building_c_urban_barracks");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("instant_btn"); }));
+    journey.screen.tap("instant_btn");
+    const auto current = [] {
+        const Ref<TutorialSlice> slice = TutorialManager::getInstance().currentSlice;
+        return slice ? slice->slice_id().value_or(0) : 0;
+    };
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        if (current() == 208)
+            return true;
+        const Ref<SyncedBuilding> built = City::current()->getBuildingAtSlot(kPlot);
+        if (built && built->getLevel() == 1 && !built->isInProgress() && journey.screen.isUncovered("nav_scene") &&
+            !TutorialManager::getInstance().isActive()) {
+            city->moveBuildingIntoScreen(*built);
+            journey.client.frame();
+            tapSlot(journey.client, kPlot);
+        }
+        journey.client.advance(0.5);
+        return false;
+    })) << "no lesson on the barracks' page over "
+        << strings::join(journey.screen.documents(), ", ");
+    ASSERT_TRUE(journey.screen.isOpen("build_barracks_upgrade.rml"));
+
+    // A card first tells of the swordsmen that the kingdom sends as the lesson starts, and they come to the city.
+    ASSERT_TRUE(opened(journey, "FTE_welcome.rml"))
+        << "no card of the swordsmen over " << strings::join(journey.screen.documents(), ", ");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("FTE_Welcome_okbutton"); }));
+    EXPECT_EQ(journey.screen.text("header"), localize("tutorial_train_gift_title"));
+    const int swordsman = Unit::GetByUID("unit_swordsman")->id();
+    EXPECT_TRUE(journey.client.runUntil([&] {
+        return City::current()->countForUnit(swordsman) == swordsmenBefore + 10;
+    })) << City::current()->countForUnit(swordsman);
+    journey.screen.shoot("tutorial_train_gift");
+    journey.screen.tap("FTE_Welcome_okbutton");
+
+    // The slider climbs to half of the batch, and the page counts what it shows.
+    const Ref<rml::Element> slider = journey.screen.find("train_slider");
+    ASSERT_TRUE(slider);
+    const auto stepShows = [&](int stepId) {
+        return journey.client.runUntil([&] {
+            const Ref<TutorialStep> step = TutorialManager::getInstance().currentStep;
+            return step && step->step_id() == stepId && journey.screen.isVisible("popup");
+        });
+    };
+    ASSERT_TRUE(stepShows(2601));
+    journey.client.advance(1);
+    journey.screen.shoot("tutorial_train_slider");
+    // The page has brought the slider and what stands beside it clear of its buttons below, and the arrow stands
+    // over the slider.
+    const RectF track = slider->GetRenderedBounds();
+    const Ref<rml::Element> body = journey.screen.find("body_content");
+    const Ref<rml::Element> count = journey.screen.find("train_count");
+    const Ref<rml::Element> arrow = journey.screen.find("arrow");
+    ASSERT_TRUE(body && count && arrow);
+    const RectF page = body->GetRenderedBounds();
+    const RectF row = count->GetRenderedBounds();
+    EXPECT_GE(row.top(), page.top());
+    EXPECT_LE(row.top() + row.size.h, page.top() + page.size.h) << "the slider's row lies under the page's buttons";
+    ASSERT_TRUE(arrow->IsElementReallyVisible()) << "no arrow points at the slider";
+    const RectF pointer = arrow->GetRenderedBounds();
+    EXPECT_LE(pointer.top() + pointer.size.h, track.top() + track.size.h);
+    EXPECT_GT(pointer.left() + pointer.size.w, track.left());
+    EXPECT_LT(pointer.left(), track.left() + track.size.w);
+    // The box on the button comes only while the barracks can train a swordsman, which the step asks for.
+    ASSERT_TRUE(stepShows(2602)) << "the slider's step never ended";
+    const double most = Value(slider->GetAttribute("max")).number();
+    ASSERT_GE(most, 2);
+    const double half = std::floor(most / 2);
+    EXPECT_EQ(Value(slider->GetAttribute("value")).number(), half);
+    EXPECT_EQ(Value(journey.screen.text("train_count")).number(), half) << "the page did not follow the slider";
+    journey.screen.shoot("tutorial_train_button");
+    journey.screen.tap("highlight_overlay");
+
+    // The way back to the city, where the batch's timer in the city's bar is named by the unit it trains, and the
+    // box points at it.
+    ASSERT_TRUE(stepShows(2605)) << "no step on the way back over " << strings::join(journey.screen.documents(), ", ");
+    journey.screen.shoot("tutorial_train_back");
+    journey.screen.tap("highlight_overlay");
+    ASSERT_TRUE(stepShows(2604)) << "no step on the training's timer over "
+                                 << strings::join(journey.screen.documents(), ", ");
+    journey.client.advance(1);
+    journey.screen.shoot("tutorial_train_timer");
+    const Ref<rml::Element> watched = TutorialManager::getInstance().watchedElement();
+    ASSERT_TRUE(watched && watched->IsElementReallyVisible()) << "the step watches no shown timer";
+    const Ref<rml::Element> trainingRow = watched->GetParentNode();
+    EXPECT_NE(trainingRow ? trainingRow->GetInnerText().find("Training") : std::string::npos, std::string::npos)
+        << "the step points at another timer";
+    journey.screen.tap("highlight_overlay");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("favor_tableview_popup.rml"); }))
+        << "the timer's tap opened no speed-ups over " << strings::join(journey.screen.documents(), ", ");
+    journey.screen.shoot("tutorial_train_speedups");
+
+    // The barracks trains as many as the slider showed, and the store opens, over the speed-ups, on the sale of
+    // speed-ups for it.
+    EXPECT_FALSE(PromotionController::SalesForPage("tutorial_troops").empty()) << "the sample sells nothing there";
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(17); }));
+    ASSERT_TRUE(journey.client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "GoldStore"; }))
+        << "the store never opened";
+    journey.screen.shoot("tutorial_train_store");
+    ASSERT_TRUE(journey.client.settle());
+    double trained = 0;
+    for (const auto& [key, order] : journey.sandbox.savedPlayer(User::current()->id())["records"]["training"].fields())
+        trained += order["count"].number();
+    EXPECT_EQ(trained, half);
+}
+
+/// A city without the food that a swordsman costs has the barracks' lesson end at the step that would lead to Train:
+/// the advisor tells that something went wrong, and nothing is trained.
+TEST(TutorialJourney, TheBarracksLessonEndsBeforeTrainWhenTheCityCannotPayForASwordsman) {
+    constexpr int kPlot = 11;
+    Journey journey;
+    journey.sandbox.firstTimeTutorial(true);
+    ASSERT_TRUE(journey.reachGame());
+    skipTheTour(journey);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    const std::int64_t userId = User::current()->id();
+
+    // The player builds a barracks outright, and the city's food then runs out.
+    const Ref<CityScene> city = CityScene::GetInstance();
+    city->moveToTarget(kPlot, 0.5);
+    journey.client.advance(1);
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        if (journey.screen.isVisible("building_c_urban_barracks"))
+            return true;
+        if (SceneManager::GetInstance().getActiveSceneName() == "City")
+            tapSlot(journey.client, kPlot);
+        journey.client.advance(0.5);
+        return false;
+    })) << strings::join(journey.screen.documents(), ", ");
+    journey.screen.tap("building_c_urban_barracks");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("instant_btn"); }));
+    journey.screen.tap("instant_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        const Ref<SyncedBuilding> built = City::current()->getBuildingAtSlot(kPlot);
+        return built && built->getLevel() == 1 && !built->isInProgress();
+    }));
+    journey.sandbox.setRecords(userId, {{"CityResource", {{"1.1", {{"amount", 0}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return City::current()->getResourceByUID("cur_food") < 50; }));
+
+    // The page's lesson starts: the gift of swordsmen and the slider, and then the advisor's word in place of the box
+    // on Train.
+    const auto current = [] {
+        const Ref<TutorialSlice> slice = TutorialManager::getInstance().currentSlice;
+        return slice ? slice->slice_id().value_or(0) : 0;
+    };
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        if (current() == 208)
+            return true;
+        if (journey.screen.isUncovered("nav_scene") && !TutorialManager::getInstance().isActive()) {
+            city->moveBuildingIntoScreen(*City::current()->getBuildingAtSlot(kPlot));
+            journey.client.frame();
+            tapSlot(journey.client, kPlot);
+        }
+        journey.client.advance(0.5);
+        return false;
+    })) << "no lesson on the barracks' page over "
+        << strings::join(journey.screen.documents(), ", ");
+    ASSERT_TRUE(opened(journey, "FTE_welcome.rml"));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("FTE_Welcome_okbutton"); }));
+    journey.screen.tap("FTE_Welcome_okbutton");
+    ASSERT_TRUE(opened(journey, "FTE_ilvara_show.rml"))
+        << "the lesson went on over " << strings::join(journey.screen.documents(), ", ");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("FTE_Welcome_okbutton"); }));
+    EXPECT_NE(journey.screen.text("info").find("Requirements for step not satisfied"), std::string::npos)
+        << journey.screen.text("info");
+    EXPECT_NE(journey.screen.text("info").find("step_id: 2602"), std::string::npos) << journey.screen.text("info");
+    EXPECT_FALSE(TutorialManager::getInstance().isActive());
+    EXPECT_TRUE(TutorialManager::getInstance().isSliceCompletedByType(17)) << "the lesson is behind the player";
+    journey.screen.shoot("tutorial_train_out_of_reach");
+    journey.screen.tap("FTE_Welcome_okbutton");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("FTE_ilvara_show.rml"); }));
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "city/train_units"), 0) << "the lesson trained troops";
+}
+
+TEST(TutorialJourney, TheFirstItemsPageBringsAGiftAndTheWayBackAndTheCityThenPointsAtTheEvents) {
+    Journey journey;
+    journey.sandbox.firstTimeTutorial(true);
+    ASSERT_TRUE(journey.reachGame());
+    skipTheTour(journey);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    ASSERT_TRUE(journey.client.settle());
+
+    // The lessons of pages come with the others once the tour is behind.
+    ASSERT_TRUE(journey.client.runUntil([] { return bool(RmlSliceHandler::GetInstance().findSliceBySliceId(209)); }));
+    journey.screen.tap("nav_items");
+    ASSERT_TRUE(opened(journey, "item_store2.rml"));
+    const auto stepShows = [&](int stepId, std::string_view watched) {
+        return journey.client.runUntil([&] {
+            const Ref<TutorialStep> step = TutorialManager::getInstance().currentStep;
+            const Ref<rml::Element> element = TutorialManager::getInstance().watchedElement();
+            return step && step->step_id() == stepId && element && element->GetId() == watched &&
+                   journey.screen.isVisible("highlight_overlay");
+        });
+    };
+    // A card tells of the gift of speed-ups, which comes once it is closed.
+    const double speedups = FavorItem::GetByUID("pi_speedup_60m")->getCount();
+    ASSERT_LT(speedups, 2) << "a new player holds fewer speed-ups than the gift brings";
+    ASSERT_TRUE(opened(journey, "FTE_welcome.rml"))
+        << "no lesson on the items page over " << strings::join(journey.screen.documents(), ", ");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("FTE_Welcome_okbutton"); }));
+    EXPECT_EQ(TutorialManager::getInstance().currentSlice->slice_id(), 209);
+    EXPECT_EQ(journey.screen.text("header"), "A gift for the road");
+    journey.screen.shoot("tutorial_items_gift");
+    // The kingdom's word of the gift comes late; the box on the owned items waits until the gift lies there.
+    journey.sandbox.fail(
+        {.match = "tutorial/completed_step", .mode = SandboxFault::Mode::Delay, .count = 1, .seconds = 3});
+    journey.screen.tap("FTE_Welcome_okbutton");
+    ASSERT_TRUE(stepShows(2701, "my_items_tab")) << "no step points at the owned items";
+    EXPECT_EQ(FavorItem::GetByUID("pi_speedup_60m")->getCount(), speedups + 2)
+        << "the box pointed at the owned items before the gift lay there";
+    EXPECT_EQ(journey.screen.text("header"), "Your items");
+    journey.screen.shoot("tutorial_items_tab");
+    journey.screen.tap("highlight_overlay");
+
+    // The tap went on to the owned items, with the gift; the next step points at the way back in the top bar, and its
+    // tap goes back.
+    ASSERT_TRUE(stepShows(2702, "nav_back_btn")) << "no step points at the way back";
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return FavorItem::GetByUID("pi_speedup_60m")->getCount() == speedups + 2;
+    })) << "the gift never came";
+    EXPECT_TRUE(journey.screen.hasClass("my_items_tab", "selected")) << "the tap did not reach the owned items";
+    EXPECT_TRUE(journey.screen.isOpen("item_store2.rml"));
+    EXPECT_EQ(journey.screen.text("header"), "The way back");
+    journey.screen.shoot("tutorial_items_back");
+    journey.screen.tap("highlight_overlay");
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(18); }));
+    ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("item_store2.rml"); }))
+        << "the tap on the way back left the items page open";
+    ASSERT_TRUE(journey.client.settle());
+    const std::vector<std::string> reports = keptReports(journey, User::current()->id());
+    EXPECT_NE(std::find(reports.begin(), reports.end(), "completed_slice_by_type"), reports.end());
+
+    // Back in the city, the sign of the events over it waits for the player's tap, which opens their list.
+    ASSERT_TRUE(backToTheCity(journey));
+    ASSERT_TRUE(stepShows(3001, "gameevent_hud_btn"))
+        << "no lesson on the events' sign over " << strings::join(journey.screen.documents(), ", ");
+    EXPECT_EQ(TutorialManager::getInstance().currentSlice->slice_id(), 212);
+    EXPECT_EQ(journey.screen.text("header"), "Events");
+    EXPECT_FALSE(journey.screen.isOpen("gameeventsv2_option_popup.rml"));
+    journey.screen.shoot("tutorial_events_sign");
+    journey.screen.tap("highlight_overlay");
+    ASSERT_TRUE(opened(journey, "gameeventsv2_option_popup.rml")) << "the tap on the sign opened no list of events";
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(21); }));
+    ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        if (!journey.screen.isUncovered("nav_items"))
+            journey.screen.pressBack();
+        return journey.screen.isUncovered("nav_items");
+    })) << strings::join(journey.screen.documents(), ", ");
+
+    // Once learnt, the items' lesson stays behind: the page opens on the next tap with nothing over it.
+    journey.screen.tap("nav_items");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("my_items_tab"); }));
+    journey.client.advance(5);
+    EXPECT_FALSE(TutorialManager::getInstance().isActive());
+    EXPECT_FALSE(journey.screen.isVisible("highlight_overlay"));
+}
+
+TEST(TutorialJourney, TheFirstAlliancePageLeadsANewPlayerToJoinTheFirstAllianceOfTheListAndTellsWhatItGives) {
+    Journey journey;
+    journey.sandbox.firstTimeTutorial(true);
+    ASSERT_TRUE(journey.reachGame());
+    skipTheTour(journey);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    ASSERT_TRUE(journey.client.settle());
+    ASSERT_FALSE(AllianceController::GetInstance().hasAlliance());
+
+    ASSERT_TRUE(journey.client.runUntil([] { return bool(RmlSliceHandler::GetInstance().findSliceBySliceId(213)); }));
+    journey.screen.tap("nav_alliance");
+    ASSERT_TRUE(opened(journey, "alliance_noalliance.rml"));
+    ASSERT_TRUE(scriptCardShows(journey, "Allies", "No lord holds the realm alone"))
+        << "no lesson on the alliance page over " << strings::join(journey.screen.documents(), ", ");
+    EXPECT_EQ(TutorialManager::getInstance().currentSlice->slice_id(), 213);
+    journey.screen.shoot("tutorial_alliance_welcome");
+    journey.screen.tap("popup");
+
+    // The list comes from the kingdom after the page has opened; the card then frames the first alliance's Join, and
+    // the tap joins that one.
+    ASSERT_TRUE(scriptCardShows(journey, "Allies", "These alliances take in new lords"));
+    EXPECT_TRUE(journey.screen.isVisible("highlight")) << "the first alliance's Join is framed";
+    const Ref<rml::Element> list = journey.screen.find("join_list");
+    ASSERT_TRUE(list && list->GetNumChildren() > 0);
+    const std::string firstRow = list->GetChild(0)->GetId();
+    journey.screen.shoot("tutorial_alliance_join");
+    journey.screen.tap("popup");
+    ASSERT_TRUE(journey.client.runUntil([] { return AllianceController::GetInstance().hasAlliance(); }))
+        << "the tap joined no alliance";
+    EXPECT_EQ("alliance_" + std::to_string(AllianceController::GetInstance().getAllianceId()), firstRow);
+
+    // The alliance's welcome comes with its reward, and a card frames its OK, whose tap takes it.
+    ASSERT_TRUE(scriptCardShows(journey, "Allies", "Welcome among them"));
+    EXPECT_TRUE(journey.screen.isOpen("joined_alliance_popup.rml"));
+    journey.screen.shoot("tutorial_alliance_joined");
+    journey.screen.tap("popup");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("joined_alliance_popup.rml"); }))
+        << "the tap left the alliance's welcome open";
+
+    // Once in, two cards of the advisor's say what the alliance gives, and the lesson ends.
+    ASSERT_TRUE(scriptCardShows(journey, "Allies", "Your allies can cut the work"));
+    journey.screen.shoot("tutorial_alliance_help");
+    journey.screen.tap("popup");
+    ASSERT_TRUE(scriptCardShows(journey, "Allies", "When an ally wins a battle"));
+    journey.screen.tap("popup");
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(22); }));
+    ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
+    ASSERT_TRUE(journey.client.settle());
+
+    // The kingdom heard each beat: the sequence's own seven, numbered in order, and the two cards of the sequence that
+    // it ran, numbered on their own; the last beat tells how many cards that one showed.
+    const std::vector<ScriptBeat> beats = scriptBeats(journey, User::current()->id(), 213);
+    std::multiset<std::pair<std::string, int>> heard;
+    for (const ScriptBeat& beat : beats)
+        heard.insert({beat.name, beat.index});
+    EXPECT_EQ(heard, (std::multiset<std::pair<std::string, int>>{{"talkingHead", 1},
+                                                                 {"uiClick", 2},
+                                                                 {"waitForNotification", 3},
+                                                                 {"waitForSeconds", 4},
+                                                                 {"waitFor-WaitForSeconds", 5},
+                                                                 {"uiClick", 6},
+                                                                 {"allianceTalks", 7},
+                                                                 {"talkingHead", 1},
+                                                                 {"talkingHead", 2}}));
+    for (const ScriptBeat& beat : beats) {
+        if (beat.name == "uiClick")
+            EXPECT_EQ(beat.data["rml_id"].text(), beat.index == 2 ? "join_list join" : "ok");
+        if (beat.name == "waitForNotification")
+            EXPECT_EQ(beat.data["event_name"].text(), "AllianceJoined");
+        if (beat.name == "allianceTalks")
+            EXPECT_EQ(beat.data.integer(), 2);
+    }
+
+    // Back in the city, the quest bar, which holds the finished farm, pulses; its tap starts the lesson on
+    // it, whose box waits for the tap on the bar that claims the farm's reward.
+    journey.screen.tap("nav_scene");
+    ASSERT_TRUE(journey.client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
+    const Ref<UIDocument> bar = journey.screen.document("recommended_quest_bar.rml");
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(journey.client.runUntil([&] { return hasFlickerOnElement(bar, "quest_bar"); }))
+        << "the quest bar never pulsed";
+    EXPECT_EQ(journey.screen.text("quest_name"), "Build a farm");
+    journey.screen.shoot("tutorial_quest_bar_pulse");
+    journey.screen.tap("quest_bar");
+    ASSERT_TRUE(opened(journey, "FTE_mereth_show.rml")) << "the bar's tap started no lesson";
+    EXPECT_EQ(TutorialManager::getInstance().currentSlice->slice_id(), 214);
+    EXPECT_FALSE(std::ranges::count(journey.sandbox.requests(), "quest/claim_empire_quest"))
+        << "the tap that starts the lesson claimed the quest as well";
+    // The steward speaks, named on her banner, and her hand points at the way on.
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("FTE_Welcome_okbutton"); }));
+    EXPECT_EQ(journey.screen.text("title_banner_txt"), "Mereth the steward");
+    EXPECT_EQ(journey.screen.find("character_l")->GetAttribute("src"), "advisor_mereth.png");
+    EXPECT_TRUE(journey.screen.document("FTE_mereth_show.rml")->GetElementById(TapSliceHandler::kHandId))
+        << "no hand points at the way on";
+    journey.client.frames(2);
+    journey.screen.shoot("tutorial_quest_bar_steward");
+    journey.screen.tap("FTE_Welcome_okbutton");
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        const Ref<rml::Element> watched = TutorialManager::getInstance().watchedElement();
+        return watched && watched->GetId() == "quest_bar" && journey.screen.isVisible("highlight_overlay");
+    })) << "no box on the quest bar";
+    journey.screen.shoot("tutorial_quest_bar_claim");
+    journey.screen.tap("highlight_overlay");
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(23); }));
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return std::ranges::count(journey.sandbox.requests(), "quest/claim_empire_quest") == 1;
+    })) << "the tap on the bar claimed nothing";
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.text("quest_name") != "Build a farm"; }));
+    ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
+    playAlliesHelp(journey);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    playCavesLesson(journey);
+}
+
+} // namespace
+} // namespace veldrane

@@ -1,0 +1,563 @@
+#include "support/MarchRules.h"
+
+// The rules of marches: raids, legs, recalls, the hero, creatures, hunts and shields.
+
+namespace veldrane::sandbox {
+namespace {
+
+TEST_F(MarchRulesTest, ARaidFightsTheCityReportsToBothAndComesHomeWithTheSurvivorsAndTheLoot) {
+    const Value target = cityOfPlayer(2);
+    ASSERT_TRUE(target.isPresent());
+    const auto [unit, idle] = someTroops(1);
+    ASSERT_GT(idle, 0);
+    const double defendersBefore = records(2, "city_unit")["1.1"]["unit_count"].number();
+    // The second client looks at the province, so it hears of the march and of the city's fate.
+    call(two, "map/get_overlay_info", {{"chunks", json::encode(Value::list({Value{{"p", 1}, {"c", 1}}}))}});
+
+    const Value sent = call(one, "march/attack", at(placeOf(target), {{"troops", json::encode(Value{{unit, idle}})}}));
+    ASSERT_EQ(errorOf(sent), "");
+    EXPECT_TRUE(heard(sent, "EVENT_MARCH_RESULT"));
+    const std::string key = "1." + dataOf(sent).text();
+    const Value army = records(1, "army")[key];
+    EXPECT_EQ(army["state"], "advancing");
+    EXPECT_EQ(army["ends"], army["dest_time"]);
+    EXPECT_EQ(records(1, "army_unit")[key + "." + unit]["unit_count"].integer(), idle);
+    EXPECT_EQ(records(1, "city_unit")["1." + unit]["unit_count"].integer(), 0);
+    EXPECT_TRUE(heard(call(two, "map/get_province_info", {{"province_id", 1}}), "EVENT_MARCH_UPDATED"));
+
+    // Another player's march arrives on the server's tick.
+    now = army["dest_time"].number();
+    server->tick();
+    const Value after = call(two, "map/get_province_info", {{"province_id", 1}});
+    EXPECT_TRUE(heard(after, "EVENT_TILE_UPDATED"));
+    const std::vector<Value> theirs = reportsOf(two);
+    const std::vector<Value> ours = reportsOf(one);
+    ASSERT_EQ(theirs.size(), 1u);
+    ASSERT_EQ(ours.size(), 1u);
+    EXPECT_EQ(theirs[0]["combat_info"]["is_attacker"], false);
+    EXPECT_EQ(ours[0]["combat_info"]["is_attacker"], true);
+    EXPECT_EQ(theirs[0]["combat_info"]["result"], ours[0]["combat_info"]["result"]);
+    const std::string outcome = records(1, "army")[key]["outcome"].text();
+    const bool won = outcome == "victory" || outcome == "total_victory";
+    EXPECT_EQ(ours[0]["combat_info"]["result"].integer(), won ? 2 : outcome == "draw" ? 1 : 3);
+    EXPECT_EQ(tileAt(placeOf(target))["last_state"].integer(), won ? 3 : 2);
+    // The defender's city tells its client how the fight went, and when, so that it plays the battle in its streets.
+    EXPECT_EQ(records(2, "city")["1"]["state"].integer(), won ? 3 : 2);
+    EXPECT_EQ(records(2, "city")["1"]["state_time"].number(), now);
+    EXPECT_EQ(records(2, "city_unit")["1.1"]["unit_count"].number(),
+              defendersBefore - theirs[0]["defender"]["troops"]["1"]["lost"].number());
+    const double survivors = idle - ours[0]["attacker"]["troops"][unit]["lost"].number();
+    const Value returning = records(1, "army")[key];
+    ASSERT_EQ(returning["state"], "returning");
+    EXPECT_EQ(returning["outcome"], outcome);
+    EXPECT_EQ(returning["start_time"].number(), now + 3) << "the battle plays before the way home";
+    EXPECT_EQ(records(1, "army_unit")[key + "." + unit]["unit_count"].number(), survivors);
+
+    now = returning["dest_time"].number();
+    const Value home = call(one, "city/noop");
+    EXPECT_TRUE(heard(home, "EVENT_MARCH_ARRIVED"));
+    EXPECT_FALSE(records(1, "army")[key].isPresent());
+    EXPECT_FALSE(records(1, "army_unit")[key + "." + unit].isPresent());
+    EXPECT_EQ(records(1, "city_unit")["1." + unit]["unit_count"].number(), survivors);
+}
+
+/// Only what the client offers on another's city is fought: no attack or scout falls on an alliance-mate, on a new
+/// player or under a truce, and a march whose target is spared on its way turns home without a fight.
+TEST_F(MarchRulesTest, NoHostileMarchFallsOnAnAllyANewPlayerOrATruceEvenOnItsWay) {
+    const auto [unit, idle] = someTroops(1);
+    ASSERT_GT(idle, 2);
+    const Value troops{{"troops", json::encode(Value{{unit, 1}})}};
+    const std::string three = logIn("three");
+    struct Case {
+        const char* target;
+        int id;
+        std::function<void()> spare;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"a player minutes old", 3, [] {}, "world_target_under_truce"},
+        {"an alliance-mate", 2,
+         [&] {
+             ASSERT_EQ(errorOf(call(one, "alliance/create_alliance", {{"name", "Wardens"}, {"tag", "WRD"}})), "");
+             ASSERT_EQ(errorOf(call(two, "alliance/join_or_apply_alliance_by_tag", {{"tag", "WRD"}})), "");
+         },
+         "marchcontroller_invalid_target"},
+        {"a city under a truce", 3,
+         [&] {
+             call(three, "test/age");
+             call(three, "test/truce", {{"seconds", 3600}});
+         },
+         "world_target_under_truce"},
+    };
+    for (const Case& spared : cases) {
+        SCOPED_TRACE(spared.target);
+        spared.spare();
+        const Place city = placeOf(cityOfPlayer(spared.id));
+        const Value unitsBefore = records(spared.id, "city_unit");
+        EXPECT_EQ(errorOf(call(one, "march/attack", at(city, troops))), spared.refusal);
+        EXPECT_EQ(errorOf(call(one, "march/scout", at(city))), spared.refusal);
+        EXPECT_EQ(errorOf(call(one, "alliancewar/declare_war", at(city, troops))), spared.refusal);
+        EXPECT_TRUE(records(1, "army").empty()) << "nothing went out";
+        EXPECT_TRUE(deepEqual(records(spared.id, "city_unit"), unitsBefore));
+    }
+    EXPECT_TRUE(reportsOf(one).empty());
+
+    // The third's truce ends; an attack and a scout set out, and it raises another before they arrive.
+    now += 3601;
+    const Place city = placeOf(cityOfPlayer(3));
+    const Value attack = call(one, "march/attack", at(city, troops));
+    ASSERT_EQ(errorOf(attack), "");
+    ASSERT_EQ(errorOf(call(one, "march/scout", at(city))), "");
+    call(three, "test/truce", {{"seconds", 3600}});
+    const Value unitsBefore = records(3, "city_unit");
+    now = records(1, "army")["1." + dataOf(attack).text()]["dest_time"].number() + 60;
+    server->tick();
+    for (const auto& [key, army] : records(1, "army").fields())
+        EXPECT_EQ(army["state"], "returning") << army["type"].text();
+    EXPECT_TRUE(reportsOf(one).empty()) << "neither fought nor scouted";
+    EXPECT_TRUE(reportsOf(three).empty());
+    EXPECT_TRUE(deepEqual(records(3, "city_unit"), unitsBefore));
+}
+
+TEST_F(MarchRulesTest, TheSearchOffersEachFightOnceAndNotTheLessonsOwnCreature) {
+    const Value filters = dataOf(call(one, "map/get_active_tile_object_filters"));
+    std::vector<std::string> creatures;
+    for (const Value& entry : filters[std::to_string(static_cast<int>(WorldLayout::Overlay::Creature))].items()) {
+        for (const auto& [level, uid] : entry.fields())
+            creatures.push_back(uid.text());
+    }
+    EXPECT_EQ(creatures, (std::vector<std::string>{"wmo_wolf", "wmo_golem", "wmo_drake"}));
+    // Of the camps, only those that stand on the kingdom's tiles: no located target, nor the market's guard.
+    std::vector<std::string> camps;
+    for (const Value& entry : filters[std::to_string(static_cast<int>(WorldLayout::Overlay::PveCity))].items()) {
+        for (const auto& [level, uid] : entry.fields())
+            camps.push_back(uid.text());
+    }
+    EXPECT_EQ(camps, (std::vector<std::string>{"wmo_bandit_camp"}));
+}
+
+/// The fallen of both sides lie wounded in their hospitals as far as there are beds: the defenders' at once, the
+/// attackers' once their march is home. Without a hospital they are dead.
+TEST_F(MarchRulesTest, TheFallenOfARaidLieWoundedInTheirHospitals) {
+    for (const bool hospitals : {false, true}) {
+        SCOPED_TRACE(hospitals ? "with hospitals" : "without");
+        if (hospitals) {
+            ASSERT_EQ(errorOf(call(one, "test/hospital")), "");
+            ASSERT_EQ(errorOf(call(two, "test/hospital")), "");
+            // The defender's beds count from its next call on.
+            call(two, "city/noop");
+        }
+        const auto [unit, idle] = someTroops(1);
+        ASSERT_GT(idle, 0);
+        const double raidersWounded = records(1, "city_unit")["1." + unit]["injured_count"].number();
+        const double defendersWounded = records(2, "city_unit")["1.1"]["injured_count"].number();
+        const Value sent =
+            call(one, "march/attack", at(placeOf(cityOfPlayer(2)), {{"troops", json::encode(Value{{unit, idle}})}}));
+        ASSERT_EQ(errorOf(sent), "");
+        const std::string key = "1." + dataOf(sent).text();
+        now = records(1, "army")[key]["dest_time"].number();
+        server->tick();
+        const Value report = reportsOf(two).front();
+        const double theirLoss = report["defender"]["troops"]["1"]["lost"].number();
+        const double ourLoss = report["attacker"]["troops"][unit]["lost"].number();
+        ASSERT_GT(theirLoss, 0);
+        ASSERT_GT(ourLoss, 0);
+        EXPECT_EQ(records(2, "city_unit")["1.1"]["injured_count"].number(),
+                  defendersWounded + (hospitals ? theirLoss : 0));
+        EXPECT_EQ(records(1, "city_unit")["1." + unit]["injured_count"].number(), raidersWounded)
+            << "the raiders' wounded are still on their way";
+
+        now = records(1, "army")[key]["dest_time"].number();
+        call(one, "city/noop");
+        EXPECT_FALSE(records(1, "army")[key].isPresent());
+        EXPECT_EQ(records(1, "city_unit")["1." + unit]["injured_count"].number(),
+                  raidersWounded + (hospitals ? ourLoss : 0));
+    }
+}
+
+TEST_F(MarchRulesTest, ARaidCountsOnBothProfilesWithTheWoundedAndTheWallsTrapsApart) {
+    ASSERT_EQ(errorOf(call(one, "test/hospital")), "");
+    ASSERT_EQ(errorOf(call(two, "test/hospital")), "");
+    call(two, "city/noop");
+    // A new city's only traps are its spike pits.
+    const std::string pits = "1.7";
+    const double damagedPits = records(2, "city_unit")[pits]["injured_count"].number();
+    const auto [unit, idle] = someTroops(1);
+    const Value sent =
+        call(one, "march/attack", at(placeOf(cityOfPlayer(2)), {{"troops", json::encode(Value{{unit, idle}})}}));
+    ASSERT_EQ(errorOf(sent), "");
+    const std::string key = "1." + dataOf(sent).text();
+    now = records(1, "army")[key]["dest_time"].number();
+    server->tick();
+    now = records(1, "army")[key]["dest_time"].number();
+    call(one, "city/noop");
+
+    const Value report = reportsOf(two).front();
+    double troopsLost = 0;
+    double trapsLost = 0;
+    for (const auto& [unitId, side] : report["defender"]["troops"].fields()) {
+        bool trap = false;
+        for (const Value& row : content.sheet("Unit").items())
+            trap = trap ||
+                   (row["id"].integer() == Value(std::string(unitId)).integer() && row["deployment_group"] == "trap");
+        (trap ? trapsLost : troopsLost) += side["lost"].number();
+    }
+    ASSERT_GT(trapsLost, 0) << "the wall's traps stand in the defence";
+    EXPECT_EQ(records(2, "city_unit")[pits]["injured_count"].number(), damagedPits + trapsLost)
+        << "the fallen pits lie damaged at the wall, for its salvage";
+    const double raidersLost = report["attacker"]["troops"][unit]["lost"].number();
+
+    const Value raider = dataOf(call(one, "profile/get_player_info"));
+    const Value defender = dataOf(call(one, "profile/get_player_info", {{"user_id", 2}}));
+    const std::pair<const char*, double> expected[] = {
+        {"troops_killed", troopsLost},        {"traps_killed", trapsLost},          {"troops_lost", raidersLost},
+        {"troops_hospitalized", raidersLost}, {"enemies_hospitalized", troopsLost},
+    };
+    for (const auto& [name, count] : expected)
+        EXPECT_EQ(raider[name].number(), count) << name;
+    EXPECT_EQ(raider["attacks_won"].number() + raider["attacks_lost"].number(), 1);
+    EXPECT_EQ(defender["defenses_won"].number() + defender["defenses_lost"].number(), 1);
+    EXPECT_EQ(defender["troops_lost"].number(), troopsLost);
+    EXPECT_EQ(defender["traps_lost"].number(), trapsLost);
+    EXPECT_EQ(defender["troops_hospitalized"].number(), troopsLost);
+    EXPECT_EQ(defender["enemies_hospitalized"].number(), 0) << "the raiders' wounded came home to their own beds";
+    // The shares of power are worked out from the player's records when the profile is asked for.
+    EXPECT_EQ(raider["heroes_owned"].number(), 1) << "a new player's hero";
+    EXPECT_GT(raider["building_power"].number(), 0);
+    EXPECT_GT(defender["trap_power"].number(), 0);
+    EXPECT_LE(raider["building_power"].number() + raider["trap_power"].number(), raider["power"].number());
+}
+
+TEST_F(MarchRulesTest, LegsTakeTheTimeTheClientWorksOut) {
+    const Value target = cityOfPlayer(2);
+    ASSERT_TRUE(target.isPresent());
+    const Place from = cityOf(1);
+    const Place to = placeOf(target);
+    const auto grid = [](const Place& place) {
+        const Point point = pointOf(place);
+        return MarchMaths::GridPoint{point.x, point.y};
+    };
+    const double tiles = MarchMaths::TileDistance(grid(from), grid(to));
+    // Swordsmen march at 75 and archers at 70: the slowest sets the pace.
+    const Value sent = call(one, "march/attack", at(to, {{"troops", json::encode(Value{{"1", 5}, {"2", 5}})}}));
+    ASSERT_EQ(errorOf(sent), "");
+    const Value army = records(1, "army")["1." + dataOf(sent).text()];
+    const double share = 0; // neither city stands in the wonder's area
+    EXPECT_EQ(army["dest_time"].number() - army["start_time"].number(), MarchMaths::Duration(tiles, 70, share, 1));
+    // Scouts go at their own speed, whatever the troops.
+    const Value scouts = call(one, "march/scout", at(to));
+    const Value scout = records(1, "army")["1." + dataOf(scouts).text()];
+    EXPECT_EQ(scout["dest_time"].number() - scout["start_time"].number(), MarchMaths::Duration(tiles, 150, 0, 1));
+
+    // The scouted city's owner hears of the scouts over the city, by the city and the kind of march.
+    now = scout["dest_time"].number();
+    server->tick();
+    std::vector<Value> arrivals;
+    for (const Value message : call(two, "city/noop").items())
+        if (message["type"] == "event" && message["content"]["name"] == "EVENT_MARCH_ARRIVED")
+            arrivals.push_back(message["content"]["data"]);
+    ASSERT_EQ(arrivals.size(), 1u);
+    EXPECT_EQ(arrivals[0]["dest_id"], 1);
+    EXPECT_EQ(arrivals[0]["type"], 3);
+    EXPECT_EQ(arrivals[0]["name"], records(1, "empire")["1"]["name"]);
+    // Its reports tell who sent the scouts, from which city, to which place.
+    const std::vector<Value> told = reportsOf(two);
+    const auto scouted =
+        std::ranges::find_if(told, [](const Value& report) { return report["scout_name"].isPresent(); });
+    ASSERT_NE(scouted, told.end());
+    EXPECT_EQ((*scouted)["scout_name"], records(1, "empire")["1"]["name"]);
+    EXPECT_EQ((*scouted)["scout_location"]["chunk_id"], from.chunk);
+    EXPECT_EQ((*scouted)["scout_location"]["tile_id"], from.tile);
+    EXPECT_EQ((*scouted)["location"]["tile_id"], to.tile);
+    EXPECT_EQ(
+        std::ranges::count_if(reportsOf(one), [](const Value& report) { return report["scout_name"].isPresent(); }), 0)
+        << "the scout's own report is of what it saw";
+}
+
+TEST_F(MarchRulesTest, RecallSpeedUpAndResyncWorkOnTheMarchesOfTheCaller) {
+    const Value target = farthestCity();
+    ASSERT_TRUE(target.isPresent());
+    const Value sent = call(one, "march/attack", at(placeOf(target), {{"troops", json::encode(Value{{"1", 5}})}}));
+    ASSERT_EQ(errorOf(sent), "");
+    const std::string key = "1." + dataOf(sent).text();
+    const double start = records(1, "army")[key]["start_time"].number();
+    const double end = records(1, "army")[key]["dest_time"].number();
+
+    // Half of what is left of the leg goes with a march speed-up.
+    now = start + 2;
+    const Value faster =
+        call(one, "speedup_inventory/use_march_speedup", {{"army_id", key}, {"item_id", 901}, {"buy", 1}});
+    ASSERT_EQ(errorOf(faster), "");
+    EXPECT_EQ(records(1, "army")[key]["dest_time"].number(), now + std::ceil((end - now) / 2));
+    EXPECT_EQ(records(1, "army")[key]["speedup_used"].integer(), 1);
+
+    // Called back, it takes as long to come home as it had marched.
+    now += 3;
+    const Value recalled = call(one, "inventory/use_march_recall", {{"army_id", key}, {"item_id", 902}, {"buy", 1}});
+    ASSERT_EQ(errorOf(recalled), "");
+    EXPECT_EQ(records(1, "army")[key]["state"], "returning");
+    EXPECT_EQ(records(1, "army")[key]["dest_time"].number(), now + 5);
+    EXPECT_EQ(errorOf(call(one, "inventory/use_march_recall", {{"army_id", key}, {"item_id", 902}, {"buy", 1}})),
+              "marchcontroller_could_not_recall");
+
+    const Value resync = call(one, "march/resync_armies", {{"armies", json::encode(Value::list({dataOf(sent)}))}});
+    EXPECT_EQ(errorOf(resync), "");
+    EXPECT_EQ(errorOf(call(one, "march/sync_march", {{"units", "[]"}})), "");
+}
+
+/// The horn of return names no item: the caller's own is used up, for every march out, and kept when none is out.
+TEST_F(MarchRulesTest, TheHornOfReturnCallsEveryMarchHomeForTheHornHeld) {
+    const auto horns = [&] { return records(1, "EmpireInventory")["903"]["item_count"].number(); };
+    ASSERT_EQ(horns(), 1);
+    EXPECT_EQ(errorOf(call(one, "march/recall_all")), "marchcontroller_could_not_recall") << "no march is out";
+    EXPECT_EQ(horns(), 1);
+
+    const Value target = farthestCity();
+    ASSERT_TRUE(target.isPresent());
+    std::vector<std::string> keys;
+    for (int i = 0; i < 2; ++i) {
+        const Value sent = call(one, "march/attack", at(placeOf(target), {{"troops", json::encode(Value{{"1", 5}})}}));
+        ASSERT_EQ(errorOf(sent), "");
+        keys.push_back("1." + dataOf(sent).text());
+    }
+    now += 3;
+    ASSERT_EQ(errorOf(call(one, "march/recall_all")), "");
+    for (const std::string& key : keys)
+        EXPECT_EQ(records(1, "army")[key]["state"], "returning") << key;
+    EXPECT_EQ(horns(), 0);
+    EXPECT_EQ(errorOf(call(one, "march/recall_all")), "userinventorycontroller_not_enough_items");
+}
+
+TEST_F(MarchRulesTest, TheHeroLeadsOneMarchAtATime) {
+    const Value target = cityOfPlayer(2);
+    ASSERT_TRUE(target.isPresent());
+    const Value first =
+        call(one, "march/attack", at(placeOf(target), {{"troops", json::encode(Value{{"1", 2}})}, {"use_hero", 1}}));
+    ASSERT_EQ(errorOf(first), "");
+    EXPECT_EQ(records(1, "army")["1." + dataOf(first).text()]["hero_id"].integer(), 1);
+    EXPECT_EQ(errorOf(call(one, "march/attack",
+                           at(placeOf(target), {{"troops", json::encode(Value{{"1", 2}})}, {"use_hero", 1}}))),
+              "marchcontroller_hero_unavailable");
+}
+
+TEST_F(MarchRulesTest, TheFourthMarchIsRefusedWithTheContentsKey) {
+    const Value target = findTile([](const Value& tile) {
+        return tile["overlay"].integer() == static_cast<int>(Overlay::City) && tile["user_id"].integer() == 2;
+    });
+    ASSERT_TRUE(target.isPresent());
+    for (int march = 0; march < 3; ++march)
+        ASSERT_EQ(errorOf(call(one, "march/scout", at(placeOf(target)))), "");
+    EXPECT_EQ(errorOf(call(one, "march/scout", at(placeOf(target)))), "marchcontroller_over_march_limit");
+    EXPECT_EQ(errorOf(call(one, "march/attack", at(placeOf(target), {{"troops", "{}"}}))),
+              "marchcontroller_over_march_limit");
+}
+
+TEST_F(MarchRulesTest, AnArmyStrikesAComputerHeldCityAndComesHomeWhole) {
+    const Value camp =
+        findTile([](const Value& tile) { return tile["overlay"].integer() == static_cast<int>(Overlay::PveCity); });
+    ASSERT_TRUE(camp.isPresent());
+    const Place place = placeOf(camp);
+    const auto [unit, idle] = someTroops(1);
+    ASSERT_GT(idle, 0);
+    const Value before = tileAt(place);
+
+    const Value sent = call(one, "march/attack", at(place, {{"troops", json::encode(Value{{unit, idle}})}}));
+    ASSERT_EQ(errorOf(sent), "");
+    const std::string key = "1." + dataOf(sent).text();
+    now = records(1, "army")[key]["dest_time"].number();
+    server->tick();
+    const Value struck = tileAt(place);
+    EXPECT_LT(struck["health"].number(), before["health"].number(struck["max_health"].number()));
+    EXPECT_EQ(struck["display_state"], 3) << "the camp stands, beaten";
+    EXPECT_EQ(struck["display_ts"].number(), now);
+    // Its defenders are what is left of its strength, one for each blow of a troop.
+    EXPECT_EQ(json::encode(struck["troops"]), json::encode(Value::list({std::ceil(struck["health"].number() / 2)})));
+    const Value returning = records(1, "army")[key];
+    ASSERT_EQ(returning["state"], "returning");
+    EXPECT_EQ(records(1, "army_unit")[key + "." + unit]["unit_count"].integer(), idle);
+    // The raiders carry the camp's loot home, and the player reads of the raid.
+    EXPECT_EQ(json::encode(returning["loot"]), R"({"cur_food":2000,"cur_wood":2000})");
+    const std::vector<Value> reports = reportsOf(one);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0]["combat_info"]["target_type"], "camp");
+    EXPECT_EQ(reports[0]["defender_name_key"], "pve_city_bandits_name");
+    EXPECT_EQ(reports[0]["attacker"]["troops"][unit]["sent"].integer(), idle);
+    EXPECT_EQ(json::encode(reports[0]["loot"]), R"({"cur_food":2000,"cur_wood":2000})");
+
+    now = returning["dest_time"].number();
+    call(one, "city/noop");
+    EXPECT_EQ(records(1, "city_unit")["1." + unit]["unit_count"].integer(), idle);
+
+    // A raid that takes the last of its health razes it, and its tile says so from that raid on.
+    server->change(1, [&](Call& change) { change.kingdom.set("tile", WorldLayout::tileKey(place), {{"health", 1}}); });
+    const Value razing = call(one, "march/attack", at(place, {{"troops", json::encode(Value{{unit, idle}})}}));
+    ASSERT_EQ(errorOf(razing), "");
+    now = records(1, "army")["1." + dataOf(razing).text()]["dest_time"].number();
+    server->tick();
+    const Value razed = tileAt(place);
+    EXPECT_TRUE(razed["death_time"].isPresent());
+    EXPECT_EQ(razed["display_state"], 2);
+    EXPECT_EQ(razed["display_ts"].number(), now);
+    EXPECT_EQ(json::encode(razed["troops"]), "[0]") << "no defenders are left";
+
+    // Nor does an army march on an empty tile, which is no city of any kind.
+    const Value empty = findTile([](const Value& tile) { return !tile["overlay"].isPresent(); });
+    if (empty.isPresent()) {
+        EXPECT_EQ(errorOf(call(one, "march/attack", at(placeOf(empty), {{"troops", json::encode(Value{{unit, 1}})}}))),
+                  "marchcontroller_invalid_target");
+    }
+}
+
+/// A creature is hunted by any player's army, with or without an alliance: the army's blows wound it, the blow that
+/// slays it brings its spoils, and the hunters read of the hunt. A beast gone by the time the army comes is not fought.
+TEST_F(MarchRulesTest, AnArmyWithoutAnAllianceHuntsAWolfAndBringsHomeItsSpoils) {
+    ASSERT_EQ(records(1, "membership").size(), 0u) << "the hunter has no alliance";
+    const Value wolf = findTile([](const Value& tile) {
+        return tile["overlay"].integer() == static_cast<int>(Overlay::Creature) && tile["object_id"].integer() == 1;
+    });
+    ASSERT_TRUE(wolf.isPresent());
+    const Place place = placeOf(wolf);
+    const auto [unit, idle] = someTroops(1);
+    ASSERT_GT(idle, 0);
+    const auto hunt = [&] {
+        const Value sent = call(one, "march/attack", at(place, {{"troops", json::encode(Value{{unit, 1}})}}));
+        EXPECT_EQ(errorOf(sent), "");
+        const std::string key = "1." + dataOf(sent).text();
+        now = records(1, "army")[key]["dest_time"].number();
+        server->tick();
+        return records(1, "army")[key];
+    };
+    ASSERT_FALSE(tileAt(place)["health"].isPresent()) << "the wolf is unhurt";
+    EXPECT_EQ(hunt()["state"], "returning");
+    EXPECT_EQ(tileAt(place)["max_health"].number() - tileAt(place)["health"].number(), 2) << "one troop's blow";
+    EXPECT_EQ(reportsOf(one).front()["combat_info"]["status"], "battlereport_victory");
+
+    server->change(1, [&](Call& change) { change.kingdom.set("tile", WorldLayout::tileKey(place), {{"health", 1}}); });
+    hunt();
+    EXPECT_TRUE(tileAt(place)["death_time"].isPresent());
+    const Value report = reportsOf(one).front();
+    EXPECT_EQ(report["combat_info"]["target_type"], "creature");
+    EXPECT_EQ(report["combat_info"]["status"], "battlereport_beast_slain");
+    EXPECT_EQ(report["defender_name_key"], "creature_wolf_name");
+    EXPECT_EQ(records(1, "EmpireCraftResource")["1"]["item_count"].integer(), 2) << "the wolf's iron";
+    EXPECT_EQ(errorOf(call(one, "march/attack", at(place, {{"troops", json::encode(Value{{unit, 1}})}}))),
+              "marchcontroller_invalid_target")
+        << "a slain wolf is no target";
+}
+
+TEST_F(MarchRulesTest, ACreatureLosesHealthThenDiesLiesAsACorpseAndIsGone) {
+    const Value creature =
+        findTile([](const Value& tile) { return tile["overlay"].integer() == static_cast<int>(Overlay::Creature); });
+    ASSERT_TRUE(creature.isPresent());
+    const Place place = placeOf(creature);
+    ASSERT_EQ(errorOf(call(one, "march/attack_creature", at(place, {{"full_energy", "false"}}))), "");
+    const Value hurt = tileAt(place);
+    EXPECT_LT(hurt["health"].number(), hurt["max_health"].number());
+    EXPECT_FALSE(hurt["death_time"].isPresent());
+    EXPECT_LT(records(1, "hero")["1"]["energy_x_3600"].number(), 100 * 3600);
+
+    // Enough attacks kill it; it lies until the defence has played and a while after.
+    for (int attack = 0; attack < 200 && !tileAt(place)["death_time"].isPresent(); ++attack) {
+        now += 600;
+        ASSERT_EQ(errorOf(call(one, "march/attack_creature", at(place, {{"full_energy", "true"}}))), "");
+    }
+    const Value dead = tileAt(place);
+    ASSERT_TRUE(dead["death_time"].isPresent());
+    EXPECT_EQ(dead["health"].number(), 0);
+    EXPECT_EQ(dead["death_time"].number(), now + 9);
+    EXPECT_NE(errorOf(call(one, "march/attack_creature", at(place))), "");
+    now += 9 + 59;
+    server->tick();
+    EXPECT_TRUE(tileAt(place)["overlay"].isPresent());
+    now += 1;
+    server->tick();
+    EXPECT_FALSE(tileAt(place)["overlay"].isPresent());
+}
+
+TEST_F(MarchRulesTest, TheHerosBlowsOnAWolfGiveExperienceAReportAndOnItsDeathMaterialsForGear) {
+    const Value wolf = findTile([](const Value& tile) {
+        return tile["overlay"].integer() == static_cast<int>(Overlay::Creature) && tile["object_id"].integer() == 1;
+    });
+    ASSERT_TRUE(wolf.isPresent());
+    const Place place = placeOf(wolf);
+    ASSERT_EQ(errorOf(call(one, "march/attack_creature", at(place, {{"full_energy", "false"}}))), "");
+    EXPECT_EQ(records(1, "hero")["1"]["experience"].number(), 100);
+    std::vector<Value> reports = reportsOf(one);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0]["foe"]["name"], "creature_wolf_name");
+    EXPECT_EQ(reports[0]["foe"]["level"].integer(), 3);
+    EXPECT_EQ(reports[0]["foe"]["health_before"].number() - reports[0]["foe"]["health"].number(), 150);
+    EXPECT_EQ(reports[0]["hero"]["experience"].number(), 100);
+    EXPECT_EQ(reports[0]["slain"], false);
+    EXPECT_TRUE(reports[0]["rewards"].empty());
+
+    // The blow that slays it gives its spoils: enough iron and leather for a first helm.
+    for (int attack = 0; attack < 20 && !tileAt(place)["death_time"].isPresent(); ++attack) {
+        now += 600;
+        ASSERT_EQ(errorOf(call(one, "march/attack_creature", at(place, {{"full_energy", "true"}}))), "");
+    }
+    ASSERT_TRUE(tileAt(place)["death_time"].isPresent());
+    reports = reportsOf(one);
+    EXPECT_EQ(reports.front()["slain"], true);
+    EXPECT_EQ(json::encode(reports.front()["rewards"]), R"({"mat_iron1":2,"mat_leather1":2})");
+    EXPECT_EQ(records(1, "EmpireCraftResource")["1"]["item_count"].integer(), 2);
+    EXPECT_EQ(records(1, "EmpireCraftResource")["7"]["item_count"].integer(), 2);
+    EXPECT_GE(records(1, "hero")["1"]["level"].integer(), 2) << "seven blows of 100 experience pass level 2";
+    EXPECT_EQ(dataOf(call(one, "profile/get_player_info"))["monsters_killed"].number(), 1);
+}
+
+TEST_F(MarchRulesTest, TheHerosEnergyCostReductionLowersWhatABlowOnACreatureTakes) {
+    const Value wolf = findTile([](const Value& tile) {
+        return tile["overlay"].integer() == static_cast<int>(Overlay::Creature) && tile["object_id"].integer() == 1;
+    });
+    ASSERT_TRUE(wolf.isPresent());
+    const Place place = placeOf(wolf);
+    // A wolf's blow costs 10; the hero has 5.
+    server->change(1, [this](Call& call) {
+        call.player.set("hero", "1", {{"energy_x_3600", 5 * 3600}, {"energy_updated_ts", now}});
+    });
+    EXPECT_EQ(errorOf(call(one, "march/attack_creature", at(place, {{"full_energy", "false"}}))),
+              "hero_not_enough_energy");
+    server->change(1, [](Call& call) { call.player.set("empirebonus", "1", {{"hero_energy_cost_reduction", 0.5}}); });
+    ASSERT_EQ(errorOf(call(one, "march/attack_creature", at(place, {{"full_energy", "false"}}))), "");
+    EXPECT_EQ(records(1, "hero")["1"]["energy_x_3600"].number(), 0);
+}
+
+TEST_F(MarchRulesTest, ASoloLimitLetsItsAttacksThroughAndGivesThemBackOneAtATime) {
+    // The golem and the drake share one solo limit in the sample.
+    const Value creature = findTile([](const Value& tile) {
+        return tile["overlay"].integer() == static_cast<int>(Overlay::Creature) && tile["object_id"].integer() == 2;
+    });
+    ASSERT_TRUE(creature.isPresent());
+    const Place place = placeOf(creature);
+    EXPECT_EQ(records(1, "UserAttackDataLimit")["solo_limit_elite"]["attacks_remaining"].integer(), 5);
+    // The hero's energy pays for five attacks on a golem.
+    for (int attack = 0; attack < 5; ++attack)
+        ASSERT_EQ(errorOf(call(one, "march/attack_creature", at(place, {{"full_energy", "false"}}))), "") << attack;
+    const Value spent = records(1, "UserAttackDataLimit")["solo_limit_elite"];
+    EXPECT_EQ(spent["attacks_remaining"].integer(), 0);
+    EXPECT_EQ(tileAt(place)["streak_level"].integer(), 5);
+    now += 400; // the energy of one attack, before the first attack comes back
+    EXPECT_EQ(errorOf(call(one, "march/attack_creature", at(place, {{"full_energy", "false"}}))),
+              "attack_data_limit_reached");
+    now = spent["refill_ts"].number() + 1200;
+    EXPECT_EQ(errorOf(call(one, "march/attack_creature", at(place, {{"full_energy", "true"}}))), "");
+    EXPECT_EQ(records(1, "UserAttackDataLimit")["solo_limit_elite"]["attacks_remaining"].integer(), 0)
+        << "all energy takes only what the limit had left";
+}
+
+TEST_F(MarchRulesTest, APeaceShieldWaitsWhileAMarchIsOutToFight) {
+    const Value resource = findTile([](const Value& tile) { return tile["r_level"].integer() > 0; });
+    ASSERT_TRUE(resource.isPresent());
+    const auto [unit, idle] = someTroops(1);
+    ASSERT_EQ(errorOf(call(one, "march/gather", at(placeOf(resource), {{"troops", json::encode(Value{{unit, 1}})}}))),
+              "");
+    EXPECT_EQ(errorOf(call(one, "inventory/use_buff_item", {{"item_id", 311}})), "") << "gathering fights nobody";
+
+    ASSERT_EQ(errorOf(call(one, "march/scout", at(placeOf(cityOfPlayer(2))))), "");
+    EXPECT_EQ(errorOf(call(one, "inventory/use_buff_item", {{"item_id", 311}, {"buy", true}})),
+              "buff_offensive_armies_out");
+}
+
+} // namespace
+} // namespace veldrane::sandbox

@@ -38,6 +38,8 @@ public:
     /// Makes a slot flicker under the hand pointer until the next press. It takes the place of the slot before.
     void setQuestBarFlick(int slotId);
     void endQuestBarFlick();
+    /// The slot that flickers under the hand, if any.
+    std::optional<int> questBarSlot() const { return _questBarSlot; }
     void setHandPointer(int slotId, bool on);
     /// Empty while the pointer is off.
     const Ref<scenegraph::SpriteNode>& handSpriteNode() const { return _handSpriteNode; }

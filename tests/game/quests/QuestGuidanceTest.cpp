@@ -7,6 +7,7 @@
 #include "game/buildings/screens/BuildingRouting.h"
 #include "game/buildings/screens/CityBuildingViewModel.h"
 #include "game/city/timers/BrtUtil.h"
+#include "game/cityscene/CameraUtils.h"
 #include "game/items/currency/Currency.h"
 #include "game/quests/HightLightController.h"
 #include "game/quests/QuestQueue.h"
@@ -61,6 +62,27 @@ TEST_F(QuestGuidanceTest, TheIdleBuildersStartLeadsAQuestForTwoFarmsToAFreePlot)
     BrtUtil::GotoFirstQuestBuilding();
     client.advance(3);
     ASSERT_TRUE(screen.isOpen("build_list.rml")) << "a plot's list of buildings, where it opened nothing";
+    EXPECT_TRUE(screen.find(kFarm)) << "the list offers the farm";
+}
+
+/// The quest's own Go, for two farms with one standing, glides to a free plot of the fields and points at it; a tap
+/// there offers the farm.
+TEST_F(QuestGuidanceTest, TheGoOfAQuestForTwoFarmsPointsAtAFreePlotThatOffersTheFarm) {
+    UlvQuestController::GetInstance();
+    for (const int done : {1001, 1002, 1003, 1004})
+        syncRecord("empire_quest", std::to_string(done), {{"status", 2}});
+    const std::optional<PackedQuest> quest = EmpireQuest::GetFirstRecommendedQuestByCategory("quest_category_build");
+    ASSERT_TRUE(quest);
+    ASSERT_EQ(quest->quest_id, 1005);
+    EXPECT_NE(UlvQuestController::getClickStatusArgs(*quest).status, CameraUtils::kNoCamera) << "the quest has a Go";
+    UlvQuestController::gotoQuest(*quest);
+    client.advance(3);
+    const std::optional<int> plot = scene().questBarSlot();
+    ASSERT_TRUE(plot) << "the hand points somewhere";
+    EXPECT_FALSE(at(*plot)) << "at a free plot";
+    tap(*plot);
+    client.advance(1);
+    ASSERT_TRUE(screen.isOpen("build_list.rml")) << "the plot's list of buildings";
     EXPECT_TRUE(screen.find(kFarm)) << "the list offers the farm";
 }
 

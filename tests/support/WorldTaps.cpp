@@ -3,6 +3,7 @@
 #include "framework/engine/ZRGraphics.h"
 #include "game/military/marches/WorldMapArmy.h"
 #include "game/military/marches/map/MarchArmy.h"
+#include "game/world/PublicWorldController.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
 #include "game/world/controllers/WorldController.h"
@@ -71,8 +72,14 @@ std::optional<PointF> marchHit(const WorldScene& world, const std::function<bool
 
 bool takesBuildings(const WorldMapTile& tile) {
     WorldController* controller = tile.getDataSource();
-    return controller && WorldMapTile::TakesBuildings(controller->getTileTerrain(tile.locationId).kind) &&
-           !tile.inWonderArea();
+    if (!controller)
+        return false;
+    // A tile that an update brought before its chunk's answer is drawn without the kingdom's land, and may yet turn out
+    // to be mountain or water: it is judged once the land has come.
+    if (const auto* live = dynamic_cast<const PublicWorldController*>(controller);
+        live && !live->hasLandOf(WorldMapLocation::ChunkKey(tile.province_id, tile.chunk_id)))
+        return false;
+    return WorldMapTile::TakesBuildings(controller->getTileTerrain(tile.locationId).kind) && !tile.inWonderArea();
 }
 
 void tapTile(TestClient& client, const WorldMapTile& tile) {

@@ -12,6 +12,7 @@ class WorldMapArmy;
 class WorldMapTile;
 
 /// Whether the tile's land takes a city or a building: where an empty tile's popup offers to move the city or to build.
+/// On the live map, false until the tile's chunk has come with the kingdom's land.
 bool takesBuildings(const WorldMapTile& tile);
 /// Taps the middle of a tile of the world map with a finger, as a player would, and runs a frame.
 void tapTile(TestClient& client, const WorldMapTile& tile);

@@ -54,6 +54,9 @@ public:
     void update(bool internal = false) override;
     bool hasPendingChunkUpdates() const override { return _pendingRequest.has_value(); }
     bool isChunkCached(WorldMapLocation::Id chunkKey) const override { return _chunksOfInterest.contains(chunkKey); }
+    /// Whether the chunk's answer has brought the land the kingdom keeps under its tiles; until then a tile is drawn
+    /// by its place alone.
+    bool hasLandOf(WorldMapLocation::Id chunkKey) const { return _chunkLand.contains(chunkKey); }
     void clearCache() override;
     WorldMapTileData getTileData(WorldMapLocation::Id locationId) override;
     void setTileData(const WorldMapTileData& tile, bool notify) override;

@@ -406,7 +406,7 @@ TEST(ChatJourney, AReportSharedFromMailOpensFromTheMenuWhichAlsoReportsTranslate
     shoot("chat_share_offline");
     firstScreen.tap("ok");
     ASSERT_TRUE(first.runUntil([&] { return !firstScreen.isOpen("error_popup.rml"); }, kPatience));
-    EXPECT_EQ(rowStarting("alliance", "Shared a report"), nullptr);
+    EXPECT_EQ(sharedReportRow("alliance"), nullptr);
     journey.sandbox.stopChat(false);
     ASSERT_TRUE(first.runUntil(
         [] { return chatController().isChatConnected() && chatController().hasEnteredCurrentRoom(); }, kPatience));
@@ -422,11 +422,13 @@ TEST(ChatJourney, AReportSharedFromMailOpensFromTheMenuWhichAlsoReportsTranslate
     firstScreen.tap("share_button");
     ASSERT_TRUE(first.runUntil(
         [] {
-            const Ref<UlvMsgCellData> row = rowStarting("alliance", "Shared a report");
+            const Ref<UlvMsgCellData> row = sharedReportRow("alliance");
             return row && !row->show_loading;
         },
         kPatience))
         << "the room echoed it";
+    EXPECT_NE(sharedReportRow("alliance")->msg_body.find(" — Shared a report"), std::string::npos)
+        << "the line leads with the battle's outcome: " << sharedReportRow("alliance")->msg_body;
     EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "Chat");
 
     // The founder calls for members in the kingdom's room.
@@ -459,34 +461,32 @@ TEST(ChatJourney, AReportSharedFromMailOpensFromTheMenuWhichAlsoReportsTranslate
     ASSERT_TRUE(
         second.runUntil([&] { return reportAsks() > asksBefore && rowStarting("alliance", "#report:"); }, kPatience));
     ASSERT_TRUE(second.settle());
-    EXPECT_EQ(rowStarting("alliance", "Shared a report"), nullptr) << "the server has not said that it has the report";
+    EXPECT_EQ(sharedReportRow("alliance"), nullptr) << "the server has not said that it has the report";
     ASSERT_TRUE(openChatTab(second, screen, "kingdom"));
     ASSERT_TRUE(openChatTab(second, screen, "alliance"));
-    ASSERT_TRUE(second.runUntil([] { return rowStarting("alliance", "Shared a report") != nullptr; }, kPatience))
-        << [] {
-               std::string held;
-               if (const ChatRoom* room = chatController().getRoomByJid(chatController().allianceTabJid());
-                   room && room->source)
-                   for (const chat::ChatMessage& message : room->source->messages())
-                       held += message.body + " | ";
-               return held +
-                      " rows: " + std::to_string(g_rmlInterfaceManager().getInterface("alliance")->g_msg_cells.size());
-           }();
+    ASSERT_TRUE(second.runUntil([] { return sharedReportRow("alliance") != nullptr; }, kPatience)) << [] {
+        std::string held;
+        if (const ChatRoom* room = chatController().getRoomByJid(chatController().allianceTabJid());
+            room && room->source)
+            for (const chat::ChatMessage& message : room->source->messages())
+                held += message.body + " | ";
+        return held + " rows: " + std::to_string(g_rmlInterfaceManager().getInterface("alliance")->g_msg_cells.size());
+    }();
     // A report whose data the server fails to bring does not open; the next try does.
     ASSERT_TRUE(second.runUntil(
         [] {
-            const Ref<UlvMsgCellData> row = rowStarting("alliance", "Shared a report");
+            const Ref<UlvMsgCellData> row = sharedReportRow("alliance");
             return row && !row->show_loading;
         },
         kPatience));
     journey.sandbox.fail({.match = "email/get_alliance_shared_report_data", .count = 1});
-    ASSERT_TRUE(chooseOption(second, screen, rowStarting("alliance", "Shared a report"), "View report"));
+    ASSERT_TRUE(chooseOption(second, screen, sharedReportRow("alliance"), "View report"));
     ASSERT_TRUE(second.runUntil([&] { return screen.isOpen("error_popup.rml"); }, kPatience));
     EXPECT_EQ(screen.text("description"), localize("bad_report_id"));
     EXPECT_FALSE(screen.isOpen("battle_report.rml"));
     Popup::Close("error_popup.rml");
     ASSERT_TRUE(second.runUntil([&] { return !screen.isOpen("error_popup.rml"); }, kPatience));
-    ASSERT_TRUE(chooseOption(second, screen, rowStarting("alliance", "Shared a report"), "View report"));
+    ASSERT_TRUE(chooseOption(second, screen, sharedReportRow("alliance"), "View report"));
     ASSERT_TRUE(second.runUntil([&] { return screen.isOpen("battle_report.rml"); }, kPatience));
     EXPECT_EQ(screen.text("attacker_name"), firstName) << "the shared copy's own data";
     EXPECT_FALSE(screen.isVisible("share_button"));
@@ -498,7 +498,7 @@ TEST(ChatJourney, AReportSharedFromMailOpensFromTheMenuWhichAlsoReportsTranslate
     second.frames(3);
 
     // It reports the message to the game server, which keeps the report and thanks it.
-    ASSERT_TRUE(chooseOption(second, screen, rowStarting("alliance", "Shared a report"), "Report"));
+    ASSERT_TRUE(chooseOption(second, screen, sharedReportRow("alliance"), "Report"));
     ASSERT_TRUE(showsSoon(second, screen, "ok"));
     screen.tap("ok");
     ASSERT_TRUE(second.runUntil(

@@ -84,6 +84,18 @@ inline Ref<UlvMsgCellData> rowStarting(std::string_view tab, std::string_view st
     return {};
 }
 
+/// The first row of the open room that shows a shared report as one: its poster's words, after the battle's outcome
+/// once the report has told it.
+inline Ref<UlvMsgCellData> sharedReportRow(std::string_view tab) {
+    const Ref<ChatRMLInterface> shown = g_rmlInterfaceManager().getInterface(tab);
+    if (!shown)
+        return {};
+    for (const Ref<UlvMsgCellData>& row : shown->g_msg_cells)
+        if (row->msg_body.find("Shared a report") != std::string::npos)
+            return row;
+    return {};
+}
+
 /// Opens the action menu of a row and taps the option with that text; false when the menu has none.
 inline bool chooseOption(TestClient& client, Screen& screen, const Ref<UlvMsgCellData>& row, std::string_view option) {
     if (!row || !client.runUntil([&] { return screen.find(row->onclickId) != nullptr; }, kPatience))

@@ -3,6 +3,7 @@
 #include "base/Json.h"
 #include "base/Log.h"
 #include "base/Sort.h"
+#include "game/social/mail/QDMail.h"
 #include "game/social/mail/QDMailSQL.h"
 #include "game/social/mail/QDMailbox.h"
 #include "game/social/mail/QDThread.h"
@@ -143,9 +144,13 @@ void QDMailDatabaseSQL::sync() {
     platform::SqlDatabase* database = valid ? openDatabase() : nullptr;
     if (!database)
         return;
-    // Threads of one time keep the order of their ids, so that rows stay where they were.
+    // Threads of one second keep the order of their ids, so that rows stay where they were; but a letter to many
+    // players takes its id from a series far above the player's own, which says nothing of when it came, so within
+    // the second it counts as the older: a letter of the player's own that came with the kingdom's welcome shows
+    // above it.
     const auto rows = database->query(
-        fmt::format("SELECT `id`, `timestamp` FROM `{}` ORDER BY `timestamp` ASC, `id` ASC", thread_table));
+        fmt::format("SELECT `id`, `timestamp` FROM `{}` ORDER BY `timestamp` ASC, `id` >= {} DESC, `id` ASC",
+                    thread_table, QDMail::globalMessageIDOffset()));
     if (!rows)
         return;
     for (const auto& row : *rows)

@@ -127,17 +127,22 @@ TEST_F(MailStoreTest, AnEmptyMailboxHasNoBoundsAndOnlyGlobalMailHasNoServerBound
     EXPECT_EQ(reports.getFirstMessageId(), kGlobal + 5);
 }
 
-TEST_F(MailStoreTest, ThreadsOfOneTimeKeepTheOrderOfTheirIds) {
+TEST_F(MailStoreTest, ThreadsOfOneTimeKeepTheOrderOfTheirIdsAndGlobalMailCountsAsTheOlder) {
     QDMailbox& inbox = box("inbox");
     for (const std::int64_t id : {30, 10, 20})
         inbox.addMessage(letter(id, 0, 500), true);
     inbox.addMessage(letter(5, 0, 400), true);
+    // Letters to many players, two of the same second as the player's own and one a second later: the list, newest
+    // first, shows the player's own letters of that second above the global ones.
+    inbox.addMessage(letter(kGlobal + 1, 0, 500), true);
+    inbox.addMessage(letter(kGlobal, 0, 500), true);
+    inbox.addMessage(letter(kGlobal + 2, 0, 501), true);
     inbox.sync();
     std::vector<std::int64_t> order;
     for (int position = 1; position <= inbox.threadCount(); ++position)
         order.push_back(inbox.getThread(position)->id);
-    EXPECT_EQ(order, (std::vector<std::int64_t>{5, 10, 20, 30}));
-    EXPECT_EQ(inbox.getThreadIndexById(20), 3);
+    EXPECT_EQ(order, (std::vector<std::int64_t>{5, kGlobal, kGlobal + 1, 10, 20, 30, kGlobal + 2}));
+    EXPECT_EQ(inbox.getThreadIndexById(20), 5);
 }
 
 TEST_F(MailStoreTest, A501stThreadPushesOutTheOldestOnlyWhenBumpingIsAllowed) {

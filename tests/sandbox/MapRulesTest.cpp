@@ -2,6 +2,7 @@
 #include "platform/app/Process.h"
 #include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/HostilePolicy.h"
 #include "sandbox/rules/WorldLayout.h"
 #include "support/TemporaryDirectory.h"
 
@@ -126,6 +127,10 @@ TEST_F(MapRulesTest, ACitysTileCarriesItsPeaceShieldWhileTheShieldRuns) {
         }
         return heard;
     };
+    // Past a new player's shield, which the city wears from its start, the city shows none.
+    now += kNewPlayerShield + 1;
+    call(one, "city/noop");
+    heardByTwo();
     EXPECT_FALSE(seenByTwo()["truce_type"].isPresent());
     ASSERT_EQ(errorOf(call(one, "inventory/use_buff_item", {{"item_id", 311}})), "");
     call(one, "city/noop");

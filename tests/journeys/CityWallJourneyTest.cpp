@@ -47,7 +47,7 @@ TEST(CityWallJourney, ARaidSetsTheWallOnFireWhichThePlayerPutsOutRepairsAndMansA
     const Value pits = first.sandbox.savedPlayer(2)["records"]["city_unit"][kSpikePitsKey];
     ASSERT_GT(pits["unit_count"].number(), 0);
     setNewPlayerShield(first.sandbox, 2, false);
-    first.client.activate();
+    ASSERT_TRUE(mapShowsShield(first, secondCity, false));
     // The way there takes two seconds of the kingdom's time, less than a loaded machine may take to follow the march:
     // the kingdom's time stands from the sending until the raid has landed.
     const double sentAt = first.sandbox.holdClock();

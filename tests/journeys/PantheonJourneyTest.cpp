@@ -149,7 +149,7 @@ TEST(PantheonJourney, BlessingsCalledOnAtThePantheonTakeTheirTitheInARaid) {
 
     ASSERT_TRUE(seesCityOnTheMap(first, secondCity, 2));
     setNewPlayerShield(first.sandbox, 2, false);
-    first.client.activate();
+    ASSERT_TRUE(mapShowsShield(first, secondCity, false));
     const double sentAt = first.sandbox.holdClock();
     // The raid is formed from the defender's city on the map; the formation names the blessing and its tithe.
     const Ref<WorldMapTile> target =
@@ -193,7 +193,7 @@ TEST(PantheonJourney, BlessingsCalledOnAtThePantheonTakeTheirTitheInARaid) {
     closeAllNavDocuments();
     ASSERT_TRUE(seesCityOnTheMap(first, secondCity, 2));
     setNewPlayerShield(first.sandbox, 2, false);
-    first.client.activate();
+    ASSERT_TRUE(mapShowsShield(first, secondCity, false));
     WorldScene::GetInstance()->moveMapToTile(secondCity.province_id, secondCity.chunk_id, secondCity.tile_id);
     first.client.advance(0.5);
     const Ref<WorldMapTile> rallied =

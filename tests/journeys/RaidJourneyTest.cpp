@@ -126,7 +126,7 @@ TEST(RaidJourneyTest, OnePlayerRaidsTheOthersCityAndBothSeeWhatItCost) {
     // the defender its side: the kingdom's time stands from the sending until the raiders are home, and moves only as
     // the journey says.
     setNewPlayerShield(first.sandbox, 2, false);
-    first.client.activate();
+    ASSERT_TRUE(mapShowsShield(first, secondCity, false));
     // While mobile traps are on, the raider's traps are offered but may not go to a city; the raid then goes without.
     const std::string raiderCity = std::to_string(City::current()->id());
     first.sandbox.setRecords(1, {{"GameFeatureCohort", {{"Global", {{"MobileTrapsFeature", serverTime() - 1}}}}},
@@ -239,12 +239,11 @@ TEST(RaidJourneyTest, OnePlayerRaidsTheOthersCityAndBothSeeWhatItCost) {
     ASSERT_TRUE(second.client.runUntil(
         [] { return City::current()->getBuildingAtSlot(kTowerSlot)->getLevel() == kTimesLevel; }));
     setNewPlayerShield(first.sandbox, 2, false);
-    first.client.activate();
+    // The map hears that the shield is down before the raider's scouts are offered the city.
+    ASSERT_TRUE(mapShowsShield(first, secondCity, false));
     const Ref<WorldMapTile> target =
         WorldScene::GetInstance()->getWorldTileById(secondCity.province_id, secondCity.chunk_id, secondCity.tile_id);
     ASSERT_TRUE(target);
-    // The map hears that the shield is down before the raider's scouts are offered the city.
-    ASSERT_TRUE(first.client.runUntil([&] { return !target->data.has("truce_type"_k); }));
     // The raider has read the news of the day.
     Popup::CloseAll();
     WorldScene::GetInstance()->moveMapToTile(secondCity.province_id, secondCity.chunk_id, secondCity.tile_id);
@@ -345,8 +344,8 @@ TEST(RaidJourneyTest, TwoMarchesWaitOnTheTowersPageInTheOrderTheyArriveAndTheWar
 
     // The raid and the scouts set out. The kingdom's time stands from here on: neither lands.
     setNewPlayerShield(first.sandbox, 2, false);
+    ASSERT_TRUE(mapShowsShield(first, secondCity, false));
     first.sandbox.holdClock();
-    first.client.activate();
     ASSERT_GT(sendRaidFromTheFormation(first, secondCity), 0);
     ASSERT_TRUE(followsAMarch(first.client));
     Popup::CloseAll();

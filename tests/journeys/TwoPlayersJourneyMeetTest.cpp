@@ -33,6 +33,7 @@ TEST(TwoPlayersJourney, TheyMeetJoinChatWriteHelpAndOneRaidsTheOtherAndEachSeesT
     ASSERT_GT(defendersBefore, 0);
     ASSERT_TRUE(seesCityOnTheMap(second.journey, first.home, first.id));
     ASSERT_TRUE(seesCityOnTheMap(first.journey, second.home, second.id));
+    ASSERT_TRUE(mapShowsShield(first.journey, second.home, false));
     // The ways there and home take seconds of the kingdom's time, some eight the way home, less than a loaded machine
     // may take to show the defender the march and to read both reports: the kingdom's time stands from the sending
     // until the raiders are home, so that the raid lands and they come home when the journey says.

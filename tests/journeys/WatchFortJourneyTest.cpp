@@ -157,6 +157,7 @@ TEST(WatchFortJourney, AWatchFortBesideACitySlowsTheMarchesThatComeToIt) {
 
     // Without a fort the way to the owner's city takes its plain time.
     ASSERT_TRUE(seesCityOnTheMap(rival.journey, owner.home, owner.id));
+    ASSERT_TRUE(mapShowsShield(rival.journey, owner.home, false));
     EXPECT_FALSE(carriesGuard(tileData(owner.home)));
     const std::optional<int> plain = openAttackOn(rival, owner.home);
     ASSERT_TRUE(plain);

@@ -69,7 +69,7 @@ TEST(WorldJourneyTest, TwoPlayersSeeEachOthersCitiesAndMarches) {
 
     // The second player scouts the first one's city, once the first is no longer under a new player's shield.
     setNewPlayerShield(first.sandbox, 1, false);
-    second.client.activate();
+    ASSERT_TRUE(mapShowsShield(second, firstCity, false));
     const Ref<WorldScene> world = WorldScene::GetInstance();
     WorldController* live = world->controller.get();
     live->requestMarch({.tile = live->getTileData(WorldMapLocation::IdFromParts(firstCity.province_id,

@@ -24,6 +24,7 @@
 #include "game/social/mail/MailMessage.h"
 #include "game/social/mail/compose/MailCompose.h"
 #include "game/world/WorldMapTile.h"
+#include "game/world/WorldMapTileData.h"
 #include "game/world/WorldScene.h"
 #include "game/world/controllers/WorldController.h"
 #include "platform/app/ServerTime.h"
@@ -219,6 +220,34 @@ void setNewPlayerShield(SandboxProcess& sandbox, std::int64_t userId, bool shiel
     const std::string key = std::to_string(userId);
     sandbox.kingdom({{"bots_act_on_players", shielded}});
     sandbox.setRecords(userId, {{"user", {{key, {{"install_ts", serverTime() - (shielded ? 0 : kWeek)}}}}}});
+}
+
+bool mapShowsShield(Journey& observer, const TileLocation& city, bool shielded) {
+    observer.client.activate();
+    const auto onTheMap = [] {
+        return WorldScene::GetInstance() && SceneManager::GetInstance().getActiveSceneName() == "Field";
+    };
+    const auto tile = [&]() -> Ref<WorldMapTile> {
+        const Ref<WorldScene> world = WorldScene::GetInstance();
+        if (!world)
+            return nullptr;
+        const Ref<WorldMapTile> found = world->getWorldTileById(city.province_id, city.chunk_id, city.tile_id);
+        // A tile whose data has not come yet shows no shield either: only a city's own tile tells.
+        return found && found->data.overlay() == WorldMapTileObject::kObjectCity ? found : nullptr;
+    };
+    if (!onTheMap() || !tile()) {
+        if (!onTheMap())
+            observer.screen.tap("nav_scene");
+        if (!observer.client.runUntil(onTheMap, kPatience))
+            return false;
+        WorldScene::OpenTo(city);
+    }
+    return observer.client.runUntil(
+        [&] {
+            const Ref<WorldMapTile> shown = tile();
+            return onTheMap() && shown && shown->data.has("truce_type"_k) == shielded;
+        },
+        kPatience);
 }
 
 double sendRaidFromTheFormation(Journey& journey, const TileLocation& target) {

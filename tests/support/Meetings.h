@@ -63,6 +63,12 @@ std::optional<MailMessage> mailSubjected(std::string_view subject);
 /// or, with `shielded`, to now again. While a shield is so lifted the bots act on no player, so that what befalls the
 /// player is the test's doing.
 void setNewPlayerShield(SandboxProcess& sandbox, std::int64_t userId, bool shielded);
+/// Waits until the observer's world map shows the city at that place with a shield over it, or bare when not
+/// `shielded`, opening the map and looking over there when the tile is not drawn. The kingdom tells the map of a
+/// lifted or restored shield on a later turn of the city's owner, so a journey that acts on the city through the map
+/// waits for this after `setNewPlayerShield`: the map offers no attack, scout or rally on a city that it shows
+/// shielded.
+[[nodiscard]] bool mapShowsShield(Journey& observer, const TileLocation& city, bool shielded);
 /// Sends all the player's troops of the first kind at that tile through the formation screen, as an attack, without a
 /// hero. Answers how many were sent, or 0 when the screen did not let them go.
 double sendRaidFromTheFormation(Journey& journey, const TileLocation& target);

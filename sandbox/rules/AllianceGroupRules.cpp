@@ -489,37 +489,40 @@ Value searchEmpireBlock(Call& call) {
     return {{"empires", found}};
 }
 
+/// Puts the group's block on an alliance or a player (`kind` "alliance" or "empire", by its id), holding what the
+/// block lists of it, or lifts the block when `block` is absent; answers the action's empty reply.
+Value setBlock(Call& call, const Value& group, std::string_view kind, const std::string& id, const Value& block = {}) {
+    if (block.isPresent())
+        call.kingdom.set("alliance_group_block", blockKey(group, kind, id), block);
+    else
+        call.kingdom.remove("alliance_group_block", blockKey(group, kind, id));
+    return Value::map();
+}
+
 Value blockAlliance(Call& call) {
     const Value group = ownedGroup(call);
     const Value alliance = call.kingdom.record("alliance", call.text("blocked_alliance_id"));
     require(alliance.isPresent(), "alliance_error_not_found");
     require(groupOf(call, alliance)["id"] != group["id"], "alliancegroup_error_block_member");
-    call.kingdom.set("alliance_group_block", blockKey(group, "alliance", alliance["id"].text()),
-                     {{"alliance_id", alliance["id"]}});
     // A blocked alliance's request to join is turned down with the block.
     call.kingdom.remove("alliance_group_request", group["id"].text() + "." + alliance["id"].text());
-    return Value::map();
+    return setBlock(call, group, "alliance", alliance["id"].text(), {{"alliance_id", alliance["id"]}});
 }
 
 Value unblockAlliance(Call& call) {
-    const Value group = ownedGroup(call);
-    call.kingdom.remove("alliance_group_block", blockKey(group, "alliance", call.text("blocked_alliance_id")));
-    return Value::map();
+    return setBlock(call, ownedGroup(call), "alliance", call.text("blocked_alliance_id"));
 }
 
 Value blockEmpire(Call& call) {
     const Value group = ownedGroup(call);
     const int user = call.integer("blocked_user_id");
     require(user != call.player.id() && playerOf(call, user), "alliancegroup_error_bad_empire");
-    call.kingdom.set("alliance_group_block", blockKey(group, "empire", std::to_string(user)),
-                     {{"user_id", user}, {"empire_id", call.integer("blocked_empire_id")}});
-    return Value::map();
+    return setBlock(call, group, "empire", std::to_string(user),
+                    {{"user_id", user}, {"empire_id", call.integer("blocked_empire_id")}});
 }
 
 Value unblockEmpire(Call& call) {
-    const Value group = ownedGroup(call);
-    call.kingdom.remove("alliance_group_block", blockKey(group, "empire", call.text("blocked_user_id")));
-    return Value::map();
+    return setBlock(call, ownedGroup(call), "empire", call.text("blocked_user_id"));
 }
 
 Value blockedAlliances(Call& call) {

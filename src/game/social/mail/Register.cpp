@@ -2,8 +2,8 @@
 
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
-#include "game/app/push/PushNotificationHandler.h"
 #include "game/app/StartupProgress.h"
+#include "game/app/push/PushNotificationHandler.h"
 #include "game/social/mail/MailController.h"
 #include "game/social/mail/QELMail.h"
 #include "game/social/mail/screens/MailScreens.h"

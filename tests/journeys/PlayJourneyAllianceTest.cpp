@@ -5,6 +5,9 @@
 namespace veldrane {
 namespace {
 
+/// Turns of the kingdom's bots, taken one after another, within which those of the player's alliance have each had one.
+constexpr int kBotTurns = 100;
+
 /// A player joins an alliance by its tag, opens the gifts that its members send, asks it for help and talks in its
 /// chat.
 TEST_F(PlayJourney, ThePlayerJoinsAnAllianceByItsTagOpensItsGiftsAsksForHelpAndChats) {
@@ -15,15 +18,20 @@ TEST_F(PlayJourney, ThePlayerJoinsAnAllianceByItsTagOpensItsGiftsAsksForHelpAndC
         screen.shoot(std::string("play_alliance_") + tab);
         EXPECT_FALSE(showsPlaceholder()) << tab;
     }
-    // The members' gifts come as they play on.
+    // The members' gifts come as the alliance's bots take their turns, each sending one to every other member. The
+    // turns are taken here one after another: a clock made to race for them outran the gifts' day on a busy machine,
+    // where the bots take few turns a second, so that the first gift had gone before a second came.
     press("tab_gifts");
-    ASSERT_TRUE(client.runUntil([&] {
-        journey.sandbox.advanceClock(600);
-        return screen.childTexts("gift_list").size() >= 2;
-    })) << "gifts held "
-        << EmpireAllianceGift::GetAllNonInactive().size() << ", shown " << screen.childTexts("gift_list").size()
-        << ", gifts tab chosen " << screen.hasClass("tab_gifts", "selected") << ", over "
-        << strings::join(screen.documents(), ", ");
+    const auto giftsShown = [&] { return screen.childTexts("gift_list").size(); };
+    for (int turn = 0; turn < kBotTurns && giftsShown() < 2; ++turn) {
+        const Value acts = journey.sandbox.kingdom({{"act", 0}, {"move", "send_gifts"}})["acts"];
+        if (!acts.at(acts.size() - 1)["refused"].truthy())
+            (void)client.runUntil([&] { return giftsShown() >= 2; }, 1);
+    }
+    ASSERT_TRUE(client.runUntil([&] { return giftsShown() >= 2; }))
+        << "gifts held " << EmpireAllianceGift::GetAllNonInactive().size() << ", shown "
+        << screen.childTexts("gift_list").size() << ", gifts tab chosen " << screen.hasClass("tab_gifts", "selected")
+        << ", over " << strings::join(screen.documents(), ", ");
     client.advance(1);
     screen.shoot("play_alliance_gifts");
     // One gift opened shows what it held; the rest open in batches.

@@ -136,6 +136,7 @@ Value GameServer::startSession(const std::string& token, const std::string& cred
 
     if (const auto older = _sessions.find(*id); older != _sessions.end()) {
         older->second.end();
+        _replacedSessions.insert(older->second.key());
         _sessionUsers.erase(older->second.key());
         _sessions.erase(older);
     }
@@ -178,8 +179,10 @@ Site::MessageHandler GameServer::openSocket() {
         if (hello["type"] != "hello")
             return;
         const std::optional<int> userId = _findBySession(hello["content"]["session"]);
-        if (!userId)
-            return Session::TurnAway(*peer);
+        if (!userId) {
+            const Value key = hello["content"]["session"];
+            return Session::TurnAway(*peer, key.isText() && _replacedSessions.contains(key.view()));
+        }
         if (!peer->admit())
             return;
         Session& session = _sessions.at(*userId);
@@ -472,6 +475,8 @@ std::optional<int> GameServer::_findBySession(const Value& key) const {
 Value GameServer::_perform(const std::string& action, const Value& params, std::optional<int> userId) {
     if (const auto open = _rules.openActions.find(action); open != _rules.openActions.end())
         return open->second(params);
+    if (!userId && params["_session"].isText() && _replacedSessions.contains(params["_session"].view()))
+        throw Refusal(std::string(Session::kReplaced), "session");
     if (!userId)
         throw Refusal(params["_session"] ? "Unknown session" : "Missing _session param", "session");
     const auto rule = _rules.actions.find(action);

@@ -115,6 +115,8 @@ private:
     std::map<int, Session> _sessions;
     /// The player of each session, by its key.
     std::map<std::string, int, std::less<>> _sessionUsers;
+    /// The keys of sessions that a later start of the same player ended, so that their clients hear why.
+    std::set<std::string, std::less<>> _replacedSessions;
     std::map<int, std::set<std::string>> _watches;
     /// The highest id given so far, also to a player set aside, so that no id is given twice.
     int _lastId = 0;

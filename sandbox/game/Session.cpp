@@ -43,11 +43,14 @@ void Session::push() {
 
 void Session::end() {
     if (const auto peer = _peer.lock())
-        TurnAway(*peer);
+        TurnAway(*peer, true);
 }
 
-void Session::TurnAway(Peer& peer) {
-    peer.send(R"([{"type": "error", "content": {"error": "Unknown session", "reason": "session"}}])");
+void Session::TurnAway(Peer& peer, bool replaced) {
+    const Value message = Value::list({Value{
+        {"type", "error"},
+        {"content", {{"error", replaced ? std::string(kReplaced) : "Unknown session"}, {"reason", "session"}}}}});
+    peer.send(json::encode(message));
     peer.close();
 }
 

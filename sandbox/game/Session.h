@@ -26,10 +26,13 @@ public:
     void connect(const std::shared_ptr<Peer>& peer);
     /// Pushes the unacknowledged messages that the socket has not had yet.
     void push();
-    /// Tells the socket that the session is over.
+    /// Tells the socket that the session is over, since the player began another.
     void end();
 
-    static void TurnAway(Peer& peer);
+    /// The error of a session that the player's later start ended.
+    static constexpr std::string_view kReplaced = "session_replaced";
+    /// Tells the socket that its session is unknown, or was ended by a later one, and closes it.
+    static void TurnAway(Peer& peer, bool replaced = false);
 
 private:
     std::string _key;

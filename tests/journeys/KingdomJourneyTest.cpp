@@ -82,7 +82,7 @@ TEST(KingdomJourneyTest, TwoNewPlayersPlayInOneKingdom) {
     }
 }
 
-/// The same player on a second client: the first one's session ends, and it says so as for any lost session.
+/// The same player on a second client: the first one's session ends, and it says why.
 TEST(KingdomJourneyTest, TheSamePlayerOnASecondClientEndsTheFirstOnesSession) {
     Journey first;
     ASSERT_TRUE(first.reachGame());
@@ -98,8 +98,9 @@ TEST(KingdomJourneyTest, TheSamePlayerOnASecondClientEndsTheFirstOnesSession) {
 
     first.client.activate();
     ASSERT_TRUE(first.client.runUntil([] { return gfx::Alert::Top() && !NetSession::IsLoggedIn(); }));
-    EXPECT_EQ(gfx::Alert::Top()->options().title, "Disconnected");
-    EXPECT_EQ(gfx::Alert::Top()->options().message, "Your session has ended. Restart the game to play on.");
+    EXPECT_EQ(gfx::Alert::Top()->options().title, "Playing Elsewhere");
+    EXPECT_EQ(gfx::Alert::Top()->options().message, "Your game was opened in another window or on another device, so "
+                                                    "this one has stopped. Restart to play here.");
 
     second.client.activate();
     EXPECT_TRUE(NetSession::IsLoggedIn());

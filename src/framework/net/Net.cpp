@@ -47,7 +47,7 @@ void handle(const std::string& type, const Value& content, std::int64_t seq) {
     else if (type == "event")
         RTE::dispatch(content["name"_k].text(), data);
     else if (type == "error" && content["reason"_k] == "session")
-        NetSession::GetCurrent().expire();
+        NetSession::GetCurrent().expire(content["error"_k] == NetSession::kReplaced);
     else if (const auto found = state().handlers.find(type); found != state().handlers.end())
         MessageHandler{found->second}({type, data}); // A copy, since the handler may replace itself.
     else

@@ -56,7 +56,7 @@ void handleError(const NetRequest& request, const NetError& error) {
     }
 
     if (error.kind == NetError::Kind::NoSession && request._sessreq && NetSession::IsLoggedIn())
-        protect([] { NetSession::GetCurrent().expire(); });
+        protect([replaced = error.error == NetSession::kReplaced] { NetSession::GetCurrent().expire(replaced); });
     else if (!takesRateLimit && !request._silent && !request._quietreq)
         protect([&] { NetHooks::GetInstance().showError(error); });
 }

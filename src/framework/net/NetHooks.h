@@ -24,7 +24,8 @@ public:
     /// failure notice with the error's code; for the others, its text.
     virtual void showError(const NetError&) {}
     /// The server has ended the session that was logged in. Nothing but a restart brings it back.
-    virtual void sessionLost() {}
+    /// The server ended the session; `replaced` when the same player began one elsewhere.
+    virtual void sessionLost(bool replaced) { (void)replaced; }
 };
 
 } // namespace veldrane

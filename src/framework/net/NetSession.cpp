@@ -54,13 +54,13 @@ void NetSession::fetchClasses(const std::vector<std::string>& classKeys, std::fu
                                              ._silent = true});
 }
 
-void NetSession::expire() {
+void NetSession::expire(bool replaced) {
     Net::disconnect();
     chat::ChatConnection::GetInstance().disconnect();
     if (!std::exchange(_loggedIn, false))
         return;
     log::warning("The server has ended the game session");
-    NetHooks::GetInstance().sessionLost();
+    NetHooks::GetInstance().sessionLost(replaced);
 }
 
 void NetSession::_onLogin(const Value& answer) {

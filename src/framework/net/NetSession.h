@@ -28,7 +28,10 @@ public:
     void fetchClasses(const std::vector<std::string>& classKeys, std::function<void()> onApplied,
                       NetErrorCallback onError, std::function<void(const Value& data)> onData = {});
     /// The server no longer knows the session: closes the real-time channel and tells the hooks, once.
-    void expire();
+    /// Ends the session that the server no longer knows; `replaced` when the player's start elsewhere ended it.
+    void expire(bool replaced = false);
+    /// The error with which the server turns away a session that the player's start elsewhere ended.
+    static constexpr std::string_view kReplaced = "session_replaced";
 
     /// 0 before the login.
     std::int64_t getUserId() const { return _userId; }

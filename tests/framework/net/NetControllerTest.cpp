@@ -25,11 +25,15 @@ using Code = platform::HttpError::Code;
 struct RecordingHooks final : NetHooks {
     void setActivity(NetActivity activity) override { activities.push_back(activity); }
     void showError(const NetError& error) override { shown.push_back(error.error); }
-    void sessionLost() override { ++sessionsLost; }
+    void sessionLost(bool replaced) override {
+        ++sessionsLost;
+        lastReplaced = replaced;
+    }
 
     std::vector<NetActivity> activities;
     std::vector<std::string> shown;
     int sessionsLost = 0;
+    bool lastReplaced = false;
 };
 
 struct FakeDocument final : Object {
@@ -454,6 +458,24 @@ TEST_F(NetControllerTest, ALostSessionIsReportedOnce) {
     EXPECT_EQ(hooks.sessionsLost, 1);
     EXPECT_FALSE(NetSession::IsLoggedIn());
     EXPECT_FALSE(Net::isConnected());
+}
+
+TEST_F(NetControllerTest, ASessionEndedByTheSamePlayersStartElsewhereIsToldApart) {
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced" : "unknown");
+        server.logIn();
+        client.frames(2);
+        const std::string error = replaced ? std::string(NetSession::kReplaced) : std::string("Unknown session");
+        server.on("city/a", [error](auto& request) {
+            request.respond(
+                fmt::format(R"([{{"type":"error","content":{{"error":"{}","reason":"session"}}}}])", error));
+        });
+        const int before = hooks.sessionsLost;
+        net.netRequest(traced("a"));
+        client.frames(2);
+        EXPECT_EQ(hooks.sessionsLost, before + 1);
+        EXPECT_EQ(hooks.lastReplaced, replaced);
+    }
 }
 
 TEST_F(NetControllerTest, TheServerTimeMovesOnlyWhenItCannotBeRight) {

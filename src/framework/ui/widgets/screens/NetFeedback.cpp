@@ -45,10 +45,11 @@ void NetFeedback::showError(const NetError& error) {
         CommonPopups::Error({.description = description});
 }
 
-void NetFeedback::sessionLost() {
+void NetFeedback::sessionLost(bool replaced) {
+    // A home opened in another window or on another device takes the session over; this one says so.
     gfx::showRestartDialog({
-        .title = localize("session_lost_title"),
-        .body = localize("session_lost_description"),
+        .title = localize(replaced ? "session_replaced_title" : "session_lost_title"),
+        .body = localize(replaced ? "session_replaced_description" : "session_lost_description"),
         .button = localize("session_lost_button"),
     });
 }

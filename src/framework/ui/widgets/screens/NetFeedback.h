@@ -19,7 +19,7 @@ public:
 
     void setActivity(NetActivity activity) override;
     void showError(const NetError& error) override;
-    void sessionLost() override;
+    void sessionLost(bool replaced) override;
 
 private:
     Weak<rml::Document> _indicator;

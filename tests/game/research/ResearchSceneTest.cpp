@@ -344,6 +344,12 @@ TEST_F(ResearchSceneTest, TheTimerEntryOpensTheResearchSpeedUps) {
     entry->clickHandler();
     client.frames(3);
     EXPECT_TRUE(screen.isOpen("favor_tableview_popup.rml"));
+    // The page says how long the research has left, and counts it down.
+    const std::string before = screen.text("need");
+    EXPECT_EQ(before.rfind("Time left: ", 0), 0u) << before;
+    client.advance(2);
+    EXPECT_NE(screen.text("need"), before);
+    screen.shoot("research_speedups");
 }
 
 TEST_F(ResearchSceneTest, ATimerBarCutsALongNameByCharactersNotBytes) {

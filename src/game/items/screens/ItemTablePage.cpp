@@ -78,6 +78,37 @@ class ItemTablePage final : public DocumentController {
                          : param("filter_data"_k).number();
     }
 
+    /// When the work being sped up ends, where the page speeds up work whose end is known.
+    std::optional<double> workEnds() const {
+        if (_building)
+            return _building->ends();
+        if (const Value armyKey = param("army_key"_k)) {
+            const Ref<Army> army = Army::Get(armyKey.text());
+            return army ? std::optional(army->dest_time()) : std::nullopt;
+        }
+        const Value type = param("speedup_type"_k);
+        const Ref<City> city = City::current();
+        const int target = param("speedup_target"_k).integer();
+        if (type == "Training") {
+            const Ref<SyncedTraining> order =
+                city ? SyncedTraining::Get(city->id(), target, param("speedup_target_2"_k).integer()) : nullptr;
+            return order ? order->ends() : std::nullopt;
+        }
+        if (type == "Healing") {
+            const Ref<SyncedHealing> order = city ? SyncedHealing::Get(city->id()) : nullptr;
+            return order ? order->ends() : std::nullopt;
+        }
+        if (type == "Research") {
+            const Ref<EmpireResearch> research = EmpireResearch::Get(target);
+            return research ? research->ends() : std::nullopt;
+        }
+        if (type == "AllianceResearchV2") {
+            const Ref<AllianceResearch> research = AllianceResearch::GetForAlliance(target);
+            return research ? research->ends() : std::nullopt;
+        }
+        return std::nullopt;
+    }
+
     ItemList listedItems() const {
         ItemList items;
         if (const Value given = param("items_override"_k)) {
@@ -204,8 +235,10 @@ class ItemTablePage final : public DocumentController {
             showRows();
 
         const IDisplayable* resource = Currency::GetByFavorItemType(param("favor_type"_k).view());
-        if (_building)
-            setLocalizedText("need", "item_time_left", {{"time", NumberFormatter::formatTimer(timeLeft())}});
+        // A speed-up says how long the work has left, whatever the work is.
+        if (const std::optional<double> ends = workEnds())
+            setLocalizedText("need", "item_time_left",
+                             {{"time", NumberFormatter::formatTimer(std::max(0.0, *ends - serverTime()))}});
         else if (resource)
             setMarkup("need", priceMarkup(resource->uid(), resource->getCount()));
         setMarkup("balance", priceMarkup(LegacyCurrency::FAVOR, static_cast<double>(User::current()->favor())));

@@ -30,7 +30,8 @@
 namespace veldrane {
 namespace {
 
-constexpr std::int64_t kLargeId = 123'456'789'012'345;
+/// Past 32 bits but below the ids of letters to many players, which count as the older within a second.
+constexpr std::int64_t kLargeId = 70'000'000'012'345;
 
 Value letter(std::int64_t id, std::int64_t parent = 0, int isRead = 0, std::string from = "Ash") {
     return {{"message_id", id},

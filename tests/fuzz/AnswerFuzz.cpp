@@ -125,7 +125,8 @@ private:
     void settle() {
         client.frames(3);
         protect([] { Popup::CloseAll(); });
-        client.advance(1);
+        client.frames(3);
+        client.skip(1);
         client.skip(700);
         client.frames(2);
     }

@@ -1,3 +1,4 @@
+#include "KeptFixture.h"
 #include "base/Runtime.h"
 #include "platform/app/Process.h"
 #include "platform/storage/Files.h"
@@ -75,6 +76,10 @@ TEST(FuzzSeeds, EveryTargetTakesItsOwnSeeds) {
             // A target may keep a Runtime for all its inputs, as in a process of its own; it waits aside meanwhile.
             kept = Runtime::SwapCurrent(nullptr);
         }
+        // A fixture that the target kept for all its inputs ends with them, as it would with a process of its own.
+        Runtime::SwapCurrent(kept);
+        fuzzing::endKeptFixtures();
+        Runtime::SwapCurrent(nullptr);
         platform::Process::Current() = process;
     }
     EXPECT_GT(seeded, 0) << "no target wrote seeds";

@@ -1,7 +1,9 @@
 #include "FuzzSeeds.h"
+#include "KeptFixture.h"
 #include "base/Errors.h"
 #include "base/Json.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/hud/UINavMenu.h"
 #include "game/social/mail/MailData.h"
@@ -22,7 +24,8 @@ using namespace veldrane;
 // that each report's document is made from what came.
 //
 // Whatever the input holds, errors may be logged and script errors reported, but nothing may crash, leak or misuse
-// memory. A fresh client takes each input, so that a finding replays from its file alone.
+// memory. One client takes every input; before each, the mail screen closes and the mail, its database and the screen's
+// model start again empty, so that a finding replays from its file alone.
 
 namespace {
 
@@ -55,8 +58,12 @@ public:
         client.frames(2);
         QELMail::resetMail(false);
     }
+    ~Fixture() { client.activate(); }
+    Fixture(const Fixture&) = delete;
+    Fixture& operator=(const Fixture&) = delete;
 
     void open(std::string firstPage) {
+        reset();
         protect([] { UINavMenu::GetInstance().loadMail(); });
         client.frames(2);
         if (client.server().count("email/get_message_set") == 0)
@@ -73,6 +80,15 @@ public:
     }
 
 private:
+    /// What the last input read stays in the mail screen, in its model and in the database of messages.
+    void reset() {
+        protect([] { closeNavStack(); });
+        fuzzing::settleLeftovers(client);
+        MailData::GetInstance().resetData();
+        QELMail::resetMail(true);
+        client.frame();
+    }
+
     TestClient client{{.game = true}};
 };
 
@@ -111,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0)
         return 0;
     std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
-    Fixture fixture;
+    Fixture& fixture = fuzzing::kept<Fixture>();
     if (data[0] < kReportTypes.size())
         fixture.open(json::encode(Value{{"message_list", Value::list({report(kReportTypes[data[0]], rest)})}}));
     else

@@ -1,4 +1,5 @@
 #include "FuzzSeeds.h"
+#include "KeptFixture.h"
 #include "base/Errors.h"
 #include "framework/ui/documents/UIDocument.h"
 #include "game/store/EmpireInAppSale.h"
@@ -6,6 +7,8 @@
 #include "game/store/formatter/SalesFormatter.h"
 #include "platform/app/ServerTime.h"
 #include "platform/rml/Document.h"
+#include "platform/storage/FileManager.h"
+#include "platform/storage/Files.h"
 #include "support/PlainPlayer.h"
 #include "support/Records.h"
 #include "support/Screen.h"
@@ -21,8 +24,9 @@ using namespace veldrane;
 // styles the view's elements. The sale is laid out and formatted into its cell, then rendered a second time, so that
 // the cached document is read back.
 //
-// Whatever the input holds, errors may be logged, but nothing may crash, leak or misuse memory. A fresh client with a
-// fresh cache takes each input, so that a finding replays from its file alone.
+// Whatever the input holds, errors may be logged, but nothing may crash, leak or misuse memory. One client takes every
+// input; each finds the cache of sale documents empty, as a fresh client would, so that a finding replays from its file
+// alone.
 
 namespace {
 
@@ -44,8 +48,12 @@ public:
         client.allowLog("");
         syncPlainPlayer();
     }
+    ~Fixture() { client.activate(); }
+    Fixture(const Fixture&) = delete;
+    Fixture& operator=(const Fixture&) = delete;
 
     void show(const std::string& markup, const std::string& dynamicElements) {
+        reset();
         client.writeContent("sale_view_fuzzed.rml", markup);
         syncRecord("empireinappsale", "7",
                    {{"fp_id", 7},
@@ -60,7 +68,8 @@ public:
                     {"gold_value", 300},
                     {"voucher_version", "1"},
                     {"dynamic_elements", dynamicElements}});
-        const Ref<UIDocument> page = screen.openMarkup("<div id='cell'/><div id='again'/>");
+        // Under one name, which each input writes over.
+        const Ref<UIDocument> page = screen.openMarkup("<div id='cell'/><div id='again'/>", {}, "sale_page.rml");
         protect([&] {
             const Ref<SaleUIData> record = SalesFormatter::FormatSaleUIData(EmpireInAppSale::Get(7), false);
             SalesFormatter::RenderAndFormat(screen.find("cell"), *record);
@@ -75,6 +84,16 @@ public:
     }
 
 private:
+    /// An input leaves its documents in the cache, where a later input of the same view would find them made, and its
+    /// lines in the log. Its page is closed, and its sale is written over.
+    void reset() {
+        fuzzing::settleLeftovers(client);
+        const std::string cache =
+            platform::FileManager::GetInstance().getCacheDirectory() + "/" + std::string(SalesFormatter::kCacheFolder);
+        if (platform::files::isDirectory(cache))
+            platform::files::remove(cache);
+    }
+
     TestClient client{{.game = true}};
     Screen screen{client};
 };
@@ -91,7 +110,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t split = std::min(input.find('\0'), input.size());
     const std::string markup(input.substr(0, split));
     const std::string dynamicElements(split < input.size() ? input.substr(split + 1) : std::string_view());
-    Fixture fixture;
-    fixture.show(markup, dynamicElements);
+    fuzzing::kept<Fixture>().show(markup, dynamicElements);
     return 0;
 }

@@ -91,7 +91,11 @@ public:
             });
             protect([] { LuaSliceHandler::GetInstance().tryToTrigger({{"closing", "error_popup.rml"}}); });
             protect([] { tutorial().startContextual(); });
-            client.advance(round < 4 ? 1 : 20);
+            // The first rounds pass a second frame by frame; the later ones let a long wait pass in one frame.
+            if (round < 4)
+                client.advance(1);
+            else
+                client.skip(20);
         }
         protect([] { Popup::CloseAll(); });
         client.frames(2);

@@ -11,12 +11,22 @@ namespace veldrane {
 LogWatch::LogWatch() : _sink(log::addSink([this](const log::Line& line) { _lines.push_back(line); })) {}
 
 LogWatch::~LogWatch() {
-    for (const log::Line& line : _lines)
-        if (line.level >= log::Level::Error && !isAllowed(line))
-            ADD_FAILURE() << "Unexpected " << log::levelName(line.level) << " in the log: " << line.text;
+    judgeErrors();
     for (const std::string& text : _expected)
         if (count(text) == 0)
             ADD_FAILURE() << "Expected in the log but not there: " << text;
+}
+
+void LogWatch::forget() {
+    judgeErrors();
+    std::erase_if(_expected, [this](const std::string& text) { return count(text) > 0; });
+    _lines.clear();
+}
+
+void LogWatch::judgeErrors() const {
+    for (const log::Line& line : _lines)
+        if (line.level >= log::Level::Error && !isAllowed(line))
+            ADD_FAILURE() << "Unexpected " << log::levelName(line.level) << " in the log: " << line.text;
 }
 
 void LogWatch::expect(std::string text) {

@@ -21,8 +21,12 @@ public:
     void allow(std::string text) { _allowed.push_back(std::move(text)); }
     int count(std::string_view text) const;
     const std::vector<log::Line>& lines() const { return _lines; }
+    /// Fails the test for each error so far that nobody expected, as the end does, and lets go of the lines; an
+    /// expected line that came is no longer awaited.
+    void forget();
 
 private:
+    void judgeErrors() const;
     bool isAllowed(const log::Line& line) const;
 
     std::vector<log::Line> _lines;

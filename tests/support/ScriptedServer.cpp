@@ -148,6 +148,14 @@ ScriptedRequest& ScriptedServer::next(std::string_view name) {
     throw std::logic_error(fmt::format("No open request {} among [{}]", name, strings::join(names(), ", ")));
 }
 
+std::vector<ScriptedRequest*> ScriptedServer::open() const {
+    std::vector<ScriptedRequest*> open;
+    for (const auto& request : _requests)
+        if (request->isOpen())
+            open.push_back(request.get());
+    return open;
+}
+
 ScriptedRequest& ScriptedServer::last(std::string_view name) {
     for (auto request = _requests.rbegin(); request != _requests.rend(); ++request)
         if ((*request)->name == name)

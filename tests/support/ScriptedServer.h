@@ -78,6 +78,8 @@ public:
     int count(std::string_view name) const;
     /// The names of all requests so far, in order.
     std::vector<std::string> names() const;
+    /// Those still open, oldest first.
+    std::vector<ScriptedRequest*> open() const;
     /// Forgets the requests so far. Those that are open stay unanswered.
     void clear() { _requests.clear(); }
 

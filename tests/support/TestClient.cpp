@@ -226,6 +226,10 @@ void TestClient::allowLog(std::string text) {
     _state->log.allow(std::move(text));
 }
 
+void TestClient::forgetLog() {
+    _state->log.forget();
+}
+
 int TestClient::countLogged(std::string_view text) const {
     return _state->log.count(text);
 }

@@ -92,6 +92,9 @@ public:
     void expectLog(std::string text);
     /// The same without the demand.
     void allowLog(std::string text);
+    /// Judges the lines so far as the client's end does, and lets go of them: a client that is kept for a long run
+    /// would otherwise pile them up. An expected line that came counts.
+    void forgetLog();
     /// Whether, and how often, a line of any level had this text in it.
     bool logged(std::string_view text) const { return countLogged(text) > 0; }
     int countLogged(std::string_view text) const;

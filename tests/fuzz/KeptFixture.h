@@ -1,0 +1,61 @@
+#pragma once
+
+#include "base/Errors.h"
+#include "framework/ui/widgets/Popup.h"
+#include "support/ScriptedServer.h"
+#include "support/TestClient.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace veldrane::fuzzing {
+
+/// How each kept fixture ends, in the order they were made.
+inline std::vector<std::function<void()>>& keptFixtureEnds() {
+    static std::vector<std::function<void()>> ends;
+    return ends;
+}
+
+/// The fixture that takes every input of a target, made with the first. Starting a client with the game's features,
+/// the sample sheets and the texts costs many times what an input does, so a target keeps one for as long as libFuzzer
+/// runs it, and resets before each input what an input can change, so that an input does the same however many came
+/// before it. Its `Runtime` stays current in between.
+///
+/// It ends with the process, or with `endKeptFixtures`; its destructor makes its client's `Runtime` current again
+/// before anything of it goes.
+template <class Fixture> Fixture& kept() {
+    static std::unique_ptr<Fixture> fixture;
+    if (!fixture) {
+        fixture = std::make_unique<Fixture>();
+        keptFixtureEnds().emplace_back([] { fixture.reset(); });
+    }
+    return *fixture;
+}
+
+/// Ends the kept fixtures, the newest first, while the `Runtime` of the last input is current. For a process that runs
+/// one target after another.
+inline void endKeptFixtures() {
+    std::vector<std::function<void()>>& ends = keptFixtureEnds();
+    while (!ends.empty()) {
+        const std::function<void()> end = std::move(ends.back());
+        ends.pop_back();
+        end();
+    }
+}
+
+/// Ends what the last input left under way: its open requests fail as a lost connection fails them, and the client
+/// hears of it in a frame; its popups close, to go at the end of the next frame; and the requests and the lines of the
+/// log are forgotten.
+inline void settleLeftovers(TestClient& client) {
+    const std::vector<ScriptedRequest*> open = client.server().open();
+    for (ScriptedRequest* request : open)
+        request->drop();
+    if (!open.empty())
+        client.frame();
+    protect([] { Popup::CloseAll(); });
+    client.server().clear();
+    client.forgetLog();
+}
+
+} // namespace veldrane::fuzzing

@@ -15,6 +15,7 @@
 #include "game/world/icons/IconLayerManager.h"
 #include "game/world/icons/MapIconModels.h"
 #include "game/world/icons/MapIconObject.h"
+#include "game/world/scene/RandomWorldEffect.h"
 #include "game/world/scene/WorldBar.h"
 #include "game/world/scene/WorldSceneHud.h"
 #include "game/world/scene/WorldSceneVariant.h"
@@ -33,6 +34,7 @@
 #include "support/WorldTaps.h"
 
 #include <cmath>
+#include <fmt/core.h>
 #include <set>
 
 namespace veldrane {
@@ -675,6 +677,34 @@ TEST_F(WorldSceneTest, EveryHeldIconMovesWithTheMapOnceSoAHiddenOneComesBackInPl
     client.advance(1.5);
     ASSERT_TRUE(icons->shownIcons(IconLayerManager::LodLevel::MID)->get("902").isPresent());
     EXPECT_EQ(hidden->position().x, 1100);
+}
+
+/// An ambient effect follows the land that the kingdom keeps for the tile in the middle of the view, the land the map
+/// draws there, and not the client's own guess at it.
+TEST_F(WorldSceneTest, TheAmbientEffectFollowsTheKingdomsLandAtTheMiddleOfTheView) {
+    defineSheet("WorldEffectDef",
+                fmt::format(R"([{{"id": 1, "uid": "waves", "terrain_type": {}, "prefab": "fx_waves.qdpf",
+                                                    "driven_key": "loop"}}])",
+                            WorldMapTile::kWater));
+    const Ref<WorldScene> world = enter();
+    Value answer = ownCityAnswer();
+    Value chunk = answer["chunks"].at(0);
+    chunk.set("terrain", std::string(256, static_cast<char>('0' + WorldMapTile::kWater)));
+    client.server().next("map/get_overlay_info").answer(answer);
+    client.advance(1);
+    const Ref<WorldMapTile> centre = world->getCenterTile();
+    ASSERT_TRUE(centre);
+    ASSERT_EQ(centre->chunk_id, 2);
+    EXPECT_EQ(world->getController()->getTileTerrain(centre->locationId).kind, WorldMapTile::kWater);
+
+    const auto effect = make<RandomWorldEffect>(*world, make<scenegraph::Layer>());
+    const WorldEffectDef* chosen = effect->chooseEffect(*centre);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->prefab(), "fx_waves.qdpf");
+    effect->createRandomFX();
+    EXPECT_TRUE(effect->isShowing());
+    effect->shutdown();
+    EXPECT_FALSE(effect->isShowing());
 }
 
 TEST(WorldIcons, EachZoomBelongsToTheSmallestStageThatHoldsIt) {

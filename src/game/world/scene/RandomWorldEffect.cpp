@@ -3,6 +3,7 @@
 #include "base/Random.h"
 #include "framework/render/prefabs/SceneObject.h"
 #include "game/world/WorldMapTile.h"
+#include "game/world/controllers/WorldController.h"
 #include "game/world/model/WorldMapTerrain.h"
 #include "game/world/scene/WorldSceneBase.h"
 #include "platform/scenegraph/graph/Layer.h"
@@ -49,7 +50,7 @@ void RandomWorldEffect::createRandomFX() {
     const Ref<WorldMapTile> centre = scene ? scene->getCenterTile() : Ref<WorldMapTile>();
     if (!centre || !_layer)
         return;
-    _record = chooseEffect(centre->data);
+    _record = chooseEffect(*centre);
     _effect = createFx(_layer, centre->getWorldPosition(), _record);
 }
 
@@ -70,8 +71,11 @@ void RandomWorldEffect::removeFx() {
     _effect.reset();
 }
 
-const WorldEffectDef* RandomWorldEffect::chooseEffect(const Fields& tileData) const {
-    return WorldEffectDef::GetEffectByTerrainType(WorldMapTerrain::Get(tileData).kind);
+const WorldEffectDef* RandomWorldEffect::chooseEffect(const WorldMapTile& tile) const {
+    // The land is the one the map draws for the tile, which its controller takes from the kingdom where it has it.
+    WorldController* source = tile.getDataSource();
+    const int kind = source ? source->getTileTerrain(tile.locationId).kind : WorldMapTerrain::Get(tile.data).kind;
+    return WorldEffectDef::GetEffectByTerrainType(kind);
 }
 
 void RandomWorldEffect::fadeOut() {

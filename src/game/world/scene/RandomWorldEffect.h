@@ -12,6 +12,7 @@ class Node;
 } // namespace scenegraph
 
 class SceneObject;
+class WorldMapTile;
 class WorldSceneBase;
 
 /// An ambient effect of one terrain kind: a prefab and the driven key that it loops.
@@ -40,7 +41,8 @@ public:
     Ref<SceneObject> createFx(const Ref<scenegraph::Node>& parent, const Vector3f& position,
                               const WorldEffectDef* record);
     void removeFx();
-    const WorldEffectDef* chooseEffect(const Fields& tileData) const;
+    /// The effect of the tile's land, as the map draws it.
+    const WorldEffectDef* chooseEffect(const WorldMapTile& tile) const;
     void fadeOut();
     void fadeIn();
 

@@ -6,6 +6,8 @@
 #include "game/quests/model/EmpireQuest.h"
 #include "platform/rml/Element.h"
 
+#include <tuple>
+
 namespace veldrane {
 namespace {
 
@@ -67,6 +69,34 @@ TEST_F(QuestPagesTest, TheDailyPageStartsAQuestAndShowsItRunning) {
     screen.tap("start_button_5");
     client.frame();
     EXPECT_EQ(client.server().count("timed_quest/start_quest"), 1);
+}
+
+TEST_F(QuestPagesTest, TheDailyRowsPutTheClaimableFirstThenTheRunningThenTheFinestWaiting) {
+    syncRecord("dailyquesttime", "1", {{"start", serverTime()}});
+    // id, status, quality: two waiting of one quality, a finer one waiting, one running and one done.
+    const std::tuple<int, int, int> quests[] = {{7, 0, 2}, {3, 0, 2}, {5, 0, 6}, {9, 1, 1}, {8, 2, 1}};
+    for (const auto& [id, status, quality] : quests) {
+        Value fields = {{"id", id}, {"quest_id", 2001}, {"status", status}, {"quality", quality}};
+        if (status == 1) {
+            fields.set("starts"_k, serverTime());
+            fields.set("ends"_k, serverTime() + 60);
+        }
+        syncRecord("daily_quest", std::to_string(id), fields);
+    }
+    pushDocument("daily_quest.rml");
+    client.frames(2);
+    std::vector<std::string> rows;
+    for (const Ref<rml::Element>& cell : screen.visibleWithClass("content_table_cell"))
+        rows.push_back(cell->GetId());
+    EXPECT_EQ(rows, (std::vector<std::string>{"8", "9", "5", "3", "7"}));
+    EXPECT_EQ(screen.text("tap_hint"), localize("quests_tap_for_task")) << "the row names its quality only";
+
+    // A tap on a row opens its task.
+    ASSERT_TRUE(screen.find("hide_5"));
+    EXPECT_TRUE(screen.find("hide_5")->IsClassSet("hide"));
+    screen.tap("5");
+    client.frame();
+    EXPECT_FALSE(screen.find("hide_5")->IsClassSet("hide"));
 }
 
 TEST_F(QuestPagesTest, TheQuestBarShowsTheRecommendedQuestAndLeadsToItsBuilding) {

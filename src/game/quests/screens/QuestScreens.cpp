@@ -1,5 +1,5 @@
 #include "game/quests/screens/QuestScreens.h"
-
+#include "base/Sort.h"
 #include "framework/core/format/NumberFormatter.h"
 #include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
@@ -215,7 +215,7 @@ class DailyQuestPage final : public DocumentController {
         removeChildren("quest_list");
         _running.clear();
         int index = 1;
-        for (const PackedQuest& quest : list.quests) {
+        for (const PackedQuest& quest : inShowingOrder(list.quests)) {
             if (quest.claimed == g_kClaimed)
                 continue;
             if (quest.isCompleted()) {
@@ -240,9 +240,26 @@ class DailyQuestPage final : public DocumentController {
             ++index;
         }
         setVisible("empty", index == 1);
+        setVisible("tap_hint", index > 1);
         // The footer holds only the refresh, and stands empty without it.
         setVisible("refresh_footer", list.info.refresh_items && list.info.refresh_items->count > 0);
         tick();
+    }
+
+    /// Quests ready to claim come first, then the one under way, then those waiting to start; within each, the
+    /// finest quality first, and then by id, so that the rows keep their places between visits.
+    static std::vector<PackedQuest> inShowingOrder(std::vector<PackedQuest> quests) {
+        const auto stage = [](const PackedQuest& quest) {
+            return quest.isCompleted() ? 0 : quest.status == g_kStarted ? 1 : 2;
+        };
+        stableSort(quests, [&](const PackedQuest& a, const PackedQuest& b) {
+            if (stage(a) != stage(b))
+                return stage(a) < stage(b);
+            if (a.quality != b.quality)
+                return a.quality > b.quality;
+            return a.id < b.id;
+        });
+        return quests;
     }
 
     void fillDetail(const PackedQuest& quest) {

@@ -78,11 +78,11 @@ TEST(TutorialJourney, AnElementThatNeverShowsEndsTheSliceWithTheErrorPopupAndAnU
     }
 
     // While the error shows, the lessons hold back; its Continue closes it, and they may start again.
-    EXPECT_TRUE(TutorialManager::getInstance().showingErrorPopup);
+    EXPECT_TRUE(TutorialManager::getInstance().isShowingErrorPopup());
     journey.screen.tap("FTE_Welcome_okbutton");
     ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("FTE_ilvara_show.rml"); }))
         << "the error's Continue left it open";
-    EXPECT_FALSE(TutorialManager::getInstance().showingErrorPopup);
+    EXPECT_FALSE(TutorialManager::getInstance().isShowingErrorPopup());
     EXPECT_FALSE(TutorialManager::getInstance().isActive());
 }
 

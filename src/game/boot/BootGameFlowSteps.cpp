@@ -42,7 +42,7 @@ public:
     void restartPlayTime() override {
         TutorialManager& tutorial = TutorialManager::getInstance();
         tutorial.resetAllTime();
-        tutorial.playTimeSinceStart = systemTime();
+        tutorial.frame().playTimeSinceStart = systemTime();
     }
 
     bool newPlayerSaleDisabled() const override { return TutorialManager::getInstance().disable_fte_sale() > 0; }

@@ -1,3 +1,5 @@
+#include "game/tutorial/TutorialEndings.h"
+
 #include "base/Random.h"
 #include "framework/data/GameFeatureProvince.h"
 #include "framework/diagnostics/UserActions.h"
@@ -26,110 +28,94 @@
 
 namespace veldrane {
 
-void TutorialManager::onTutorialEnd(bool closed) {
+TutorialEndings::TutorialEndings(TutorialManager& manager)
+    : _manager(manager), _verbose(TutorialManager::TUTORIAL_VERBOSE) {}
+
+void TutorialEndings::onTutorialEnd(bool closed) {
     if (!closed)
-        send("completed_tutorial", Value::map());
-    NotifyScenes(false);
+        _manager.send("completed_tutorial", Value::map());
+    TutorialPresentation::NotifyScenes(false);
     // The layer that blocks the game is for a running tutorial only: one that ended early, with first-time slices
     // still queued, would leave the player unable to tap anything.
-    if (const Ref<ViewModel> layer = std::exchange(overlay, nullptr))
-        layer->close();
+    _manager.presentation().closeOverlay();
     // A chain may be running now: emptying the lists leaves the callbacks that run to finish, and no more.
-    _watcher.resetCallbacks();
+    _manager.watcher().resetCallbacks();
     // So do the scripted sequences of the tutorial, with whatever they wait on.
     TutorialScript::EndTutorialScripts();
-    clearCurrentSliceData();
-    toggleInputAllowed(true);
+    _manager.clearCurrentSliceData();
+    TutorialPresentation::toggleInputAllowed(true);
     Popup::SetAllowErrorPopups(true);
-    ZRNotificationCenter::GetInstance().post(kNotificationTutorialEnding);
-    _endedTimer =
-        make<platform::ZRTimer>(kEndedDelay, guard([this] {
-                                    _endedTimer = nullptr;
-                                    ZRNotificationCenter::GetInstance().post(kNotificationTutorialEnded);
-                                    onBeginScene(SceneManager::GetInstance().getActiveSceneName().value_or(""));
-                                }));
+    ZRNotificationCenter::GetInstance().post(TutorialManager::kNotificationTutorialEnding);
+    _endedTimer = make<platform::ZRTimer>(kEndedDelay, _lifetime.guard([this] {
+        _endedTimer = nullptr;
+        ZRNotificationCenter::GetInstance().post(TutorialManager::kNotificationTutorialEnded);
+        _manager.frame().onBeginScene(SceneManager::GetInstance().getActiveSceneName().value_or(""));
+    }));
     _logRecorder.stop();
     _logRecorder.clear();
 }
 
-void TutorialManager::clearCurrentSliceData() {
-    ++_generation;
-    if (currentSlice)
-        currentSlice->clearDynamicData();
-    if (currentSlice)
-        previousClearedSlice = currentSlice;
-    if (currentStep)
-        previousStep = currentStep;
-    currentSlice = nullptr;
-    currentStep = nullptr;
-    currentStepIndex = -1;
-    waitForPrepopulate = false;
-    _deferredAdvance.reset();
-    _pendingRequirement.reset();
-    startingSlice = {};
-}
-
-void TutorialManager::abortCurrentSlice(ErrorCode reason) {
-    if (!currentSlice)
+void TutorialEndings::abortCurrentSlice(ErrorCode reason) {
+    if (!_manager.currentSlice)
         return;
-    closePopup();
-    signalEndSlice(reason);
+    _manager.presentation().closePopup();
+    _manager.signalEndSlice(reason);
     abortTutorial(reason);
 }
 
-void TutorialManager::abortTutorial(ErrorCode /*reason*/, bool closed) {
-    locked = false;
-    clearWatcherData();
-    closePopup();
-    NotifyScenes(false);
-    const bool forcedScene = currentSlice && currentSlice->isForceCityScene();
-    if (currentSlice && isActiveFTE() && isLastFTESlice(currentSlice->slice_id())) {
-        setFTE(0);
+void TutorialEndings::abortTutorial(ErrorCode /*reason*/, bool closed) {
+    _manager.setLock(false);
+    _manager.watcher().clearWatcherData();
+    _manager.presentation().closePopup();
+    TutorialPresentation::NotifyScenes(false);
+    const bool forcedScene = _manager.currentSlice && _manager.currentSlice->isForceCityScene();
+    if (_manager.currentSlice && _manager.isActiveFTE() && _manager.isLastFTESlice(_manager.currentSlice->slice_id())) {
+        _manager.setFTE(0);
         showAutomationComplete();
     }
     if (forcedScene)
-        collapseInterface();
+        _manager.collapseInterface();
     onTutorialEnd(closed);
-    resetDisableDefaultFullScreenClickable();
-    resetAllTime();
+    _manager.presentation().resetDisableDefaultFullScreenClickable();
+    _manager.frame().resetAllTime();
     if (!SceneManager::GetInstance().getActiveScene())
-        ShowScene({});
+        TutorialManager::ShowScene({});
 }
 
-void TutorialManager::skipTutorial(bool skipAll) {
-    signalEndSlice(ErrorCode::TUTORIAL_SLICE_SKIPPED, skipAll);
+void TutorialEndings::skipTutorial(bool skipAll) {
+    _manager.signalEndSlice(ErrorCode::TUTORIAL_SLICE_SKIPPED, skipAll);
     abortTutorial(ErrorCode::TUTORIAL_SLICE_SKIPPED);
     if (skipAll) {
-        setAllSlicesComplete();
-        resetData();
+        _manager.setAllSlicesComplete();
+        _manager.resetData();
     } else {
-        setQueuedSlicesComplete();
-        queuedSlices.clear();
+        _manager.setQueuedSlicesComplete();
+        _manager.queuedSlices.clear();
     }
 }
 
-void TutorialManager::abortContextual() {
+void TutorialEndings::abortContextual() {
     Popup::LoadModal("FTE_abort.rml", {{"title", ""},
                                        {"content", "tutorial_abort_contextual"},
-                                       {"cancel_func", Value::function(guard([this] {
+                                       {"cancel_func", Value::function(_lifetime.guard([this] {
                                             AudioEngine::GetInstance().playSound(Sounds::mailDeleteMail);
                                             abortCurrentSlice(ErrorCode::TUTORIAL_SLICE_CONTEXTUAL_SKIP);
                                         }))}});
 }
 
-void TutorialManager::showError(std::string_view message, ErrorCode errorType, std::string textKey) {
+void TutorialEndings::showError(std::string_view message, ErrorCode errorType, std::string textKey) {
     if (showingErrorPopup)
         return;
     log::warning("TUTORIAL: %s", message);
-    if (!currentSlice)
+    if (!_manager.currentSlice)
         return;
-    const Value sliceId = currentSlice->slice_id();
-    const Value stepId = currentStep ? Value(currentStep->step_id()) : Value();
+    const Value sliceId = _manager.currentSlice->slice_id();
+    const Value stepId = _manager.currentStep ? Value(_manager.currentStep->step_id()) : Value();
     tutorialLogEvent("tutorial_error", message, static_cast<int>(errorType));
     abortCurrentSlice(errorType);
     if (!_showErrorPopups)
         return;
-    disableDefaultFullScreenClickable();
+    _manager.presentation().disableDefaultFullScreenClickable();
     const std::string document =
         GameFeatureProvince::isActive("AdvisorSwapFeature") ? "FTE_mereth_show.rml" : "FTE_ilvara_show.rml";
     showingErrorPopup = true;
@@ -142,17 +128,17 @@ void TutorialManager::showError(std::string_view message, ErrorCode errorType, s
                    {"popupPos", "20,25"},
                    {"overlayAmount", 0.3},
                    {"isError", true},
-                   {"closeCallback", Value::function(guard([this, errorType] {
+                   {"closeCallback", Value::function(_lifetime.guard([this, errorType] {
                         showingErrorPopup = false;
-                        resetDisableDefaultFullScreenClickable();
-                        unlockAndAdvanceSlice(true, errorType);
+                        _manager.presentation().resetDisableDefaultFullScreenClickable();
+                        _manager.unlockAndAdvanceSlice(true, errorType);
                     }))}});
     // A popup that could not open would hold every trigger back for good.
     if (!popup)
         showingErrorPopup = false;
 }
 
-void TutorialManager::RemoveSliceFromHandler(const Ref<TutorialSlice>& slice) {
+void TutorialEndings::RemoveSliceFromHandler(const Ref<TutorialSlice>& slice) {
     BuildingLevelSliceHandler::GetInstance().removeSlice(slice);
     ClickSliceHandler::GetInstance().removeSlice(slice);
     RmlSliceHandler::GetInstance().removeSlice(slice);
@@ -160,7 +146,7 @@ void TutorialManager::RemoveSliceFromHandler(const Ref<TutorialSlice>& slice) {
     TapSliceHandler::GetInstance().removeSlice(slice);
 }
 
-int TutorialManager::GetGroupIdFromUserId(int groupCount) {
+int TutorialEndings::GetGroupIdFromUserId(int groupCount) {
     if (groupCount < 1)
         return 1;
     const Ref<Empire> empire = Empire::current();
@@ -169,27 +155,28 @@ int TutorialManager::GetGroupIdFromUserId(int groupCount) {
     return 1 + static_cast<int>(hash % static_cast<std::uint64_t>(groupCount));
 }
 
-void TutorialManager::tutorialLogEvent(std::string_view event, std::string_view message, int errorType) {
-    const Ref<TutorialSlice> slice = currentSlice ? currentSlice : previousClearedSlice;
-    const Ref<TutorialStep> step = currentStep ? currentStep : previousStep;
+void TutorialEndings::tutorialLogEvent(std::string_view event, std::string_view message, int errorType) {
+    const Ref<TutorialSlice> slice = _manager.currentSlice ? _manager.currentSlice : _manager.previousClearedSlice;
+    const Ref<TutorialStep> step = _manager.currentStep ? _manager.currentStep : _manager.previousStep;
     UserActions::GetInstance().addData({{"event", event},
                                         {"message", message},
                                         {"errorType", errorType},
                                         {"slice_id", slice ? slice->slice_id() : std::nullopt},
                                         {"step_id", step ? step->step_id() : std::nullopt},
-                                        {"sequence_id", sequence_id}});
+                                        {"sequence_id", _manager.sequence_id}});
 }
 
-void TutorialManager::logWeirdPopup(std::string_view message) {
+void TutorialEndings::logWeirdPopup(std::string_view message) {
     const Ref<Empire> empire = Empire::current();
     const std::string line =
         fmt::format("{}: user_id: {}, sequence_id: {}, slice_id: {}", message, empire ? empire->user_id() : 0,
-                    sequence_id.toString(), currentSlice ? Value(currentSlice->slice_id()).toString() : "nil");
+                    _manager.sequence_id.toString(),
+                    _manager.currentSlice ? Value(_manager.currentSlice->slice_id()).toString() : "nil");
     tutorial_print("%s", line);
     UlvUserActionController::UploadInfoLog(line);
 }
 
-void TutorialManager::showAutomationComplete() {
+void TutorialEndings::showAutomationComplete() {
 #if VELDRANE_STORE_BUILD
     // The store build has no automation service to tell.
 #else

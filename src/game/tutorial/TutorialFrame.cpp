@@ -1,3 +1,5 @@
+#include "game/tutorial/TutorialFrame.h"
+
 #include "base/Errors.h"
 #include "base/TypeName.h"
 #include "framework/data/GameFeatureCohort.h"
@@ -5,8 +7,6 @@
 #include "framework/ui/documents/Documents.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/app/AccountManager.h"
-#include "game/cityscene/CitySceneContext.h"
-#include "game/cityscene/map/MapScene.h"
 #include "game/rules/bonuses/BonusModel.h"
 #include "game/tutorial/ITutorialPeriodicUpdate.h"
 #include "game/tutorial/TutorialHighlighter.h"
@@ -46,7 +46,13 @@ template <class Bonus> void listenToBonus(Connections& into, const std::function
 
 } // namespace
 
-void TutorialManager::registerObservers() {
+TutorialFrame::TutorialFrame(TutorialManager& manager) : _manager(manager) {}
+
+double TutorialFrame::periodicInterval() const {
+    return _manager.kTutorialGlobals.PERIODIC_UPDATE_INTERVAL.value_or(TutorialManager::PERIODIC_UPDATE_INTERVAL);
+}
+
+void TutorialFrame::registerObservers() {
     ZRNotificationCenter& center = ZRNotificationCenter::GetInstance();
     _observers += center.addObserver(Documents::kDocumentLoadedNotification, [this](const Notification& note) {
         onDocumentLoaded(note.userInfo["name"_k].text());
@@ -54,7 +60,7 @@ void TutorialManager::registerObservers() {
     _observers += center.addObserver(Popup::kLoadingNotification, [this] { onLoadingPopup(); });
     _observers += center.addObserver(Popup::kClosingNotification,
                                      [this](const Notification& note) { onClosingPopup(note.userInfo["name"_k]); });
-    _observers += center.addObserver(kNotificationResetIdleTime, [this] { resetIdleTime(); });
+    _observers += center.addObserver(TutorialManager::kNotificationResetIdleTime, [this] { resetIdleTime(); });
     _observers += center.addObserver("global_touch", [this] { resetIdleTime(); });
     _observers += center.addObserver(rml::kScriptEventWillFire, [this](const Notification& note) {
         if (note.userInfo["event"_k] == "click")
@@ -62,61 +68,62 @@ void TutorialManager::registerObservers() {
     });
     _observers += GameFeatureCohort::addActivateListener(kSkipFeature, &TutorialManager::OnFeatureGateChange);
     _observers += GameFeatureCohort::addDeactivateListener(kSkipFeature, &TutorialManager::OnFeatureGateChange);
-    const auto bonusChanged = guard([this] { onBonusUpdated(); });
+    const auto bonusChanged = _lifetime.guard([this] { onBonusUpdated(); });
     listenToBonus<EmpireBonus>(_observers, bonusChanged);
     listenToBonus<AllianceBonus>(_observers, bonusChanged);
     listenToBonus<EmpireProvinceBonus>(_observers, bonusChanged);
     listenToBonus<TileBonus>(_observers, bonusChanged);
     listenToBonus<HeroBonus>(_observers, bonusChanged);
-    if (kTutorialGlobals.DISABLE_SCENE_HOOKS)
+    if (_manager.kTutorialGlobals.DISABLE_SCENE_HOOKS)
         return;
     SceneManager& scenes = SceneManager::GetInstance();
     _observers += scenes.addSceneUpdateCallback([](double dt) { OnSceneUpdate(dt); });
+    _observers += scenes.addDocumentPreLoadCallback(
+        _lifetime.guard([this](const std::string& name) { onPreLoadDocument(name); }));
     _observers +=
-        scenes.addDocumentPreLoadCallback(guard([this](const std::string& name) { onPreLoadDocument(name); }));
-    _observers += scenes.addBeginSceneCallback(guard([this](const std::string& name) { onBeginScene(name); }));
+        scenes.addBeginSceneCallback(_lifetime.guard([this](const std::string& name) { onBeginScene(name); }));
 }
 
-void TutorialManager::OnSceneUpdate(std::optional<double> dt) {
-    if (TutorialManager* manager = Existing(); manager && dt)
-        manager->process(*dt);
+void TutorialFrame::OnSceneUpdate(std::optional<double> dt) {
+    if (TutorialManager* manager = TutorialManager::Existing(); manager && dt)
+        manager->frame().process(*dt);
 }
 
-void TutorialManager::onLoadingPopup() {
+void TutorialFrame::onLoadingPopup() {
     idleTime.reset();
 }
 
-void TutorialManager::onClosingPopup(const Value& name) {
+void TutorialFrame::onClosingPopup(const Value& name) {
     // The tutorial's own message and layer go as a slice moves on; holding the triggers then would keep the next
     // queued slice from starting.
-    if (name.isText() && _ownPopupFiles.contains(name.text()))
+    if (name.isText() && _manager.presentation().isOwnPopupFile(name.text()))
         return;
     idleTime = systemTime();
     disableTriggersFor(kClosingPopupDelay, "closing popup");
 }
 
-void TutorialManager::onBonusUpdated() {
-    if (!currentSlice)
+void TutorialFrame::onBonusUpdated() {
+    if (!_manager.currentSlice)
         checkTriggers(true);
 }
 
-void TutorialManager::process(double dt) {
-    _tutorialTime.advanceSceneTime(dt);
+void TutorialFrame::process(double dt) {
+    _manager.tutorialTime().advanceSceneTime(dt);
     if (startIfBackgrounded())
         return;
-    if (!currentSlice) {
+    if (!_manager.currentSlice) {
         checkTriggers(false);
         return;
     }
-    if (currentSlice->slice_type() == 1 && currentStep && currentStep->step_num() == 1 &&
-        (Popup::Count(ownPopups()) > 0 || TutorialUtils::NavigationDepth() > 0)) {
+    if (_manager.currentSlice->slice_type() == 1 && _manager.currentStep && _manager.currentStep->step_num() == 1 &&
+        (Popup::Count(_manager.presentation().ownPopups()) > 0 || TutorialUtils::NavigationDepth() > 0)) {
         // The first step of the first slice keeps the screen clear of whatever opens over it.
-        collapseInterface();
-        if (currentPopupDoc)
-            currentPopupDoc->PullToFront();
+        _manager.collapseInterface();
+        if (_manager.presentation().currentPopupDoc)
+            _manager.presentation().currentPopupDoc->PullToFront();
     }
-    runPendingRequirement();
-    if (!currentSlice)
+    _manager.runPendingRequirement();
+    if (!_manager.currentSlice)
         return;
     watcherFlashValue += dt * watcherFlashDir;
     if (watcherFlashValue > 0.5) {
@@ -128,29 +135,18 @@ void TutorialManager::process(double dt) {
     }
     // An arrow set up without a target, as on a slider or a popup's own button, pulses all the same, and a frame
     // round an element whose taps the step leaves alone follows it.
-    if (_watcher.target || isBuildingClickStep() || TutorialHighlighter::HasArrow() || TutorialHighlighter::IsReady())
-        TutorialHighlighter::UpdateHighlightAndArrow(currentPopupDoc, currentStep, watcherFlashValue / 0.5);
-    if (totalMessageTime > 0) {
-        messageTime -= dt;
-        if (messageTime < 0) {
-            totalMessageTime = 0;
-            unlockAndAdvanceSlice();
-        }
-    }
-    if (waitBuildingSynchronized) {
-        const Ref<MapScene> scene = CitySceneContext::current();
-        if (!scene || !scene->getConstructingBuildingSlotId()) {
-            waitBuildingSynchronized = false;
-            unlockAndAdvanceSlice();
-        }
-    }
+    if (_manager.watcher().target || _manager.presentation().isBuildingClickStep() || TutorialHighlighter::HasArrow() ||
+        TutorialHighlighter::IsReady())
+        TutorialHighlighter::UpdateHighlightAndArrow(_manager.presentation().currentPopupDoc, _manager.currentStep,
+                                                     watcherFlashValue / 0.5);
+    _manager.presentation().updateWaits(dt);
 }
 
-void TutorialManager::checkTriggers(bool force) {
+void TutorialFrame::checkTriggers(bool force) {
     if (!force && (!isTriggerEnabled() || !periodic_update_interval))
         return;
     const Value params = TutorialUtils::QuestBarTriggerParams();
-    const std::string document = loadedDocuments.empty() ? std::string() : loadedDocuments.back();
+    const std::string document = _loadedDocuments.empty() ? std::string() : _loadedDocuments.back();
     if (RmlSliceHandler::GetInstance().tryToTrigger(document) != true) {
         const std::optional<bool> started = LuaSliceHandler::GetInstance().tryToTrigger(params);
         if (started == false)
@@ -159,91 +155,97 @@ void TutorialManager::checkTriggers(bool force) {
     disableTriggersFor();
 }
 
-void TutorialManager::disableTriggersFor(std::optional<double> seconds, std::string_view action,
-                                         std::string_view context) {
+void TutorialFrame::disableTriggersFor(std::optional<double> seconds, std::string_view action,
+                                       std::string_view context) {
     const double duration = seconds.value_or(periodic_update_interval.value_or(periodicInterval()));
     prevent_checking_until = systemTime() + duration;
     if (!action.empty())
         tutorial_print("delaying triggers for %.0fs for %s %s", duration, action, context);
 }
 
-bool TutorialManager::isTriggerEnabled() const {
-    return prevent_checking_until <= systemTime() && !showingErrorPopup;
+bool TutorialFrame::isTriggerEnabled() const {
+    return prevent_checking_until <= systemTime() && !_manager.isShowingErrorPopup();
 }
 
-void TutorialManager::onBeginScene(const std::string& name) {
-    if (currentSlice)
+void TutorialFrame::onBeginScene(const std::string& name) {
+    if (_manager.currentSlice)
         return;
     idleTime = systemTime();
     const Ref<SceneBase> scene = SceneManager::GetInstance().getScene(name);
     if (isPollingScene(scene))
-        periodic_update_interval = isActiveFTE() ? FTE_PERIODIC_UPDATE_INTERVAL : periodicInterval();
+        periodic_update_interval =
+            _manager.isActiveFTE() ? TutorialManager::FTE_PERIODIC_UPDATE_INTERVAL : periodicInterval();
     else
         periodic_update_interval.reset();
     checkTriggers(true);
-    if (std::find(BLACKLISTED_SCENES.begin(), BLACKLISTED_SCENES.end(), name) != BLACKLISTED_SCENES.end())
+    if (std::find(TutorialManager::BLACKLISTED_SCENES.begin(), TutorialManager::BLACKLISTED_SCENES.end(), name) !=
+        TutorialManager::BLACKLISTED_SCENES.end())
         disableTriggersFor(kBlacklistedSceneDelay, "begin blacklisted scene", name);
 }
 
-void TutorialManager::onPreLoadDocument(const std::string& name) {
-    loadedDocuments.push_back(name);
-    if (!currentSlice || !currentStep || currentStep->rmlTemplate() != name)
-        disableTriggersFor(isActiveFTE() ? FTE_TRIGGER_DELAY : TUTORIAL_TRIGGER_DELAY, "preloading", name);
+void TutorialFrame::onPreLoadDocument(const std::string& name) {
+    _loadedDocuments.push_back(name);
+    if (!_manager.currentSlice || !_manager.currentStep || _manager.currentStep->rmlTemplate() != name)
+        disableTriggersFor(_manager.isActiveFTE() ? TutorialManager::FTE_TRIGGER_DELAY
+                                                  : TutorialManager::TUTORIAL_TRIGGER_DELAY,
+                           "preloading", name);
 }
 
-void TutorialManager::onDocumentLoaded(const std::string& name) {
-    platform::Application::GetInstance().callNextFrame(guard([this, name] {
+void TutorialFrame::onDocumentLoaded(const std::string& name) {
+    platform::Application::GetInstance().callNextFrame(_lifetime.guard([this, name] {
         const Ref<rml::Document> document = SceneManager::GetInstance().getUIContext()->GetDocument(name);
         if (!document)
             return;
-        _unloadListeners[name] = document->AddUnloadListener(guard([this, name] {
-            if (const auto found = std::find(loadedDocuments.begin(), loadedDocuments.end(), name);
-                found != loadedDocuments.end())
-                loadedDocuments.erase(found);
+        _unloadListeners[name] = document->AddUnloadListener(_lifetime.guard([this, name] {
+            if (const auto found = std::find(_loadedDocuments.begin(), _loadedDocuments.end(), name);
+                found != _loadedDocuments.end())
+                _loadedDocuments.erase(found);
         }));
         RmlSliceHandler::GetInstance().tryToTrigger(name);
     }));
-    if (!currentSlice)
-        disableTriggersFor(isActiveFTE() ? FTE_TRIGGER_DELAY : TUTORIAL_TRIGGER_DELAY, "loading", name);
-    if (currentPopupDoc && currentPopupDoc->GetSourceURL() != name) {
+    if (!_manager.currentSlice)
+        disableTriggersFor(_manager.isActiveFTE() ? TutorialManager::FTE_TRIGGER_DELAY
+                                                  : TutorialManager::TUTORIAL_TRIGGER_DELAY,
+                           "loading", name);
+    if (_manager.presentation().currentPopupDoc && _manager.presentation().currentPopupDoc->GetSourceURL() != name) {
         tutorial_print("focusing current popup for %s", name);
-        currentPopupDoc->PullToFront();
+        _manager.presentation().currentPopupDoc->PullToFront();
     }
 }
 
-void TutorialManager::resetIdleTime() {
+void TutorialFrame::resetIdleTime() {
     const double now = systemTime();
     tutorial_print("idle time reset after %d seconds", idleTime ? static_cast<int>(now - *idleTime) : 0);
     idleTime = now;
 }
 
-void TutorialManager::resetAllTime() {
+void TutorialFrame::resetAllTime() {
     const double now = systemTime();
     tutorial_print("play time reset after %d seconds", static_cast<int>(now - playTimeSinceLastTutorial));
     playTimeSinceLastTutorial = now;
     resetIdleTime();
 }
 
-void TutorialManager::onApplicationBackground() {
-    clearHighlightElement();
+void TutorialFrame::onApplicationBackground() {
+    _manager.presentation().clearHighlightElement();
     wasBackgrounded = true;
-    if (kTutorialGlobals.NO_SLICE_COMPLETION)
+    if (_manager.kTutorialGlobals.NO_SLICE_COMPLETION)
         return;
-    if (currentSlice) {
-        if (const Ref<TutorialScript> script = currentSlice->scriptInst.lock())
+    if (_manager.currentSlice) {
+        if (const Ref<TutorialScript> script = _manager.currentSlice->scriptInst.lock())
             script->kill();
     }
-    abortCurrentSlice(ErrorCode::TUTORIAL_SLICE_ABORTED);
+    _manager.abortCurrentSlice(TutorialManager::ErrorCode::TUTORIAL_SLICE_ABORTED);
 }
 
-bool TutorialManager::startIfBackgrounded() {
-    if (!wasBackgrounded || currentSlice)
+bool TutorialFrame::startIfBackgrounded() {
+    if (!wasBackgrounded || _manager.currentSlice)
         return false;
     wasBackgrounded = false;
-    return startContextual();
+    return _manager.startContextual();
 }
 
-TriggerCondition::Environment TutorialManager::gameStateEnvironment(const Value& params) const {
+TriggerCondition::Environment TutorialFrame::gameStateEnvironment(const Value& params) const {
     TriggerCondition::Environment environment;
     const double now = systemTime();
     environment.values["idleTimeElapse"] = idleTime ? std::round(now - *idleTime) : 0.0;
@@ -256,21 +258,21 @@ TriggerCondition::Environment TutorialManager::gameStateEnvironment(const Value&
     environment.values["closing"] = Value();
     environment.values["questUID"] = Value();
     environment.conditions["tutorialCompleted"] = [this](const std::vector<Value>& arguments) {
-        return Value(!arguments.empty() && isSliceCompletedByType(arguments[0].optionalInteger()));
+        return Value(!arguments.empty() && _manager.isSliceCompletedByType(arguments[0].optionalInteger()));
     };
     environment.conditions["tutorialSliceCompleted"] = [this](const std::vector<Value>& arguments) {
         const Ref<TutorialSlice> slice =
-            findSliceInAllPlacesById(arguments.empty() ? std::nullopt : arguments[0].optionalNumber());
-        return Value(!slice || isSliceCompletedByType(slice->slice_type()));
+            _manager.findSliceInAllPlacesById(arguments.empty() ? std::nullopt : arguments[0].optionalNumber());
+        return Value(!slice || _manager.isSliceCompletedByType(slice->slice_type()));
     };
     environment.conditions["getGroupID"] = [](const std::vector<Value>& arguments) {
         // No player is in one of no groups: such a condition fails rather than divide by nothing.
         const int groups = arguments.empty() ? 0 : arguments[0].integer();
         if (groups < 1)
             throw std::invalid_argument("getGroupID needs at least one group");
-        return Value(GetGroupIdFromUserId(groups));
+        return Value(TutorialManager::GetGroupIdFromUserId(groups));
     };
-    environment.conditions["isActiveFTE"] = [this](const std::vector<Value>&) { return Value(isActiveFTE()); };
+    environment.conditions["isActiveFTE"] = [this](const std::vector<Value>&) { return Value(_manager.isActiveFTE()); };
     environment.conditions["isGameFeatureActive"] = [](const std::vector<Value>& arguments) {
         return Value(!arguments.empty() && arguments[0].isText() && GameFeatureCohort::isActive(arguments[0].text()));
     };

@@ -132,7 +132,8 @@ std::optional<std::string> SetupHighlightAndArrow(const Ref<rml::Document>& docu
     const std::optional<SearchResult> found = target ? SearchAllLocations(target->id, target->location) : std::nullopt;
     if (!found)
         return "element not found";
-    if (std::optional<std::string> message = CanHighlight(*found, TutorialManager::getInstance().shouldHighlight))
+    if (std::optional<std::string> message =
+            CanHighlight(*found, TutorialManager::getInstance().presentation().shouldHighlight))
         return message;
     state().watcherData = found;
     state().target = target;
@@ -217,7 +218,7 @@ void SetupArrow(const Ref<rml::Document>& document, const Ref<TutorialStep>& ste
 
 void SetupArrow(const RectF& bounds) {
     const TutorialManager& manager = TutorialManager::getInstance();
-    SetupArrow(manager.currentPopupDoc, manager.currentStep, bounds);
+    SetupArrow(manager.presentation().currentPopupDoc, manager.currentStep, bounds);
 }
 
 void SetFocusPoint(PointF point) {

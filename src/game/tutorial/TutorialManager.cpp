@@ -56,7 +56,7 @@ std::string bytesFromHex(std::string_view hex) {
 
 void TutorialManager::init() {
     resetData();
-    registerObservers();
+    _frame.registerObservers();
     // A player counts as new until the server says otherwise.
     isFTE = ZRConfig::isOn("disableTutorials"_k) ? 0 : 1;
 }
@@ -131,7 +131,7 @@ void TutorialManager::addSlice(const Value& record) {
     if (!record.isTable())
         return;
     const Ref<TutorialSlice> slice = make<TutorialSlice>(record);
-    if (_verbose)
+    if (IsVerbose())
         tutorial_print("loaded slice %s (%s)", slice->name(), slice->slice_id().value_or(0));
     slices.push_back(slice);
     BuildingLevelSliceHandler::GetInstance().tryToAdd(slice);
@@ -270,7 +270,7 @@ Ref<TutorialSlice> TutorialManager::popQueuedSlice() {
 // Starting
 
 bool TutorialManager::startQueuedTutorials() {
-    if (slices.empty() || showingErrorPopup)
+    if (slices.empty() || isShowingErrorPopup())
         return false;
     const Ref<TutorialSlice> slice = popQueuedSlice();
     if (!slice) {
@@ -302,7 +302,7 @@ bool TutorialManager::startTutorial() {
 }
 
 bool TutorialManager::startContextual() {
-    if (isActive() || slices.empty() || ResumeController::GetInstance().isPaused() || showingErrorPopup)
+    if (isActive() || slices.empty() || ResumeController::GetInstance().isPaused() || isShowingErrorPopup())
         return false;
     if (startQueuedTutorials())
         return true;
@@ -336,7 +336,7 @@ void TutorialManager::startSlice(bool forced) {
     popupStep(1);
     if (currentSlice != slice)
         return;
-    blockUiBesideTutorial();
+    _presentation.blockUiBesideTutorial();
     signalBeginStep();
     ZRNotificationCenter::GetInstance().post(kNotificationTutorialStarted);
 }
@@ -360,7 +360,7 @@ void TutorialManager::forceStartSlice(const Value& record) {
 }
 
 bool TutorialManager::nextSlice() {
-    if (queuedSlices.empty() || showingErrorPopup)
+    if (queuedSlices.empty() || isShowingErrorPopup())
         return false;
     clearCurrentSliceData();
     const Ref<TutorialSlice> slice = popQueuedSlice();
@@ -375,7 +375,7 @@ bool TutorialManager::nextSlice() {
 }
 
 void TutorialManager::onTutorialBegin() {
-    _logRecorder.start();
+    _endings.logRecorder().start();
     // The slice is not current yet when a handler begins a tutorial; the queue's slices force their scene.
     if (currentSlice && currentSlice->isForceCityScene())
         collapseInterface(currentSlice->scene_name());
@@ -409,7 +409,7 @@ void TutorialManager::preloadImages() {
 void TutorialManager::collapseInterface(std::optional<std::string> sceneName) {
     TutorialUtils::CloseNavigationDocuments();
     ShowScene(sceneName.value_or(""));
-    Popup::CloseAll(ownPopups());
+    Popup::CloseAll(_presentation.ownPopups());
 }
 
 Ref<SceneBase> TutorialManager::ShowScene(const std::string& name) {
@@ -495,6 +495,23 @@ void TutorialManager::setWaitForPrepopulate() {
         waitForPrepopulate = true;
 }
 
+void TutorialManager::clearCurrentSliceData() {
+    ++_generation;
+    if (currentSlice)
+        currentSlice->clearDynamicData();
+    if (currentSlice)
+        previousClearedSlice = currentSlice;
+    if (currentStep)
+        previousStep = currentStep;
+    currentSlice = nullptr;
+    currentStep = nullptr;
+    currentStepIndex = -1;
+    waitForPrepopulate = false;
+    _deferredAdvance.reset();
+    _pendingRequirement.reset();
+    startingSlice = {};
+}
+
 void TutorialManager::advanceSlice(bool skipCurrentSlice, std::optional<ErrorCode> reason, bool skippedStep) {
     if (waitForPrepopulate && startingSlice && NetController::GetInstance().isPending(startingSlice)) {
         if (_deferredAdvance)
@@ -510,7 +527,7 @@ void TutorialManager::advanceSlice(bool skipCurrentSlice, std::optional<ErrorCod
 }
 
 void TutorialManager::continueAdvance(bool skipCurrentSlice, std::optional<ErrorCode> reason, bool skippedStep) {
-    cancelHighlightRefresh();
+    _presentation.cancelHighlightRefresh();
     endPreviousStep(skippedStep);
     processAdvanceSlice(skipCurrentSlice, reason);
 }
@@ -541,8 +558,8 @@ void TutorialManager::processAdvanceSlice(bool skipCurrentSlice, std::optional<E
     if (fteEnded) {
         closed = false;
         setFTE(0);
-        showAutomationComplete();
-        periodic_update_interval = periodicInterval();
+        _endings.showAutomationComplete();
+        _frame.periodic_update_interval = periodicInterval();
         if (nextSlice()) {
             processAdvanceSlice();
             return;
@@ -672,10 +689,8 @@ void TutorialManager::signalEndSlice(ErrorCode reason, bool skipAll) {
     if (!currentSlice)
         return;
     EventManager::Post(EventManager::Event::EndSlice, {currentSlice->slice_id(), static_cast<int>(reason)});
-    if (overlay && (skipAll || queuedSlices.empty())) {
-        overlay->close();
-        overlay = nullptr;
-    }
+    if (skipAll || queuedSlices.empty())
+        _presentation.closeOverlay();
     if (!currentSlice->slice_id())
         return;
     currentSlice->clearDynamicData();

@@ -11,7 +11,10 @@
 #include "framework/diagnostics/ClientLogRecorder.h"
 #include "framework/net/NetRequest.h"
 #include "game/app/PlayerContext.h"
+#include "game/tutorial/TutorialEndings.h"
+#include "game/tutorial/TutorialFrame.h"
 #include "game/tutorial/TutorialGlobals.h"
+#include "game/tutorial/TutorialPresentation.h"
 #include "game/tutorial/TutorialWatcher.h"
 #include "game/tutorial/slices/TriggerCondition.h"
 #include "platform/app/ZRTimer.h"
@@ -52,19 +55,9 @@ public:
     static constexpr std::string_view kNotificationTutorialEnded = PlayerContext::kTutorialEndedNotification;
     static constexpr std::string_view kNotificationResetIdleTime = "TutorialManager.kNotificationResetIdleTime";
 
-    /// Why a slice ended; the values are the server's.
-    enum class ErrorCode {
-        TUTORIAL_SLICE_COMPLETED_NORMAL = 0,
-        TUTORIAL_SLICE_SKIPPED = 1,
-        TUTORIAL_SLICE_ABORTED = 2,
-        TUTORIAL_SLICE_ERROR = 3,
-        TUTORIAL_SLICE_NETWORK_ERROR = 5,
-        TUTORIAL_SLICE_CONTEXTUAL_SKIP = 6,
-        TUTORIAL_REQUIREMENT_ERROR = 9,
-        TUTORIAL_SLICE_COMPLETED_ON_STEP = 10,
-    };
+    using ErrorCode = TutorialEndings::ErrorCode;
 
-    static constexpr double kEndedDelay = 0.2;
+    static constexpr double kEndedDelay = TutorialEndings::kEndedDelay;
     /// Percent by which a popup in the lower half of the screen moves down, and any other up.
     static constexpr double POPUP_DRIFT_AMOUNT = 5;
     /// Seconds that a document's load holds the triggers back, and in first-time mode.
@@ -148,6 +141,8 @@ public:
                                Ref<MapScene> cityScene = nullptr);
     void processAdvanceSlice(bool skipCurrentSlice = false, std::optional<ErrorCode> reason = std::nullopt);
     void endPreviousStep(bool skipped);
+    /// Runs the step's action once its requirements hold, or gives the step up once it has waited too long for them.
+    void runPendingRequirement();
     void setLock(bool on) { locked = on; }
     void setWaitForPrepopulate();
 
@@ -165,26 +160,37 @@ public:
     void startSkippableContextual();
     void startSliceTimer();
     void startStepTimer();
+    /// Sends a report to the server's tutorial controller, outside the request queue unless `queued`.
+    void send(std::string_view action, Value params, bool queued = false, NetCallback callback = {});
 
     // Endings
 
-    void onTutorialEnd(bool closed);
+    void onTutorialEnd(bool closed) { _endings.onTutorialEnd(closed); }
     void clearCurrentSliceData();
-    void abortCurrentSlice(ErrorCode reason);
-    void abortTutorial(ErrorCode reason, bool closed = false);
-    void skipTutorial(bool skipAll);
-    void abortContextual();
+    void abortCurrentSlice(ErrorCode reason) { _endings.abortCurrentSlice(reason); }
+    void abortTutorial(ErrorCode reason, bool closed = false) { _endings.abortTutorial(reason, closed); }
+    void skipTutorial(bool skipAll) { _endings.skipTutorial(skipAll); }
+    void abortContextual() { _endings.abortContextual(); }
     void showError(std::string_view message, ErrorCode errorType = ErrorCode::TUTORIAL_SLICE_ERROR,
-                   std::string textKey = {});
-    static void RemoveSliceFromHandler(const Ref<TutorialSlice>& slice);
+                   std::string textKey = {}) {
+        _endings.showError(message, errorType, std::move(textKey));
+    }
+    bool isShowingErrorPopup() const { return _endings.showingErrorPopup; }
+    static void RemoveSliceFromHandler(const Ref<TutorialSlice>& slice) {
+        TutorialEndings::RemoveSliceFromHandler(slice);
+    }
     /// The player's stable A/B group, from 1 to the count; 1 for a count below 1.
-    static int GetGroupIdFromUserId(int groupCount);
-    static void SetShowErrorPopups(bool show) { GetInstance()._showErrorPopups = show; }
-    static void SetVerbose(bool verbose) { GetInstance()._verbose = verbose; }
-    static bool IsVerbose() { return GetInstance()._verbose; }
-    void tutorialLogEvent(std::string_view event, std::string_view message, int errorType = 2);
-    void logWeirdPopup(std::string_view message);
-    ClientLogRecorder& logRecorder() { return _logRecorder; }
+    static int GetGroupIdFromUserId(int groupCount) { return TutorialEndings::GetGroupIdFromUserId(groupCount); }
+    static void SetShowErrorPopups(bool show) { GetInstance()._endings.setShowErrorPopups(show); }
+    static void SetVerbose(bool verbose) { GetInstance()._endings.setVerbose(verbose); }
+    static bool IsVerbose() { return GetInstance()._endings.isVerbose(); }
+    void tutorialLogEvent(std::string_view event, std::string_view message, int errorType = 2) {
+        _endings.tutorialLogEvent(event, message, errorType);
+    }
+    void logWeirdPopup(std::string_view message) { _endings.logWeirdPopup(message); }
+    ClientLogRecorder& logRecorder() { return _endings.logRecorder(); }
+    TutorialEndings& endings() { return _endings; }
+    const TutorialEndings& endings() const { return _endings; }
 
     /// Called whenever no tutorial will run now, so that the start of the game can go on.
     static void setAdvancePastTutorialCallback(std::function<void()> callback) {
@@ -196,49 +202,55 @@ public:
 
     // The step's message and what the player clicks
 
-    void pushMessageRML();
-    bool loadPopupModal();
-    void closePopup();
-    void setSkipAllButton(std::string_view id = "tutorial_skip_all");
-    void setSkippableButton(bool on);
-    std::optional<RectF> getTargetBounds(const Ref<rml::Element>& element = nullptr) const;
-    void setHighlightElementById(std::string_view id);
-    /// Frames the highlight element in the step's popup that already shows, which the popup, opened before the element
-    /// was chosen, could not do itself; the element's taps stay its own.
-    void showHighlightElement();
-    /// Without an id, whichever element is highlighted.
-    void clearHighlightElement(std::string_view elementId = {});
-    void setOverlayPosition(const RectF& bounds);
-    /// Lays the shade's hole over that building slot of the active scene; a slot that is not on the screen leaves the
-    /// shade as it is, with a warning.
-    void setOverlayOnTile(int slot);
-    void setOverlayClickable(std::optional<RectF> rect, bool fullScreen);
-    bool isFullScreenClickable() const;
-    bool isDefaultFullScreenClickable() const { return isFullScreenClickable() && !disableFullScreenPath; }
-    void disableDefaultFullScreenClickable() { disableFullScreenPath = true; }
-    void resetDisableDefaultFullScreenClickable() { disableFullScreenPath = false; }
-    void setDefaultFullScreenClickable(std::optional<RectF> rect);
-    void simulateClick(const std::optional<Target>& target = std::nullopt);
-    void setMessageTimer(double seconds);
-    void clearMessageTime();
-    void startWaitBuildingSynchronized() { waitBuildingSynchronized = true; }
-    /// While the feature asks for it and first-time slices wait, a clear layer keeps taps from the game until the queue
-    /// is done.
-    void blockUiBesideTutorial();
-    /// The tutorial's own documents among the popups, which clearing the screen for the tutorial leaves open.
-    std::vector<std::string> ownPopups() const;
-    bool isBuildingClickStep() const;
-    static void NotifyScenes(bool on, Ref<MapScene> cityScene = nullptr);
+    TutorialPresentation& presentation() { return _presentation; }
+    const TutorialPresentation& presentation() const { return _presentation; }
+    void pushMessageRML() { _presentation.pushMessageRML(); }
+    bool loadPopupModal() { return _presentation.loadPopupModal(); }
+    void closePopup() { _presentation.closePopup(); }
+    void setSkipAllButton(std::string_view id = "tutorial_skip_all") { _presentation.setSkipAllButton(id); }
+    void setSkippableButton(bool on) { _presentation.setSkippableButton(on); }
+    std::optional<RectF> getTargetBounds(const Ref<rml::Element>& element = nullptr) const {
+        return _presentation.getTargetBounds(element);
+    }
+    void setHighlightElementById(std::string_view id) { _presentation.setHighlightElementById(id); }
+    void clearHighlightElement(std::string_view elementId = {}) { _presentation.clearHighlightElement(elementId); }
+    void setOverlayPosition(const RectF& bounds) { _presentation.setOverlayPosition(bounds); }
+    void setOverlayOnTile(int slot) { _presentation.setOverlayOnTile(slot); }
+    void setOverlayClickable(std::optional<RectF> rect, bool fullScreen) {
+        _presentation.setOverlayClickable(rect, fullScreen);
+    }
+    bool isFullScreenClickable() const { return _presentation.isFullScreenClickable(); }
+    bool isDefaultFullScreenClickable() const { return _presentation.isDefaultFullScreenClickable(); }
+    void disableDefaultFullScreenClickable() { _presentation.disableDefaultFullScreenClickable(); }
+    void resetDisableDefaultFullScreenClickable() { _presentation.resetDisableDefaultFullScreenClickable(); }
+    void setDefaultFullScreenClickable(std::optional<RectF> rect) { _presentation.setDefaultFullScreenClickable(rect); }
+    void simulateClick(const std::optional<Target>& target = std::nullopt) { _presentation.simulateClick(target); }
+    void setMessageTimer(double seconds) { _presentation.setMessageTimer(seconds); }
+    void clearMessageTime() { _presentation.clearMessageTime(); }
+    void startWaitBuildingSynchronized() { _presentation.startWaitBuildingSynchronized(); }
+    bool isBuildingClickStep() const { return _presentation.isBuildingClickStep(); }
+    static void NotifyScenes(bool on, Ref<MapScene> cityScene = nullptr) {
+        TutorialPresentation::NotifyScenes(on, std::move(cityScene));
+    }
+    static void toggleInputAllowed(bool on) { TutorialPresentation::toggleInputAllowed(on); }
+    static int setupTextForPopup(const Ref<rml::Element>& popup, const Ref<rml::Element>& header,
+                                 const Ref<rml::Element>& text, const Value& step, bool keepHidden) {
+        return TutorialPresentation::setupTextForPopup(popup, header, text, step, keepHidden);
+    }
+    static void setupPositionForPopup(const Ref<rml::Element>& popup, const Value& step) {
+        TutorialPresentation::setupPositionForPopup(popup, step);
+    }
+    static void setupButtonForElement(const Ref<rml::Element>& element, const Value& step) {
+        TutorialPresentation::setupButtonForElement(element, step);
+    }
+    static void highlightSelf(const Ref<rml::Document>& document, const Value& step) {
+        TutorialPresentation::highlightSelf(document, step);
+    }
+    static std::optional<bool> IsRtlLayout(const Ref<rml::Element>& element) {
+        return TutorialPresentation::IsRtlLayout(element);
+    }
     /// Makes the named scene active, or shows the default one for no name; a scene that is not there changes nothing.
     static Ref<SceneBase> ShowScene(const std::string& name);
-    // What the first-time documents fill themselves with.
-    static int setupTextForPopup(const Ref<rml::Element>& popup, const Ref<rml::Element>& header,
-                                 const Ref<rml::Element>& text, const Value& step, bool keepHidden);
-    static void setupPositionForPopup(const Ref<rml::Element>& popup, const Value& step);
-    static void setupButtonForElement(const Ref<rml::Element>& element, const Value& step);
-    static void highlightSelf(const Ref<rml::Document>& document, const Value& step);
-    static std::optional<bool> IsRtlLayout(const Ref<rml::Element>& element);
-    static void toggleInputAllowed(bool on);
 
     // The element that a step waits for
 
@@ -284,37 +296,37 @@ public:
 
     // Frame processing, triggers and hooks
 
-    /// The scene manager's update; nothing for a frame without a time.
-    static void OnSceneUpdate(std::optional<double> dt);
-    void process(double dt);
-    void checkTriggers(bool force);
+    TutorialFrame& frame() { return _frame; }
+    const TutorialFrame& frame() const { return _frame; }
+    static void OnSceneUpdate(std::optional<double> dt) { TutorialFrame::OnSceneUpdate(dt); }
+    void process(double dt) { _frame.process(dt); }
+    void checkTriggers(bool force) { _frame.checkTriggers(force); }
     void disableTriggersFor(std::optional<double> seconds = std::nullopt, std::string_view action = {},
-                            std::string_view context = {});
-    bool isTriggerEnabled() const;
-    void onBeginScene(const std::string& name);
-    void onPreLoadDocument(const std::string& name);
-    void onDocumentLoaded(const std::string& name);
-    void onLoadingPopup();
-    void onClosingPopup(const Value& name);
-    /// A bonus of the player changed: a condition on it may hold now.
-    void onBonusUpdated();
-    void resetIdleTime();
-    void resetAllTime();
-    void onApplicationBackground();
-    bool startIfBackgrounded();
+                            std::string_view context = {}) {
+        _frame.disableTriggersFor(seconds, action, context);
+    }
+    bool isTriggerEnabled() const { return _frame.isTriggerEnabled(); }
+    void onBeginScene(const std::string& name) { _frame.onBeginScene(name); }
+    void onPreLoadDocument(const std::string& name) { _frame.onPreLoadDocument(name); }
+    void onDocumentLoaded(const std::string& name) { _frame.onDocumentLoaded(name); }
+    void onLoadingPopup() { _frame.onLoadingPopup(); }
+    void onClosingPopup(const Value& name) { _frame.onClosingPopup(name); }
+    void onBonusUpdated() { _frame.onBonusUpdated(); }
+    void resetIdleTime() { _frame.resetIdleTime(); }
+    void resetAllTime() { _frame.resetAllTime(); }
+    void onApplicationBackground() { _frame.onApplicationBackground(); }
+    bool startIfBackgrounded() { return _frame.startIfBackgrounded(); }
     /// Starts again a slice that going to the background broke off; says whether one started.
     bool restartInterruptedTutorial() { return startIfBackgrounded(); }
     bool isInFirstTimeTutorial() const { return isActiveFTE(); }
-    /// The values and conditions that a trigger condition may read, with the attempt's parameters over them.
-    TriggerCondition::Environment gameStateEnvironment(const Value& params = {}) const;
+    TriggerCondition::Environment gameStateEnvironment(const Value& params = {}) const {
+        return _frame.gameStateEnvironment(params);
+    }
     /// The clock of the tutorial's play time, which only runs while the tutorial is updated; the scripted sequences
     /// schedule their waits on it.
     InstanceTime& tutorialTime() { return _tutorialTime; }
-
     /// The seconds between periodic trigger checks outside first-time mode.
-    double periodicInterval() const {
-        return kTutorialGlobals.PERIODIC_UPDATE_INTERVAL.value_or(PERIODIC_UPDATE_INTERVAL);
-    }
+    double periodicInterval() const { return _frame.periodicInterval(); }
 
     // State, read and written by the handlers and actions
 
@@ -340,32 +352,6 @@ public:
     Value eventSlice;
     bool skip_tutorial = false;
     bool locked = false;
-    bool showingErrorPopup = false;
-    bool disableFullScreenPath = false;
-    Ref<rml::Element> highlightElement;
-    bool shouldHighlight = false;
-    Ref<rml::Document> currentPopupDoc;
-    Ref<ViewModel> currentPopupView;
-    Ref<ViewModel> overlay;
-    /// The view that tells an automated run that the first-time tutorial is done.
-    Ref<ViewModel> completePopup;
-    /// Sets the highlight of a view popup again while it settles, when the settings ask for it.
-    Ref<platform::ZRTimer> refreshHighlightTimer;
-    int currentHighlightRefreshCounter = 0;
-    double messageTime = 0;
-    double totalMessageTime = 0;
-    bool waitBuildingSynchronized = false;
-    std::optional<double> periodic_update_interval = 0;
-    double prevent_checking_until = 0;
-    std::optional<double> idleTime;
-    double playTimeSinceLastTutorial = 0;
-    /// The time from which play time counts.
-    double playTimeSinceStart = 0;
-    bool wasBackgrounded = false;
-    double watcherFlashValue = 0;
-    double watcherFlashDir = 1;
-    /// The documents announced before they loaded, most recent last.
-    std::vector<std::string> loadedDocuments;
 
 private:
     struct PendingRequirement {
@@ -377,18 +363,9 @@ private:
         bool skippedStep = false;
     };
 
-    void registerObservers();
     void runStepAction();
-    void runPendingRequirement();
     void continueAdvance(bool skipCurrentSlice, std::optional<ErrorCode> reason, bool skippedStep);
-    void popupAdvance(const Ref<rml::Document>& popup);
-    void addAnimation(const Ref<rml::Document>& document, const std::string& uid);
-    void addPopupClickListener(const Ref<rml::Document>& popup, const std::string& elementId);
-    void showAutomationComplete();
-    void startHighlightRefresh();
-    void cancelHighlightRefresh();
     void preloadImages();
-    void send(std::string_view action, Value params, bool queued = false, NetCallback callback = {});
 
     std::string tutorialsCompleted;
     double _disableFteSale = 0;
@@ -399,22 +376,16 @@ private:
     bool waitForPrepopulate = false;
     std::optional<DeferredAdvance> _deferredAdvance;
     std::optional<PendingRequirement> _pendingRequirement;
-    ClientLogRecorder _logRecorder{"tutorial"};
     InstanceTime _tutorialTime{"TutorialManager"};
-    bool _showErrorPopups = true;
-    bool _verbose = TUTORIAL_VERBOSE;
     std::function<void()> _advancePastTutorial;
-    /// Every timer of the manager: the next-frame starts, the end notice, the watcher's retries. An end or a new run of
-    /// the same kind drops the earlier one.
-    Ref<platform::ZRTimer> _endedTimer;
+    /// The developer start of a slice, on the next frame; a later one drops it.
     Ref<platform::ZRTimer> _forcedStartTimer;
-    Connections _observers;
-    /// The files of the tutorial's own views that opened as popups.
-    std::set<std::string, std::less<>> _ownPopupFiles;
-    /// One a document name: a later load of the same name takes its place.
-    std::map<std::string, Connection> _unloadListeners;
     std::uint64_t _generation = 0;
-    /// What the step waits for; it calls back into the manager, so it is made last and goes first.
+    // The collaborators call back into the manager, so they are made last and go first; the watcher, which the others
+    // call, goes first of all.
+    TutorialEndings _endings{*this};
+    TutorialPresentation _presentation{*this};
+    TutorialFrame _frame{*this};
     TutorialWatcher _watcher{*this};
 };
 

@@ -1,3 +1,5 @@
+#include "game/tutorial/TutorialPresentation.h"
+
 #include "base/Errors.h"
 #include "base/Markup.h"
 #include "base/Strings.h"
@@ -70,8 +72,10 @@ std::optional<std::string> plainPcall(const std::function<void()>& function) {
 
 } // namespace
 
-void TutorialManager::pushMessageRML() {
-    const Ref<TutorialStep> step = currentStep;
+TutorialPresentation::TutorialPresentation(TutorialManager& manager) : _manager(manager) {}
+
+void TutorialPresentation::pushMessageRML() {
+    const Ref<TutorialStep> step = _manager.currentStep;
     if (!step)
         return;
     const auto show = [&] {
@@ -83,76 +87,78 @@ void TutorialManager::pushMessageRML() {
         if (currentPopupDoc && highlightElement && !currentPopupView)
             TutorialHighlighter::SetupHighlightAndArrow(
                 currentPopupDoc, step,
-                _watcher.target ? std::optional(TutorialHighlighter::TargetRef{
-                                      _watcher.target->id, _watcher.target->location, _watcher.target->highlight})
-                                : std::nullopt);
+                _manager.watcher().target ? std::optional(TutorialHighlighter::TargetRef{
+                                                _manager.watcher().target->id, _manager.watcher().target->location,
+                                                _manager.watcher().target->highlight})
+                                          : std::nullopt);
         // A target in a scene takes its taps once the camera has reached it, and no sooner.
-        if (_watcher.target && _watcher.target->isSceneTarget())
+        if (_manager.watcher().target && _manager.watcher().target->isSceneTarget())
             return;
         if (step->full_screen_clickable()) {
             setDefaultFullScreenClickable(getTargetBounds());
             return;
         }
-        if (!_watcher.target || !currentPopupDoc || currentPopupView)
+        if (!_manager.watcher().target || !currentPopupDoc || currentPopupView)
             return;
-        const std::string clickId = _watcher.target->highlight ? "highlight_overlay" : "highlight_gradient";
+        const std::string clickId = _manager.watcher().target->highlight ? "highlight_overlay" : "highlight_gradient";
         if (!currentPopupDoc->GetElementById(clickId)) {
             tutorial_print("could not find %s element to listen for clicks", clickId);
-            abortCurrentSlice(ErrorCode::TUTORIAL_SLICE_ERROR);
+            _manager.abortCurrentSlice(TutorialManager::ErrorCode::TUTORIAL_SLICE_ERROR);
             return;
         }
         addPopupClickListener(currentPopupDoc, clickId);
     };
     // A verbose tutorial tells where the failure came from.
-    const std::optional<std::string> error = _verbose ? DebugUtils::FullTracePcall(show) : plainPcall(show);
+    const std::optional<std::string> error =
+        TutorialManager::IsVerbose() ? DebugUtils::FullTracePcall(show) : plainPcall(show);
     if (error) {
         // The fault is the program's, whatever the tutorial makes of it.
         reportScriptError(*error);
         log::error("TUTORIAL: Unable to show RML %s, aborting: %s", step->rmlTemplate(), *error);
-        abortTutorial(ErrorCode::TUTORIAL_SLICE_ERROR);
+        _manager.abortTutorial(TutorialManager::ErrorCode::TUTORIAL_SLICE_ERROR);
     }
 }
 
-void TutorialManager::addPopupClickListener(const Ref<rml::Document>& popup, const std::string& elementId) {
+void TutorialPresentation::addPopupClickListener(const Ref<rml::Document>& popup, const std::string& elementId) {
     const Ref<rml::Element> element = popup->GetElementById(elementId);
-    auto kept = std::make_shared<Connection>(element->AddEventListener(
-        "click", guard([this, weak = Weak<rml::Document>(popup)](rml::Event&) {
-            if (_watcher.target) {
-                simulateClick(_watcher.target);
-                executeUIChainCallback();
+    auto kept = std::make_shared<Connection>(
+        element->AddEventListener("click", _lifetime.guard([this, weak = Weak<rml::Document>(popup)](rml::Event&) {
+            if (_manager.watcher().target) {
+                simulateClick(_manager.watcher().target);
+                _manager.watcher().executeUIChainCallback();
             }
             if (const Ref<rml::Document> document = weak.lock(); document && !document->IsUnloaded())
                 popupAdvance(document);
         }),
-        rml::Phase::Capture));
-    _unloadListeners["popup click"] = popup->AddUnloadListener([kept] { kept->disconnect(); });
+                                  rml::Phase::Capture));
+    _popupListeners["popup click"] = popup->AddUnloadListener([kept] { kept->disconnect(); });
 }
 
-void TutorialManager::popupAdvance(const Ref<rml::Document>& popup) {
+void TutorialPresentation::popupAdvance(const Ref<rml::Document>& popup) {
     if (hasScript(popup, "close")) {
         callScript(popup, "close");
         return;
     }
     if (popup == currentPopupDoc) {
         if (!currentPopupView)
-            logWeirdPopup("non-mvc popup without close()");
+            _manager.logWeirdPopup("non-mvc popup without close()");
         closePopup();
-        advanceSlice();
+        _manager.advanceSlice();
         return;
     }
-    logWeirdPopup("non-current popup without close()");
+    _manager.logWeirdPopup("non-current popup without close()");
     popup->Close();
 }
 
-bool TutorialManager::loadPopupModal() {
-    const Ref<TutorialStep> step = currentStep;
+bool TutorialPresentation::loadPopupModal() {
+    const Ref<TutorialStep> step = _manager.currentStep;
     const std::string name = step->rmlTemplate();
     tutorial_print("Tutorial: Popup as Modal %s", name);
     if (currentPopupDoc)
         tutorial_print("Opening a second popup, clobbering old popup");
     if (name.starts_with("v_")) {
         if (!SceneManager::GetInstance().getActiveScene())
-            ShowScene({});
+            TutorialManager::ShowScene({});
         const Ref<ViewModel> view = PageView::LoadModal("tutorial_popup", step->data(), name);
         if (!view || !view->hasImpl()) {
             tutorial_print("Tutorial: Failed to load popup! %s", name);
@@ -174,13 +180,12 @@ bool TutorialManager::loadPopupModal() {
         return false;
     }
     currentPopupDoc = document;
-    if ((!_watcher.target || !_watcher.target->isSceneTarget()) && step->isBuildingClickStep()) {
-        auto kept = std::make_shared<Connection>(document->AddEventListener(
-            "click", guard([](rml::Event&) {
-                if (const Ref<MapScene> scene = CitySceneContext::current(); scene && scene->targetBuilding)
-                    scene->touchBuilding(scene->targetBuilding);
-            })));
-        _unloadListeners["popup building tap"] = document->AddUnloadListener([kept] { kept->disconnect(); });
+    if ((!_manager.watcher().target || !_manager.watcher().target->isSceneTarget()) && step->isBuildingClickStep()) {
+        auto kept = std::make_shared<Connection>(document->AddEventListener("click", _lifetime.guard([](rml::Event&) {
+            if (const Ref<MapScene> scene = CitySceneContext::current(); scene && scene->targetBuilding)
+                scene->touchBuilding(scene->targetBuilding);
+        })));
+        _popupListeners["popup building tap"] = document->AddUnloadListener([kept] { kept->disconnect(); });
     }
     NotifyScenes(true);
     document->Show(rml::FocusStyle::Modal);
@@ -188,15 +193,15 @@ bool TutorialManager::loadPopupModal() {
     return true;
 }
 
-void TutorialManager::startHighlightRefresh() {
-    const std::optional<int> count = kTutorialGlobals.HIGHLIGHT_REFRESH_COUNT;
+void TutorialPresentation::startHighlightRefresh() {
+    const std::optional<int> count = _manager.kTutorialGlobals.HIGHLIGHT_REFRESH_COUNT;
     if (!count)
         return;
     cancelHighlightRefresh();
     currentHighlightRefreshCounter = *count;
     // The view's layout may still move as it settles: its frame follows the target for a few ticks.
     refreshHighlightTimer = make<platform::ZRTimer>(
-        0.1, true, guard([this, count = *count, weak = Weak<ViewModel>(currentPopupView)] {
+        0.1, true, _lifetime.guard([this, count = *count, weak = Weak<ViewModel>(currentPopupView)] {
             const Ref<ViewModel> view = weak.lock();
             if (!view || !view->hasImpl())
                 return cancelHighlightRefresh();
@@ -210,12 +215,12 @@ void TutorialManager::startHighlightRefresh() {
         }));
 }
 
-void TutorialManager::cancelHighlightRefresh() {
+void TutorialPresentation::cancelHighlightRefresh() {
     if (const Ref<platform::ZRTimer> timer = std::exchange(refreshHighlightTimer, nullptr))
         timer->cancel();
 }
 
-void TutorialManager::addAnimation(const Ref<rml::Document>& document, const std::string& uid) {
+void TutorialPresentation::addAnimation(const Ref<rml::Document>& document, const std::string& uid) {
     const StaticClass* animations = uid.empty() ? nullptr : StaticData::FindClass("TutorialAnimationData");
     const StaticData* animation = animations ? animations->GetByUID(uid) : nullptr;
     // The document is its own body.
@@ -230,7 +235,7 @@ void TutorialManager::addAnimation(const Ref<rml::Document>& document, const std
     holder->SetInnerRML(Markup::trusted(animation->field("rml_tag"_k).text()));
 }
 
-void TutorialManager::closePopup() {
+void TutorialPresentation::closePopup() {
     const Ref<rml::Document> document = std::exchange(currentPopupDoc, nullptr);
     if (const Ref<ViewModel> view = std::exchange(currentPopupView, nullptr)) {
         view->close();
@@ -240,16 +245,16 @@ void TutorialManager::closePopup() {
         document->Close();
 }
 
-void TutorialManager::setSkipAllButton(std::string_view id) {
+void TutorialPresentation::setSkipAllButton(std::string_view id) {
     if (!currentPopupDoc)
         return;
-    if (const Ref<rml::Element> button = currentPopupDoc->GetElementById(id); button && skip_tutorial)
+    if (const Ref<rml::Element> button = currentPopupDoc->GetElementById(id); button && _manager.skip_tutorial)
         button->RemoveClass("hide");
 }
 
-void TutorialManager::setSkippableButton(bool on) {
+void TutorialPresentation::setSkippableButton(bool on) {
     setSkipAllButton();
-    if (!currentPopupDoc || !isSliceSkippable())
+    if (!currentPopupDoc || !_manager.isSliceSkippable())
         return;
     const Ref<rml::Element> skip = currentPopupDoc->GetElementById("tutorial_skip");
     if (!skip)
@@ -260,10 +265,11 @@ void TutorialManager::setSkippableButton(bool on) {
         skip->SetProperty("height", fmt::format("{}pt", UINavMenu::GetInstance().getHeight()));
 }
 
-std::optional<RectF> TutorialManager::getTargetBounds(const Ref<rml::Element>& element) const {
+std::optional<RectF> TutorialPresentation::getTargetBounds(const Ref<rml::Element>& element) const {
     Ref<rml::Element> found = highlightElement ? highlightElement : element;
-    if (!found && currentStep) {
-        const std::vector<std::string> ids = strings::split(currentStep->highlight(), ",", strings::EmptyParts::Skip);
+    if (!found && _manager.currentStep) {
+        const std::vector<std::string> ids =
+            strings::split(_manager.currentStep->highlight(), ",", strings::EmptyParts::Skip);
         if (ids.size() == 1 && !strings::trim(ids[0]).empty()) {
             if (const auto result = TutorialHighlighter::SearchAllLocations(strings::trim(ids[0])))
                 found = result->element;
@@ -271,16 +277,16 @@ std::optional<RectF> TutorialManager::getTargetBounds(const Ref<rml::Element>& e
     }
     if (found)
         return found->GetRenderedBounds();
-    if (!currentStep)
+    if (!_manager.currentStep)
         return std::nullopt;
-    const std::optional<std::pair<double, double>> point = numberPair(currentStep->arrowPos());
+    const std::optional<std::pair<double, double>> point = numberPair(_manager.currentStep->arrowPos());
     if (!point || (point->first <= 0 && point->second <= 0))
         return std::nullopt;
     const SizeF window = SceneManager::GetInstance().getUIContext()->GetDimensions();
     return RectF{{point->first / 100 * window.w - 1, point->second / 100 * window.h - 1}, {2, 2}};
 }
 
-void TutorialManager::setHighlightElementById(std::string_view id) {
+void TutorialPresentation::setHighlightElementById(std::string_view id) {
     const auto found = TutorialHighlighter::SearchAllLocations(id);
     if (found && currentPopupDoc) {
         highlightElement = found->element;
@@ -288,7 +294,7 @@ void TutorialManager::setHighlightElementById(std::string_view id) {
     }
 }
 
-void TutorialManager::showHighlightElement() {
+void TutorialPresentation::showHighlightElement() {
     if (!highlightElement || !currentPopupDoc)
         return;
     if (currentPopupView) {
@@ -298,18 +304,18 @@ void TutorialManager::showHighlightElement() {
     }
     const std::string id = highlightElement->GetId();
     if (const std::optional<std::string> failure = TutorialHighlighter::SetupHighlightAndArrow(
-            currentPopupDoc, currentStep, TutorialHighlighter::TargetRef{id, {}, true}))
+            currentPopupDoc, _manager.currentStep, TutorialHighlighter::TargetRef{id, {}, true}))
         tutorial_print("cannot highlight %s: %s", id, *failure);
 }
 
-void TutorialManager::clearHighlightElement(std::string_view elementId) {
+void TutorialPresentation::clearHighlightElement(std::string_view elementId) {
     if (elementId.empty() || !highlightElement || highlightElement->GetId() == elementId) {
         highlightElement = nullptr;
         shouldHighlight = false;
     }
 }
 
-void TutorialManager::setOverlayPosition(const RectF& bounds) {
+void TutorialPresentation::setOverlayPosition(const RectF& bounds) {
     if (const Ref<TutorialPopupView> popup = currentPopupView ? currentPopupView->view<TutorialPopupView>() : nullptr) {
         popup->setHighlightPosition(bounds);
         return;
@@ -320,12 +326,12 @@ void TutorialManager::setOverlayPosition(const RectF& bounds) {
     if (!gradient)
         return;
     TutorialHighlighter::SetElementBounds(bounds, gradient);
-    if (currentStep && currentStep->overlayAmount())
-        gradient->SetProperty("aux-color",
-                              fmt::format("#000000{:02x}", static_cast<int>(*currentStep->overlayAmount()) & 0xff));
+    if (_manager.currentStep && _manager.currentStep->overlayAmount())
+        gradient->SetProperty(
+            "aux-color", fmt::format("#000000{:02x}", static_cast<int>(*_manager.currentStep->overlayAmount()) & 0xff));
 }
 
-void TutorialManager::setOverlayOnTile(int slot) {
+void TutorialPresentation::setOverlayOnTile(int slot) {
     if (!currentPopupDoc)
         return;
     const Ref<SceneBase> scene = SceneManager::GetInstance().getActiveScene();
@@ -343,29 +349,30 @@ void TutorialManager::setOverlayOnTile(int slot) {
     setOverlayPosition(*bounds);
 }
 
-void TutorialManager::setOverlayClickable(std::optional<RectF> rect, bool fullScreen) {
+void TutorialPresentation::setOverlayClickable(std::optional<RectF> rect, bool fullScreen) {
     const Ref<rml::Document> popup = currentPopupDoc;
     if (!popup)
         return;
-    const std::optional<Target> clickTarget = _watcher.target;
+    const std::optional<Target> clickTarget = _manager.watcher().target;
     if (rect && !currentPopupView) {
         setOverlayPosition(*rect);
         TutorialHighlighter::SetFocusPoint({(rect->left() + rect->right()) / 2, (rect->top() + rect->bottom()) / 2});
     }
-    const auto onClick = guard([this, rect, fullScreen, clickTarget, weak = Weak<rml::Document>(popup)](PointF at) {
-        if (clickTarget) {
-            if (rect && !fullScreen && !rect->contains(at)) {
-                tutorial_print("tap (%s,%s) is outside (%s,%s),(%s,%s), ignoring", at.x, at.y, rect->left(),
-                               rect->top(), rect->right(), rect->bottom());
+    const auto onClick =
+        _lifetime.guard([this, rect, fullScreen, clickTarget, weak = Weak<rml::Document>(popup)](PointF at) {
+            if (clickTarget) {
+                if (rect && !fullScreen && !rect->contains(at)) {
+                    tutorial_print("tap (%s,%s) is outside (%s,%s),(%s,%s), ignoring", at.x, at.y, rect->left(),
+                                   rect->top(), rect->right(), rect->bottom());
+                    return;
+                }
+                simulateClick(clickTarget);
+                _manager.watcher().executeUIChainCallback();
                 return;
             }
-            simulateClick(clickTarget);
-            executeUIChainCallback();
-            return;
-        }
-        if (const Ref<rml::Document> document = weak.lock(); document && !document->IsUnloaded())
-            popupAdvance(document);
-    });
+            if (const Ref<rml::Document> document = weak.lock(); document && !document->IsUnloaded())
+                popupAdvance(document);
+        });
     if (const Ref<TutorialPopupView> view = currentPopupView ? currentPopupView->view<TutorialPopupView>() : nullptr) {
         view->setClickListener([onClick](ViewModel&, const ClickEvent& event) {
             onClick(PointF{static_cast<double>(event.x), static_cast<double>(event.y)});
@@ -377,31 +384,31 @@ void TutorialManager::setOverlayClickable(std::optional<RectF> rect, bool fullSc
                 onClick(PointF{event.GetParameter("mouse_x"_k).number(), event.GetParameter("mouse_y"_k).number()});
             },
             rml::Phase::Bubble));
-        _unloadListeners["popup overlay"] = popup->AddUnloadListener([kept] { kept->disconnect(); });
+        _popupListeners["popup overlay"] = popup->AddUnloadListener([kept] { kept->disconnect(); });
     }
-    if (rect && !currentPopupView && currentStep && !currentStep->arrowPos().empty())
-        TutorialHighlighter::SetupArrow(popup, currentStep, *rect, arrow_str);
+    if (rect && !currentPopupView && _manager.currentStep && !_manager.currentStep->arrowPos().empty())
+        TutorialHighlighter::SetupArrow(popup, _manager.currentStep, *rect, _manager.arrow_str);
 }
 
-bool TutorialManager::isFullScreenClickable() const {
-    return currentStep && currentStep->full_screen_clickable();
+bool TutorialPresentation::isFullScreenClickable() const {
+    return _manager.currentStep && _manager.currentStep->full_screen_clickable();
 }
 
-void TutorialManager::setDefaultFullScreenClickable(std::optional<RectF> rect) {
+void TutorialPresentation::setDefaultFullScreenClickable(std::optional<RectF> rect) {
     if (!disableFullScreenPath)
         setOverlayClickable(rect, true);
 }
 
-void TutorialManager::simulateClick(const std::optional<Target>& given) {
-    const std::optional<Target> clicked = given ? given : _watcher.target;
-    const Value sliceId = currentSlice ? Value(currentSlice->slice_id()) : Value();
-    const Value stepId = currentStep ? Value(currentStep->step_id()) : Value();
+void TutorialPresentation::simulateClick(const std::optional<Target>& given) {
+    const std::optional<Target> clicked = given ? given : _manager.watcher().target;
+    const Value sliceId = _manager.currentSlice ? Value(_manager.currentSlice->slice_id()) : Value();
+    const Value stepId = _manager.currentStep ? Value(_manager.currentStep->step_id()) : Value();
     if (!clicked) {
         UserActions::GetInstance().addData({{"event", "log"},
                                             {"name", "simulateClick_target_notfound"},
                                             {"slice_id", sliceId},
                                             {"step_id", stepId},
-                                            {"sequence_id", sequence_id}});
+                                            {"sequence_id", _manager.sequence_id}});
         return;
     }
     if (clicked->isSceneTarget()) {
@@ -409,8 +416,8 @@ void TutorialManager::simulateClick(const std::optional<Target>& given) {
         if (auto* control = dynamic_cast<ITargetControl*>(scene.get())) {
             control->cancelTargetHighlight(clicked->key);
             if (!control->clickTarget(clicked->key)) {
-                showError(fmt::format("Cannot find highlighted target to click {}", clicked->id));
-                abortCurrentSlice(ErrorCode::TUTORIAL_SLICE_ERROR);
+                _manager.showError(fmt::format("Cannot find highlighted target to click {}", clicked->id));
+                _manager.abortCurrentSlice(TutorialManager::ErrorCode::TUTORIAL_SLICE_ERROR);
                 return;
             }
             if (clicked->callback)
@@ -418,10 +425,10 @@ void TutorialManager::simulateClick(const std::optional<Target>& given) {
             return;
         }
     }
-    if (!_watcher.hasWatcherData())
+    if (!_manager.watcher().hasWatcherData())
         return;
-    Ref<rml::Element> element = _watcher.watchedElement();
-    const Ref<rml::Document> document = _watcher.watchedDocument();
+    Ref<rml::Element> element = _manager.watcher().watchedElement();
+    const Ref<rml::Document> document = _manager.watcher().watchedDocument();
     // A page that fills its content anew, as an answer comes, replaces the element that the step found by one of the
     // same id: the tap goes to the one that the page shows now, since the one it replaced no longer does anything.
     if (element && document && !element->GetId().empty() && !standsIn(*element, *document))
@@ -432,7 +439,7 @@ void TutorialManager::simulateClick(const std::optional<Target>& given) {
                                         {"elem_id", element ? element->GetId() : clicked->id},
                                         {"slice_id", sliceId},
                                         {"step_id", stepId},
-                                        {"sequence_id", sequence_id}});
+                                        {"sequence_id", _manager.sequence_id}});
     if (!element)
         return;
     element->Click();
@@ -440,21 +447,38 @@ void TutorialManager::simulateClick(const std::optional<Target>& given) {
         clicked->callback();
 }
 
-void TutorialManager::setMessageTimer(double seconds) {
+void TutorialPresentation::setMessageTimer(double seconds) {
     // A step that names no time would otherwise hold its transparent screen up for good.
     messageTime = std::max(0.0, seconds);
     totalMessageTime = messageTime > 0 ? messageTime : 1e-9;
     LoadingScreenManager::ShowLoadingScreen({.persist = true, .opacity = 0.0, .hide_spinner = true});
 }
 
-void TutorialManager::clearMessageTime() {
+void TutorialPresentation::clearMessageTime() {
     messageTime = 0;
     totalMessageTime = 0;
     LoadingScreenManager::HideLoadingScreen(true);
 }
 
-void TutorialManager::blockUiBesideTutorial() {
-    if (!GameFeatureCohort::isActive("TutorialBlocksUiFeature") || queuedSlices.empty())
+void TutorialPresentation::updateWaits(double dt) {
+    if (totalMessageTime > 0) {
+        messageTime -= dt;
+        if (messageTime < 0) {
+            totalMessageTime = 0;
+            _manager.unlockAndAdvanceSlice();
+        }
+    }
+    if (waitBuildingSynchronized) {
+        const Ref<MapScene> scene = CitySceneContext::current();
+        if (!scene || !scene->getConstructingBuildingSlotId()) {
+            waitBuildingSynchronized = false;
+            _manager.unlockAndAdvanceSlice();
+        }
+    }
+}
+
+void TutorialPresentation::blockUiBesideTutorial() {
+    if (!GameFeatureCohort::isActive("TutorialBlocksUiFeature") || _manager.queuedSlices.empty())
         return;
     // Closed by another hand, the layer counts as gone.
     if (overlay && overlay->hasImpl() && !overlay->isCleanedUp())
@@ -466,7 +490,12 @@ void TutorialManager::blockUiBesideTutorial() {
         _ownPopupFiles.insert(overlay->getImpl()->GetOwnerDocument()->GetSourceURL());
 }
 
-std::vector<std::string> TutorialManager::ownPopups() const {
+void TutorialPresentation::closeOverlay() {
+    if (const Ref<ViewModel> layer = std::exchange(overlay, nullptr))
+        layer->close();
+}
+
+std::vector<std::string> TutorialPresentation::ownPopups() const {
     std::vector<std::string> names;
     for (const Ref<ViewModel>& view : {currentPopupView, overlay}) {
         if (view && view->hasImpl())
@@ -475,24 +504,24 @@ std::vector<std::string> TutorialManager::ownPopups() const {
     return names;
 }
 
-bool TutorialManager::isBuildingClickStep() const {
-    return currentStep && currentStep->isBuildingClickStep();
+bool TutorialPresentation::isBuildingClickStep() const {
+    return _manager.currentStep && _manager.currentStep->isBuildingClickStep();
 }
 
-void TutorialManager::NotifyScenes(bool on, Ref<MapScene> cityScene) {
+void TutorialPresentation::NotifyScenes(bool on, Ref<MapScene> cityScene) {
     if (!cityScene)
         cityScene = CitySceneContext::current();
     if (cityScene)
         cityScene->setTutorial(on);
 }
 
-void TutorialManager::toggleInputAllowed(bool on) {
+void TutorialPresentation::toggleInputAllowed(bool on) {
     tutorial_print("Toggle Input Enabled: %s", on);
     SceneManager::GetInstance().getUIContext().setInputEnabled(on);
 }
 
-int TutorialManager::setupTextForPopup(const Ref<rml::Element>& popup, const Ref<rml::Element>& header,
-                                       const Ref<rml::Element>& text, const Value& step, bool keepHidden) {
+int TutorialPresentation::setupTextForPopup(const Ref<rml::Element>& popup, const Ref<rml::Element>& header,
+                                            const Ref<rml::Element>& text, const Value& step, bool keepHidden) {
     if (!header || !text || !step.isTable())
         return 0;
     const auto fill = [keepHidden](const Ref<rml::Element>& element, const Value& key, bool heading) {
@@ -513,14 +542,14 @@ int TutorialManager::setupTextForPopup(const Ref<rml::Element>& popup, const Ref
     return 0;
 }
 
-void TutorialManager::setupPositionForPopup(const Ref<rml::Element>& popup, const Value& step) {
+void TutorialPresentation::setupPositionForPopup(const Ref<rml::Element>& popup, const Value& step) {
     if (!popup || !step.isTable())
         return;
     // A step that gives no place or size keeps those of its document.
     if (const std::string place = step["popupPos"_k].text(); !place.empty()) {
         if (const std::optional<std::pair<double, double>> position = numberPair(place)) {
-            const double top =
-                position->second > 50 ? position->second + POPUP_DRIFT_AMOUNT : position->second - POPUP_DRIFT_AMOUNT;
+            const double top = position->second > 50 ? position->second + TutorialManager::POPUP_DRIFT_AMOUNT
+                                                     : position->second - TutorialManager::POPUP_DRIFT_AMOUNT;
             popup->SetProperty("left", fmt::format("{}%", position->first));
             popup->SetProperty("top", fmt::format("{}%", top));
         } else {
@@ -540,8 +569,8 @@ void TutorialManager::setupPositionForPopup(const Ref<rml::Element>& popup, cons
         popup->SetProperty("height", "auto");
 }
 
-void TutorialManager::setupButtonForElement(const Ref<rml::Element>& element, const Value& /*step*/) {
-    const std::string& buttonClass = getInstance().button_class;
+void TutorialPresentation::setupButtonForElement(const Ref<rml::Element>& element, const Value& /*step*/) {
+    const std::string& buttonClass = TutorialManager::getInstance().button_class;
     if (!element || buttonClass.empty())
         return;
     element->RemoveClass("bluebtn");
@@ -549,19 +578,19 @@ void TutorialManager::setupButtonForElement(const Ref<rml::Element>& element, co
     element->AddClass(buttonClass);
 }
 
-void TutorialManager::highlightSelf(const Ref<rml::Document>& document, const Value& step) {
+void TutorialPresentation::highlightSelf(const Ref<rml::Document>& document, const Value& step) {
     const Ref<rml::Element> button = document ? document->GetElementById("FTE_Welcome_okbutton") : nullptr;
     if (!button)
         return;
     button->AppendChildFromRML(markup(TutorialManagerVariant::kButtonShine), true);
-    getInstance().clearHighlightElement();
+    TutorialManager::getInstance().presentation().clearHighlightElement();
     if (step["no_tint"_k].number() == 1) {
         if (const Ref<rml::Element> background = document->GetElementById("bg"))
             background->AddClass("hide");
     }
 }
 
-std::optional<bool> TutorialManager::IsRtlLayout(const Ref<rml::Element>& element) {
+std::optional<bool> TutorialPresentation::IsRtlLayout(const Ref<rml::Element>& element) {
     if (!element)
         return std::nullopt;
     return element->GetProperty("direction") == "1";

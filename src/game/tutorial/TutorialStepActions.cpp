@@ -137,7 +137,7 @@ void highlightItem(const std::string& params) {
     manager().setMessageTimer(number(parts, 1));
     manager().pushMessageRML();
     manager().setHighlightElementById(part(parts, 0));
-    manager().showHighlightElement();
+    manager().presentation().showHighlightElement();
 }
 
 void waitForUIClick(const std::string& params) {
@@ -250,8 +250,8 @@ void animateSliderbarToValue(const std::string& params) {
     const double duration = number(parts, 2);
     const bool tablet = DeviceConfig::isTablet();
     const double focus = percent / (tablet ? 113 : 118) + (tablet ? 0.06 : 0.076);
-    TutorialHighlighter::SetupArrow(manager().currentPopupDoc, manager().currentStep, slider->GetRenderedBounds(),
-                                    manager().arrow_str, PointF{focus, 0.5});
+    TutorialHighlighter::SetupArrow(manager().presentation().currentPopupDoc, manager().currentStep,
+                                    slider->GetRenderedBounds(), manager().arrow_str, PointF{focus, 0.5});
     // The range is read at each tick, since a page that has just opened may set it after the step began, and the climb
     // starts from wherever the slider stands at its first tick, which may be above the goal when the page has already
     // put it at the most; the slider's page may round what it is told, so the climb keeps its own count rather than

@@ -85,7 +85,7 @@ void TutorialWatcher::watchElement(const std::string& id, const std::string& loc
 
 std::optional<std::string> TutorialWatcher::setUIWatcher(const std::string& id, const std::string& location,
                                                          bool highlight) {
-    _manager.shouldHighlight = highlight;
+    _manager.presentation().shouldHighlight = highlight;
     const std::optional<TutorialHighlighter::SearchResult> found =
         TutorialHighlighter::SearchAllLocations(id, location);
     if (!found)
@@ -94,7 +94,7 @@ std::optional<std::string> TutorialWatcher::setUIWatcher(const std::string& id, 
     if (!found->element)
         return "watcher data missing";
     if (highlight)
-        _manager.highlightElement = found->element;
+        _manager.presentation().highlightElement = found->element;
     prepareUIChain();
     const RectF box = found->element->GetRenderedBounds();
     tutorial_log(formatText("setUIWatcher %s:%s(L:%d,R:%d,T:%d,B:%d, disabled:%s)",

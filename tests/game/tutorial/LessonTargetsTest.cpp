@@ -145,8 +145,8 @@ TEST_F(LessonTargetsTest, AForcedWorldClickCentresTheEnemyCityUnderTheHandAndATa
     const SizeF window = gfx::Window::GetInstance().getFrame().size;
     EXPECT_NEAR(rect->left() + rect->size.w / 2, window.w / 2, 1);
     EXPECT_NEAR(rect->top() + rect->size.h / 2, window.h / 2, 1);
-    ASSERT_TRUE(tutorial.currentPopupDoc);
-    const Ref<rml::Element> shade = tutorial.currentPopupDoc->GetElementById("highlight_gradient");
+    ASSERT_TRUE(tutorial.presentation().currentPopupDoc);
+    const Ref<rml::Element> shade = tutorial.presentation().currentPopupDoc->GetElementById("highlight_gradient");
     ASSERT_TRUE(shade);
     EXPECT_EQ(shade->GetProperty("left"), fmt::format("{}px", rect->left()));
     client.advance(1);
@@ -174,7 +174,7 @@ TEST_F(LessonTargetsTest, AStepWithAnArrowOfItsOwnPointsItAtTheTileInPlaceOfTheH
     const std::optional<RectF> rect = world->getTarget2DRect(Value("1:5:103"));
     ASSERT_TRUE(rect);
     ASSERT_TRUE(screen.isVisible("arrow"));
-    const RectF arrow = tutorial.currentPopupDoc->GetElementById("arrow")->GetRenderedBounds();
+    const RectF arrow = tutorial.presentation().currentPopupDoc->GetElementById("arrow")->GetRenderedBounds();
     EXPECT_NEAR(arrow.left() + arrow.size.w / 2, rect->left() + rect->size.w / 2, 2) << "over the tile's middle";
     EXPECT_LE(arrow.bottom(), rect->top() + 1) << "above the tile";
     screen.shoot("lesson_city_arrow");

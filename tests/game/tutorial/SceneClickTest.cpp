@@ -107,8 +107,8 @@ TEST_F(SceneClickTest, ATapAnywhereForASceneTargetTapsItOnceAndMovesOnOneStep) {
 
 TEST_F(SceneClickTest, TheShadeLiesOverAPlotThatTheSceneShowsAndAPlotOffTheScreenLeavesItWithAWarning) {
     startWith("waitForSceneClick", "7,Field");
-    ASSERT_TRUE(tutorial().currentPopupDoc);
-    const Ref<rml::Element> shade = tutorial().currentPopupDoc->GetElementById("highlight_gradient");
+    ASSERT_TRUE(tutorial().presentation().currentPopupDoc);
+    const Ref<rml::Element> shade = tutorial().presentation().currentPopupDoc->GetElementById("highlight_gradient");
     tutorial().setOverlayOnTile(7);
     EXPECT_EQ(shade->GetProperty("left"), "100px");
     EXPECT_EQ(shade->GetProperty("top"), "200px");

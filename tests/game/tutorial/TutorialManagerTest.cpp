@@ -109,7 +109,7 @@ TEST_F(TutorialTest, ABonusThatChangesChecksTheConditionsAtOnceInASceneThatDoesN
     tutorial().configure({{"completed", ""}, {"isFTE", 0}, {"slices", Value::list()}});
     tutorial().addSlice(
         tutorialSlice(201, 20, Value::list({tutorialStep(2001, 1)}), {{"trigger", {{"lua", "scene == 'City'"}}}}));
-    tutorial().periodic_update_interval.reset();
+    tutorial().frame().periodic_update_interval.reset();
     client.advance(5);
     ASSERT_FALSE(tutorial().isActive());
     syncRecord("empirebonus", "1", {{"gate", 1}});
@@ -142,7 +142,7 @@ TEST_F(TutorialTest, AStepCountAboveTheStepsSentEndsTheSliceWithAnErrorAndNoStep
     EXPECT_TRUE(screen.isOpen("FTE_ilvara_show.rml")) << "the advisor tells of the error";
     callScript(screen.document("FTE_ilvara_show.rml"), "close");
     client.frame();
-    EXPECT_FALSE(tutorial().showingErrorPopup);
+    EXPECT_FALSE(tutorial().isShowingErrorPopup());
 
     client.expectLog("TUTORIAL: slice slice 5 has no steps; ending it");
     tutorial().configure(configuration(Value::list({tutorialSlice(5, 6, Value::list(), {{"is_fte", 1}})})));

@@ -393,7 +393,7 @@ TEST_F(TutorialPresentationTest, AViewStepShowsItsTextFramesItsTargetAndMovesOnA
     ASSERT_TRUE(startAfterTheSceneHold());
     answerStart();
     ASSERT_TRUE(screen.isOpen("v_tutorial_popup_top_left.rml"));
-    ASSERT_TRUE(tutorial().currentPopupView);
+    ASSERT_TRUE(tutorial().presentation().currentPopupView);
     EXPECT_EQ(screen.text("header"), "Welcome, my liege");
     EXPECT_EQ(screen.text("info"), "Veldrane is yours to build. I will show you the first steps.");
     EXPECT_EQ(screen.find("popup")->GetProperty("top"), "20%");

@@ -70,7 +70,7 @@ Value currentSequenceId() {
 /// advance.
 void playCurrentStep() {
     TutorialManager& tutorial = TutorialManager::GetInstance();
-    const Ref<rml::Document> popup = tutorial.currentPopupDoc;
+    const Ref<rml::Document> popup = tutorial.presentation().currentPopupDoc;
     if (tutorial.isFullScreenClickable() && !tutorial.isBuildingClickStep()) {
         if (popup)
             popup->Click();

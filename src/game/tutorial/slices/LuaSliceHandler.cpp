@@ -52,11 +52,11 @@ bool LuaSliceHandler::canTrigger(const Ref<TutorialSlice>& slice) const {
     }
     if (!manager.isTriggerEnabled()) {
         tutorial_print("cannot trigger %s, blocked by TutorialManager:isTriggerEnabled() (%s >= %s) FTE %d", name,
-                       manager.prevent_checking_until, systemTime(), static_cast<int>(manager.isFTE));
+                       manager.frame().prevent_checking_until, systemTime(), static_cast<int>(manager.isFTE));
         return false;
     }
     const int pages = TutorialUtils::NavigationDepth() + Popup::Count();
-    if (pages > (manager.overlay ? 1 : 0)) {
+    if (pages > (manager.presentation().hasOverlay() ? 1 : 0)) {
         tutorial_print("cannot trigger %s, blocked by popup (getPageCount() > 1)", name);
         return false;
     }

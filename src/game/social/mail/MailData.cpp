@@ -38,12 +38,6 @@ void cancelTouches() {
     input::Input::GetInstance().cancelCursors();
 }
 
-Markup moreButton(std::string_view id) {
-    return markup("<div id='{}' class='{} green_btn_bg'><div id='{}_text_wrap'><h3 id='{}_text' "
-                  "class='white_text'>email_getmore</h3></div></div>",
-                  id, id, id, id);
-}
-
 } // namespace
 
 MailData::MailData() = default;
@@ -81,8 +75,7 @@ void MailData::resetData() {
     lastSource.reset();
     working = false;
     lastSpinerElement = nullptr;
-    loaded = false;
-    _rows.clear();
+    _rows.reset();
     // The next visit starts at a mailbox's list: a thread, a search or checks left open belong to the screen that
     // closed, and would show under another tab.
     thread.reset();
@@ -102,37 +95,18 @@ void MailData::linkDocumentElements(const Ref<rml::Document>& document) {
     if (!document)
         return;
     _document = document;
-    more_button = document->CreateFragmentFromRML(moreButton("more_button"), true);
-    more_thread_button = document->CreateFragmentFromRML(moreButton("more_thread_button"), true);
-    if (const Ref<rml::Element> wrap = more_button ? more_button->GetElementById("more_button_text_wrap") : nullptr)
-        wrap->BindEvent("click", [](rml::Event&) { GetInstance().getMore(); });
-    if (const Ref<rml::Element> wrap =
-            more_thread_button ? more_thread_button->GetElementById("more_thread_button_text_wrap") : nullptr)
-        wrap->BindEvent("click", [](rml::Event&) { GetInstance().getMoreThread(); });
-    if (!document->GetElementById("mail_list")) {
-        log::error("MailTableView - failed to create tableview");
+    _pager.link(document);
+    if (!_rows.link(document))
         return;
-    }
-    tableView = make<MailTableView>(document, "mail_list", [] {
-        MailData& self = GetInstance();
-        self.safeToReload = true;
-        self.refreshCurrentTab();
-    });
-    // The rows' widths are known before any row is filled.
-    tableView->precalculateCellWidths();
     updateCounts();
     toggleFooter(false, false, false);
 }
 
 void MailData::unlinkDocumentElements() {
     unsetiFrame();
-    if (tableView)
-        tableView->cleanUp();
-    tableView = nullptr;
-    more_button = nullptr;
-    more_thread_button = nullptr;
+    _pager.unlink();
     _document = nullptr;
-    _rows.clear();
+    _rows.unlink();
 }
 
 void MailData::_setTab(std::optional<std::string_view> name) {
@@ -502,117 +476,6 @@ void MailData::setiFramePath(std::string_view path) {
 void MailData::clearSelectionIfFooter() {
     if (footerOn)
         clearChecks(false);
-}
-
-void MailData::resetMoreButtonText(std::string_view textId) {
-    for (const Ref<rml::Element>& button : {more_button, more_thread_button})
-        if (const Ref<rml::Element> text = button ? button->GetElementById(textId) : nullptr)
-            text->SetInnerText(localize("email_getmore"));
-}
-
-void MailData::getMore() {
-    if (!mailbox)
-        return;
-    clearSelectionIfFooter();
-    if (mailbox->exceedsCapacity()) {
-        mailbox->markMailboxAsMore(false);
-        return;
-    }
-    showWaitingMessage(element("more_button_text_wrap"));
-    getMoreMessagesV2(mailbox->getLastMessageId().value_or(0), false);
-}
-
-void MailData::getMoreMessagesV2(std::int64_t last_id, bool reload) {
-    if (!mailbox)
-        return;
-    const int mailboxId = mailbox->id;
-    constexpr int limit = QDMail::getIncrementalPageSize();
-    NetController::GetInstance().netRequest({
-        .controller = "email",
-        .action = "get_message_set",
-        .params =
-            {{"mailbox_id", mailboxId}, {"last_message_id", last_id}, {"limit", limit}, {"bounding_message_id", 0}},
-        .callback =
-            [mailboxId, reload](const Value& data) {
-                MailData& self = GetInstance();
-                QDMailbox* target = QELMail::mail() ? QELMail::mail()->getMailboxByID(mailboxId) : nullptr;
-                if (!target)
-                    return self.hideWaitingMessage();
-                target->setDirty(false);
-                const Value list = data["message_list"_k];
-                QELMail::fillMailbox(target, data, false);
-                QELMail::GetInstance().metadata.loaded[mailboxId] = true;
-                // A full page says that older mail may remain, also after a short page once cleared the flag.
-                const bool full = static_cast<int>(list.size()) >= limit;
-                if (target->hasMore() != full && !(full && target->exceedsCapacity()))
-                    target->markMailboxAsMore(full);
-                if (target->hasMore())
-                    self.resetMoreButtonText("more_button_text");
-                self.hideWaitingMessage();
-                if (reload)
-                    self.reloadTableView(false);
-                else
-                    self.switchRefreshTableView();
-            },
-        ._onError =
-            [](const NetError&) {
-                GetInstance().resetMoreButtonText("more_button_text");
-                GetInstance().hideWaitingMessage();
-            },
-        ._noqueue = true,
-    });
-}
-
-void MailData::getMoreThread() {
-    if (!mailbox || !thread)
-        return;
-    clearSelectionIfFooter();
-    if (mailbox->exceedsCapacity()) {
-        mailbox->markAsMore(&*thread, false);
-        return;
-    }
-    showWaitingMessage(element("more_thread_button_text_wrap"));
-    getMoreMessagesThread(false);
-}
-
-void MailData::getMoreMessagesThread(bool recursive) {
-    if (!mailbox || !thread || thread->messages.empty())
-        return;
-    const std::int64_t threadId = thread->messages.front().threadId();
-    std::int64_t lastId = thread->messages.front().message_id;
-    for (const MailMessage& message : thread->messages)
-        lastId = std::min(lastId, message.message_id);
-    const int mailboxId = mailbox->id;
-    constexpr int limit = QDMail::getIncrementalPageSize();
-    NetController::GetInstance().netRequest({
-        .controller = "email",
-        .action = "get_thread_message_set",
-        .params = {{"mailbox_id", mailboxId}, {"thread_id", threadId}, {"last_message_id", lastId}, {"limit", limit}},
-        .callback =
-            [mailboxId, threadId, recursive](const Value& data) {
-                MailData& self = GetInstance();
-                std::optional<QDThread>& thread = self.thread;
-                QDMailbox* target = QELMail::mail() ? QELMail::mail()->getMailboxByID(mailboxId) : nullptr;
-                const Value list = data["message_list"_k];
-                const bool openHere = target && thread && thread->id == threadId;
-                if (target && list.isTable()) {
-                    target->setDirty(false);
-                    if (openHere && static_cast<int>(list.size()) < limit)
-                        target->markAsMore(&*thread, false);
-                    QELMail::fillMailbox(target, data, false);
-                } else if (openHere) {
-                    target->markAsMore(&*thread, false);
-                }
-                if (recursive)
-                    return;
-                if (thread && thread->hasMore())
-                    self.resetMoreButtonText("more_thread_button_text");
-                self.hideWaitingMessage();
-                self.switchRefreshTableView();
-            },
-        ._onError = [](const NetError&) { GetInstance().hideWaitingMessage(); },
-        ._noqueue = true,
-    });
 }
 
 } // namespace veldrane

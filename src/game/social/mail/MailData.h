@@ -4,6 +4,8 @@
 #include "base/Runtime.h"
 #include "base/Signal.h"
 #include "game/social/mail/MailMessage.h"
+#include "game/social/mail/MailPager.h"
+#include "game/social/mail/MailRows.h"
 #include "game/social/mail/MailSelection.h"
 #include "game/social/mail/QDThread.h"
 
@@ -54,8 +56,8 @@ struct MailReportData {
     std::int64_t message_id = 0;
 };
 
-/// The mail screen's controller: the mailbox and thread it shows, its rows, the selection and what it does with them,
-/// the open message, and the fetches of older mail below the list.
+/// The mail screen's controller: the mailbox and thread it shows, what it does with the checked rows, and the open
+/// message. Its rows are a `MailRows`, the checks a `MailSelection` and the fetches of older mail a `MailPager`.
 class MailData final : public Singleton<MailData> {
 public:
     static constexpr int kSpacerCount = 3;
@@ -115,38 +117,33 @@ public:
     void checkCapacity();
     bool onBack(std::function<void()> callback = {}, bool force = false);
     std::string getTopHomeTitle() const;
-    const Ref<rml::Element>& getMoreButton() const { return more_button; }
-    const Ref<rml::Element>& getMoreThreadButton() const { return more_thread_button; }
+    const Ref<rml::Element>& getMoreButton() const { return _pager.getMoreButton(); }
+    const Ref<rml::Element>& getMoreThreadButton() const { return _pager.getMoreThreadButton(); }
     void setiFrame(std::string_view name);
     void unsetiFrame();
     void setiFramePath(std::string_view path);
 
     // Fetching older mail.
-    /// The get-more button below the mailbox list.
-    void getMore();
-    /// Fetches the page of the shown mailbox older than `last_id`; with `reload` the list is rebuilt afterwards.
-    void getMoreMessagesV2(std::int64_t last_id, bool reload);
-    /// The get-more button below an open thread.
-    void getMoreThread();
-    /// Fetches the page of the open thread older than its oldest message; `recursive` leaves the screen alone.
-    void getMoreMessagesThread(bool recursive);
+    MailPager& pager() { return _pager; }
+    void getMore() { _pager.getMore(); }
+    void getMoreMessagesV2(std::int64_t last_id, bool reload) { _pager.getMoreMessagesV2(last_id, reload); }
+    void getMoreThread() { _pager.getMoreThread(); }
+    void getMoreMessagesThread(bool recursive) { _pager.getMoreMessagesThread(recursive); }
+    /// Clears the checks while the footer shows them, as a fetch changes the list under them.
+    void clearSelectionIfFooter();
 
     // Rows, from 1 at the top.
-    std::optional<QDThread> getThreadByIndex(int row);
-    std::optional<MailMessage> getMessageByIndex(int row);
-    int getThreadCount() const;
-    int getMessageCount() const;
+    using Row = MailRows::Row;
+    MailRows& rows() { return _rows; }
+    std::optional<QDThread> getThreadByIndex(int row) { return _rows.getThreadByIndex(row); }
+    std::optional<MailMessage> getMessageByIndex(int row) { return _rows.getMessageByIndex(row); }
+    int getThreadCount() const { return _rows.getThreadCount(); }
+    int getMessageCount() const { return _rows.getMessageCount(); }
     bool hasThread() const { return thread.has_value(); }
-    void reloadTableView(bool backToTop);
-    void refreshTableView();
-    void switchRefreshTableView();
-    /// What a row shows, kept until the list changes, so that scrolling reads no database.
-    struct Row {
-        std::optional<QDThread> thread;
-        std::optional<MailMessage> message;
-        int displayType = 0;
-    };
-    const Row& row(int number);
+    void reloadTableView(bool backToTop) { _rows.reloadTableView(backToTop); }
+    void refreshTableView() { _rows.refreshTableView(); }
+    void switchRefreshTableView() { _rows.switchRefreshTableView(); }
+    const Row& row(int number) { return _rows.row(number); }
     static void formatCheckedMessage(rml::Element& cell, int row);
     static void formatAsRead(bool read, const Ref<rml::Element>& from, const Ref<rml::Element>& subject,
                              const Ref<rml::Element>& wrapper);
@@ -159,9 +156,7 @@ public:
     /// The name without surrounding blanks and without a leading province prefix ("#12 Name" gives "Name").
     static std::string trimFrom(std::string_view from);
     static std::string censor(std::string_view text);
-    /// The row's click: reads the message inside a thread, follows the thread in a mailbox. The row travels as a
-    /// number, never as script text.
-    std::function<void()> getOnClickForIndex(int row) const;
+    std::function<void()> getOnClickForIndex(int row) const { return _rows.getOnClickForIndex(row); }
 
     // The selection.
     bool isChecked(int row) const;
@@ -178,6 +173,7 @@ public:
     bool isMessageThreadRead(const std::vector<int>& rows, bool everyRowChecked);
     bool shouldForceFooterVisible() const { return false; }
     bool checkMarkedAsReadButtonDisable();
+    MailSelection& selection() { return _selection; }
 
     // Search and bulk actions.
     bool search(std::string_view text);
@@ -290,10 +286,7 @@ public:
 private:
     Ref<rml::Element> element(std::string_view id) const;
     void updateFirstMailbox(QDMailbox* target, std::function<void()> callback);
-    void resetMoreButtonText(std::string_view textId);
     void hideSpinner();
-    void clearSelectionIfFooter();
-    std::optional<std::int64_t> idAtRow(int row);
     std::vector<std::int64_t> collectCheckedMessageIds();
     void afterBulkArchive();
     void markCheckedCallback();
@@ -302,21 +295,18 @@ private:
     /// Opens the row below, else the one above, else closes the page; whether it went to the row below.
     bool moveAwayFromOpenMessage();
     void refreshAfterSaving(bool inDetail);
-    Ref<rml::Element> shownCell(int row) const;
 
     MailSelection _selection;
-    std::map<int, Row> _rows;
 
     Weak<rml::Document> _document;
     Weak<rml::Document> viewMessageDoc;
-    Ref<MailTableView> tableView;
-    Ref<rml::Element> more_button;
-    Ref<rml::Element> more_thread_button;
     Weak<rml::Element> lastSpinerElement;
     Connection _contentLoaded;
     Connection _messageUnload;
     std::unique_ptr<QDMailbox> _searchMailbox;
     bool _capacityWarningAllowed = true;
+    MailRows _rows{*this};
+    MailPager _pager{*this};
 };
 
 } // namespace veldrane

@@ -60,156 +60,6 @@ void addCoords(Value& data) {
 
 } // namespace
 
-int MailData::getThreadCount() const {
-    return mailbox ? mailbox->threadCount() : 0;
-}
-
-int MailData::getMessageCount() const {
-    return thread ? static_cast<int>(thread->count()) : getThreadCount();
-}
-
-const MailData::Row& MailData::row(int number) {
-    if (const auto found = _rows.find(number); found != _rows.end())
-        return found->second;
-    Row shown;
-    if (thread) {
-        const int position = static_cast<int>(thread->count()) - (number - 1);
-        if (const MailMessage* found = thread->getMessage(position))
-            shown.message = *found;
-    } else if (mailbox) {
-        shown.thread = mailbox->getThread(getThreadCount() - (number - 1));
-        if (shown.thread)
-            shown.message = shown.thread->first;
-    }
-    if (shown.message)
-        shown.displayType = MailCellData::get_mail_type(*shown.message);
-    return _rows[number] = std::move(shown);
-}
-
-std::optional<QDThread> MailData::getThreadByIndex(int number) {
-    if (thread)
-        return thread;
-    return row(number).thread;
-}
-
-std::optional<MailMessage> MailData::getMessageByIndex(int number) {
-    return row(number).message;
-}
-
-std::optional<std::int64_t> MailData::idAtRow(int number) {
-    if (thread) {
-        const std::optional<MailMessage> shown = getMessageByIndex(number);
-        return shown ? std::optional(shown->message_id) : std::nullopt;
-    }
-    const std::optional<QDThread> shown = getThreadByIndex(number);
-    return shown ? std::optional(shown->id) : std::nullopt;
-}
-
-void MailData::reloadTableView(bool backToTop) {
-    if (currentSource && !MailDataUtil::IsMailBox(*currentSource))
-        return;
-    if (!tableView || !tableView->isBuilt())
-        return;
-    if (!safeToReload) {
-        log::info("Cannot interrupt working tableview");
-        return;
-    }
-    _rows.clear();
-    const int count = getMessageCount();
-    const bool more = thread ? thread->hasMore() : getCurrentHasMore();
-    if (count > 0 || more) {
-        setBodyState(MailDataUtil::CONTAINER_STATE::MAIL_LIST);
-        if (more_button)
-            more_button->RemoveClass("hidden");
-        safeToReload = false;
-        tableView->rebuildTable(count + kSpacerCount);
-    } else {
-        setBodyState(MailDataUtil::CONTAINER_STATE::NO_MESSAGES);
-        if (more_button)
-            more_button->AddClass("hidden");
-        tableView->rebuildTable(0);
-    }
-    if (backToTop)
-        tableView->scrollToTop();
-    if (_selection.allChecked())
-        updateCounts();
-    loaded = true;
-    if (mailbox)
-        mailbox->setDirty(false);
-}
-
-void MailData::refreshTableView() {
-    if (currentSource && !MailDataUtil::IsMailBox(*currentSource))
-        return;
-    _rows.clear();
-    if (!_selection.allChecked()) {
-        _selection.renumber([this](std::int64_t id) -> std::optional<int> {
-            if (thread) {
-                const auto& ids = thread->getMessageIds();
-                const auto at = std::ranges::find(ids, id);
-                if (at != ids.end())
-                    return static_cast<int>(thread->count()) - static_cast<int>(at - ids.begin());
-            } else if (mailbox) {
-                if (const std::optional<int> index = mailbox->getThreadIndexById(id))
-                    return getThreadCount() - (*index - 1);
-            }
-            return std::nullopt;
-        });
-    }
-    if (!loaded)
-        return reloadTableView(false);
-    const int count = getMessageCount();
-    const bool more = thread ? thread->hasMore() : getCurrentHasMore();
-    if (count > 0 || more) {
-        if (!safeToReload || !tableView)
-            return;
-        setBodyState(MailDataUtil::CONTAINER_STATE::MAIL_LIST);
-        tableView->reloadData(count + kSpacerCount);
-        if (more_button)
-            more_button->RemoveClass("hidden");
-    } else {
-        reloadTableView(false);
-    }
-    if (_selection.allChecked())
-        updateCounts();
-}
-
-void MailData::switchRefreshTableView() {
-    // Without the screen there is no list; the next visit reads the mailbox afresh.
-    if (!mailbox || !isLinked())
-        return;
-    const auto& dirtyFlags = QELMail::GetInstance().metadata.dirty;
-    if (const auto found = dirtyFlags.find(mailbox->id); found != dirtyFlags.end() && found->second && !searching)
-        return refreshCurrentSource();
-    if (thread) {
-        thread = mailbox->getThreadById(thread->id);
-        refreshNavHeader();
-    }
-    if (!mailbox->skipRefresh) {
-        if (mailbox->dirty) {
-            if (footerOn) {
-                _selection.clear();
-                toggleFooter(false, false, false);
-                updateCounts();
-            }
-            reloadTableView(true);
-        } else {
-            refreshTableView();
-        }
-    }
-    mailbox->skipRefresh = false;
-}
-
-Ref<rml::Element> MailData::shownCell(int number) const {
-    return tableView ? tableView->getCellAtIndex(number - 1) : nullptr;
-}
-
-std::function<void()> MailData::getOnClickForIndex(int number) const {
-    if (thread)
-        return [number] { GetInstance().readMessage(number); };
-    return [number] { GetInstance().followThread(number); };
-}
-
 void MailData::UpdateCheckedMessages() {
     updateCounts();
     refreshTableView();
@@ -392,7 +242,7 @@ bool MailData::isChecked(int number) const {
 }
 
 void MailData::addMessageToChecked(int number) {
-    if (const std::optional<std::int64_t> id = idAtRow(number))
+    if (const std::optional<std::int64_t> id = _rows.idAtRow(number))
         _selection.add(number, *id);
 }
 
@@ -414,7 +264,7 @@ void MailData::checkMessage(int number) {
         addMessageToChecked(number);
     updateCounts();
     refreshFooter();
-    if (const Ref<rml::Element> cell = shownCell(number))
+    if (const Ref<rml::Element> cell = _rows.shownCell(number))
         formatCheckedMessage(*cell, number);
 }
 

@@ -341,12 +341,12 @@ void MailData::markCurrentMessageRead() {
             original->markAsReadById(messageId);
             revertMailbox->saveThread(&*original);
         }
-    _rows.erase(message->idx);
+    _rows.forget(message->idx);
     NetController::GetInstance().netRequest({.controller = "email",
                                              .action = "mark_messages_read",
                                              .params = {{"message_ids", idList(messageId)}, {"source", 1}},
                                              ._noqueue = true});
-    if (const Ref<rml::Element> cell = shownCell(message->idx))
+    if (const Ref<rml::Element> cell = _rows.shownCell(message->idx))
         formatAsRead(true, cell->GetElementById("from_label"), cell->GetElementById("subject_label"),
                      cell->GetElementById("wrapper"));
 }

@@ -98,7 +98,7 @@ void MailData::setMessageSavedIcon(const Ref<rml::Element>& parent, std::string_
 
 void MailData::toggleSavedByIndex(int number) {
     const bool inSaved = currentSource && *currentSource == "saved";
-    showWaitingMessage(shownCell(number));
+    showWaitingMessage(_rows.shownCell(number));
     if (inSaved && footerOn)
         clearChecks(false);
     bool saved = false;
@@ -108,9 +108,9 @@ void MailData::toggleSavedByIndex(int number) {
     } else if (const std::optional<QDThread> shown = getThreadByIndex(number)) {
         saved = toggleThreadSaved(*shown, inSaved);
     }
-    _rows.erase(number);
+    _rows.forget(number);
     if (!inSaved)
-        if (const Ref<rml::Element> cell = shownCell(number))
+        if (const Ref<rml::Element> cell = _rows.shownCell(number))
             setMessageSavedIcon(cell, "saved", saved, false);
 }
 

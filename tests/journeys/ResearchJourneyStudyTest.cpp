@@ -21,11 +21,21 @@ TEST(ResearchJourney, AStudyStartedFromTheDetailsRunsInTheTimerBarAndEndsWithIts
     EXPECT_FALSE(pathDot()->shouldEnable()) << "forestry is not studied yet";
     EXPECT_EQ(pathDot()->view->spriteProps().texture, pathDot()->styles.disabled.texture);
     EXPECT_EQ(litLinks(), 0);
+    // The page is under a bottom bar that nothing shows through.
+    const Ref<rml::Document> bar = journey.screen.document("bottom_bar.rml");
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->IsClassSet("solid"));
     researchScene()->onClickResearchTopic("research_t_forestry");
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("v_research_popup_v3.rml"); }));
+    // The popup tells what the study gives before its way on to what it takes.
+    EXPECT_EQ(journey.screen.text("next_gives"), "Next level: Wood Production 5%");
+    EXPECT_EQ(journey.screen.text("details_btn"), "What it takes");
+    client.frames(3);
+    journey.screen.shoot("research_popup");
     journey.screen.tap("details_btn");
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("research_details.rml"); }));
     client.frames(3);
+    EXPECT_TRUE(bar->IsClassSet("solid"));
     if (const char* folder = std::getenv("VELDRANE_SCREENSHOTS"))
         gfx::Window::GetInstance().saveScreenshot(std::string(folder) + "/journey_research_details.png");
     journey.screen.tap("research_btn");
@@ -43,6 +53,7 @@ TEST(ResearchJourney, AStudyStartedFromTheDetailsRunsInTheTimerBarAndEndsWithIts
     ASSERT_TRUE(client.runUntil([] { return GameFeatureProvince::isActive("SecondResearchQueueFeature"); }));
     researchScene()->forceClose();
     ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
+    EXPECT_FALSE(bar->IsClassSet("solid")) << "over the city the bar lets the city show";
     const auto secondStudy = [&](std::string_view button) {
         for (const Ref<rml::Element>& row : journey.screen.visibleWithClass("timer"))
             if (const std::string text = row->GetInnerText();

@@ -9,6 +9,7 @@
 #include "framework/render/documents/MixedRenderer.h"
 #include "framework/render/documents/ReplayableSceneRenderable.h"
 #include "framework/render/sprites/NodeRenderables.h"
+#include "framework/scene/HudHooks.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/UINavScene.h"
 #include "framework/ui/widgets/LoadingSpinnerManager.h"
@@ -110,11 +111,15 @@ void NodeProgressionSceneController::bindSceneEvents() {
     if (!scene)
         return;
     scene->bindEvent("onBeginScene", guard([this] {
+                         // The page scrolls under the bottom bar, and pages stack over it: neither shows through.
+                         HudHooks::GetInstance().enableSolidBg(true);
                          if (page_view_model)
                              page_view_model->start();
                          _backClicked = ZRNotificationCenter::GetInstance().addObserver(
                              TopNavBar::EVENT_BACK_CLICKED, guard([this] { onBackPressed(); }));
                      }));
+    // Also when the page's controller has gone before its scene ends.
+    scene->bindEvent("onEndScene", [] { HudHooks::GetInstance().enableSolidBg(false); });
     scene->bindEvent("onEndScene", guard([this] {
                          _backClicked.disconnect();
                          trigger_pause();

@@ -5,6 +5,9 @@
 #include "framework/render/camera/SceneOcclusionUtils.h"
 #include "framework/render/documents/MixedRenderer.h"
 #include "framework/render/documents/ReplayableSceneRenderable.h"
+#include "framework/scene/HudHooks.h"
+#include "framework/scene/SceneManager.h"
+#include "framework/scene/navigation/UINavScene.h"
 #include "game/alliance/AllianceUtils.h"
 #include "game/app/flow/ResumeController.h"
 #if !VELDRANE_STORE_BUILD
@@ -269,6 +272,9 @@ void NodeProgressionSceneController::_closed() {
     }
     process_task = {};
     AllianceUtils::setStoredAllianceResearchContext(std::nullopt);
+    // The bar goes back to letting the scene below show, unless the pages' own scene, whose bar is solid, is back.
+    if (SceneManager::GetInstance().getActiveSceneName() != UINavScene::GetName())
+        HudHooks::GetInstance().enableSolidBg(false);
     tryRemovePauseObserver();
     tryRemoveCleanupObserver();
     overlayDocumentOnHide();

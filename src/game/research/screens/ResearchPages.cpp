@@ -2,6 +2,7 @@
 
 #include "base/Json.h"
 #include "base/Numbers.h"
+#include "base/Strings.h"
 #include "framework/core/format/NumberFormatter.h"
 #include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
@@ -378,6 +379,7 @@ public:
                 {"research_pt_ratio", MVC::TEXT, MVC::STATE("mastered")},
                 {"research_prog", MVC::VISIBLE},
                 {"activity_highlight", MVC::STATE("activated_frame")},
+                {"next_gives", MVC::TEXT, MVC::VISIBLE},
                 {"reward_row", MVC::VISIBLE, {"reward_text", MVC::TEXT}},
                 {"details_btn"},
                 {"mark_btn", MVC::VISIBLE},
@@ -391,6 +393,7 @@ private:
         child("title").setText(research ? research->localizedName() : std::string());
         ResearchPopupV3Variant::updateResearchProgress(*this, params["level"_k].integer(),
                                                        Research::MaxLevelForResearch(uid), uid);
+        showNextGives(uid, params["level"_k].integer());
         const bool rewards = !params["research_rewards"_k].empty();
         child("reward_row").setVisible(rewards);
         if (rewards)
@@ -405,6 +408,19 @@ private:
         });
         child("close_btn").onClick([this] { close(); });
         showMark(research, params["ui_callback"_k]);
+    }
+
+    /// What the next level gives, so that the popup tells at a glance what the study is for; a mastered study and
+    /// one that gives no bonus of its own show no line.
+    void showNextGives(std::string_view uid, int level) {
+        std::vector<std::string> bonuses;
+        for (const ResearchInfoUtil::BonusLine& line : ResearchInfoUtil::GetRankUpInfo(uid, level).next)
+            bonuses.push_back(line.amount.empty() ? line.name : line.name + " " + line.amount);
+        const bool shown = !bonuses.empty() && level < Research::MaxLevelForResearch(uid);
+        child("next_gives").setVisible(shown);
+        if (shown)
+            child("next_gives")
+                .setText(localize("research_popup_next_gives", {{"bonuses", strings::join(bonuses, ", ")}}));
     }
 
     /// The alliance's leaders mark a research of the alliance as the one that members should give to first; the mark

@@ -3,6 +3,8 @@
 #include "framework/ui/widgets/Toasts.h"
 #include "game/hud/GameAppDelegate.h"
 #include "game/items/catalogue/FavorItem.h"
+#include "game/world/WorldCoordinates.h"
+#include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
 #include "game/world/commands/WorldRadialMenu.h"
 #include "game/world/provinces/Province.h"
@@ -10,6 +12,7 @@
 #include "game/world/provinces/teleport/TeleportMenuRenderer.h"
 #include "platform/input/Events.h"
 #include "platform/scenegraph/graph/Layer.h"
+#include "platform/scenegraph/graph/SpriteNode.h"
 #include "platform/scenegraph/graph/TextNode.h"
 #include "support/PlainPlayer.h"
 #include "support/Records.h"
@@ -96,6 +99,31 @@ TEST_F(TeleportMenuTest, AHeldTeleportIsSentAndListenersHearBeforeTheAnswerAndOf
     client.advance(0.5);
     EXPECT_EQ(heard, (std::vector<std::string>{"requested", "failed"}));
     EXPECT_TRUE(Toasts::getToasts().empty());
+}
+
+/// The coordinates name the chosen tile where a ring menu names a tile: just under it, beneath the half-transparent
+/// city, and clear of the buttons, not several rows further down where they would seem to name another tile.
+TEST_F(TeleportMenuTest, TheCoordinatesHangJustUnderTheChosenTileClearOfTheButtons) {
+    hold(kAdvancedTeleport, 1);
+    ASSERT_TRUE(open());
+    const auto coordinates = node("coordinates_node").as<scenegraph::TextNode>();
+    ASSERT_TRUE(coordinates);
+    EXPECT_EQ(coordinates->getText(),
+              WorldUtils::getCoordinateString(kDestination.province_id, kDestination.chunk_id, kDestination.tile_id));
+    const Vector3f tile = world->locationToWorld(
+        WorldMapLocation::IdFromParts(kDestination.province_id, kDestination.chunk_id, kDestination.tile_id));
+    const Vector3f at = coordinates->getWorldPosition();
+    EXPECT_NEAR(at.x, tile.x, 1);
+    EXPECT_LT(at.y, tile.y);
+    EXPECT_GT(at.y, tile.y - WorldMapTile::TILE_HEIGHT);
+    // Each button stands wholly below the coordinates' line.
+    const double line = coordinates->getTextSize().h * coordinates->getWorldMatrix().yAxis().y;
+    for (const std::string_view name : {"btn_cancel_radial_Image1", "btn_confirm_radial_Image1"}) {
+        const Ref<scenegraph::SpriteNode> button = node(name).as<scenegraph::SpriteNode>();
+        ASSERT_TRUE(button && button->getSprite()) << name;
+        const double half = button->getSprite()->getDimensions().h * button->getWorldMatrix().yAxis().y / 2;
+        EXPECT_LT(button->getWorldPosition().y + half, at.y - line / 2) << name;
+    }
 }
 
 TEST_F(TeleportMenuTest, ArmiesOutStopTheTeleportWithAToast) {

@@ -67,6 +67,25 @@ void setLabel(const Ref<scenegraph::Node>& prefab, std::string_view name, const 
         label->setColor(*colour);
 }
 
+/// In the ring's own units, from the menu's place under the tile: the coordinates stand half a tile below the tile's
+/// centre, and the buttons, with their labels and the cost, move down to make room for them.
+constexpr double kCoordinatesY = 100;
+constexpr double kButtonsDrop = 90;
+
+void moveTo(const Ref<scenegraph::Node>& prefab, std::string_view name, double y) {
+    if (const Ref<scenegraph::Node> node = prefab->findNamedSubNode(name)) {
+        const Vector3f at = node->getPosition();
+        node->setPosition({at.x, y, at.z});
+    }
+}
+
+void moveBy(const Ref<scenegraph::Node>& prefab, std::string_view name, double dy) {
+    if (const Ref<scenegraph::Node> node = prefab->findNamedSubNode(name)) {
+        const Vector3f at = node->getPosition();
+        node->setPosition({at.x, at.y + dy, at.z});
+    }
+}
+
 /// The toast that tells of a used or bought teleport, once the server has moved the city.
 void showTeleportToast(std::string_view key, const FavorItem* item, std::optional<double> price) {
     Value values{{"item", item && !price ? item->localizedName() : std::string()}};
@@ -219,6 +238,14 @@ void TeleportMenuRenderer::fillButtons(const Ref<scenegraph::Node>& prefab, cons
     const auto coordinates = prefab->findNamedSubNode("coordinates_node").as<scenegraph::TextNode>();
     if (coordinates)
         coordinates->setText(WorldUtils::getCoordinateString(_tile.province_id, _tile.chunk_id, _tile.tile_id));
+    // The coordinates hang just under the chosen tile, where every ring menu of the map shows a tile's, and the buttons
+    // stand below them: the ring's own place for the coordinates lies several rows further down, where they would seem
+    // to name a tile below the one that the city would take.
+    for (const std::string_view name : {"background", "coordinates_node"})
+        moveTo(prefab, name, kCoordinatesY);
+    for (const std::string_view name : {"btn_cancel_radial_Image1", "btn_confirm_radial_Image1", "cancel_text",
+                                        "confirm_text", "confirm_icon_image", "confirm_cost_plate", "confirm_cost"})
+        moveBy(prefab, name, -kButtonsDrop);
     for (const char* hidden : {"bookmarks", "radialmenu_bg02_Image1", "resource_image", "secondrow_node"})
         if (const Ref<scenegraph::Node> node = prefab->findNamedSubNode(hidden))
             node->setVisible(false);

@@ -386,7 +386,7 @@ TEST(MailJourney, AThreadOlderThanTheFirstPageFetchesItsOwnOlderLettersFromItsBu
         [&] { return journey.screen.isOpen("mail_view.rml") && journey.screen.text("subject") == "Re: Harvest"; },
         kPatience))
         << journey.screen.text("subject");
-    EXPECT_EQ(view().message->idx, 1) << "the newest letter of the thread";
+    EXPECT_EQ(view().reader().message->idx, 1) << "the newest letter of the thread";
     journey.screen.tap("nav_back_btn");
     ASSERT_TRUE(first.runUntil([&] { return !journey.screen.isOpen("mail_view.rml"); }, kPatience));
     EXPECT_TRUE(view().hasThread());

@@ -241,8 +241,9 @@ TEST(MailJourney, OnePlayerWritesAnotherReadsRepliesInTheSameThreadAndBlocks) {
     const auto opened = [&](int row, std::string_view body) {
         return second.runUntil(
             [&] {
-                return view().message && view().message->idx == row && screen.isOpen("mail_view.rml") &&
-                       screen.text("body_text") == body && arrow("down") && arrow("up");
+                return view().reader().message && view().reader().message->idx == row &&
+                       screen.isOpen("mail_view.rml") && screen.text("body_text") == body && arrow("down") &&
+                       arrow("up");
             },
             kPatience);
     };
@@ -254,10 +255,11 @@ TEST(MailJourney, OnePlayerWritesAnotherReadsRepliesInTheSameThreadAndBlocks) {
     EXPECT_NE(arrow("down")->GetAttribute("style").find("grey"), std::string::npos) << "the last row";
     screen.tap(arrow("down"));
     second.advance(0.3);
-    EXPECT_EQ(view().message->idx, 2) << "nothing lies below the last row";
+    EXPECT_EQ(view().reader().message->idx, 2) << "nothing lies below the last row";
     screen.tap(arrow("up"));
     ASSERT_TRUE(opened(1, "Gladly."));
-    ASSERT_TRUE(second.runUntil([] { return view().message && !view().isCurrentMessageBlocked(); }, kPatience));
+    ASSERT_TRUE(
+        second.runUntil([] { return view().reader().message && !view().isCurrentMessageBlocked(); }, kPatience));
     ASSERT_TRUE(second.settle());
     other.screen.tap("block_btn");
     ASSERT_TRUE(second.runUntil([&] { return other.screen.isOpen("block_notice_popup.rml"); }, kPatience));

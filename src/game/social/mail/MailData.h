@@ -5,6 +5,7 @@
 #include "base/Signal.h"
 #include "game/social/mail/MailMessage.h"
 #include "game/social/mail/MailPager.h"
+#include "game/social/mail/MailReader.h"
 #include "game/social/mail/MailRows.h"
 #include "game/social/mail/MailSelection.h"
 #include "game/social/mail/QDThread.h"
@@ -28,21 +29,6 @@ class Document;
 class Element;
 } // namespace rml
 
-/// The message that the mail screen has open.
-struct OpenMessage {
-    std::string from;
-    MailMessage msg;
-    /// Its row in the list, from 1 at the top.
-    int idx = 0;
-    bool blocked = false;
-    bool is_blocking = false;
-    bool translated = false;
-    /// What the server sent when asked for the other language: the message in it.
-    Value translatedMsg;
-    /// The message arrived in the language it was written in.
-    bool translation_skipped = false;
-};
-
 /// What a message opens in: a view, a document, or nothing.
 struct MailOpening {
     std::string document;
@@ -56,8 +42,9 @@ struct MailReportData {
     std::int64_t message_id = 0;
 };
 
-/// The mail screen's controller: the mailbox and thread it shows, what it does with the checked rows, and the open
-/// message. Its rows are a `MailRows`, the checks a `MailSelection` and the fetches of older mail a `MailPager`.
+/// The mail screen's controller: its tabs, the mailbox and thread it shows, and what it does with the checked rows and
+/// the open message. Its rows are a `MailRows`, the checks a `MailSelection`, the fetches of older mail a `MailPager`
+/// and the opening of threads and messages a `MailReader`.
 class MailData final : public Singleton<MailData> {
 public:
     static constexpr int kSpacerCount = 3;
@@ -174,6 +161,8 @@ public:
     bool shouldForceFooterVisible() const { return false; }
     bool checkMarkedAsReadButtonDisable();
     MailSelection& selection() { return _selection; }
+    /// The open message, none when no message page is open.
+    const std::optional<OpenMessage>& message() const { return _reader.message; }
 
     // Search and bulk actions.
     bool search(std::string_view text);
@@ -188,26 +177,28 @@ public:
     void removeThreadAll(const QDThread& thread);
 
     // The message and thread views.
-    void readMessage(int row);
-    void followThread(int row);
-    void openMessage(const MailMessage& message, int row);
-    void closeMessagePopup();
-    Ref<rml::Document> getMessagePopup() const { return viewMessageDoc.lock(); }
-    bool hasNextMessage() const;
-    void setNextMessage();
-    bool hasPrevMessage() const;
-    void setPrevMessage();
-    void markCurrentMessageRead();
-    std::string getTopTitle() const;
-    Markup getTopRightRML() const;
-    static void viewRefreshHeader();
+    MailReader& reader() { return _reader; }
+    const MailReader& reader() const { return _reader; }
+    void readMessage(int row) { _reader.readMessage(row); }
+    void followThread(int row) { _reader.followThread(row); }
+    void openMessage(const MailMessage& message, int row) { _reader.openMessage(message, row); }
+    void closeMessagePopup() { _reader.closeMessagePopup(); }
+    Ref<rml::Document> getMessagePopup() const { return _reader.getMessagePopup(); }
+    bool hasNextMessage() const { return _reader.hasNextMessage(); }
+    void setNextMessage() { _reader.setNextMessage(); }
+    bool hasPrevMessage() const { return _reader.hasPrevMessage(); }
+    void setPrevMessage() { _reader.setPrevMessage(); }
+    void markCurrentMessageRead() { _reader.markCurrentMessageRead(); }
+    std::string getTopTitle() const { return _reader.getTopTitle(); }
+    Markup getTopRightRML() const { return _reader.getTopRightRML(); }
+    static void viewRefreshHeader() { MailReader::viewRefreshHeader(); }
     void refreshNavHeader();
     void setSenderImage(const Ref<rml::Document>& document, const MailMessage& message);
     void setSenderImageByElement(const Ref<rml::Element>& portrait, const MailMessage& message);
-    const MailMessage* getMessageData() const { return message ? &message->msg : nullptr; }
-    OpenMessage* getMessageParams() { return message ? &*message : nullptr; }
-    bool hasMessage() const { return message && message->idx >= 1; }
-    void revertThread(std::optional<std::string> tab = std::nullopt);
+    const MailMessage* getMessageData() const { return message() ? &message()->msg : nullptr; }
+    OpenMessage* getMessageParams() { return _reader.message ? &*_reader.message : nullptr; }
+    bool hasMessage() const { return message() && message()->idx >= 1; }
+    void revertThread(std::optional<std::string> tab = std::nullopt) { _reader.revertThread(std::move(tab)); }
     /// Fills the letter's bookmark bars into `parent`.
     void getAttachments(const MailMessage& message, const Ref<rml::Element>& parent);
     static bool validBookmark(const Value& payload);
@@ -253,15 +244,15 @@ public:
     bool toggleMessageSaved(const MailMessage& message, bool refresh, bool inDetail);
     bool toggleCurrentMessageSaved(bool inDetail);
     void blockCurrent();
-    bool isCurrentMessageBlocked() const { return message && message->blocked; }
+    bool isCurrentMessageBlocked() const { return message() && message()->blocked; }
     void setCurrentMessageBlocked(const Ref<rml::Document>& document, bool blocked);
     void getMessageBlocked(const Ref<rml::Document>& document, bool forced);
     void saveBookmark(int which);
     void replyCurrent();
     void deleteCurrentConfirm();
     void translateMessage(const Ref<rml::Document>& document, std::function<void()> callback);
-    bool isMessageTranslated() const { return message && message->translated; }
-    bool wasTranslationSkipped() const { return message && message->translation_skipped; }
+    bool isMessageTranslated() const { return message() && message()->translated; }
+    bool wasTranslationSkipped() const { return message() && message()->translation_skipped; }
 
     /// The mailbox shown, or the search mailbox, or none.
     QDMailbox* mailbox = nullptr;
@@ -279,7 +270,6 @@ public:
     bool search_showing = false;
     bool loading = false;
     bool footerOn = false;
-    std::optional<OpenMessage> message;
     /// Bookmark claims in flight, by message id and attachment position.
     std::set<std::pair<std::int64_t, int>> claimingBookmarkSet;
 
@@ -293,20 +283,19 @@ private:
     void deleteCheckedCallback();
     void _setTab(std::optional<std::string_view> name);
     /// Opens the row below, else the one above, else closes the page; whether it went to the row below.
-    bool moveAwayFromOpenMessage();
+    bool moveAwayFromOpenMessage() { return _reader.moveAwayFromOpenMessage(); }
     void refreshAfterSaving(bool inDetail);
 
     MailSelection _selection;
 
     Weak<rml::Document> _document;
-    Weak<rml::Document> viewMessageDoc;
     Weak<rml::Element> lastSpinerElement;
     Connection _contentLoaded;
-    Connection _messageUnload;
     std::unique_ptr<QDMailbox> _searchMailbox;
     bool _capacityWarningAllowed = true;
     MailRows _rows{*this};
     MailPager _pager{*this};
+    MailReader _reader{*this};
 };
 
 } // namespace veldrane

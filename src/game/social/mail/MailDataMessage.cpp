@@ -109,14 +109,6 @@ bool isOfKind(const Value& attachment, std::string_view kind) {
     return slash != std::string::npos && std::string_view(type).substr(slash).starts_with(kind);
 }
 
-void cancelTouches() {
-    input::Input::GetInstance().cancelCursors();
-}
-
-Value idList(std::int64_t id) {
-    return Value::list({id});
-}
-
 Ref<UINavScene> navScene() {
     return UINavScene::GetInstance();
 }
@@ -199,184 +191,7 @@ MailOpening MailData::openingFor(MailMessage& opened) {
     return opening;
 }
 
-// The message and thread views.
-
-void MailData::readMessage(int number) {
-    if (const std::optional<MailMessage> shown = getMessageByIndex(number))
-        openMessage(*shown, number);
-}
-
-void MailData::followThread(int number) {
-    closeMessagePopup();
-    if (!searching)
-        hideSearchBar();
-    const std::optional<QDThread> shown = getThreadByIndex(number);
-    if (!shown)
-        return;
-    if (!thread && shown->count() > 1) {
-        thread = shown;
-        lastSource = currentSource;
-        toggleTabBar(false);
-        reloadTableView(true);
-        refreshNavHeader();
-        return;
-    }
-    if (shown->first)
-        openMessage(*shown->first, number);
-}
-
-void MailData::revertThread(std::optional<std::string> tab) {
-    thread.reset();
-    clearChecks(false);
-    refreshNavHeader();
-    toggleTabBar(true);
-    if (!tab) {
-        tab = lastSource.value_or("inbox");
-        lastSource.reset();
-    }
-    setMailbox(tab);
-}
-
-void MailData::openMessage(const MailMessage& shown, int number) {
-    cancelTouches();
-    MailMessage opened = shown;
-    const MailOpening opening = openingFor(opened);
-    message = OpenMessage{.from = opened.from,
-                          .msg = opened,
-                          .idx = number,
-                          .translation_skipped = opened.original_language == opened.language};
-    const std::string name = !opening.view.empty() ? fmt::format("v_{}.rml", opening.view) : opening.document;
-    if (name.empty())
-        return;
-    const Ref<rml::Document> document = pushDocument(name, {{"message", opened.toValue()}});
-    if (!document)
-        return;
-    viewMessageDoc = document;
-    viewRefreshHeader();
-    markCurrentMessageRead();
-    setSenderImage(document, opened);
-    setSenderName(document, isMessageSystem(opened));
-    const std::int64_t openedId = opened.message_id;
-    _messageUnload = document->AddUnloadListener([openedId] {
-        MailData& self = GetInstance();
-        // A page that closes after the next one opened leaves that one alone.
-        if (self.message && self.message->msg.message_id == openedId) {
-            self.message.reset();
-            self.viewMessageDoc = nullptr;
-        }
-    });
-}
-
-void MailData::closeMessagePopup() {
-    message.reset();
-    if (const Ref<rml::Document> document = viewMessageDoc.lock()) {
-        viewMessageDoc = nullptr;
-        _messageUnload = {};
-        popDocument();
-    }
-}
-
-bool MailData::hasNextMessage() const {
-    return message && message->idx + 1 <= getMessageCount();
-}
-
-bool MailData::hasPrevMessage() const {
-    return message && message->idx - 1 >= 1;
-}
-
-void MailData::setNextMessage() {
-    if (!hasNextMessage())
-        return;
-    const int next = message->idx + 1;
-    if (mailbox)
-        mailbox->skipRefresh = true;
-    closeMessagePopup();
-    readMessage(next);
-}
-
-void MailData::setPrevMessage() {
-    if (!hasPrevMessage())
-        return;
-    const int previous = message->idx - 1;
-    if (mailbox)
-        mailbox->skipRefresh = true;
-    closeMessagePopup();
-    readMessage(previous);
-}
-
-bool MailData::moveAwayFromOpenMessage() {
-    const int number = message ? message->idx : 0;
-    if (hasNextMessage()) {
-        closeMessagePopup();
-        readMessage(number + 1);
-        if (message)
-            message->idx = number;
-        return true;
-    }
-    if (hasPrevMessage()) {
-        closeMessagePopup();
-        readMessage(number - 1);
-        return false;
-    }
-    if (thread)
-        revertThread(currentSource);
-    closeMessagePopup();
-    return false;
-}
-
-void MailData::markCurrentMessageRead() {
-    if (!message || !mailbox || (currentSource && *currentSource == "saved") || message->msg.is_read == 1)
-        return;
-    const std::int64_t messageId = message->msg.message_id;
-    message->msg.is_read = 1;
-    if (thread) {
-        thread->markAsReadById(messageId);
-        mailbox->saveThread(&*thread);
-    } else if (std::optional<QDThread> shown = getThreadByIndex(message->idx)) {
-        shown->markAsReadById(messageId);
-        mailbox->saveThread(&*shown);
-    }
-    if (searching && revertMailbox)
-        if (std::optional<QDThread> original = revertMailbox->getThreadById(message->msg.threadId())) {
-            original->markAsReadById(messageId);
-            revertMailbox->saveThread(&*original);
-        }
-    _rows.forget(message->idx);
-    NetController::GetInstance().netRequest({.controller = "email",
-                                             .action = "mark_messages_read",
-                                             .params = {{"message_ids", idList(messageId)}, {"source", 1}},
-                                             ._noqueue = true});
-    if (const Ref<rml::Element> cell = _rows.shownCell(message->idx))
-        formatAsRead(true, cell->GetElementById("from_label"), cell->GetElementById("subject_label"),
-                     cell->GetElementById("wrapper"));
-}
-
-std::string MailData::getTopTitle() const {
-    if (!message)
-        return getTopHomeTitle();
-    return localize("mail_message_index_header",
-                    {{"idx", static_cast<double>(message->idx)}, {"max", static_cast<double>(getMessageCount())}});
-}
-
-Markup MailData::getTopRightRML() const {
-    if (!message)
-        return Markup();
-    // A direction without a message stays in place, greyed, and does nothing when tapped.
-    const std::string_view grey = "tint: grey; opacity: 0.4;";
-    return markup("<div class='top_right' style='display: flex; gap: 2pt; margin-top: 7pt;'>"
-                  "<div class='button compact down' style='min-width: 0; width: 24pt; height: 30pt; padding: 0; {}' "
-                  "onclick='mailNextMessage()'>\u25BC</div>"
-                  "<div class='button compact up' style='min-width: 0; width: 24pt; height: 30pt; padding: 0; {}' "
-                  "onclick='mailPrevMessage()'>\u25B2</div></div>",
-                  hasNextMessage() ? "" : grey, hasPrevMessage() ? "" : grey);
-}
-
-void MailData::viewRefreshHeader() {
-    MailData& self = GetInstance();
-    if (const Ref<rml::Document> document = self.viewMessageDoc.lock())
-        if (const Ref<UINavScene> scene = navScene())
-            scene->updateNavScene(document);
-}
+// The message views.
 
 void MailData::refreshNavHeader() {
     if (const Ref<rml::Document> document = _document.lock())
@@ -517,14 +332,14 @@ void MailData::getMailData(MailMessage& shown) {
 }
 
 std::optional<MailReportData> MailData::getReportData() const {
-    if (!message)
+    if (!_reader.message)
         return std::nullopt;
-    const Value first = message->msg.attachments.at(0);
+    const Value first = _reader.message->msg.attachments.at(0);
     const std::optional<Value> payload =
         first["payload"_k].isText() ? json::decode(first["payload"_k].view()) : std::nullopt;
     return MailReportData{.data = payload.value_or(Value()),
                           .report_type = first["report_type"_k].integer(),
-                          .message_id = message->msg.message_id};
+                          .message_id = _reader.message->msg.message_id};
 }
 
 std::optional<MailReportData> MailData::buildReport(const Ref<rml::Document>& document) {
@@ -533,10 +348,10 @@ std::optional<MailReportData> MailData::buildReport(const Ref<rml::Document>& do
 }
 
 void MailData::buildCommon(const Ref<rml::Document>& document) {
-    if (!message || !document)
+    if (!_reader.message || !document)
         return;
     setMessageSavedIcon(document, "saved", isCurrentMessageSaved(), isCurrentMessageGlobal());
-    MailMessage& shown = message->msg;
+    MailMessage& shown = _reader.message->msg;
     getMailData(shown);
     const auto fill = [&](std::string_view id, Key key, Key data) {
         const Value text = shown.preview[key];

@@ -21,9 +21,9 @@ std::optional<MailReportData> firstAttachment(const MailMessage& shown) {
 } // namespace
 
 void MailData::buildCommonView(ViewModel& view) {
-    if (!message)
+    if (!_reader.message)
         return;
-    MailMessage& shown = message->msg;
+    MailMessage& shown = _reader.message->msg;
     if (view.has("saved_frame"_k))
         view.child("saved_frame").setVisible(!isCurrentMessageGlobal());
     if (view.has("saved"_k))
@@ -50,13 +50,13 @@ std::optional<MailReportData> MailData::buildReportView(ViewModel& view) {
 }
 
 std::optional<MailReportData> MailData::buildHelp(const Ref<rml::Document>& document, ViewModel* view) {
-    if (!message)
+    if (!_reader.message)
         return std::nullopt;
     if (view)
         buildCommonView(*view);
     else
         buildCommon(document);
-    return firstAttachment(message->msg);
+    return firstAttachment(_reader.message->msg);
 }
 
 void MailData::buildReportHeader(ViewModel& view, std::string_view title, std::string_view banner_image,

@@ -71,11 +71,11 @@ bool MailData::isMessageGlobal(const MailMessage& shown) const {
 }
 
 bool MailData::isCurrentMessageSaved() const {
-    return message && isMessageSaved(message->msg);
+    return _reader.message && isMessageSaved(_reader.message->msg);
 }
 
 bool MailData::isCurrentMessageGlobal() const {
-    return message && isMessageGlobal(message->msg);
+    return _reader.message && isMessageGlobal(_reader.message->msg);
 }
 
 void MailData::setMessageSavedIcon(const Ref<rml::Element>& parent, std::string_view name, bool saved, bool global) {
@@ -206,11 +206,11 @@ bool MailData::toggleMessageSaved(const MailMessage& shown, bool refresh, bool i
 }
 
 bool MailData::toggleCurrentMessageSaved(bool inDetail) {
-    if (!message) {
+    if (!_reader.message) {
         log::info("No Message");
         return false;
     }
-    const bool saved = toggleMessageSaved(message->msg, currentSource && *currentSource == "saved", inDetail);
+    const bool saved = toggleMessageSaved(_reader.message->msg, currentSource && *currentSource == "saved", inDetail);
     reloadTableView(false);
     return saved;
 }
@@ -218,32 +218,32 @@ bool MailData::toggleCurrentMessageSaved(bool inDetail) {
 // Blocking.
 
 void MailData::blockCurrent() {
-    if (!message)
+    if (!_reader.message)
         return;
-    const std::string name = trimFrom(message->from);
+    const std::string name = trimFrom(_reader.message->from);
     const Ref<Empire> empire = Empire::current();
     if (empire && empire->getName() == name) {
         CommonPopups::Error({.title = "mailcompose_blocked_title", .description = "mailview_cannot_block_self"});
         return;
     }
-    if (!message->blocked) {
-        const std::int64_t messageId = message->msg.message_id;
+    if (!_reader.message->blocked) {
+        const std::int64_t messageId = _reader.message->msg.message_id;
         Popup::LoadModal("block_notice_popup.rml",
                          {{"title", localize("blockmessage_title")},
                           {"message", localize("blockmessage_top") + ". " + localize("blockmessage_bottom")},
                           {"ok_func", Value::function([name, messageId] {
                                ChatController::GetInstance().addBlockedUser(name, [messageId] {
                                    MailData& self = GetInstance();
-                                   if (!self.message || self.message->msg.message_id != messageId)
+                                   if (!self.reader().message || self.reader().message->msg.message_id != messageId)
                                        return;
-                                   self.message->blocked = true;
-                                   self.message->is_blocking = true;
+                                   self.reader().message->blocked = true;
+                                   self.reader().message->is_blocking = true;
                                    self.setCurrentMessageBlocked(self.getMessagePopup(), true);
                                });
                            })}});
         return;
     }
-    const char* description = message->is_blocking ? "mailview_blockmessage" : "mailview_blockedmessage";
+    const char* description = _reader.message->is_blocking ? "mailview_blockmessage" : "mailview_blockedmessage";
     CommonPopups::Error(
         {.title = "blockmessage_already_blocked_title", .description = DisplayText(description, {{"name", name}})});
 }
@@ -262,28 +262,29 @@ void MailData::setCurrentMessageBlocked(const Ref<rml::Document>& document, bool
 }
 
 void MailData::getMessageBlocked(const Ref<rml::Document>& document, bool forced) {
-    if (!message)
+    if (!_reader.message)
         return;
     if (forced) {
-        message->blocked = true;
+        _reader.message->blocked = true;
         setCurrentMessageBlocked(document, true);
         return;
     }
     const Weak<rml::Document> owner(document);
-    const std::int64_t messageId = message->msg.message_id;
+    const std::int64_t messageId = _reader.message->msg.message_id;
     NetController::GetInstance().netRequest({
         .controller = "block",
         .action = "is_blocked",
-        .params = {{"blocked_empire_name", message->from}, {"silence_type", "email"}},
+        .params = {{"blocked_empire_name", _reader.message->from}, {"silence_type", "email"}},
         .callback =
             [owner, messageId](const Value& answer) {
                 MailData& self = GetInstance();
                 const Ref<rml::Document> page = owner.lock();
-                if (!page || page->IsUnloaded() || !self.message || self.message->msg.message_id != messageId)
+                if (!page || page->IsUnloaded() || !self.reader().message ||
+                    self.reader().message->msg.message_id != messageId)
                     return;
-                self.message->blocked = answer["blocked"_k].truthy();
-                self.message->is_blocking = answer["is_blocking"_k].truthy();
-                self.setCurrentMessageBlocked(page, self.message->blocked);
+                self.reader().message->blocked = answer["blocked"_k].truthy();
+                self.reader().message->is_blocking = answer["is_blocking"_k].truthy();
+                self.setCurrentMessageBlocked(page, self.reader().message->blocked);
             },
         ._noqueue = true,
     });
@@ -292,10 +293,10 @@ void MailData::getMessageBlocked(const Ref<rml::Document>& document, bool forced
 // Bookmarks, reply, deletion and translation.
 
 void MailData::saveBookmark(int which) {
-    if (!message)
+    if (!_reader.message)
         return;
-    const Value attachment = message->msg.attachments.at(static_cast<std::size_t>(which));
-    const std::pair<std::int64_t, int> claim{message->msg.message_id, which};
+    const Value attachment = _reader.message->msg.attachments.at(static_cast<std::size_t>(which));
+    const std::pair<std::int64_t, int> claim{_reader.message->msg.message_id, which};
     if (!attachment.isPresent() || claimingBookmarkSet.contains(claim))
         return;
     claimingBookmarkSet.insert(claim);
@@ -316,7 +317,7 @@ void MailData::saveBookmark(int which) {
                               "bookmark_icon.png");
             self.claimingBookmarkSet.erase(claim);
             if (const Ref<rml::Document> page = self.getMessagePopup();
-                page && self.message && self.message->msg.message_id == claim.first)
+                page && self.reader().message && self.reader().message->msg.message_id == claim.first)
                 if (const Ref<rml::Element> button =
                         page->GetElementById(fmt::format("collect_button_{}", claim.second)))
                     button->AddClass("navigation_claimed");
@@ -326,9 +327,9 @@ void MailData::saveBookmark(int which) {
 }
 
 void MailData::replyCurrent() {
-    if (!message)
+    if (!_reader.message)
         return;
-    const Value record = message->msg.toValue();
+    const Value record = _reader.message->msg.toValue();
     closeMessagePopup();
     MailCompose::GetInstance().openMessage({{"message", record}});
 }
@@ -341,26 +342,27 @@ void MailData::deleteCurrentConfirm() {
 }
 
 void MailData::translateMessage(const Ref<rml::Document>& document, std::function<void()> callback) {
-    if (!message)
+    if (!_reader.message)
         return;
     const Weak<rml::Document> owner(document);
-    const std::int64_t messageId = message->msg.message_id;
+    const std::int64_t messageId = _reader.message->msg.message_id;
     NetRequest request{
         .controller = "email",
         .callback =
             [owner, messageId, callback = std::move(callback)](const Value& answer) {
                 MailData& self = GetInstance();
                 const Ref<rml::Document> page = owner.lock();
-                if (!page || page->IsUnloaded() || !self.message || self.message->msg.message_id != messageId)
+                if (!page || page->IsUnloaded() || !self.reader().message ||
+                    self.reader().message->msg.message_id != messageId)
                     return;
-                self.message->translated = true;
-                self.message->translatedMsg = answer;
+                self.reader().message->translated = true;
+                self.reader().message->translatedMsg = answer;
                 if (callback)
                     callback();
             },
         ._noqueue = true,
     };
-    if (!message->translation_skipped) {
+    if (!_reader.message->translation_skipped) {
         request.action = "get_message";
         request.params = {{"original_language", 1},
                           {"message_id", messageId},

@@ -349,9 +349,9 @@ void MailData::removeThreadAll(const QDThread& gone) {
 }
 
 void MailData::deleteCurrentMessage() {
-    if (!message)
+    if (!_reader.message)
         return;
-    const OpenMessage deleted = *message;
+    const OpenMessage deleted = *_reader.message;
     if (isChecked(deleted.idx) && !_selection.allChecked())
         checkMessage(deleted.idx);
     const bool movedToNext = moveAwayFromOpenMessage();
@@ -383,8 +383,9 @@ void MailData::deleteCurrentMessage() {
                 self.hideWaitingMessage();
                 // The page moved on to the next row as though the message were gone; it stays, so the row below it
                 // is where the page is.
-                if (movedToNext && self.message && self.message->msg.message_id != deleted.msg.message_id)
-                    self.message->idx = deleted.idx + 1;
+                if (movedToNext && self.reader().message &&
+                    self.reader().message->msg.message_id != deleted.msg.message_id)
+                    self.reader().message->idx = deleted.idx + 1;
                 viewRefreshHeader();
             },
         ._noqueue = true,

@@ -304,15 +304,15 @@ TEST_F(MailViewTest, AFailedDeleteOfTheOpenMessageLeavesThePageOnTheRowItShows) 
     client.frames(2);
     view().deleteCurrentMessage();
     client.frames(2);
-    ASSERT_TRUE(view().message);
-    EXPECT_EQ(view().message->msg.message_id, 600);
-    EXPECT_EQ(view().message->idx, 1) << "the next message moves up into the place of the deleted one";
+    ASSERT_TRUE(view().reader().message);
+    EXPECT_EQ(view().reader().message->msg.message_id, 600);
+    EXPECT_EQ(view().reader().message->idx, 1) << "the next message moves up into the place of the deleted one";
     client.allowLog("no_delete_today");
     client.server().next("email/archive_message").fail("no_delete_today");
     client.frames(2);
-    EXPECT_EQ(view().message->idx, 2) << "the deleted one stays, so the page is one row down";
+    EXPECT_EQ(view().reader().message->idx, 2) << "the deleted one stays, so the page is one row down";
     EXPECT_TRUE(box("inbox").getMessageById(700));
-    EXPECT_EQ(view().getMessageByIndex(view().message->idx)->message_id, 600);
+    EXPECT_EQ(view().getMessageByIndex(view().reader().message->idx)->message_id, 600);
 }
 
 TEST_F(MailViewTest, ASearchMatchesSendersByPlainTextAndLeavingItFetchesTheMailboxAgain) {

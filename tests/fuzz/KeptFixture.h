@@ -45,14 +45,18 @@ inline void endKeptFixtures() {
 }
 
 /// Ends what the last input left under way: its open requests fail as a lost connection fails them, and the client
-/// hears of it in a frame; its popups close, to go at the end of the next frame; and the requests and the lines of the
-/// log are forgotten.
+/// hears of it in a frame that takes no time; so does the catch-up call that such a failure sends, which would
+/// otherwise wait for ever and hold its request; its popups close, to go at the end of the next frame; and the requests
+/// and the lines of the log are forgotten.
 inline void settleLeftovers(TestClient& client) {
-    const std::vector<ScriptedRequest*> open = client.server().open();
-    for (ScriptedRequest* request : open)
-        request->drop();
-    if (!open.empty())
-        client.frame();
+    for (int round = 0; round < 4; ++round) {
+        const std::vector<ScriptedRequest*> open = client.server().open();
+        if (open.empty())
+            break;
+        for (ScriptedRequest* request : open)
+            request->drop();
+        client.advance(0);
+    }
     protect([] { Popup::CloseAll(); });
     client.server().clear();
     client.forgetLog();

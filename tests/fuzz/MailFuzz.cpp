@@ -8,6 +8,7 @@
 #include "game/hud/UINavMenu.h"
 #include "game/social/mail/MailData.h"
 #include "game/social/mail/QELMail.h"
+#include "platform/diagnostics/HeapProbe.h"
 #include "support/PlainPlayer.h"
 #include "support/ScriptedServer.h"
 #include "support/TestClient.h"
@@ -19,13 +20,14 @@
 using namespace veldrane;
 
 // Each input is mail as the game server sends it. Its first byte chooses how: below the number of report kinds, the
-// rest is the payload of one report of that kind, in an otherwise sound letter; any other byte makes the rest the whole
-// answer to the mailbox's first page. The mail screen opens on it, and every message of the page is read in turn, so
-// that each report's document is made from what came.
+// rest is the payload of one report of that kind, in an otherwise sound letter; any other byte makes the rest the
+// answer to the mailbox's first page: its data when it decodes, else the whole body. The mail screen opens on it, and
+// every message of the page is read in turn, so that each report's document is made from what came.
 //
 // Whatever the input holds, errors may be logged and script errors reported, but nothing may crash, leak or misuse
-// memory. One client takes every input; before each, the mail screen closes and the mail, its database and the screen's
-// model start again empty, so that a finding replays from its file alone.
+// memory. One client takes every input; after each, the mail screen closes and the mail, its database and the screen's
+// model start again empty, so that a finding replays from its file alone. No time passes in an input's frames: the
+// client's timers, which would come due in one input and not in the next, stay where they were.
 
 namespace {
 
@@ -55,41 +57,65 @@ public:
         client.server().logIn();
         syncPlainPlayer();
         SceneManager::GetInstance().initializeManagedScenes();
+        // The mail opens over a plain scene, and each input's closing of it goes back there, where the city would lay
+        // out all its plots again each time.
+        SceneManager::GetInstance().addScene(backdrop);
+        SceneManager::GetInstance().setActiveScene(backdrop);
         client.frames(2);
         QELMail::resetMail(false);
+        // The probe forgets closed pages once they are gone, each time that a second has passed; here it does so in
+        // every frame, since an input's frames take no time.
+        platform::HeapProbe::GetInstance().timeModifier = 1;
     }
     ~Fixture() { client.activate(); }
     Fixture(const Fixture&) = delete;
     Fixture& operator=(const Fixture&) = delete;
 
     void open(std::string firstPage) {
+        read(std::move(firstPage));
         reset();
-        protect([] { UINavMenu::GetInstance().loadMail(); });
-        client.frames(2);
-        if (client.server().count("email/get_message_set") == 0)
-            return;
-        client.server().last("email/get_message_set").respond(std::move(firstPage));
-        client.frames(3);
-        MailData& mail = MailData::GetInstance();
-        for (int row = 1; row <= std::min(mail.getMessageCount(), 8); ++row) {
-            protect([&] { mail.readMessage(row); });
-            client.frames(3);
-        }
-        protect([] { Popup::CloseAll(); });
-        client.frames(2);
     }
 
 private:
-    /// What the last input read stays in the mail screen, in its model and in the database of messages.
+    void read(std::string firstPage) {
+        protect([] { UINavMenu::GetInstance().loadMail(); });
+        still(2);
+        if (client.server().count("email/get_message_set") == 0)
+            return;
+        // What decodes is the data of the call's answer, in the envelope that the server puts round it; the rest
+        // comes as the whole body.
+        ScriptedRequest& request = client.server().last("email/get_message_set");
+        if (const std::optional<Value> data = json::decode(firstPage))
+            request.answer(*data);
+        else
+            request.respond(std::move(firstPage));
+        still(3);
+        MailData& mail = MailData::GetInstance();
+        for (int row = 1; row <= std::min(mail.getMessageCount(), 8); ++row) {
+            protect([&] { mail.readMessage(row); });
+            still(3);
+        }
+        protect([] { Popup::CloseAll(); });
+        still(2);
+    }
+
+    /// What the input read would stay in the mail screen, in its model and in the database of messages.
     void reset() {
         protect([] { closeNavStack(); });
         fuzzing::settleLeftovers(client);
         MailData::GetInstance().resetData();
         QELMail::resetMail(true);
-        client.frame();
+        still(1);
+    }
+
+    /// Frames in which no time passes, so that no timer of the client comes due during an input.
+    void still(int count) {
+        for (int done = 0; done < count; ++done)
+            client.advance(0);
     }
 
     TestClient client{{.game = true}};
+    Ref<SceneBase> backdrop = make<SceneBase>("Backdrop");
 };
 
 /// Reports of the main kinds as the sandbox writes them, so that fuzzing starts from well-formed payloads.

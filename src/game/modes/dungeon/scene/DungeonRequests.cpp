@@ -1,4 +1,5 @@
-#include "base/Log.h"
+#include "game/modes/dungeon/scene/DungeonRequests.h"
+
 #include "framework/engine/Localizator.h"
 #include "framework/engine/audio/AudioEngine.h"
 #include "framework/engine/audio/Sounds.h"
@@ -8,9 +9,9 @@
 #include "framework/ui/widgets/Popup.h"
 #include "game/modes/dungeon/model/DungeonHero.h"
 #include "game/modes/dungeon/model/EmpireExplorerDungeon.h"
+#include "game/modes/dungeon/scene/DungeonRunState.h"
 #include "game/modes/dungeon/scene/DungeonScene.h"
 #include "platform/app/Application.h"
-#include "platform/rml/Document.h"
 
 namespace veldrane {
 namespace {
@@ -45,30 +46,34 @@ bool isExpired(const Value& reply) {
 
 } // namespace
 
-void DungeonScene::ShowForceLeavePopup(const Value& forceLeave) {
-    Popup::LoadModal(
-        kForceLeavePopup,
-        Value{{"scene_name", std::string(kName)}, {"description", forceLeave}, {"reenter", !Run().isFinishing}});
+DungeonRunState& DungeonRunState::Get() {
+    return Runtime::get<DungeonRunState>();
 }
 
-void DungeonScene::requestRoomInfo(int direction) {
-    Run().is_updating_room = true;
+void DungeonRequests::ShowForceLeavePopup(const Value& forceLeave) {
+    Popup::LoadModal(kForceLeavePopup, Value{{"scene_name", std::string(DungeonScene::kName)},
+                                             {"description", forceLeave},
+                                             {"reenter", !DungeonRunState::Get().isFinishing}});
+}
+
+void DungeonRequests::requestRoomInfo(int direction) {
+    DungeonRunState::Get().is_updating_room = true;
     NetRequest request = forceLeaveRequest(
         "update_room",
         Value{{"direction", direction}, {"room_x", DungeonHero::getRoomX()}, {"room_y", DungeonHero::getRoomY()}});
     request.callback = [](const Value& reply) {
-        DungeonRunState& run = Run();
+        DungeonRunState& run = DungeonRunState::Get();
         run.is_updating_room = false;
         if (isExpired(reply)) {
             RequestOnDungeonExpiry();
             return;
         }
-        if (!GetActiveDungeonScene())
+        if (!DungeonScene::GetActiveDungeonScene())
             return;
         if (reply["error"_k] == "out_of_sync") {
             if (run.errorOutOfSync) {
                 run.errorOutOfSync = false;
-                LeaveDungeonScene();
+                DungeonScene::LeaveDungeonScene();
             } else {
                 run.errorOutOfSync = true;
                 ShowForceLeavePopup(reply["force_leave"_k]);
@@ -77,57 +82,49 @@ void DungeonScene::requestRoomInfo(int direction) {
         }
         run.errorOutOfSync = false;
         afterDeltas([reply] {
-            if (const Ref<DungeonScene> scene = GetActiveDungeonScene())
-                scene->updateRoom(reply);
+            if (const Ref<DungeonScene> scene = DungeonScene::GetActiveDungeonScene())
+                scene->rooms().updateRoom(reply);
         });
     };
     request._onError = [](const NetError& error) {
-        Run().is_updating_room = false;
-        if (GetActiveDungeonScene())
+        DungeonRunState::Get().is_updating_room = false;
+        if (DungeonScene::GetActiveDungeonScene())
             ShowForceLeavePopup(error.payload["force_leave"_k]);
     };
     NetController::GetInstance().netRequest(std::move(request));
 }
 
-void DungeonScene::requestGoNextFloor() {
-    DungeonRunState& run = Run();
+void DungeonRequests::requestGoNextFloor() {
+    DungeonRunState& run = DungeonRunState::Get();
     if (run.request_lock)
         return;
     run.request_lock = true;
     NetRequest request = forceLeaveRequest("go_to_next_floor");
     request.callback = [](const Value& reply) {
-        Run().request_lock = false;
+        DungeonRunState::Get().request_lock = false;
         if (isExpired(reply)) {
             RequestOnDungeonExpiry();
             return;
         }
-        const Ref<DungeonScene> scene = GetActiveDungeonScene();
+        const Ref<DungeonScene> scene = DungeonScene::GetActiveDungeonScene();
         if (!scene)
             return;
-        scene->hideWaitingSpinner();
-        scene->room_info.next_floor = reply;
-        if (reply["dir"_k].isTable()) {
-            RoomSides sides{};
-            for (int code = 1; code <= 4; ++code)
-                sides[code] = reply["dir"_k].at(code - 1).truthy();
-            scene->room_info.dir = sides;
-        }
-        scene->prepareToGoNextFloor();
+        scene->rooms().descendTo(reply);
     };
     request._onError = [](const NetError& error) {
-        Run().request_lock = false;
-        if (GetActiveDungeonScene())
+        DungeonRunState::Get().request_lock = false;
+        if (DungeonScene::GetActiveDungeonScene())
             ShowForceLeavePopup(error.payload["force_leave"_k]);
     };
     NetController::GetInstance().netRequest(std::move(request));
 }
 
-void DungeonScene::requestFinishDungeon(std::optional<bool> eventExpired) {
-    DungeonRunState& run = Run();
+void DungeonRequests::requestFinishDungeon(std::optional<bool> eventExpired) {
+    DungeonRunState& run = DungeonRunState::Get();
     if (run.isFinishing)
         return;
     run.isFinishing = true;
-    if (const Ref<DungeonScene> scene = GetActiveDungeonScene())
+    if (const Ref<DungeonScene> scene = DungeonScene::GetActiveDungeonScene())
         scene->updateBottomHUDState();
     NetRequest request = dungeonRequest("finish_dungeon");
     request.callback = [eventExpired](const Value& reply) {
@@ -138,16 +135,16 @@ void DungeonScene::requestFinishDungeon(std::optional<bool> eventExpired) {
             summary.set("expired"_k, *eventExpired);
         ShowDungeonEndScreen(summary);
     };
-    request._onError = [](const NetError&) { LeaveDungeonScene(); };
+    request._onError = [](const NetError&) { DungeonScene::LeaveDungeonScene(); };
     NetController::GetInstance().netRequest(std::move(request));
 }
 
-void DungeonScene::RequestOnDungeonExpiry() {
-    DungeonRunState& run = Run();
+void DungeonRequests::RequestOnDungeonExpiry() {
+    DungeonRunState& run = DungeonRunState::Get();
     if (run.isFinishing || !EmpireExplorerDungeon::current())
         return;
     run.isFinishing = true;
-    if (const Ref<DungeonScene> scene = GetActiveDungeonScene())
+    if (const Ref<DungeonScene> scene = DungeonScene::GetActiveDungeonScene())
         scene->updateBottomHUDState();
     NetRequest request = dungeonRequest("get_dungeon_summary", Value{{"dungeon_id", run.cached_dungeon_id}});
     request.callback = [](const Value& reply) {
@@ -155,12 +152,12 @@ void DungeonScene::RequestOnDungeonExpiry() {
         summary.set("expired"_k, true);
         ShowDungeonEndScreen(summary);
     };
-    request._onError = [](const NetError&) { LeaveDungeonScene(); };
+    request._onError = [](const NetError&) { DungeonScene::LeaveDungeonScene(); };
     NetController::GetInstance().netRequest(std::move(request));
 }
 
-void DungeonScene::requestDiscardItem(const Ref<rml::Element>& element, int slot, std::function<void()> callback,
-                                      std::function<void()> errCallback) {
+void DungeonRequests::requestDiscardItem(const Ref<rml::Element>& element, int slot, std::function<void()> callback,
+                                         std::function<void()> errCallback) {
     if (!element)
         return;
     NetRequest request = dungeonRequest("discard_item", Value{{"index", slot - 1}});
@@ -179,8 +176,8 @@ void DungeonScene::requestDiscardItem(const Ref<rml::Element>& element, int slot
     WaitRequest(element, std::move(request));
 }
 
-void DungeonScene::RequestUsePotion(const Value& params) {
-    DungeonRunState& run = Run();
+void DungeonRequests::RequestUsePotion(const Value& params) {
+    DungeonRunState& run = DungeonRunState::Get();
     if (run.request_lock)
         return;
     run.request_lock = true;
@@ -191,20 +188,21 @@ void DungeonScene::RequestUsePotion(const Value& params) {
             return;
         }
         AudioEngine::GetInstance().playSound(Sounds::itemUse);
-        Run().request_lock = false;
+        DungeonRunState::Get().request_lock = false;
     };
     request._onError = [](const NetError& error) {
-        Popup::LoadModal(kOkPopup, Value{{"title", localize("net_error_message")},
-                                         {"description", localize(error.error, error.payload)},
-                                         {"callback", Value::function([] { Run().request_lock = false; })}});
+        Popup::LoadModal(kOkPopup,
+                         Value{{"title", localize("net_error_message")},
+                               {"description", localize(error.error, error.payload)},
+                               {"callback", Value::function([] { DungeonRunState::Get().request_lock = false; })}});
     };
     request._silent = true;
     AudioEngine::GetInstance().playSound(Sounds::miscBtn);
     NetController::GetInstance().netRequest(std::move(request));
 }
 
-void DungeonScene::requestOpenChest() {
-    DungeonRunState& run = Run();
+void DungeonRequests::requestOpenChest() {
+    DungeonRunState& run = DungeonRunState::Get();
     if (run.request_lock)
         return;
     AudioEngine::GetInstance().playSound(Sounds::dungeonChestOpen);
@@ -216,33 +214,33 @@ void DungeonScene::requestOpenChest() {
             RequestOnDungeonExpiry();
             return;
         }
-        if (const Ref<DungeonScene> scene = GetActiveDungeonScene())
-            scene->revealChest(reply);
+        if (const Ref<DungeonScene> scene = DungeonScene::GetActiveDungeonScene())
+            scene->chest().revealChest(reply);
     };
     request._onError = [](const NetError& error) { ShowForceLeavePopup(error.payload["force_leave"_k]); };
     NetController::GetInstance().netRequest(std::move(request));
 }
 
-void DungeonScene::requestUseBoost() {
-    DungeonRunState& run = Run();
+void DungeonRequests::requestUseBoost() {
+    DungeonRunState& run = DungeonRunState::Get();
     if (run.request_lock)
         return;
     run.request_lock = true;
     NetRequest request = forceLeaveRequest("open_chest", Value{{"forced_index", 1}});
     request.callback = [](const Value& reply) {
-        Run().request_lock = false;
+        DungeonRunState::Get().request_lock = false;
         if (isExpired(reply))
             RequestOnDungeonExpiry();
     };
     request._onError = [](const NetError& error) {
-        Run().request_lock = false;
+        DungeonRunState::Get().request_lock = false;
         ShowForceLeavePopup(error.payload["force_leave"_k]);
     };
     NetController::GetInstance().netRequest(std::move(request));
 }
 
-void DungeonScene::ShowDungeonEndScreen(Value sumData) {
-    DungeonRunState& run = Run();
+void DungeonRequests::ShowDungeonEndScreen(Value sumData) {
+    DungeonRunState& run = DungeonRunState::Get();
     const double lostMoves = run.endScreenInfo.dungeonDefeatPending ? run.endScreenInfo.lostMoves : 0;
     run.endScreenInfo.dungeonDefeatPending = false;
     const Ref<SceneBase> active = SceneManager::GetInstance().getActiveScene();

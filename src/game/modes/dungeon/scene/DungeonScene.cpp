@@ -1,21 +1,17 @@
 #include "game/modes/dungeon/scene/DungeonScene.h"
 
-#include "base/Log.h"
+#include "base/Strings.h"
 #include "framework/data/GameFeatureProvince.h"
-#include "framework/data/SheetConstants.h"
 #include "framework/engine/audio/Sounds.h"
 #include "framework/render/camera/CameraBehavior.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/audio/SceneMusicManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/scene/navigation/UINavScene.h"
-#include "framework/ui/widgets/Popup.h"
 #include "game/hud/UIBottomBar.h"
 #include "game/items/catalogue/FavorItem.h"
-#include "game/modes/dungeon/combat/ExplorerCombat.h"
 #include "game/modes/dungeon/combat/ExplorerDungeonHUDWeapon.h"
 #include "game/modes/dungeon/combat/ExplorerHero.h"
-#include "game/modes/dungeon/combat/ExplorerMonster.h"
 #include "game/modes/dungeon/model/DungeonHero.h"
 #include "game/modes/dungeon/model/DungeonPartyFloorInfo.h"
 #include "game/modes/dungeon/model/EmpireExplorerDungeon.h"
@@ -25,10 +21,7 @@
 #include "game/tutorial/slices/LuaSliceHandler.h"
 #include "platform/app/ServerTime.h"
 #include "platform/rml/Document.h"
-#include "platform/scenegraph/graph/AnimatedSprite.h"
 #include "platform/scenegraph/graph/Layer.h"
-#include "platform/scenegraph/graph/SpriteNode.h"
-#include "platform/scenegraph/graph/TextNode.h"
 #include "platform/scenegraph/particles/ParticleContext.h"
 
 namespace veldrane {
@@ -43,6 +36,8 @@ constexpr std::string_view kPotionStoreDocument = "favor_tableview_popup.rml";
 constexpr std::string_view kFloorStartDocument = "dungeon_floor_start.rml";
 constexpr std::string_view kHudWeaponFeature = "ExplorerDungeonHUDWeaponFeature";
 constexpr double kMusicFade = 0.5;
+/// Monster animations play at their own pace; the shakes that go with them follow it.
+constexpr double kFrameRateMultiplier = 1.0;
 
 Ref<scenegraph::Layer> makeLayer(int order) {
     return make<scenegraph::Layer>(scenegraph::LayerOptions{
@@ -73,16 +68,12 @@ DungeonScene::DungeonScene() : MonsterScene(std::string(kName)) {
     // screen's proportions, is not squeezed across.
     width = geometry.screenWidth;
     height = geometry.screenHeight;
-    roomSpriteSize = 75 * geometry.textureScale;
-    entitySpriteSize = 40 * geometry.textureScale;
-    _combatMode = std::string(ExplorerCombat::kModes.front());
-    lowValueThreshold = SheetConstants::GetNumber("DUNGEON", "CAPTURE_HP_THRESHOLD", 0.3);
 }
 
 DungeonScene::~DungeonScene() = default;
 
 DungeonRunState& DungeonScene::Run() {
-    return Runtime::get<DungeonRunState>();
+    return DungeonRunState::Get();
 }
 
 Ref<DungeonScene> DungeonScene::GetActiveDungeonScene() {
@@ -151,10 +142,7 @@ bool DungeonScene::onLoad() {
         nav_stack_state = nav->getNavStackState();
     setMovingStat(MOVING_STAT_STOP);
 
-    for (int index : {1, 2}) {
-        backgroundLayers[index] = makeLayer(-1);
-        addLayer(backgroundLayers[index]);
-    }
+    _corridor.addLayers();
     hudLayer = makeLayer(2);
     addLayer(hudLayer);
     monsterLayer = makeLayer(3);
@@ -166,8 +154,8 @@ bool DungeonScene::onLoad() {
     bossDisplayLayer = makeLayer(5);
     addLayer(bossDisplayLayer);
 
-    buildArrows();
-    buildBossDisplay();
+    _navigation.buildArrows();
+    _bossDisplay.buildBossDisplay();
     if (GameFeatureProvince::isActive(kHudWeaponFeature)) {
         const DungeonGeometry& geometry = DungeonGeometry::Get();
         HUDWeapon = std::make_unique<ExplorerDungeonHUDWeapon>(
@@ -182,12 +170,12 @@ void DungeonScene::onBeginScene() {
     if (const Ref<EmpireExplorerDungeon> record = EmpireExplorerDungeon::current())
         record->registerRequirementsCheck();
     shakeBehavior = std::make_unique<CameraBehavior>(*this);
-    canSwipe = true;
+    _navigation.setCanSwipe(true);
 
     if (DungeonHero::current()) {
         hero = CreateExplorerHero();
         hero->updateHero(*DungeonHero::current());
-        position = PointI(hero->room_x, hero->room_y);
+        _rooms.setPosition(PointI(hero->room_x, hero->room_y));
     }
     hideFullMap();
     showCombatHud(false);
@@ -232,17 +220,14 @@ bool DungeonScene::TryContextualTutorial() {
 
 void DungeonScene::onUpdate(double dt) {
     MonsterScene::onUpdate(dt);
-    updateSpinner(dt);
+    _rooms.updateSpinner(dt);
     if (IsMovingRooms())
-        updateBackground(dt);
-    if (scatteringOrbs)
-        updateOrbScattering(dt);
-    if (collectingOrbs)
-        updateOrbCollecting(dt);
+        _corridor.updateBackground(dt);
+    _rewardOrbs.update(dt);
     if (shakeBehavior)
         shakeBehavior->updateCameraBehavior(dt);
-    updateArrowPulse(dt);
-    updateAttackBarPulse(dt);
+    _navigation.updateArrowPulse(dt);
+    _bossDisplay.updateAttackBarPulse(dt);
     if (HUDWeapon)
         HUDWeapon->update(dt);
 }
@@ -256,25 +241,11 @@ void DungeonScene::onEndScene() {
     shakeBehavior.reset();
     _refreshFullMap.disconnect();
 
-    if (monster && !monster->isIncapacitated())
-        if (const Ref<scenegraph::AnimatedSprite> sprite = getMonsterSprite()) {
-            sprite->setLoop(true);
-            sprite->play("default");
-        }
-    if (const Ref<scenegraph::Node> hit = getHitSpriteNode()) {
-        hit->setVisible(false);
-        if (const Ref<scenegraph::AnimatedSprite> sprite = getHitSprite())
-            sprite->stop();
-    }
-    hitEndCallback.disconnect();
-    hideBossDisplay();
-    if (bossDisplayTextNode)
-        bossDisplayTextNode->setVisible(false);
-    isShowingCombatBar.reset();
+    _monsterView.stopAnimations();
+    _bossDisplay.reset();
     if (cxt)
         cxt->killAllEmitters();
-    scenegraph::ParticleContext::Named(scenegraph::ParticleContext::kUI)->killEmitter(chestEffectHandle);
-    chestEffectHandle = -1;
+    _chest.stopEffect();
 
     closeDocument(top_section);
     closeDocument(main_ui_doc);
@@ -282,10 +253,8 @@ void DungeonScene::onEndScene() {
     closeDocument(potion_store_ui);
     closeDocument(bottom_ui_doc);
     closeDocument(potion_icon_ui);
-    stateBars.clear();
-    ClearModifierIcons(monsterBuffIcons);
-    ClearModifierIcons(heroCombatModifierIcons);
-    ClearModifierIcons(heroConsumableModifierIcons);
+    _stateBars.clear();
+    _modifierIcons.clearAll();
     cancelCombat();
     if (hero)
         hero->unload();
@@ -301,20 +270,18 @@ void DungeonScene::onUnload() {
     removeMonster();
     closeChest();
     removeExit();
-    for (Ref<scenegraph::SpriteNode>& arrow : navigationImages)
-        if (arrow)
-            arrow->removeFromParent();
+    _navigation.removeArrows();
     hideFullMap();
-    for (Ref<scenegraph::Layer>* layer :
-         {&monsterLayer, &hudLayer, &bossDisplayLayer, &backgroundLayers[1], &backgroundLayers[2]}) {
+    for (Ref<scenegraph::Layer>* layer : {&monsterLayer, &hudLayer, &bossDisplayLayer}) {
         if (*layer)
             removeLayer(*layer);
         layer->reset();
     }
+    _corridor.removeLayers();
     for (const Ref<scenegraph::Layer>& layer : orbLayers)
         removeLayer(layer);
     orbLayers.clear();
-    rewardOrbs.clear();
+    _rewardOrbs.clear();
     monster.reset();
     HUDWeapon.reset();
 }
@@ -335,6 +302,24 @@ void DungeonScene::changeSceneMusic(const SoundEntry& sound) {
     SceneMusicManager::GetInstance().changeSceneMusic(sound, kMusicFade);
 }
 
+void DungeonScene::setShakeBehavior(std::string_view behavior, double startMs) {
+    if (behavior.empty() || !shakeBehavior)
+        return;
+    startMs *= kFrameRateMultiplier;
+    shakeBehavior->clear();
+    for (const std::string& part : strings::split(behavior, "|", strings::EmptyParts::Skip)) {
+        Value record = Value::map();
+        for (const std::string& pair : strings::split(part, ",", strings::EmptyParts::Skip)) {
+            const std::vector<std::string> nameValue = strings::split(pair, ":");
+            if (nameValue.size() == 2)
+                record.set(Key(std::string(strings::trim(nameValue[0]))), std::string(strings::trim(nameValue[1])));
+        }
+        if (record["behavior"_k].isPresent())
+            shakeBehavior->pushShakeBehavior(record);
+    }
+    shakeBehavior->startShakeBehaviors(startMs / 1000);
+}
+
 // ---- Floors ----
 
 void DungeonScene::loadFloorData(const Value& data) {
@@ -347,12 +332,8 @@ void DungeonScene::loadFloorData(const Value& data) {
         resume_round_number = *round;
     updateFloorNumber();
     loadDocument(kFloorStartDocument, Value{{"dungeon_uid", dungeon_uid}, {"floor_id", floor_id}});
-    if (data["dir"_k].isTable()) {
-        RoomSides sides{};
-        for (int code = 1; code <= 4; ++code)
-            sides[code] = data["dir"_k].at(code - 1).truthy();
-        room_info.dir = sides;
-    }
+    if (const std::optional<RoomSides> sides = DungeonRooms::OpenSidesOf(data["dir"_k]))
+        _rooms.setOpenSides(*sides);
     difficulty = data["floor"_k]["difficulty"_k].number(difficulty);
     refreshBackground();
     if (const std::optional<double> expires = data["expiration_time"_k].optionalNumber())
@@ -488,19 +469,13 @@ void DungeonScene::resetUiZOrder() {
     for (const Ref<rml::Document>& document : {mini_map_doc, main_ui_doc})
         if (isOpen(document))
             document->PullToFront();
-    for (const std::vector<Ref<rml::Document>>* icons :
-         {&heroCombatModifierIcons, &heroConsumableModifierIcons, &monsterBuffIcons})
-        for (const Ref<rml::Document>& icon : *icons)
-            if (isOpen(icon))
-                icon->PullToFront();
+    _modifierIcons.pullToFront();
     for (const Ref<rml::Document>& document : {potion_store_ui, top_section, bottom_ui_doc})
         if (isOpen(document))
             document->PullToFront();
     if (isOpen(bottom_ui_doc))
         UIBottomBar::GetInstance().pullToFront();
-    for (const Ref<rml::Document>& text : combatTextList)
-        if (isOpen(text))
-            text->PullToFront();
+    _combatTexts.pullToFront();
 }
 
 void DungeonScene::updateBottomHUDState() {

@@ -1,7 +1,9 @@
+#include "game/modes/dungeon/scene/DungeonFullMap.h"
+
 #include "game/modes/dungeon/model/DungeonPartyFloorInfo.h"
 #include "game/modes/dungeon/scene/DungeonGeometry.h"
 #include "game/modes/dungeon/scene/DungeonScene.h"
-#include "platform/gfx/TextureCache.h"
+#include "game/modes/dungeon/scene/FullMapRooms.h"
 #include "platform/scenegraph/graph/Layer.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
 
@@ -10,55 +12,6 @@
 #include <vector>
 
 namespace veldrane {
-
-/// What the open full map shows of each room, so that a change of the floor redraws only the rooms that it changed,
-/// and each texture is looked up once however many rooms show it.
-class FullMapRooms {
-public:
-    struct Drawn {
-        /// The sides that the room opens to, as the map's images name them: "0101".
-        std::string sides;
-        /// The hero's mark, or the room's entity image, or nothing.
-        std::string_view mark;
-        Ref<scenegraph::SpriteNode> room;
-        Ref<scenegraph::SpriteNode> markNode;
-
-        void remove() {
-            for (const Ref<scenegraph::SpriteNode>& node : {room, markNode})
-                if (node)
-                    node->removeFromParent();
-            *this = {};
-        }
-    };
-
-    const Ref<gfx::Texture>& texture(const std::string& name) {
-        auto found = _textures.find(name);
-        if (found == _textures.end())
-            found = _textures.emplace(name, gfx::TextureCache::GetInstance().get(name)).first;
-        return found->second;
-    }
-
-    /// Makes room for a floor of that size, taking away what was drawn of a floor of another size.
-    void resize(int width, int height) {
-        if (width == _width && height == _height)
-            return;
-        for (Drawn& room : _rooms)
-            room.remove();
-        _width = width;
-        _height = height;
-        _rooms.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), {});
-    }
-
-    /// Row by row, as the floor numbers its rooms, so that a redraw walks both in order.
-    Drawn& at(int x, int y) { return _rooms[static_cast<std::size_t>(y) * static_cast<std::size_t>(_width) + x]; }
-
-private:
-    int _width = 0;
-    int _height = 0;
-    std::vector<Drawn> _rooms;
-    std::map<std::string, Ref<gfx::Texture>, std::less<>> _textures;
-};
-
 namespace {
 
 constexpr std::string_view kHeroMark = "ed_minimap_player.png";
@@ -75,42 +28,48 @@ Ref<scenegraph::SpriteNode> tile(const Ref<gfx::Texture>& texture, double size, 
 
 } // namespace
 
-void DungeonScene::showMapLayer(bool show) {
+DungeonFullMap::DungeonFullMap(DungeonScene& scene)
+    : _scene(scene), roomSpriteSize(75 * DungeonGeometry::Get().textureScale),
+      entitySpriteSize(40 * DungeonGeometry::Get().textureScale) {}
+
+DungeonFullMap::~DungeonFullMap() = default;
+
+void DungeonFullMap::showMapLayer(bool show) {
     if (show) {
         initializeFullMap();
         return;
     }
     if (mapLayer)
-        removeLayer(mapLayer);
+        _scene.removeLayer(mapLayer);
     mapLayer.reset();
     mapSceneNode.reset();
-    fullMapRooms.reset();
+    _fullMapRooms.reset();
 }
 
-void DungeonScene::showFullMap() {
+void DungeonFullMap::showFullMap() {
     showMapLayer(true);
-    showCombatHud(false);
-    showMiniMap(false);
+    _scene.showCombatHud(false);
+    _scene.showMiniMap(false);
 }
 
-void DungeonScene::hideFullMap() {
+void DungeonFullMap::hideFullMap() {
     if (!mapLayer)
         return;
     showMapLayer(false);
-    showCombatHud(room_info.monster.truthy());
-    showMiniMap(true);
-    showMoveUi();
+    _scene.showCombatHud(_scene.roomInfo().monster.truthy());
+    _scene.showMiniMap(true);
+    _scene.showMoveUi();
 }
 
-void DungeonScene::initializeFullMap() {
+void DungeonFullMap::initializeFullMap() {
     if (mapLayer)
-        removeLayer(mapLayer);
+        _scene.removeLayer(mapLayer);
     const DungeonGeometry& g = DungeonGeometry::Get();
     // In front of the corridor, the arrows, the monster and the boss display, which the map covers while open.
     mapLayer = make<scenegraph::Layer>(scenegraph::LayerOptions{
         .name = "full_map", .sortMode = scenegraph::SortMode::BackToFrontZ, .order = 100, .blend = gfx::Blend{}});
     mapLayer->setSortOrder(100);
-    addLayer(mapLayer);
+    _scene.addLayer(mapLayer);
 
     const auto backdrop = make<scenegraph::Sprite>("white_pixel.png");
     backdrop->setTint({0, 0, 0, 0.5 * 255});
@@ -122,11 +81,12 @@ void DungeonScene::initializeFullMap() {
     mapLayer->addChild(backdropNode);
 
     mapSceneNode = make<scenegraph::Node>("map");
-    fullMapRooms.reset();
+    _fullMapRooms.reset();
     mapSceneNode->setSortOrder(2);
     mapLayer->addChild(mapSceneNode);
 
-    PointF centre = position ? PointF{double(position->x), double(position->y)} : PointF{0, 0};
+    PointF centre = _scene.heroPosition() ? PointF{double(_scene.heroPosition()->x), double(_scene.heroPosition()->y)}
+                                          : PointF{0, 0};
     if (const Ref<DungeonPartyFloorInfo> floor = DungeonPartyFloorInfo::current())
         if (const DungeonPartyFloorInfo::Exit exit = floor->getExit(); exit.found)
             centre = {std::abs(exit.x + centre.x) / 2, std::abs(exit.y + centre.y) / 2};
@@ -134,7 +94,7 @@ void DungeonScene::initializeFullMap() {
     refreshFullMap();
 }
 
-void DungeonScene::refreshFullMap() {
+void DungeonFullMap::refreshFullMap() {
     if (!mapSceneNode)
         return;
     const Ref<DungeonPartyFloorInfo> floor = DungeonPartyFloorInfo::current();
@@ -142,35 +102,35 @@ void DungeonScene::refreshFullMap() {
         return;
     // The first drawing is made apart and put in place whole, so that the layer hears of one change, not one for each
     // room; later ones change only the rooms whose look has changed.
-    const bool first = !fullMapRooms;
+    const bool first = !_fullMapRooms;
     if (first)
-        fullMapRooms = std::make_shared<FullMapRooms>();
+        _fullMapRooms = std::make_shared<FullMapRooms>();
     const Ref<scenegraph::Node> drawn = first ? make<scenegraph::Node>("map") : mapSceneNode;
     if (first) {
         drawn->setSortOrder(mapSceneNode->getSortOrder());
         drawn->setPosition(mapSceneNode->getTransform().getTranslation());
     }
-    pushTextureGroup();
+    _scene.pushTextureGroup();
     const Ref<scenegraph::Node> previous = std::exchange(mapSceneNode, drawn);
     const int width = floor->width().value_or(0);
     const int height = floor->height().value_or(0);
-    fullMapRooms->resize(width, height);
+    _fullMapRooms->resize(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             if (const std::optional<std::string> code = floor->getRoom(x, y); code && !code->empty())
-                showRoom(*fullMapRooms, *floor, x, y, *code);
+                showRoom(*_fullMapRooms, *floor, x, y, *code);
             else
-                fullMapRooms->at(x, y).remove();
+                _fullMapRooms->at(x, y).remove();
         }
-    popTextureGroup();
+    _scene.popTextureGroup();
     if (first) {
         previous->removeFromParent();
         mapLayer->addChild(mapSceneNode);
     }
 }
 
-void DungeonScene::showRoom(FullMapRooms& drawn, const DungeonPartyFloorInfo& floor, int x, int y,
-                            std::string_view code) {
+void DungeonFullMap::showRoom(FullMapRooms& drawn, const DungeonPartyFloorInfo& floor, int x, int y,
+                              std::string_view code) {
     const PointF at{x * roomSpriteSize, -y * roomSpriteSize};
     const auto cell = [x, y] { return std::to_string(x) + "_" + std::to_string(y); };
     FullMapRooms::Drawn& room = drawn.at(x, y);
@@ -182,7 +142,7 @@ void DungeonScene::showRoom(FullMapRooms& drawn, const DungeonPartyFloorInfo& fl
         room.room->setName("room_" + cell());
         mapSceneNode->addChild(room.room);
     }
-    const bool isHere = position && position->x == x && position->y == y;
+    const bool isHere = _scene.heroPosition() && _scene.heroPosition()->x == x && _scene.heroPosition()->y == y;
     const std::string_view mark = isHere ? kHeroMark : DungeonPartyFloorInfo::EntityImageOf(code);
     if (room.markNode && room.mark == mark)
         return;
@@ -195,6 +155,15 @@ void DungeonScene::showRoom(FullMapRooms& drawn, const DungeonPartyFloorInfo& fl
     room.markNode = tile(drawn.texture(std::string(mark)), entitySpriteSize, isHere ? 3 : 2, at);
     room.markNode->setName(isHere ? "hero" : "entity_" + cell());
     mapSceneNode->addChild(room.markNode);
+}
+
+bool DungeonFullMap::drag(PointF by) {
+    if (!isFullMapShown() || !mapSceneNode)
+        return false;
+    const double scale = DungeonGeometry::Get().textureScale;
+    const Vector3f& from = mapSceneNode->getTransform().getTranslation();
+    mapSceneNode->setPosition({from.x + by.x * scale, from.y + by.y * scale, from.z});
+    return true;
 }
 
 } // namespace veldrane

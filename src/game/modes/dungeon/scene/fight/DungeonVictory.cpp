@@ -1,0 +1,139 @@
+#include "game/modes/dungeon/scene/fight/DungeonVictory.h"
+
+#include "framework/engine/audio/AudioEngine.h"
+#include "framework/engine/audio/Sounds.h"
+#include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/widgets/Popup.h"
+#include "game/items/catalogue/FavorItem.h"
+#include "game/items/catalogue/costs/ItemShop.h"
+#include "game/modes/dungeon/combat/ExplorerDungeonHUDWeapon.h"
+#include "game/modes/dungeon/combat/ExplorerHero.h"
+#include "game/modes/dungeon/model/DungeonPetMonster.h"
+#include "game/modes/dungeon/scene/DungeonScene.h"
+
+#include <cmath>
+
+namespace veldrane {
+namespace {
+
+constexpr std::string_view kVictoryPopupTimer = "victoryPopupTimer";
+
+constexpr double kVictoryPopupDelay = 0.2;
+
+} // namespace
+
+bool DungeonVictory::doCombatVictory() {
+    // Once for each fight: a capture plays the monster's end again with each action of its round, and the room has
+    // no monster once the first of them has been taken as the victory.
+    if (!_scene.opened || !_scene.roomInfo().monster.truthy())
+        return false;
+    AudioEngine::GetInstance().playSound(Sounds::dungeonReward);
+    // A captured monster never died, which is what turns the fight's music off: the won fight does it either way.
+    _scene.changeSceneMusic(Sounds::dungeonMusic);
+    _scene.stopMonsterMusic();
+    _scene.monster.reset();
+    _scene.hideAbilityButtons();
+    _scene.rooms().monsterBeaten();
+    _scene.refreshRoom();
+    _scene.clearCombatText();
+    createOneShotTimer(_scene.oneShotTimerData, std::string(kVictoryPopupTimer), kVictoryPopupDelay,
+                       _scene.guard([this] {
+                           if (!_scene.opened)
+                               return;
+                           if (_scene.getCombat() && _scene.getCombat()->monster_chest.truthy())
+                               _scene.showChest(true);
+                           showCombatResultPopup(true);
+                           if (!DungeonScene::kShowRewardOrbs)
+                               applyVictory();
+                       }));
+    return true;
+}
+
+void DungeonVictory::applyVictory() {
+    if (_scene.getCombat())
+        _scene.getCombat()->applyVictoryRewardOrbs();
+    endCombat();
+    showMoveUiPostCombat();
+}
+
+void DungeonVictory::endCombat() {
+    _scene.combatFlow().dropCombat();
+    _scene.updateBottomHUDState();
+    _scene.setShowMonsterInfo(false);
+    if (_scene.hero && _scene.hero->_updateDungeonHero)
+        _scene.hero->_updateDungeonHero();
+    DungeonScene::TryContextualTutorial();
+}
+
+void DungeonVictory::showMoveUiPostCombat() {
+    _scene.showMoveUi();
+    _scene.showCombatHud(false);
+}
+
+void DungeonVictory::showCombatResultPopup(bool victory) {
+    if (!_scene.getCombat())
+        return;
+    const double moves = _scene.getCombat()->getResultMoves().number(0);
+    if (moves == 0)
+        return;
+    Popup::LoadModal("dungeon_epic_victory_popup.rml",
+                     Value{{"combat", Value(_scene.getCombat().get())}, {"is_victory", victory}});
+}
+
+void DungeonVictory::doCombatDefeat(bool runLost) {
+    DungeonRunState& run = DungeonRunState::Get();
+    run.endScreenInfo.dungeonDefeatPending = runLost;
+    if (combatDefeatDone)
+        return;
+    combatDefeatDone = true;
+    defeatPending = true;
+    _scene.monster.reset();
+    _scene.navigation().setCanSwipe(false);
+    _scene.updateNavigationUI(false);
+    _scene.hideAbilityButtons();
+    _scene.clearCombatText();
+    _scene.changeSceneMusic(Sounds::dungeonMusic);
+    _scene.stopMonsterMusic();
+    _scene.moveToRoom(_scene.hero ? _scene.hero->previous_direction : MOVING_STAT_STOP, true);
+    _scene.startMoveLableUpAnimation("red_text");
+    if (_scene.getHudWeapon())
+        _scene.getHudWeapon()->hideWeapon();
+}
+
+void DungeonVictory::completePendingDefeat() {
+    DungeonRunState& run = DungeonRunState::Get();
+    run.endScreenInfo.lostMoves = _scene.getCombat() ? std::abs(_scene.getCombat()->getResultMoves().number(0)) : 0;
+    if (!run.endScreenInfo.dungeonDefeatPending) {
+        _scene.showMoveUi();
+        showCombatResultPopup(false);
+    }
+    defeatPending = false;
+    endCombat();
+}
+
+void DungeonVictory::onMonsterCaptured() {
+    _scene.startMonsterAnimation("dead", false);
+}
+
+void DungeonVictory::checkPendingPetMonsters() {
+    if (DungeonPetMonster::hasPendingMonster())
+        loadMonsterCapturedDocument(DungeonPetMonster::getPendingPetTypeId());
+}
+
+void DungeonVictory::loadMonsterCapturedDocument(int petTypeId) {
+    if (Popup::GetPopup("dungeon_undead_captured_popup.rml"))
+        return;
+    Popup::LoadModal("dungeon_undead_captured_popup.rml", Value{{"pet_type_id", petTypeId}});
+}
+
+void DungeonVictory::ShowMonsterCagePopup() {
+    Popup::LoadModal("dungeon_monster_cage_popup.rml",
+                     Value{{"uid", std::string(FavorItem::kDungeonMonsterCage)},
+                           {"ok_func", Value::function([] { ItemShop::OpenGoldStore(); })}});
+}
+
+void DungeonVictory::ShowPetManagement() {
+    pushDocument("hallmonster_select_list.rml", Value{{"dismiss_callback", Value::function([] { popDocument(); })}});
+}
+
+} // namespace veldrane

@@ -1,6 +1,9 @@
 #include "FuzzSeeds.h"
+#include "KeptFixture.h"
 #include "base/Errors.h"
+#include "base/Json.h"
 #include "framework/data/SyncedData.h"
+#include "framework/data/SyncedRegistry.h"
 #include "framework/net/Net.h"
 #include "framework/net/NetSession.h"
 #include "framework/scene/SceneManager.h"
@@ -11,6 +14,7 @@
 #include "game/items/catalogue/FavorItem.h"
 #include "game/items/catalogue/costs/ItemPurchase.h"
 #include "game/items/catalogue/use/ItemUse.h"
+#include "platform/app/Clock.h"
 #include "platform/app/ServerTime.h"
 #include "support/PlainPlayer.h"
 #include "support/Records.h"
@@ -18,6 +22,7 @@
 #include "support/TestClient.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 using namespace veldrane;
@@ -29,7 +34,10 @@ using namespace veldrane;
 // The client is the one the tests use, with the game's features and the sample sheets, logged in to a scripted server,
 // with a small city: a stronghold, a farm that is set to work for the calls that need it, resource packs and speed-ups.
 // Whatever the input holds, errors may be logged and script errors reported, but nothing may crash, leak or misuse
-// memory. A fresh client takes each input, so that a finding replays from its file alone.
+// memory. One client takes the inputs in turn: after each, its requests, popups and log, its clocks and all its records
+// are put back as they were, so that a finding replays from its file alone. An input from which the client would take
+// a message number, an event, the end of the session or a message of a feature's own kind reaches state that nothing
+// puts back, and the next input gets a fresh client.
 
 namespace {
 
@@ -46,14 +54,16 @@ public:
         // Anything may be logged: the sanitizers, not the log, judge.
         client.allowLog("");
         client.server().logIn();
-        syncPlainPlayer();
-        syncBuilding(kStronghold, "building_u_stronghold", 5);
-        syncBuilding(kFarm, "building_c_rural_farm", 2);
-        own("pi_ore_10k", 3);
-        own("pi_speedup_5m", 2);
+        syncPlayer();
         SceneManager::GetInstance().initializeManagedScenes();
         client.frames(3);
+        const platform::Clock& clock = platform::Clock::GetInstance();
+        _wallTime = clock.getWallTime();
+        _serverTime = clock.hasServerTime() ? std::optional(clock.getServerTime()) : std::nullopt;
     }
+    ~Fixture() { client.activate(); }
+    Fixture(const Fixture&) = delete;
+    Fixture& operator=(const Fixture&) = delete;
 
     void answer(Call call, std::string body) {
         const std::size_t before = client.server().names().size();
@@ -62,6 +72,7 @@ public:
         if (ScriptedRequest* request = firstOpenRequest(before))
             request->respond(std::move(body));
         settle();
+        reset();
     }
 
     void push(std::string frame) {
@@ -69,9 +80,41 @@ public:
             return;
         client.server().sockets.back()->toClient.push_back(std::move(frame));
         settle();
+        reset();
     }
 
 private:
+    /// The player's records, as the fixture starts and as each input finds them.
+    static void syncPlayer() {
+        syncPlainPlayer();
+        syncBuilding(kStronghold, "building_u_stronghold", 5);
+        syncBuilding(kFarm, "building_c_rural_farm", 2);
+        own("pi_ore_10k", 3);
+        own("pi_speedup_5m", 2);
+    }
+
+    /// Puts back what an input changed that the next one would see: its requests, popups and log lines; the clocks,
+    /// which its waits and its times moved on; and every record, which the player's own records then replace, as the
+    /// answer to a fetch of every class replaces them.
+    void reset() {
+        fuzzing::settleLeftovers(client);
+        platform::Clock& clock = platform::Clock::GetInstance();
+        clock.useManualTime(_wallTime, clock.getSystemTime());
+        if (_serverTime || clock.hasServerTime())
+            clock.setServerTime(_serverTime.value_or(_wallTime));
+        SyncedRegistry& registry = SyncedRegistry::GetInstance();
+        std::vector<std::string> keys;
+        for (const SyncMode mode : {SyncMode::SyncRequired, SyncMode::SyncParallelToLogin, SyncMode::SyncPostLogin,
+                                    SyncMode::SyncDelayed, SyncMode::SyncManual})
+            for (std::string& key : registry.classKeys(mode))
+                keys.push_back(std::move(key));
+        registry.beginCensus(keys);
+        registry.countFromHere();
+        syncPlayer();
+        registry.endCensus();
+        client.advance(0);
+    }
+
     static void own(std::string_view uid, double count) {
         const int id = FavorItem::GetByUID(uid)->id();
         syncRecord("EmpireInventory", std::to_string(id), {{"item_id", id}, {"item_count", count}});
@@ -132,7 +175,32 @@ private:
     }
 
     TestClient client{{.game = true}};
+    double _wallTime = 0;
+    std::optional<double> _serverTime;
 };
+
+/// Whether the client, with no message heard yet, would take something of what the server says that no reset reaches:
+/// the first message number, which it then counts on from; an event, which the features' observers take in; the end
+/// of the session; or a message of a kind of its own, which a feature's handler takes. An answer to a call counts only
+/// when the client can read it as one.
+bool reachesBeyondReset(const std::string& text, bool answer) {
+    const std::optional<Value> messages = json::decode(text);
+    if (!messages || !messages->isList())
+        return false;
+    if (answer) {
+        const std::string type = messages->at(0)["type"_k].text();
+        if (type != "response" && type != "error")
+            return false;
+    }
+    for (const Value& message : messages->items()) {
+        const std::string type = message["type"_k].text();
+        if (message["seq"_k].optionalNumber() == 1.0 || type == "event")
+            return true;
+        if (type == "error" ? message["content"_k]["reason"_k] == "session" : type != "response" && type != "sync")
+            return true;
+    }
+    return false;
+}
 
 /// What the server says in play, so that fuzzing starts from well-formed answers and frames. Times are near the tests'
 /// start; ids are those of the sample sheets.
@@ -193,10 +261,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0)
         return 0;
     const std::string body(reinterpret_cast<const char*>(data) + 1, size - 1);
-    Fixture fixture;
-    if (data[0] == 'r')
+    const bool pushed = data[0] == 'r';
+    const bool spends = reachesBeyondReset(body, !pushed);
+    Fixture& fixture = fuzzing::kept<Fixture>();
+    if (pushed)
         fixture.push(body);
     else
         fixture.answer(static_cast<Call>(data[0] % static_cast<int>(Call::Count)), body);
+    if (spends)
+        fuzzing::discardKept<Fixture>();
     return 0;
 }

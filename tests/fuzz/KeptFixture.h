@@ -6,7 +6,7 @@
 #include "support/TestClient.h"
 
 #include <functional>
-#include <memory>
+#include <utility>
 #include <vector>
 
 namespace veldrane::fuzzing {
@@ -15,22 +15,6 @@ namespace veldrane::fuzzing {
 inline std::vector<std::function<void()>>& keptFixtureEnds() {
     static std::vector<std::function<void()>> ends;
     return ends;
-}
-
-/// The fixture that takes every input of a target, made with the first. Starting a client with the game's features,
-/// the sample sheets and the texts costs many times what an input does, so a target keeps one for as long as libFuzzer
-/// runs it, and resets before each input what an input can change, so that an input does the same however many came
-/// before it. Its `Runtime` stays current in between.
-///
-/// It ends with the process, or with `endKeptFixtures`; its destructor makes its client's `Runtime` current again
-/// before anything of it goes.
-template <class Fixture> Fixture& kept() {
-    static std::unique_ptr<Fixture> fixture;
-    if (!fixture) {
-        fixture = std::make_unique<Fixture>();
-        keptFixtureEnds().emplace_back([] { fixture.reset(); });
-    }
-    return *fixture;
 }
 
 /// Ends the kept fixtures, the newest first, while the `Runtime` of the last input is current. For a process that runs
@@ -42,6 +26,35 @@ inline void endKeptFixtures() {
         ends.pop_back();
         end();
     }
+}
+
+/// Where a target's kept fixture lives. Nothing ends it at the exit: statics that the client made during an input go
+/// before one made earlier, and its destructor would still use them. It stays reachable from here, and so no leak.
+template <class Fixture> Fixture*& keptSlot() {
+    static Fixture* fixture = nullptr;
+    return fixture;
+}
+
+/// The fixture that takes every input of a target, made with the first. Starting a client with the game's features,
+/// the sample sheets and the texts costs many times what an input does, so a target keeps one for as long as libFuzzer
+/// runs it, and puts back, before or after each input, what an input can change, so that an input does the same however
+/// many came before it. Its `Runtime` stays current in between.
+///
+/// It ends with `endKeptFixtures` or `discardKept`; its destructor makes its client's `Runtime` current again before
+/// anything of it goes.
+template <class Fixture> Fixture& kept() {
+    Fixture*& fixture = keptSlot<Fixture>();
+    if (!fixture) {
+        fixture = new Fixture();
+        keptFixtureEnds().emplace_back([] { delete std::exchange(keptSlot<Fixture>(), nullptr); });
+    }
+    return *fixture;
+}
+
+/// Ends the kept fixture now, after an input that left in it what its reset does not put back; the next input gets a
+/// new one. The end listed for it ends whichever fixture the target keeps by then.
+template <class Fixture> void discardKept() {
+    delete std::exchange(keptSlot<Fixture>(), nullptr);
 }
 
 /// Ends what the last input left under way: its open requests fail as a lost connection fails them, and the client

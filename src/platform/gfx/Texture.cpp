@@ -15,7 +15,8 @@ constexpr double kMaxRasterSide = 2048;
 constexpr double kLeastMagnification = 1.0 / 16;
 /// A drawing may be stretched this much before a sharper one is made.
 constexpr double kToleratedStretch = 1.15;
-/// How many frames a drawing at one size outlives its last use while the texture is drawn at another.
+/// How many frames a drawing at one size outlives its last use, whether the texture is drawn at another size meanwhile
+/// or not at all.
 constexpr std::uint64_t kFramesKeptUnused = 120;
 
 constexpr std::string_view kPlaceholderSvg = R"(<svg width="64" height="64">
@@ -106,10 +107,24 @@ const std::shared_ptr<Bitmap>& Texture::bitmapFor(double magnification) {
     }
     const std::uint64_t frame = platform::Clock::GetInstance().getFrameNumber();
     entry->second.lastDrawnFrame = frame;
+    // The drawing that is returned was drawn on this frame, so it stays.
     if (_svgBitmaps.size() > 1)
-        std::erase_if(_svgBitmaps,
-                      [frame](const auto& other) { return other.second.lastDrawnFrame + kFramesKeptUnused < frame; });
+        dropDrawingsOlderThan(frame);
     return entry->second.bitmap;
+}
+
+void Texture::dropDrawingsOlderThan(std::uint64_t frame) {
+    std::erase_if(_svgBitmaps,
+                  [frame](const auto& drawn) { return drawn.second.lastDrawnFrame + kFramesKeptUnused < frame; });
+}
+
+void Texture::releaseUndrawn() {
+    const std::uint64_t frame = platform::Clock::GetInstance().getFrameNumber();
+    dropDrawingsOlderThan(frame);
+    // A shift of an SVG keeps the SVG and the shift, and applies the shift again to each drawing it makes.
+    for (const auto& [shift, texture] : _shifted)
+        if (texture.get() != this)
+            texture->releaseUndrawn();
 }
 
 const std::shared_ptr<Bitmap>& Texture::targetBitmap(double magnification) {

@@ -42,6 +42,10 @@ public:
     void replacePixels(Image image, TextureFilter filter = TextureFilter::Linear);
     /// This picture in other colours; the last few are kept. A render target gives itself.
     Ref<Texture> shifted(ColorShift shift);
+    /// Lets go of every drawing of the SVG that has not been drawn for a while, the last one too, and so do its colour
+    /// shifts: a picture that stands in a scene which is not shown keeps no pixels, and is drawn afresh, in its
+    /// colours, when it shows again.
+    void releaseUndrawn();
 
 private:
     friend class Canvas;
@@ -51,6 +55,8 @@ private:
     /// The pixels to draw into, at that many for each pixel of the texture.
     const std::shared_ptr<Bitmap>& targetBitmap(double magnification);
     bool isScalable() const { return !_svg.empty(); }
+    /// Drops the drawings of the SVG that were last drawn too long before `frame`.
+    void dropDrawingsOlderThan(std::uint64_t frame);
 
     std::string _name;
     SizeF _size;
@@ -62,7 +68,8 @@ private:
         std::uint64_t lastDrawnFrame = 0;
     };
     /// By the base-2 logarithm of their magnification. One that has not been drawn for a while is let go, or a map
-    /// zoomed in and out would keep a copy of every picture at every size it ever showed.
+    /// zoomed in and out would keep a copy of every picture at every size it ever showed, and a scene left behind
+    /// would keep the pixels of all its art.
     std::map<int, Rasterization> _svgBitmaps;
     /// What is done to the SVG once it is drawn.
     ColorShift _shift;

@@ -114,6 +114,16 @@ void TextureCache::releaseUnused(std::uint64_t frame) {
     std::erase_if(_loaded, [](const auto& entry) { return entry.second.expired(); });
 }
 
+void TextureCache::releaseUndrawn() {
+    const std::uint64_t frame = platform::Clock::GetInstance().getFrameNumber();
+    if (frame < _nextUndrawnRelease)
+        return;
+    _nextUndrawnRelease = frame + kFramesBetweenReleases;
+    for (const auto& [name, texture] : _loaded)
+        if (const Ref<Texture> held = texture.lock())
+            held->releaseUndrawn();
+}
+
 std::uint64_t TextureCache::getBytesInUse() const {
     std::uint64_t bytes = 0;
     for (const auto& [name, texture] : _loaded)

@@ -48,6 +48,9 @@ public:
     /// screens that have closed does not pile up, while art asked for on every frame stays loaded.
     void pushGroup(Ref<TextureGroup> group);
     void popGroup();
+    /// Once in a while, has every loaded texture let go of the pixels that it has not drawn lately, so that what only a
+    /// scene that is not shown holds costs its file and not its pixels. Called after each frame is painted.
+    void releaseUndrawn();
     const Ref<TextureGroup>& getCurrentGroup() const { return _groups.back(); }
 
 private:
@@ -62,6 +65,7 @@ private:
     /// The frame on which each texture of the lowest group was last asked for.
     std::map<std::string, std::uint64_t, std::less<>> _lastAsked;
     std::uint64_t _nextRelease = 0;
+    std::uint64_t _nextUndrawnRelease = 0;
     bool _placeholdersEnabled = true;
 };
 

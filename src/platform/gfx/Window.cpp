@@ -5,6 +5,7 @@
 #include "base/Printf.h"
 #include "platform/app/Application.h"
 #include "platform/device/Device.h"
+#include "platform/gfx/TextureCache.h"
 #include "platform/gfx/device/Display.h"
 #include "platform/gfx/device/SoftwareBackend.h"
 
@@ -104,6 +105,8 @@ void Window::paint(Canvas& canvas) {
         paintMetrics(canvas);
     canvas.flush();
     _statistics = canvas.statistics();
+    // What this frame drew has just been marked as drawn; what it did not draw may go.
+    TextureCache::GetInstance().releaseUndrawn();
 }
 
 void Window::paintMetrics(Canvas& canvas) const {

@@ -89,6 +89,45 @@ TEST_F(TextureTest, AnSvgKeepsOnlyTheSizesItWasDrawnAtLately) {
     EXPECT_EQ(image.at(100, 50), Rgba(255, 0, 0));
 }
 
+TEST_F(TextureTest, AnSvgThatIsNoLongerDrawnGivesBackItsPixelsAndDrawsAgainInItsColoursWhenShown) {
+    client.writeContent("art/flag.svg", kHalfRed);
+    client.writeContent("art/bar.svg", kHalfRed);
+    const Ref<Texture> texture = cache.get("flag.png");
+    const Ref<Texture> grey = texture->shifted(ColorShift{.saturation = 0});
+    const Ref<Texture> always = cache.get("bar.png");
+    Window& window = Window::GetInstance();
+    window.setSize({256, 128});
+    bool shown = true;
+    const Connection painter = window.addPainter(input::Layer::Scenes, [&](Canvas& canvas) {
+        canvas.drawImage(*always, {128, 0, 128, 64});
+        if (!shown)
+            return;
+        canvas.drawImage(*texture, {0, 0, 128, 64});
+        canvas.drawImage(*grey, {0, 64, 128, 64});
+    });
+    const Image before = window.capture(1);
+    const std::uint64_t alwaysDrawn = always->getBytesInUse();
+    ASSERT_GT(grey->getBytesInUse(), 0u);
+    ASSERT_GT(texture->getBytesInUse(), grey->getBytesInUse()) << "the pixels of its shift are counted with it";
+    ASSERT_NE(before.at(30, 100), before.at(30, 30));
+
+    // The scene that shows it is left: the texture stays loaded, but its pixels go, the last size's too.
+    shown = false;
+    for (int frame = 0; frame < 200; ++frame) {
+        client.frame();
+        window.capture(1);
+    }
+    EXPECT_EQ(texture->getBytesInUse(), 0u);
+    EXPECT_EQ(cache.find("flag.png"), texture);
+    EXPECT_EQ(always->getBytesInUse(), alwaysDrawn) << "what is drawn on every frame keeps its pixels";
+
+    shown = true;
+    const Image after = window.capture(1);
+    EXPECT_EQ(after.at(30, 30), Rgba(255, 0, 0));
+    EXPECT_EQ(after.at(30, 100), before.at(30, 100)) << "the shift is drawn again in its own colours";
+    EXPECT_EQ(after.at(100, 100), before.at(100, 100));
+}
+
 TEST_F(TextureTest, AnSvgStandsInForAnyEndingAndStaysSharp) {
     client.writeContent("art/flag.svg", kHalfRed);
     const Ref<Texture> texture = cache.get("flag.png");

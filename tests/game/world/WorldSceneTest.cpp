@@ -4,6 +4,7 @@
 #include "framework/engine/ZRConfig.h"
 #include "framework/scene/HudHooks.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/scene/navigation/DocumentStack.h"
 #include "game/devtools/Register.h"
 #include "game/hud/GameAppDelegate.h"
 #include "game/military/heroes/Hero.h"
@@ -98,6 +99,53 @@ TEST_F(WorldSceneTest, TheWorldButtonShowsTheProvinceAroundTheCityAndTheCityButt
     screen.tap("nav_scene");
     client.advance(1);
     EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
+}
+
+TEST_F(WorldSceneTest, TheMapLetsGoOfItsTilesWhenLeftForTheCityAndDrawsTheSameOnesWhenShownAgain) {
+    const Ref<WorldScene> world = enter();
+    client.server().next("map/get_overlay_info").answer(ownCityAnswer());
+    client.advance(2);
+    const std::size_t tiles = world->getWorldTiles().size();
+    ASSERT_GT(tiles, 0u);
+    ASSERT_TRUE(world->getWorldTileById(1, 2, 3) && world->getWorldTileById(1, 2, 3)->isLoaded);
+    const std::size_t groups = world->tileObjectLayer()->getChildren().size();
+    gfx::Window& window = gfx::Window::GetInstance();
+    const gfx::Image before = window.capture(1);
+
+    // A page over the map comes back to it as it was.
+    pushDocument("item_store2.rml");
+    client.advance(1);
+    ASSERT_EQ(SceneManager::GetInstance().getActiveSceneName(), "UINav");
+    EXPECT_EQ(world->getWorldTiles().size(), tiles);
+    closeAllNavDocuments();
+    client.advance(1);
+    ASSERT_EQ(SceneManager::GetInstance().getActiveSceneName(), "Field");
+
+    screen.tap("nav_scene");
+    client.advance(1);
+    ASSERT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
+    EXPECT_TRUE(world->isLoaded());
+    EXPECT_TRUE(world->getWorldTiles().empty());
+    EXPECT_TRUE(world->tileObjectLayer()->getChildren().empty());
+
+    // The chunks are kept, so the map is drawn again without asking for them.
+    const int asked = client.server().count("map/get_overlay_info");
+    screen.tap("nav_scene");
+    client.advance(2);
+    ASSERT_EQ(SceneManager::GetInstance().getActiveSceneName(), "Field");
+    EXPECT_EQ(world->getWorldTiles().size(), tiles);
+    const Ref<WorldMapTile> home = world->getWorldTileById(1, 2, 3);
+    ASSERT_TRUE(home);
+    EXPECT_TRUE(home->isLoaded);
+    EXPECT_EQ(home->data.text("empire_name"_k), "<b>Ash</b>");
+    EXPECT_EQ(world->tileObjectLayer()->getChildren().size(), groups);
+    EXPECT_EQ(client.server().count("map/get_overlay_info"), asked);
+    const gfx::Image after = window.capture(1);
+    int differing = 0;
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x)
+            differing += before.at(x, y) == after.at(x, y) ? 0 : 1;
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(WorldSceneTest, TilesInViewAreDrawnBeforeThoseBeyondIt) {

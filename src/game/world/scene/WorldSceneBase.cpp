@@ -4,6 +4,8 @@
 #include "base/Strings.h"
 #include "framework/data/SheetConstants.h"
 #include "framework/engine/ZRConfig.h"
+#include "framework/scene/SceneManager.h"
+#include "framework/scene/navigation/UINavScene.h"
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/views/ViewModel.h"
 #include "framework/ui/widgets/Popup.h"
@@ -29,6 +31,7 @@
 #include "platform/app/Application.h"
 #include "platform/app/Clock.h"
 #include "platform/app/ServerTime.h"
+#include "platform/app/ZRNotificationCenter.h"
 #include "platform/gfx/Window.h"
 #include "platform/input/Events.h"
 #include "platform/scenegraph/camera/Camera.h"
@@ -133,32 +136,50 @@ bool WorldSceneBase::onLoad() {
         return false;
     const SizeF window = gfx::Window::GetInstance().getFrame().size;
     initCamera(window.w, window.h);
+    _sceneChangeConnection = ZRNotificationCenter::GetInstance().addObserver(
+        SceneManager::kSceneChanged, guard([this](const Notification& change) { releaseTilesWhenLeft(change); }));
     _ready = true;
     return true;
 }
 
 void WorldSceneBase::onUnload() {
     _marchConnection = {};
-    _fadedNames.clear();
-    _namesMeasured.reset();
+    _sceneChangeConnection = {};
     if (world_bar)
         world_bar->close();
     world_bar.reset();
-    for (auto& [id, tile] : world_tiles)
-        unloadTile(*tile);
-    world_tiles.clear();
-    _dirty.clear();
-    _interest.clear();
-    refreshBackgroundTiles();
-    _chunkGroups.clear();
+    releaseTiles();
     for (const auto& [key, army] : _armies)
         army->release();
     _armies.clear();
     _shownArmies.clear();
     _culledFor.reset();
+    QelvaneNavScene::onUnload();
+}
+
+void WorldSceneBase::releaseTiles() {
+    _fadedNames.clear();
+    _namesMeasured.reset();
+    for (auto& [id, tile] : world_tiles)
+        unloadTile(*tile);
+    world_tiles.clear();
+    _dirty.clear();
+    _attachedTiles.clear();
+    _interest.clear();
+    refreshBackgroundTiles();
+    for (const auto& [key, group] : _chunkGroups)
+        group->removeFromParent();
+    _chunkGroups.clear();
     SpriteTransitionManager::GetInstance().clearAll();
     TileOverlayManager::GetInstance().clearAll();
-    QelvaneNavScene::onUnload();
+}
+
+void WorldSceneBase::releaseTilesWhenLeft(const Notification& change) {
+    const std::string shown(change.userInfo["scene_name"_k].view());
+    if (isActive() || shown == getName() || shown == UINavScene::GetName())
+        return;
+    if (!world_tiles.empty() || !_interest.empty() || !_backgroundTiles.empty())
+        releaseTiles();
 }
 
 void WorldSceneBase::onBeginScene() {

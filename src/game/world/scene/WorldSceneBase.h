@@ -29,6 +29,10 @@ class Sprite;
 class SpriteNode;
 } // namespace scenegraph
 
+namespace platform {
+struct Notification;
+}
+
 class BackgroundTile;
 class MarchObjectFactory;
 class WorldMapArmy;
@@ -211,6 +215,12 @@ private:
     void loadTile(WorldMapTile& tile);
     void unloadTile(WorldMapTile& tile);
     void dropTilesOutsideInterest();
+    /// Lets go of every tile and background cell, and of the nodes that group them. The next update places them again
+    /// from the chunks that the controller keeps.
+    void releaseTiles();
+    /// Once the player has gone on from the map to another scene, the tiles go; a page opened over the map keeps
+    /// them, for closing it comes back to the map as it was.
+    void releaseTilesWhenLeft(const platform::Notification& change);
     void updateMarchSprites();
     void cullArmies();
     void followArmy();
@@ -249,6 +259,7 @@ private:
     /// The player's marches are heard while the scene is loaded, for the player sends them from pages that hide the
     /// map.
     Connection _marchConnection;
+    Connection _sceneChangeConnection;
     /// The names, and their plates, faded because a page covers them, each with the colour it comes back in.
     struct FadedName {
         Ref<scenegraph::Node> node;

@@ -78,6 +78,8 @@ void WorldTileDelegate::load(WorldMapTile& tile) {
     tile.tile_overlay = getLayerNode(tile, Layer::TileOverlay);
     tile.terrainNode = make<scenegraph::SpriteNode>();
     tile.terrainNode->setPosition(tile.getWorldPosition());
+    // Their ground too: where two tiles share an edge, the southern one lies on top whichever was loaded first.
+    tile.terrainNode->setSortOrder(-tile.getWorldPosition().y);
     if (scene)
         scene->attachTileNodes(tile);
     // The tile keeps its tint across an unload; its new nodes take it.

@@ -4,7 +4,6 @@
 #include "base/Strings.h"
 #include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
-#include "framework/scene/navigation/DocumentStack.h"
 #include "framework/settings/GameSettings.h"
 #include "framework/ui/widgets/CommonPopups.h"
 #include "framework/ui/widgets/LoadingSpinnerManager.h"
@@ -16,7 +15,6 @@
 #include "game/social/mail/QDMail.h"
 #include "game/social/mail/QDMailbox.h"
 #include "game/social/mail/QELMail.h"
-#include "game/social/mail/view/MailTableView.h"
 #include "platform/input/Input.h"
 #include "platform/rml/Document.h"
 

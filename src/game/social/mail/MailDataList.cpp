@@ -7,13 +7,10 @@
 #include "framework/core/format/URLUtils.h"
 #include "framework/engine/Localizator.h"
 #include "game/events/EventCategory.h"
-#include "game/social/mail/BattleReportUtils.h"
 #include "game/social/mail/MailDataUtil.h"
 #include "game/social/mail/MailDataVariant.h"
 #include "game/social/mail/QDMailbox.h"
 #include "game/social/mail/QELMail.h"
-#include "game/social/mail/view/MailCellData.h"
-#include "game/social/mail/view/MailTableView.h"
 #include "game/world/WorldCoordinates.h"
 #include "platform/app/ServerTime.h"
 #include "platform/rml/Document.h"
@@ -21,28 +18,6 @@
 #include <algorithm>
 
 namespace veldrane {
-
-namespace {} // namespace
-
-int MailCellData::get_mail_type(const MailMessage& message) {
-    if (MailData::GetInstance().isMessageSystem(message) != 1)
-        return MailConst::DisplayType::OTHER;
-    const Value attachment = message.attachments.at(0);
-    if (!attachment.isPresent() || MailData::getReportDocumentForAttachment(attachment) != "battle_report.rml")
-        return MailConst::DisplayType::OTHER;
-    const std::optional<Value> payload =
-        attachment["payload"_k].isText() ? json::decode(attachment["payload"_k].view()) : std::nullopt;
-    const Value status = payload ? (*payload)["combat_info"_k]["status"_k] : Value();
-    if (!status.isText())
-        return MailConst::DisplayType::OTHER;
-    if (BattleReportUtils::isGloriousVictory(status.view()))
-        return MailConst::DisplayType::GLORIOUS_VICTORY;
-    if (BattleReportUtils::isVictory(status.view()))
-        return MailConst::DisplayType::VICTORY;
-    if (BattleReportUtils::isDefeat(status.view()))
-        return MailConst::DisplayType::DEFEAT;
-    return MailConst::DisplayType::OTHER;
-}
 
 namespace {
 

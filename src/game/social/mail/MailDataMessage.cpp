@@ -7,7 +7,6 @@
 #include "framework/engine/Localizator.h"
 #include "framework/engine/audio/AudioEngine.h"
 #include "framework/engine/audio/Sounds.h"
-#include "framework/net/NetController.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/scene/navigation/UINavScene.h"
@@ -24,12 +23,10 @@
 #include "game/social/mail/QDMailbox.h"
 #include "game/social/mail/QELMail.h"
 #include "game/social/mail/compose/MailCompose.h"
-#include "game/social/mail/view/MailTableView.h"
 #include "game/world/WorldCoordinates.h"
 #include "game/world/WorldScene.h"
 #include "game/world/WorldUtils.h"
 #include "game/world/bookmarks/Bookmark.h"
-#include "platform/input/Input.h"
 #include "platform/rml/Document.h"
 
 #include <fmt/core.h>

@@ -7,6 +7,7 @@
 #include "game/events/GameEventSolo.h"
 #include "game/military/heroes/HeroDisplayUtil.h"
 #include "game/social/chat/Advisor.h"
+#include "game/social/mail/BattleReportUtils.h"
 #include "game/social/mail/MailData.h"
 #include "game/social/mail/MailDataVariant.h"
 #include "game/social/mail/QDMail.h"
@@ -35,6 +36,26 @@ void takeOut(const Ref<rml::Element>& button, rml::Element& cell) {
 }
 
 } // namespace
+
+int MailCellData::get_mail_type(const MailMessage& message) {
+    if (MailData::GetInstance().isMessageSystem(message) != 1)
+        return MailConst::DisplayType::OTHER;
+    const Value attachment = message.attachments.at(0);
+    if (!attachment.isPresent() || MailData::getReportDocumentForAttachment(attachment) != "battle_report.rml")
+        return MailConst::DisplayType::OTHER;
+    const std::optional<Value> payload =
+        attachment["payload"_k].isText() ? json::decode(attachment["payload"_k].view()) : std::nullopt;
+    const Value status = payload ? (*payload)["combat_info"_k]["status"_k] : Value();
+    if (!status.isText())
+        return MailConst::DisplayType::OTHER;
+    if (BattleReportUtils::isGloriousVictory(status.view()))
+        return MailConst::DisplayType::GLORIOUS_VICTORY;
+    if (BattleReportUtils::isVictory(status.view()))
+        return MailConst::DisplayType::VICTORY;
+    if (BattleReportUtils::isDefeat(status.view()))
+        return MailConst::DisplayType::DEFEAT;
+    return MailConst::DisplayType::OTHER;
+}
 
 void MailCellData::precalculateWidths(rml::Element& cell) {
     setClass(cell, "wrapper", "wrapper_kill", false);

@@ -519,39 +519,6 @@ std::optional<Value> eventPointsLesson(Call& call) {
                  {"steps", Value::list({step(3501, 1, "", "", "", "prepopulateEventPoints"), atRow, atTiers})}};
 }
 
-/// Back in the city after the head start, the first free plot of the city's inner ring waits for the player's tap,
-/// which opens what may be built there.
-Value freePlotLesson() {
-    Value atPlot = step(3601, 1, "FTE_box.rml", "tutorial_free_plot_title", "tutorial_free_plot_text", "SliceScript",
-                        "waitForBuildingClickAutoSlot[\"urban\"]");
-    atPlot.set("popup_pos", "8,62");
-    // A plot lies flat: the arrow stands close above it.
-    atPlot.set("arrow_pos", "top,2");
-    atPlot.set("arrow_dimm", "10,0");
-    return {{"slice_id", 218},
-            {"slice_type", 27},
-            {"name", "A free plot"},
-            {"numSteps", 1},
-            {"trigger", {{"lua", "scene == 'City' and tutorialSliceCompleted(217) and not tutorialCompleted(27)"}}},
-            {"steps", Value::list({atPlot})}};
-}
-
-/// After the free plot, the first plot of the inner ring that the player may still open waits for a tap, which tells
-/// what opens it.
-Value lockedPlotLesson() {
-    Value atPlot = step(3701, 1, "FTE_box.rml", "tutorial_locked_plot_title", "tutorial_locked_plot_text",
-                        "SliceScript", "waitForUnlockablePlotClickAuto[\"urban\"]");
-    atPlot.set("popup_pos", "8,62");
-    atPlot.set("arrow_pos", "top,2");
-    atPlot.set("arrow_dimm", "10,0");
-    return {{"slice_id", 219},
-            {"slice_type", 28},
-            {"name", "A plot to open"},
-            {"numSteps", 1},
-            {"trigger", {{"lua", "scene == 'City' and tutorialSliceCompleted(218) and not tutorialCompleted(28)"}}},
-            {"steps", Value::list({atPlot})}};
-}
-
 /// Once the quest bar's lesson is behind a player who has joined an alliance, the first upgrade page that opens leads
 /// to the allies' help: a box waits on the upgrade's own button, a card tells that allies can cut the work short, a box
 /// waits on the help button of the job's timer, and a card tells that the realm gives the first help, which comes as
@@ -608,11 +575,11 @@ std::optional<int> masonsPlot(Call& call) {
     return plot.isPresent() ? std::optional<int>(plot.integer()) : std::nullopt;
 }
 
-/// After the closed plot, back in the city: a card tells that the realm's masons have begun a farm for the player,
-/// which the kingdom starts as the lesson does, and a box waits on that farm's own speed-up in the timer bar, named by
-/// the farm's uid, until the player taps it or the masons are done. Served until the masons have come and their work
-/// is over; a start that cannot begin the farm (no free field, the builders at work) is refused, and the lesson comes
-/// again the next session.
+/// After the head start in the running event, back in the city: a card tells that the realm's masons have begun a farm
+/// for the player, which the kingdom starts as the lesson does, and a box waits on that farm's own speed-up in the
+/// timer bar, named by the farm's uid, until the player taps it or the masons are done. Served until the masons have
+/// come and their work is over; a start that cannot begin the farm (no free field, the builders at work) is refused,
+/// and the lesson comes again the next session.
 Value masonsLesson() {
     Value gift =
         step(4001, 1, "FTE_welcome.rml", "tutorial_masons_title", "tutorial_masons_text", "prepopulateBuildings");
@@ -627,7 +594,7 @@ Value masonsLesson() {
             {"name", "The masons' gift"},
             {"numSteps", 2},
             {"repeatable", true},
-            {"trigger", {{"lua", "scene == 'City' and tutorialSliceCompleted(219) and not tutorialCompleted(31)"}}},
+            {"trigger", {{"lua", "scene == 'City' and tutorialSliceCompleted(217) and not tutorialCompleted(31)"}}},
             {"steps", Value::list({gift, hurry})}};
 }
 
@@ -706,8 +673,6 @@ Value contextualSlices(Call& call) {
         questBarLesson(),
         craftingLesson(),
         eventSignLesson(),
-        freePlotLesson(),
-        lockedPlotLesson(),
         alliesHelpLesson(),
         cavesLesson(call),
         heroSkillsLesson(),

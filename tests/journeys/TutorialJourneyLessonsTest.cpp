@@ -454,60 +454,20 @@ TEST(TutorialJourney, TheFirstCraftingPageListsTheBladesIronAndWaitsForThePlayer
     ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
     EXPECT_TRUE(journey.screen.isOpen("gameeventsv2_points.rml")) << "the tap went through to the page";
 
-    // Back in the city, the camera comes to the first free plot of the inner ring, which waits for the player's tap;
-    // the tap opens what may be built there, and the lesson ends.
-    closeAllNavDocuments();
-    ASSERT_TRUE(journey.client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
-    const std::optional<int> freePlot = CityScene::GetInstance()->getavailableSlotBySlotLocation("urban");
-    ASSERT_TRUE(freePlot);
-    ASSERT_TRUE(journey.client.runUntil([] {
-        const Ref<TutorialSlice> current = TutorialManager::getInstance().currentSlice;
-        return current && current->slice_id() == 218;
-    })) << "no lesson on a free plot";
-    ASSERT_TRUE(opened(journey, "FTE_box.rml"));
-    ASSERT_TRUE(journey.client.runUntil([&] { return CityScene::GetInstance()->focusSlot == *freePlot; }))
-        << "the camera went to slot " << CityScene::GetInstance()->focusSlot << ", not " << *freePlot;
-    journey.client.advance(6);
-    journey.screen.shoot("tutorial_free_plot");
-    tapSlot(journey.client, *freePlot);
-    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(27); }));
-    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("building_c_urban_barracks"); }))
-        << "the plot's tap opened no build list over " << strings::join(journey.screen.documents(), ", ");
-
-    // Back in the city, the camera comes to the first plot of the inner ring that is still closed; its tap, on the
-    // plot's art or on the lesson's box over it, ends the lesson and tells what opens the plot.
-    closeAllNavDocuments();
-    ASSERT_TRUE(journey.client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
-    const std::optional<int> closedPlot = BuildingSlot::GetFirstUnlockableSlot("urban");
-    ASSERT_TRUE(closedPlot);
-    ASSERT_TRUE(journey.client.runUntil([] {
-        const Ref<TutorialSlice> current = TutorialManager::getInstance().currentSlice;
-        return current && current->slice_id() == 219;
-    })) << "no lesson on a closed plot";
-    ASSERT_TRUE(opened(journey, "FTE_box.rml"));
-    ASSERT_TRUE(journey.client.runUntil([&] { return CityScene::GetInstance()->focusSlot == *closedPlot; }))
-        << "the camera went to slot " << CityScene::GetInstance()->focusSlot << ", not " << *closedPlot;
-    journey.client.advance(6);
-    journey.screen.shoot("tutorial_locked_plot");
-    tapSlot(journey.client, *closedPlot);
-    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(28); }))
-        << "the tap on the closed plot never reached the lesson";
-    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible(BuildingPopups::kUnlockButton); }))
-        << "the closed plot's tap told nothing of what opens it over "
-        << strings::join(journey.screen.documents(), ", ");
-    journey.screen.shoot("tutorial_locked_plot_offer");
-
-    // Back in the city once more, a card tells that the realm's masons have begun a farm on the first free field,
-    // which the kingdom started as the lesson did; a box then waits on that farm's own speed-up in the timer bar, whose
-    // tap hurries the short work for free and ends the lesson.
+    // Back in the city a card tells that the realm's masons have begun a farm on the first free field, which the
+    // kingdom started as the lesson did; a box then waits on that farm's own speed-up in the timer bar, whose tap
+    // hurries the short work for free and ends the lesson. No box on the free and the closed plots comes first: the
+    // lesson beyond the walls told of both.
     constexpr int kMasonsPlot = 24;
     ASSERT_FALSE(City::current()->getBuildingAtSlot(kMasonsPlot) &&
                  City::current()->getBuildingAtSlot(kMasonsPlot)->getLevel());
     Popup::CloseAll();
     closeAllNavDocuments();
     ASSERT_TRUE(opened(journey, "FTE_welcome.rml"))
-        << "no lesson after the closed plot over " << strings::join(journey.screen.documents(), ", ");
+        << "no lesson after the head start over " << strings::join(journey.screen.documents(), ", ");
     EXPECT_EQ(TutorialManager::getInstance().currentSlice->slice_id(), 222);
+    EXPECT_FALSE(TutorialManager::getInstance().isSliceCompletedByType(27)) << "a lesson on the plots came again";
+    EXPECT_FALSE(TutorialManager::getInstance().isSliceCompletedByType(28)) << "a lesson on the plots came again";
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("FTE_Welcome_okbutton"); }));
     EXPECT_EQ(journey.screen.text("header"), "The realm's masons");
     Ref<SyncedBuilding> farm;

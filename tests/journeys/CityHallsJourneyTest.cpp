@@ -112,6 +112,10 @@ TEST(CityHallsJourney, EachHallStandsOnceItsGateOpensAndATapOpensItsPage) {
         return std::ranges::all_of(kHalls, [&](const Hall& hall) { return standsAt(hall.slot); });
     })) << "the client asks for each hall once its gate opens";
     ASSERT_TRUE(client.settle());
+    // Each hall is drawn in a picture of its own.
+    CityScene::GetInstance()->moveToTarget(kHalls[4].slot, 0);
+    client.advance(0.5);
+    screen.shoot("city_halls_standing");
 
     for (const Hall& hall : kHalls) {
         SCOPED_TRACE(hall.gate);

@@ -1,3 +1,4 @@
+#include "base/Json.h"
 #include "game/quests/UlvQuestController.h"
 #include "platform/app/Process.h"
 #include "platform/gfx/TextureCache.h"
@@ -7,6 +8,11 @@
 #include "support/TestClient.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace veldrane {
 namespace {
@@ -42,6 +48,29 @@ TEST(SampleArt, TheIconsOfTheQuestsRewardsAreInTheSampleContent) {
         EXPECT_TRUE(gfx::TextureCache::GetInstance().exists(*image)) << kind << ": " << *image;
     }
     EXPECT_EQ(UlvQuestController::GetInstance().imageNameForRewards("queststreak"), "vip_icon.png");
+}
+
+/// A building with a place of its own in the city is drawn there in a picture of its own, whether it stands or its
+/// plot still waits locked; only the kinds that share the city's plots, the barracks and academies of the inner ring,
+/// may look alike.
+TEST(SampleArt, EachBuildingWithAPlaceOfItsOwnHasAPictureOfItsOwn) {
+    const std::string path = platform::findInstallDirectory() + "/content/game/sheets/Building.json";
+    const std::optional<Value> kinds = json::decode(platform::files::read(path).value_or(""));
+    ASSERT_TRUE(kinds && kinds->isList()) << path;
+    std::map<std::string, std::vector<std::string>> drawnAs;
+    for (const Value& kind : kinds->items()) {
+        const std::string location = kind["location"_k].text("");
+        if (location == "urban" || location == "rural")
+            continue;
+        std::set<std::string> assets;
+        for (const Value& level : kind["levels"_k].items())
+            assets.insert(level["city_asset"_k].text(""));
+        for (const std::string& asset : assets)
+            drawnAs[asset].push_back(kind["uid"_k].text());
+    }
+    EXPECT_GT(drawnAs.size(), 30u);
+    for (const auto& [asset, uids] : drawnAs)
+        EXPECT_EQ(uids.size(), 1u) << asset << " draws " << testing::PrintToString(uids);
 }
 
 /// The SVG renderer draws shapes and leaves text out, so a figure or a letter of the art is drawn as a shape.

@@ -51,8 +51,8 @@ void TutorialEndings::onTutorialEnd(bool closed) {
         ZRNotificationCenter::GetInstance().post(TutorialManager::kNotificationTutorialEnded);
         _manager.frame().onBeginScene(SceneManager::GetInstance().getActiveSceneName().value_or(""));
     }));
-    _logRecorder.stop();
-    _logRecorder.clear();
+    log_recorder.stop();
+    log_recorder.clear();
 }
 
 void TutorialEndings::abortCurrentSlice(ErrorCode reason) {

@@ -51,7 +51,7 @@ public:
     /// Tells an automated run that the first-time tutorial is done.
     void showAutomationComplete();
 
-    ClientLogRecorder& logRecorder() { return _logRecorder; }
+    ClientLogRecorder& logRecorder() { return log_recorder; }
     void setShowErrorPopups(bool show) { _showErrorPopups = show; }
     void setVerbose(bool verbose) { _verbose = verbose; }
     bool isVerbose() const { return _verbose; }
@@ -65,7 +65,7 @@ private:
     bool _showErrorPopups = true;
     bool _verbose = false;
     /// Keeps the tutorial's log lines from its begin to its end, for the upload that follows an error.
-    ClientLogRecorder _logRecorder{"tutorial"};
+    ClientLogRecorder log_recorder{"tutorial"};
     /// The view that tells an automated run that the first-time tutorial is done.
     Ref<ViewModel> completePopup;
     /// The notice that the tutorial has ended, a short while after it ends.

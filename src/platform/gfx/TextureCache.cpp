@@ -1,6 +1,7 @@
 #include "platform/gfx/TextureCache.h"
 
 #include "base/Log.h"
+#include "platform/app/Application.h"
 #include "platform/app/Clock.h"
 #include "platform/storage/FileManager.h"
 
@@ -10,6 +11,8 @@ namespace {
 /// How many frames a texture that only the lowest group holds is kept after it was last asked for.
 constexpr std::uint64_t kFramesKeptUnasked = 300;
 constexpr std::uint64_t kFramesBetweenReleases = 30;
+/// Less than this, let go of at once, stays with the allocator for the next drawings.
+constexpr std::uint64_t kBytesWorthGivingBack = 1 << 20;
 
 std::optional<std::string> findTextureFile(std::string_view name) {
     const std::size_t dot = name.find_last_of("./");
@@ -119,9 +122,17 @@ void TextureCache::releaseUndrawn() {
     if (frame < _nextUndrawnRelease)
         return;
     _nextUndrawnRelease = frame + kFramesBetweenReleases;
-    for (const auto& [name, texture] : _loaded)
-        if (const Ref<Texture> held = texture.lock())
+    std::uint64_t released = 0;
+    for (const auto& [name, texture] : _loaded) {
+        if (const Ref<Texture> held = texture.lock()) {
+            const std::uint64_t before = held->getBytesInUse();
             held->releaseUndrawn();
+            released += before - held->getBytesInUse();
+        }
+    }
+    // The pixels of a scene that was left go back to the system, not only to the allocator.
+    if (released >= kBytesWorthGivingBack)
+        platform::Application::GetInstance().giveBackFreedMemory();
 }
 
 std::uint64_t TextureCache::getBytesInUse() const {

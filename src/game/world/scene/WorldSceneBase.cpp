@@ -178,8 +178,10 @@ void WorldSceneBase::releaseTilesWhenLeft(const Notification& change) {
     const std::string shown(change.userInfo["scene_name"_k].view());
     if (isActive() || shown == getName() || shown == UINavScene::GetName())
         return;
-    if (!world_tiles.empty() || !_interest.empty() || !_backgroundTiles.empty())
-        releaseTiles();
+    if (world_tiles.empty() && _interest.empty() && _backgroundTiles.empty())
+        return;
+    releaseTiles();
+    platform::Application::GetInstance().giveBackFreedMemory();
 }
 
 void WorldSceneBase::onBeginScene() {

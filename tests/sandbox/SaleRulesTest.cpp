@@ -1,3 +1,4 @@
+#include "base/Json.h"
 #include "platform/app/Process.h"
 #include "sandbox/TestStore.h"
 #include "sandbox/game/GameServer.h"
@@ -52,6 +53,13 @@ TEST_F(SaleRulesTest, ARewardForAHerosLevelIsClaimedOnceThatHeroReachesIt) {
     EXPECT_EQ(claim(9043), "");
     EXPECT_EQ(claimStatus(9043), 3);
     EXPECT_EQ(claim(9043), "sale_error_unavailable") << "once";
+    // One purchase, one report of it; the refused claim files none.
+    const Value box = server->call("email/get_message_set", {{"mailbox_id", 2}, {"limit", 50}, {"_session", session}})
+                          .at(0)["content"]["data"];
+    int reports = 0;
+    for (const Value& message : box["message_list"].items())
+        reports += message["subject"].text("") == "purchasereport_subject";
+    EXPECT_EQ(reports, 1) << json::encode(box);
 }
 
 TEST_F(SaleRulesTest, AResearchRewardWaitsForThatResearchAndNoOther) {

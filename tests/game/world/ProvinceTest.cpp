@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace veldrane {
 namespace {
 
@@ -65,6 +67,10 @@ TEST_F(ProvinceTest, TheFrameCacheNeverServesAStandInOnceTheRecordHasCome) {
     EXPECT_FALSE(after->isStandIn()) << "the cache is dropped when provinces apply, even within the frame";
     EXPECT_EQ(after->name(), "Harrow");
     EXPECT_EQ(after->tile_max_x(), 3 * 16 * 2 - 1);
+
+    syncProvince(9, {{"chunk_width", 2147483647}, {"chunk_height", -2147483647}});
+    EXPECT_EQ(after->tile_max_x(), std::numeric_limits<int>::max()) << "a width past what tiles can count saturates";
+    EXPECT_EQ(after->tile_max_y(), std::numeric_limits<int>::min());
 }
 
 TEST_F(ProvinceTest, SyncRetriesAsOftenAsAllowedThenGivesUpAndVerifyStartsAgain) {

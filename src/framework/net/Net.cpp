@@ -63,6 +63,10 @@ void setMessageHandler(const std::string& name, MessageHandler handler) {
         state().handlers.erase(name);
 }
 
+bool hasMessageHandler(const std::string& name) {
+    return state().handlers.contains(name);
+}
+
 void ping(const std::string& kind) {
     NetController::GetInstance().netRequest(
         {.controller = "ping", .action = kind, ._noqueue = true, ._quietreq = true, ._sessreq = false});

@@ -19,6 +19,8 @@ using MessageHandler = std::function<void(const Message&)>;
 /// Sets the one handler of the messages of a name; an empty handler removes it. Deltas and events are not among them:
 /// they go to the synced records and to `RTE`.
 void setMessageHandler(const std::string& name, MessageHandler handler);
+/// Whether the messages of that name have a handler.
+bool hasMessageHandler(const std::string& name);
 
 /// Sends a quiet ping of a kind, such as "time". Like every answer, its answer corrects the server time.
 void ping(const std::string& kind);

@@ -22,6 +22,14 @@ Connection addObserver(const std::string& event, Observer observer) {
         });
 }
 
+bool isObserved(const std::string& event) {
+    const Observers* observers = Runtime::find<Observers>();
+    if (!observers)
+        return false;
+    const auto found = observers->byEvent.find(event);
+    return found != observers->byEvent.end() && !found->second.empty();
+}
+
 void dispatch(const std::string& event, const Value& payload) {
     DiagnosticsHooks::GetInstance().setCrashData("Last RTE", event);
     const auto& observers = Runtime::get<Observers>().byEvent;

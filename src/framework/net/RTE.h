@@ -15,6 +15,9 @@ using Observer = std::function<void(const std::string& event, const Value& paylo
 /// Observes until the connection is dropped.
 Connection addObserver(const std::string& event, Observer observer);
 
+/// Whether anything observes the event now.
+bool isObserved(const std::string& event);
+
 /// Calls the event's observers. One that throws is reported and does not keep the event from the others.
 void dispatch(const std::string& event, const Value& payload);
 

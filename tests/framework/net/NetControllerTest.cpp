@@ -438,10 +438,22 @@ TEST_F(NetControllerTest, AMessageHasOneHandlerWhichMayRemoveItself) {
         Net::setMessageHandler("alliance", nullptr);
         heard.push_back(message.data.text());
     });
+    EXPECT_TRUE(Net::hasMessageHandler("alliance"));
+    EXPECT_FALSE(Net::hasMessageHandler("alliance_war"));
     server.pushMessage("alliance", "first");
     server.pushMessage("alliance", "second");
     client.frame();
     EXPECT_THAT(heard, ElementsAre("first"));
+    EXPECT_FALSE(Net::hasMessageHandler("alliance")) << "the handler removed itself";
+}
+
+TEST_F(NetControllerTest, AnEventIsObservedWhileAnObserverIsConnected) {
+    EXPECT_FALSE(RTE::isObserved("E"));
+    Connection observer = observe("E");
+    EXPECT_TRUE(RTE::isObserved("E"));
+    EXPECT_FALSE(RTE::isObserved("F"));
+    observer.disconnect();
+    EXPECT_FALSE(RTE::isObserved("E")) << "an event whose observers have all gone reaches nothing";
 }
 
 TEST_F(NetControllerTest, ALostSessionIsReportedOnce) {

@@ -34,10 +34,10 @@ using namespace veldrane;
 // The client is the one the tests use, with the game's features and the sample sheets, logged in to a scripted server,
 // with a small city: a stronghold, a farm that is set to work for the calls that need it, resource packs and speed-ups.
 // Whatever the input holds, errors may be logged and script errors reported, but nothing may crash, leak or misuse
-// memory. One client takes the inputs in turn: after each, its requests, popups and log, its clocks and all its records
-// are put back as they were, so that a finding replays from its file alone. An input from which the client would take
-// a message number, an event, the end of the session or a message of a feature's own kind reaches state that nothing
-// puts back, and the next input gets a fresh client.
+// memory; leaks are looked for once the process ends. One client takes the inputs in turn: after each, its requests,
+// popups and log, its clocks and all its records are put back as they were, so that a finding replays from its file
+// alone. An input from which the client would take a message number, an event, the end of the session or a message of a
+// feature's own kind reaches state that nothing puts back, and the next input gets a fresh client.
 
 namespace {
 
@@ -254,6 +254,7 @@ constexpr std::string_view kSeeds[] = {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzzing::seedCorpus(*argc, *argv, kSeeds);
+    fuzzing::checkLeaksAtExit(argc, argv);
     return 0;
 }
 

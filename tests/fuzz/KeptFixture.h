@@ -6,6 +6,8 @@
 #include "support/TestClient.h"
 
 #include <functional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -55,6 +57,24 @@ template <class Fixture> Fixture& kept() {
 /// new one. The end listed for it ends whichever fixture the target keeps by then.
 template <class Fixture> void discardKept() {
     delete std::exchange(keptSlot<Fixture>(), nullptr);
+}
+
+/// For a target with a kept fixture: leaks are looked for once, when the process ends, rather than after each input,
+/// unless the command line says otherwise. A kept client grows its caches over the first inputs, and each input that
+/// ends with more of the heap in use than it began with would otherwise be run again and the whole heap scanned. At the
+/// end the fixture is still reachable from its slot, so what is reported is memory that nothing holds any more.
+inline void checkLeaksAtExit(int* argc, char*** argv) {
+    static std::string flag = "-detect_leaks=0";
+    static std::vector<char*> arguments;
+    for (int index = 1; index < *argc; ++index) {
+        if (std::string_view((*argv)[index]).starts_with("-detect_leaks="))
+            return;
+    }
+    arguments.assign(*argv, *argv + *argc);
+    arguments.insert(arguments.begin() + 1, flag.data());
+    arguments.push_back(nullptr);
+    *argc += 1;
+    *argv = arguments.data();
 }
 
 /// Ends what the last input left under way: its open requests fail as a lost connection fails them, and the client

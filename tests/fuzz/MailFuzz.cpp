@@ -25,9 +25,10 @@ using namespace veldrane;
 // every message of the page is read in turn, so that each report's document is made from what came.
 //
 // Whatever the input holds, errors may be logged and script errors reported, but nothing may crash, leak or misuse
-// memory. One client takes every input; after each, the mail screen closes and the mail, its database and the screen's
-// model start again empty, so that a finding replays from its file alone. No time passes in an input's frames: the
-// client's timers, which would come due in one input and not in the next, stay where they were.
+// memory; leaks are looked for once the process ends. One client takes every input; after each, the mail screen closes
+// and the mail, its database and the screen's model start again empty, so that a finding replays from its file alone.
+// No time passes in an input's frames: the client's timers, which would come due in one input and not in the next, stay
+// where they were.
 
 namespace {
 
@@ -146,6 +147,7 @@ constexpr std::string_view kSeeds[] = {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzzing::seedCorpus(*argc, *argv, kSeeds);
+    fuzzing::checkLeaksAtExit(argc, argv);
     return 0;
 }
 

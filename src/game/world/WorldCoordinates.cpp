@@ -111,13 +111,8 @@ Markup getCoordinationHyperLink(std::string_view text) {
                   found->x, found->y, found->k, found->x, found->y);
 }
 
-ChunkAndTile idsOfVisualCoords(int x, int y) {
-    const int offset = x % 2;
-    return getIDsFromProvinceCoords(x, (y - offset) / 2, offset);
-}
-
 void moveToLocation(int province, int x, int y) {
-    const ChunkAndTile ids = idsOfVisualCoords(x, y);
+    const ChunkAndTile ids = ConvertXYToTileIds(x, y);
     closeNavStack();
     WorldScene::OpenTo(TileLocation{province, ids.chunk_id, ids.tile_id});
 }

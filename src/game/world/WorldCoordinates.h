@@ -25,8 +25,6 @@ std::string getCoordinateString(int province_id, int chunk_id, int tile_id);
 std::optional<TextCoordinates> GetCoordinationFromText(std::string_view text, bool excludeTimeFormat = false);
 /// A tappable link to the place that the text names; the text alone when it names none.
 Markup getCoordinationHyperLink(std::string_view text);
-/// The chunk and tile of a place as players write it, the column as it is and the row doubled with the column's shift.
-ChunkAndTile idsOfVisualCoords(int x, int y);
 /// Leaves the pages and shows the world map at that place.
 void moveToLocation(int province, int x, int y);
 

@@ -31,11 +31,15 @@ XY gridOf(int chunk_id, int tile_id) {
             chunk.y * WorldUtils::CHUNK_TILES_HEIGHT + tile / WorldUtils::CHUNK_TILES_WIDTH};
 }
 
+/// A place off the province's grid counts as the nearest place on it: a column past the last one is the last one,
+/// and not a tile of the next row of chunks.
 WorldUtils::ChunkAndTile idsOfGrid(int gx, int gy) {
-    const int column = std::clamp(gx / WorldUtils::CHUNK_TILES_WIDTH, 0, WorldUtils::CHUNK_ID_COLUMNS - 1);
-    const int row = std::clamp(gy / WorldUtils::CHUNK_TILES_HEIGHT, 0, WorldUtils::MAX_CHUNK_COLUMNS - 1);
-    const int tile = (gy - row * WorldUtils::CHUNK_TILES_HEIGHT) * WorldUtils::CHUNK_TILES_WIDTH +
-                     (gx - column * WorldUtils::CHUNK_TILES_WIDTH) + 1;
+    const int x = std::clamp(gx, 0, WorldUtils::PROVINCE_WIDTH - 1);
+    const int y = std::clamp(gy, 0, WorldUtils::MAX_CHUNK_COLUMNS * WorldUtils::CHUNK_TILES_HEIGHT - 1);
+    const int column = x / WorldUtils::CHUNK_TILES_WIDTH;
+    const int row = y / WorldUtils::CHUNK_TILES_HEIGHT;
+    const int tile =
+        (y % WorldUtils::CHUNK_TILES_HEIGHT) * WorldUtils::CHUNK_TILES_WIDTH + x % WorldUtils::CHUNK_TILES_WIDTH + 1;
     return {WorldUtils::getChunkID(column, row), tile};
 }
 
@@ -127,8 +131,8 @@ ChunkAndTile ConvertXYToTileIds(const Value& x, const Value& y) {
 }
 
 ChunkAndTile ConvertXYToTileIds(int x, int y) {
-    const int gx = std::max(x, 0);
-    return idsOfGrid(gx, std::max(floorDiv(y - (gx & 1), 2), 0));
+    const int gx = std::clamp(x, 0, PROVINCE_WIDTH - 1);
+    return idsOfGrid(gx, floorDiv(y - (gx & 1), 2));
 }
 
 ProvinceCoords getProvinceCoordsFromIDs(int chunk_id, int tile_id) {
@@ -137,7 +141,7 @@ ProvinceCoords getProvinceCoordsFromIDs(int chunk_id, int tile_id) {
 }
 
 ChunkAndTile getIDsFromProvinceCoords(int x, int y, int /*offset*/) {
-    return idsOfGrid(std::max(x, 0), std::max(y, 0));
+    return idsOfGrid(x, y);
 }
 
 XY getWorldXYCoords_ForGenerateTileOnly(int province_x, int province_y, int chunk_id, int tile_id) {
@@ -149,7 +153,7 @@ std::vector<ProvinceCoords> GetTilesInRadius(int x, int y, int /*offset*/, int r
     std::vector<ProvinceCoords> tiles;
     for (int gx = x - radius; gx <= x + radius; ++gx) {
         for (int gy = y - radius; gy <= y + radius; ++gy) {
-            if (gx >= 0 && gy >= 0)
+            if (gx >= 0 && gx < PROVINCE_WIDTH && gy >= 0)
                 tiles.push_back({gx, gy, gx & 1});
         }
     }
@@ -160,7 +164,8 @@ std::vector<ProvinceCoords> GetTilesInGrid(int x, int y, int /*offset*/, int wid
     std::vector<ProvinceCoords> tiles;
     for (int gx = x; gx < x + std::max(width, 1); ++gx)
         for (int gy = y; gy < y + std::max(height, 1); ++gy)
-            tiles.push_back({gx, gy, gx & 1});
+            if (gx >= 0 && gx < PROVINCE_WIDTH && gy >= 0)
+                tiles.push_back({gx, gy, gx & 1});
     return tiles;
 }
 

@@ -1,5 +1,6 @@
 #include "game/world/provinces/Province.h"
 #include "game/city/Empire.h"
+#include "game/world/WorldUtils.h"
 #include "game/world/provinces/ProvinceSource.h"
 #include "game/world/provinces/ProvinceTitle.h"
 #include "game/world/provinces/RealmAdvancement.h"
@@ -66,7 +67,10 @@ TEST_F(ProvinceTest, TheFrameCacheNeverServesAStandInOnceTheRecordHasCome) {
     ASSERT_TRUE(after);
     EXPECT_FALSE(after->isStandIn()) << "the cache is dropped when provinces apply, even within the frame";
     EXPECT_EQ(after->name(), "Harrow");
-    EXPECT_EQ(after->tile_max_x(), 3 * 16 * 2 - 1);
+    // The coordinates of the province's last tile, at the end of its last row of chunks.
+    const auto [lastX, lastY] = WorldUtils::getTileCoordsVisualXY(9, 256);
+    EXPECT_EQ(after->tile_max_x(), lastX);
+    EXPECT_EQ(after->tile_max_y(), lastY);
 
     syncProvince(9, {{"chunk_width", 2147483647}, {"chunk_height", -2147483647}});
     EXPECT_EQ(after->tile_max_x(), std::numeric_limits<int>::max()) << "a width past what tiles can count saturates";

@@ -1,4 +1,5 @@
 #include "base/Json.h"
+#include "game/world/WorldCoordinates.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldUtils.h"
 #include "game/world/model/WorldMapTerrain.h"
@@ -45,6 +46,41 @@ TEST(WorldLocation, TheStaggeredGridRoundTripsAndNeighboursLieWhereTheyShould) {
                   {1, north.chunk_id, north.tile_id},
                   {1, WorldUtils::ConvertXYToTileIds(4, 8).chunk_id, WorldUtils::ConvertXYToTileIds(4, 8).tile_id}),
               1);
+}
+
+/// Every conversion between chunk and tile ids, the map's coordinates and the province's grid agrees with the others,
+/// at the edges of chunks and of the province as well as inside them.
+TEST(WorldLocation, EveryConversionAgreesAtTheEdgesOfChunksAndOfTheProvince) {
+    TestClient client({.game = true});
+    struct Case {
+        int chunk, tile, x, y;
+    };
+    const Case cases[] = {
+        {1, 1, 0, 0},  {1, 16, 15, 1},  {2, 1, 16, 0},  {1, 241, 0, 30}, {1, 256, 15, 31},
+        {4, 1, 0, 32}, {5, 17, 16, 34}, {3, 16, 47, 1}, {7, 241, 0, 94}, {9, 256, 47, 95},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "chunk " << c.chunk << " tile " << c.tile);
+        const WorldUtils::ChunkAndTile ids{c.chunk, c.tile};
+        EXPECT_EQ(WorldUtils::getTileCoordsVisualXY(c.chunk, c.tile), std::pair(c.x, c.y));
+        EXPECT_EQ(WorldUtils::ConvertXYToTileIds(c.x, c.y), ids);
+        EXPECT_EQ(WorldUtils::ConvertXYToTileIds(Value(std::to_string(c.x)), Value(std::to_string(c.y))), ids);
+        const WorldUtils::ProvinceCoords grid = WorldUtils::getProvinceCoordsFromIDs(c.chunk, c.tile);
+        EXPECT_EQ(grid.x, c.x);
+        EXPECT_EQ(grid.y * 2 + grid.offset, c.y);
+        EXPECT_EQ(WorldUtils::getIDsFromProvinceCoords(grid.x, grid.y, grid.offset), ids);
+        EXPECT_EQ(WorldUtils::getCoordinateString(1, c.chunk, c.tile), fmt::format("K:1 X:{} Y:{}", c.x, c.y));
+    }
+    // Neighbours across a chunk's edge: east of the first chunk's corner lies the second chunk, south the fourth.
+    EXPECT_EQ(WorldUtils::ConvertXYToTileIds(15 + 1, 1 - 1), (WorldUtils::ChunkAndTile{2, 1}));
+    EXPECT_EQ(WorldUtils::ConvertXYToTileIds(15, 31 + 2), (WorldUtils::ChunkAndTile{4, 16}));
+    // A place beyond the province's east edge is its edge, not a tile of the next row of chunks.
+    EXPECT_EQ(WorldUtils::ConvertXYToTileIds(48, 1), (WorldUtils::ChunkAndTile{3, 16}));
+    EXPECT_EQ(WorldUtils::getIDsFromProvinceCoords(48, 0, 0), (WorldUtils::ChunkAndTile{3, 16}));
+    for (const WorldUtils::ProvinceCoords& place : WorldUtils::GetTilesInRadius(47, 0, 1, 2))
+        EXPECT_LT(place.x, WorldUtils::PROVINCE_WIDTH);
+    for (const WorldUtils::ProvinceCoords& place : WorldUtils::GetTilesInGrid(46, 0, 0, 3, 1))
+        EXPECT_LT(place.x, WorldUtils::PROVINCE_WIDTH);
 }
 
 TEST(WorldLocation, AMarchsDistanceLaysChunksOutByItsProvincesWidth) {

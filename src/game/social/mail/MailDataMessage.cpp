@@ -248,10 +248,8 @@ void MailData::addCoordinationHyperLinkInBookmark(MailMessage& letter, bool excl
             WorldUtils::GetCoordinationFromText(line, exclude_time_format);
         if (!found || found->parts < 3)
             continue;
-        // The text shows the tile's column as it is and its row doubled with the column's shift, as the map writes it.
-        const int offset = found->x % 2;
-        const WorldUtils::ChunkAndTile ids =
-            WorldUtils::getIDsFromProvinceCoords(found->x, (found->y - offset) / 2, offset);
+        // The text names the tile in the map's own coordinates.
+        const WorldUtils::ChunkAndTile ids = WorldUtils::ConvertXYToTileIds(found->x, found->y);
         const Value province = found->k;
         if (hasHyperLinkBookmark(letter.attachments, province, ids.tile_id, ids.chunk_id))
             continue;

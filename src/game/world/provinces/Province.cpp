@@ -168,8 +168,9 @@ int Province::chunk_height() const {
 }
 
 void Province::calculateTileInfo() {
-    // In doubles: a province as wide as the server may say overflows an int.
-    write("tile_max_x"_k, static_cast<double>(chunk_width()) * WorldUtils::CHUNK_TILES_WIDTH * 2 - 1);
+    // The highest coordinates of the province's tiles: every tile has a column of its own, and its row is doubled
+    // with the column's shift. In doubles: a province as wide as the server may say overflows an int.
+    write("tile_max_x"_k, static_cast<double>(chunk_width()) * WorldUtils::CHUNK_TILES_WIDTH - 1);
     write("tile_max_y"_k, static_cast<double>(chunk_height()) * WorldUtils::CHUNK_TILES_HEIGHT * 2 - 1);
 }
 

@@ -39,7 +39,6 @@ struct WorldSceneTransition {
 /// no farther than `range` tiles from the player's city.
 class WorldScene final : public WorldSceneBase, public SceneSingleton<WorldScene>, public ITargetControl {
 public:
-    static inline const Vector3f MAP_OFFSET{-32.0, -22.5, 0};
     static constexpr double VIEW_ANGLE = 45;
 
     static std::string_view GetName() { return "Field"; }

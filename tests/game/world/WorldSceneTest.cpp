@@ -755,6 +755,45 @@ TEST_F(WorldSceneTest, TheAmbientEffectFollowsTheKingdomsLandAtTheMiddleOfTheVie
     EXPECT_FALSE(effect->isShowing());
 }
 
+/// A tap where the map draws a tile picks that tile, at the edges of chunks as well as inside them.
+TEST_F(WorldSceneTest, ATapWhereATileIsDrawnPicksThatTileAtChunkEdgesToo) {
+    const Ref<WorldScene> world = enter();
+    client.server().next("map/get_overlay_info").answer(ownCityAnswer());
+    client.advance(1);
+    const SizeF window = gfx::Window::GetInstance().getFrame().size;
+    for (const auto& [chunk, tile] : {std::pair{2, 3}, {1, 16}, {2, 1}, {1, 256}, {4, 1}, {5, 17}, {2, 256}}) {
+        SCOPED_TRACE(testing::Message() << "chunk " << chunk << " tile " << tile);
+        world->moveMapToTile(1, chunk, tile);
+        client.advance(1);
+        const WorldMapLocation::Id id = WorldMapLocation::IdFromParts(1, chunk, tile);
+        const PointF at = world->getCamera()->worldToWindow(world->locationToWorld(id));
+        EXPECT_EQ(world->pickTile({at.x / window.w, at.y / window.h}), std::optional(id));
+        // A little off its centre, still within its diamond.
+        const PointF near = world->getCamera()->worldToWindow(world->locationToWorld(id) +
+                                                              Vector3f(WorldMapTile::TILE_WIDTH / 5, 0, 0));
+        EXPECT_EQ(world->pickTile({near.x / window.w, near.y / window.h}), std::optional(id));
+    }
+}
+
+/// The background and the province's frame are laid out around the middle of the province's tiles, so that the frame
+/// lines run along its first and its last column, not a column inside the east edge.
+TEST_F(WorldSceneTest, TheProvincesFrameStandsAroundTheMiddleOfItsTiles) {
+    const Ref<WorldScene> world = enter();
+    client.server().next("map/get_overlay_info").answer(ownCityAnswer());
+    client.advance(1);
+    ASSERT_TRUE(world->prefabBackgroundNode);
+    // The west and east tips of the first and last columns, the top of the first row and the foot of the last.
+    const Vector3f first = world->locationToWorld(WorldMapLocation::IdFromParts(1, 1, 1));
+    const Vector3f last = world->locationToWorld(WorldMapLocation::IdFromParts(1, 9, 256));
+    const double west = first.x - WorldMapTile::TILE_WIDTH / 2;
+    const double east = last.x + WorldMapTile::TILE_WIDTH / 2;
+    const double top = first.y + WorldMapTile::TILE_HEIGHT / 2;
+    const double foot = last.y - WorldMapTile::TILE_HEIGHT / 2;
+    const Vector3f middle = world->prefabBackgroundNode->getPosition() + WorldScene::MAP_OFFSET;
+    EXPECT_NEAR(middle.x, (west + east) / 2, 0.01);
+    EXPECT_NEAR(middle.y, (top + foot) / 2, 0.01);
+}
+
 TEST(WorldIcons, EachZoomBelongsToTheSmallestStageThatHoldsIt) {
     const auto& stages = WorldSceneVariant::ZOOM_STAGES;
     EXPECT_EQ(IconLayerManager::ZoomStageIndex(stages.front()), 1);

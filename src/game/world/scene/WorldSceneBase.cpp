@@ -273,7 +273,13 @@ void WorldSceneBase::connectController() {
 // Geometry.
 
 Vector3f WorldSceneBase::provinceCentre() {
-    return {WorldUtils::PROVINCE_PIXEL_WIDTH / 2, -WorldUtils::PROVINCE_PIXEL_HEIGHT / 2, 0};
+    // The background and the province's frame are laid out from here with the map offset, and they frame the tiles:
+    // the middle of the province's tiles, from the west tips of its first column to the east tips of its last and from
+    // the top of its first row to the foot of its last, lies a column right of the province's middle
+    // and one and a half half-rows below it.
+    const Vector3f tiles{WorldUtils::PROVINCE_PIXEL_WIDTH / 2 + kHalfWidth,
+                         -(WorldUtils::PROVINCE_PIXEL_HEIGHT / 2 + 3 * kHalfHeight / 2), 0};
+    return tiles - MAP_OFFSET;
 }
 
 Vector3f WorldSceneBase::locationToWorld(WorldMapLocation::Id locationId) const {

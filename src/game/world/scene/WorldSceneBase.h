@@ -68,7 +68,10 @@ public:
 
     // Geometry.
 
-    /// Where the background node stands while the map has not moved: the middle of the shown province.
+    /// The offset of the background's quads and of the province's frame from the background node.
+    static inline const Vector3f MAP_OFFSET{-32.0, -22.5, 0};
+    /// Where the background node stands while the map has not moved: with the map offset, the middle of the shown
+    /// province's tiles.
     static Vector3f provinceCentre();
     /// The centre of a tile in the world.
     Vector3f locationToWorld(WorldMapLocation::Id locationId) const;

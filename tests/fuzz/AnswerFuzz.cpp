@@ -255,6 +255,7 @@ constexpr std::string_view kSeeds[] = {
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzzing::seedCorpus(*argc, *argv, kSeeds);
     fuzzing::checkLeaksAtExit(argc, argv);
+    fuzzing::choosePlainly(argc, argv);
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "support/ScriptedServer.h"
 #include "support/TestClient.h"
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -59,22 +60,38 @@ template <class Fixture> void discardKept() {
     delete std::exchange(keptSlot<Fixture>(), nullptr);
 }
 
+/// Puts `flag` on the command line ahead of the others, unless an option of its name is there already.
+inline void defaultOption(int* argc, char*** argv, std::string_view flag) {
+    const std::string_view name = flag.substr(0, flag.find('=') + 1);
+    for (int index = 1; index < *argc; ++index) {
+        if (std::string_view((*argv)[index]).starts_with(name))
+            return;
+    }
+    // The new command line lives as long as the process; a deque keeps each flag where it was put.
+    static std::deque<std::string> flags;
+    static std::vector<char*> arguments;
+    std::vector<char*> line(*argv, *argv + *argc);
+    line.insert(line.begin() + 1, flags.emplace_back(flag).data());
+    line.push_back(nullptr);
+    arguments = std::move(line);
+    *argc += 1;
+    *argv = arguments.data();
+}
+
 /// For a target with a kept fixture: leaks are looked for once, when the process ends, rather than after each input,
 /// unless the command line says otherwise. A kept client grows its caches over the first inputs, and each input that
 /// ends with more of the heap in use than it began with would otherwise be run again and the whole heap scanned. At the
 /// end the fixture is still reachable from its slot, so what is reported is memory that nothing holds any more.
 inline void checkLeaksAtExit(int* argc, char*** argv) {
-    static std::string flag = "-detect_leaks=0";
-    static std::vector<char*> arguments;
-    for (int index = 1; index < *argc; ++index) {
-        if (std::string_view((*argv)[index]).starts_with("-detect_leaks="))
-            return;
-    }
-    arguments.assign(*argv, *argv + *argc);
-    arguments.insert(arguments.begin() + 1, flag.data());
-    arguments.push_back(nullptr);
-    *argc += 1;
-    *argv = arguments.data();
+    defaultOption(argc, argv, "-detect_leaks=0");
+}
+
+/// For a target whose input runs a whole client: inputs are chosen for mutation by the plain schedule, unless the
+/// command line says otherwise. Such an input reaches tens of thousands of features, and the schedule that favours
+/// inputs with rare features then keeps their counts at a cost near that of the input itself. Every input is still
+/// run whole under the sanitizers; only which one is mutated next is picked otherwise.
+inline void choosePlainly(int* argc, char*** argv) {
+    defaultOption(argc, argv, "-entropic=0");
 }
 
 /// Ends what the last input left under way: its open requests fail as a lost connection fails them, and the client

@@ -79,23 +79,6 @@ bool staysOnTheMap(const std::string& body) {
     return true;
 }
 
-/// An input ends with more of the heap in use than it began with whenever the kept client grows a cache, and each time
-/// libFuzzer then scans the whole heap for leaks, which would take most of the run. So leaks are looked for once, at
-/// the process's end, after the client has gone, unless the command line says otherwise.
-void checkLeaksAtExit(int* argc, char*** argv) {
-    static std::string flag = "-detect_leaks=0";
-    static std::vector<char*> arguments;
-    for (int index = 1; index < *argc; ++index) {
-        if (std::string_view((*argv)[index]).starts_with("-detect_leaks="))
-            return;
-    }
-    arguments.assign(*argv, *argv + *argc);
-    arguments.insert(arguments.begin() + 1, flag.data());
-    arguments.push_back(nullptr);
-    *argc += 1;
-    *argv = arguments.data();
-}
-
 /// The messages of a frame or an answer as a client that has heard `heard` numbered messages takes them as a new
 /// client takes those of the input: each number moved on by as many. What is no list of messages goes as it came.
 std::string renumbered(std::string text, std::int64_t heard) {
@@ -365,7 +348,7 @@ constexpr std::string_view kSeeds[] = {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzzing::seedCorpus(*argc, *argv, kSeeds);
-    checkLeaksAtExit(argc, argv);
+    fuzzing::checkLeaksAtExit(argc, argv);
     return 0;
 }
 

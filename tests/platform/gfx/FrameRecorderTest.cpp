@@ -195,5 +195,83 @@ TEST_F(FrameRecorderTest, RedrawingTheDamageOverTheLastFrameGivesTheNewOne) {
             ASSERT_EQ(screen.at(x, y), expected.at(x, y)) << x << ", " << y;
 }
 
+/// Keeps the colours of the triangles that reach the device, and draws them.
+class CountingBackend final : public Backend {
+public:
+    explicit CountingBackend(Image& image) : _backend(image) {}
+
+    void clear(const std::shared_ptr<Bitmap>& target, Rgba color) override { _backend.clear(target, color); }
+    void draw(const Batch& batch) override {
+        for (const int index : batch.indices)
+            colors.push_back(batch.vertices[static_cast<std::size_t>(index)].color);
+        _backend.draw(batch);
+    }
+
+    std::vector<Rgba> colors;
+
+private:
+    SoftwareBackend _backend;
+};
+
+TEST_F(FrameRecorderTest, WhatAnOpaqueRectangleHidesOfTheDamageIsNotDrawnAgain) {
+    constexpr Rgba kGreen{0, 200, 0};
+    Image opaque(16, 16, kWhite);
+    Image holed = opaque;
+    holed.at(6, 6) = kWhite.withOpacity(0.5);
+    struct Case {
+        const char* what;
+        Image cover;
+        bool hides;
+    };
+    for (const Case& test : std::vector<Case>{{"opaque", opaque, true}, {"with a see-through texel", holed, false}}) {
+        SCOPED_TRACE(test.what);
+        const Ref<Texture> cover = Texture::FromImage(test.cover);
+        // A see-through square under the cover and another over it, and one beside it that moves.
+        const auto paint = [&](Canvas& canvas, double beside) {
+            canvas.fillRect({0, 0, kSide, kSide}, Rgba(20, 40, 60));
+            canvas.drawQuads(square({12, 12}, 20, kSeeThroughBlue));
+            canvas.drawImage(*cover, {8, 8, 32, 32});
+            canvas.drawQuads(square({20, 20}, 8, kGreen.withOpacity(0.5)));
+            canvas.drawQuads(square({beside, 50}, 6, kRed));
+        };
+        const auto frame = [&](double beside, double moved) {
+            recorder.begin();
+            Canvas canvas(&recorder, {kSide, kSide});
+            recorder.clear(nullptr, kBlack);
+            paint(canvas, beside);
+            canvas.drawQuads(square({moved, 16}, 4, kRed));
+            canvas.flush();
+        };
+        Image screen(kSide, kSide);
+        CountingBackend backend(screen);
+        frame(44, 14);
+        recorder.replay(backend);
+        frame(50, 18);
+        const Damage damage = recorder.damage();
+        ASSERT_FALSE(damage.everything);
+        backend.colors.clear();
+        recorder.replay(backend, damage);
+
+        const bool drewUnder = std::ranges::count(backend.colors, kSeeThroughBlue) > 0;
+        EXPECT_EQ(drewUnder, !test.hides) << "the square under the cover";
+        EXPECT_GT(std::ranges::count(backend.colors, kGreen.withOpacity(0.5)), 0) << "the square over it";
+        FrameRecorder fresh;
+        Image expected(kSide, kSide);
+        SoftwareBackend whole(expected);
+        {
+            fresh.begin();
+            Canvas canvas(&fresh, {kSide, kSide});
+            fresh.clear(nullptr, kBlack);
+            paint(canvas, 50);
+            canvas.drawQuads(square({18, 16}, 4, kRed));
+            canvas.flush();
+        }
+        fresh.replay(whole);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                ASSERT_EQ(screen.at(x, y), expected.at(x, y)) << x << ", " << y;
+    }
+}
+
 } // namespace
 } // namespace veldrane::gfx

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace veldrane::gfx {
 namespace {
@@ -18,6 +19,8 @@ constexpr std::size_t kLongestResync = 24;
 constexpr std::size_t kShortResync = 4;
 /// What a clear of part of the output does.
 constexpr Blend kCopy{BlendFactor::One, BlendFactor::Zero};
+/// The side of the squares of texels whose opacity is kept.
+constexpr int kOpacityBlock = 8;
 
 unsigned versionOf(const std::shared_ptr<Bitmap>& bitmap) {
     return bitmap ? bitmap->version : 0;
@@ -33,6 +36,11 @@ PixelRect intersection(const PixelRect& a, const PixelRect& b) {
 
 PixelRect unionOf(const PixelRect& a, const PixelRect& b) {
     return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+bool contains(const PixelRect& outer, const PixelRect& inner) {
+    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+           outer.bottom >= inner.bottom;
 }
 
 double areaOf(const PixelRect& rect) {
@@ -98,7 +106,163 @@ private:
     std::vector<PixelRect> _rects;
 };
 
+/// Of one of a command's quads, when it is an upright rectangle of opaque colour: where it lies, and which texels
+/// it shows there, as the position on the texture of its left and right, top and bottom edges.
+struct Rectangle {
+    float left, top, right, bottom;
+    float uLeft, uRight, vTop, vBottom;
+};
+
+/// Two triangles that share a diagonal of the rectangle that they make together, in any order.
+std::optional<Rectangle> opaqueRectangle(std::span<const Vertex> vertices, std::span<const int> six) {
+    std::array<int, 4> corners{};
+    std::size_t count = 0, shared = 0;
+    for (std::size_t i = 0; i < 6; ++i) {
+        const int index = six[i];
+        if (index < 0 || static_cast<std::size_t>(index) >= vertices.size())
+            return {};
+        if (const auto known = std::span(corners).first(count); std::ranges::find(known, index) != known.end()) {
+            shared += i >= 3 ? 1 : 0;
+            continue;
+        }
+        if (count == 4)
+            return {};
+        corners[count++] = index;
+    }
+    if (count != 4 || shared != 2)
+        return {};
+    const Vertex& first = vertices[static_cast<std::size_t>(corners[0])];
+    Rectangle box{first.x, first.y, first.x, first.y, first.u, first.u, first.v, first.v};
+    for (const int index : corners) {
+        const Vertex& corner = vertices[static_cast<std::size_t>(index)];
+        if (corner.color.a != 255)
+            return {};
+        box.left = std::min(box.left, corner.x), box.right = std::max(box.right, corner.x);
+        box.top = std::min(box.top, corner.y), box.bottom = std::max(box.bottom, corner.y);
+    }
+    if (!(box.left < box.right && box.top < box.bottom))
+        return {};
+    // Each corner of the rectangle once, each edge of one texture position along it, and the shared corners across
+    // a diagonal, so that the triangles cover it without a gap.
+    bool seen[2][2] = {};
+    for (const int index : corners) {
+        const Vertex& corner = vertices[static_cast<std::size_t>(index)];
+        const bool right = corner.x == box.right, bottom = corner.y == box.bottom;
+        if ((!right && corner.x != box.left) || (!bottom && corner.y != box.top) ||
+            std::exchange(seen[right][bottom], true))
+            return {};
+        (right ? box.uRight : box.uLeft) = corner.u;
+        (bottom ? box.vBottom : box.vTop) = corner.v;
+    }
+    for (const int index : corners) {
+        const Vertex& corner = vertices[static_cast<std::size_t>(index)];
+        if (corner.u != (corner.x == box.right ? box.uRight : box.uLeft) ||
+            corner.v != (corner.y == box.bottom ? box.vBottom : box.vTop))
+            return {};
+    }
+    std::array<const Vertex*, 2> diagonal{};
+    std::size_t ends = 0;
+    for (const int index : corners)
+        if (std::count(six.begin(), six.end(), index) == 2 && ends < 2)
+            diagonal[ends++] = &vertices[static_cast<std::size_t>(index)];
+    if (ends != 2)
+        return {};
+    const Vertex& a = *diagonal[0];
+    const Vertex& b = *diagonal[1];
+    if (a.x == b.x || a.y == b.y)
+        return {};
+    return box;
+}
+
 } // namespace
+
+bool FrameRecorder::Opacity::isOpaque(int left, int top, int right, int bottom) const {
+    // Filtering past an edge repeats the texels of the edge.
+    left = std::clamp(left, 0, width - 1), right = std::clamp(right, left + 1, width);
+    top = std::clamp(top, 0, height - 1), bottom = std::clamp(bottom, top + 1, height);
+    const int firstColumn = left / kOpacityBlock, lastColumn = (right - 1) / kOpacityBlock + 1;
+    const int firstRow = top / kOpacityBlock, lastRow = (bottom - 1) / kOpacityBlock + 1;
+    const auto sum = [&](int row, int column) {
+        return sums[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns + 1) +
+                    static_cast<std::size_t>(column)];
+    };
+    const std::uint32_t opaque =
+        sum(lastRow, lastColumn) - sum(firstRow, lastColumn) - sum(lastRow, firstColumn) + sum(firstRow, firstColumn);
+    return opaque == static_cast<std::uint32_t>((lastRow - firstRow) * (lastColumn - firstColumn));
+}
+
+const FrameRecorder::Opacity& FrameRecorder::opacityOf(const std::shared_ptr<Bitmap>& bitmap) const {
+    Opacity& opacity = _opacity[bitmap.get()];
+    if (opacity.bitmap.lock() == bitmap && opacity.version == bitmap->version)
+        return opacity;
+    const Image& image = bitmap->image;
+    opacity = {.version = bitmap->version,
+               .bitmap = bitmap,
+               .width = image.width(),
+               .height = image.height(),
+               .columns = (image.width() + kOpacityBlock - 1) / kOpacityBlock,
+               .rows = (image.height() + kOpacityBlock - 1) / kOpacityBlock};
+    const auto stride = static_cast<std::size_t>(opacity.columns + 1);
+    std::vector<bool> clear(static_cast<std::size_t>(opacity.columns) * static_cast<std::size_t>(opacity.rows));
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.at(x, y).a != 255)
+                clear[static_cast<std::size_t>(y / kOpacityBlock) * static_cast<std::size_t>(opacity.columns) +
+                      static_cast<std::size_t>(x / kOpacityBlock)] = true;
+    opacity.sums.assign(stride * static_cast<std::size_t>(opacity.rows + 1), 0);
+    for (std::size_t row = 0; row < static_cast<std::size_t>(opacity.rows); ++row)
+        for (std::size_t column = 0; column < static_cast<std::size_t>(opacity.columns); ++column)
+            opacity.sums[(row + 1) * stride + column + 1] =
+                (clear[row * static_cast<std::size_t>(opacity.columns) + column] ? 0 : 1) +
+                opacity.sums[row * stride + column + 1] + opacity.sums[(row + 1) * stride + column] -
+                opacity.sums[row * stride + column];
+    return opacity;
+}
+
+bool FrameRecorder::hides(const Command& command, const PixelRect& rect) const {
+    if (command.clears || command.target || !contains(command.clip, rect) || !contains(command.bounds, rect))
+        return false;
+    // Each of these leaves an opaque colour as it is, whatever lay below it.
+    constexpr Blend kPremultiplied{BlendFactor::One, BlendFactor::OneMinusSourceAlpha};
+    if (command.blend != kAlphaBlend && command.blend != kCopy && command.blend != kPremultiplied)
+        return false;
+    const std::span<const Vertex> vertices = _current.verticesOf(command);
+    const std::span<const int> indices = _current.indicesOf(command);
+    for (std::size_t first = 0; first + 6 <= indices.size(); first += 6) {
+        const std::optional<Rectangle> box = opaqueRectangle(vertices, indices.subspan(first, 6));
+        if (!box || box->left > static_cast<float>(rect.left) || box->top > static_cast<float>(rect.top) ||
+            box->right < static_cast<float>(rect.right) || box->bottom < static_cast<float>(rect.bottom))
+            continue;
+        if (!command.texture)
+            return true;
+        const Image& image = command.texture->image;
+        // The texels that the part shows, and one more on each side for filtering.
+        const auto along = [](float from, float to, float start, float end, int at) {
+            return start + (end - start) * (static_cast<float>(at) - from) / (to - from);
+        };
+        const float u1 = along(box->left, box->right, box->uLeft, box->uRight, rect.left);
+        const float u2 = along(box->left, box->right, box->uLeft, box->uRight, rect.right);
+        const float v1 = along(box->top, box->bottom, box->vTop, box->vBottom, rect.top);
+        const float v2 = along(box->top, box->bottom, box->vTop, box->vBottom, rect.bottom);
+        const auto texel = [](float position, int size) {
+            return std::clamp(position * static_cast<float>(size), -1e6F, 1e6F);
+        };
+        const int left = static_cast<int>(std::floor(texel(std::min(u1, u2), image.width()))) - 1;
+        const int right = static_cast<int>(std::ceil(texel(std::max(u1, u2), image.width()))) + 1;
+        const int top = static_cast<int>(std::floor(texel(std::min(v1, v2), image.height()))) - 1;
+        const int bottom = static_cast<int>(std::ceil(texel(std::max(v1, v2), image.height()))) + 1;
+        if (image.width() > 0 && image.height() > 0 && opacityOf(command.texture).isOpaque(left, top, right, bottom))
+            return true;
+    }
+    return false;
+}
+
+std::size_t FrameRecorder::firstShownIn(const PixelRect& rect) const {
+    for (std::size_t index = _current.commands.size(); index-- > 0;)
+        if (hides(_current.commands[index], rect))
+            return index;
+    return 0;
+}
 
 bool FrameRecorder::Command::isAkin(const Command& other) const {
     return clears == other.clears && target == other.target && texture == other.texture &&
@@ -131,11 +295,13 @@ std::array<Vertex, 3> FrameRecorder::Frame::triangle(const Piece& piece) const {
 void FrameRecorder::forget() {
     _current = {};
     _last = {};
+    _opacity.clear();
 }
 
 void FrameRecorder::begin() {
     std::swap(_current, _last);
     _current.clear();
+    std::erase_if(_opacity, [](const auto& entry) { return entry.second.bitmap.expired(); });
 }
 
 Damage FrameRecorder::damage(double mostPixels) const {
@@ -252,8 +418,8 @@ void FrameRecorder::replay(Backend& device, const Damage& damage) const {
         return;
     }
     for (const PixelRect& rect : damage.rects)
-        for (const Command& command : _current.commands)
-            if (!command.target)
+        for (std::size_t index = firstShownIn(rect); index < _current.commands.size(); ++index)
+            if (const Command& command = _current.commands[index]; !command.target)
                 replayWithin(device, command, rect);
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <unordered_map>
 #include <vector>
 
 namespace veldrane::gfx {
@@ -30,7 +31,8 @@ public:
     /// in a target or in a clear does, is everything, and so is damage past `mostPixels`.
     Damage damage(double mostPixels = std::numeric_limits<double>::infinity()) const;
     /// Hands the frame just recorded to a device, in the order it was asked for. For less than everything, only what
-    /// lies in the damaged parts of the output is drawn there, and targets, which are as they were, are left alone.
+    /// lies in the damaged parts of the output is drawn there, and targets, which are as they were, are left alone;
+    /// nor is what an opaque rectangle covers of a part drawn there, since it would not show.
     void replay(Backend& device, const Damage& damage = Damage::Everything()) const;
     /// Lets go of the frames kept, and of the bitmaps that they draw. The next frame is compared with none.
     void forget();
@@ -76,7 +78,26 @@ private:
         std::array<Vertex, 3> triangle(const Piece& piece) const;
     };
 
+    /// Which blocks of a bitmap's texels are wholly opaque, summed from the top left so that any span of them is
+    /// told at once.
+    struct Opacity {
+        unsigned version = 0;
+        std::weak_ptr<Bitmap> bitmap;
+        int width = 0, height = 0;
+        int columns = 0, rows = 0;
+        std::vector<std::uint32_t> sums;
+
+        /// Whether the texels in these bounds, and so whatever filtering takes from them, are all opaque.
+        bool isOpaque(int left, int top, int right, int bottom) const;
+    };
+
     static std::size_t piecesOf(const Command& command);
+    /// The first command that shows in that part of the output: the topmost that hides all of it under an opaque
+    /// rectangle, or else the first.
+    std::size_t firstShownIn(const PixelRect& rect) const;
+    /// Whether a command hides all of that part of the output.
+    bool hides(const Command& command, const PixelRect& rect) const;
+    const Opacity& opacityOf(const std::shared_ptr<Bitmap>& bitmap) const;
     /// Whether the commands that begin with these pieces draw just the same.
     bool isSameCommand(const Piece& now, const Piece& before) const;
     /// Whether a piece of this frame draws just what one of the last did.
@@ -90,6 +111,8 @@ private:
     Frame _last;
     /// The indices of the triangles of one command that reach into the part being redrawn.
     mutable std::vector<int> _within;
+    /// Of the bitmaps that might hide what lies below them, as they last were.
+    mutable std::unordered_map<const Bitmap*, Opacity> _opacity;
 };
 
 } // namespace veldrane::gfx

@@ -7,8 +7,11 @@
 #include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
 #include "game/cityscene/settings/MapConstantsVariant.h"
+#include "platform/gfx/Window.h"
+#include "platform/gfx/device/Screen.h"
 #include "support/Journey.h"
 
+#include <algorithm>
 #include <string>
 
 namespace veldrane::bench {
@@ -19,15 +22,60 @@ constexpr int kAcademyId = 11;
 constexpr int kFrames = 120;
 constexpr double kFrameSeconds = 1.0 / 60;
 
-/// A new player's city with an Academy built, left alone frame after frame.
+/// Stands for the display: takes what the window redraws of each frame and counts the pixels that it covers, each
+/// layer of them once, as a rasteriser fills them.
+class CountingScreen final : public gfx::Screen {
+public:
+    double pixels = 0;
+
+    Output retainOutput(int width, int height) override {
+        const bool kept = _width == width && _height == height;
+        _width = width, _height = height;
+        return kept ? Output::Kept : Output::New;
+    }
+    void present(const gfx::Damage&) override {}
+    void clear(const std::shared_ptr<gfx::Bitmap>& target, gfx::Rgba) override {
+        pixels += target ? static_cast<double>(target->image.width()) * target->image.height()
+                         : static_cast<double>(_width) * _height;
+    }
+    void draw(const gfx::Batch& batch) override {
+        if (batch.indices.empty())
+            return;
+        float left = batch.vertices[batch.indices.front()].x, right = left;
+        float top = batch.vertices[batch.indices.front()].y, bottom = top;
+        for (const int index : batch.indices) {
+            const gfx::Vertex& vertex = batch.vertices[index];
+            left = std::min(left, vertex.x), right = std::max(right, vertex.x);
+            top = std::min(top, vertex.y), bottom = std::max(bottom, vertex.y);
+        }
+        const double width = std::min<double>(right, batch.clip.right) - std::max<double>(left, batch.clip.left);
+        const double height = std::min<double>(bottom, batch.clip.bottom) - std::max<double>(top, batch.clip.top);
+        if (width > 0 && height > 0)
+            pixels += width * height;
+    }
+
+private:
+    int _width = 0, _height = 0;
+};
+
+/// A new player's city with an Academy, left alone frame after frame and drawn as a desktop window draws it.
 class IdleCity {
 public:
-    IdleCity() {
+    /// With `building`, the Academy's next level is under way all the while: its hammer, scaffold and smoke move.
+    explicit IdleCity(bool building) {
         if (!_journey.reachGame())
             throw ScriptError("The game did not start");
         const std::string slot = std::to_string(City::current()->id()) + "." + std::to_string(kAcademySlot);
-        _journey.sandbox.setRecords(User::current()->id(),
-                                    {{"building", {{slot, {{"building_id", kAcademyId}, {"level", 1}}}}}});
+        Value academy = {{"building_id", kAcademyId}, {"level", 1}};
+        if (building) {
+            const double now = _journey.sandbox.now();
+            academy = {{"building_id", kAcademyId},
+                       {"level", 1},
+                       {"action", "upgrade"},
+                       {"starts", now},
+                       {"ends", now + 24 * 3600}};
+        }
+        _journey.sandbox.setRecords(User::current()->id(), {{"building", {{slot, academy}}}});
         if (!client().runUntil([] {
                 const Ref<CityScene> city = CityScene::GetInstance();
                 return city && city->getRenderSlotById(kAcademySlot) &&
@@ -35,21 +83,35 @@ public:
             }))
             throw ScriptError("The Academy did not stand in the city");
         Popup::CloseAll();
+        gfx::Window::GetInstance().showHeadlessOn(&_screen);
         // The scroller's zoom level is the inverse of the camera's factor.
         _defaultZoom = 1 / CityScene::GetInstance()->getCamera()->getOrthoZoomFactor();
     }
 
-    /// Idle frames over the Academy at that zoom level: the processor time of one, at the least of a few runs.
-    double frameSeconds(double zoom) {
+    ~IdleCity() { gfx::Window::GetInstance().showHeadlessOn(nullptr); }
+    IdleCity(const IdleCity&) = delete;
+    IdleCity& operator=(const IdleCity&) = delete;
+
+    /// What an idle frame over the Academy at that zoom level costs: the processor time of one, at the least of a few
+    /// runs, and the pixels that the display then fills on average.
+    struct Cost {
+        double seconds, pixels;
+    };
+
+    Cost frameCost(double zoom) {
         CityScene::GetInstance()->warpCameraToSlot(kAcademySlot, zoom);
         for (int warmUp = 0; warmUp < 30; ++warmUp)
             frame();
-        return bestOf([this] {
+        _screen.pixels = 0;
+        int runs = 0;
+        const double seconds = bestOf([&] {
+            ++runs;
             const double start = processorTime();
             for (int index = 0; index < kFrames; ++index)
                 frame();
             return (processorTime() - start) / kFrames;
         });
+        return {seconds, _screen.pixels / (runs * kFrames)};
     }
 
     double defaultZoom() const { return _defaultZoom; }
@@ -57,20 +119,36 @@ public:
 private:
     TestClient& client() { return _journey.client; }
 
-    /// A frame as the client runs it, drawn into batches; filling the pixels is the display's work, not the client's.
+    /// A frame as the client runs it: its painters' batches are compared with the last frame's, and only what changed
+    /// goes to the display.
     void frame() { client().advance(kFrameSeconds); }
 
     Journey _journey;
+    CountingScreen _screen;
     double _defaultZoom = 1;
 };
 
 // An idle city costs about the same at every zoom: the client's work of a frame at the closest zoom on the Academy
 // against that at the zoom that the city opens at.
 const Figure idleZoomed("city.idle_zoomed", 2, [] {
-    IdleCity city;
-    const double closest = city.frameSeconds(MapConstantsVariant::CITY_MAX_ZOOM);
-    const double usual = city.frameSeconds(city.defaultZoom());
-    return closest / usual;
+    IdleCity city(false);
+    const double closest = city.frameCost(MapConstantsVariant::CITY_MAX_ZOOM).seconds;
+    return closest / city.frameCost(city.defaultZoom()).seconds;
+});
+
+// The same while the Academy's next level is being built.
+const Figure buildingZoomed("city.building_zoomed", 2, [] {
+    IdleCity city(true);
+    const double closest = city.frameCost(MapConstantsVariant::CITY_MAX_ZOOM).seconds;
+    return closest / city.frameCost(city.defaultZoom()).seconds;
+});
+
+// What the display must fill of each frame while the Academy is being built, at the closest zoom on it against the
+// opening zoom: where the display draws on the processor, as under a virtual X server, this is most of the cost.
+const Figure redrawZoomed("city.redraw_zoomed", 2, [] {
+    IdleCity city(true);
+    const double closest = city.frameCost(MapConstantsVariant::CITY_MAX_ZOOM).pixels;
+    return closest / city.frameCost(city.defaultZoom()).pixels;
 });
 
 } // namespace

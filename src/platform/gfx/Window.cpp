@@ -7,6 +7,7 @@
 #include "platform/device/Device.h"
 #include "platform/gfx/TextureCache.h"
 #include "platform/gfx/device/Display.h"
+#include "platform/gfx/device/FramePresenter.h"
 #include "platform/gfx/device/SoftwareBackend.h"
 
 #include <cmath>
@@ -91,9 +92,17 @@ void Window::pollEvents() {
         _display->pollEvents(_size);
 }
 
+void Window::showHeadlessOn(Screen* screen) {
+    _headlessPresenter = screen ? std::make_unique<FramePresenter>(*screen) : nullptr;
+}
+
 void Window::drawFrame() {
     if (_display)
         return _display->drawFrame(getDimensions(), [this](Canvas& canvas) { paint(canvas); });
+    if (_headlessPresenter) {
+        _headlessPresenter->present(getDimensions(), {}, getDimensions(), [this](Canvas& canvas) { paint(canvas); });
+        return;
+    }
     Canvas canvas(nullptr, getDimensions());
     paint(canvas);
 }

@@ -7,10 +7,13 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 namespace veldrane::gfx {
 
 class Display;
+class FramePresenter;
+class Screen;
 
 enum class PixelFormat { Rgba8, Rgb565 };
 
@@ -76,6 +79,9 @@ public:
     void setPayloadSize(double bytes) { _payloadSize = bytes; }
     /// The draw phase calls this, and so may code that holds the frame up.
     void drawFrame();
+    /// Without a display, frames are shown on this screen as the desktop window shows them: only what changed since
+    /// the last frame is drawn on it. Null, the default, rasterises nothing. The screen must outlive its use here.
+    void showHeadlessOn(Screen* screen);
 
     /// Paints the screen as it is now into an image, with or without a display.
     Image capture(double scale = kScreenshotScale);
@@ -91,6 +97,7 @@ private:
     void paintMetrics(Canvas& canvas) const;
 
     Display* _display = nullptr;
+    std::unique_ptr<FramePresenter> _headlessPresenter;
     SizeF _size = kDefaultSize;
     WindowSettings _settings;
     std::array<Signal<Canvas&>, input::kLayerCount> _painters;

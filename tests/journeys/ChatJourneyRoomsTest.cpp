@@ -345,8 +345,14 @@ TEST(ChatJourney, APlayerWhoSendsFasterThanTheRoomTakesIsToldWhy) {
     ASSERT_TRUE(openChatTab(client, screen, "kingdom"));
     ASSERT_TRUE(client.runUntil([] { return chatController().hasEnteredCurrentRoom(); }, kPatience));
     Toasts::clearToastTable();
-    for (int line = 0; line < 8; ++line)
-        say(client, screen, "Quick " + std::to_string(line));
+    // The chat server refills its pace by its own clock, a line a second, so lines sent a frame apart could each find
+    // room again on a machine that draws slowly. All eight leave within one frame: the server takes five and refuses
+    // the rest however long the frames take.
+    for (int line = 0; line < 8; ++line) {
+        screen.type("input", "Quick " + std::to_string(line));
+        screen.tap("send_button");
+    }
+    client.frame();
     ASSERT_TRUE(client.runUntil(
         [] {
             return std::ranges::any_of(Toasts::getToasts(),

@@ -24,9 +24,9 @@ using namespace veldrane;
 // styles the view's elements. The sale is laid out and formatted into its cell, then rendered a second time, so that
 // the cached document is read back.
 //
-// Whatever the input holds, errors may be logged, but nothing may crash, leak or misuse memory. One client takes every
-// input; each finds the cache of sale documents empty, as a fresh client would, so that a finding replays from its file
-// alone.
+// Whatever the input holds, errors may be logged, but nothing may crash, leak or misuse memory; leaks are looked for
+// once the process ends. One client takes every input; each finds the cache of sale documents empty, as a fresh client
+// would, so that a finding replays from its file alone.
 
 namespace {
 
@@ -102,6 +102,7 @@ private:
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzzing::seedCorpus(*argc, *argv, kSeeds);
+    fuzzing::checkLeaksAtExit(argc, argv);
     return 0;
 }
 

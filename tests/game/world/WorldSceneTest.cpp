@@ -10,6 +10,7 @@
 #include "game/military/heroes/Hero.h"
 #include "game/military/marches/MarchSendingScene.h"
 #include "game/military/marches/WorldMapArmyGlobals.h"
+#include "game/world/PublicWorldController.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldUtils.h"
 #include "game/world/commands/WorldRadialMenu.h"
@@ -753,6 +754,49 @@ TEST_F(WorldSceneTest, TheAmbientEffectFollowsTheKingdomsLandAtTheMiddleOfTheVie
     EXPECT_TRUE(effect->isShowing());
     effect->shutdown();
     EXPECT_FALSE(effect->isShowing());
+}
+
+/// The empty tiles drawn before the kingdom's land has come are drawn again on that land when it comes, as they are
+/// when the map is shown again later.
+TEST_F(WorldSceneTest, EmptyTilesDrawnBeforeTheirLandCameAreDrawnOnItWhenItComes) {
+    const Ref<WorldScene> world = enter();
+    const auto drawn = [&](int tile) {
+        const Ref<WorldMapTile> shown = world->getWorldTileById(1, 2, tile);
+        return shown && shown->terrainNode && shown->terrainNode->getSprite()
+                   ? shown->terrainNode->getSprite()->getTextureName()
+                   : std::string();
+    };
+    client.advance(1);
+    ASSERT_FALSE(drawn(40).empty());
+    ASSERT_EQ(drawn(40).find("mountain"), std::string::npos) << drawn(40);
+
+    Value answer = ownCityAnswer();
+    Value chunk = answer["chunks"].at(0);
+    chunk.set("terrain", std::string(256, static_cast<char>('0' + WorldMapTile::kMountain)));
+    client.server().next("map/get_overlay_info").answer(answer);
+    client.advance(2);
+    for (const int tile : {1, 40, 200, 256}) {
+        SCOPED_TRACE(testing::Message() << "tile " << tile);
+        EXPECT_EQ(world->getController()->getTileTerrain(WorldMapLocation::IdFromParts(1, 2, tile)).kind,
+                  WorldMapTile::kMountain);
+        EXPECT_NE(drawn(tile).find("mountain"), std::string::npos) << drawn(tile);
+    }
+    const std::string first = drawn(40);
+
+    // The same land answered again draws nothing anew.
+    const Ref<WorldMapTile> kept = world->getWorldTileById(1, 2, 40);
+    kept->dirty = false;
+    auto* live = dynamic_cast<PublicWorldController*>(world->getController().get());
+    ASSERT_TRUE(live);
+    live->updateTileCache(answer["chunks"], false);
+    EXPECT_FALSE(kept->dirty);
+
+    screen.tap("nav_scene");
+    client.advance(1);
+    screen.tap("nav_scene");
+    client.advance(2);
+    ASSERT_EQ(SceneManager::GetInstance().getActiveSceneName(), "Field");
+    EXPECT_EQ(drawn(40), first);
 }
 
 /// A tap where the map draws a tile picks that tile, at the edges of chunks as well as inside them.

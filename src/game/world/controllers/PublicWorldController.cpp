@@ -19,6 +19,7 @@
 #include "platform/app/ZRNotificationCenter.h"
 
 #include <cmath>
+#include <set>
 
 namespace veldrane {
 
@@ -209,18 +210,33 @@ void PublicWorldController::updateTileCache(const Value& chunks, bool notify) {
             continue;
         const int provinceId = chunk["p_id"].integer();
         const int chunkId = chunk["c_id"].integer();
-        if (const Value land = chunk["terrain"]; land.isText())
-            _chunkLand.insert_or_assign(WorldMapLocation::ChunkKey(provinceId, chunkId), land.text());
+        bool landChanged = false;
+        if (const Value land = chunk["terrain"]; land.isText()) {
+            std::string& kept = _chunkLand[WorldMapLocation::ChunkKey(provinceId, chunkId)];
+            landChanged = kept != land.text();
+            if (landChanged)
+                kept = land.text();
+        }
+        std::set<int> listed;
         for (Value entry : chunk["tiles"].items()) {
             if (!entry.isTable())
                 continue;
             entry.set("province_id", provinceId);
             entry.set("chunk_id", chunkId);
             const WorldMapTileData tile(entry);
+            listed.insert(tile.tile_id());
             if (isOwnedByCurrentPlayer(tile))
                 setTileData(tile, notify);
             else
                 _tileUpdater.add(WorldMapLocation::IdFromLocation(tile), {tile, notify});
+        }
+        // The answer lists only the tiles that hold something; the empty ones, drawn before the kingdom's land came or
+        // from an older land, are drawn again on the land that has now come.
+        if (landChanged && isChunkCached(WorldMapLocation::ChunkKey(provinceId, chunkId))) {
+            for (int tile = 1; tile <= WorldUtils::CHUNK_TILES_WIDTH * WorldUtils::CHUNK_TILES_HEIGHT; ++tile) {
+                if (!listed.contains(tile))
+                    _fireTileUpdateEvent(WorldMapLocation::IdFromParts(provinceId, chunkId, tile), false);
+            }
         }
         if (WorldSceneVariant::hasTerritoryManager)
             TerritoryManager::GetInstance().updateChunk(chunk);

@@ -2,6 +2,7 @@
 #include "WorldFixture.h"
 #include "base/Json.h"
 #include "framework/engine/ZRConfig.h"
+#include "framework/engine/ZRGraphics.h"
 #include "framework/scene/HudHooks.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
@@ -26,6 +27,7 @@
 #include "platform/devtools/DeveloperConsole.h"
 #include "platform/gfx/Window.h"
 #include "platform/input/Events.h"
+#include "platform/input/Input.h"
 #include "platform/scenegraph/camera/Scrollers.h"
 #include "platform/scenegraph/graph/Layer.h"
 #include "platform/scenegraph/graph/LineStripNode.h"
@@ -37,6 +39,7 @@
 
 #include <cmath>
 #include <fmt/core.h>
+#include <functional>
 #include <set>
 
 namespace veldrane {
@@ -611,6 +614,85 @@ TEST_F(WorldSceneTest, ATilesRadialMenuMovesTheMapUntilItStandsClearOfTheScreens
         screen.shoot(std::string("radial_menu_") + place.name);
         WorldRadialMenu::CloseMenu({}, true);
         client.frames(2);
+    }
+}
+
+/// The map that a tile's menu moved clear of the screen's edge glides back to where the player had it once the menu
+/// closes without an act: a tap beside it or the back key. A map that the player moved meanwhile, or a button's act,
+/// leaves it where it is.
+TEST_F(WorldSceneTest, AMenuClosedWithoutAnActTakesTheMapBackWhereThePlayerHadIt) {
+    const Ref<WorldScene> world = enter();
+    client.server()
+        .next("map/get_overlay_info")
+        .answer({{"chunks", Value::list({Value{{"p_id", 1},
+                                               {"c_id", 2},
+                                               {"tiles", Value::list({Value{{"id", 40},
+                                                                            {"overlay", 1},
+                                                                            {"user_id", 2},
+                                                                            {"empire_id", 2},
+                                                                            {"city_level", 3},
+                                                                            {"empire_name", "Rival"}}})}}})}});
+    client.advance(1);
+    const Ref<WorldMapTile> rival = world->getWorldTileById(1, 2, 40);
+    ASSERT_TRUE(rival && rival->isLoaded);
+    const SizeF points = gfx::Window::GetInstance().getFrame().size;
+    // The rival's city at the right edge, where its menu makes the map glide left.
+    const auto placeAtEdge = [&] {
+        const std::optional<Vector3f> under = world->getCamera()->windowToWorld({points.w - 6, points.h / 2});
+        EXPECT_TRUE(under);
+        const Vector3f fromCamera = under.value_or(Vector3f()) - world->getCameraPosition();
+        world->scroller->scrollTo(rival->getWorldPosition() - Vector3f(fromCamera.x, fromCamera.y, 0));
+        world->scroller->setCameraPosition();
+        client.frames(2);
+        return world->scroller->getPosition();
+    };
+    const auto openMenu = [&](const Vector3f& before) {
+        tapTile(client, *rival);
+        client.advance(2);
+        ASSERT_TRUE(WorldRadialMenu::IsMenuOpen());
+        ASSERT_GT(std::abs(world->scroller->getPosition().x - before.x), 10) << "the menu moved the map";
+    };
+    const auto near = [](const Vector3f& a, const Vector3f& b) { return std::hypot(a.x - b.x, a.y - b.y) < 0.5; };
+    const PointF beside = ZRGraphics::windowToDevice({points.w / 3, points.h / 2});
+
+    struct Close {
+        const char* name;
+        std::function<void()> close;
+        bool back;
+    };
+    const Close closes[] = {
+        {"a tap beside the menu", [&] { input::Input::GetInstance().tap(beside); }, true},
+        {"the back key", [&] { world->onBackPressed(); }, true},
+        {"a drag, then a tap",
+         [&] {
+             input::Input::GetInstance().drag(beside, {beside.x + 60, beside.y + 30});
+             client.frames(2);
+             input::Input::GetInstance().tap(beside);
+         },
+         false},
+        {"a button's act",
+         [&] {
+             bool acted = false;
+             WorldRadialMenu::CloseMenu([&acted] { acted = true; }, false);
+             client.advance(1);
+             EXPECT_TRUE(acted);
+         },
+         false},
+    };
+    for (const Close& close : closes) {
+        SCOPED_TRACE(close.name);
+        const Vector3f before = placeAtEdge();
+        openMenu(before);
+        const Vector3f glided = world->scroller->getPosition();
+        close.close();
+        client.advance(2);
+        EXPECT_FALSE(WorldRadialMenu::IsMenuOpen());
+        if (close.back)
+            EXPECT_TRUE(near(world->scroller->getPosition(), before));
+        else
+            EXPECT_FALSE(near(world->scroller->getPosition(), before));
+        if (std::string_view(close.name) == "a button's act")
+            EXPECT_TRUE(near(world->scroller->getPosition(), glided)) << "the map stays where the menu took it";
     }
 }
 

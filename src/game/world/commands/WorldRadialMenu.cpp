@@ -81,7 +81,17 @@ void TileRadialMenuRenderer::configureCoordinates(scenegraph::Node& menuNode) {
 void TileRadialMenuRenderer::onShown() {
     const Ref<WorldSceneBase> scene = _tile->scene.lock();
     if (scene && menu_root_node)
-        scene->bringIntoView(*menu_root_node);
+        _glide = scene->bringIntoView(*menu_root_node);
+}
+
+void TileRadialMenuRenderer::close(Callback callback, bool skip) {
+    // A menu closed for an act, or at once because the map changes, leaves the map where it is.
+    if (!callback && !skip && menu_root_obj) {
+        if (const Ref<WorldSceneBase> scene = _tile->scene.lock(); scene && _glide)
+            scene->glideBack(*_glide);
+    }
+    _glide.reset();
+    PrefabRadialMenuRenderer::close(std::move(callback), skip);
 }
 
 namespace WorldRadialMenu {

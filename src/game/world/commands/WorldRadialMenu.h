@@ -1,6 +1,9 @@
 #pragma once
 
 #include "framework/render/menu/PrefabRadialMenuRenderer.h"
+#include "game/world/scene/WorldSceneBase.h"
+
+#include <optional>
 
 namespace veldrane {
 
@@ -13,6 +16,9 @@ public:
 
     const Ref<WorldMapTile>& tile() const { return _tile; }
 
+    /// Closed without an act, the menu takes the map back to where the player had it before it moved the map clear.
+    void close(Callback callback = {}, bool skip = false) override;
+
 protected:
     void configureCoordinates(scenegraph::Node& menuNode) override;
     /// A menu that the screen's edges or the bars over the map would cut moves the map until it is wholly in view.
@@ -20,6 +26,7 @@ protected:
 
 private:
     Ref<WorldMapTile> _tile;
+    std::optional<WorldSceneBase::Glide> _glide;
 };
 
 /// Holds the one open radial menu of the world map.

@@ -124,7 +124,14 @@ public:
     /// Glides the map by the least that brings what the node shows wholly onto the free part of the screen: within
     /// its edges, below the bars at its top, above the bottom bar and off the scene's own buttons and panels. What is
     /// larger than that part keeps its top left corner in view.
-    void bringIntoView(const scenegraph::Node& node);
+    /// Returns where the map was and where it glides to, or nothing when it did not need to move.
+    struct Glide {
+        Vector3f from, to;
+    };
+    std::optional<Glide> bringIntoView(const scenegraph::Node& node);
+    /// Glides the map back to where that glide began, unless it has been moved since: a map that stands on the glide's
+    /// way, at its end or where a touch stopped it, has not.
+    void glideBack(const Glide& glide);
     /// Where the scene's own pages lie over the map, in the pixels of documents; the names of places there make way.
     virtual std::vector<RectF> coveredAreas() const { return {}; }
 

@@ -81,13 +81,13 @@ PointF leastMove(const RectF& rect, const RectF& free, const std::vector<RectF>&
 
 } // namespace
 
-void WorldSceneBase::bringIntoView(const scenegraph::Node& node) {
+std::optional<WorldSceneBase::Glide> WorldSceneBase::bringIntoView(const scenegraph::Node& node) {
     const Ref<scenegraph::Camera> camera = getCamera();
     if (!camera || !scroller)
-        return;
+        return std::nullopt;
     const std::optional<RectF> shown = node.getScreenRect(*camera);
     if (!shown)
-        return;
+        return std::nullopt;
 
     // The free part of the screen, in the pixels of documents, y down: below the top bars, above the bottom bar, and
     // off the scene's own buttons and panels.
@@ -100,11 +100,11 @@ void WorldSceneBase::bringIntoView(const scenegraph::Node& node) {
     }
     const double bottom = screen.h - (hud.isBottomBarVisible() ? hud.getBottomBarHeight() : 0);
     if (bottom <= top)
-        return;
+        return std::nullopt;
     // A little room along the edges, so that a button's label stays clear of them.
     const double margin = 4 * gfx::Window::GetInstance().getContentScale();
     if (bottom - top <= 2 * margin || screen.w <= 2 * margin)
-        return;
+        return std::nullopt;
     const RectF free{{margin, top + margin}, {screen.w - 2 * margin, bottom - top - 2 * margin}};
 
     // What the node shows, from window points (y up, its box standing on its lower left corner) to documents.
@@ -112,7 +112,7 @@ void WorldSceneBase::bringIntoView(const scenegraph::Node& node) {
     const std::optional<Vector3f> highRight =
         camera->windowToWorld({shown->pos.x + shown->size.w, shown->pos.y + shown->size.h});
     if (!lowLeft || !highRight)
-        return;
+        return std::nullopt;
     const PointF corners[] = {camera->worldToDocument(*lowLeft), camera->worldToDocument(*highRight)};
     const double left = std::min(corners[0].x, corners[1].x);
     const double upper = std::min(corners[0].y, corners[1].y);
@@ -121,14 +121,33 @@ void WorldSceneBase::bringIntoView(const scenegraph::Node& node) {
 
     const PointF by = leastMove(box, free, coveredAreas());
     if (by.x == 0 && by.y == 0)
-        return;
+        return std::nullopt;
     // The node moves on the screen by `by` when the camera moves the other way by as much of the map.
     const std::optional<Vector3f> from = camera->documentToWorld({box.left(), box.top()});
     const std::optional<Vector3f> to = camera->documentToWorld({box.left() + by.x, box.top() + by.y});
     if (!from || !to)
+        return std::nullopt;
+    const Vector3f at = scroller->getPosition();
+    const Vector3f target{at.x + from->x - to->x, at.y + from->y - to->y, at.z};
+    scroller->scrollTo(target, {}, true);
+    return Glide{at, target};
+}
+
+void WorldSceneBase::glideBack(const Glide& glide) {
+    if (!scroller)
         return;
     const Vector3f at = scroller->getPosition();
-    scroller->scrollTo({at.x + from->x - to->x, at.y + from->y - to->y, at.z}, {}, true);
+    const double dx = glide.to.x - glide.from.x;
+    const double dy = glide.to.y - glide.from.y;
+    const double length = dx * dx + dy * dy;
+    const double along =
+        length > 0 ? std::clamp(((at.x - glide.from.x) * dx + (at.y - glide.from.y) * dy) / length, 0.0, 1.0) : 0.0;
+    const double offX = at.x - (glide.from.x + along * dx);
+    const double offY = at.y - (glide.from.y + along * dy);
+    // Within a unit of the way: the map stands where the glide took it, or where a tap stopped it.
+    if (std::hypot(offX, offY) > 1)
+        return;
+    scroller->scrollTo({glide.from.x, glide.from.y, at.z}, {}, true);
 }
 
 } // namespace veldrane

@@ -206,8 +206,8 @@ std::string saleTitleOf(const Value& sale) {
     return {};
 }
 
-/// Tells the player what the redeemed purchase held: the premium currency and each item with its count.
-void filePurchaseReport(Call& call, const Value& sale) {
+/// What a sale hands over, the premium currency and each item with its count.
+Value contentsOf(const Value& sale) {
     Value contents = Value::map();
     double favor = sale["favor"].number();
     for (const Value& entry : sale["contents"].items()) {
@@ -222,7 +222,19 @@ void filePurchaseReport(Call& call, const Value& sale) {
     }
     if (favor > 0)
         contents.set(std::string(kFavorUid), favor);
+    return contents;
+}
+
+/// Tells the player what the redeemed sale held. Only a sale paid for is thanked as a purchase; a free one (a gift,
+/// a day's reward, a reward of a chain) comes as a report of rewards under the sale's own title.
+void fileRedeemReport(Call& call, const Value& sale) {
+    const Value contents = contentsOf(sale);
     const std::string title = saleTitleOf(sale);
+    if (sale["store_id"].integer() == kFreeStoreId) {
+        fileRewardReport(call.kingdom, call.now, call.player.id(), title.empty() ? "rewardreport_heading" : title,
+                         contents, Value());
+        return;
+    }
     const Value preview = {
         {"title", "purchasereport_title"}, {"title_data", Value::map()},    {"subject", "purchasereport_subject"},
         {"subject_data", Value::map()},    {"body", "purchasereport_body"}, {"body_data", Value::map()},
@@ -453,7 +465,7 @@ Value redeem(Call& call, const TestStore& store) {
     if (sale["store_id"].integer() != kFreeStoreId)
         checkReceipt(call, store, sale);
     grantContents(call, sale);
-    filePurchaseReport(call, sale);
+    fileRedeemReport(call, sale);
     startSubscriptionsOfSale(call, call.findRow("InAppSaleOffer", "id", sale["fp_id"]));
     const double left = sale["remaining"].number() - 1;
     Value change = {{"remaining", left}};

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace veldrane::sandbox {
 namespace {
@@ -53,13 +56,22 @@ TEST_F(SaleRulesTest, ARewardForAHerosLevelIsClaimedOnceThatHeroReachesIt) {
     EXPECT_EQ(claim(9043), "");
     EXPECT_EQ(claimStatus(9043), 3);
     EXPECT_EQ(claim(9043), "sale_error_unavailable") << "once";
-    // One purchase, one report of it; the refused claim files none.
+    // A free claim is no purchase: what it held comes as a report of rewards under the sale's title, once, and the
+    // refused claim files none. The daily gift is the same.
+    EXPECT_EQ(claim(9001), "");
     const Value box = server->call("email/get_message_set", {{"mailbox_id", 2}, {"limit", 50}, {"_session", session}})
                           .at(0)["content"]["data"];
-    int reports = 0;
-    for (const Value& message : box["message_list"].items())
-        reports += message["subject"].text("") == "purchasereport_subject";
-    EXPECT_EQ(reports, 1) << json::encode(box);
+    int purchases = 0;
+    std::vector<std::string> rewards;
+    for (const Value& message : box["message_list"].items()) {
+        purchases += message["subject"].text("") == "purchasereport_subject";
+        if (message["subject"].text("") == "rewardreport_subject")
+            rewards.push_back(message["preview"]["title"].text(""));
+    }
+    EXPECT_EQ(purchases, 0) << json::encode(box);
+    std::ranges::sort(rewards);
+    EXPECT_EQ(rewards, (std::vector<std::string>{"sale_title_daily_gift", "sale_title_progression_scholar_hero"}))
+        << json::encode(box);
 }
 
 TEST_F(SaleRulesTest, AResearchRewardWaitsForThatResearchAndNoOther) {

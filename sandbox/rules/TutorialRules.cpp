@@ -363,7 +363,8 @@ Value itemsLesson() {
 }
 
 /// Back in the city after the items' lesson, the sign of the realm's events over the city waits for the player's tap,
-/// which opens the list of the events, and ends the lesson.
+/// which opens the list of the events, and ends the lesson. A player whom the sign's card after the crafting lesson
+/// has already shown the sign has nothing left to learn here, and has no such lesson.
 Value eventsLesson() {
     Value atSign = step(3001, 1, "FTE_box.rml", "tutorial_events_title", "tutorial_events_text", "waitForOverlayClick",
                         "gameevent_hud_btn");
@@ -372,7 +373,9 @@ Value eventsLesson() {
             {"slice_type", 21},
             {"name", "The events"},
             {"numSteps", 1},
-            {"trigger", {{"lua", "scene == 'City' and tutorialCompleted(18) and not tutorialCompleted(21)"}}},
+            {"trigger",
+             {{"lua", "scene == 'City' and tutorialCompleted(18) and not tutorialCompleted(21) and not "
+                      "tutorialCompleted(25)"}}},
             {"steps", Value::list({atSign})}};
 }
 
@@ -467,13 +470,16 @@ Value craftingLesson() {
 }
 
 /// Back in the city after the crafting lesson, the picture of the events' sign pulses; its tap starts a card that tells
-/// what the sign leads to.
+/// what the sign leads to. A player who has learnt the sign from the events' lesson after the items' one has no such
+/// card: it would stop them, long after, to point at what they have tapped already.
 Value eventSignLesson() {
     return {{"slice_id", 216},
             {"slice_type", 25},
             {"name", "The events' sign"},
             {"numSteps", 1},
-            {"trigger", {{"lua", "scene == 'City' and tutorialSliceCompleted(215) and not tutorialCompleted(25)"}}},
+            {"trigger",
+             {{"lua", "scene == 'City' and tutorialSliceCompleted(215) and not tutorialCompleted(25) and not "
+                      "tutorialCompleted(21)"}}},
             {"highlight", {{"RmlImageID", "gameevent_hud_icon"}, {"hasHand", true}}},
             {"steps",
              Value::list({step(3401, 1, "FTE_welcome.rml", "tutorial_event_sign_title", "tutorial_event_sign_text")})}};
@@ -481,7 +487,8 @@ Value eventSignLesson() {
 
 Value noteOf(Call& call);
 
-/// The first time the events' list opens after the sign's lesson, the kingdom gives the player a head start in the
+/// The first time the events' list opens after the crafting lesson and a lesson on the events' sign (its card, or the
+/// events' lesson that stands for it), the kingdom gives the player a head start in the
 /// running solo event as the lesson starts; the lesson waits for it, and then for the tap on that event's row, whose
 /// points page shows the head start, under a word on the tiers. A start that fails ends the lesson without the head
 /// start, and the lesson comes again the next time the list opens. Without a running solo event there is no such
@@ -506,17 +513,19 @@ std::optional<Value> eventPointsLesson(Call& call) {
     atTiers.set("full_screen_clickable", 1);
     // The session's clock starts before the lesson arrives, so the lesson stops a little before its event ends.
     const auto left = static_cast<std::int64_t>(std::floor(running->ends - call.now));
-    return Value{{"slice_id", kEventPointsSlice},
-                 {"slice_type", 26},
-                 {"name", "A head start"},
-                 {"numSteps", 3},
-                 {"repeatable", true},
-                 {"trigger",
-                  {{"rml", "gameeventsv2_option_popup.rml"},
-                   {"lua", fmt::format("tutorialSliceCompleted(216) and not tutorialCompleted(26) and "
-                                       "playTimeElapseSinceStart < {}",
-                                       left)}}},
-                 {"steps", Value::list({step(3501, 1, "", "", "", "prepopulateEventPoints"), atRow, atTiers})}};
+    return Value{
+        {"slice_id", kEventPointsSlice},
+        {"slice_type", 26},
+        {"name", "A head start"},
+        {"numSteps", 3},
+        {"repeatable", true},
+        {"trigger",
+         {{"rml", "gameeventsv2_option_popup.rml"},
+          {"lua", fmt::format("tutorialSliceCompleted(215) and (tutorialSliceCompleted(216) or tutorialCompleted(21)) "
+                              "and not tutorialCompleted(26) and "
+                              "playTimeElapseSinceStart < {}",
+                              left)}}},
+        {"steps", Value::list({step(3501, 1, "", "", "", "prepopulateEventPoints"), atRow, atTiers})}};
 }
 
 /// Once the quest bar's lesson is behind a player who has joined an alliance, the first upgrade page that opens leads

@@ -386,6 +386,22 @@ TEST(TutorialJourney, TheFirstItemsPageBringsAGiftAndTheWayBackAndTheCityThenPoi
     journey.client.advance(5);
     EXPECT_FALSE(TutorialManager::getInstance().isActive());
     EXPECT_FALSE(journey.screen.isVisible("highlight_overlay"));
+
+    // The events' sign is learnt, so the crafting lesson, whenever it comes, brings no card on the sign back in the
+    // city; the head start waits on the events' list as it would after that card.
+    TutorialManager::getInstance().setSliceCompletedByType(24, 215);
+    ASSERT_TRUE(backToTheCity(journey));
+    journey.client.advance(5);
+    EXPECT_FALSE(TutorialManager::getInstance().isActive()) << "a lesson on what the player has learnt";
+    EXPECT_FALSE(hasFlickerOnElement(journey.screen.document("gameevent_hud.rml"), "gameevent_hud_icon"))
+        << "the events' sign pulses for a lesson already learnt";
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("gameevent_hud_btn"); }));
+    journey.screen.tap("gameevent_hud_btn");
+    ASSERT_TRUE(opened(journey, "gameeventsv2_option_popup.rml"));
+    ASSERT_TRUE(journey.client.runUntil([] {
+        const Ref<TutorialSlice> slice = TutorialManager::getInstance().currentSlice;
+        return slice && slice->slice_id() == 217;
+    })) << "no head start on the events' list";
 }
 
 TEST(TutorialJourney, TheFirstAlliancePageLeadsANewPlayerToJoinTheFirstAllianceOfTheListAndTellsWhatItGives) {

@@ -376,7 +376,7 @@ TEST_F(DungeonSceneJourney, FromTheSecondFloorTheWayPointLetsTheRunGoOnDownPastT
     EXPECT_FALSE(SceneManager::GetInstance().getScene(DungeonScene::kName)) << "leaving removes the scene";
 }
 
-TEST_F(DungeonSceneJourney, ACaughtMonsterIsLetGoOrKeptAndThePetListAndTheCageLeadOn) {
+TEST_F(DungeonSceneJourney, ACaughtMonsterIsLetGoOrKeptAndThePetListLeadsBackIntoTheRun) {
     // A pet is kept in a slot that the player's alliance gives once its menagerie has a level.
     NetController::GetInstance().netRequest(
         {.controller = "alliance", .action = "create_alliance", .params = {{"name", "Keepers"}, {"tag", "KPR"}}});
@@ -438,7 +438,7 @@ TEST_F(DungeonSceneJourney, ACaughtMonsterIsLetGoOrKeptAndThePetListAndTheCageLe
     EXPECT_FALSE(DungeonPetMonster::hasPendingMonster());
     ASSERT_TRUE(waitForRoom(120));
 
-    // The pets, and the cage that the store sells for the next capture.
+    // The pets.
     journey.screen.tap("dungeon_cage_button");
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("hallmonster_select_list.rml"); }, kPatience));
     shoot("dungeon_pets");
@@ -451,29 +451,9 @@ TEST_F(DungeonSceneJourney, ACaughtMonsterIsLetGoOrKeptAndThePetListAndTheCageLe
     ASSERT_TRUE(
         client.runUntil([&] { return journey.screen.text("current_pet") == localize("dungeon_pets_none"); }, kPatience))
         << "the list follows the synced pet";
-    // The cage first closes unbought; its OK then leads to the gold store, and back from there is the run.
-    journey.screen.tap("cage_button");
-    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_monster_cage_popup.rml"); }, kPatience));
-    client.frames(3);
-    shoot("dungeon_cage");
-    journey.screen.tap("close_button");
-    ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("dungeon_monster_cage_popup.rml"); }, kPatience));
-    journey.screen.tap("cage_button");
-    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_monster_cage_popup.rml"); }, kPatience));
-    journey.screen.tap("ok_button");
-    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("gold_store_page.rml"); }, kPatience))
-        << testing::PrintToString(journey.screen.documents());
-    client.frames(3);
-    shoot("dungeon_cage_gold_store");
-    for (int press = 0; press < 4 && SceneManager::GetInstance().getActiveSceneName() == GoldStoreScene::kName;
-         ++press) {
-        journey.screen.pressBack();
-        client.advance(0.5);
-    }
-    // The store gives way to the pet list it was opened from, whose back button leads into the run.
-    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("hallmonster_select_list.rml"); }, kPatience))
-        << testing::PrintToString(journey.screen.documents());
-    EXPECT_NE(SceneManager::GetInstance().getActiveSceneName(), GoldStoreScene::kName);
+    // A capture takes no cage and the store sells none, so the list offers no way to one; its back button leads into
+    // the run.
+    EXPECT_FALSE(journey.screen.find("cage_button"));
     journey.screen.tap("back_button");
     ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("hallmonster_select_list.rml"); }, kPatience));
     ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == DungeonScene::kName; },

@@ -487,16 +487,35 @@ TEST_F(DungeonSceneTest, TheCorridorKeepsTheScreensProportionsSoTheArrowsStandWh
     EXPECT_NEAR(at.y - screenSize.h / 2, (-0.18 * screenSize.h * g.textureScale + g.pc_center) / g.textureScale, 1);
 }
 
-TEST_F(DungeonSceneTest, ThePetListOffersTheCagesThatTheStoreSells) {
+TEST_F(DungeonSceneTest, TheCaptureTakesNoCageAndItsButtonShowsNoCost) {
+    start();
+    answerRoom(room({{"monster", Value{{"monster_type_uid", "edm_slime"}, {"hp", 10}, {"mp", 0}}}}));
+    client.server().next("dungeon/start_combat").answer();
+    client.advance(1);
+    // The capture takes no cage, so its button shows no cost.
+    int captures = 0;
+    for (int slot = 1; slot <= 8; ++slot) {
+        if (!scene->isHeroCaptureAbility(slot))
+            continue;
+        ++captures;
+        ASSERT_TRUE(scene->canShowAbility(slot)) << "a slime can be captured";
+        const Ref<rml::Element> cost = scene->getAbilityManaElement(slot);
+        ASSERT_TRUE(cost);
+        EXPECT_TRUE(cost->IsClassSet("hide")) << cost->GetInnerText();
+        const Ref<rml::Element> icon = scene->getAbilityManaIcon(slot);
+        EXPECT_TRUE(!icon || icon->IsClassSet("hide")) << icon->GetAttribute("src", std::string());
+    }
+    EXPECT_EQ(captures, 1);
+}
+
+TEST_F(DungeonSceneTest, ThePetListOffersNoWayToCagesWhichTheStoreDoesNotSell) {
     start();
     answerRoom(room());
     screen.tap("dungeon_cage_button");
     client.frames(2);
     ASSERT_TRUE(screen.isOpen("hallmonster_select_list.rml"));
-    screen.tap("cage_button");
-    client.frames(2);
-    ASSERT_TRUE(screen.isOpen("dungeon_monster_cage_popup.rml"));
-    EXPECT_EQ(screen.find("item_image")->GetAttribute("src"), "ed_button_cage.svg") << "the cage item's picture";
+    EXPECT_TRUE(screen.find("release_button"));
+    EXPECT_FALSE(screen.find("cage_button"));
 }
 
 TEST_F(DungeonSceneTest, ACapturedMonsterIsKeptOnceAndAFailedAnswerLetsThePlayerChooseAgain) {

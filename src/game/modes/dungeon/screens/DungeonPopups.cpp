@@ -256,8 +256,8 @@ class MonsterCagePopup final : public DocumentController {
     }
 };
 
-/// The hero's pet and the one that waits, the pets kept in the alliance's slots, with the way to let the pet go, to
-/// dismiss a kept one and to the cages that captures take.
+/// The hero's pet and the one that waits, the pets kept in the alliance's slots, with the way to let the pet go and to
+/// dismiss a kept one. A capture takes no cage here and the store sells none, so the list offers no way to cages.
 class PetList final : public DocumentController {
     void onLoad() override {
         publish("getTopTitle", [] { return localize("dungeon_pets_title"); });
@@ -273,8 +273,6 @@ class PetList final : public DocumentController {
                 dismiss();
         });
         onClick("release_button", [] { DungeonPetMonster::releaseCurrentPet(); });
-        // Cages, which a capture takes, come from the store.
-        onClick("cage_button", [] { DungeonScene::ShowMonsterCagePopup(); });
     }
 
     void refresh() {

@@ -1,3 +1,4 @@
+#include "game/items/icons/ItemComponents.h"
 #include "support/StoreJourney.h"
 
 // The store: buying through the test store, its tabs, the banner and a progression chain.
@@ -48,6 +49,14 @@ TEST(StoreJourney, AGiveawayAndAPaidBundleAreBoughtThroughTheTestStoreAndACancel
     ASSERT_TRUE(client.runUntil([] { return remaining(kBundle) == 2; }, kPatience));
     ASSERT_TRUE(client.settle());
     EXPECT_EQ(User::current()->favor(), favorBefore + 500);
+
+    // The free gift is no purchase: the mail brings it as rewards under the gift's own name.
+    ASSERT_TRUE(openReport(client, journey.screen, localize("rewardreport_subject"), "rewards_report.rml"));
+    EXPECT_EQ(journey.screen.text("from_label"), localize("sale_title_daily_gift"));
+    const std::string gift = journey.screen.text("rewards");
+    EXPECT_NE(gift.find(*ComItemTitle::GetTitle("pi_speedup_5m", std::nullopt, 3)), std::string::npos) << gift;
+    client.frames(3);
+    shoot("store_gift_report");
 }
 
 TEST(StoreJourney, TheGoldStoreOpensOverTheCityAndItsBackButtonReturns) {

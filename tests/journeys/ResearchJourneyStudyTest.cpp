@@ -27,8 +27,10 @@ TEST(ResearchJourney, AStudyStartedFromTheDetailsRunsInTheTimerBarAndEndsWithIts
     EXPECT_TRUE(bar->IsClassSet("solid"));
     researchScene()->onClickResearchTopic("research_t_forestry");
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("v_research_popup_v3.rml"); }));
-    // The popup tells what the study gives before its way on to what it takes.
-    EXPECT_EQ(journey.screen.text("next_gives"), "Next level: Wood Production 5%");
+    // The popup tells what the study gives before its way on to what it takes; a study not begun shows no level, and
+    // its line says why.
+    EXPECT_EQ(journey.screen.text("research_pt_ratio"), "");
+    EXPECT_EQ(journey.screen.text("next_gives"), "Not studied yet. First level: Wood Production 5%");
     EXPECT_EQ(journey.screen.text("details_btn"), "What it takes");
     client.frames(3);
     journey.screen.shoot("research_popup");
@@ -165,6 +167,8 @@ TEST(ResearchJourney, AStudyStartedFromTheDetailsRunsInTheTimerBarAndEndsWithIts
     Popup::CloseAll();
     researchScene()->onClickResearchTopic("research_t_forestry");
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("v_research_popup_v3.rml"); }));
+    EXPECT_EQ(journey.screen.text("research_pt_ratio"), localize("researchtree_level", {{"level", 1}}));
+    EXPECT_TRUE(journey.screen.text("next_gives").starts_with("Next level: ")) << journey.screen.text("next_gives");
     journey.screen.tap("details_btn");
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("research_details.rml"); }));
     journey.screen.tap("research_now_btn");

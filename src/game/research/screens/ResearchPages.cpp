@@ -411,7 +411,8 @@ private:
     }
 
     /// What the next level gives, so that the popup tells at a glance what the study is for; a mastered study and
-    /// one that gives no bonus of its own show no line.
+    /// one that gives no bonus of its own show no line. A study not begun has no level line above, so this line says
+    /// that it is not studied yet.
     void showNextGives(std::string_view uid, int level) {
         std::vector<std::string> bonuses;
         for (const ResearchInfoUtil::BonusLine& line : ResearchInfoUtil::GetRankUpInfo(uid, level).next)
@@ -420,7 +421,8 @@ private:
         child("next_gives").setVisible(shown);
         if (shown)
             child("next_gives")
-                .setText(localize("research_popup_next_gives", {{"bonuses", strings::join(bonuses, ", ")}}));
+                .setText(localize(level == 0 ? "research_popup_first_gives" : "research_popup_next_gives",
+                                  {{"bonuses", strings::join(bonuses, ", ")}}));
     }
 
     /// The alliance's leaders mark a research of the alliance as the one that members should give to first; the mark

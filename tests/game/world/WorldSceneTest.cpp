@@ -485,10 +485,19 @@ TEST_F(WorldSceneTest, TheMarchesPanelNamesEachMarchsTargetAndSaysWhatAnArrivedM
     syncRecord("army", "1.3", ending("encamp", "busy", 42, -5));
     syncRecord("army", "1.4", ending("scout", "returning", 43, 20));
     syncRecord("army", "1.5", ending("attack", "advancing", 44, -1));
+    Value baron = ending("hero_market_combat", "returning", 45, 30);
+    baron.set("dest_name", "The Red Baron");
+    syncRecord("army", "1.6", baron);
     client.advance(1.1);
 
     const std::vector<std::string> rows = screen.childTexts("march_list");
-    ASSERT_EQ(rows.size(), 5u);
+    ASSERT_EQ(rows.size(), 6u);
+    // A long name or kind reads whole, in as many lines as it takes, never cut at the panel's edge.
+    EXPECT_EQ(rows[5], "Market fightBack from The Red Baron0:30");
+    for (const char* part : {"march_kind", "march_target"}) {
+        for (const Ref<rml::Element>& label : screen.find("march_list")->GetElementsByClassName(part))
+            EXPECT_LE(label->GetScrollWidth(), label->GetClientWidth() + 0.5) << label->GetInnerRML().str();
+    }
     // Each row reads kind, target, then the time left or what the march does now.
     EXPECT_TRUE(rows[0].starts_with("AttackBot1:")) << rows[0];
     EXPECT_EQ(rows[1], "Gather" + place(41) + "Gathering");

@@ -339,9 +339,9 @@ TEST_F(PlayJourney, FreeTilesTakeALumberCampThatIsRaisedFromItsTileAndAnArmysCam
                 leave(page);
         }
         ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("build_new_building_page.rml"); }));
-        if (SceneManager::GetInstance().getActiveSceneName() != "Field")
-            press("nav_scene");
-        ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "Field"; }));
+        // Built or refused, the player stays on the map the tile was chosen from.
+        ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "Field"; }))
+            << SceneManager::GetInstance().getActiveSceneName().value_or("");
     };
     const auto buildFort = [&] {
         for (std::size_t i = 0; i < std::min<std::size_t>(candidates.size(), 8); ++i) {

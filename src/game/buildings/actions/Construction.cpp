@@ -147,6 +147,12 @@ UpgradeCallbacks GetDefaultUpgradeCallbacks(const BuildingContext& context) {
     return callbacks;
 }
 
+/// A city building is raised in the city, which shows once its pages close; a building raised on a map tile leaves the
+/// player on the map it was chosen from, as its upgrade does.
+std::string afterBuild(const BuildingContext& context) {
+    return context.is_expansion ? context.get_back_page() : std::string(City::GetSceneName());
+}
+
 void ClosePages(std::string_view sceneName) {
     if (const Ref<UINavScene> pages = UINavScene::GetInstance())
         pages->closeNavScene(sceneName.empty() ? std::nullopt : std::optional<std::string>(sceneName));
@@ -175,7 +181,7 @@ void Build(const BuildingContext& context, const CountMap& favor_costs,
     request.callback = [context](const Value&) { context.hideProcessing(); };
     send(std::move(request));
 
-    ClosePages(City::GetSceneName());
+    ClosePages(afterBuild(context));
     if (build_custom_func)
         build_custom_func();
 }
@@ -184,7 +190,7 @@ void BuildNow(const BuildingContext& context, const CountMap& instant_costs) {
     const Expectation expected = context.expected(context.slotKey(), instantState(1, context.kind().id()));
     send(context.get_build_now_param(instant_costs, [expected](const NetError&) { expected.revert(); }));
     playStartSounds(true);
-    ClosePages(City::GetSceneName());
+    ClosePages(afterBuild(context));
 }
 
 void Upgrade(const BuildingContext& context, const CountMap& favor_costs, const UpgradeCallbacks& callbacks) {

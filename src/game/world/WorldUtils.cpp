@@ -135,6 +135,13 @@ ChunkAndTile ConvertXYToTileIds(int x, int y) {
     return idsOfGrid(gx, floorDiv(y - (gx & 1), 2));
 }
 
+std::optional<ChunkAndTile> TileIdsOnGrid(int x, int y) {
+    const ChunkAndTile ids = ConvertXYToTileIds(x, y);
+    if (getTileCoordsVisualXY(ids.chunk_id, ids.tile_id) != std::pair(x, y))
+        return std::nullopt;
+    return ids;
+}
+
 ProvinceCoords getProvinceCoordsFromIDs(int chunk_id, int tile_id) {
     const XY grid = gridOf(chunk_id, tile_id);
     return {grid.x, grid.y, grid.x & 1};

@@ -81,6 +81,9 @@ int getChunkID(int column, int row);
 /// Numbers or numeric texts.
 ChunkAndTile ConvertXYToTileIds(const Value& x, const Value& y);
 ChunkAndTile ConvertXYToTileIds(int x, int y);
+/// The chunk and tile at those visual coordinates when a tile of the province stands there; nothing for a place off
+/// the province's grid, which ConvertXYToTileIds takes to the nearest tile at the edge.
+std::optional<ChunkAndTile> TileIdsOnGrid(int x, int y);
 ProvinceCoords getProvinceCoordsFromIDs(int chunk_id, int tile_id);
 ChunkAndTile getIDsFromProvinceCoords(int x, int y, int offset);
 /// Grid coordinates over the whole world, for terrain generation only.

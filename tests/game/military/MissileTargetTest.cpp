@@ -164,6 +164,13 @@ TEST_F(MissileTargets, TheAreaHoldsOnlyTilesTheMapHolds) {
     EXPECT_FALSE(around.valid);
     EXPECT_EQ(around.reasons, std::vector<std::string>{"shield_attack"});
     EXPECT_TRUE(missile("m_shield").hasVaildTilesInMissileArea(kProvince, kChunk, 40).valid);
+
+    // Tile 3 lies on the province's northern edge: the cross's two northern cells fall off the map and hold no tile,
+    // where they were counted again as the two southern ones.
+    std::vector<int> ids;
+    for (const Ref<WorldMapTile>& each : missile("m_shield").getMissileAreaTiles(kProvince, kChunk, 3))
+        ids.push_back(each->tile_id);
+    EXPECT_EQ(ids, (std::vector<int>{3, 4, 2}));
 }
 
 TEST_F(MissileTargets, FlightTimeIsTheMarchTimeAtTheMissilesSpeed) {

@@ -81,6 +81,12 @@ TEST(WorldLocation, EveryConversionAgreesAtTheEdgesOfChunksAndOfTheProvince) {
         EXPECT_LT(place.x, WorldUtils::PROVINCE_WIDTH);
     for (const WorldUtils::ProvinceCoords& place : WorldUtils::GetTilesInGrid(46, 0, 0, 3, 1))
         EXPECT_LT(place.x, WorldUtils::PROVINCE_WIDTH);
+    // Only a place where a tile stands has one: off any edge, or between two rows, there is none.
+    for (const Case& c : cases)
+        EXPECT_EQ(WorldUtils::TileIdsOnGrid(c.x, c.y), (WorldUtils::ChunkAndTile{c.chunk, c.tile}));
+    for (const auto& [x, y] : {std::pair{48, 0}, std::pair{48, 2}, std::pair{-1, 1}, std::pair{0, -2}, std::pair{1, -1},
+                               std::pair{1, 0}, std::pair{0, 1}})
+        EXPECT_EQ(WorldUtils::TileIdsOnGrid(x, y), std::nullopt) << x << ", " << y;
 }
 
 TEST(WorldLocation, AMarchsDistanceLaysChunksOutByItsProvincesWidth) {
@@ -131,8 +137,10 @@ TEST(WorldPlacement, ALakeBlocksItsNeighboursByDirectionAndReplacesItsOriginsArt
     defineSheet("MapObjectPlacementData", fmt::format(R"([{{"id": 1, "uid": "plains_objects", "levels": [
                     {{"chunk_id": 20, "tile_id": 15, "block_tiles": "0.0,1.-1", "terrain_type": {},
                       "image_name": "lake_overlay.png"}},
-                    {{"chunk_id": 30, "tile_id": 1, "block_tiles": "", "image_name": "unused.png"}}]}}])",
-                                                      WorldMapTile::kWater));
+                    {{"chunk_id": 30, "tile_id": 1, "block_tiles": "", "image_name": "unused.png"}},
+                    {{"chunk_id": 3, "tile_id": 16, "block_tiles": "0.0", "terrain_type": {},
+                      "image_name": "pond_overlay.png"}}]}}])",
+                                                      WorldMapTile::kWater, WorldMapTile::kWater));
     const Value origin = {{"province_id", 5}, {"chunk_id", 20}, {"tile_id", 15}};
     EXPECT_EQ(MapObjectPlacementData::GetDataIdByBlockTile(Fields(origin)), WorldMapTile::kWater);
     EXPECT_EQ(MapObjectPlacementData::GetDataByOriginTile(Fields(origin))->image_name, "lake.png");
@@ -146,6 +154,11 @@ TEST(WorldPlacement, ALakeBlocksItsNeighboursByDirectionAndReplacesItsOriginsArt
     EXPECT_TRUE(MapObjectPlacementData::IsBlockedByDirection(below, WorldMapTile::kDirEast));
     EXPECT_FALSE(MapObjectPlacementData::IsBlockedByDirection(below, WorldMapTile::kDirSouth));
     EXPECT_FALSE(MapObjectPlacementData::IsBlockedByDirection(below, WorldMapTile::kDirWest));
+    // A pond on the province's east edge: nothing lies east of it or north of it, and it does not block itself.
+    const Fields edge(Value{{"province_id", 5}, {"chunk_id", 3}, {"tile_id", 16}});
+    EXPECT_EQ(MapObjectPlacementData::GetDataIdByBlockTile(edge), WorldMapTile::kWater);
+    EXPECT_FALSE(MapObjectPlacementData::IsBlockedByDirection(edge, WorldMapTile::kDirEast));
+    EXPECT_FALSE(MapObjectPlacementData::IsBlockedByDirection(edge, WorldMapTile::kDirNorth));
 }
 
 TEST(WorldLocation, IdsFromASpoiltAnswerLandOnTheMapWithoutOverflow) {

@@ -144,10 +144,11 @@ bool MapObjectPlacementData::IsBlockedByDirection(const Fields& tile, int direct
     const int tileId = tile.has("tile_id"_k) ? tile.integer("tile_id"_k) : tile.integer("id"_k);
     const auto [x, y] = WorldUtils::getTileCoordsVisualXY(tile.integer("chunk_id"_k), tileId);
     for (const auto& [dx, dy] : offsets) {
-        if (x + dx < 0 || y + dy < 0)
+        // Past any edge of the province there is nothing to block the way.
+        const std::optional<WorldUtils::ChunkAndTile> at = WorldUtils::TileIdsOnGrid(x + dx, y + dy);
+        if (!at)
             continue;
-        const WorldUtils::ChunkAndTile at = WorldUtils::ConvertXYToTileIds(x + dx, y + dy);
-        const auto found = placement.blocks.find(WorldMapLocation::IdFromParts(provinceId, at.chunk_id, at.tile_id));
+        const auto found = placement.blocks.find(WorldMapLocation::IdFromParts(provinceId, at->chunk_id, at->tile_id));
         if (found != placement.blocks.end() && found->second > 0)
             return true;
     }

@@ -71,8 +71,11 @@ std::vector<Ref<WorldMapTile>> Missile::getMissileAreaTiles(int province_id, int
     const auto [x, y] = WorldUtils::getTileCoordsVisualXY(chunk_id, tile_id);
     for (const int cell : area->area()) {
         const MissileCellOffset offset = MissileAreaCellOffset(cell);
-        const WorldUtils::ChunkAndTile ids = WorldUtils::ConvertXYToTileIds(x + offset.x, y + offset.y);
-        if (Ref<WorldMapTile> tile = scene->getWorldTileById(province_id, ids.chunk_id, ids.tile_id))
+        // A cell past the province's edge has no tile, rather than the edge tile nearest to it.
+        const std::optional<WorldUtils::ChunkAndTile> ids = WorldUtils::TileIdsOnGrid(x + offset.x, y + offset.y);
+        if (!ids)
+            continue;
+        if (Ref<WorldMapTile> tile = scene->getWorldTileById(province_id, ids->chunk_id, ids->tile_id))
             tiles.push_back(std::move(tile));
     }
     return tiles;

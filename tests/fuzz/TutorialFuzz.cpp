@@ -1,4 +1,5 @@
 #include "FuzzSeeds.h"
+#include "KeptFixture.h"
 #include "base/Errors.h"
 #include "base/Json.h"
 #include "framework/scene/SceneManager.h"
@@ -12,14 +13,19 @@
 #include "game/tutorial/slices/ClickSliceHandler.h"
 #include "game/tutorial/slices/LuaSliceHandler.h"
 #include "game/tutorial/slices/RmlSliceHandler.h"
+#include "game/tutorial/slices/TapSliceHandler.h"
 #include "game/tutorial/slices/TutorialStep.h"
+#include "platform/app/Clock.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "support/PlainPlayer.h"
 #include "support/Screen.h"
 #include "support/ScriptedServer.h"
 #include "support/TestClient.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 using namespace veldrane;
@@ -31,7 +37,11 @@ using namespace veldrane;
 // try every contextual trigger.
 //
 // Whatever the data holds, errors may be logged and script errors reported, but nothing may crash, hang, leak or misuse
-// memory. A fresh client takes each input, so that a finding replays from its file alone.
+// memory; leaks are looked for once the process ends. One client takes the inputs in turn: after each, the slice that
+// runs ends, every slice leaves the trigger handlers, the manager, the download and the game flow start again from no
+// tutorial, and the requests, popups, log and clocks are put back, so that a finding replays from its file alone. An
+// input that names a battle or a world, which a step can open and no reset closes, or that leaves another scene
+// showing, is followed by a fresh client.
 
 namespace {
 
@@ -52,7 +62,14 @@ public:
         SceneManager::GetInstance().setActiveScene(city);
         for (const std::string_view report : kReports)
             client.server().always("tutorial/" + std::string(report));
+        const platform::Clock& clock = platform::Clock::GetInstance();
+        _wallTime = clock.getWallTime();
+        _serverTime = clock.hasServerTime() ? std::optional(clock.getServerTime()) : std::nullopt;
+        _start = Start::of(tutorial());
     }
+    ~Fixture() { client.activate(); }
+    Fixture(const Fixture&) = delete;
+    Fixture& operator=(const Fixture&) = delete;
 
     void configure(const Value& table) {
         protect([&] { tutorial().configure(table); });
@@ -101,13 +118,95 @@ public:
         client.frames(2);
     }
 
+    /// Puts back what the input changed: the slice that runs ends as a closed tutorial ends, with its scripts,
+    /// callbacks and overlay, and the notice of the end goes out; every slice the input brought leaves the trigger
+    /// handlers and the highlights; the manager, with the fields that its own reset leaves (the slice and step before,
+    /// the settings that the tutorial data carries), the download and the game flow, with its tutorial task, start
+    /// again as before any tutorial data; and the requests, popups, log and clocks are as they were. Whether the city
+    /// still shows, for the next input to play over.
+    bool reset() {
+        protect([] {
+            if (tutorial().currentSlice)
+                tutorial().abortTutorial(TutorialManager::ErrorCode::TUTORIAL_SLICE_ABORTED, true);
+        });
+        client.skip(TutorialManager::kEndedDelay + 0.1);
+        protect([this] {
+            for (const Ref<TutorialSlice>& slice : tutorial().slices)
+                TutorialManager::RemoveSliceFromHandler(slice);
+            TapSliceHandler::GetInstance().clearAllHightlights();
+            tutorial().resetData();
+            tutorial().previousClearedSlice = nullptr;
+            tutorial().previousStep = nullptr;
+            _start.restore(tutorial());
+            tutorial().configure({{"completed", ""}, {"isFTE", 0}, {"slices", Value::list()}});
+            TutorialDownloadManager::getInstance().resetData();
+            GameFlowController& flow = GameFlowController::getInstance();
+            flow.resetData();
+            flow.clearTutorialTask();
+            flow.needShowCoppa = false;
+        });
+        fuzzing::settleLeftovers(client);
+        platform::Clock& clock = platform::Clock::GetInstance();
+        clock.useManualTime(_wallTime, clock.getSystemTime());
+        if (_serverTime || clock.hasServerTime())
+            clock.setServerTime(_serverTime.value_or(_wallTime));
+        client.advance(0);
+        return SceneManager::GetInstance().getActiveScene() == city;
+    }
+
 private:
     static TutorialManager& tutorial() { return TutorialManager::getInstance(); }
+
+    /// What the tutorial holds outside its slice data as a client starts: its settings, the clocks of its triggers,
+    /// kept as seconds from now since the system clock goes on, and whether its error popup shows, which a popup closed
+    /// with the others leaves set.
+    struct Start {
+        TutorialGlobals globals;
+        std::optional<double> periodic;
+        double preventFor = 0;
+        std::optional<double> idleFor;
+        double sinceLastFor = 0;
+        double sinceStartFor = 0;
+        bool errorShown = false;
+
+        static Start of(TutorialManager& manager) {
+            const TutorialFrame& frame = manager.frame();
+            const double now = platform::Clock::GetInstance().getSystemTime();
+            return {.globals = manager.kTutorialGlobals,
+                    .periodic = frame.periodic_update_interval,
+                    .preventFor = frame.prevent_checking_until - now,
+                    .idleFor = frame.idleTime ? std::optional(*frame.idleTime - now) : std::nullopt,
+                    .sinceLastFor = frame.playTimeSinceLastTutorial - now,
+                    .sinceStartFor = frame.playTimeSinceStart > 0 ? frame.playTimeSinceStart - now : 0,
+                    .errorShown = manager.endings().showingErrorPopup};
+        }
+
+        void restore(TutorialManager& manager) const {
+            TutorialFrame& frame = manager.frame();
+            const double now = platform::Clock::GetInstance().getSystemTime();
+            manager.kTutorialGlobals = globals;
+            frame.periodic_update_interval = periodic;
+            frame.prevent_checking_until = now + preventFor;
+            frame.idleTime = idleFor ? std::optional(now + *idleFor) : std::nullopt;
+            frame.playTimeSinceLastTutorial = now + sinceLastFor;
+            frame.playTimeSinceStart = sinceStartFor != 0 ? now + sinceStartFor : 0;
+            manager.endings().showingErrorPopup = errorShown;
+        }
+    };
 
     TestClient client{{.game = true}};
     Ref<SceneBase> city = make<SceneBase>("City");
     Screen screen{client};
+    double _wallTime = 0;
+    std::optional<double> _serverTime;
+    Start _start;
 };
+
+/// Whether the input names what a step can open beyond the city and no reset closes: a tutorial battle or world.
+bool opensBeyondReset(std::string text) {
+    std::ranges::transform(text, text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text.find("battle") != std::string::npos || text.find("world") != std::string::npos;
+}
 
 /// A first-time sequence of two slices, a condition slice, a click slice and a building slice, so that fuzzing starts
 /// from the shapes that the server really sends.
@@ -132,6 +231,8 @@ constexpr std::string_view kSeeds[] = {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzzing::seedCorpus(*argc, *argv, kSeeds);
+    fuzzing::checkLeaksAtExit(argc, argv);
+    fuzzing::choosePlainly(argc, argv);
     return 0;
 }
 
@@ -139,11 +240,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0)
         return 0;
     const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
-    Fixture fixture;
+    const bool spends = opensBeyondReset(rest);
+    Fixture& fixture = fuzzing::kept<Fixture>();
     if (data[0] % 2 == 0)
         fixture.configure(json::decode(rest).value_or(Value(rest)));
     else
         fixture.download(rest);
     fixture.play();
+    if (!fixture.reset() || spends)
+        fuzzing::discardKept<Fixture>();
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "support/MailJourney.h"
 
+#include <tuple>
+
 // Mail: an inbox's pages, its capacity, and a thread's older letters.
 
 namespace veldrane {
@@ -232,10 +234,13 @@ TEST(MailJourney, AnInboxPastItsCapacityStopsPagingLetsItsOldestThreadGoAndWarns
     journey.sandbox.sendLetters(kWriter, me, 1, "The last straw");
     // The mail hears of it and stores it while its screen is closed, so the screen fetches the inbox from the top.
     ASSERT_TRUE(first.runUntil(inboxDirty, kPatience));
-    // The oldest thread, the first of those of the earliest time, made room for it.
-    const auto oldest = std::ranges::min_element(kept, [](const auto& one, const auto& other) {
-        return std::pair(one.second, one.first) < std::pair(other.second, other.first);
-    });
+    // The oldest thread made room for it: the first of those of the earliest second, where a letter to many players,
+    // such as the kingdom's welcome, counts as older than the player's own of its second.
+    const auto age = [](const auto& thread) {
+        return std::tuple(thread.second, thread.first < QDMail::globalMessageIDOffset(), thread.first);
+    };
+    const auto oldest =
+        std::ranges::min_element(kept, [&](const auto& one, const auto& other) { return age(one) < age(other); });
     QDMailbox* inbox = QELMail::mail()->getMailbox("inbox");
     EXPECT_EQ(inbox->threadCount(), full) << "one came, one went";
     EXPECT_FALSE(inbox->getThreadById(oldest->first)) << oldest->first;

@@ -119,17 +119,25 @@ public:
     }
 
     /// Puts back what the input changed: the slice that runs ends as a closed tutorial ends, with its scripts,
-    /// callbacks and overlay, and the notice of the end goes out; every slice the input brought leaves the trigger
-    /// handlers and the highlights; the manager, with the fields that its own reset leaves (the slice and step before,
-    /// the settings that the tutorial data carries), the download and the game flow, with its tutorial task, start
-    /// again as before any tutorial data; and the requests, popups, log and clocks are as they were. Whether the city
-    /// still shows, for the next input to play over.
+    /// callbacks and overlay, and the notice of the end goes out; the fetch of the contextual slices ends; every slice
+    /// the input brought leaves the trigger handlers and the highlights; the manager, with the fields that its own
+    /// reset leaves (the slice and step before, the settings that the tutorial data carries), the download and the game
+    /// flow, with its tutorial task, start again as before any tutorial data; and the requests, popups, log and clocks
+    /// are as they were. Whether the city still shows, for the next input to play over.
     bool reset() {
         protect([] {
             if (tutorial().currentSlice)
                 tutorial().abortTutorial(TutorialManager::ErrorCode::TUTORIAL_SLICE_ABORTED, true);
         });
         client.skip(TutorialManager::kEndedDelay + 0.1);
+        // A fetch of the contextual slices that failed is tried again after a while: it is let come, and that one and
+        // any still open are answered with no slices, so that the next input's fetch goes out at once.
+        client.skip(TutorialDownloadManager::kRetryDelay);
+        for (ScriptedRequest* request : client.server().open()) {
+            if (request->name == "tutorial/get_session_data")
+                request->answer({{"slices", Value::list()}});
+        }
+        client.advance(0);
         protect([this] {
             for (const Ref<TutorialSlice>& slice : tutorial().slices)
                 TutorialManager::RemoveSliceFromHandler(slice);

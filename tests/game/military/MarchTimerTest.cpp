@@ -144,5 +144,25 @@ TEST_F(MarchTimers, TheArmySelectorListsThePlayersOwnArmies) {
     EXPECT_EQ(screen.childTexts("army_list").size(), 2u);
 }
 
+TEST_F(MarchTimers, TheArmySelectorKeepsALongRowWithinItsList) {
+    // A march far off reads its kingdom and both coordinates in full, with an hour and more to go.
+    Value far = march("attack", "returning", 3725);
+    far.set("start_time", serverTime() - 30);
+    far.set("dest_time", serverTime() + 3725);
+    far.set("from_province_id", 12);
+    far.set("from_chunk_id", WorldUtils::CHUNK_TILES_WIDTH * WorldUtils::CHUNK_TILES_HEIGHT);
+    syncRecord("army", "1.1", far);
+    screen.open(MarchesHotKey::kDocument);
+    client.frames(2);
+    screen.tap("armies_btn");
+    client.frames(2);
+    const Ref<rml::Element> list = screen.find("army_list");
+    ASSERT_TRUE(list);
+    const std::vector<Ref<rml::Element>> rows = list->GetElementsByClassName("army_row");
+    ASSERT_EQ(rows.size(), 1u);
+    // The row wraps within the list rather than running past it and the screen's edge.
+    EXPECT_LE(rows[0]->GetScrollWidth(), rows[0]->GetClientWidth() + 0.5) << screen.childTexts("army_list")[0];
+}
+
 } // namespace
 } // namespace veldrane

@@ -6,22 +6,17 @@
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/CityRules.h"
-#include "sandbox/rules/Inventory.h"
-#include "sandbox/rules/MailRules.h"
-#include "sandbox/rules/ProfileStats.h"
 #include "sandbox/rules/WorldLayout.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <ctime>
-#include <fmt/core.h>
-#include <map>
 #include <string>
 #include <utility>
 
 // Timed events: a solo event every few hours, which the players of both provinces and the bots score in by building,
-// training and fighting; a daily kingdom event between the two provinces; their leaderboards, payouts and histories.
+// training and fighting; a daily kingdom event between the two provinces. Their histories and payouts, and the
+// leaderboards, are in files of their own.
 
 namespace veldrane::sandbox {
 
@@ -29,18 +24,14 @@ namespace {
 
 constexpr double kSoloPeriod = 3 * 3600;
 constexpr double kVisibleAhead = 1800;
-constexpr double kKingdomDay = 86400;
 constexpr int kSoloEventType = 0;
 constexpr int kAllianceEventType = 1;
-constexpr int kKingdomEventType = 2;
-constexpr int kLotteryEventType = 10;
 /// The sweepstakes are for the lords whose stronghold has reached this level.
 constexpr int kLotteryStrongholdLevel = 5;
 constexpr int kMarketEventId = 1;
 /// The sample content's event cave, which the kingdom event offers while it runs.
 constexpr int kEventPrizeCaveId = 4;
 constexpr const char* kFoundCategory = "kill_elite_3";
-constexpr const char* kCategoryNotFound = "CATEGORY_NOT_FOUND";
 constexpr int kPublicTiers = 3;
 /// The hero summon that the kill event offers in the hall while it runs, as its theme names it.
 constexpr int kEventHeroSummonId = 3;
@@ -59,28 +50,6 @@ constexpr std::pair<const char*, double> kCaveHitPoints[] = {
     {"prizecave_normal_hit", 25},
     {"prizecave_high_roller_hit", 75},
     {"prizecave_ultimate_attack_hit", 150},
-};
-
-struct Tier {
-    double points;
-    const char* item;
-    double count;
-};
-/// Tiers 4 to 6 are secret until the player comes close.
-constexpr Tier kTiers[] = {
-    {50, "pi_food_1k", 1},  {150, "pi_wood_1k", 2},      {400, "pi_speedup_15m", 1},
-    {800, "pi_food_1k", 3}, {1500, "pi_speedup_15m", 2}, {3000, "pi_settlers_chest", 1},
-};
-
-struct Places {
-    int low;
-    int high;
-    const char* item;
-};
-constexpr Places kLeaderboardPrizes[] = {
-    {1, 1, "pi_settlers_chest"},
-    {2, 3, "pi_speedup_15m"},
-    {4, 10, "pi_food_1k"},
 };
 
 double pointsOf(std::string_view rule) {
@@ -153,10 +122,6 @@ Value lotteryEvent(Kingdom& kingdom, int64_t period) {
                         {"paid", false}});
 }
 
-bool isLottery(const Value& event) {
-    return event["event_type"].integer() == kLotteryEventType;
-}
-
 bool entersLotteries(const Call& call) {
     return strongholdLevel(call, call.player) >= kLotteryStrongholdLevel;
 }
@@ -174,59 +139,9 @@ std::string scoreKey(const Value& eventId, int userId) {
     return eventId.toString() + "." + std::to_string(userId);
 }
 
-int tiersReached(double score) {
-    int reached = 0;
-    for (const Tier& tier : kTiers)
-        reached += score >= tier.points ? 1 : 0;
-    return reached;
-}
-
 /// The secret tier after the last one reached shows; never fewer than the public ones.
 int unlockedTiers(double score) {
     return std::clamp(tiersReached(score) + 1, kPublicTiers, static_cast<int>(std::size(kTiers)));
-}
-
-std::string nameOf(Kingdom& kingdom, int userId) {
-    Player* player = kingdom.player(userId);
-    return player ? player->record("empire", "1")["name"].text() : std::string();
-}
-
-int allianceOf(Kingdom& kingdom, int userId) {
-    return kingdom.record("membership", std::to_string(userId))["alliance_id"].integer();
-}
-
-int provinceOf(const Player& player) {
-    return player.record("city", "1")["map"]["province_id"].integer(WorldLayout::kHomeProvince);
-}
-
-/// The entrants of a sweepstakes, those who scored, in the order of its draw: the same for each draw of one run.
-std::vector<Value> drawn(Kingdom& kingdom, const Value& eventId) {
-    std::vector<Value> entries;
-    for (const Value& score : kingdom.records("solo_score", eventId.toString() + "."))
-        if (score["score"].number() > 0)
-            entries.push_back(score);
-    const auto ticket = [&](const Value& entry) {
-        std::uint64_t mixed = static_cast<std::uint64_t>(eventId.integer()) * 0x9E3779B97F4A7C15ULL ^
-                              static_cast<std::uint64_t>(entry["user_id"].integer());
-        for (const std::uint64_t factor : {0xFF51AFD7ED558CCDULL, 0xC4CEB9FE1A85EC53ULL}) {
-            mixed ^= mixed >> 33;
-            mixed *= factor;
-        }
-        return mixed ^ (mixed >> 33);
-    };
-    stableSort(entries, [&](const Value& a, const Value& b) { return ticket(a) < ticket(b); });
-    return entries;
-}
-
-/// Players by score, highest first; equal scores by id.
-std::vector<Value> ranked(Kingdom& kingdom, const Value& eventId) {
-    std::vector<Value> scores = kingdom.records("solo_score", eventId.toString() + ".");
-    stableSort(scores, [](const Value& a, const Value& b) {
-        if (a["score"].number() != b["score"].number())
-            return a["score"].number() > b["score"].number();
-        return a["user_id"].integer() < b["user_id"].integer();
-    });
-    return scores;
 }
 
 Value actionsList() {
@@ -248,12 +163,6 @@ Value soloScore(Call& call, const Value& eventId) {
             {"inferno_bar_score", 0},
             {"highest_tier_unlocked", unlockedTiers(score["score"].number())},
             {"province_score", 0}};
-}
-
-Value requireSoloEvent(Call& call) {
-    const Value event = call.kingdom.record("solo_event", std::to_string(call.integer("event_id")));
-    require(event.isPresent(), "gameevents_error_unknown_event");
-    return event;
 }
 
 Value categoryPerExpertEvent(Call& call) {
@@ -302,22 +211,6 @@ Value soloLeaderboardPrizes(Call& call) {
 
 int64_t kingdomEventId(double now) {
     return 900000 + static_cast<int64_t>(std::floor(now / kKingdomDay));
-}
-
-Value kingdomEvent(double now) {
-    const double day = std::floor(now / kKingdomDay) * kKingdomDay;
-    return {{"event_id", kingdomEventId(now)},
-            {"event_type", kKingdomEventType},
-            {"first_visible", day},
-            {"start_time", day + 3600},
-            {"end_time", day + 7 * 3600},
-            {"province_teams", {{"1", kingdomEventTeamOf(1)}, {"2", kingdomEventTeamOf(2)}}},
-            {"category", "kill_kingdom"},
-            {"difficulty", 1},
-            // A city may cross into the other team's kingdom for the run, with the event's own teleport.
-            {"is_teleport_event", 1},
-            {"sheet_name", "kingdom_daily"},
-            {"prize_cave_id", kEventPrizeCaveId}};
 }
 
 bool kingdomEventRuns(double now) {
@@ -369,158 +262,6 @@ Value eventInfo(Call& call) {
     for (const auto& [part, value] : tierForm(1).fields())
         info.set(part, value);
     return info;
-}
-
-// Histories.
-
-Value historyEntries(Kingdom& kingdom, std::string_view prefix) {
-    Value entries = Value::list();
-    std::vector<Value> runs = kingdom.records("event_history", prefix);
-    std::reverse(runs.begin(), runs.end());
-    for (const Value& run : runs)
-        entries.push(run["entry"]);
-    return entries;
-}
-
-/// A run's start or end as its history shows it, such as 12/30/2026 15:00, in the kingdom's time (UTC).
-std::string dateText(double seconds) {
-    const auto whole = static_cast<std::time_t>(seconds);
-    std::tm fields{};
-    gmtime_r(&whole, &fields);
-    return fmt::format("{}/{}/{} {:02}:{:02}", fields.tm_mon + 1, fields.tm_mday, fields.tm_year + 1900, fields.tm_hour,
-                       fields.tm_min);
-}
-
-void fileHistory(Kingdom& kingdom, const Value& event, const std::vector<Value>& scores) {
-    Value leaders = Value::list();
-    for (std::size_t place = 0; place < std::min<std::size_t>(scores.size(), 5); ++place) {
-        const int userId = scores[place]["user_id"].integer();
-        leaders.push({{"name", nameOf(kingdom, userId)},
-                      {"user_id", userId},
-                      {"alliance_id", allianceOf(kingdom, userId)},
-                      {"province", WorldLayout::kHomeProvince}});
-    }
-    const Value entry{{"event_info",
-                       {{"event_id", event["event_id"]},
-                        {"start_time", dateText(event["start_ts"].number())},
-                        {"end_time", dateText(event["end_ts"].number())},
-                        {"version", 2},
-                        {"is_global_event", 0}}},
-                      {"leaders_info", {{"1", {{"leader_count", leaders.size()}, {"leaders", leaders}}}}}};
-    // Keyed by type and category, then by the zero-padded id, so that key order is the order of the runs.
-    const std::string category = event["category"].text().substr(0, event["category"].text().find('_'));
-    kingdom.set("event_history",
-                std::to_string(event["event_type"].integer()) + "." + category + "." + event["event_id"].toString(),
-                {{"entry", entry}});
-}
-
-/// The best five of a component of a kingdom run, by score, as its history lists them.
-Value topOf(std::vector<std::pair<double, Value>> leaders) {
-    stableSort(leaders, [](const auto& a, const auto& b) { return a.first > b.first; });
-    Value list = Value::list();
-    for (std::size_t place = 0; place < std::min<std::size_t>(leaders.size(), 5); ++place)
-        list.push(leaders[place].second);
-    return {{"leader_count", list.size()}, {"leaders", list}};
-}
-
-/// Files each kingdom run that has ended, once, with its best players, alliances and kingdoms. An alliance's and a
-/// kingdom's score is the sum of their players' scores in the run; a player outside an alliance counts for none.
-void fileKingdomHistories(Kingdom& kingdom, double now) {
-    std::map<std::string, std::vector<Value>> runs;
-    for (const Value& score : kingdom.records("kingdom_event_score"))
-        runs[score["event_id"].toString()].push_back(score);
-    for (const auto& [eventId, scores] : runs) {
-        const std::string key = std::to_string(kKingdomEventType) + "." + eventId;
-        const Value event = kingdomEvent((std::stod(eventId) - 900000) * kKingdomDay);
-        if (event["end_time"].number() > now || kingdom.record("event_history", key).isPresent())
-            continue;
-        std::vector<std::pair<double, Value>> players;
-        std::map<int, std::pair<double, Value>> alliances;
-        std::map<int, double> kingdoms;
-        for (const Value& score : scores) {
-            const int userId = score["user_id"].integer();
-            const int alliance = allianceOf(kingdom, userId);
-            const int province = score["province"].integer(WorldLayout::kHomeProvince);
-            const double points = score["score"].number();
-            players.emplace_back(points, Value{{"name", nameOf(kingdom, userId)},
-                                               {"user_id", userId},
-                                               {"alliance_id", alliance},
-                                               {"province", province}});
-            kingdoms[province] += points;
-            if (alliance <= 0)
-                continue;
-            auto& [total, entry] = alliances[alliance];
-            total += points;
-            if (!entry.isPresent())
-                entry = Value{{"name", kingdom.record("alliance", std::to_string(alliance))["name"]},
-                              {"user_id", 0},
-                              {"alliance_id", alliance},
-                              {"province", province}};
-        }
-        std::vector<std::pair<double, Value>> allianceList;
-        for (const auto& [id, standing] : alliances)
-            allianceList.push_back(standing);
-        std::vector<std::pair<double, Value>> kingdomList;
-        for (const auto& [province, total] : kingdoms)
-            kingdomList.emplace_back(
-                total,
-                Value{{"name", kingdom.record("province", std::to_string(province))["name"]}, {"province", province}});
-        const Value entry{
-            {"event_info",
-             {{"event_id", event["event_id"]},
-              {"start_time", dateText(event["start_time"].number())},
-              {"end_time", dateText(event["end_time"].number())},
-              {"version", 2},
-              {"is_global_event", 0}}},
-            {"leaders_info", {{"1", topOf(players)}, {"2", topOf(allianceList)}, {"3", topOf(kingdomList)}}}};
-        kingdom.set("event_history", key, {{"entry", entry}});
-    }
-}
-
-/// Pays the tiers and places of every solo event that has ended, once.
-void payOutEndedEvents(Kingdom& kingdom, ContentServer& content, const Rules& rules, double now) {
-    fileKingdomHistories(kingdom, now);
-    for (Value event : kingdom.records("solo_event")) {
-        if (event["paid"].truthy() || event["end_ts"].number() > now)
-            continue;
-        kingdom.set("solo_event", event["event_id"].toString(), {{"paid", true}});
-        if (event["category"].text() == kCategoryNotFound)
-            continue;
-        // A sweepstakes gives its places by its draw, the other runs by score.
-        const std::vector<Value> scores =
-            isLottery(event) ? drawn(kingdom, event["event_id"]) : ranked(kingdom, event["event_id"]);
-        for (std::size_t index = 0; index < scores.size(); ++index) {
-            const int userId = scores[index]["user_id"].integer();
-            Player* player = kingdom.player(userId);
-            if (!player || kingdom.isBot(userId))
-                continue;
-            const int rank = static_cast<int>(index) + 1;
-            const int tier = tiersReached(scores[index]["score"].number());
-            Value prizes = Value::list();
-            Value rewards = Value::map();
-            const auto add = [&](const char* item, double count) {
-                prizes.push({{"uid", item}, {"count", count}});
-                rewards.set(item, rewards[item].number() + count);
-            };
-            for (int each = 0; each < tier; ++each)
-                add(kTiers[each].item, kTiers[each].count);
-            for (const Places& places : kLeaderboardPrizes)
-                if (rank >= places.low && rank <= places.high)
-                    add(places.item, 1);
-            if (prizes.empty())
-                continue;
-            Call call{.player = *player, .kingdom = kingdom, .content = content, .now = now, .rules = &rules};
-            for (const auto& [item, count] : rewards.fields())
-                giveItems(call, item, count.number());
-            fileRewardReport(kingdom, now, userId, "gameevents_payout_report_subject", rewards, event["event_id"]);
-            player->pushEvent("GAME_EVENT_PAYOUT", {{"event_id", event["event_id"]},
-                                                    {"events_version", 2},
-                                                    {"rank", rank},
-                                                    {"tier", tier},
-                                                    {"prizes", prizes}});
-        }
-        fileHistory(kingdom, event, scores);
-    }
 }
 
 // What each player is shown.
@@ -622,114 +363,6 @@ void offerEventFilters(Call& call) {
     call.player.set("GameFeatureCohort", "Global", {{kFeature, call.now}});
 }
 
-// Leaderboards over the players of the caller's province, ranked by the server.
-
-/// Kills are the enemy units that the player's battles killed, as its profile counts them, and its ratio sets them
-/// against the player's own units lost.
-Value leaderboardValue(Kingdom& kingdom, Player& player, const std::string& key, double now) {
-    const double killed = ProfileStats::count(kingdom, player.id(), "troops_killed");
-    if (key == "power")
-        return player.record("empire", "1")["power"].number();
-    if (key == "total_kills")
-        return killed;
-    if (key == "kill_ratio")
-        return killed / std::max(1.0, ProfileStats::count(kingdom, player.id(), "troops_lost"));
-    if (key == "online_time")
-        return std::max(0.0, now - player.record("user", std::to_string(player.id()))["install_ts"].number(now));
-    return 0;
-}
-
-/// A player's row carries the place the player holds in its alliance, which the overview shows as a crown.
-Value rowOf(Kingdom& kingdom, int userId, double value, int rank) {
-    const std::string allianceId = std::to_string(allianceOf(kingdom, userId));
-    const Value alliance = kingdom.record("alliance", allianceId);
-    return {{"rank", rank},
-            {"user_id", userId},
-            {"name", nameOf(kingdom, userId)},
-            {"tag", alliance["tag"]},
-            {"alliance_rank", kingdom.record("alliance_member", allianceId + "." + std::to_string(userId))["rank"]},
-            {"value", value}};
-}
-
-/// The kingdom's alliances by the sum of their members' values, highest first; equal sums by id.
-Value allianceLeaderboard(Call& call, const std::string& key) {
-    struct Entry {
-        Value alliance;
-        double value;
-    };
-    std::vector<Entry> entries;
-    for (const Value& alliance : call.kingdom.records("alliance")) {
-        double value = 0;
-        for (const Value& member : call.kingdom.records("alliance_member", alliance["id"].text() + "."))
-            if (Player* player = call.kingdom.player(member["user_id"].integer()))
-                value += leaderboardValue(call.kingdom, *player, key, call.now).number();
-        entries.push_back({alliance, value});
-    }
-    stableSort(entries, [](const Entry& a, const Entry& b) {
-        return a.value != b.value ? a.value > b.value : a.alliance["id"].integer() < b.alliance["id"].integer();
-    });
-    const int mine = allianceOf(call.kingdom, call.player.id());
-    Value rows = Value::list();
-    Value me;
-    for (std::size_t index = 0; index < entries.size(); ++index) {
-        const Value& alliance = entries[index].alliance;
-        const Value row = {{"rank", static_cast<int>(index) + 1},
-                           {"alliance_id", alliance["id"]},
-                           {"name", alliance["name"]},
-                           {"tag", alliance["tag"]},
-                           {"value", entries[index].value}};
-        rows.push(row);
-        if (mine > 0 && alliance["id"].integer() == mine)
-            me = row;
-    }
-    return {{"rows", rows}, {"me", me}};
-}
-
-Value leaderboard(Call& call) {
-    struct Entry {
-        int userId;
-        double value;
-    };
-    std::vector<Entry> entries;
-    const int province = provinceOf(call.player);
-    const bool ofEvent = call.params["event_id"].isPresent();
-    std::string key;
-    if (ofEvent) {
-        requireSoloEvent(call);
-    } else {
-        // The players are ranked in four categories, the alliances in the two that add up over their members.
-        const int group = call.params["group_id"].isPresent() ? call.integer("group_id") : 0;
-        key = call.text("leaderboard_key");
-        const bool counted = key == "power" || key == "total_kills";
-        require(group == 1 ? counted : group == 0 && (counted || key == "kill_ratio" || key == "online_time"),
-                "leaderboard_error_unknown");
-        if (group == 1)
-            return allianceLeaderboard(call, key);
-    }
-    const std::string eventId = ofEvent ? std::to_string(call.integer("event_id")) : std::string();
-    for (const int userId : call.kingdom.playerIds()) {
-        Player* player = call.kingdom.player(userId);
-        if (!player || provinceOf(*player) != province)
-            continue;
-        const double value =
-            ofEvent ? call.kingdom.record("solo_score", eventId + "." + std::to_string(userId))["score"].number()
-                    : leaderboardValue(call.kingdom, *player, key, call.now).number();
-        entries.push_back({userId, value});
-    }
-    stableSort(entries, [](const Entry& a, const Entry& b) {
-        return a.value != b.value ? a.value > b.value : a.userId < b.userId;
-    });
-    Value rows = Value::list();
-    Value me;
-    for (std::size_t index = 0; index < entries.size(); ++index) {
-        const Value row = rowOf(call.kingdom, entries[index].userId, entries[index].value, static_cast<int>(index) + 1);
-        rows.push(row);
-        if (entries[index].userId == call.player.id())
-            me = row;
-    }
-    return {{"rows", rows}, {"me", me}};
-}
-
 /// Only a player with a city in the kingdom takes part, and only in a game whose content has the events' category.
 void keepEventsShown(Call& call) {
     if (call.kingdom.isBot(call.player.id()) || !call.player.record("city", "1")["map"].isTable() ||
@@ -802,6 +435,84 @@ bool addKingdomPoints(Call& call, const std::string& rule, double points) {
 }
 
 } // namespace
+
+// The runs as the histories and the leaderboards look them up.
+
+bool isLottery(const Value& event) {
+    return event["event_type"].integer() == kLotteryEventType;
+}
+
+int tiersReached(double score) {
+    int reached = 0;
+    for (const Tier& tier : kTiers)
+        reached += score >= tier.points ? 1 : 0;
+    return reached;
+}
+
+std::string nameOf(Kingdom& kingdom, int userId) {
+    Player* player = kingdom.player(userId);
+    return player ? player->record("empire", "1")["name"].text() : std::string();
+}
+
+int allianceOf(Kingdom& kingdom, int userId) {
+    return kingdom.record("membership", std::to_string(userId))["alliance_id"].integer();
+}
+
+int provinceOf(const Player& player) {
+    return player.record("city", "1")["map"]["province_id"].integer(WorldLayout::kHomeProvince);
+}
+
+/// The entrants of a sweepstakes, those who scored, in the order of its draw: the same for each draw of one run.
+std::vector<Value> drawn(Kingdom& kingdom, const Value& eventId) {
+    std::vector<Value> entries;
+    for (const Value& score : kingdom.records("solo_score", eventId.toString() + "."))
+        if (score["score"].number() > 0)
+            entries.push_back(score);
+    const auto ticket = [&](const Value& entry) {
+        std::uint64_t mixed = static_cast<std::uint64_t>(eventId.integer()) * 0x9E3779B97F4A7C15ULL ^
+                              static_cast<std::uint64_t>(entry["user_id"].integer());
+        for (const std::uint64_t factor : {0xFF51AFD7ED558CCDULL, 0xC4CEB9FE1A85EC53ULL}) {
+            mixed ^= mixed >> 33;
+            mixed *= factor;
+        }
+        return mixed ^ (mixed >> 33);
+    };
+    stableSort(entries, [&](const Value& a, const Value& b) { return ticket(a) < ticket(b); });
+    return entries;
+}
+
+/// Players by score, highest first; equal scores by id.
+std::vector<Value> ranked(Kingdom& kingdom, const Value& eventId) {
+    std::vector<Value> scores = kingdom.records("solo_score", eventId.toString() + ".");
+    stableSort(scores, [](const Value& a, const Value& b) {
+        if (a["score"].number() != b["score"].number())
+            return a["score"].number() > b["score"].number();
+        return a["user_id"].integer() < b["user_id"].integer();
+    });
+    return scores;
+}
+
+Value requireSoloEvent(Call& call) {
+    const Value event = call.kingdom.record("solo_event", std::to_string(call.integer("event_id")));
+    require(event.isPresent(), "gameevents_error_unknown_event");
+    return event;
+}
+
+Value kingdomEvent(double now) {
+    const double day = std::floor(now / kKingdomDay) * kKingdomDay;
+    return {{"event_id", kingdomEventId(now)},
+            {"event_type", kKingdomEventType},
+            {"first_visible", day},
+            {"start_time", day + 3600},
+            {"end_time", day + 7 * 3600},
+            {"province_teams", {{"1", kingdomEventTeamOf(1)}, {"2", kingdomEventTeamOf(2)}}},
+            {"category", "kill_kingdom"},
+            {"difficulty", 1},
+            // A city may cross into the other team's kingdom for the run, with the event's own teleport.
+            {"is_teleport_event", 1},
+            {"sheet_name", "kingdom_daily"},
+            {"prize_cave_id", kEventPrizeCaveId}};
+}
 
 double scoreForEvents(Call& call, const std::string& rule, double amount) {
     if (amount <= 0)

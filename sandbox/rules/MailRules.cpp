@@ -1,11 +1,9 @@
 #include "sandbox/rules/MailRules.h"
+#include "sandbox/rules/MailSteps.h"
 
 #include "base/Json.h"
 #include "sandbox/rules/AllRules.h"
-#include "sandbox/rules/Alliances.h"
-#include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/PlayerNames.h"
-#include "sandbox/rules/ProfileStats.h"
 #include "sandbox/rules/Quotas.h"
 #include "sandbox/rules/TextBounds.h"
 
@@ -16,7 +14,6 @@ namespace veldrane::sandbox {
 namespace {
 
 constexpr int kInbox = 1;
-constexpr int kReports = 2;
 constexpr int kNotice = 4;
 constexpr int kLastMailbox = 4;
 constexpr int kDefaultPageSize = 20;
@@ -34,11 +31,6 @@ constexpr int kMostUnreadFromOne = 50;
 constexpr std::int64_t kBatchIdBase = std::int64_t{1} << 46;
 /// The kingdom's notices are batch mail of a series of their own, so that ids past 10^14 travel too.
 constexpr std::int64_t kNoticeIdBase = 100'000'000'000'000;
-/// Report types, as the client's report documents number them.
-constexpr int kScoutReport = 2;
-constexpr int kScoutedReport = 12;
-constexpr int kBattleReport = 38;
-constexpr int kRewardReport = 44;
 /// The names by which the server's badge counts tell of each mailbox, from mailbox 1.
 constexpr const char* kUnreadBadges[] = {"email_unread_inbox", "email_unread_reports", "email_unread_saved",
                                          "email_unread_notices"};
@@ -47,7 +39,6 @@ constexpr const char* kTotalBadges[] = {"email_total_inbox", "email_total_report
 
 const std::string kNoRecipient = "failed to find recipient empire ";
 using PlayerNames::kKingdomSender;
-constexpr std::string_view kReportType = "qel/report";
 /// The help type that the plain help page shows.
 constexpr int kDefaultHelp = 1;
 
@@ -63,10 +54,6 @@ std::string boxPrefix(int userId, int mailboxId) {
 
 std::string keyOf(int userId, int mailboxId, std::int64_t messageId) {
     return boxPrefix(userId, mailboxId) + padded(messageId);
-}
-
-std::int64_t idParam(const Call& call, const std::string& name) {
-    return call.integer64(name, 0);
 }
 
 int mailboxParam(const Call& call) {
@@ -223,11 +210,6 @@ Player* playerOf(Call& call, int userId) {
     return userId == call.player.id() ? &call.player : call.kingdom.player(userId);
 }
 
-Value empireOf(Call& call, int userId) {
-    Player* player = playerOf(call, userId);
-    return player ? player->record("empire", "1") : Value();
-}
-
 /// The player of that name, whatever its case; 0 when there is none.
 int playerNamed(Call& call, const std::string& name) {
     return PlayerNames::find(call.kingdom, name);
@@ -332,34 +314,6 @@ Value archiveMessages(Call& call, const std::vector<std::int64_t>& ids) {
     return Value::map();
 }
 
-/// Whoever a rule writes mail for: the caller of a call, or any player from the kingdom's tick.
-struct Post {
-    Kingdom& kingdom;
-    Player* caller = nullptr;
-    double now = 0;
-
-    Player* player(int userId) const { return caller && caller->id() == userId ? caller : kingdom.player(userId); }
-    Value empire(int userId) const {
-        Player* found = player(userId);
-        return found ? found->record("empire", "1") : Value();
-    }
-};
-
-Post postOf(Call& call) {
-    return {call.kingdom, &call.player, call.now};
-}
-
-enum class Series { Letters, Batch, Notices };
-
-std::int64_t nextId(Kingdom& kingdom, Series series) {
-    const char* counter = series == Series::Letters ? "letters" : series == Series::Batch ? "batch" : "notices";
-    const std::int64_t first = series == Series::Letters ? 1 : series == Series::Batch ? kBatchIdBase : kNoticeIdBase;
-    const Value state = kingdom.record("mail_counter", counter);
-    const std::int64_t id = state ? state["next"].integer64() : first;
-    kingdom.set("mail_counter", counter, {{"next", id + 1}});
-    return id;
-}
-
 /// Keeps the player's unread and total counts of each mailbox in its badge counts.
 void updateBadges(const Post& post, int userId) {
     Player* player = post.player(userId);
@@ -378,47 +332,6 @@ void updateBadges(const Post& post, int userId) {
 bool hasRoom(Kingdom& kingdom, int userId, int mailboxId) {
     return tallyOf(kingdom, userId)[Key(totalField(mailboxId))].integer() < static_cast<int>(kMailboxLimit) ||
            oldestSpare(kingdom, userId, mailboxId) != 0;
-}
-
-/// Stores a copy of a message in a player's mailbox. A full mailbox lets go of its oldest spare message, and the
-/// player's sessions hear of it. The kingdom's reports, which no player writes, push out the oldest report when none
-/// is spare; a box of letters is only ever over full by the player's own and the answers to them, since no other
-/// letter comes without room.
-void deliver(const Post& post, int userId, int mailboxId, const Value& message) {
-    Value copy = deepCopy(message);
-    copy.set("owner_id", userId);
-    copy.set("mailbox_id", mailboxId);
-    putMail(post.kingdom, userId, mailboxId, copy);
-    if (tallyOf(post.kingdom, userId)[Key(totalField(mailboxId))].integer() <= static_cast<int>(kMailboxLimit))
-        return;
-    std::int64_t dropped = oldestSpare(post.kingdom, userId, mailboxId);
-    if (dropped == 0 && mailboxId != kInbox) {
-        const std::vector<Value> oldest = post.kingdom.firstRecords("mail", boxPrefix(userId, mailboxId), 1);
-        dropped = oldest.empty() ? 0 : oldest.front()["message_id"].integer64();
-    }
-    if (dropped == 0)
-        return;
-    takeMail(post.kingdom, userId, mailboxId, dropped);
-    if (Player* player = post.player(userId))
-        player->pushEvent("EVENT_ARCHIVE_EMAIL", {{"mailbox_id", mailboxId}, {"message_id", dropped}});
-}
-
-/// The player's badges follow, and its sessions hear of the new mail.
-void announce(const Post& post, int userId, int mailboxId) {
-    updateBadges(post, userId);
-    if (Player* player = post.player(userId))
-        player->pushEvent("EVENT_EMAIL", {{"mailbox_id", mailboxId}});
-}
-
-/// The player's copy of a message, in whichever mailbox it lies; absent when there is none.
-Value findMessage(const Post& post, int userId, std::int64_t messageId, int onlyMailbox = 0) {
-    for (int mailboxId = 1; mailboxId <= kLastMailbox; ++mailboxId) {
-        if (onlyMailbox != 0 && mailboxId != onlyMailbox)
-            continue;
-        if (const Value found = post.kingdom.record("mail", keyOf(userId, mailboxId, messageId)))
-            return found;
-    }
-    return {};
 }
 
 std::string blockKey(int blocker, int blocked) {
@@ -518,18 +431,6 @@ Value letterFrom(const Post& post, int senderId, int recipient, const Value& ans
         {"hero_level", 0},
         {"is_read", 0},
     };
-}
-
-/// Hands a letter to its recipient, with the sender's own copy read in the sender's inbox.
-void post(const Post& post, int senderId, int recipient, const Value& message) {
-    deliver(post, recipient, kInbox, message);
-    if (recipient != senderId) {
-        Value own = deepCopy(message);
-        own.set("is_read", 1);
-        deliver(post, senderId, kInbox, own);
-        updateBadges(post, senderId);
-    }
-    announce(post, recipient, kInbox);
 }
 
 constexpr const char* kBotAnswers[] = {
@@ -660,52 +561,6 @@ Value blockUser(Call& call) {
     return Value::map();
 }
 
-/// Whether the kingdom filed this copy as a report. Reports filed before the mark came lie in the reports mailbox,
-/// where no player's letter goes.
-bool isFiledReport(const Value& message) {
-    return message["filed_report"].truthy() || message["mailbox_id"].integer() == kReports;
-}
-
-/// A report that the kingdom filed for the player, which the player shares with its alliance: the data as the kingdom
-/// filed it. A letter is never shared as a report, whatever it carries.
-Value generateSharedReport(Call& call) {
-    const Post mail = postOf(call);
-    const Value found = findMessage(mail, call.player.id(), idParam(call, "message_idx"));
-    require(found && isFiledReport(found), "unable_to_share_report");
-    const Value attachment = found["attachments"].at(0);
-    require(attachment["type"] == kReportType, "unable_to_share_report");
-    const Value alliance = Alliances::allianceOf(call, call.player.id());
-    require(static_cast<bool>(alliance), "unable_to_share_report");
-    Quotas::spend(call, Quotas::kSharedReports);
-    const std::int64_t reportId = nextId(call.kingdom, Series::Letters);
-    call.kingdom.set("shared_report", std::to_string(reportId),
-                     {{"report_id", reportId},
-                      {"owner_id", call.player.id()},
-                      {"alliance_id", alliance["id"]},
-                      {"report_type", attachment["report_type"]},
-                      {"payload", attachment["payload"]},
-                      {"timestamp", call.now}});
-    return {{"report_id", reportId},
-            {"report_type", attachment["report_type"]},
-            {"owner_name", empireOf(call, call.player.id())["name"]}};
-}
-
-/// A report shared with the alliance, for its members and its sharer; to anyone else it is as if there were none.
-Value sharedReportData(Call& call) {
-    const Value shared = call.kingdom.record("shared_report", call.text("report_id"));
-    require(static_cast<bool>(shared), "bad_report_id");
-    const Value alliance = Alliances::allianceOf(call, call.player.id());
-    const bool sameAlliance = alliance && alliance["id"].integer() == shared["alliance_id"].integer();
-    require(sameAlliance || shared["owner_id"].integer() == call.player.id(), "bad_report_id");
-    const std::optional<Value> data = json::decode(shared["payload"].text());
-    return {{"data", data ? *data : Value::map()},
-            {"report_type", shared["report_type"]},
-            {"report_owner", shared["owner_id"]},
-            {"attachment_content", shared["payload"]},
-            {"attachment_content_id", shared["report_type"]},
-            {"user_id", shared["owner_id"]}};
-}
-
 /// The kingdom's welcome letter and its notice are each one letter to all: every new player gets it under the same id.
 void batchLetter(Call& call, const char* name, Series series, int mailboxId, const char* subject, const char* body,
                  const Value& attachments = Value::list()) {
@@ -741,129 +596,83 @@ void welcome(Call& call) {
     updateBadges(postOf(call), call.player.id());
 }
 
-Value reportAttachment(int reportType, const Value& payload) {
-    return Value::list({Value{
-        {"type", kReportType}, {"report_type", reportType}, {"payload", json::encode(payload)}, {"status", ""}}});
-}
-
-/// A report in the player's reports mailbox.
-void fileReport(const Post& post, int userId, const Value& preview, int reportType, const Value& payload) {
-    const Value message = {
-        {"message_id", nextId(post.kingdom, Series::Letters)},
-        {"parent_id", 0},
-        {"reply_to_id", 0},
-        {"from", kKingdomSender},
-        {"filed_report", true},
-        {"subject", preview["subject"]},
-        {"body", preview["body"]},
-        {"timestamp", static_cast<std::int64_t>(post.now)},
-        {"attachments", reportAttachment(reportType, payload)},
-        {"preview", preview},
-        {"is_read", 0},
-    };
-    deliver(post, userId, kReports, message);
-    announce(post, userId, kReports);
-}
-
-Value place(int provinceId, int chunkId, int tileId) {
-    return {{"province_id", provinceId}, {"chunk_id", chunkId}, {"tile_id", tileId}};
-}
-
-const char* statusOf(const BattleReport& report, bool attacker) {
-    if (report.result == BattleResult::Draw)
-        return "battlereport_draw";
-    const bool won = (report.result == BattleResult::AttackerWon) == attacker;
-    if (won)
-        return report.glorious ? "battlereport_glorious_victory" : "battlereport_victory";
-    return report.glorious ? "battlereport_massive_defeat" : "battlereport_defeat";
-}
-
-std::string nameIn(const Post& post, int userId) {
-    return post.empire(userId)["name"].text();
-}
-
-/// Tells a player whose place was scouted who came, from where, and what they saw.
-void fileScoutedReport(const Post& post, int scoutId, int targetId, const Value& location) {
-    Player* scout = post.player(scoutId);
-    if (!scout || !post.player(targetId))
-        return;
-    const Value membership = post.kingdom.record("membership", std::to_string(scoutId));
-    const Value alliance = membership ? post.kingdom.record("alliance", membership["alliance_id"].text()) : Value();
-    const Value home = scout->record("city", kCityKey)["map"];
-    const Value payload = {
-        {"scout_name", nameIn(post, scoutId)},
-        {"scout_alliance_tag", alliance ? alliance["tag"].text() : std::string()},
-        {"scout_location", place(home["province_id"].integer(), home["chunk_id"].integer(), home["tile_id"].integer())},
-        {"location", location},
-    };
-    const Value preview = {
-        {"title", "scoutedreport_title"},     {"title_data", {{"name", nameIn(post, scoutId)}}},
-        {"subject", "scoutedreport_subject"}, {"subject_data", location},
-        {"body", "scoutedreport_body"},       {"body_data", Value::map()},
-    };
-    fileReport(post, targetId, preview, kScoutedReport, payload);
-}
-
 } // namespace
 
-void fileBattleReport(Kingdom& kingdom, double now, const BattleReport& report) {
-    const Post post{kingdom, nullptr, now};
-    std::vector<std::pair<int, bool>> readers = {{report.attackerId, true}, {report.defenderId, false}};
-    for (const int ally : report.allies)
-        readers.emplace_back(ally, true);
-    for (const auto& [userId, attacker] : readers) {
-        const int otherId = attacker ? report.defenderId : report.attackerId;
-        if (userId == 0 || !post.player(userId))
-            continue;
-        const char* status = statusOf(report, attacker);
-        const Value combat = {{"status", status},
-                              {"result", static_cast<int>(report.result)},
-                              {"is_attacker", attacker},
-                              {"target_type", report.targetType},
-                              {"province_id", report.provinceId},
-                              {"chunk_id", report.chunkId},
-                              {"tile_id", report.tileId}};
-        const Value payload = {{"combat_info", combat},
-                               {"attacker", report.attacker.isTable() ? report.attacker : Value::map()},
-                               {"defender", report.defender.isTable() ? report.defender : Value::map()},
-                               {"attacker_name", nameIn(post, report.attackerId)},
-                               {"defender_name", nameIn(post, report.defenderId)},
-                               {"loot", report.loot.isTable() ? report.loot : Value::map()}};
-        const Value preview = {
-            {"title", attacker ? "battlereport_title_attack" : "battlereport_title_defend"},
-            {"title_data", {{"name", nameIn(post, otherId)}}},
-            {"subject", "battlereport_subject"},
-            {"subject_data", place(report.provinceId, report.chunkId, report.tileId)},
-            {"body", status},
-            {"body_data", Value::map()},
-        };
-        fileReport(post, userId, preview, kBattleReport, payload);
-    }
+// The mail steps that the reports use too.
+
+std::int64_t idParam(const Call& call, const std::string& name) {
+    return call.integer64(name, 0);
 }
 
-void fileScoutReport(Kingdom& kingdom, double now, int scoutId, int targetId, int provinceId, int chunkId, int tileId,
-                     const Value& intel) {
-    const Post post{kingdom, nullptr, now};
-    if (!post.player(scoutId))
+Value empireOf(Call& call, int userId) {
+    Player* player = playerOf(call, userId);
+    return player ? player->record("empire", "1") : Value();
+}
+
+Post postOf(Call& call) {
+    return {call.kingdom, &call.player, call.now};
+}
+
+std::int64_t nextId(Kingdom& kingdom, Series series) {
+    const char* counter = series == Series::Letters ? "letters" : series == Series::Batch ? "batch" : "notices";
+    const std::int64_t first = series == Series::Letters ? 1 : series == Series::Batch ? kBatchIdBase : kNoticeIdBase;
+    const Value state = kingdom.record("mail_counter", counter);
+    const std::int64_t id = state ? state["next"].integer64() : first;
+    kingdom.set("mail_counter", counter, {{"next", id + 1}});
+    return id;
+}
+
+/// Stores a copy of a message in a player's mailbox. A full mailbox lets go of its oldest spare message, and the
+/// player's sessions hear of it. The kingdom's reports, which no player writes, push out the oldest report when none
+/// is spare; a box of letters is only ever over full by the player's own and the answers to them, since no other
+/// letter comes without room.
+void deliver(const Post& post, int userId, int mailboxId, const Value& message) {
+    Value copy = deepCopy(message);
+    copy.set("owner_id", userId);
+    copy.set("mailbox_id", mailboxId);
+    putMail(post.kingdom, userId, mailboxId, copy);
+    if (tallyOf(post.kingdom, userId)[Key(totalField(mailboxId))].integer() <= static_cast<int>(kMailboxLimit))
         return;
-    if (targetId != 0)
-        ProfileStats::countScouting(kingdom, scoutId);
-    Value payload = intel.isTable() ? deepCopy(intel) : Value::map();
-    payload.set("target_name", nameIn(post, targetId));
-    payload.set("location", place(provinceId, chunkId, tileId));
-    // A place that no player holds has no name to tell: its title gives where the scouts went.
-    const bool held = targetId != 0;
-    const Value preview = {
-        {"title", held ? "scoutreport_title" : "scoutreport_title_unheld"},
-        {"title_data", held ? Value{{"name", nameIn(post, targetId)}} : place(provinceId, chunkId, tileId)},
-        {"subject", "scoutreport_subject"},
-        {"subject_data", place(provinceId, chunkId, tileId)},
-        {"body", "scoutreport_body"},
-        {"body_data", Value::map()},
-    };
-    fileReport(post, scoutId, preview, kScoutReport, payload);
-    if (held)
-        fileScoutedReport(post, scoutId, targetId, place(provinceId, chunkId, tileId));
+    std::int64_t dropped = oldestSpare(post.kingdom, userId, mailboxId);
+    if (dropped == 0 && mailboxId != kInbox) {
+        const std::vector<Value> oldest = post.kingdom.firstRecords("mail", boxPrefix(userId, mailboxId), 1);
+        dropped = oldest.empty() ? 0 : oldest.front()["message_id"].integer64();
+    }
+    if (dropped == 0)
+        return;
+    takeMail(post.kingdom, userId, mailboxId, dropped);
+    if (Player* player = post.player(userId))
+        player->pushEvent("EVENT_ARCHIVE_EMAIL", {{"mailbox_id", mailboxId}, {"message_id", dropped}});
+}
+
+/// The player's badges follow, and its sessions hear of the new mail.
+void announce(const Post& post, int userId, int mailboxId) {
+    updateBadges(post, userId);
+    if (Player* player = post.player(userId))
+        player->pushEvent("EVENT_EMAIL", {{"mailbox_id", mailboxId}});
+}
+
+/// The player's copy of a message, in whichever mailbox it lies; absent when there is none.
+Value findMessage(const Post& post, int userId, std::int64_t messageId, int onlyMailbox) {
+    for (int mailboxId = 1; mailboxId <= kLastMailbox; ++mailboxId) {
+        if (onlyMailbox != 0 && mailboxId != onlyMailbox)
+            continue;
+        if (const Value found = post.kingdom.record("mail", keyOf(userId, mailboxId, messageId)))
+            return found;
+    }
+    return {};
+}
+
+/// Hands a letter to its recipient, with the sender's own copy read in the sender's inbox.
+void post(const Post& post, int senderId, int recipient, const Value& message) {
+    deliver(post, recipient, kInbox, message);
+    if (recipient != senderId) {
+        Value own = deepCopy(message);
+        own.set("is_read", 1);
+        deliver(post, senderId, kInbox, own);
+        updateBadges(post, senderId);
+    }
+    announce(post, recipient, kInbox);
 }
 
 void sendLetter(Call& call, int recipient, const std::string& subject, const std::string& body) {
@@ -872,32 +681,6 @@ void sendLetter(Call& call, int recipient, const std::string& subject, const std
         return;
     post(mail, call.player.id(), recipient,
          letterFrom(mail, call.player.id(), recipient, Value(), subject, body, "en", Value::list()));
-}
-
-void fileRewardReport(Kingdom& kingdom, double now, int userId, const std::string& titleKey, const Value& rewards,
-                      const Value& eventId) {
-    const Post post{kingdom, nullptr, now};
-    if (!post.player(userId))
-        return;
-    const Value preview = {
-        {"title", titleKey},
-        {"title_data", Value::map()},
-        {"subject", "rewardreport_subject"},
-        {"subject_data", Value::map()},
-        {"body", "rewardreport_body"},
-        {"body_data", Value::map()},
-    };
-    Value payload = {{"rewards", rewards.isTable() ? rewards : Value::map()}};
-    if (eventId.isPresent())
-        payload.set("event_id", eventId.toString());
-    fileReport(post, userId, preview, kRewardReport, payload);
-}
-
-void fileReportOfType(Kingdom& kingdom, double now, int userId, int reportType, const Value& preview,
-                      const Value& payload) {
-    const Post post{kingdom, nullptr, now};
-    if (post.player(userId))
-        fileReport(post, userId, preview, reportType, payload);
 }
 
 void addMailRules(Rules& rules) {

@@ -1,3 +1,5 @@
+#include "sandbox/rules/AllianceWarSteps.h"
+
 #include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Alliances.h"
@@ -6,7 +8,6 @@
 #include "sandbox/rules/DueIndex.h"
 #include "sandbox/rules/HostilePolicy.h"
 #include "sandbox/rules/Inventory.h"
-#include "sandbox/rules/MapRules.h"
 #include "sandbox/rules/Marches.h"
 #include "sandbox/rules/MonsterMarches.h"
 #include "sandbox/rules/RuinMarches.h"
@@ -23,29 +24,15 @@ using namespace Alliances;
 
 constexpr int kRoleAttacker = 1;
 constexpr int kRoleDefender = 2;
-constexpr int kStateRally = 0;
-constexpr int kStateMarch = 2;
-constexpr int kStateFinished = 5;
 constexpr int kStateCanceled = 6;
-constexpr int kTypeCity = 1;
-constexpr int kTypeWonder = 2;
-constexpr int kTypeCreature = 4;
-constexpr int kTypeControlPoint = 10;
-constexpr int kTypePveCity = 12;
 /// The creature's popup offers its rally only where this is on.
 constexpr const char* kCreatureRallyFeature = "HeroPveEnergyItemsFeature";
 constexpr int kSlotMarching = 1;
-constexpr int kSlotReady = 2;
 constexpr double kRallySeconds = 300;
-const std::string kWarMarch = "war";
 const std::string kRallyMarch = "rally";
 constexpr int kDefaultMaxSlots = 5;
 /// How many bots a rally draws before it gives up on finding a rival among them.
 constexpr int kTargetTries = 8;
-
-std::string warKeyOf(const Value& war) {
-    return war["alliance_id"].text() + "." + war["war_id"].text();
-}
 
 /// A side of a war as its record names it.
 Value sideOf(Call& call, int userId) {
@@ -192,12 +179,6 @@ std::vector<Value> warsOf(Call& call) {
     return call.kingdom.records("war");
 }
 
-/// A war's timer is found when it ends without a walk of every war.
-const DueIndex& warsDue() {
-    static const DueIndex index("war", "timer_end", "war_due", warKeyOf);
-    return index;
-}
-
 /// The `war_of` record of a player names the war that it leads, so that it leads one at a time.
 std::string leaderKeyOf(const Value& war) {
     return war["attacker"]["user_id"].text();
@@ -229,24 +210,6 @@ Value withCounts(Call& call, Value payload, int role, const Value& war) {
     return payload;
 }
 
-void announce(Call& call, const Value& war, const std::string& event) {
-    tellSides(call, war, event, [&](int role) { return withCounts(call, warRecord(call, war, role), role, war); });
-}
-
-WorldLayout::Place placeOf(const Value& tile) {
-    return {tile["province_id"].integer(), tile["chunk_id"].integer(), tile["tile_id"].integer()};
-}
-
-/// A rally member's march, found through its slot.
-Value memberMarch(Call& call, const Value& slot) {
-    return call.kingdom.record("march", marchKey(slot["user_id"].integer(), slot["army_id"].integer()));
-}
-
-/// A call on behalf of another player of the kingdom, within the same transaction.
-Call callAs(Call& call, Player& player) {
-    return {.player = player, .kingdom = call.kingdom, .content = call.content, .now = call.now, .rules = call.rules};
-}
-
 /// Members still forming or waiting at the rally point when it ends without a battle go home with all their troops.
 void sendMembersHome(Call& call, const Value& war) {
     for (const auto& [id, slot] : war["slots"].fields()) {
@@ -262,186 +225,6 @@ void sendMembersHome(Call& call, const Value& war) {
             endMarch(call.kingdom, *member, march);
         else
             turnHome(home, march);
-    }
-}
-
-void endWar(Call& call, const Value& war, int state = kStateFinished) {
-    sendMembersHome(call, war);
-    const Value ids = {
-        {"war_key", warKeyOf(war)}, {"alliance_id", war["alliance_id"]}, {"war_id", war["war_id"]}, {"state", state}};
-    warsDue().unfile(call.kingdom, war);
-    call.kingdom.remove("war", warKeyOf(war));
-    call.kingdom.remove("war_of", leaderKeyOf(war));
-    tellSides(call, war, "EVENT_WAR_RALLY_ENDED", [&](int role) { return withCounts(call, deepCopy(ids), role, war); });
-}
-
-/// Adds the second troops to the first, unit by unit.
-void addTroops(Value& sum, const Value& troops) {
-    for (const auto& [unitId, count] : troops.fields())
-        sum.set(unitId, sum[unitId].number() + count.number());
-}
-
-/// The slots whose members stand ready at the rally point, the leader's first.
-std::vector<Value> readySlots(const Value& war) {
-    std::vector<Value> ready;
-    for (const auto& [id, slot] : war["slots"].fields())
-        if (slot["status"].integer() == kSlotReady)
-            ready.push_back(slot);
-    return ready;
-}
-
-/// The rally sets out: the leader's march carries every member's troops that stand ready to the target, and arrives
-/// when the war's timer ends.
-void march(Call& call, Value war) {
-    Value leaderMarch = memberMarch(call, war["slots"]["1"]);
-    if (!leaderMarch.isPresent()) {
-        endWar(call, war);
-        return;
-    }
-    Value troops = Value::map();
-    for (const Value& slot : readySlots(war))
-        addTroops(troops, slot["troops"]);
-    const WorldLayout::Place from{leaderMarch["from_province_id"].integer(), leaderMarch["from_chunk_id"].integer(),
-                                  leaderMarch["from_tile_id"].integer()};
-    const double seconds = advanceSeconds(call, from, placeOf(war["target"]), kWarMarch, troops);
-    leaderMarch.set("state", "advancing");
-    leaderMarch.set("troops", troops);
-    leaderMarch.set("start_time", call.now);
-    leaderMarch.set("dest_time", call.now + seconds);
-    saveMarch(call.kingdom, call.player, leaderMarch, call.now, Leg::HeldByWar);
-    war.set("state", kStateMarch);
-    war.set("timer_length", seconds);
-    war.set("timer_start", call.now);
-    war.set("timer_end", call.now + seconds);
-    warsDue().file(call.kingdom, war);
-    announce(call, war, "EVENT_WAR_RALLY_UPDATE");
-}
-
-/// Each member's share of the survivors: of each unit what it sent times the share that came through, rounded down;
-/// what the rounding leaves goes to the first member who sent that unit.
-std::vector<Value> sharesOf(const std::vector<Value>& sent, const Value& total, const Value& survivors) {
-    std::vector<Value> shares;
-    for (std::size_t i = 0; i < sent.size(); ++i)
-        shares.push_back(Value::map());
-    for (const auto& [unitId, count] : total.fields()) {
-        const double left = survivors[unitId].number();
-        double given = 0;
-        std::optional<std::size_t> first;
-        for (std::size_t i = 0; i < sent.size(); ++i) {
-            const double own = sent[i][unitId].number();
-            if (own <= 0)
-                continue;
-            first = first.value_or(i);
-            const double share = std::floor(own * left / count.number());
-            shares[i].set(unitId, share);
-            given += share;
-        }
-        if (first && left > given)
-            shares[*first].set(unitId, shares[*first][unitId].number() + left - given);
-    }
-    for (Value& share : shares) {
-        Value kept = Value::map();
-        for (const auto& [unitId, count] : share.fields())
-            if (count.number() > 0)
-                kept.set(unitId, count);
-        share = kept;
-    }
-    return shares;
-}
-
-/// The battle of a rally's troops at its target, by the kind of war: a city's defenders, a ruin's guards, or the
-/// blows on a creature or a computer-held city, from which the rally comes home whole.
-Battle battleOfRally(Call& call, int warType, const Value& troops, const WorldLayout::Place& target,
-                     const std::vector<int>& allies) {
-    if (warType == kTypeControlPoint)
-        return RuinMarches::fightForRuin(call, troops, target, allies);
-    if (warType == kTypeWonder)
-        return Wonders::fightForWonder(call, troops, target, allies);
-    if (warType == kTypeCreature || warType == kTypePveCity) {
-        strikeWithArmy(call, target, troops);
-        return {"victory", troops, Value::map()};
-    }
-    return fightCity(call, {{"troops", troops}, {"war", true}}, target, allies);
-}
-
-/// The rally reaches its target: one battle of every member's troops, a report for each member and the defender, and
-/// each member's survivors on their way home, the leader's with the loot.
-void fight(Call& call, const Value& war) {
-    const std::vector<Value> slots = readySlots(war);
-    std::vector<Value> marches;
-    std::vector<Value> sent;
-    std::vector<int> allies;
-    Value total = Value::map();
-    for (const Value& slot : slots) {
-        marches.push_back(memberMarch(call, slot));
-        sent.push_back(slot["troops"]);
-        addTroops(total, slot["troops"]);
-        if (slot["user_id"].integer() != call.player.id())
-            allies.push_back(slot["user_id"].integer());
-    }
-    const WorldLayout::Place target = placeOf(war["target"]);
-    const int warType = war["war_type"].integer();
-    // A city that has joined the rally's alliance or raised a truce on the way is spared: all go home whole.
-    const Player* defender =
-        warType == kTypeCity
-            ? call.kingdom.player(call.kingdom.record("tile", WorldLayout::tileKey(target))["user_id"].integer())
-            : nullptr;
-    const bool spared = defender && hostileActRefused(call, *defender, {.act = HostileAct::Rally});
-    const Battle battle =
-        spared ? Battle{.survivors = total, .loot = Value::map()} : battleOfRally(call, warType, total, target, allies);
-    const bool won = battle.outcome == "victory" || battle.outcome == "total_victory";
-    const bool holds = warType == kTypeControlPoint && won;
-    const std::vector<Value> shares = sharesOf(sent, total, battle.survivors);
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-        Player* member = call.kingdom.player(slots[i]["user_id"].integer());
-        Value march = marches[i];
-        if (!member || !march.isPresent())
-            continue;
-        march.set("troops", shares[i]);
-        march.set("outcome", battle.outcome);
-        march.set("dest_province_id", target.province);
-        march.set("dest_chunk_id", target.chunk);
-        march.set("dest_tile_id", target.tile);
-        march.set("dest_object_type", call.kingdom.record("tile", WorldLayout::tileKey(target))["overlay"].integer());
-        if (member->id() == call.player.id())
-            march.set("loot", battle.loot);
-        Call home = callAs(call, *member);
-        if (troopCount(shares[i]) <= 0)
-            endMarch(call.kingdom, *member, march);
-        else if (holds && member->id() == call.player.id())
-            RuinMarches::holdWith(home, *member, march, target);
-        else
-            turnHome(home, march, call.now + kBattleSeconds);
-    }
-    // A city that the war beats wears the war's emoji over it for a while, from the battle on.
-    if (warType == kTypeCity && !spared && won && war["defeat_emoji"].integer(0) > 0)
-        call.kingdom.set("tile", WorldLayout::tileKey(target),
-                         {{"defeat_emoji", war["defeat_emoji"].integer()}, {"defeat_emoji_ts", call.now}});
-    // A wonder that the rally beats is its alliance's, and its leader the province's king.
-    if (warType == kTypeWonder && won)
-        Wonders::crown(call, target);
-    // Once, when the tile is as the battle left it: a map takes one change of a tile at a time.
-    if (!spared)
-        publishTile(call.kingdom, target, call.now);
-}
-
-/// A rally marches when its gathering ends, and ends once it has marched. Once a tick, for every war that is due,
-/// on behalf of its leader.
-void advanceDueWars(Kingdom& kingdom, ContentServer& content, const Rules& rules, double now) {
-    for (const Value& war : warsDue().due(kingdom, now)) {
-        Player* leader = kingdom.player(war["attacker"]["user_id"].integer());
-        if (!leader) {
-            warsDue().unfile(kingdom, war);
-            kingdom.remove("war", warKeyOf(war));
-            continue;
-        }
-        Call call{.player = *leader, .kingdom = kingdom, .content = content, .now = now, .rules = &rules};
-        if (war["state"].integer() == kStateRally) {
-            march(call, war);
-            continue;
-        }
-        fight(call, war);
-        endWar(call, war);
     }
 }
 
@@ -737,93 +520,6 @@ Value joinWar(Call& call) {
     return {{"slot_id", slotId}};
 }
 
-/// A lineup's troops stand in the player's own city or an ally's as its defence at once.
-Value reinforceLineup(Call& call, const WorldLayout::Place& target, int owner) {
-    const int own = allianceOf(call, call.player.id())["id"].integer();
-    const double room = roomForReinforcements(call, owner);
-    const Value held = call.kingdom.record("reinforcement", WorldLayout::tileKey(target));
-    double sent = 0;
-    const Value troops = call.params["troops"].isPresent() ? call.json("troops") : Value::map();
-    for (const auto& [unit, count] : troops.fields()) {
-        const std::string key = kCityKey + "." + std::string(unit);
-        const double idle = call.player.record("city_unit", Key(key))["unit_count"].number();
-        require(count.number() > 0 && idle >= count.number(), "marchcontroller_not_enough_troops");
-        call.player.set("city_unit", Key(key), {{"unit_count", idle - count.number()}});
-        sent += count.number();
-    }
-    require(sent > 0, "marchcontroller_not_enough_troops");
-    const double stationed = held["troop"].number() + sent;
-    require(stationed <= room, "alliancewar_reinforce_full");
-    call.kingdom.set("reinforcement", WorldLayout::tileKey(target), {{"troop", stationed}});
-    call.kingdom.publish(topicOf(own), "EVENT_ALLIANCE_MARCH_REINFORCED",
-                         {{"timestamp", call.now},
-                          {"province_id", target.province},
-                          {"chunk_id", target.chunk},
-                          {"tile_id", target.tile},
-                          {"remaining_counts", {{"troop", room - stationed}}}});
-    return {};
-}
-
-/// Troops sent to an ally's city march there and stay until they are called home; the march rules station them on
-/// arrival, when every member hears what the city still takes. The room counts those already on their way.
-Value reinforce(Call& call, bool lineup) {
-    if (!lineup && RuinMarches::targetsRuin(call))
-        return RuinMarches::reinforce(call);
-    const int own = allianceOf(call, call.player.id())["id"].integer();
-    require(own > 0, "alliance_error_not_member");
-    const WorldLayout::Place target{call.integer("province_id"), call.integer("chunk_id"), call.integer("tile_id")};
-    const Value tile = call.kingdom.record("tile", WorldLayout::tileKey(target));
-    const int owner = tile["user_id"].integer();
-    const bool home = owner == call.player.id();
-    require(owner > 0 && tile["overlay"].integer() == static_cast<int>(WorldLayout::Overlay::City) &&
-                (lineup ? home || allianceOf(call, owner)["id"].integer() == own
-                        : !home && allianceOf(call, owner)["id"].integer() == own),
-            "marchcontroller_invalid_target");
-    if (lineup)
-        return reinforceLineup(call, target, owner);
-    const auto origin = WorldLayout::cityPlace(call);
-    require(origin.has_value(), "world_march_no_city");
-    requireMarchSlot(call.player);
-    const Value troops = takeTroops(call, call.params["troops"].isPresent() ? call.json("troops") : Value::map());
-    require(troopCount(troops) > 0, "marchcontroller_not_enough_troops");
-    require(reinforcementsAt(call.kingdom, target, true) + troopCount(troops) <= roomForReinforcements(call, owner),
-            "alliancewar_reinforce_full");
-    const Value march = newMarch(call, "reinforce", *origin, target, troops, 0);
-    saveMarch(call.kingdom, call.player, march, call.now);
-    tellMarchSent(call.player, march);
-    return march["army_id"];
-}
-
-/// What stands in a city as its allies' reinforcements: the first hero among them and every troop, by unit. Only the
-/// city's lord and the lord's alliance-mates are told; to anyone else the city is no target of theirs.
-Value tileReinforcementTroops(Call& call) {
-    const WorldLayout::Place place{call.integer("province_id"), call.integer("chunk_id"), call.integer("tile_id")};
-    const Value tile = call.kingdom.record("tile", WorldLayout::tileKey(place));
-    const int holder = tile["user_id"].integer();
-    const int own = allianceOf(call, call.player.id())["id"].integer();
-    require(holder > 0 && tile["overlay"].integer() == static_cast<int>(WorldLayout::Overlay::City) &&
-                (holder == call.player.id() || (own > 0 && allianceOf(call, holder)["id"].integer() == own)),
-            "marchcontroller_invalid_target");
-    Value troops = Value::map();
-    std::string heroName;
-    std::int64_t heroLevel = 0;
-    for (const Value& march : call.kingdom.records("march")) {
-        if (march["type"] != "reinforce" || march["state"] != "busy" ||
-            march["dest_province_id"].integer() != place.province || march["dest_chunk_id"].integer() != place.chunk ||
-            march["dest_tile_id"].integer() != place.tile)
-            continue;
-        for (const auto& [unit, count] : march["troops"].fields())
-            troops.set(unit, troops[unit].number() + count.number());
-        if (const int heroId = march["hero_id"].integer(); heroName.empty() && heroId > 0) {
-            const Player* owner = call.kingdom.player(march["user_id"].integer());
-            const Value hero = owner ? owner->record("hero", std::to_string(heroId)) : Value();
-            heroName = hero["name"].text();
-            heroLevel = hero["level"].integer();
-        }
-    }
-    return {{"hero_name", heroName}, {"hero_level", static_cast<double>(heroLevel)}, {"troops", troops}};
-}
-
 void logIn(Call& call, Value&) {
     if (!call.player.isBot() && !call.player.record("GameFeatureCohort", "Global")[kCreatureRallyFeature].truthy())
         call.player.set("GameFeatureCohort", "Global", {{kCreatureRallyFeature, call.now}});
@@ -833,6 +529,46 @@ void logIn(Call& call, Value&) {
 }
 
 } // namespace
+
+// The steps of a war that its battle and its reinforcements take too.
+
+std::string warKeyOf(const Value& war) {
+    return war["alliance_id"].text() + "." + war["war_id"].text();
+}
+
+/// A war's timer is found when it ends without a walk of every war.
+const DueIndex& warsDue() {
+    static const DueIndex index("war", "timer_end", "war_due", warKeyOf);
+    return index;
+}
+
+void announce(Call& call, const Value& war, const std::string& event) {
+    tellSides(call, war, event, [&](int role) { return withCounts(call, warRecord(call, war, role), role, war); });
+}
+
+WorldLayout::Place placeOf(const Value& tile) {
+    return {tile["province_id"].integer(), tile["chunk_id"].integer(), tile["tile_id"].integer()};
+}
+
+/// A rally member's march, found through its slot.
+Value memberMarch(Call& call, const Value& slot) {
+    return call.kingdom.record("march", marchKey(slot["user_id"].integer(), slot["army_id"].integer()));
+}
+
+/// A call on behalf of another player of the kingdom, within the same transaction.
+Call callAs(Call& call, Player& player) {
+    return {.player = player, .kingdom = call.kingdom, .content = call.content, .now = call.now, .rules = call.rules};
+}
+
+void endWar(Call& call, const Value& war, int state) {
+    sendMembersHome(call, war);
+    const Value ids = {
+        {"war_key", warKeyOf(war)}, {"alliance_id", war["alliance_id"]}, {"war_id", war["war_id"]}, {"state", state}};
+    warsDue().unfile(call.kingdom, war);
+    call.kingdom.remove("war", warKeyOf(war));
+    call.kingdom.remove("war_of", leaderKeyOf(war));
+    tellSides(call, war, "EVENT_WAR_RALLY_ENDED", [&](int role) { return withCounts(call, deepCopy(ids), role, war); });
+}
 
 void reachRallyPoint(Call& call, Player& owner, const Value& arrived) {
     Value march = arrived;

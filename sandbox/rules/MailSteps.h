@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <string>
 
-// What the mail rules share between their files: the mailboxes and the letters in MailRules.cpp, the reports that
-// the kingdom files and that players share with their alliance in MailReportRules.cpp.
+// What the mail rules share between their files: the letters and the mailboxes' actions in MailRules.cpp, the
+// mailboxes' counts in MailboxCounts.cpp, the reports that the kingdom files and that players share with their
+// alliance in MailReportRules.cpp.
 
 namespace veldrane::sandbox {
 
@@ -24,6 +25,34 @@ struct Post {
 };
 
 enum class Series { Letters, Batch, Notices };
+
+inline constexpr int kLastMailbox = 4;
+/// For each sender, how many of its letters lie unread in a player's inbox.
+inline constexpr const char* kUnreadFrom = "mail_unread_from";
+
+/// Ids are kept zero-padded in the keys, so that key order is id order.
+std::string padded(std::int64_t id);
+std::string boxPrefix(int userId, int mailboxId);
+std::string keyOf(int userId, int mailboxId, std::int64_t messageId);
+std::int64_t threadOf(const Value& message);
+
+// The mailboxes' counts.
+
+std::string unreadFromKey(int userId, int senderId);
+/// The field of a player's counts that holds how many messages lie in the mailbox.
+std::string totalField(int mailboxId);
+/// The field of a player's counts that holds how many of them are unread.
+std::string unreadField(int mailboxId);
+/// The player's counts, made once from the boxes themselves for mail that came before them.
+Value tallyOf(Kingdom& kingdom, int userId);
+/// Puts a message in a box, counted.
+void putMail(Kingdom& kingdom, int userId, int mailboxId, const Value& message);
+/// Takes a message out of its box, counted.
+void takeMail(Kingdom& kingdom, int userId, int mailboxId, std::int64_t messageId);
+/// Marks a message read, counted.
+void readMail(Kingdom& kingdom, int userId, int mailboxId, std::int64_t messageId);
+/// The oldest spare message of a box, or 0.
+std::int64_t oldestSpare(Kingdom& kingdom, int userId, int mailboxId);
 
 std::int64_t idParam(const Call& call, const std::string& name);
 Value empireOf(Call& call, int userId);

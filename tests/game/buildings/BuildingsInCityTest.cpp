@@ -151,6 +151,18 @@ TEST_F(BuildingsInCity, TheMenuOpensOnATapFollowsTheWorkAndLeadsOn) {
     EXPECT_EQ(screen.document("favor_tableview_popup.rml")->GetData()["speedup_target"].integer(), 22);
 }
 
+TEST_F(BuildingsInCity, TheMenuNamesABuildingWithALongNameWholeWithItsLevel) {
+    setFeature("BuildingContextualFeature");
+    syncBuilding(11, "building_c_urban_merc_barracks", 1);
+    visit(11);
+    ASSERT_TRUE(screen.isOpen(kMenu));
+    EXPECT_EQ(screen.text("menu_title"), "Mercenary Barracks, level 1");
+    // The name goes on a second line where it takes one, rather than losing its level at the header's edge.
+    const Ref<rml::Element> title = screen.find("menu_title");
+    EXPECT_LE(title->GetScrollWidth(), title->GetClientWidth() + 0.5);
+    screen.shoot("building_menu_long_name");
+}
+
 TEST_F(BuildingsInCity, ATapOpensTheMenuAndTheNextClosesItThoughItOffersAFreeFinish) {
     setFeature("BuildingContextualFeature");
     syncBuilding(22, kQuarry, 1, working("upgrade", 100));

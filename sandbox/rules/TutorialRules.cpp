@@ -624,7 +624,8 @@ Value heroSkillsLesson() {
 
 /// Back in the city after the masons' gift, the stronghold flickers until the player taps it; the tap starts the
 /// lesson, whose box then waits on the stronghold as it pulses, and the next tap opens the stronghold and ends the
-/// lesson.
+/// lesson. Its word, that the stronghold's level limits every other building, is the card's at the stronghold's second
+/// level: a player who has had that card has nothing left to learn here, and has no such lesson.
 Value strongholdLesson() {
     Value atStronghold = step(4201, 1, "FTE_box.rml", "tutorial_stronghold_title", "tutorial_stronghold_text",
                               "SliceScript", "waitForBuildingClickByUID[\"building_u_stronghold\"]");
@@ -635,7 +636,9 @@ Value strongholdLesson() {
             {"slice_type", 33},
             {"name", "The stronghold"},
             {"numSteps", 1},
-            {"trigger", {{"lua", "scene == 'City' and tutorialSliceCompleted(222) and not tutorialCompleted(33)"}}},
+            {"trigger",
+             {{"lua", "scene == 'City' and tutorialSliceCompleted(222) and not tutorialCompleted(33) and not "
+                      "tutorialCompleted(11)"}}},
             {"highlight", {{"BuildingUID", "building_u_stronghold"}}},
             {"steps", Value::list({atStronghold})}};
 }

@@ -538,5 +538,34 @@ TEST(TutorialJourney, TheFirstCraftingPageListsTheBladesIronAndWaitsForThePlayer
     EXPECT_TRUE(journey.client.runUntil([&] { return !city->targetBuilding; })) << "the pulse outlived the lesson";
 }
 
+/// The stronghold's lesson after the masons tells that its level limits every other building, which the card at its
+/// second level has told already: a player who has had that card sees no flicker on the stronghold and no lesson.
+TEST(TutorialJourney, APlayerToldAtTheSecondStrongholdLevelHasNoStrongholdLessonAfterTheMasons) {
+    Journey journey;
+    journey.sandbox.firstTimeTutorial(true);
+    ASSERT_TRUE(journey.reachGame());
+    skipTheTour(journey);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    TutorialManager& tutorial = TutorialManager::getInstance();
+    // The lessons from the second level to the mail and the masons' gift are behind the player.
+    for (const auto& [type, sliceId] : {std::pair{11, 202}, {12, 203}, {13, 204}, {14, 205}, {31, 222}})
+        tutorial.setSliceCompletedByType(type, sliceId);
+    const Ref<CityScene> city = CityScene::GetInstance();
+    ASSERT_TRUE(city);
+    const HighestBuilding stronghold = City::current()->getHighestLevelBuildingWithUID("building_u_stronghold");
+    ASSERT_TRUE(stronghold.building);
+    const int strongholdSlot = stronghold.building->slot();
+    // Long enough for several checks of the lessons' triggers.
+    journey.client.advance(12);
+    EXPECT_FALSE(city->getFlickerColor(strongholdSlot)) << "the stronghold flickers for a lesson already told";
+    city->moveToTarget(strongholdSlot, 0);
+    journey.client.advance(1);
+    tapSlot(journey.client, strongholdSlot);
+    ASSERT_TRUE(opened(journey, "build_stronghold_upgrade.rml")) << strings::join(journey.screen.documents(), ", ");
+    journey.client.advance(1);
+    EXPECT_FALSE(tutorial.isActive()) << "a lesson on the stronghold came";
+    EXPECT_FALSE(tutorial.isSliceCompletedByType(33));
+}
+
 } // namespace
 } // namespace veldrane

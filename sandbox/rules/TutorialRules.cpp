@@ -381,22 +381,27 @@ Value eventsLesson() {
 
 /// The next time the player comes out to the real map after the hunting grounds, the camera comes to the player's own
 /// city and waits for the player's tap on it, then goes on to the wolf nearest to it, a beast of the realm's own, and
-/// the lesson ends on the player's tap on the wolf. A player whose city has no place on the map has no such lesson.
-Value homeOnTheMap(const WorldLayout::Place& home) {
+/// the lesson ends on the player's tap on the wolf. A player who has slain a beast already knows what hunting takes:
+/// the lesson ends on the city for them. A player whose city has no place on the map has no such lesson.
+Value homeOnTheMap(Call& call, const WorldLayout::Place& home) {
     const std::string target = fmt::format("{}:{}:{},Field", home.province, home.chunk, home.tile);
     Value atHome =
         step(2901, 1, "FTE_box.rml", "tutorial_home_title", "tutorial_home_text", "waitForSceneClick", target.c_str());
-    Value atWolf = step(2902, 2, "FTE_box.rml", "tutorial_wolf_title", "tutorial_wolf_text", "WorldSceneClick",
-                        "creature,wmo_wolf,,1");
-    for (Value* shown : {&atHome, &atWolf})
-        shown->set("popup_pos", "8,12");
+    atHome.set("popup_pos", "8,12");
+    Value steps = Value::list({atHome});
+    if (ProfileStats::count(call.kingdom, call.player.id(), "monsters_killed") == 0) {
+        Value atWolf = step(2902, 2, "FTE_box.rml", "tutorial_wolf_title", "tutorial_wolf_text", "WorldSceneClick",
+                            "creature,wmo_wolf,,1");
+        atWolf.set("popup_pos", "8,12");
+        steps.push(atWolf);
+    }
     return {
         {"slice_id", 211},
         {"slice_type", 20},
         {"name", "Home on the map"},
-        {"numSteps", 2},
+        {"numSteps", static_cast<int>(steps.size())},
         {"trigger", {{"rml", "world_scene_hud.rml"}, {"lua", "tutorialCompleted(16) and not tutorialCompleted(20)"}}},
-        {"steps", Value::list({atHome, atWolf})}};
+        {"steps", steps}};
 }
 
 /// Back home after the hunting grounds, the first page of a new building waits for the tap on Build; the builders'
@@ -691,7 +696,7 @@ Value contextualSlices(Call& call) {
         strongholdLesson(),
     });
     if (const std::optional<WorldLayout::Place> home = WorldLayout::cityPlace(call))
-        slices.push(homeOnTheMap(*home));
+        slices.push(homeOnTheMap(call, *home));
     if (const std::optional<Value> headStart = eventPointsLesson(call))
         slices.push(*headStart);
     if (const std::optional<int> plot = masonsPlot(call); !plot || isUnderConstruction(call, *plot))

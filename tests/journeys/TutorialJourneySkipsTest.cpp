@@ -343,6 +343,29 @@ TEST(TutorialJourney, APlayerWhoHasSlainABeastIsSparedTheHuntingGroundsAndTheLes
                         (report["action"].text() == "completed_slice" &&
                          report["params"]["slice_id"].integer() == 207 && report["params"]["flags"].integer() == 0);
     EXPECT_TRUE(endedNormally) << "the kingdom heard no normal end of the hunting grounds";
+
+    // The next time out on the map, the lesson on the player's own city ends at the city's tap: no box sends the hunter
+    // to a wolf to see what hunting takes.
+    journey.screen.tap("nav_scene");
+    ASSERT_TRUE(journey.client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("nav_scene"); }));
+    journey.screen.tap("nav_scene");
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        const Ref<TutorialStep> step = TutorialManager::getInstance().currentStep;
+        return step && step->step_id() == 2901 && journey.screen.isVisible("popup");
+    })) << "no lesson on the player's city over "
+        << strings::join(journey.screen.documents(), ", ");
+    const Ref<WorldMapTile> home =
+        shownCity(journey, {City::current()->map()->province_id, City::current()->map()->chunk_id,
+                            City::current()->map()->tile_id});
+    ASSERT_TRUE(home);
+    journey.client.advance(1);
+    tapTile(journey.client, *home);
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(20); }))
+        << "the lesson did not end on the city";
+    EXPECT_NE(TutorialManager::getInstance().currentStep ? TutorialManager::getInstance().currentStep->step_id() : 0,
+              2902)
+        << "a box sent the hunter to a wolf";
 }
 
 /// A note that names the first farm by the tag that the kingdom gives it, followed on the world map, brings the player

@@ -346,8 +346,11 @@ TEST(TutorialJourney, APlayerWhoHasSlainABeastIsSparedTheHuntingGroundsAndTheLes
 
     // The next time out on the map, the lesson on the player's own city ends at the city's tap: no box sends the hunter
     // to a wolf to see what hunting takes.
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("nav_scene"); }))
+        << strings::join(journey.screen.documents(), ", ");
     journey.screen.tap("nav_scene");
-    ASSERT_TRUE(journey.client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
+    ASSERT_TRUE(journey.client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }))
+        << strings::join(journey.screen.documents(), ", ");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("nav_scene"); }));
     journey.screen.tap("nav_scene");
     ASSERT_TRUE(journey.client.runUntil([&] {

@@ -121,12 +121,17 @@ private:
     void loadQuadPrefab(double offsetX, double offsetY);
     void updateBorderLine(int id, double d, Vector2f from, Vector2f to);
     void showZoomFocusIcon(PointF tapPoint, WorldMapLocation::Id target);
+    /// Opens what a tap on the tile shows: its popup or its menu.
+    void openTile(const Ref<WorldMapTile>& tile);
     /// The highlighted target, once the camera is there: the hand over it, then the arrival callback.
     void arriveAtTarget();
     /// A tap of the player on the highlighted tile ends its highlight and tells whoever waits for it.
     void onTargetTapped(WorldMapLocation::Id tapped);
 
     Ref<IconLayerManager> icon_layer_mgr;
+    /// An empty tile tapped before the kingdom had sent its chunk, and how long it has waited for it.
+    Ref<WorldMapTile> _tileAwaitingLand;
+    double _landAwaited = 0;
     Ref<Object> icon_doc;
     std::array<Ref<scenegraph::LineStripNode>, 8> border_lines;
     Connection remove_hand_pointer_on_touch;

@@ -14,6 +14,7 @@
 #include "game/world/PublicWorldController.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldUtils.h"
+#include "game/world/commands/WorldMapPopupHelper.h"
 #include "game/world/commands/WorldRadialMenu.h"
 #include "game/world/icons/IconLayerManager.h"
 #include "game/world/icons/MapIconModels.h"
@@ -888,6 +889,45 @@ TEST_F(WorldSceneTest, EmptyTilesDrawnBeforeTheirLandCameAreDrawnOnItWhenItComes
     client.advance(2);
     ASSERT_EQ(SceneManager::GetInstance().getActiveSceneName(), "Field");
     EXPECT_EQ(drawn(40), first);
+}
+
+/// An empty tile tapped before its chunk's land has come offers nothing that the land decides: the client's guess of
+/// it may be land the kingdom holds as mountain or water. Once the land comes, the popup judges by it.
+TEST_F(WorldSceneTest, AnEmptyTilesPopupJudgesItsLandOnlyOnceTheKingdomHasSentIt) {
+    const Ref<WorldScene> world = enter();
+    client.advance(1);
+    const auto popupOf = [&](int tile) {
+        const Ref<WorldMapTile> shown = world->getWorldTileById(1, 2, tile);
+        EXPECT_TRUE(shown) << "tile " << tile;
+        return shown ? WorldMapPopupHelper::GetInstantPopupData(*shown) : std::nullopt;
+    };
+    const std::optional<WorldMapPopupHelper::InstantPopup> early = popupOf(40);
+    ASSERT_TRUE(early);
+    EXPECT_EQ(early->view, "world_tile_popup");
+    EXPECT_FALSE(early->params["buildable"_k].truthy()) << "a guess of the land offered the tile to build on";
+    EXPECT_EQ(early->params["terrain"_k].integer(), 0) << "a guess of the land was shown as the tile's";
+
+    std::string land(256, static_cast<char>('0' + WorldMapTile::kPlain));
+    land[40 - 1] = static_cast<char>('0' + WorldMapTile::kMountain);
+    land[42 - 1] = static_cast<char>('0' + WorldMapTile::kWater);
+    Value answer = ownCityAnswer();
+    Value chunk = answer["chunks"].at(0);
+    chunk.set("terrain", land);
+    client.server().next("map/get_overlay_info").answer(answer);
+    client.advance(2);
+    const struct {
+        int tile;
+        int terrain;
+        bool buildable;
+    } cases[] = {
+        {40, WorldMapTile::kMountain, false}, {41, WorldMapTile::kPlain, true}, {42, WorldMapTile::kWater, false}};
+    for (const auto& expected : cases) {
+        SCOPED_TRACE(testing::Message() << "tile " << expected.tile);
+        const std::optional<WorldMapPopupHelper::InstantPopup> popup = popupOf(expected.tile);
+        ASSERT_TRUE(popup);
+        EXPECT_EQ(popup->params["terrain"_k].integer(), expected.terrain);
+        EXPECT_EQ(popup->params["buildable"_k].truthy(), expected.buildable);
+    }
 }
 
 /// A tap where the map draws a tile picks that tile, at the edges of chunks as well as inside them.

@@ -20,13 +20,16 @@ std::optional<InstantPopup> GetInstantPopupData(const WorldMapTile& tile) {
         return {};
     WorldPopupCommands::setTile(Ref<WorldMapTile>(const_cast<WorldMapTile*>(&tile)));
     WorldController* controller = tile.getDataSource();
-    const TileTerrain terrain = controller ? controller->getTileTerrain(tile.locationId) : TileTerrain{};
+    // Before the kingdom's answer for the chunk has come, the land drawn there is only the client's guess, and the
+    // tile may yet turn out to hold something: the popup then says so and offers nothing that depends on the land.
+    const bool known = controller && controller->knowsTileLand(tile.locationId);
+    const TileTerrain terrain = known ? controller->getTileTerrain(tile.locationId) : TileTerrain{};
     // What may be put on the tile, a city or a building, needs open land away from the wonder.
-    const bool buildable = WorldMapTile::TakesBuildings(terrain.kind) && !tile.inWonderArea();
+    const bool buildable = known && WorldMapTile::TakesBuildings(terrain.kind) && !tile.inWonderArea();
     return InstantPopup{"world_tile_popup",
                         {{"tile", tile.data.values()},
                          {"coordinates", WorldUtils::getCoordinateStringByTile(tile.data)},
-                         {"terrain", terrain.kind},
+                         {"terrain", known ? terrain.kind : 0},
                          {"buildable", buildable}}};
 }
 

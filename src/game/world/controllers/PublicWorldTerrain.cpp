@@ -160,6 +160,10 @@ TileTerrain PublicWorldController::getTileTerrain(WorldMapLocation::Id locationI
     return terrain;
 }
 
+bool PublicWorldController::knowsTileLand(WorldMapLocation::Id locationId) {
+    return serverLand(getTileData(locationId)).has_value();
+}
+
 std::optional<int> PublicWorldController::serverLand(const WorldMapTileData& record) const {
     const auto chunk =
         _chunkLand.find(WorldMapLocation::ChunkKey(record.integer("province_id"_k), record.integer("chunk_id"_k)));

@@ -107,6 +107,9 @@ public:
     virtual TileLocation getCurrentPlayerLocation(std::function<void()> onSpawned = {}) = 0;
     virtual int getCurrentPlayerAlliance() const = 0;
     virtual TileTerrain getTileTerrain(WorldMapLocation::Id locationId) = 0;
+    /// Whether the land of that place is the world's own rather than the client's guess from before it came. A world
+    /// that the client keeps itself always knows its land.
+    virtual bool knowsTileLand(WorldMapLocation::Id /*locationId*/) { return true; }
     virtual Truce hasRegularTruce(WorldMapLocation::Id locationId) = 0;
     virtual bool currentPlayerHasTruce() const = 0;
     virtual bool isOwnedByPlayer(const Fields& record) const = 0;

@@ -285,6 +285,18 @@ void WorldScene::onUpdate(double dt) {
     }
     updateBorderLines(5 / getZoomLevel());
     updateTerritory(dt);
+    // Should the chunk not come within a few seconds, the tile's popup says that its land is not known yet.
+    if (_tileAwaitingLand) {
+        constexpr double kLandPatience = 3;
+        _landAwaited += dt;
+        if ((controller && controller->knowsTileLand(_tileAwaitingLand->locationId) &&
+             !controller->hasPendingChunkUpdates()) ||
+            _landAwaited >= kLandPatience) {
+            const Ref<WorldMapTile> tile = std::move(_tileAwaitingLand);
+            _tileAwaitingLand = nullptr;
+            openTile(tile);
+        }
+    }
     if (_targetHighlight && _targetHighlight->arriving && (!scroller || !scroller->isScrolling()))
         arriveAtTarget();
     // The bar names the place in the middle of the view as the map moves, whether or not its tile is held, as when the
@@ -380,6 +392,8 @@ void WorldScene::onBeginScene() {
 
 void WorldScene::onEndScene() {
     WorldSceneBase::onEndScene();
+    // A tile tapped before its land came opens nothing once the map is left.
+    _tileAwaitingLand = nullptr;
     // Leaving the map ends the aiming.
     if (target_missile)
         cancelMissileAiming();
@@ -482,6 +496,19 @@ void WorldScene::selectTile(const Ref<WorldMapTile>& tile) {
     }
     if (tile->delegate)
         tile->delegate->onTouch(*tile);
+    // An empty tile whose chunk has not come yet may turn out to hold something, or to lie on land that takes no city:
+    // what it offers waits a moment for the kingdom's answer.
+    _tileAwaitingLand = nullptr;
+    if (controller && WorldMapPopupHelper::GetActionType(*tile) == WorldMapTileData::Type::None &&
+        (!controller->knowsTileLand(tile->locationId) || controller->hasPendingChunkUpdates())) {
+        _tileAwaitingLand = tile;
+        _landAwaited = 0;
+        return;
+    }
+    openTile(tile);
+}
+
+void WorldScene::openTile(const Ref<WorldMapTile>& tile) {
     if (const std::optional<WorldMapPopupHelper::InstantPopup> popup =
             WorldMapPopupHelper::GetInstantPopupData(*tile)) {
         if (popup->document.empty())

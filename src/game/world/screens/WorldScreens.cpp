@@ -115,10 +115,12 @@ private:
             if (!explainTeleportRefusal(place))
                 TeleportMenuRenderer::OpenAt(place, territoryTeleportFor(place));
         });
-        // An army may camp on open land; water and impassable ground take no camp.
+        // An army may camp on open land; water and impassable ground take no camp, and land not yet known may be
+        // either.
         const int terrain = params["terrain"_k].integer();
         child("encamp_btn").setText(Value("world_tile_encamp_button"));
-        child("encamp_btn").setVisible(terrain != WorldMapTile::kWater && terrain != WorldMapTile::kBlock);
+        child("encamp_btn")
+            .setVisible(terrain > 0 && terrain != WorldMapTile::kWater && terrain != WorldMapTile::kBlock);
         child("encamp_btn").onClick([this, tile] {
             close();
             if (WorldPopupCommands::validMarch(tile.location().province_id))

@@ -91,6 +91,35 @@ TEST_F(TileLabelTest, ANamePlateSpansItsNameAndFifteenPercentMoreWhateverTheKind
                 0.01);
 }
 
+TEST_F(TileLabelTest, ACreaturesOrCampsNameStandsOnItsPlateBesideItsIcon) {
+    answerTiles(
+        {{10,
+          {{"overlay", WorldMapTileObject::kObjectCreature}, {"object_id", 1}, {"health", 600}, {"max_health", 1000}}},
+         {50, {{"overlay", WorldMapTileObject::kObjectPveCity}, {"object_id", 4}, {"troops", Value{{"a", 10}}}}}});
+    for (const auto& [id, nameNode] : {std::pair<int, std::string_view>{10, "creature_name"}, {50, "pve_city_name"}}) {
+        SCOPED_TRACE(id);
+        const Ref<WorldMapTile> shown = tile(id);
+        ASSERT_TRUE(shown);
+        const Ref<scenegraph::TextNode> name =
+            WorldTileDelegate::findChild(*shown, nameNode).as<scenegraph::TextNode>();
+        const Ref<scenegraph::Node> plate = WorldTileDelegate::getNameBackgroundOverlayNode(*shown);
+        ASSERT_TRUE(name && plate);
+        ASSERT_TRUE(plate->isVisible());
+        const double height = name->getTextSize().h;
+        ASSERT_GT(height, 0);
+        // Where the middle of the drawn name comes, with y up.
+        double middle = name->getWorldPosition().y;
+        if (name->getVerticalAlign() == scenegraph::VerticalAlign::Top)
+            middle -= height / 2;
+        else if (name->getVerticalAlign() == scenegraph::VerticalAlign::Bottom)
+            middle += height / 2;
+        EXPECT_NEAR(plate->getWorldPosition().y, middle, height / 4) << "the plate is not behind the name";
+        if (const Ref<scenegraph::Node> icon =
+                WorldTileDelegate::findChild(*shown, TileConstants::kCreatureSkullOverlayName))
+            EXPECT_NEAR(icon->getWorldPosition().y, middle, height / 4) << "the icon is not beside the name";
+    }
+}
+
 TEST_F(TileLabelTest, NeitherItsOwnPlaqueNorANeighboursCoversMoreThanAnEdgeOfACitysName) {
     // A city with a long name in the middle of a crowd of levelled tiles: cities and resource tiles all round.
     constexpr int kMiddle = 3 * WorldUtils::CHUNK_TILES_WIDTH + 6 + 1;

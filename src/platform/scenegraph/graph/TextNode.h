@@ -26,6 +26,7 @@ public:
     const std::optional<ColorB>& getShadowColor() const { return _shadow; }
     /// What the text takes up, before the node's scale.
     SizeF getTextSize() const;
+    VerticalAlign getVerticalAlign() const { return _vertical; }
 
 private:
     void collectContent(RenderQueue& queue, const Placement& placement) const override;

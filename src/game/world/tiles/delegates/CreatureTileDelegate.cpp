@@ -162,6 +162,15 @@ void CreatureTileDelegate::AddNamePlate(WorldMapTile& tile) {
     registerChild(tile, std::string(TileConstants::kNameBackgroundOverlayCreatureName), plate);
 }
 
+double CreatureTileDelegate::AddName(WorldMapTile& tile, const std::string& name, const std::string& nodeName) {
+    const double width = addTextOverlay(tile, name, TileConstants::kVecCreatureNameOffset,
+                                        TileConstants::kColorLightOrange, "medium", nodeName);
+    // The plate and the icon stand below the name's place, where the middle of a name that hangs from it comes.
+    if (const Ref<scenegraph::TextNode> text = findChild(tile, nodeName).as<scenegraph::TextNode>())
+        text->setAlignment(gfx::TextAlign::Center, scenegraph::VerticalAlign::Top);
+    return nameHalfWidth(width);
+}
+
 Ref<scenegraph::AnimatedMeshActor>
 CreatureTileDelegate::CharacterMesh(WorldMapTile& tile, const WorldMapCombatObjects& combat, Value& state) {
     if (Ref<scenegraph::AnimatedMeshActor> mesh = findChild(tile, kMeshNode).as<scenegraph::AnimatedMeshActor>())
@@ -504,9 +513,7 @@ void _displayNameplateHealthBarAndIcon(WorldMapTile& tile, const WorldMapObjects
     double width = TileConstants::kSignTextWidth;
     const std::optional<std::string> name = CreatureTileDelegate::_getCreatureName(tile, object, combat);
     if (name)
-        width = WorldTileDelegate::nameHalfWidth(
-            WorldTileDelegate::addTextOverlay(tile, *name, TileConstants::kVecCreatureNameOffset,
-                                              TileConstants::kColorLightOrange, "medium", kCreatureName));
+        width = CreatureTileDelegate::AddName(tile, *name, std::string(kCreatureName));
     if (const Ref<scenegraph::Node> shown = WorldTileDelegate::findChild(tile, kCreatureName))
         shown->setVisible(name.has_value());
     const Ref<scenegraph::SpriteNode> plate =

@@ -65,6 +65,9 @@ public:
                                    const TileCombatObjects& objects);
     /// The hidden plate under a character's name, from the scene's shared sprite, registered on the tile.
     static void AddNamePlate(WorldMapTile& tile);
+    /// A character's name, hanging from its place over the tile so that its middle stands on the plate and beside the
+    /// object icon; its half width, as the plate is sized by.
+    static double AddName(WorldMapTile& tile, const std::string& name, const std::string& nodeName);
     /// Whether the tile's mesh was made for the combat object of these objects.
     static bool ShowsCharacter(const WorldMapTile& tile, const TileCombatObjects& objects, const Value& state);
     /// The tile's character mesh, made on first use with the idle, defending and dying clips, and the combat object's

@@ -122,9 +122,7 @@ void PveCityTileDelegate::drawName(WorldMapTile& tile, const TileCombatObjects& 
     double width = TileConstants::kSignTextWidth;
     const bool corpse = modeOf(tile) == WorldMapTile::kCreatureCorpse;
     if (!corpse && !combat.hide_name())
-        width = nameHalfWidth(addTextOverlay(tile, localize(objects.object->display_name()),
-                                             TileConstants::kVecCreatureNameOffset, TileConstants::kColorLightOrange,
-                                             "medium", "pve_city_name"));
+        width = CreatureTileDelegate::AddName(tile, localize(objects.object->display_name()), "pve_city_name");
     if (const Ref<scenegraph::Node> name = findChild(tile, "pve_city_name"))
         name->setVisible(!corpse && !combat.hide_name());
     if (const Ref<scenegraph::SpriteNode> plate =

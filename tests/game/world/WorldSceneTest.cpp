@@ -6,6 +6,7 @@
 #include "framework/scene/HudHooks.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/widgets/Popup.h"
 #include "game/devtools/Register.h"
 #include "game/hud/GameAppDelegate.h"
 #include "game/military/heroes/Hero.h"
@@ -928,6 +929,37 @@ TEST_F(WorldSceneTest, AnEmptyTilesPopupJudgesItsLandOnlyOnceTheKingdomHasSentIt
         EXPECT_EQ(popup->params["terrain"_k].integer(), expected.terrain);
         EXPECT_EQ(popup->params["buildable"_k].truthy(), expected.buildable);
     }
+}
+
+/// A tap on an empty tile before its chunk has come opens nothing until the chunk comes; one that never comes leaves
+/// the popup saying that the land is not yet known, with nothing on it that the land decides.
+TEST_F(WorldSceneTest, ATapOnAnEmptyTileWaitsForItsChunkBeforeOpeningItsPopup) {
+    const Ref<WorldScene> world = enter();
+    client.advance(1);
+    const Ref<WorldMapTile> shown = world->getWorldTileById(1, 2, 41);
+    ASSERT_TRUE(shown);
+    world->selectTile(shown);
+    client.advance(1);
+    EXPECT_FALSE(screen.isOpen("v_world_tile_popup.rml")) << "the popup judged the land before it came";
+    client.advance(2.5);
+    ASSERT_TRUE(screen.isOpen("v_world_tile_popup.rml"));
+    EXPECT_EQ(screen.text("terrain"), "Not yet known");
+    EXPECT_FALSE(screen.isVisible("teleport_btn"));
+    EXPECT_FALSE(screen.isVisible("encamp_btn"));
+    Popup::CloseAll();
+    client.advance(1);
+
+    Value answer = ownCityAnswer();
+    Value chunk = answer["chunks"].at(0);
+    chunk.set("terrain", std::string(256, static_cast<char>('0' + WorldMapTile::kPlain)));
+    client.server().next("map/get_overlay_info").answer(answer);
+    client.advance(2);
+    world->selectTile(shown);
+    client.advance(0.5);
+    ASSERT_TRUE(screen.isOpen("v_world_tile_popup.rml"));
+    EXPECT_EQ(screen.text("terrain"), "Plains");
+    EXPECT_TRUE(screen.isVisible("teleport_btn"));
+    EXPECT_TRUE(screen.isVisible("encamp_btn"));
 }
 
 /// A tap where the map draws a tile picks that tile, at the edges of chunks as well as inside them.

@@ -32,7 +32,8 @@ struct ElapsedPhrase {
 };
 
 constexpr ElapsedPhrase kElapsedPhrases[] = {
-    {1, "time_second"},
+    // Anything that rounds to one second reads "a second ago", never "1 seconds ago".
+    {1.5, "time_second"},
     {SECS_PER_MIN - 1, "time_seconds", 1},
     {2 * SECS_PER_MIN - 1, "time_minute"},
     {SECS_PER_HR - 1, "time_minutes", SECS_PER_MIN},

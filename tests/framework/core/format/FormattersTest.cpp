@@ -66,6 +66,8 @@ TEST_F(Formatters, Timers) {
 TEST_F(Formatters, Phrases) {
     expectTexts({
         {timeSince(100, 90), "a second ago"},
+        {timeSince(0, 1.4), "a second ago"},
+        {timeSince(0, 1.6), "2 seconds ago"},
         {timeSince(0, 119), "a minute ago"},
         {timeSince(TestClient::kStartTime - 150), "3 minutes ago"},
         {timeSince(0, 99 * 86400 - 1), "99 days ago"},

@@ -117,13 +117,16 @@ TEST_F(CreaturePopups, TheLimitCountsDownToTheNextAttackAndRedrawsWhenItComesBac
     EXPECT_FALSE(screen.isVisible("countdown_timer_label"));
 }
 
-TEST_F(CreaturePopups, AnOverdueRefillShowsTheBlockWithoutCountingDownForever) {
+TEST_F(CreaturePopups, AnOverdueRefillShowsTheCountWithoutAnEmptyNextIn) {
     syncRecord("UserAttackDataLimit", "solo_a",
                {{"max_attacks", 5}, {"attacks_remaining", 2}, {"refill_ts", serverTime() - 5}});
     openAttack(48);
     client.advance(3);
+    EXPECT_TRUE(screen.isVisible("remain_info_container"));
     EXPECT_EQ(screen.text("remain_num"), "2/5");
-    EXPECT_TRUE(screen.isVisible("countdown_timer"));
+    // With no time left to count, "next in" would name nothing.
+    EXPECT_FALSE(screen.isVisible("countdown_timer_label"));
+    EXPECT_FALSE(screen.isVisible("countdown_timer"));
 }
 
 TEST_F(CreaturePopups, ACreatureWithoutALimitHidesTheBlockAndShowsItsPlainPicture) {

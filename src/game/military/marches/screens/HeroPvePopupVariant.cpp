@@ -148,11 +148,12 @@ void setUpAttackLimitInfo(const Ref<rml::Document>& document, const WorldMapObje
     }
     elements.show("remain_info_container");
     elements.setLocalizedText("remain_num", "count_of_total", {{"count", remaining}, {"total", max}});
-    const bool full = remaining == max;
-    elements.setVisible("countdown_timer", !full);
-    elements.setVisible("countdown_timer_label", !full);
+    // "next in" stands only beside a refill that is counting down: without one it would name no time.
+    const bool counting = remaining != max && timer > 0;
+    elements.setVisible("countdown_timer", counting);
+    elements.setVisible("countdown_timer_label", counting);
     // A countdown of nothing would set the block up again at once, and again, without end.
-    if (full || timer <= 0)
+    if (!counting)
         return;
     const Ref<rml::Element> countdown = elements.find("countdown_timer");
     if (!countdown)

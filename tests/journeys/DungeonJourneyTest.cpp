@@ -251,6 +251,7 @@ TEST_F(DungeonJourney, TheMoveViewCountsTheRefillAndStopsInARunAndWhenFull) {
     journey.screen.tap("ok_button");
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_victory_defeat_popup.rml"); }, kPatience));
     EXPECT_EQ(journey.screen.text("title"), "You left the dungeon");
+    EXPECT_EQ(journey.screen.text("ok_button"), "OK") << "the building's page stays open behind the summary";
     EXPECT_EQ(journey.screen.text("floor_value"), "1");
     EXPECT_EQ(std::ranges::count(journey.sandbox.requests(), "dungeon/leave_dungeon"), 2);
     EXPECT_FALSE(record()->isLeavingDungeon());

@@ -23,6 +23,7 @@ TEST_F(DungeonSceneJourney, AnErrorOpensTheForceLeavePopupAndAnExpiredRunAsksFor
     EXPECT_EQ(requestsOf(journey, "dungeon/get_dungeon_summary") + requestsOf(journey, "dungeon/finish_dungeon"), 1)
         << "the end is asked for once";
     EXPECT_EQ(journey.screen.text("title"), "The run has ended");
+    EXPECT_EQ(journey.screen.text("ok_button"), "Back to the city");
     journey.screen.tap("ok_button");
     ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }, kPatience));
     EXPECT_EQ(EmpireExplorerDungeon::current()->getDungeonId(), 0) << "the server ended the run";

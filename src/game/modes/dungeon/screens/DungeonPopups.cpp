@@ -64,6 +64,9 @@ class EndScreen final : public DocumentController {
         const double lost = param("lost_moves").number();
         setVisible("lost_row", lost > 0);
         setText("lost_value", comma_format(lost));
+        // A run is left from the building's page, which stays open behind the summary: its button goes nowhere else.
+        if (leaving)
+            setLocalizedText("ok_button", "btn_ok");
         onClick("ok_button", [this] { close(); });
         const Value callback = param("callback");
         onClose([callback] {

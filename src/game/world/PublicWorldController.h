@@ -79,7 +79,7 @@ public:
     Truce hasRegularTruce(WorldMapLocation::Id locationId) override;
     bool currentPlayerHasTruce() const override;
     TileTerrain getTileTerrain(WorldMapLocation::Id locationId) override;
-    /// True once the kingdom's answer for the place's chunk has brought its land.
+    /// True once the kingdom has named the place's land, in the tile's record or with its chunk.
     bool knowsTileLand(WorldMapLocation::Id locationId) override;
     TileTerrain getShoreImage(const WorldMapTileData& record, int placedKind, const TerrainParams& params);
     double getSmoothedTileNumber(int x, int y, const Province* province, const TerrainParams& params,

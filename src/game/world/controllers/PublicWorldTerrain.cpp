@@ -161,7 +161,10 @@ TileTerrain PublicWorldController::getTileTerrain(WorldMapLocation::Id locationI
 }
 
 bool PublicWorldController::knowsTileLand(WorldMapLocation::Id locationId) {
-    return serverLand(getTileData(locationId)).has_value();
+    // The kingdom names a tile's land in its record, or for the whole chunk.
+    const WorldMapTileData record = getTileData(locationId);
+    const Value given = record.field("terrain"_k);
+    return (given.isNumber() && given.integer() > 0) || serverLand(record).has_value();
 }
 
 std::optional<int> PublicWorldController::serverLand(const WorldMapTileData& record) const {

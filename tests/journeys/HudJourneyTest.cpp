@@ -437,6 +437,32 @@ TEST(HudJourney, TheAlliancesCrystalAndKillEventsShowOnTheCitysEventIcon) {
     EXPECT_TRUE(client.runUntil([&] { return !screen.isOpen("gameeventsv2_kill_event_popup.rml"); }));
 }
 
+/// Each cell of the city's resource bar holds its icon, label and amount inside itself, clear of the next cell, and
+/// the last one ends within the bar.
+void expectCellsApart(Screen& screen, const std::string& when) {
+    const Ref<rml::Element> bar = screen.find("city_resource_bar");
+    ASSERT_TRUE(bar);
+    const RectF barBox = bar->GetRenderedBounds();
+    float lastRight = barBox.left();
+    for (std::size_t index = 0; index < bar->GetNumChildren(); ++index) {
+        const Ref<rml::Element> cell = bar->GetChild(index);
+        const RectF cellBox = cell->GetRenderedBounds();
+        EXPECT_GE(cellBox.left(), lastRight) << when << ": " << cell->GetId() << " overlaps the cell before it";
+        lastRight = cellBox.right();
+        for (std::size_t part = 0; part < cell->GetNumChildren(); ++part) {
+            const Ref<rml::Element> inside = cell->GetChild(part);
+            if (!inside->IsVisible())
+                continue;
+            const RectF box = inside->GetRenderedBounds();
+            EXPECT_GE(box.left(), cellBox.left()) << when << ": " << cell->GetId() << " " << inside->GetTagName();
+            EXPECT_LE(box.right(), cellBox.right() + 0.5f)
+                << when << ": " << cell->GetId() << " " << inside->GetTagName() << "#" << inside->GetId() << " "
+                << box.toString() << " runs out of " << cellBox.toString();
+        }
+    }
+    EXPECT_LE(lastRight, barBox.right() + 0.5f) << when << ": the bar runs off the screen";
+}
+
 /// Heartwood, the wood's rarer tier, shows in the city's bar only while the city holds some. Beside the wood, the
 /// group's first cell then carries the group's name; once the heartwood is gone the bar drops its cell and the label.
 TEST(HudJourney, TheBarNamesTheWoodsGroupWhileTheCityHoldsHeartwoodBesideIt) {
@@ -458,12 +484,26 @@ TEST(HudJourney, TheBarNamesTheWoodsGroupWhileTheCityHoldsHeartwoodBesideIt) {
     EXPECT_FALSE(screen.isVisible("nav_cur_wood_t2/group")) << "only the group's first cell is labelled";
     for (const char* alone : {"nav_cur_food/group", "nav_cur_stone/group"})
         EXPECT_FALSE(screen.isVisible(alone)) << alone;
+
+    // With a seven-cell bar a five-digit amount is shortened, and its cell still holds the group's label.
+    const std::string wood = "1." + std::to_string(Currency::GetByUID("cur_wood")->id());
+    journey.sandbox.setRecords(user, {{"CityResource", {{wood, {{"amount", 10'500 * 3600}}}}}});
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("nav_cur_wood/amount") == "10.5K"; }))
+        << screen.text("nav_cur_wood/amount");
     client.frames(3);
+    expectCellsApart(screen, "with heartwood");
     screen.shoot("hud_heartwood");
 
     journey.sandbox.setRecords(user, {{"CityResource", {{heartwood, {{"amount", 0}}}}}});
     ASSERT_TRUE(client.runUntil([&] { return !screen.isVisible("nav_cur_wood_t2"); }));
     EXPECT_FALSE(screen.isVisible("nav_cur_wood/group"));
+
+    // Six cells show four digits in full.
+    journey.sandbox.setRecords(user, {{"CityResource", {{wood, {{"amount", 9'999 * 3600}}}}}});
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("nav_cur_wood/amount") == "9,999"; }))
+        << screen.text("nav_cur_wood/amount");
+    client.frames(3);
+    expectCellsApart(screen, "six cells");
 }
 
 } // namespace

@@ -10,8 +10,14 @@ namespace veldrane {
 
 namespace {
 
-/// Up to here a cell has room for every digit.
-constexpr double kAbbreviateAbove = 99'999;
+/// The most a cell shows in full, by how many cells share the bar: five have room for "99,999" beside their icons,
+/// six for "9,999", and more only for three digits, every thousand then being shortened.
+double abbreviateAbove(std::size_t cells) {
+    return cells <= 5 ? 99'999 : cells == 6 ? 9'999 : 999;
+}
+
+/// Past six cells the bar draws them tighter, so that a group's label still fits beside its amount.
+constexpr std::size_t kMostRoomyCells = 6;
 
 std::string cellId(const IDisplayable& currency) {
     return "nav_" + currency.uid();
@@ -25,10 +31,11 @@ void CityResourceBar::updateResources() {
     if (visible != _shown)
         rebuild(std::move(visible));
 
+    const double fullUpTo = abbreviateAbove(_shown.size());
     for (const IDisplayable* currency : _shown) {
         const Subtree cell = _container.within(cellId(*currency));
         const double balance = std::floor(_model.getBalance(*currency));
-        cell.setText("amount", NumberFormatter::abbreviateNum(balance, kAbbreviateAbove));
+        cell.setText("amount", NumberFormatter::abbreviateNum(balance, fullUpTo));
         cell.setClass({}, "flash_red", _model.isUpkeepCurrency(*currency) && _model.shouldFlash(*currency));
     }
 }
@@ -41,6 +48,7 @@ void CityResourceBar::enableUpdates() {
 void CityResourceBar::rebuild(std::vector<const IDisplayable*> currencies) {
     _shown = std::move(currencies);
     _container.removeChildren({});
+    _container.setClass({}, "crowded", _shown.size() > kMostRoomyCells);
     for (const IDisplayable* currency : _shown) {
         const Subtree cell = _container.append(
             {},

@@ -129,13 +129,23 @@ void TutorialEndings::showError(std::string_view message, ErrorCode errorType, s
                    {"overlayAmount", 0.3},
                    {"isError", true},
                    {"closeCallback", Value::function(_lifetime.guard([this, errorType] {
-                        showingErrorPopup = false;
-                        _manager.presentation().resetDisableDefaultFullScreenClickable();
+                        errorPopupGone();
                         _manager.unlockAndAdvanceSlice(true, errorType);
                     }))}});
-    // A popup that could not open would hold every trigger back for good.
-    if (!popup)
-        showingErrorPopup = false;
+    // The popup may go without its Continue, with all the others or with its scene: the lessons wait for it only as
+    // long as it is there. One that could not open at all would hold them back for good.
+    if (!popup || popup->IsUnloaded()) {
+        errorPopupGone();
+        return;
+    }
+    _errorPopupClosed = popup->AddUnloadListener([this] { errorPopupGone(); });
+}
+
+void TutorialEndings::errorPopupGone() {
+    if (!showingErrorPopup)
+        return;
+    showingErrorPopup = false;
+    _manager.presentation().resetDisableDefaultFullScreenClickable();
 }
 
 void TutorialEndings::RemoveSliceFromHandler(const Ref<TutorialSlice>& slice) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Ref.h"
+#include "base/Signal.h"
 #include "framework/diagnostics/ClientLogRecorder.h"
 
 #include <string>
@@ -60,6 +61,9 @@ public:
     bool showingErrorPopup = false;
 
 private:
+    /// The error's popup has closed, whichever way.
+    void errorPopupGone();
+
     TutorialManager& _manager;
     Lifetime _lifetime;
     bool _showErrorPopups = true;
@@ -70,6 +74,8 @@ private:
     Ref<ViewModel> completePopup;
     /// The notice that the tutorial has ended, a short while after it ends.
     Ref<platform::ZRTimer> _endedTimer;
+    /// Hears the error's popup close.
+    Connection _errorPopupClosed;
 };
 
 } // namespace veldrane

@@ -12,6 +12,7 @@
 #include "support/Records.h"
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace veldrane {
@@ -149,6 +150,46 @@ TEST_F(TutorialTest, AStepCountAboveTheStepsSentEndsTheSliceWithAnErrorAndNoStep
     startAfterTheSceneHold();
     EXPECT_FALSE(tutorial().isActive()) << "a slice without steps is not left current";
     EXPECT_TRUE(tutorial().isSliceCompletedByType(6));
+}
+
+TEST_F(TutorialTest, TheErrorClosedWithTheOtherPopupsNoLongerHoldsTheLessonsBack) {
+    struct Case {
+        const char* how;
+        std::function<void()> close;
+    };
+    const std::vector<Case> cases = {
+        {"all popups closed", [] { Popup::CloseAll(); }},
+        {"the interface collapsed", [] { tutorial().collapseInterface(); }},
+        {"the Back button", [] { Popup::BackButtonPressed(); }},
+    };
+    int id = 10;
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.how);
+        ++id;
+        client.expectLog("TUTORIAL: Slice slice " + std::to_string(id) + " has no step 2");
+        Value broken = tutorialSlice(id, id, Value::list({tutorialStep(id * 10, 1)}), {{"is_fte", 1}, {"numSteps", 2}});
+        tutorial().configure(configuration(Value::list({broken})));
+        ASSERT_TRUE(startAfterTheSceneHold());
+        answerStart();
+        callScript(screen.document("FTE_box.rml"), "close");
+        client.frame();
+        ASSERT_TRUE(screen.isOpen("FTE_ilvara_show.rml"));
+        ASSERT_TRUE(tutorial().isShowingErrorPopup());
+
+        each.close();
+        client.frame();
+        ASSERT_FALSE(screen.isOpen("FTE_ilvara_show.rml"));
+        EXPECT_FALSE(tutorial().isShowingErrorPopup()) << "the error is gone, but the lessons would wait for it";
+
+        // A lesson whose condition holds starts at the next check of the triggers.
+        tutorial().addSlice(tutorialSlice(id + 20, id + 20, Value::list({tutorialStep(id * 10 + 1, 1)}),
+                                          {{"trigger", {{"lua", "scene == 'City'"}}}}));
+        client.advance(5);
+        ASSERT_TRUE(tutorial().isActive()) << "no lesson starts after the error";
+        EXPECT_EQ(tutorial().currentSlice->slice_id(), id + 20);
+        tutorial().abortCurrentSlice(ErrorCode::TUTORIAL_SLICE_ABORTED);
+        client.advance(1);
+    }
 }
 
 TEST_F(TutorialTest, AnAdvanceHeldForThePreparedSliceWaitsForItsAnswerAndAFailedStartAbortsIt) {

@@ -40,7 +40,7 @@ protected:
                                       {"name", "creature_wolf_name"}});
         defineRow("WorldMapCombatObjects", {{"id", 81}, {"uid", "c_wolf"}, {"level", 1}, {"max_health", 100}});
         answerTiles({{40, {{"overlay", kObjectCity}, {"user_id", 2}, {"empire_id", 2}}},
-                     {42, {{"overlay", kObjectNone}}},
+                     {42, {{"overlay", kObjectNone}, {"terrain", WorldMapTile::kPlain}}},
                      {48, {{"overlay", kObjectCreature}, {"object_id", 81}, {"health", 100}}}});
         syncRecord("EmpireMissile", "1",
                    {{"missile_id", 1}, {"state", EmpireMissile::STATE_READY}, {"ready_ts", serverTime()}});

@@ -1,4 +1,6 @@
 #include "framework/engine/Localizator.h"
+#include "framework/engine/ZRGraphics.h"
+#include "framework/scene/HudHooks.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/hud/GameAppDelegate.h"
 #include "game/military/marches/WorldMapArmy.h"
@@ -11,8 +13,13 @@
 #include "game/world/icons/IconLayerManager.h"
 #include "game/world/icons/MapIconObject.h"
 #include "platform/app/ServerTime.h"
+#include "platform/gfx/Window.h"
+#include "platform/input/Input.h"
+#include "platform/scenegraph/camera/Scrollers.h"
 #include "platform/scenegraph/graph/LineStripNode.h"
 
+#include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace veldrane {
@@ -207,6 +214,70 @@ TEST_F(MarchMap, ATapOnAMarchOpensItsMenuWithTheOwnersActions) {
     EXPECT_TRUE(own->march_army->info() && own->march_army->info()->getNode()->isVisible());
     WorldRadialMenu::CloseMenu({}, true);
     EXPECT_FALSE(own->march_army->info()->getNode()->isVisible());
+}
+
+/// A march's menu, like a tile's, moves the map until it stands clear of the screen's edges, the bars over the map and
+/// the map's own buttons; closed without an act, by a tap beside it or the back key, it takes the map back.
+TEST_F(MarchMap, AMarchsMenuMovesTheMapClearOfTheEdgesAndButtonsAndBackOnceClosed) {
+    const Ref<WorldMapArmy> own = add(march("attack", 1, 1, 40, {{"dest_time", serverTime() + 100'000}}));
+    const gfx::Window& window = gfx::Window::GetInstance();
+    const SizeF points = window.getFrame().size;
+    const double scale = window.getContentScale();
+    const HudHooks& hud = HudHooks::GetInstance();
+    const double bottomBar = hud.getBottomBarHeight() / scale;
+    const double topBar = hud.getTopBarHeight() / scale;
+    const PointF beside = ZRGraphics::windowToDevice({points.w / 3, points.h / 2});
+
+    struct Place {
+        const char* name;
+        /// Where the march is brought to, in window points with y up.
+        PointF at;
+        std::function<void()> close;
+    };
+    const Place places[] = {
+        {"at the right edge, closed by a tap beside",
+         {points.w - 4, points.h / 2},
+         [&] { input::Input::GetInstance().tap(beside); }},
+        {"at the left edge, closed by the back key", {4, points.h / 2}, [&] { world->onBackPressed(); }},
+        {"at the bottom", {points.w / 2, bottomBar + 4}, [&] { world->onBackPressed(); }},
+        {"just below the map's buttons", {points.w - 30, points.h - 235}, [&] { world->onBackPressed(); }},
+    };
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.name);
+        const std::optional<Vector3f> under = world->getCamera()->windowToWorld(place.at);
+        ASSERT_TRUE(under);
+        const Vector3f fromCamera = *under - world->getCameraPosition();
+        world->scroller->scrollTo(own->position() - Vector3f(fromCamera.x, fromCamera.y, 0));
+        world->scroller->setCameraPosition();
+        client.frames(2);
+        const Vector3f before = world->scroller->getPosition();
+
+        own->onClicked();
+        client.advance(2);
+        ASSERT_TRUE(WorldRadialMenu::IsMenuOpen());
+        EXPECT_GT(std::hypot(world->scroller->getPosition().x - before.x, world->scroller->getPosition().y - before.y),
+                  1)
+            << "the menu moved the map";
+        const std::optional<RectF> menu = radialMenuBox(*world);
+        ASSERT_TRUE(menu);
+        EXPECT_GE(menu->left(), -0.5);
+        EXPECT_LE(menu->left() + menu->size.w, points.w + 0.5);
+        EXPECT_GE(menu->pos.y, bottomBar - 0.5) << "above the bottom bar";
+        EXPECT_LE(menu->pos.y + menu->size.h, points.h - topBar + 0.5) << "below the top bar";
+        const RectF inDocument{{menu->left() * scale, (points.h - menu->pos.y - menu->size.h) * scale},
+                               {menu->size.w * scale, menu->size.h * scale}};
+        for (const RectF& area : world->coveredAreas())
+            EXPECT_FALSE(inDocument.left() < area.right() - 0.5 && area.left() < inDocument.right() - 0.5 &&
+                         inDocument.top() < area.bottom() - 0.5 && area.top() < inDocument.bottom() - 0.5)
+                << "off the map's own buttons and panels";
+        screen.shoot(std::string("march_menu_") + place.name);
+
+        place.close();
+        client.advance(2);
+        EXPECT_FALSE(WorldRadialMenu::IsMenuOpen());
+        const Vector3f after = world->scroller->getPosition();
+        EXPECT_LT(std::hypot(after.x - before.x, after.y - before.y), 0.5) << "the map is back where the player had it";
+    }
 }
 
 } // namespace

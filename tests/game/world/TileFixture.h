@@ -4,6 +4,7 @@
 #include "game/hud/GameAppDelegate.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
+#include "platform/scenegraph/graph/Layer.h"
 #include "support/PlainPlayer.h"
 #include "support/Records.h"
 #include "support/Screen.h"
@@ -12,6 +13,18 @@
 #include <gmock/gmock.h>
 
 namespace veldrane {
+
+/// The box of the open radial menu of the map, in window points with y up.
+inline std::optional<RectF> radialMenuBox(const WorldScene& world) {
+    const scenegraph::Layer& layer = *world.tileObjectLayer();
+    const Ref<scenegraph::Node> label = layer.findNamedSubNode("coordinates_node");
+    if (!label)
+        return std::nullopt;
+    const scenegraph::Node* menu = label.get();
+    while (menu->getParent() && menu->getParent() != &layer)
+        menu = menu->getParent();
+    return menu->getScreenRect(*world.getCamera());
+}
 
 /// The world map entered from the city, around the player's city in province 1, chunk 2, tile 3, and the tiles of
 /// that chunk as a chunk answer gives them.

@@ -1,4 +1,5 @@
 #include "game/world/WorldScene.h"
+#include "TileFixture.h"
 #include "WorldFixture.h"
 #include "base/Json.h"
 #include "framework/engine/ZRConfig.h"
@@ -550,18 +551,6 @@ TEST_F(WorldSceneTest, ACitysNameMakesWayForTheMarchesPanelAndComesBackOnceTheMa
     client.frames(2);
     EXPECT_EQ(name->getColor(), colour) << "clear of the panel, the name shows again";
     EXPECT_GT(plate->getColor().a, 0);
-}
-
-/// The box of the open radial menu of the map, in window points with y up.
-std::optional<RectF> radialMenuBox(const WorldScene& world) {
-    const scenegraph::Layer& layer = *world.tileObjectLayer();
-    const Ref<scenegraph::Node> label = layer.findNamedSubNode("coordinates_node");
-    if (!label)
-        return std::nullopt;
-    const scenegraph::Node* menu = label.get();
-    while (menu->getParent() && menu->getParent() != &layer)
-        menu = menu->getParent();
-    return menu->getScreenRect(*world.getCamera());
 }
 
 TEST_F(WorldSceneTest, ATilesRadialMenuMovesTheMapUntilItStandsClearOfTheScreensEdgesAndBars) {

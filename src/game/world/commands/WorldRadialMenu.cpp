@@ -69,29 +69,33 @@ void addWonderItems(const Ref<WorldMapTile>& tile, std::vector<RadialMenuItem>& 
 
 } // namespace
 
-TileRadialMenuRenderer::TileRadialMenuRenderer(Ref<WorldMapTile> tile, std::vector<RadialMenuItem> items,
-                                               Ref<scenegraph::Node> parent)
-    : PrefabRadialMenuRenderer(std::move(items), std::move(parent)), _tile(std::move(tile)) {}
+MapRadialMenuRenderer::MapRadialMenuRenderer(Weak<WorldSceneBase> scene, std::vector<RadialMenuItem> items,
+                                             Ref<scenegraph::Node> parent)
+    : PrefabRadialMenuRenderer(std::move(items), std::move(parent)), _scene(std::move(scene)) {}
 
-void TileRadialMenuRenderer::configureCoordinates(scenegraph::Node& menuNode) {
-    if (const Ref<scenegraph::TextNode> text = menuNode.findNamedSubNode("coordinates_node").as<scenegraph::TextNode>())
-        text->setText(WorldUtils::getCoordinateStringByTile(_tile->data));
-}
-
-void TileRadialMenuRenderer::onShown() {
-    const Ref<WorldSceneBase> scene = _tile->scene.lock();
+void MapRadialMenuRenderer::onShown() {
+    const Ref<WorldSceneBase> scene = _scene.lock();
     if (scene && menu_root_node)
         _glide = scene->bringIntoView(*menu_root_node);
 }
 
-void TileRadialMenuRenderer::close(Callback callback, bool skip) {
+void MapRadialMenuRenderer::close(Callback callback, bool skip) {
     // A menu closed for an act, or at once because the map changes, leaves the map where it is.
     if (!callback && !skip && menu_root_obj) {
-        if (const Ref<WorldSceneBase> scene = _tile->scene.lock(); scene && _glide)
+        if (const Ref<WorldSceneBase> scene = _scene.lock(); scene && _glide)
             scene->glideBack(*_glide);
     }
     _glide.reset();
     PrefabRadialMenuRenderer::close(std::move(callback), skip);
+}
+
+TileRadialMenuRenderer::TileRadialMenuRenderer(Ref<WorldMapTile> tile, std::vector<RadialMenuItem> items,
+                                               Ref<scenegraph::Node> parent)
+    : MapRadialMenuRenderer(tile->scene, std::move(items), std::move(parent)), _tile(std::move(tile)) {}
+
+void TileRadialMenuRenderer::configureCoordinates(scenegraph::Node& menuNode) {
+    if (const Ref<scenegraph::TextNode> text = menuNode.findNamedSubNode("coordinates_node").as<scenegraph::TextNode>())
+        text->setText(WorldUtils::getCoordinateStringByTile(_tile->data));
 }
 
 namespace WorldRadialMenu {

@@ -9,24 +9,34 @@ namespace veldrane {
 
 class WorldMapTile;
 
+/// A radial menu over the world map. One that the screen's edges or the bars over the map would cut moves the map
+/// until it is wholly in view; closed without an act, it takes the map back to where the player had it.
+class MapRadialMenuRenderer : public PrefabRadialMenuRenderer {
+public:
+    MapRadialMenuRenderer(Weak<WorldSceneBase> scene, std::vector<RadialMenuItem> items, Ref<scenegraph::Node> parent);
+
+    void close(Callback callback = {}, bool skip = false) override;
+
+protected:
+    void onShown() override;
+
+private:
+    Weak<WorldSceneBase> _scene;
+    std::optional<WorldSceneBase::Glide> _glide;
+};
+
 /// The radial menu of a world tile, which also shows the tile's coordinates.
-class TileRadialMenuRenderer final : public PrefabRadialMenuRenderer {
+class TileRadialMenuRenderer final : public MapRadialMenuRenderer {
 public:
     TileRadialMenuRenderer(Ref<WorldMapTile> tile, std::vector<RadialMenuItem> items, Ref<scenegraph::Node> parent);
 
     const Ref<WorldMapTile>& tile() const { return _tile; }
 
-    /// Closed without an act, the menu takes the map back to where the player had it before it moved the map clear.
-    void close(Callback callback = {}, bool skip = false) override;
-
 protected:
     void configureCoordinates(scenegraph::Node& menuNode) override;
-    /// A menu that the screen's edges or the bars over the map would cut moves the map until it is wholly in view.
-    void onShown() override;
 
 private:
     Ref<WorldMapTile> _tile;
-    std::optional<WorldSceneBase::Glide> _glide;
 };
 
 /// Holds the one open radial menu of the world map.

@@ -58,7 +58,7 @@ bool offered(const ActionDataDef& def, const WorldMapArmy& army) {
 
 ArmyRadialMenuRenderer::ArmyRadialMenuRenderer(Ref<WorldMapArmy> army, std::vector<RadialMenuItem> items,
                                                Ref<scenegraph::Node> parent)
-    : PrefabRadialMenuRenderer(std::move(items), std::move(parent)), _army(std::move(army)) {}
+    : MapRadialMenuRenderer(army->scene, std::move(items), std::move(parent)), _army(std::move(army)) {}
 
 std::string ArmyRadialMenuRenderer::RemainingText(const WorldMapArmy& army) {
     return NumberFormatter::formatTimer(std::max(0.0, 1 - army.getProgress()) * army.marchTime());
@@ -87,7 +87,7 @@ void ArmyRadialMenuRenderer::close(Callback callback, bool skip) {
     }
     if (_army && _army->march_army)
         _army->march_army->hideInfoNode();
-    PrefabRadialMenuRenderer::close(std::move(callback), skip);
+    MapRadialMenuRenderer::close(std::move(callback), skip);
 }
 
 std::vector<RadialMenuItem> ArmyRadialMenuRenderer::ItemsForArmy(const Ref<WorldMapArmy>& army) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/data/StaticData.h"
-#include "framework/render/menu/PrefabRadialMenuRenderer.h"
+#include "game/world/commands/WorldRadialMenu.h"
 #include "platform/app/ZRTimer.h"
 
 namespace veldrane {
@@ -48,7 +48,7 @@ public:
 
 /// The radial menu of a march: smaller than a tile's, and while it is open the march's info panel shows its owner and
 /// the time left of its leg.
-class ArmyRadialMenuRenderer final : public PrefabRadialMenuRenderer {
+class ArmyRadialMenuRenderer final : public MapRadialMenuRenderer {
 public:
     static constexpr double MENU_SCALE = 0.3;
 

@@ -66,7 +66,96 @@ void Canvas::pushTarget(Texture& target, Rgba clearColor) {
     const SizeF pixels(_state.target->image.width(), _state.target->image.height());
     _state.transform = Affine::Scale(pixels.w / std::max(size.w, 1.0), pixels.h / std::max(size.h, 1.0));
     _state.clip = {{}, pixels};
-    _backend->clear(_state.target, premultiplied(clearColor));
+    clearTarget(premultiplied(clearColor));
+}
+
+void Canvas::clearTarget(Rgba color) {
+    _backend->clear(_state.target, color);
+    if (_recording)
+        _recording->_steps.push_back(
+            {.clears = true, .isTargeted = _state.target != nullptr, .target = _state.target, .color = color});
+}
+
+void Canvas::send(const Batch& batch) {
+    _backend->draw(batch);
+    ++_statistics.batches;
+    if (!_recording)
+        return;
+    Recording& recording = *_recording;
+    recording._steps.push_back({.isTargeted = batch.target != nullptr,
+                                .isTextured = batch.texture != nullptr,
+                                .target = batch.target,
+                                .texture = batch.texture,
+                                .blend = batch.blend,
+                                .clip = batch.clip,
+                                .firstVertex = recording._vertices.size(),
+                                .vertexCount = batch.vertices.size(),
+                                .firstIndex = recording._indices.size(),
+                                .indexCount = batch.indices.size()});
+    recording._vertices.insert(recording._vertices.end(), batch.vertices.begin(), batch.vertices.end());
+    recording._indices.insert(recording._indices.end(), batch.indices.begin(), batch.indices.end());
+}
+
+void Canvas::beginRecording(Recording& recording) {
+    flush();
+    recording.clear();
+    recording._transform = _state.transform;
+    recording._clip = _state.clip;
+    recording._size = _state.size;
+    recording._tint = _state.tint;
+    recording._brightness = _state.brightness;
+    recording._blend = _state.blend;
+    recording._isTargeted = _state.target != nullptr;
+    recording._target = _state.target;
+    _recording = _backend ? &recording : nullptr;
+}
+
+void Canvas::endRecording() {
+    flush();
+    if (_recording)
+        _recording->_isComplete = true;
+    _recording = nullptr;
+}
+
+bool Canvas::replay(const Recording& recording) {
+    if (!_backend || !recording._isComplete || _recording || recording._transform != _state.transform ||
+        recording._clip != _state.clip || recording._size != _state.size || recording._tint != _state.tint ||
+        recording._brightness != _state.brightness || recording._blend != _state.blend ||
+        recording._isTargeted != (_state.target != nullptr) || recording._target.lock() != _state.target)
+        return false;
+    // Asking again also tells a texture that its pixels are still shown, so that it keeps them.
+    for (const Recording::Resolution& resolution : recording._resolutions) {
+        const Ref<Texture> texture = resolution.texture.lock();
+        const std::shared_ptr<Bitmap> bitmap = resolution.bitmap.lock();
+        if (!texture || !bitmap || texture->bitmapFor(resolution.magnification) != bitmap)
+            return false;
+    }
+    _replayed.clear();
+    for (const Recording::Step& step : recording._steps) {
+        for (const auto& [isSet, kept] : {std::pair(step.isTargeted, &step.target), {step.isTextured, &step.texture}}) {
+            _replayed.push_back(isSet ? kept->lock() : nullptr);
+            if (isSet && !_replayed.back())
+                return false;
+        }
+    }
+    flush();
+    for (std::size_t i = 0; i < recording._steps.size(); ++i) {
+        const Recording::Step& step = recording._steps[i];
+        const std::shared_ptr<Bitmap>& target = _replayed[2 * i];
+        if (step.clears) {
+            _backend->clear(target, step.color);
+            continue;
+        }
+        _backend->draw({.target = target,
+                        .texture = _replayed[2 * i + 1],
+                        .blend = step.blend,
+                        .clip = step.clip,
+                        .vertices = std::span(recording._vertices).subspan(step.firstVertex, step.vertexCount),
+                        .indices = std::span(recording._indices).subspan(step.firstIndex, step.indexCount)});
+        ++_statistics.batches;
+    }
+    _replayed.clear();
+    return true;
 }
 
 void Canvas::drawTriangles(std::span<const Vertex> vertices, std::span<const int> indices, Texture* texture) {
@@ -93,10 +182,9 @@ void Canvas::flush() {
                 .clip = PixelRect::Covering(_batch.clip),
                 .vertices = _vertices,
                 .indices = _indices};
-    _backend->draw(batch);
+    send(batch);
     _state.target = std::move(batch.target);
     _batch.bitmap = std::move(batch.texture);
-    ++_statistics.batches;
     _vertices.clear();
     _indices.clear();
 }
@@ -130,8 +218,14 @@ double Canvas::magnificationOf(const Texture& texture, std::span<const Vertex> v
 void Canvas::submit(std::span<const Vertex> vertices, std::span<const int> indices, Texture* texture) {
     if (!texture)
         return submit(vertices, indices, std::shared_ptr<Bitmap>());
-    const std::shared_ptr<Bitmap>& bitmap =
-        texture->bitmapFor(texture->isScalable() ? magnificationOf(*texture, vertices, indices) : 1);
+    const double magnification = texture->isScalable() ? magnificationOf(*texture, vertices, indices) : 1;
+    const std::shared_ptr<Bitmap>& bitmap = texture->bitmapFor(magnification);
+    if (_recording) {
+        auto& resolutions = _recording->_resolutions;
+        if (resolutions.empty() || resolutions.back().texture.get() != texture ||
+            resolutions.back().magnification != magnification)
+            resolutions.push_back({texture, magnification, bitmap});
+    }
     if (bitmap && bitmap != _state.target)
         submit(vertices, indices, bitmap);
 }

@@ -2,10 +2,9 @@
 
 #include "platform/gfx/Texture.h"
 #include "platform/gfx/Typeface.h"
+#include "platform/gfx/device/Backend.h"
 
 namespace veldrane::gfx {
-
-class Backend;
 
 struct ImageOptions {
     /// The part to draw, in the texture's pixels; all of it by default. A negative size mirrors it.
@@ -15,6 +14,54 @@ struct ImageOptions {
 };
 
 enum class TextAlign { Left, Center, Right };
+
+class Canvas;
+
+/// What a stretch of drawing sent to the device, kept so that it can be sent again as it was while nothing that it
+/// shows has changed. It does not keep the textures and pixels that it draws: once one of them is let go, the
+/// recording no longer holds.
+class Recording {
+public:
+    bool isEmpty() const { return !_isComplete; }
+    void clear() { *this = {}; }
+
+private:
+    friend class Canvas;
+
+    struct Step {
+        bool clears = false;
+        /// Whether it drew into a target, and from a texture; a pointer of neither is empty.
+        bool isTargeted = false, isTextured = false;
+        std::weak_ptr<Bitmap> target;
+        std::weak_ptr<Bitmap> texture;
+        Blend blend;
+        PixelRect clip;
+        Rgba color;
+        std::size_t firstVertex = 0, vertexCount = 0;
+        std::size_t firstIndex = 0, indexCount = 0;
+    };
+    /// Which pixels a texture gave for a magnification, so that a texture that now gives others is a change.
+    struct Resolution {
+        Weak<Texture> texture;
+        double magnification = 1;
+        std::weak_ptr<Bitmap> bitmap;
+    };
+
+    bool _isComplete = false;
+    /// The canvas's state when the recording began: it holds only under the same one.
+    Affine _transform;
+    RectF _clip;
+    SizeF _size;
+    Rgba _tint;
+    double _brightness = 1;
+    Blend _blend;
+    bool _isTargeted = false;
+    std::weak_ptr<Bitmap> _target;
+    std::vector<Step> _steps;
+    std::vector<Vertex> _vertices;
+    std::vector<int> _indices;
+    std::vector<Resolution> _resolutions;
+};
 
 /// What one frame has asked of the canvas. Only batches depend on whether it rasterises.
 struct DrawStatistics {
@@ -99,6 +146,13 @@ public:
     /// Hands the pending batch to the device.
     void flush();
 
+    /// From here to `endRecording`, what reaches the device is kept in `recording` too, in place of what it held.
+    void beginRecording(Recording& recording);
+    void endRecording();
+    /// Sends what was recorded to the device again, when the canvas is in the state in which the recording began and
+    /// each texture that it drew still gives the same pixels; otherwise sends nothing and answers false.
+    bool replay(const Recording& recording);
+
 private:
     /// What the device must be told before it draws.
     struct BatchKey {
@@ -119,6 +173,8 @@ private:
     };
 
     void restoreTo(std::size_t depth);
+    void clearTarget(Rgba color);
+    void send(const Batch& batch);
     /// Counts a shape and says whether it needs drawing.
     bool beginShape();
     std::span<const int> quadIndices(std::size_t quads);
@@ -140,6 +196,9 @@ private:
     State _state;
     std::vector<State> _saved;
     DrawStatistics _statistics;
+    Recording* _recording = nullptr;
+    /// The pixels of a recording being sent again, held while it is.
+    std::vector<std::shared_ptr<Bitmap>> _replayed;
 
     BatchKey _batch;
     std::vector<Vertex> _vertices;

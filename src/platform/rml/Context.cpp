@@ -199,7 +199,7 @@ void Context::Render(gfx::Canvas& canvas) {
     if (!canvas.isRasterizing())
         return;
     for (const Ref<Document>& document : GetDocuments())
-        paint(canvas, buildDisplayList(*document));
+        paintDocument(canvas, *document);
 }
 
 bool Context::ProcessCursor(const input::Cursor& cursor) {

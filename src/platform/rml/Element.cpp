@@ -6,6 +6,7 @@
 #include "platform/rml/elements/ElementFactory.h"
 #include "platform/rml/layout/Layout.h"
 #include "platform/rml/markup/TreeBuilder.h"
+#include "platform/rml/paint/Painter.h"
 #include "platform/rml/style/Cascade.h"
 
 namespace veldrane::rml {
@@ -43,6 +44,10 @@ TextNode::TextNode(std::string text) : Node(true), _text(std::move(text)), _isBl
 ElementState::ElementState() : style{initialStyle()} {}
 
 ElementState::~ElementState() = default;
+
+DocumentState::DocumentState() = default;
+
+DocumentState::~DocumentState() = default;
 
 Element::Element(std::string tag, Document* owner)
     : Node(false), _tag(std::move(tag)), _owner(owner), _state(std::make_unique<ElementState>()) {}

@@ -286,6 +286,8 @@ public:
     virtual std::optional<SizeF> naturalSize() { return std::nullopt; }
     virtual bool keepsAspectRatio() const { return false; }
     virtual void drawContent(const Painter& /*painter*/, const RectF& /*contentBox*/) {}
+    /// Whether what `drawContent` draws changes with time alone, so that the element is painted in every frame.
+    virtual bool drawsOverTime() const { return false; }
     /// The element's own reaction to an event at it that nobody stopped.
     virtual void handleEvent(Event& /*event*/) {}
     /// Told where in its border box a finger that came down on it is. Returns true to keep the finger from scrolling.

@@ -10,6 +10,7 @@
 namespace veldrane::rml {
 
 class Animator;
+struct Painting;
 
 /// Deeper trees are refused, since styling, layout and drawing all recurse.
 inline constexpr int kMaxDepth = 96;
@@ -55,6 +56,9 @@ struct ElementState {
 
 /// The side of a document that only the engine sees.
 struct DocumentState {
+    DocumentState();
+    ~DocumentState();
+
     std::vector<Weak<Element>> advancing;
     /// Elements with listeners or fields, which the unload must reach even if they have left the tree.
     std::vector<Weak<Element>> holders;
@@ -64,8 +68,13 @@ struct DocumentState {
     std::optional<PointF> offset;
     SizeF viewport;
     double pointScale = 0;
+    /// The last painting of the document, shown again while nothing on it changes.
+    std::unique_ptr<Painting> painting;
+    /// Changes that may show although no style or layout follows from them, such as an attribute that an element
+    /// draws from.
+    std::size_t changeCount = 0;
     /// Running totals of the work done, for tests and figures.
-    std::size_t styledCount = 0, laidOutCount = 0;
+    std::size_t styledCount = 0, laidOutCount = 0, paintedCount = 0;
 };
 
 /// Whether an attribute's text still holds a binding expression, as in "{{icon}}.png".

@@ -78,6 +78,8 @@ void Element::RemoveAttribute(std::string_view name) {
 }
 
 void Element::onAttributeChanged(std::string_view name) {
+    if (Document* document = owner())
+        ++document->documentState().changeCount;
     if (name == "id") {
         cascade::invalidateForName(*this, _id);
         _id = GetAttribute("id");

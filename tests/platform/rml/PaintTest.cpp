@@ -1,6 +1,9 @@
 #include "DocumentFixture.h"
+#include "platform/gfx/TextureCache.h"
+#include "platform/gfx/device/Screen.h"
 #include "platform/rml/ElementState.h"
 #include "platform/rml/Hooks.h"
+#include "platform/rml/style/Cascade.h"
 
 namespace veldrane::rml {
 namespace {
@@ -117,6 +120,110 @@ TEST_F(PaintTest, ShowsThePicturesOfTheProvider) {
     EXPECT_EQ(box("scene"), "30 0 30 10");
     expectPixel(15, 5, {0, 255, 0}, "composite");
     expectPixel(45, 5, {0, 255, 0}, "scene");
+}
+
+/// Stands for the display, and counts the batches that reach it.
+class CountingScreen final : public gfx::Screen {
+public:
+    int batches = 0;
+
+    Output retainOutput(int, int) override { return std::exchange(_isNew, false) ? Output::New : Output::Kept; }
+    void present(const gfx::Damage&) override {}
+    void clear(const std::shared_ptr<gfx::Bitmap>&, gfx::Rgba) override {}
+    void draw(const gfx::Batch&) override { ++batches; }
+
+private:
+    bool _isNew = true;
+};
+
+class RepaintTest : public PaintTest {
+protected:
+    RepaintTest() { gfx::Window::GetInstance().showHeadlessOn(&screen); }
+    ~RepaintTest() override { gfx::Window::GetInstance().showHeadlessOn(nullptr); }
+
+    std::size_t paints() const { return document->documentState().paintedCount; }
+
+    CountingScreen screen;
+};
+
+TEST_F(RepaintTest, AnUnchangedPageIsPaintedOnceAndItsPaintingShownAgain) {
+    client.writeContent("red.svg", "<svg width='8' height='8'><rect width='8' height='8' fill='#f00'/></svg>");
+    load("<div id='a'>Gold 120</div><img src='red.svg' style='width:40px;height:40px'/><progress value='0.5'/>",
+         "body{background:#000;color:#fff} #a{height:30px;background:#00f}");
+    // The picture's size is known once it is first drawn, which lays the page out again.
+    client.frames(2);
+    const std::size_t first = paints();
+    EXPECT_GE(first, 1U);
+    screen.batches = 0;
+    client.frames(30);
+    EXPECT_EQ(paints(), first);
+    EXPECT_EQ(gfx::Window::GetInstance().getStatistics().shapes, 0U) << "the page was drawn again";
+    EXPECT_EQ(screen.batches, 0) << "an unchanged frame reached the display";
+    expectPixel(10, 40, {255, 0, 0}, "the picture, when the painting is shown again");
+}
+
+TEST_F(RepaintTest, AChangeIsPaintedInTheNextFrame) {
+    struct Case {
+        std::string_view what;
+        std::function<void()> change;
+        int x, y;
+        gfx::Rgba expected;
+    };
+    const Case kCases[] = {
+        {"style", [this] { byId("a")->SetProperty("background-color", "#0f0"); }, 10, 10, {0, 255, 0}},
+        {"content",
+         [this] { byId("a")->SetInnerRML(markup("<div style='height:30px;background:#f0f'/>")); },
+         10,
+         10,
+         {255, 0, 255}},
+        {"an attribute drawn from", [this] { byId("p")->SetAttribute("value", 1); }, 90, 35, {255, 0, 0}},
+        {"hover", [this] { cascade::setPseudoClass(*byId("a"), kHover, true); }, 10, 10, {255, 255, 0}},
+        {"a scroll", [this] { byId("list")->SetScrollTop(20); }, 10, 50, {0, 255, 255}},
+        {"its position", [this] { document->SetOffset({0, 100}); }, 10, 110, {0, 0, 255}},
+        {"its visibility", [this] { document->Hide(); }, 10, 10, {0, 0, 0}},
+    };
+    for (const Case& c : kCases) {
+        load("<div id='a'/><progress id='p' value='0'/><div id='list'><div class='row'/><div class='row cyan'/></div>",
+             "body{background:#000} #a{height:30px;background:#00f} #a:hover{background:#ff0}"
+             "#p{display:block;width:100px;height:10px;color:#f00;background:#000}"
+             "#list{height:20px;overflow-y:auto} .row{height:20px} .cyan{background:#0ff}");
+        client.frames(2);
+        const std::size_t before = paints();
+        c.change();
+        client.frame();
+        EXPECT_EQ(paints(), before + (c.what == "its visibility" ? 0 : 1)) << c.what;
+        expectPixel(c.x, c.y, c.expected, c.what);
+        document->Close();
+        client.frame();
+    }
+}
+
+TEST_F(RepaintTest, WhatChangesWithTimeIsPaintedInEveryFrame) {
+    client.writeContent("red.svg", "<svg width='8' height='8'><rect width='8' height='8' fill='#f00'/></svg>");
+    load("<progress id='p' style='width:100px;height:10px;color:#f00;background:#000'/>"
+         "<div id='spin' style='width:10px;height:10px;background:url(red.svg)'/>",
+         "@keyframes turn{from{rotation:0} to{rotation:360}} .go{animation:turn 10s}");
+    byId("p")->SetAttribute("starts", TestClient::kStartTime);
+    byId("p")->SetAttribute("ends", TestClient::kStartTime + 100);
+    client.frame();
+    std::size_t before = paints();
+    client.frames(5);
+    EXPECT_EQ(paints(), before + 5) << "a timed bar";
+
+    byId("p")->SetAttribute("ends", 0);
+    byId("spin")->AddClass("go");
+    client.frame();
+    before = paints();
+    client.frames(5);
+    EXPECT_EQ(paints(), before + 5) << "an animation";
+
+    // Pixels that a texture gives in place of others show at once, though the page did not change.
+    byId("spin")->CancelAnimation("turn");
+    client.frames(2);
+    before = paints();
+    gfx::TextureCache::GetInstance().get("red.svg")->replacePixels(gfx::Image(4, 4, gfx::Rgba(0, 0, 255)));
+    client.frame();
+    EXPECT_EQ(paints(), before + 1) << "new pixels of a texture";
 }
 
 } // namespace

@@ -18,6 +18,8 @@ public:
 
     std::optional<SizeF> naturalSize() override;
     void drawContent(const Painter& painter, const RectF& contentBox) override;
+    /// The caret blinks while the text is edited.
+    bool drawsOverTime() const override { return _isEditing; }
     void handleEvent(Event& event) override;
     bool followPointer(PointF point) override;
 

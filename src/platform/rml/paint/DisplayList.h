@@ -10,6 +10,8 @@ struct Effects {
     gfx::Rgba tint = gfx::kWhite;
     double opacity = 1, brightness = 1;
     gfx::ColorShift shift;
+
+    bool operator==(const Effects&) const = default;
 };
 
 /// One step of drawing.
@@ -23,6 +25,8 @@ struct DisplayItem {
     /// On the screen.
     RectF clip;
     Effects effects;
+
+    bool operator==(const DisplayItem&) const = default;
 };
 
 /// From the back to the front. It is good until the tree next changes.

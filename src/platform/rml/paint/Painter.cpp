@@ -2,6 +2,7 @@
 
 #include "base/Numbers.h"
 #include "platform/gfx/TextureCache.h"
+#include "platform/rml/Document.h"
 #include "platform/rml/layout/Layout.h"
 #include "platform/rml/style/Cascade.h"
 
@@ -24,6 +25,53 @@ void paint(gfx::Canvas& canvas, const DisplayList& list) {
         canvas.brighten(item.effects.brightness);
         Painter(canvas, item).drawItem(item.part);
     }
+}
+
+namespace {
+
+/// The work done so far on the documents that the items show, which grows with each change that may show; none when
+/// one of them moves or draws something that changes with time.
+std::optional<std::size_t> changesOf(const DisplayList& items) {
+    std::vector<const Document*> documents;
+    std::size_t changes = 0;
+    for (const DisplayItem& item : items) {
+        if (item.element->drawsOverTime())
+            return std::nullopt;
+        const Document* document = item.element->owner();
+        if (!document)
+            document = dynamic_cast<const Document*>(item.element);
+        if (!document || std::ranges::find(documents, document) != documents.end())
+            continue;
+        documents.push_back(document);
+        const DocumentState& state = document->documentState();
+        if (!state.advancing.empty())
+            return std::nullopt;
+        changes += state.changeCount + state.styledCount + state.laidOutCount;
+    }
+    return changes;
+}
+
+} // namespace
+
+void paintDocument(gfx::Canvas& canvas, Document& document) {
+    DisplayList items = buildDisplayList(document);
+    std::unique_ptr<Painting>& last = document.documentState().painting;
+    // A document that does not show keeps no pixels for later.
+    if (items.empty()) {
+        last.reset();
+        return;
+    }
+    const std::optional<std::size_t> changes = changesOf(items);
+    if (last && changes && last->changes == changes && last->items == items && canvas.replay(last->recording))
+        return;
+    if (!last)
+        last = std::make_unique<Painting>();
+    ++document.documentState().paintedCount;
+    canvas.beginRecording(last->recording);
+    paint(canvas, items);
+    canvas.endRecording();
+    last->items = std::move(items);
+    last->changes = changes;
 }
 
 Painter::Painter(gfx::Canvas& canvas, const DisplayItem& item)

@@ -7,6 +7,17 @@ namespace veldrane::rml {
 
 void paint(gfx::Canvas& canvas, const DisplayList& list);
 
+/// What was drawn for a document when it was last painted, and what that depended on.
+struct Painting {
+    DisplayList items;
+    /// Of the work done on the documents that it shows, when it was painted; none when it changes over time.
+    std::optional<std::size_t> changes;
+    gfx::Recording recording;
+};
+
+/// Paints what shows of the document, or sends its last painting again when nothing on it has changed since.
+void paintDocument(gfx::Canvas& canvas, Document& document);
+
 /// Draws for one element, in the coordinates of its border box and under its effects.
 class Painter {
 public:

@@ -1,10 +1,12 @@
 #include "platform/gfx/device/FramePresenter.h"
 #include "base/Runtime.h"
 #include "platform/gfx/device/SdlBackend.h"
+#include "platform/gfx/device/SoftwareBackend.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -131,6 +133,54 @@ void showOnlyWhatMovedInTheWindowsPixels() {
 TEST(FramePresenterTest, ShowsWhatMovedInTheWindowsOwnPixelsAsAWholeFrameWould) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(showOnlyWhatMovedInTheWindowsPixels(), testing::ExitedWithCode(0), "");
+}
+
+/// An output that keeps its pixels from frame to frame, drawn in software, which notes the colours that reach it.
+class KeptOutput final : public gfx::Screen {
+public:
+    Image image{kSide, kSide};
+    std::vector<Rgba> colors;
+
+    Output retainOutput(int, int) override { return std::exchange(_isNew, false) ? Output::New : Output::Kept; }
+    void present(const Damage&) override {}
+    void clear(const std::shared_ptr<Bitmap>& target, Rgba color) override { _backend.clear(target, color); }
+    void draw(const Batch& batch) override {
+        for (const int index : batch.indices)
+            colors.push_back(batch.vertices[static_cast<std::size_t>(index)].color);
+        _backend.draw(batch);
+    }
+
+private:
+    SoftwareBackend _backend{image};
+    bool _isNew = true;
+};
+
+TEST(FramePresenterTest, AFrameMostlyChangedIsDrawnWholeButForWhatAnOpaqueCoverHides) {
+    const Runtime runtime;
+    constexpr Rgba kUnder{0, 0, 255, 128};
+    const Ref<Texture> cover = Texture::FromImage(Image(4, 4, Rgba(0, 120, 0)));
+    const auto paint = [&](double mover) {
+        return [=](Canvas& canvas) {
+            canvas.fillRect({0, 0, kSide, kSide}, Rgba(30, 60, 90));
+            canvas.fillRect({4, 4, 8, 8}, kUnder);
+            canvas.drawImage(*cover, {0, 0, kSide, kSide});
+            // Most of the output, moving from one frame to the next.
+            canvas.fillRect({mover, 2, 40, 44}, Rgba(255, 0, 0, 128));
+        };
+    };
+    KeptOutput output;
+    FramePresenter presenter(output);
+    ASSERT_TRUE(presenter.present({kSide, kSide}, {}, {kSide, kSide}, paint(2)));
+    output.colors.clear();
+    ASSERT_TRUE(presenter.present({kSide, kSide}, {}, {kSide, kSide}, paint(6)));
+    EXPECT_EQ(std::ranges::count(output.colors, kUnder), 0) << "what lies under the cover was drawn again";
+
+    KeptOutput fresh;
+    FramePresenter whole(fresh);
+    whole.present({kSide, kSide}, {}, {kSide, kSide}, paint(6));
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            ASSERT_EQ(output.image.at(x, y), fresh.image.at(x, y)) << x << ", " << y;
 }
 
 } // namespace

@@ -24,7 +24,12 @@ bool FramePresenter::present(SizeF size, const Affine& placement, SizeF pixels,
     const Damage damage = whole ? Damage::Everything() : _recorder.damage(mostPixels);
     if (damage.isNone())
         return false;
-    _recorder.replay(_screen, damage);
+    // Past the limit, the output is drawn again as one damaged part the size of all of it: what an opaque rectangle
+    // over the whole hides is then left out, and targets, which are as they were, are left alone.
+    if (damage.isPastLimit && output == Screen::Output::Kept)
+        _recorder.replay(_screen, {.rects = {{0, 0, toInt(pixels.w), toInt(pixels.h)}}});
+    else
+        _recorder.replay(_screen, damage);
     _screen.present(damage);
     return true;
 }

@@ -308,13 +308,18 @@ Damage FrameRecorder::damage(double mostPixels) const {
     const std::vector<Piece>& now = _current.pieces;
     const std::vector<Piece>& before = _last.pieces;
     DamageList damage;
+    // Past the limit, the rest is still looked through for a change that reaches further.
+    bool isPastLimit = false;
     // Damages the pixels of a piece that differs between the frames; false when that may reach further.
     const auto damageOf = [&](const Frame& frame, const Piece& piece) {
         const Command& command = frame.commands[piece.command];
         if (command.target || command.clears)
             return false;
-        damage.add(boundsOf(frame.triangle(piece), command.clip));
-        return damage.area() <= mostPixels;
+        if (!isPastLimit) {
+            damage.add(boundsOf(frame.triangle(piece), command.clip));
+            isPastLimit = damage.area() > mostPixels;
+        }
+        return true;
     };
     std::size_t i = 0, j = 0;
     while (i < now.size() || j < before.size()) {
@@ -336,6 +341,8 @@ Damage FrameRecorder::damage(double mostPixels) const {
             if (!damageOf(_last, before[j]))
                 return Damage::Everything();
     }
+    if (isPastLimit)
+        return {.everything = true, .isPastLimit = true};
     return {.rects = damage.take()};
 }
 
@@ -419,8 +426,14 @@ void FrameRecorder::replay(Backend& device, const Damage& damage) const {
     }
     for (const PixelRect& rect : damage.rects)
         for (std::size_t index = firstShownIn(rect); index < _current.commands.size(); ++index)
-            if (const Command& command = _current.commands[index]; !command.target)
+            if (const Command& command = _current.commands[index]; command.target) {
+                continue;
+            } else if (!command.clears && contains(rect, command.bounds)) {
+                // All that it may touch lies in the part, which it need not be cut down to.
+                replayCommand(device, command);
+            } else {
                 replayWithin(device, command, rect);
+            }
 }
 
 void FrameRecorder::replayCommand(Backend& device, const Command& command) const {

@@ -13,6 +13,8 @@ namespace veldrane::gfx {
 /// What of the output a frame must draw again to look as it should.
 struct Damage {
     bool everything = false;
+    /// With everything: only because the damage grew past its limit, so that each target is as it was.
+    bool isPastLimit = false;
     /// Apart from each other, so that no pixel is drawn twice.
     std::vector<PixelRect> rects;
 
@@ -28,7 +30,7 @@ public:
     void begin();
     /// Where the output of the frame just recorded may differ from that of the one before it: the pixels of the
     /// triangles that moved, came, went or show pixels changed in place. A change that may reach beyond them, as one
-    /// in a target or in a clear does, is everything, and so is damage past `mostPixels`.
+    /// in a target or in a clear does, is everything, and so is damage past `mostPixels`, which says so.
     Damage damage(double mostPixels = std::numeric_limits<double>::infinity()) const;
     /// Hands the frame just recorded to a device, in the order it was asked for. For less than everything, only what
     /// lies in the damaged parts of the output is drawn there, and targets, which are as they were, are left alone;

@@ -12,6 +12,7 @@
 #include "game/hud/GameAppDelegate.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/marches/MarchSendingScene.h"
+#include "game/military/marches/WorldMapArmy.h"
 #include "game/military/marches/WorldMapArmyGlobals.h"
 #include "game/world/PublicWorldController.h"
 #include "game/world/WorldMapTile.h"
@@ -694,6 +695,50 @@ TEST_F(WorldSceneTest, AMenuClosedWithoutAnActTakesTheMapBackWhereThePlayerHadIt
         if (std::string_view(close.name) == "a button's act")
             EXPECT_TRUE(near(world->scroller->getPosition(), glided)) << "the map stays where the menu took it";
     }
+}
+
+/// A tap on the map lets go of the march that the camera follows, so that the menu it opens stays on the tapped tile.
+TEST_F(WorldSceneTest, ATapOnTheMapStopsTheCameraFollowingAMarch) {
+    const Ref<WorldScene> world = enter();
+    client.server()
+        .next("map/get_overlay_info")
+        .answer({{"chunks", Value::list({Value{{"p_id", 1},
+                                               {"c_id", 2},
+                                               {"tiles", Value::list({Value{{"id", 40},
+                                                                            {"overlay", 1},
+                                                                            {"user_id", 2},
+                                                                            {"empire_id", 2},
+                                                                            {"city_level", 3},
+                                                                            {"empire_name", "Rival"}}})}}})}});
+    client.advance(1);
+    const Ref<WorldMapTile> rival = world->getWorldTileById(1, 2, 40);
+    ASSERT_TRUE(rival && rival->isLoaded);
+    const std::string key = WorldMapArmy::generateKey(1, 1, 1, 9);
+    const double now = serverTime();
+    world->addMarchingArmy(key, march(WorldMapArmyGlobals::type::ATTACK, "advancing", 200, now, now + 600));
+    world->follow_army_key = key;
+    client.advance(2);
+    ASSERT_EQ(world->follow_army_key, key);
+    const Vector3f following = world->scroller->getPosition();
+    client.advance(3);
+    ASSERT_GT(
+        std::hypot(world->scroller->getPosition().x - following.x, world->scroller->getPosition().y - following.y), 0.5)
+        << "the camera follows the march";
+
+    tapTile(client, *rival);
+    client.advance(2);
+    EXPECT_EQ(world->follow_army_key, "");
+    ASSERT_TRUE(WorldRadialMenu::IsMenuOpen());
+    const Vector3f opened = world->scroller->getPosition();
+    client.advance(3);
+    EXPECT_LT(std::hypot(world->scroller->getPosition().x - opened.x, world->scroller->getPosition().y - opened.y), 0.5)
+        << "the map stays under the menu";
+    WorldRadialMenu::CloseMenu({}, true);
+
+    // A menu opened by other means than a tap holds the map too.
+    world->follow_army_key = key;
+    WorldRadialMenu::LoadForTile(rival);
+    EXPECT_EQ(world->follow_army_key, "");
 }
 
 TEST_F(WorldSceneTest, AMarchLimitRefusalFreesTheHeroesAndSyncsTheMarches) {

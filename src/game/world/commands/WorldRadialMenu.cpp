@@ -252,6 +252,8 @@ void LoadForTile(const Ref<WorldMapTile>& tile) {
     const Ref<WorldSceneBase> scene = tile ? tile->scene.lock() : Ref<WorldSceneBase>();
     if (!scene)
         return;
+    // The menu holds the map still where it opened: a followed march would carry the map away under it.
+    scene->follow_army_key.clear();
     const auto parent = make<scenegraph::Node>();
     parent->setPosition(tile->getWorldPosition());
     // The menu stands in front of every tile.

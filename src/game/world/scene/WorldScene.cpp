@@ -445,6 +445,9 @@ void WorldScene::onCursorPress(const input::Cursor& cursor) {
         WorldRadialMenu::CloseMenu({}, false);
         return;
     }
+    // A tap on the map lets go of the march that the camera follows, as a drag does: what it picks and what it opens
+    // stay where the player tapped.
+    follow_army_key.clear();
     const gfx::Window& window = gfx::Window::GetInstance();
     const PointF point = window.deviceToWindow(cursor.changedLocation);
     const SizeF frame = window.getFrame().size;

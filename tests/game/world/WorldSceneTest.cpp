@@ -577,6 +577,14 @@ TEST_F(WorldSceneTest, ATilesRadialMenuMovesTheMapUntilItStandsClearOfTheScreens
     ASSERT_GT(bottomBar, 0);
     ASSERT_GT(topBar, 0);
 
+    // The chat's preview lies over the map above the bottom bar: a tile tapped just above it opens a menu that would
+    // reach under it.
+    const Ref<rml::Element> chat = screen.find("chat_bar");
+    ASSERT_TRUE(chat && screen.isVisible("chat_bar")) << testing::PrintToString(screen.documents());
+    const RectF chatBox = chat->GetRenderedBounds();
+    const double scale = window.getContentScale();
+    const PointF aboveChat{(chatBox.left() + chatBox.size.w / 2) / scale, points.h - chatBox.top() / scale + 12};
+
     struct Place {
         const char* name;
         /// Where the tile is dragged to, in window points with y up.
@@ -586,7 +594,7 @@ TEST_F(WorldSceneTest, ATilesRadialMenuMovesTheMapUntilItStandsClearOfTheScreens
          {Place{"at the bottom", {points.w / 2, bottomBar + 8}}, Place{"at the left edge", {6, points.h / 2}},
           Place{"at the right edge", {points.w - 6, points.h / 2}},
           Place{"just below the map's buttons", {points.w - 40, points.h - 235}},
-          Place{"in the bottom left corner", {6, bottomBar + 8}}}) {
+          Place{"in the bottom left corner", {6, bottomBar + 8}}, Place{"just above the chat's preview", aboveChat}}) {
         SCOPED_TRACE(place.name);
         const std::optional<Vector3f> under = world->getCamera()->windowToWorld(place.at);
         ASSERT_TRUE(under);
@@ -603,11 +611,11 @@ TEST_F(WorldSceneTest, ATilesRadialMenuMovesTheMapUntilItStandsClearOfTheScreens
         EXPECT_LE(menu->left() + menu->size.w, points.w + 0.5);
         EXPECT_GE(menu->pos.y, bottomBar - 0.5) << "above the bottom bar";
         EXPECT_LE(menu->pos.y + menu->size.h, points.h - topBar + 0.5) << "below the top bar";
-        const double scale = window.getContentScale();
         const RectF inDocument{{menu->left() * scale, (points.h - menu->pos.y - menu->size.h) * scale},
                                {menu->size.w * scale, menu->size.h * scale}};
-        const std::vector<RectF> covered = world->coveredAreas();
+        std::vector<RectF> covered = world->coveredAreas();
         ASSERT_FALSE(covered.empty());
+        covered.push_back(chat->GetRenderedBounds());
         for (const RectF& area : covered)
             EXPECT_FALSE(inDocument.left() < area.right() - 0.5 && area.left() < inDocument.right() - 0.5 &&
                          inDocument.top() < area.bottom() - 0.5 && area.top() < inDocument.bottom() - 0.5)

@@ -11,6 +11,7 @@
 #include "framework/engine/audio/Sounds.h"
 #include "framework/render/prefabs/PrefabLoader.h"
 #include "framework/render/prefabs/SceneObject.h"
+#include "framework/scene/HudHooks.h"
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/views/ViewModel.h"
 #include "game/alliance/war/TerritoryManager.h"
@@ -196,7 +197,11 @@ void WorldScene::loadQuadPrefab(double offsetX, double offsetY) {
 }
 
 std::vector<RectF> WorldScene::coveredAreas() const {
-    return hud && hud->hasImpl() ? hud->coveredAreas() : std::vector<RectF>();
+    std::vector<RectF> covered = hud && hud->hasImpl() ? hud->coveredAreas() : std::vector<RectF>();
+    // The display's own pieces over the map, such as the chat's preview and the features' icons, cover it as much.
+    const std::vector<RectF> display = HudHooks::GetInstance().coveredAreas();
+    covered.insert(covered.end(), display.begin(), display.end());
+    return covered;
 }
 
 void WorldScene::initCamera(double viewWidth, double viewHeight) {

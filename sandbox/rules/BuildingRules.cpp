@@ -616,6 +616,10 @@ int beginGiftedBuilding(Call& call, std::string_view uid, double seconds) {
     return slot;
 }
 
+void requireFreeBuilder(const Call& call) {
+    requireRoomInQueue(call);
+}
+
 bool isUnderConstruction(const Call& call, int slot) {
     const Value building = call.player.record("building", keyOf(slot));
     return stands(building) && building["action"] == "build" && building["ends"].truthy();

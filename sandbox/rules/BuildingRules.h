@@ -28,5 +28,7 @@ void grantBuildingBundle(Call& call, const Value& bundle);
 int beginGiftedBuilding(Call& call, std::string_view uid, double seconds);
 /// Whether the building at the slot is still in its first construction.
 bool isUnderConstruction(const Call& call, int slot);
+/// Refuses the call while every builder is at work.
+void requireFreeBuilder(const Call& call);
 
 } // namespace veldrane::sandbox

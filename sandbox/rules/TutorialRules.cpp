@@ -90,6 +90,7 @@ constexpr int kTrainingSlice = 208;
 /// The swordsmen that the kingdom sends as the barracks' lesson starts.
 constexpr double kGiftedSwordsmen = 10;
 constexpr int kItemsSlice = 209;
+constexpr int kNewBuildingSlice = 210;
 constexpr int kCraftingSlice = 215;
 constexpr int kEventPointsSlice = 217;
 constexpr int kAlliesHelpSlice = 220;
@@ -406,7 +407,8 @@ Value homeOnTheMap(Call& call, const WorldLayout::Place& home) {
 
 /// Back home after the hunting grounds, the first page of a new building waits for the tap on Build; the builders'
 /// timer then waits for a tap that hurries them, or for the work's end, and the lesson ends once the city shows the
-/// building standing.
+/// building standing. Its Build would only open the builders' queue while every builder is at work: the kingdom then
+/// refuses the lesson's start, and the lesson comes again the next session.
 Value newBuildingLesson() {
     Value build = step(2801, 1, "FTE_box.rml", "tutorial_new_building_title", "tutorial_new_building_text",
                        "waitForUIClickArgs", "upgrade_btn");
@@ -417,7 +419,7 @@ Value newBuildingLesson() {
     build.set("popup_pos", "8,20");
     for (Value* shown : {&timer, &standing})
         shown->set("popup_pos", "8,62");
-    return {{"slice_id", 210},
+    return {{"slice_id", kNewBuildingSlice},
             {"slice_type", 19},
             {"name", "A new building"},
             {"numSteps", 3},
@@ -875,6 +877,8 @@ Value startSlice(Call& call) {
         prepareEventPointsLesson(call);
     if (call.integer("slice_id") == kMasonsSlice)
         prepareMasonsLesson(call);
+    if (call.integer("slice_id") == kNewBuildingSlice)
+        requireFreeBuilder(call);
     return Value::map();
 }
 

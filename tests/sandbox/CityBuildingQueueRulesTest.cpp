@@ -108,5 +108,19 @@ TEST_F(CityBuildingQueueRules, WithTheGateClosedNoBuildingIsHeld) {
     EXPECT_TRUE(rows().empty());
 }
 
+/// The lesson on a new building leads to its Build, which begins nothing while every builder is at work: the kingdom
+/// refuses the lesson's start then, and takes it again once a builder is free.
+TEST_F(CityBuildingQueueRules, TheNewBuildingLessonStartsOnlyWhileABuilderIsFree) {
+    const auto startLesson = [&] { return call("tutorial/start_slice", {{"slice_id", 210}}); };
+    EXPECT_EQ(startLesson(), "");
+    server->change(userId, [](Call& step) {
+        step.player.set("building", "1.14", {{"action", "upgrade"}, {"starts", step.now}, {"ends", step.now + 600}});
+    });
+    EXPECT_EQ(startLesson(), "building_error_queue_full");
+    EXPECT_EQ(call("tutorial/start_slice", {{"slice_id", 209}}), "") << "another lesson starts all the same";
+    later(601);
+    EXPECT_EQ(startLesson(), "");
+}
+
 } // namespace
 } // namespace veldrane::sandbox

@@ -1,5 +1,6 @@
 #include "game/cityscene/CameraUtils.h"
 
+#include "framework/data/StaticData.h"
 #include "framework/engine/Localizator.h"
 #include "framework/ui/widgets/CommonPopups.h"
 #include "game/buildings/model/Building.h"
@@ -14,6 +15,9 @@ namespace veldrane::CameraUtils {
 namespace {
 
 constexpr double kGlideSeconds = 1;
+/// How far the way to a building may lead through the buildings that its level waits for, a guard against sheets
+/// whose requirements go round in a ring.
+constexpr int kMostRequirementHops = 8;
 
 void highlightAsTarget(MapScene& scene, ITargetControl& control, int slot) {
     const auto onClick = scene.guard([&control, slot] {
@@ -31,6 +35,17 @@ void highlightAsTarget(MapScene& scene, ITargetControl& control, int slot) {
 
 QuestStatus refusal(Status status, const Building& kind) {
     return {.status = status, .name = localize(kind.getName())};
+}
+
+/// The first building that the level of that kind asks for and the city lacks at the level asked; none when the level
+/// waits for no building.
+const Building* lockingBuilding(const Building& kind, int level) {
+    for (const auto& [uid, count] : kind.getRequirements(level)) {
+        const Building* needed = Building::GetByUID(uid);
+        if (needed && needed != &kind && !StaticData::RequireAll({{uid, count}}))
+            return needed;
+    }
+    return nullptr;
 }
 
 void showNotice(std::string_view textKey, const std::string& name) {
@@ -51,7 +66,7 @@ void camToSlot(const Ref<MapScene>& scene, int slot) {
     scene->highlightBuilding(slot, [&map = *scene, slot] { map.warpCameraToSlot(slot); }, kGlideSeconds);
 }
 
-QuestStatus processClickQuestRequireBuilding(const Ref<MapScene>& scene, std::string_view building_uid) {
+QuestStatus processClickQuestRequireBuilding(const Ref<MapScene>& scene, std::string_view building_uid, bool toRaise) {
     const Building* kind = scene ? Building::GetByUID(building_uid) : nullptr;
     if (!kind)
         return {};
@@ -59,11 +74,26 @@ QuestStatus processClickQuestRequireBuilding(const Ref<MapScene>& scene, std::st
     const Ref<City> city = City::current();
     if (!city)
         return {};
-    const HighestBuilding highest = city->getHighestLevelBuildingWithUID(building_uid);
-    const Ref<SyncedBuilding> building = highest ? highest.building : city->getBuildingThatBecomesUID(building_uid);
-    if (!building)
-        return refusal(kNoBuilding, *kind);
-    return {.status = kCameraToBuilding, .scene = scene, .slot = building->slot()};
+    // A building whose next level waits for another's is no use to go to, whose Upgrade would only be grey: the way
+    // leads on to the building it waits for, and so on, to the first that the player can raise.
+    // One that the city does not have stops the way at the building that waits for it, whose page tells what it
+    // waits for.
+    std::optional<int> waiting;
+    for (int hops = 0;; ++hops) {
+        const HighestBuilding highest = city->getHighestLevelBuildingWithUID(kind->uid());
+        const Ref<SyncedBuilding> building = highest ? highest.building : city->getBuildingThatBecomesUID(kind->uid());
+        if (!building && waiting)
+            return {.status = kCameraToBuilding, .scene = scene, .slot = *waiting};
+        if (!building)
+            return refusal(kNoBuilding, *kind);
+        const Building* locking = toRaise && highest && hops < kMostRequirementHops
+                                      ? lockingBuilding(*kind, building->getLevel() + 1)
+                                      : nullptr;
+        if (!locking)
+            return {.status = kCameraToBuilding, .scene = scene, .slot = building->slot()};
+        waiting = building->slot();
+        kind = locking;
+    }
 }
 
 QuestStatus processClickSlotNeeded(const Ref<MapScene>& scene, std::string_view building_uid, int slot_needed) {

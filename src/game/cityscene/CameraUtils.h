@@ -25,8 +25,10 @@ struct QuestStatus {
 
 /// Glides to the slot and points at it.
 void camToSlot(const Ref<MapScene>& scene, int slot);
-/// For a quest that is done at a building which stands already.
-QuestStatus processClickQuestRequireBuilding(const Ref<MapScene>& scene, std::string_view building_uid);
+/// For a quest that is done at a building which stands already. For one that raises it (`toRaise`), a next level that
+/// waits for another building leads on to that one.
+QuestStatus processClickQuestRequireBuilding(const Ref<MapScene>& scene, std::string_view building_uid,
+                                             bool toRaise = false);
 /// For a quest that asks for so many buildings of a kind.
 QuestStatus processClickSlotNeeded(const Ref<MapScene>& scene, std::string_view building_uid, int slot_needed);
 /// Moves the camera, or tells the player why not.

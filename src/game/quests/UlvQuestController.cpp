@@ -426,7 +426,7 @@ CameraUtils::QuestStatus UlvQuestController::getClickStatusArgs(const PackedQues
     if (pair.empty() || !scene || scene->inBuildingEditMode() || workIsRunning(*scene, quest, pair))
         return {};
     if (pair.slot_needed == 0)
-        return CameraUtils::processClickQuestRequireBuilding(scene, pair.uid);
+        return CameraUtils::processClickQuestRequireBuilding(scene, pair.uid, quest.category == kBuildCategory);
     return CameraUtils::processClickSlotNeeded(scene, pair.uid, pair.slot_needed);
 }
 

@@ -153,6 +153,26 @@ TEST_F(QuestsTest, ClickStatusLeadsToTheBuildingOrToAFreeSlot) {
     EXPECT_FALSE(QuestHooks::IsActionable(upgrade));
 }
 
+/// A Go to a building whose next level waits for another building leads to that one, and on through what it waits for,
+/// where it led to a grey Upgrade: a farm's third level asks for the stronghold's third, which asks for the wall's
+/// second.
+TEST_F(QuestsTest, ClickStatusLeadsPastALockedLevelToWhatItWaitsFor) {
+    const PackedQuest farmToThree = EmpireQuest::Pack(*Quest::Get(1007));
+    struct Case {
+        int stronghold;
+        int wall;
+        int slot;
+    };
+    syncBuilding(21, kFarm, 2);
+    for (const Case& each : {Case{2, 1, 2}, Case{2, 2, 1}, Case{3, 2, 21}}) {
+        syncBuilding(1, kStronghold, each.stronghold);
+        syncBuilding(2, kWall, each.wall);
+        const CameraUtils::QuestStatus status = UlvQuestController::getClickStatusArgs(farmToThree);
+        EXPECT_EQ(status.status, CameraUtils::kCameraToBuilding);
+        EXPECT_EQ(status.slot, each.slot) << "stronghold " << each.stronghold << ", wall " << each.wall;
+    }
+}
+
 TEST(RepeatingSchedule, AnswersAtTheBoundariesAsTheServerDoes) {
     TestClient client({.game = true});
     defineRow("RepeatingSchedule",

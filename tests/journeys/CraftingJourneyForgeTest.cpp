@@ -298,8 +298,10 @@ TEST_F(CraftingJourney, TheEquipmentListShowsTheGearByGroup) {
     EXPECT_FALSE(journey.screen.isVisible("item_breaks")) << "a storm helm lasts";
     popDocument();
     ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("gear_details.rml"); }));
-    // The relic axe breaks in two hours: its page says how long it has left.
-    give("craftitem", {{"3", record({{"self_destruct_ts", serverTime() + 7200}})}});
+    // The relic axe breaks in two hours: its page says how long it has left. The hour is stamped by the kingdom's own
+    // clock, which the client's reckoning never trails (it may run ahead by up to a round trip), so the page can read
+    // two hours or a little less, never more.
+    give("craftitem", {{"3", record({{"self_destruct_ts", journey.sandbox.now() + 7200}})}});
     ASSERT_TRUE(journey.client.runUntil([] { return item(3)->number("self_destruct_ts"_k) > 0; }));
     journey.screen.tap("2");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("gear_details.rml"); }));

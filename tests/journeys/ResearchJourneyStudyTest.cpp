@@ -139,9 +139,9 @@ TEST(ResearchJourney, AStudyStartedFromTheDetailsRunsInTheTimerBarAndEndsWithIts
     ASSERT_TRUE(client.runUntil([] { return pathDot() && pathDot()->shouldEnable(); }));
     ASSERT_TRUE(client.runUntil([] { return litLinks() == 1; })) << litLinks();
     EXPECT_EQ(pathDot()->view->spriteProps().texture, pathDot()->styles.enabled.texture);
-    // Back leaves the speed-ups for the details, which have turned to the next level, and then the details.
-    journey.screen.tap("nav_back_btn");
+    // The speed-ups go once the study is over, leaving the details, which have turned to the next level.
     ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("favor_tableview_popup.rml"); }));
+    ASSERT_TRUE(journey.screen.isOpen("research_details.rml"));
     EXPECT_TRUE(journey.screen.isVisible("research_btn")) << "the details turn to the next level";
     // The details' levels button lists what each level gives, from the first up to the one studied next.
     journey.screen.tap("info_btn");

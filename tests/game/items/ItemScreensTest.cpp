@@ -14,6 +14,8 @@
 #include "game/items/store/ItemStoreData.h"
 #include "platform/app/ServerTime.h"
 
+#include <functional>
+
 namespace veldrane {
 namespace {
 
@@ -96,6 +98,65 @@ TEST_F(ItemScreensTest, ACompletedSpeedUpClosesOnlyItsOwnPage) {
     settle();
     EXPECT_FALSE(screen.isOpen(kTable));
     EXPECT_TRUE(screen.isOpen("item_store2.rml"));
+}
+
+/// A speed-up page whose work ends, by a speed-up or by its own time, goes, where it stood with its last time left and
+/// its use buttons.
+TEST_F(ItemScreensTest, ASpeedUpPageGoesOnceItsWorkIsOver) {
+    own("pi_speedup_5m", 2);
+    struct Work {
+        const char* name;
+        Value params;
+        std::function<void(double ends)> start;
+        std::function<void()> end;
+    };
+    const Work works[] = {
+        {"training",
+         {{"speedup_type", "Training"}, {"speedup_target", 0}, {"speedup_target_2", 11}},
+         [](double ends) {
+             syncRecord("training", "1.0.11",
+                        {{"unit_id", 1}, {"count", 20}, {"starts", serverTime()}, {"ends", ends}});
+         },
+         [] { deleteRecord("training", "1.0.11"); }},
+        {"research",
+         {{"speedup_type", "Research"}, {"speedup_target", 5}},
+         [](double ends) { syncRecord("research", "5", {{"ends", ends}, {"completion_time", ends}}); },
+         [] { syncRecord("research", "5", {{"ends", false}, {"completion_time", false}}); }},
+        {"healing",
+         {{"speedup_type", "Healing"}},
+         [](double ends) {
+             syncRecord("healing", "1", {{"location", 1}, {"count", 6}, {"starts", serverTime()}, {"ends", ends}});
+         },
+         [] { deleteRecord("healing", "1"); }},
+        {"a march",
+         {{"army_key", "1.1"}, {"speedup_type", "March"}},
+         [](double ends) {
+             syncRecord("army", "1.1",
+                        {{"type", "attack"}, {"state", "advancing"}, {"city_id", 1}, {"dest_time", ends}});
+         },
+         [] { deleteRecord("army", "1.1"); }},
+    };
+    for (const Work& work : works) {
+        for (const bool byItsTime : {false, true}) {
+            SCOPED_TRACE(testing::Message() << work.name << (byItsTime ? ", by its own time" : ", sped up"));
+            work.start(serverTime() + 85);
+            Value params = work.params;
+            params.set("favor_type", "SpeedUp");
+            params.set("filter_data", 85);
+            push(kTable, params);
+            client.advance(1.5);
+            ASSERT_TRUE(screen.isOpen(kTable));
+            EXPECT_EQ(screen.text("need"), "Time left: 01:24");
+            if (byItsTime)
+                client.advance(90);
+            else
+                work.end();
+            client.advance(1.5);
+            EXPECT_FALSE(screen.isOpen(kTable));
+            work.end();
+            client.advance(0.5);
+        }
+    }
 }
 
 TEST_F(ItemScreensTest, OpeningAllCountsTheChestsOwnedNow) {

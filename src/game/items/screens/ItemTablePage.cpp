@@ -29,6 +29,7 @@
 #include "platform/app/ServerTime.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace veldrane {
 
@@ -230,13 +231,20 @@ class ItemTablePage final : public DocumentController {
     void showStatus() {
         if (_building && !_building->isInProgress())
             return leave();
+        // Once the work that the page speeds up is over, by a speed-up or by its own time, there is nothing left to use
+        // an item on: the page goes, where it would stand with its last time left and its use buttons.
+        const std::optional<double> ends = workEnds();
+        if (ends && *ends > serverTime())
+            _workSeen = true;
+        else if (_workSeen && !picksOnly())
+            return leave();
         if ((_building && _building->hasFreeUpgrade() != _offersFreeSpeedup) ||
             (!_offersFreeSpeedup && offersHelp() != _offersHelp))
             showRows();
 
         const IDisplayable* resource = Currency::GetByFavorItemType(param("favor_type"_k).view());
         // A speed-up says how long the work has left, whatever the work is.
-        if (const std::optional<double> ends = workEnds())
+        if (ends)
             setLocalizedText("need", "item_time_left",
                              {{"time", NumberFormatter::formatTimer(std::max(0.0, *ends - serverTime()))}});
         else if (resource)
@@ -247,6 +255,8 @@ class ItemTablePage final : public DocumentController {
 
     /// Later, so that the page is not taken away in the middle of its own load or of an answer.
     void leave() {
+        if (std::exchange(_leaving, true))
+            return;
         after(0, [this] { ItemCellHelper::ClosePage(&document()); });
     }
 
@@ -295,6 +305,9 @@ class ItemTablePage final : public DocumentController {
     Ref<SyncedBuilding> _building;
     bool _offersFreeSpeedup = false;
     bool _offersHelp = false;
+    /// Whether the work that the page speeds up has been seen under way.
+    bool _workSeen = false;
+    bool _leaving = false;
 };
 
 } // namespace

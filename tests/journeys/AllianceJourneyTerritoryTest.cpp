@@ -389,7 +389,8 @@ TEST(AllianceJourney, DonationsToTheTerritoryResearchLetTheFounderRaiseABannerAn
         client.advance(0.5);
         tapTile(client, *inLand[tried]);
         client.advance(1);
-        ASSERT_TRUE(screen.isOpen("v_world_tile_popup.rml")) << strings::join(screen.documents(), ", ");
+        ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("v_world_tile_popup.rml"); }))
+            << strings::join(screen.documents(), ", ");
         screen.tap("teleport_btn");
         ASSERT_TRUE(client.runUntil([&] { return bool(confirmButton()); }, kPatience))
             << "the placement menu takes the Territory Teleport";

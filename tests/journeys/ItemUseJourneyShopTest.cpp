@@ -452,7 +452,7 @@ TEST_F(ItemUseJourney, ARealmThatHoldsTheCityRefusesATeleportOutOfIt) {
     journey.client.advance(0.5);
     tapTile(journey.client, *place);
     journey.client.advance(1);
-    ASSERT_TRUE(journey.screen.isOpen("v_world_tile_popup.rml"));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("v_world_tile_popup.rml"); }));
     press("teleport_btn");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("ok_popup.rml"); }));
     EXPECT_EQ(journey.screen.text("description"), "Your city cannot leave this realm now.");
@@ -486,7 +486,8 @@ TEST_F(ItemUseJourney, ARealmThatHoldsTheCityRefusesATeleportOutOfIt) {
         journey.client.advance(0.5);
         tapTile(journey.client, *place);
         journey.client.advance(1);
-        ASSERT_TRUE(journey.screen.isOpen("v_world_tile_popup.rml")) << strings::join(journey.screen.documents(), ", ");
+        ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("v_world_tile_popup.rml"); }))
+            << strings::join(journey.screen.documents(), ", ");
         press("teleport_btn");
         ASSERT_TRUE(journey.client.runUntil([&] {
             const Ref<TeleportMenuRenderer> menu = WorldRadialMenu::current().as<TeleportMenuRenderer>();

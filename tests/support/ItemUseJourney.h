@@ -140,7 +140,7 @@ protected:
         journey.client.advance(0.5);
         tapTile(journey.client, *tile);
         journey.client.advance(1);
-        EXPECT_TRUE(journey.screen.isOpen("v_world_tile_popup.rml"));
+        EXPECT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("v_world_tile_popup.rml"); }));
         press("teleport_btn");
         EXPECT_TRUE(journey.client.runUntil([&] {
             return WorldRadialMenu::current().as<TeleportMenuRenderer>() &&

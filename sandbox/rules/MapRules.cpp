@@ -9,6 +9,7 @@
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/PrivateTiles.h"
 #include "sandbox/rules/Territory.h"
+#include "sandbox/rules/TextBounds.h"
 #include "sandbox/rules/WorldLayout.h"
 
 #include <algorithm>
@@ -315,7 +316,7 @@ Value createBookmark(Call& call) {
     while (held[std::to_string(id)].isPresent())
         ++id;
     call.player.set("Bookmark", std::to_string(id),
-                    {{"name", call.text("name")},
+                    {{"name", TextBounds::bounded(TextBounds::kBookmarkName, call.text("name"))},
                      {"categories", call.params["categories"].isPresent() ? call.json("categories") : Value::map()},
                      {"province_id", place.province},
                      {"chunk_id", place.chunk},

@@ -68,7 +68,7 @@ inline constexpr Bound kProfileComment{"profile.comment",         1, 500, Letter
                                        "profile_comment_too_long"};
 inline constexpr Bound kMailSubject{"mail.subject", 0, 255, Letters::Line, Overflow::Cut, ""};
 inline constexpr Bound kMailBody{"mail.body", 0, 60000, Letters::Lines, Overflow::Cut, ""};
-/// The name of a place that a letter carries.
+/// The name of a bookmark, as its player keeps it and as a letter carries it.
 inline constexpr Bound kBookmarkName{"mail.bookmark_name", 0, 100, Letters::Line, Overflow::Cut, ""};
 /// The name of an empire, a city or a hero.
 inline constexpr Bound kRulerName{"empire.name", 3, 16, Letters::Name, Overflow::Refuse, "rename_name_invalid"};

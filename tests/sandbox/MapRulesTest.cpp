@@ -169,5 +169,15 @@ TEST_F(MapRulesTest, BookmarksRefuseDuplicatesAndStopAtTheLimit) {
     EXPECT_EQ(server->savedPlayer(1)["records"]["Bookmark"].table()->fieldCount(), 20u);
 }
 
+TEST_F(MapRulesTest, ABookmarksNameIsKeptWithinTheBoundThatALetterCarries) {
+    const std::string longName(150, 'x');
+    ASSERT_EQ(
+        errorOf(call(
+            one, "bookmark/create_bookmark",
+            {{"name", longName + "\n"}, {"province_id", 1}, {"chunk_id", 1}, {"tile_id", 1}, {"categories", "{}"}})),
+        "");
+    EXPECT_EQ(server->savedPlayer(1)["records"]["Bookmark"]["1"]["name"], std::string(100, 'x'));
+}
+
 } // namespace
 } // namespace veldrane::sandbox

@@ -3,6 +3,7 @@
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/MailRules.h"
+#include "sandbox/rules/Quotas.h"
 #include "sandbox/rules/TextBounds.h"
 
 #include <algorithm>
@@ -202,6 +203,12 @@ std::string languageParam(Call& call, const std::string& name) {
     return language;
 }
 
+/// The emblem that a group is founded with or given, which must be one of the content's built-in emblems.
+int builtInEmblem(Call& call, int id) {
+    require(call.findRow("AllianceGroupStaticEmblem", "id"_k, id).isPresent(), "alliancegroup_error_bad_emblem");
+    return id;
+}
+
 Value create(Call& call) {
     const Value alliance = ledAlliance(call);
     require(!groupOf(call, alliance).isPresent(), "alliancegroup_error_already_member");
@@ -209,7 +216,9 @@ Value create(Call& call) {
     // Founding sends the player's own language, unasked: one that the groups do not name founds an English one.
     const std::string given = call.params["lang"].text();
     const std::string language = std::ranges::find(kLanguages, given) != std::end(kLanguages) ? given : "en";
+    // Founding without an emblem takes the first.
     const std::optional<Value> emblem = json::decode(call.params["emblem"].text());
+    const int emblemId = builtInEmblem(call, emblem ? (*emblem)["id"].integer(1) : 1);
     Value counter = call.kingdom.record("counter", "alliance_group");
     const int id = counter["next"].integer(1);
     call.kingdom.set("counter", "alliance_group", {{"next", id + 1}});
@@ -218,7 +227,7 @@ Value create(Call& call) {
                                           {"name", name},
                                           {"tag", tag},
                                           {"owner_alliance_id", alliance["id"]},
-                                          {"emblem_id", emblem ? (*emblem)["id"].integer(1) : 1},
+                                          {"emblem_id", emblemId},
                                           {"lang", language}});
     addMember(call, group, alliance);
     shareGroup(call, group);
@@ -312,6 +321,21 @@ Value ownGroup(Call& call) {
     return group;
 }
 
+/// The caller's group, for a member whose ranks allow the act that the group's access sheet names: the caller's own in
+/// the alliance and the alliance's in the group (its owner's or a member's), each at least the row's.
+Value permittedGroup(Call& call, std::string_view permission) {
+    const Value alliance = allianceOf(call, call.player.id());
+    const Value group = ownGroup(call);
+    const Value row = call.findRow("AllianceGroupAcl", "uid"_k, permission);
+    const std::string_view groupRankUid = alliance["id"] == group["owner_alliance_id"] ? kOwnerRank : kMemberRank;
+    const int groupRank = call.findRow("AllianceGroupMemberRank", "uid"_k, groupRankUid)["rank"].integer();
+    require(row.isPresent() &&
+                memberOf(call, alliance, call.player.id())["rank"].integer() >= row["min_alliance_rank"].integer() &&
+                groupRank >= row["min_group_rank"].integer(),
+            "alliance_error_rank_not_allowed");
+    return group;
+}
+
 bool matches(const std::string& text, const std::string& term) {
     const auto lower = [](std::string value) {
         std::ranges::transform(value, value.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -380,8 +404,7 @@ Value setPrimaryLanguage(Call& call) {
 /// One of the built-in emblems of the content's sheet.
 Value setEmblemId(Call& call) {
     Value group = ledGroup(call);
-    const int emblem = call.integer("emblem_id");
-    require(call.findRow("AllianceGroupStaticEmblem", "id"_k, emblem).isPresent(), "alliancegroup_error_bad_emblem");
+    const int emblem = builtInEmblem(call, call.integer("emblem_id"));
     group.set("emblem_id", emblem);
     call.kingdom.set("alliance_group", group["id"].text(), group);
     shareGroup(call, group);
@@ -450,10 +473,14 @@ Value individuals(Call& call) {
 }
 
 /// A letter from the caller to every member of every alliance of the group.
+/// A letter to every member of the group's alliances but the sender, each as one of the sender's own letters goes:
+/// not to a member who blocks the sender or whom the sender blocks, nor into a full inbox. The whole mailing counts
+/// as one letter against the sender's store of them.
 Value emailAll(Call& call) {
-    const Value group = ownGroup(call);
+    const Value group = permittedGroup(call, "alliancegroup_mail");
     const Value mail = call.json("email_json");
     require(mail.isTable() && !mail["subject"].text().empty(), "alliancegroup_error_bad_mail");
+    Quotas::spend(call, Quotas::kLetters);
     for (const Value& alliance : groupAlliancesOf(call, group))
         for (const Value& member : membersOf(call, alliance))
             if (member["user_id"].integer() != call.player.id())

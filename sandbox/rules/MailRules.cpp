@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 namespace veldrane::sandbox {
 namespace {
@@ -191,6 +192,20 @@ bool blocks(Kingdom& kingdom, int blocker, int blocked) {
     return static_cast<bool>(kingdom.record("mail_block", blockKey(blocker, blocked)));
 }
 
+/// Why a letter of the call's player cannot reach the recipient now: a block either way, or an inbox that is full or
+/// already holds as many unread letters of the sender's as it takes. Nothing when it can.
+std::optional<std::string> undeliverable(Call& call, int recipient) {
+    if (blocks(call.kingdom, recipient, call.player.id()) || blocks(call.kingdom, call.player.id(), recipient))
+        return "mailcompose_blocked_description";
+    if (recipient == call.player.id())
+        return std::nullopt;
+    if (!hasRoom(call.kingdom, recipient, kInbox) ||
+        call.kingdom.record(kUnreadFrom, unreadFromKey(recipient, call.player.id()))["count"].integer() >=
+            kMostUnreadFromOne)
+        return "mail_error_recipient_full";
+    return std::nullopt;
+}
+
 /// The letter that a reply answers, when it is one that the replier holds and that went between the replier and the
 /// recipient; absent otherwise, and the reply then starts a thread of its own. The thread is never the client's word.
 Value answeredLetter(const Post& post, int userId, int recipient, std::int64_t replyToId) {
@@ -306,17 +321,10 @@ Value sendMessage(Call& call) {
     const int recipient = playerNamed(call, name);
     if (recipient == 0)
         return {{"failure", true}, {"message", kNoRecipient}};
-    if (blocks(call.kingdom, recipient, call.player.id()) || blocks(call.kingdom, call.player.id(), recipient))
-        return {{"error", "mailcompose_blocked_description"}};
-
-    if (recipient != call.player.id()) {
-        if (!hasRoom(call.kingdom, recipient, kInbox) ||
-            call.kingdom.record(kUnreadFrom, unreadFromKey(recipient, call.player.id()))["count"].integer() >=
-                kMostUnreadFromOne)
-            return {{"error", "mail_error_recipient_full"}};
-        if (!Quotas::take(call.kingdom, call.player.id(), Quotas::kLetters, call.now))
-            return {{"error", std::string(Quotas::kLetters.error)}};
-    }
+    if (const std::optional<std::string> refused = undeliverable(call, recipient))
+        return {{"error", *refused}};
+    if (recipient != call.player.id() && !Quotas::take(call.kingdom, call.player.id(), Quotas::kLetters, call.now))
+        return {{"error", std::string(Quotas::kLetters.error)}};
 
     const Post mail = postOf(call);
     const std::int64_t replyToId = letter["reply_to_id"].optionalNumber() ? letter["reply_to_id"].integer64() : 0;
@@ -545,12 +553,13 @@ void post(const Post& post, int senderId, int recipient, const Value& message) {
     announce(post, recipient, kInbox);
 }
 
-void sendLetter(Call& call, int recipient, const std::string& subject, const std::string& body) {
+bool sendLetter(Call& call, int recipient, const std::string& subject, const std::string& body) {
     const Post mail = postOf(call);
-    if (!mail.player(recipient))
-        return;
+    if (!mail.player(recipient) || undeliverable(call, recipient))
+        return false;
     post(mail, call.player.id(), recipient,
          letterFrom(mail, call.player.id(), recipient, Value(), subject, body, "en", Value::list()));
+    return true;
 }
 
 void addMailRules(Rules& rules) {

@@ -1,3 +1,4 @@
+#include "sandbox/rules/Quotas.h"
 #include "support/AllianceRules.h"
 
 // The alliance's rules for its buildings and land, its research, and groups of alliances.
@@ -578,6 +579,62 @@ TEST_F(AllianceRulesTest, AnAllianceAsksToJoinAGroupWhichTakesItInMailsItAndMayB
         errorOf(call("one", "alliancegroup/unblock_alliance", {{"group_id", group}, {"blocked_alliance_id", hawks}})),
         "");
     EXPECT_EQ(errorOf(call("two", "alliancegroup/request", {{"group_id", group}})), "");
+}
+
+TEST_F(AllianceRulesTest, AGroupsMailGoesFromOfficersAsTheirOwnLettersGo) {
+    sessions["three"] = server->startSession("three")["session"]["key"].text();
+    ASSERT_EQ(errorOf(call("one", "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "owl"}})), "");
+    ASSERT_EQ(errorOf(call("two", "alliance/create_alliance", {{"name", "Day Hawks"}, {"tag", "hwk"}})), "");
+    const std::string group =
+        dataOf(call("one", "alliancegroup/create", {{"name", "Sky Pact"}, {"tag", "sky"}}))["group_id"].text();
+    ASSERT_FALSE(group.empty());
+    ASSERT_EQ(errorOf(call("two", "test/move", {{"move", "join_group"}})), "");
+    ASSERT_EQ(errorOf(call("three", "alliance/join_or_apply_alliance_by_tag", {{"tag", "OWL"}})), "");
+    const auto mailAll = [&](const char* who, const std::string& subject) {
+        return errorOf(call(
+            who, "alliancegroup/email_all",
+            {{"group_id", group}, {"email_json", json::encode(Value{{"subject", subject}, {"body", "At dawn"}})}}));
+    };
+    const auto holds = [&](const char* who, const std::string& subject) {
+        const Value inbox = dataOf(call(who, "email/get_message_set", {{"mailbox_id", 1}, {"limit", 100}}));
+        return json::encode(inbox).find(subject) != std::string::npos;
+    };
+
+    // The group's sheet lets officers mail the group, not a member of the lowest rank.
+    EXPECT_EQ(mailAll("three", "Mutiny"), "alliance_error_rank_not_allowed");
+    EXPECT_FALSE(holds("one", "Mutiny"));
+
+    // A member who blocks the sender hears nothing of the group's mail either; the others do.
+    const std::string oneName = records(1, "empire")["1"]["name"].text();
+    ASSERT_EQ(errorOf(call("two", "block/block_user", {{"blocked_empire_name", oneName}})), "");
+    ASSERT_EQ(mailAll("one", "Muster"), "");
+    EXPECT_TRUE(holds("three", "Muster"));
+    EXPECT_FALSE(holds("two", "Muster"));
+
+    // Each mailing is one of the sender's letters, and they run out as the sender's letters do.
+    for (int sent = 1; sent < static_cast<int>(Quotas::kLetters.burst); ++sent)
+        ASSERT_EQ(mailAll("one", "Roll " + std::to_string(sent)), "") << sent;
+    EXPECT_EQ(mailAll("one", "One too many"), Quotas::kLetters.error);
+    EXPECT_FALSE(holds("three", "One too many"));
+}
+
+TEST_F(AllianceRulesTest, AGroupsEmblemIsABuiltInOneWhenFoundedAsWhenChanged) {
+    ASSERT_EQ(errorOf(call("one", "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "owl"}})), "");
+    const auto found = [&](const char* emblem) {
+        return call("one", "alliancegroup/create",
+                    {{"name", "Sky Pact"}, {"tag", "sky"}, {"emblem", emblem}, {"lang", "en"}});
+    };
+    for (const char* unknown : {R"({"type":"static","id":999})", R"({"type":"static","id":0})"}) {
+        SCOPED_TRACE(unknown);
+        EXPECT_EQ(errorOf(found(unknown)), "alliancegroup_error_bad_emblem");
+    }
+    EXPECT_TRUE(records(1, "AllianceGroup").empty());
+    const std::string group = dataOf(found(R"({"type":"static","id":2})"))["group_id"].text();
+    ASSERT_FALSE(group.empty());
+    EXPECT_EQ(records(1, "AllianceGroup")[Key(group)]["emblem_id"], 2);
+    EXPECT_EQ(errorOf(call("one", "alliancegroup/set_group_emblem_id", {{"group_id", group}, {"emblem_id", 999}})),
+              "alliancegroup_error_bad_emblem");
+    EXPECT_EQ(records(1, "AllianceGroup")[Key(group)]["emblem_id"], 2);
 }
 
 } // namespace

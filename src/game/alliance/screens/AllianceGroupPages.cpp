@@ -526,10 +526,11 @@ class AllianceGroupPage final : public DocumentController {
         }
     }
 
-    /// Founds the group once the server has said that its name and its tag are both free.
+    /// Founds the group once the server has said that its name and its tag are both free. Blanks at either end go, as
+    /// they go when the group is renamed.
     void create() {
-        const std::string name = getValue("group_name_field");
-        const std::string tag = getValue("group_tag_field");
+        const std::string name(strings::trim(getValue("group_name_field")));
+        const std::string tag(strings::trim(getValue("group_tag_field")));
         if (name.empty() || tag.empty())
             return;
         checkName(name, guard([this, name, tag] {

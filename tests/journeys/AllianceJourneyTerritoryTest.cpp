@@ -378,7 +378,7 @@ TEST(AllianceJourney, DonationsToTheTerritoryResearchLetTheFounderRaiseABannerAn
     const auto confirmButton = [&] {
         const Ref<TeleportMenuRenderer> menu = WorldRadialMenu::current().as<TeleportMenuRenderer>();
         return menu && menu->data() && menu->data()->item_uid == "pi_alliance_territory_teleport"
-                   ? world->tileObjectLayer()->findNamedSubNode("btn_confirm_radial_Image1")
+                   ? world->menuLayer()->findNamedSubNode("btn_confirm_radial_Image1")
                    : nullptr;
     };
     bool moved = false;

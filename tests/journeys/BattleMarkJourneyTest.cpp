@@ -68,7 +68,7 @@ bool radialShows(const scenegraph::Node& node, const std::string& caption) {
 /// Taps a city on the map until its menu offers its mark, as a player taps again when a tap lands while the map still
 /// moves, and taps Mark.
 bool tapMarkOf(TestClient& client, const WorldMapTile& tile) {
-    const auto offered = [] { return radialShows(*WorldScene::GetInstance()->tileObjectLayer(), "Mark"); };
+    const auto offered = [] { return radialShows(*WorldScene::GetInstance()->menuLayer(), "Mark"); };
     for (int tap = 0; tap < 3 && !offered(); ++tap) {
         tapTile(client, tile);
         (void)client.runUntil(offered, kPatience / 3);

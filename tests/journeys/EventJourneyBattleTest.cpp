@@ -423,7 +423,7 @@ TEST(EventJourney, ABattleRaisesThePlayersPointsAndPlaceInASoloEvent) {
         const auto cancel = [] {
             const Ref<WorldScene> world = WorldScene::GetInstance();
             return WorldRadialMenu::current().as<TeleportMenuRenderer>()
-                       ? world->tileObjectLayer()->findNamedSubNode("btn_cancel_radial_Image1")
+                       ? world->menuLayer()->findNamedSubNode("btn_cancel_radial_Image1")
                        : nullptr;
         };
         ASSERT_TRUE(journey.client.runUntil([&] { return bool(cancel()); }))
@@ -453,7 +453,7 @@ TEST(EventJourney, ABattleRaisesThePlayersPointsAndPlaceInASoloEvent) {
     const auto confirm = [] {
         const Ref<WorldScene> world = WorldScene::GetInstance();
         return WorldRadialMenu::current().as<TeleportMenuRenderer>()
-                   ? world->tileObjectLayer()->findNamedSubNode("btn_confirm_radial_Image1")
+                   ? world->menuLayer()->findNamedSubNode("btn_confirm_radial_Image1")
                    : nullptr;
     };
     ASSERT_TRUE(journey.client.runUntil([&] { return bool(confirm()); }));

@@ -129,7 +129,7 @@ TEST(ForeignTerritoryJourney, TheAlliancesBannerAtHomeStandsOnForeignLandOnceThe
     const auto confirm = [] {
         const Ref<WorldScene> world = WorldScene::GetInstance();
         return WorldRadialMenu::current().as<TeleportMenuRenderer>()
-                   ? world->tileObjectLayer()->findNamedSubNode("btn_confirm_radial_Image1")
+                   ? world->menuLayer()->findNamedSubNode("btn_confirm_radial_Image1")
                    : nullptr;
     };
     ASSERT_TRUE(client.runUntil([&] { return bool(confirm()); }, kPatience));

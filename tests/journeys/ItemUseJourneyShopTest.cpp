@@ -492,9 +492,9 @@ TEST_F(ItemUseJourney, ARealmThatHoldsTheCityRefusesATeleportOutOfIt) {
         ASSERT_TRUE(journey.client.runUntil([&] {
             const Ref<TeleportMenuRenderer> menu = WorldRadialMenu::current().as<TeleportMenuRenderer>();
             return menu && menu->data() && menu->data()->item_uid == "pi_new_epic_teleport" &&
-                   world->tileObjectLayer()->findNamedSubNode("btn_confirm_radial_Image1");
+                   world->menuLayer()->findNamedSubNode("btn_confirm_radial_Image1");
         })) << "the placement menu takes the beginner's teleport";
-        const Ref<scenegraph::Node> confirm = world->tileObjectLayer()->findNamedSubNode("btn_confirm_radial_Image1");
+        const Ref<scenegraph::Node> confirm = world->menuLayer()->findNamedSubNode("btn_confirm_radial_Image1");
         input::Cursor tap;
         tap.phase = input::CursorPhase::Up;
         tap.changedLocation = ZRGraphics::windowToDevice(confirm->getScreenPosition(*world->getCamera()));

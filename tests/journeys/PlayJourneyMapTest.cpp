@@ -572,11 +572,11 @@ TEST_F(PlayJourney, AMarchThatIsOutShowsFarOutKeepsItsNameAndHoldsTheCity) {
     press("teleport_btn");
     ASSERT_TRUE(client.runUntil([] {
         const Ref<TeleportMenuRenderer> menu = WorldRadialMenu::current().as<TeleportMenuRenderer>();
-        return menu && menu->data() && WorldScene::GetInstance()->tileObjectLayer()->findNamedSubNode(kConfirm);
+        return menu && menu->data() && WorldScene::GetInstance()->menuLayer()->findNamedSubNode(kConfirm);
     }));
     client.advance(0.5);
     const double teleports = owned("pi_advanced_teleport");
-    tapNode(*WorldScene::GetInstance()->tileObjectLayer()->findNamedSubNode(kConfirm));
+    tapNode(*WorldScene::GetInstance()->menuLayer()->findNamedSubNode(kConfirm));
     ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("v_error_toast.rml"); }));
     EXPECT_EQ(screen.text("content"), localize("teleport_march_out_error_toast"));
     screen.shoot("play_teleport_march_out");

@@ -95,12 +95,12 @@ TEST_F(PlayJourney, ThePlayerBookmarksAPlaceTeleportsThereAndRaidsABot) {
     press("teleport_btn");
     ASSERT_TRUE(client.runUntil([] {
         const Ref<TeleportMenuRenderer> menu = WorldRadialMenu::current().as<TeleportMenuRenderer>();
-        return menu && menu->data() && WorldScene::GetInstance()->tileObjectLayer()->findNamedSubNode(kConfirm);
+        return menu && menu->data() && WorldScene::GetInstance()->menuLayer()->findNamedSubNode(kConfirm);
     }));
     client.advance(0.5);
     screen.shoot("play_teleport_menu");
     const double teleports = owned("pi_advanced_teleport");
-    tapNode(*WorldScene::GetInstance()->tileObjectLayer()->findNamedSubNode(kConfirm));
+    tapNode(*WorldScene::GetInstance()->menuLayer()->findNamedSubNode(kConfirm));
     ASSERT_TRUE(client.runUntil([&] { return City::current()->map() == target; }));
     EXPECT_EQ(owned("pi_advanced_teleport"), teleports - 1);
     client.advance(1);
@@ -130,13 +130,13 @@ TEST_F(PlayJourney, ThePlayerBookmarksAPlaceTeleportsThereAndRaidsABot) {
         press("teleport_btn");
         ASSERT_TRUE(client.runUntil([] {
             const Ref<TeleportMenuRenderer> menu = WorldRadialMenu::current().as<TeleportMenuRenderer>();
-            return menu && WorldScene::GetInstance()->tileObjectLayer()->findNamedSubNode(kConfirm);
+            return menu && WorldScene::GetInstance()->menuLayer()->findNamedSubNode(kConfirm);
         }));
         client.advance(0.5);
         screen.shoot("play_teleport_cannot_pay");
         EXPECT_FALSE(WorldRadialMenu::current().as<TeleportMenuRenderer>()->data()) << "nothing to use or buy";
         const auto moves = asked("inventory/use_target_teleport");
-        tapNode(*WorldScene::GetInstance()->tileObjectLayer()->findNamedSubNode(kConfirm));
+        tapNode(*WorldScene::GetInstance()->menuLayer()->findNamedSubNode(kConfirm));
         ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("gold_store_page.rml"); }));
         screen.shoot("play_teleport_gold_store");
         EXPECT_EQ(asked("inventory/use_target_teleport"), moves);

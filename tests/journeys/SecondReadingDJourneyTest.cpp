@@ -93,7 +93,7 @@ TEST(SecondReadingDJourney, ABoostThatNoItemOfThePlayersOrOfTheStoresGivesSaysTh
 
     ASSERT_NO_FATAL_FAILURE(player.enterWorld());
     // A tap that lands while the map still moves opens nothing; the player taps again.
-    const auto boostsShown = [] { return radialShows(*WorldScene::GetInstance()->tileObjectLayer(), "Boosts"); };
+    const auto boostsShown = [] { return radialShows(*WorldScene::GetInstance()->menuLayer(), "Boosts"); };
     for (int tap = 0; tap < 3 && !boostsShown(); ++tap) {
         ASSERT_NO_FATAL_FAILURE(player.tapOwnCity());
         (void)client.runUntil(boostsShown, kPatience / 3);

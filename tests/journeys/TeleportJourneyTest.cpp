@@ -88,7 +88,7 @@ TEST(TeleportJourneyTest, TheLeadersTeleportShowsItsMenuAndMovesTheCityNextToThe
         [] {
             return SceneManager::GetInstance().getActiveSceneName() == "Field" &&
                    WorldRadialMenu::current().as<TeleportMenuRenderer>() &&
-                   WorldScene::GetInstance()->tileObjectLayer()->findNamedSubNode("confirm_cost");
+                   WorldScene::GetInstance()->menuLayer()->findNamedSubNode("confirm_cost");
         },
         kPatience));
     const Ref<TeleportMenuRenderer> menu = WorldRadialMenu::current().as<TeleportMenuRenderer>();
@@ -98,7 +98,7 @@ TEST(TeleportJourneyTest, TheLeadersTeleportShowsItsMenuAndMovesTheCityNextToThe
     shoot(follower.client, "teleport_menu");
 
     const Ref<WorldScene> world = WorldScene::GetInstance();
-    const Ref<scenegraph::Node> confirm = world->tileObjectLayer()->findNamedSubNode("btn_confirm_radial_Image1");
+    const Ref<scenegraph::Node> confirm = world->menuLayer()->findNamedSubNode("btn_confirm_radial_Image1");
     ASSERT_TRUE(confirm);
     // The map has come up at the tile, so the menu stands near the middle of the screen.
     const PointF at = confirm->getScreenPosition(*world->getCamera());
@@ -217,11 +217,11 @@ bool confirmTeleportTo(Journey& journey, const WorldMapTile& tile) {
     if (!journey.client.runUntil(
             [&] {
                 return WorldRadialMenu::current().as<TeleportMenuRenderer>() &&
-                       world->tileObjectLayer()->findNamedSubNode("btn_confirm_radial_Image1");
+                       world->menuLayer()->findNamedSubNode("btn_confirm_radial_Image1");
             },
             kPatience))
         return false;
-    const Ref<scenegraph::Node> confirm = world->tileObjectLayer()->findNamedSubNode("btn_confirm_radial_Image1");
+    const Ref<scenegraph::Node> confirm = world->menuLayer()->findNamedSubNode("btn_confirm_radial_Image1");
     input::Cursor press;
     press.phase = input::CursorPhase::Up;
     press.changedLocation = ZRGraphics::windowToDevice(confirm->getScreenPosition(*world->getCamera()));

@@ -144,10 +144,10 @@ protected:
         press("teleport_btn");
         EXPECT_TRUE(journey.client.runUntil([&] {
             return WorldRadialMenu::current().as<TeleportMenuRenderer>() &&
-                   world->tileObjectLayer()->findNamedSubNode("btn_confirm_radial_Image1");
+                   world->menuLayer()->findNamedSubNode("btn_confirm_radial_Image1");
         })) << "the placement menu";
         EXPECT_FALSE(journey.screen.isOpen("ok_popup.rml"));
-        const Ref<scenegraph::Node> confirm = world->tileObjectLayer()->findNamedSubNode("btn_confirm_radial_Image1");
+        const Ref<scenegraph::Node> confirm = world->menuLayer()->findNamedSubNode("btn_confirm_radial_Image1");
         if (!confirm)
             return false;
         input::Cursor tap;

@@ -94,7 +94,7 @@ void tapTile(TestClient& client, const WorldMapTile& tile) {
 void tapRadialButton(TestClient& client, std::string_view caption) {
     const Ref<WorldScene> world = WorldScene::GetInstance();
     ASSERT_TRUE(world) << "There is no world map to tap";
-    const scenegraph::Node* label = findCaption(*world->tileObjectLayer(), std::string(caption));
+    const scenegraph::Node* label = findCaption(*world->menuLayer(), std::string(caption));
     ASSERT_TRUE(label) << "No radial button says " << caption;
     // The button is the child of its slot in the menu's prefab, "button1" to "button5".
     const scenegraph::Node* button = label;

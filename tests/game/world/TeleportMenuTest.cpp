@@ -56,7 +56,7 @@ protected:
         return WorldRadialMenu::current().as<TeleportMenuRenderer>();
     }
 
-    Ref<scenegraph::Node> node(std::string_view name) const { return world->tileObjectLayer()->findNamedSubNode(name); }
+    Ref<scenegraph::Node> node(std::string_view name) const { return world->menuLayer()->findNamedSubNode(name); }
 
     /// Presses where the node shows, as the world map hands presses to the open menu, and lets the menu close.
     void pressOn(std::string_view name) {

@@ -16,7 +16,7 @@ namespace veldrane {
 
 /// The box of the open radial menu of the map, in window points with y up.
 inline std::optional<RectF> radialMenuBox(const WorldScene& world) {
-    const scenegraph::Layer& layer = *world.tileObjectLayer();
+    const scenegraph::Layer& layer = *world.menuLayer();
     const Ref<scenegraph::Node> label = layer.findNamedSubNode("coordinates_node");
     if (!label)
         return std::nullopt;

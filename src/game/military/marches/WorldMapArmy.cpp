@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace veldrane {
 
@@ -228,8 +227,7 @@ void WorldMapArmy::onClicked() {
         return;
     const auto parent = make<scenegraph::Node>();
     parent->setPosition(position());
-    parent->setSortOrder(std::numeric_limits<double>::max());
-    map->tileObjectLayer()->addChild(parent);
+    map->menuLayer()->addChild(parent);
     const Ref<WorldMapArmy> self(this);
     WorldRadialMenu::Show(make<ArmyRadialMenuRenderer>(self, ArmyRadialMenuRenderer::ItemsForArmy(self), parent));
 }

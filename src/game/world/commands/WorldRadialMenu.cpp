@@ -25,7 +25,6 @@
 #include "platform/scenegraph/graph/TextNode.h"
 
 #include <fmt/core.h>
-#include <limits>
 
 namespace veldrane {
 
@@ -256,9 +255,7 @@ void LoadForTile(const Ref<WorldMapTile>& tile) {
     scene->follow_army_key.clear();
     const auto parent = make<scenegraph::Node>();
     parent->setPosition(tile->getWorldPosition());
-    // The menu stands in front of every tile.
-    parent->setSortOrder(std::numeric_limits<double>::max());
-    scene->tileObjectLayer()->addChild(parent);
+    scene->menuLayer()->addChild(parent);
     std::vector<RadialMenuItem> items = ItemsForTile(tile);
     // A place that offers the player nothing to do says what it is, and why, where a ring would stand empty.
     if (items.empty()) {

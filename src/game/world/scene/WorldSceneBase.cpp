@@ -93,9 +93,10 @@ WorldSceneBase::WorldSceneBase(std::string name) : QelvaneNavScene(std::move(nam
     marchLayer = makeLayer("world_marches", 3);
     megaZoomIconsLayer = makeLayer("world_mid_icons", 4);
     highMegaZoomIconsLayer = makeLayer("world_high_icons", 5);
-    _pointerLayer = makeLayer("world_pointer", 6);
+    _menuLayer = makeLayer("world_menus", 6);
+    _pointerLayer = makeLayer("world_pointer", 7);
     for (const auto& layer : {prefabBackgroundLayer, _terrainLayer, _objectLayer, marchLayer, megaZoomIconsLayer,
-                              highMegaZoomIconsLayer, _pointerLayer})
+                              highMegaZoomIconsLayer, _menuLayer, _pointerLayer})
         addLayer(layer);
     prefabBackgroundNode = make<scenegraph::Node>();
     prefabBackgroundNode->setPosition(provinceCentre());
@@ -700,6 +701,7 @@ void WorldSceneBase::setLayerVisibilityForMegaZoom(bool visible) {
     _terrainLayer->setVisible(visible);
     _objectLayer->setVisible(visible);
     marchLayer->setVisible(visible);
+    _menuLayer->setVisible(visible);
 }
 
 // Input.

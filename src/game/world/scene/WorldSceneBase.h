@@ -106,6 +106,9 @@ public:
                                               const std::optional<std::string>& overrideImage, WorldMapTile& tile);
     LevelSprites& levelSprites() { return _levelSprites; }
     const Ref<scenegraph::Layer>& tileObjectLayer() const { return _objectLayer; }
+    /// Where the map's ring menus stand: over every tile, name and march, so that no neighbour's art or label hides
+    /// a button that takes the tap.
+    const Ref<scenegraph::Layer>& menuLayer() const { return _menuLayer; }
     /// Puts a tile's object and terrain nodes into the scene's layers, where drawing finds them.
     void attachTileNodes(WorldMapTile& tile);
     /// The tiles whose nodes came into the layers since the last call, so that what decorates shown tiles needs to
@@ -247,6 +250,7 @@ private:
     std::vector<Ref<scenegraph::LineStripNode>> _gridLines;
     Ref<scenegraph::Layer> _terrainLayer;
     Ref<scenegraph::Layer> _objectLayer;
+    Ref<scenegraph::Layer> _menuLayer;
     std::map<std::pair<const scenegraph::Layer*, WorldMapLocation::Id>, Ref<scenegraph::Node>> _chunkGroups;
     std::set<WorldMapLocation::Id> _dirty;
     std::vector<WorldMapLocation::Id> _attachedTiles;

@@ -29,7 +29,6 @@
 #include "platform/scenegraph/graph/TextNode.h"
 
 #include <cmath>
-#include <limits>
 
 namespace veldrane {
 
@@ -105,14 +104,12 @@ TeleportMenuRenderer::TeleportMenuRenderer(const TileLocation& tile, Ref<scenegr
 
 void TeleportMenuRenderer::OpenAt(const TileLocation& tile, const FavorItem* item) {
     const Ref<WorldScene> world = WorldScene::GetInstance();
-    if (!world || !world->tileObjectLayer())
+    if (!world || !world->menuLayer())
         return;
     const auto anchor = make<scenegraph::Node>();
     anchor->setPosition(
         world->locationToWorld(WorldMapLocation::IdFromParts(tile.province_id, tile.chunk_id, tile.tile_id)));
-    // It stands in front of every tile and its texts.
-    anchor->setSortOrder(std::numeric_limits<double>::max());
-    world->tileObjectLayer()->addChild(anchor);
+    world->menuLayer()->addChild(anchor);
     const auto menu = make<TeleportMenuRenderer>(tile, anchor, item);
     menu->_anchor = anchor;
     WorldRadialMenu::Show(menu);

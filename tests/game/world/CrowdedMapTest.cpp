@@ -79,5 +79,45 @@ TEST_F(CrowdedMapTest, ATilesMenuIsDrawnOverItsNeighboursArtAndLabels) {
     }
 }
 
+/// The creatures that the map draws from a picture of their own show it at the size of their popup's frame for it, not
+/// as a figure lost in the middle of it.
+TEST_F(CrowdedMapTest, ACreaturesPopupShowsItsPictureFillingItsFrame) {
+    answerTiles({{40, creature(3)}, {41, creature(2)}});
+    const double scale = gfx::Window::GetInstance().getContentScale();
+    for (const int id : {40, 41}) {
+        SCOPED_TRACE(id);
+        WorldPopupCommands::onClickedHeroAttack(*tile(id));
+        client.frames(4);
+        ASSERT_TRUE(screen.isOpen("hero_pve_popup.rml"));
+        ASSERT_TRUE(screen.isVisible("image_rtt"));
+        screen.shoot("creature_popup_" + std::to_string(id));
+        const RectF frame = screen.find("image_rtt")->GetRenderedBounds();
+        const gfx::Image shown = gfx::Window::GetInstance().capture(1);
+        const int left = static_cast<int>(frame.left() / scale) + 1;
+        const int top = static_cast<int>(frame.top() / scale) + 1;
+        const int right = static_cast<int>(frame.right() / scale) - 1;
+        const int bottom = static_cast<int>(frame.bottom() / scale) - 1;
+        ASSERT_LT(left, right);
+        const gfx::Rgba ground = shown.at(left, top);
+        const auto apart = [&](const gfx::Rgba& pixel) {
+            return std::abs(int(pixel.r) - int(ground.r)) + std::abs(int(pixel.g) - int(ground.g)) +
+                       std::abs(int(pixel.b) - int(ground.b)) >
+                   40;
+        };
+        int highest = bottom;
+        int lowest = top;
+        for (int y = top; y <= bottom; ++y)
+            for (int x = left; x <= right; ++x)
+                if (apart(shown.at(x, y))) {
+                    highest = std::min(highest, y);
+                    lowest = std::max(lowest, y);
+                }
+        EXPECT_GE(lowest - highest, (bottom - top) * 6 / 10)
+            << "the picture stands " << lowest - highest << " points tall in a frame of " << bottom - top;
+        screen.tap("close_btn");
+        client.frames(2);
+    }
+}
+
 } // namespace
 } // namespace veldrane

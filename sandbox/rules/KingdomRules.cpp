@@ -109,6 +109,8 @@ struct WorldObjects {
         Value object;
         Overlay overlay;
         int level;
+        /// The health that it stands with, whole, until the first blow.
+        double health;
     };
     std::vector<Foe> foes;
     /// Resource tiles: the object's row (absent for a resource that no object shows) and its resource tile data.
@@ -138,9 +140,9 @@ WorldObjects worldObjects(ContentServer& content) {
         if (foe && !fights.insert(object["ref_uid"].text()).second)
             continue;
         if (foe && name.starts_with("creature_"))
-            found.foes.push_back({object, Overlay::Creature, foe["level"].integer(1)});
+            found.foes.push_back({object, Overlay::Creature, foe["level"].integer(1), foe["max_health"].number(1)});
         else if (foe && name.starts_with("pve_city"))
-            found.foes.push_back({object, Overlay::PveCity, foe["level"].integer(1)});
+            found.foes.push_back({object, Overlay::PveCity, foe["level"].integer(1), foe["max_health"].number(1)});
         else if (const Value resource = rowOf(resources, object["ref_uid"]); resource && !isLootKind(resource))
             found.resources.emplace_back(object, resource);
     }
@@ -192,6 +194,11 @@ void placeObjects(Kingdom& kingdom, const WorldObjects& objects, Dice& dice, int
                 fields.set("overlay", static_cast<int>(foe.overlay));
                 fields.set("object_id", foe.object["id"]);
                 fields.set("level", foe.level);
+                // A beast shows its health bar full until it is hurt.
+                if (foe.overlay == Overlay::Creature) {
+                    fields.set("health", foe.health);
+                    fields.set("max_health", foe.health);
+                }
             } else {
                 continue;
             }

@@ -140,7 +140,9 @@ void bringIn(Kingdom& kingdom, ContentServer& content, const WorldMarkets::Event
             put(kingdom, places[next++],
                 {{"overlay", static_cast<int>(Overlay::Creature)},
                  {"object_id", prowler["id"]},
-                 {"level", fight["level"].integer(1)}},
+                 {"level", fight["level"].integer(1)},
+                 {"health", fight["max_health"].number(1)},
+                 {"max_health", fight["max_health"].number(1)}},
                 event, now);
     }
 }

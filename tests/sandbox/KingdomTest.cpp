@@ -394,9 +394,14 @@ TEST_F(KingdomRulesTest, TilesCarryTheContentsObjectsAndNoCityStandsOnBadLand) {
         if (overlay == WorldLayout::Overlay::Creature || overlay == WorldLayout::Overlay::PveCity) {
             ASSERT_TRUE(object.isTable()) << key;
             EXPECT_NE(object["uid"], "mapobj_pve_00003_1") << key << ": the creature lesson's own wolf stays there";
-            if (overlay == WorldLayout::Overlay::Creature)
+            const Value combat = rowOf("WorldMapCombatObjects", "uid", object["ref_uid"]);
+            if (overlay == WorldLayout::Overlay::Creature) {
                 creatureLevels.insert(tile["level"].integer());
-            EXPECT_EQ(rowOf("WorldMapCombatObjects", "uid", object["ref_uid"])["level"], tile["level"]) << key;
+                // Whole until the first blow: the map draws its bar from these two, and empty without them.
+                EXPECT_EQ(tile["max_health"], combat["max_health"]) << key;
+                EXPECT_EQ(tile["health"], combat["max_health"]) << key;
+            }
+            EXPECT_EQ(combat["level"], tile["level"]) << key;
         } else if (overlay == WorldLayout::Overlay::None || overlay == WorldLayout::Overlay::CustomResource) {
             EXPECT_TRUE(rowOf("ResourceTileData", "uid", tile["resource_tile_data_uid"]).isTable()) << key;
             EXPECT_GT(tile["r_level"].integer(), 0) << key;

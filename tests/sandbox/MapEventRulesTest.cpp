@@ -90,6 +90,8 @@ TEST_F(MapEventRulesTest, TheMarketsWeekBringsProwlersAndARuinThatLeaveWhenItEnd
         for (const Value& tile : near) {
             EXPECT_EQ(tile["overlay"].integer(), static_cast<int>(WorldLayout::Overlay::Creature));
             EXPECT_EQ(tile["event_id"].integer(), 2) << "the tile names the event it belongs to";
+            EXPECT_GT(tile["max_health"].number(), 0);
+            EXPECT_EQ(tile["health"], tile["max_health"]) << "a new prowler's bar is full";
             const int away = WorldLayout::distance(
                 WorldLayout::pointOf({province, tile["chunk_id"].integer(), tile["tile_id"].integer()}), centre);
             EXPECT_GE(away, 2);

@@ -116,6 +116,24 @@ TEST_F(ArmyModel, EachLegRaisesTheToastOfTheStateItWasSetInAndAReturnDeletedEarl
     EXPECT_EQ(std::ranges::count(toastTitles(), "toast_war_title"), 0);
 }
 
+/// A rally member's march arrives at the rally point, waits there for the rally to set out, stands in its battle and
+/// comes home: its arrival is told once, and the wait and the battle tell nothing.
+TEST_F(ArmyModel, ARallyIsToldOnceForItsArrivalWhateverLegsFollow) {
+    // Each leg from now, over within the second, so that every toast raised is still showing or waiting.
+    const auto leg = [](std::string_view type, std::string_view state) {
+        const double now = serverTime();
+        return Value{{"type", type}, {"state", state}, {"starts", now}, {"ends", now + 0.4}, {"dest_name", "Ashford"}};
+    };
+    for (const std::string_view state : {"advancing", "busy", "busy"}) {
+        syncArmy("1.7", leg(type::RALLY, state));
+        client.advance(0.5);
+    }
+    EXPECT_EQ(toastTitles(), std::vector<std::string>{"toast_rally_title"});
+    syncArmy("1.7", leg(type::RALLY, "returning"));
+    client.advance(0.5);
+    EXPECT_EQ(toastTitles(), (std::vector<std::string>{"toast_rally_title", "toasts_returning_march_title"}));
+}
+
 TEST_F(ArmyModel, OnlyOverdueReturningMarchesAreResyncedInOneRequest) {
     const double now = serverTime();
     Army::checkStuckMarches();

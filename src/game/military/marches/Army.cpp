@@ -305,6 +305,11 @@ void Army::showToast(std::optional<std::string> givenState) {
     const bool fromServer = ToastsVariant::REPORT_TOASTS_FROM_SERVER;
     const bool superEncamp = AllianceWar::IsSuperEncampWarType(integer("war_type"_k));
     std::optional<ToastText> toast;
+    // Every toast but the return's tells of an arrival, which only an advancing leg makes. A rally member's march
+    // waits at the rally point and then fights, a leader's forms first: the ends of those legs would announce the
+    // same arrival again.
+    if (legState != State::RETURNING && legState != State::ADVANCING)
+        return;
     if (legState == State::RETURNING) {
         if (marchType == type::SCOUT) {
             toast = {"toast_scout_return_title", "toast_scout_return_description", city, "scout_icon.png"};

@@ -535,6 +535,9 @@ Value joinRealm(Call& call, int provinceId) {
     require(homeOf(call) != provinceId, "province_join_already_home");
     require(!hasArmiesOut(call.player), "teleport_march_out_error_toast");
     require(!isKeptIn(call, provinceId), "cannot_teleport_out");
+    // A guest whom the kingdom binds to its wonder's forest may not leave it by a join, as it may not by a teleport:
+    // the join's tile is drawn outside the forest, and the guest would make the host kingdom its home.
+    require(!isForestBoundGuest(call), "cannot_teleport_outside_wonder_forest");
     Dice& dice = call.kingdom.dice("teleport");
     for (int draw = 0; draw < kRandomTeleportDraws; ++draw) {
         const Point point{static_cast<int>(dice.integer(0, kProvinceWidth - 1)),

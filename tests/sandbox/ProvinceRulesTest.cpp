@@ -293,6 +293,12 @@ TEST_F(ProvinceRulesTest, ACrossingDuringTheKingdomEventLastsUntilTheRunEnds) {
     EXPECT_EQ(lastError, "cannot_teleport_outside_wonder_forest");
     EXPECT_EQ(errorOf(call("teleport_inventory/use_random_teleport", {{"item_id", 4106}, {"buy", "true"}})),
               "cannot_use_random_teleport_when_invading_wonder_area_only");
+    // Nor may a writ make the host kingdom its home, on a tile drawn outside the forest.
+    server->change(
+        1, [](Call& call) { call.player.set("EmpireInventory", "4242", {{"item_id", 4242}, {"item_count", 1}}); });
+    EXPECT_EQ(errorOf(call("province_join/join_province", {{"province_id", 2}, {"item_id", 4242}})),
+              "cannot_teleport_outside_wonder_forest");
+    EXPECT_EQ(records("empire")["1"]["home_province_id"].integer(), 1);
     EXPECT_EQ(json::encode(records("city")["1"]["map"]), there);
 
     // Until the run ends the city stays; then the kingdom's tick sends it home with no call of its player's.

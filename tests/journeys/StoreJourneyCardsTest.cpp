@@ -267,7 +267,10 @@ TEST(StoreJourney, TheGemsTabOpenedFromTheFirstTabShowsItsCards) {
     EXPECT_FALSE(journey.screen.isVisible("store_tabs"));
     journey.screen.type("search_input", "speed");
     const auto shown = [&](std::int64_t fpId) { return journey.screen.isVisible("sale_" + std::to_string(fpId)); };
-    ASSERT_TRUE(client.runUntil([&] { return shown(kDailyDeal); }, kPatience)) << storeState(journey);
+    // The list makes cells only near its view, so the deal further down is scrolled to.
+    ASSERT_TRUE(
+        client.runUntil([&] { return shown(kDailyDeal) || seekSale(journey, kDailyDeal, "buy_button"); }, kPatience))
+        << storeState(journey);
     EXPECT_FALSE(journey.screen.find("sale_" + std::to_string(kGemPile))) << "the gems hold no speed-up";
     EXPECT_NE(journey.screen.text("search_hint"), localize("sales_search_no_result"));
     client.frames(3);

@@ -32,26 +32,56 @@ Ref<SaleUIData> recordOf(const Value& value) {
     return value.as<SaleUIData>();
 }
 
-/// A sale's frame is as tall as the sale's own document once that has been laid out.
-void fitFrames(const Ref<rml::Element>& cell) {
-    if (!cell)
+void fitFrame(rml::Element& frame);
+
+/// A sale's frame is as tall as the sale's own document, and stays so: the document grows and shrinks after the card
+/// is first drawn, as its prices, pictures and texts come, and the list places its cells by their frames.
+void followContent(rml::Element& frame, rml::Element& content) {
+    content.BindEvent("resize", [weak = Weak<rml::Element>(&frame)](rml::Event&) {
+        if (const Ref<rml::Element> alive = weak.lock())
+            fitFrame(*alive);
+    });
+}
+
+void fitFrame(rml::Element& frame) {
+    const Ref<rml::Document> document = frame.GetContentDocument();
+    if (!document)
         return;
+    document->UpdateLayout();
+    const Ref<rml::Element> content = document->GetElementById("sale_tableview_cell");
+    if (!content)
+        return;
+    followContent(frame, *content);
+    if (content->GetOffsetHeight() <= 0)
+        return;
+    const std::string height = numberToText(std::ceil(content->GetOffsetHeight()) + 2) + "px";
+    if (frame.GetAttribute("fitted_height") == height)
+        return;
+    frame.SetAttribute("fitted_height", height);
+    frame.SetProperty("height", height);
+}
+
+std::vector<Ref<rml::Element>> framesOf(const Ref<rml::Element>& cell) {
     std::vector<Ref<rml::Element>> frames = cell->GetElementsByTagName("iframe");
     if (cell->GetTagName() == "iframe")
         frames.push_back(cell);
-    for (const Ref<rml::Element>& frame : frames) {
-        const Ref<rml::Document> document = frame->GetContentDocument();
-        if (!document)
-            continue;
-        document->UpdateLayout();
-        const Ref<rml::Element> content = document->GetElementById("sale_tableview_cell");
-        if (content && content->GetOffsetHeight() > 0)
-            frame->SetProperty("height", numberToText(std::ceil(content->GetOffsetHeight()) + 2) + "px");
-    }
+    return frames;
 }
 
-void fitFramesLater(const Ref<rml::Element>& cell) {
-    TaskScheduler::GetInstance().spawn([weak = Weak<rml::Element>(cell.get())] { fitFrames(weak.lock()); });
+/// Fits the cell's frames now, so that the list measures the cell at its true height before it is first drawn, where
+/// the layout allows it, and again once the cell has its place.
+void fitFrames(const Ref<rml::Element>& cell) {
+    if (!cell)
+        return;
+    if (const Ref<rml::Document> owner = cell->GetOwnerDocument(); owner && !owner->IsLayoutLocked())
+        owner->UpdateLayout();
+    for (const Ref<rml::Element>& frame : framesOf(cell))
+        fitFrame(*frame);
+    TaskScheduler::GetInstance().spawn([weak = Weak<rml::Element>(cell.get())] {
+        if (const Ref<rml::Element> alive = weak.lock())
+            for (const Ref<rml::Element>& frame : framesOf(alive))
+                fitFrame(*frame);
+    });
 }
 
 bool isStreakBar(const SaleUIData& record) {
@@ -311,27 +341,27 @@ void ComSalesList::bindNames() {
         {"format_sale", Value::function([](Arguments args) {
              if (const Ref<SaleUIData> record = recordOf(args[1])) {
                  SalesFormatter::RenderAndFormat(holderElement(args[0]), *record);
-                 fitFramesLater(holderElement(args[0]));
+                 fitFrames(holderElement(args[0]));
              }
              return args[1];
          })},
         {"format_meta_reward", Value::function([](Arguments args) {
              if (const Ref<SaleUIData> record = recordOf(args[1]))
                  SalesFormatter::formatMetaRewardSale(holderElement(args[0]), *record, args[2].as<Watcher>(), args[3]);
-             fitFramesLater(holderElement(args[0]));
+             fitFrames(holderElement(args[0]));
              return args[1];
          })},
         {"format_progression_sale", Value::function([](Arguments args) {
              if (const Ref<SaleUIData> record = recordOf(args[1]))
                  SalesFormatter::formatProgressionSaleContents(holderElement(args[0]), *record, args[2].integer(),
                                                                args[3].integer());
-             fitFramesLater(holderElement(args[0]));
+             fitFrames(holderElement(args[0]));
              return args[1];
          })},
         {"format_daily_sale", Value::function([](Arguments args) {
              if (const Ref<SaleUIData> record = recordOf(args[1]))
                  SalesFormatter::formatDailyLoginSale(holderElement(args[0]), *record);
-             fitFramesLater(holderElement(args[0]));
+             fitFrames(holderElement(args[0]));
              return args[1];
          })},
         {"format_gold_store_sale", Value::function([](Arguments args) {

@@ -97,5 +97,53 @@ TEST(StoreJourney, ACardWhoseDocumentGrowsAfterItWasDrawnPushesTheNextCardsDown)
     EXPECT_EQ(overlaps(journey), "") << storeState(journey);
 }
 
+/// The names of the store's tabs in the order the row shows them, and the one chosen.
+std::string tabRow(Journey& journey) {
+    std::string row;
+    for (int position = 1; const Ref<rml::Element> tab = journey.screen.find("tab_" + std::to_string(position));
+         ++position)
+        row += (row.empty() ? "" : " | ") + tab->GetInnerText() + (tab->IsClassSet("selected") ? "*" : "");
+    return row;
+}
+
+/// A purchase that takes the last of a tab's first offer leaves the tabs where they stood and the player on the tab
+/// of the purchase; on every tab the note that it is empty shows only where it is.
+TEST(StoreJourney, APurchaseLeavesTheTabsInTheirOrderAndThePlayerOnTheTabOfThePurchase) {
+    Journey journey;
+    TestClient& client = journey.client;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(
+        client.runUntil([] { return EmpireInAppSale::Get(kDailyDeal) && EmpireInAppSale::Get(kGemPile); }, kPatience));
+    ASSERT_TRUE(client.runUntil([] { return !PurchasingController::GetInstance().getPriceFromStoreId(1003).empty(); },
+                                kPatience));
+    journey.screen.tap("favor_bar");
+    ASSERT_TRUE(client.runUntil([&] { return bool(journey.screen.find("sale_9001")); }, kPatience));
+    openTab(journey, "storefronttab_deals");
+    const std::string before = tabRow(journey);
+    ASSERT_NE(before.find(localize("storefronttab_deals_name") + "*"), std::string::npos) << before;
+    ASSERT_EQ(remaining(kDailyDeal), 1) << "the deal sells once";
+    tapInSale(journey, kDailyDeal, "buy_button");
+    ASSERT_TRUE(client.runUntil([] { return bool(gfx::Alert::Top()); }, kPatience));
+    gfx::Alert::Top()->dismiss(gfx::AlertResult::Confirm);
+    ASSERT_TRUE(client.runUntil([] { return remaining(kDailyDeal) == 0; }, kPatience));
+    ASSERT_TRUE(client.settle());
+    client.frames(5);
+    shoot("store_after_purchase");
+    EXPECT_EQ(tabRow(journey), before) << "the deal's tab keeps its place and stays chosen";
+    EXPECT_FALSE(journey.screen.isVisible("sale_" + std::to_string(kDailyDeal))) << "the deal is sold out";
+    EXPECT_FALSE(journey.screen.isVisible("store_empty")) << "the tab has other deals: " << storeState(journey);
+
+    // Each tab, visited after the purchase: its sales or its note, never both.
+    for (const EmpireInAppSale::Tab& tab : EmpireInAppSale::GetTabs()) {
+        openTab(journey, tab.tab_name);
+        client.frames(5);
+        shoot("store_after_purchase_" + tab.tab_name);
+        const bool listed = !shownCells(journey).empty() || journey.screen.isVisible("gem_pages") ||
+                            !journey.screen.find("store_list")->GetElementsByClassName("daily_login_cell").empty();
+        EXPECT_NE(listed, journey.screen.isVisible("store_empty")) << tab.tab_name << ": " << storeState(journey);
+        EXPECT_EQ(overlaps(journey), "") << tab.tab_name;
+    }
+}
+
 } // namespace
 } // namespace veldrane

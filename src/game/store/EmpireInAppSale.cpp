@@ -359,6 +359,26 @@ EmpireInAppSale::GetTabs(const std::optional<std::vector<Ref<EmpireInAppSale>>>&
             subtab->view_order = std::min(subtab->view_order, order);
         }
     }
+    // A sale bought out is no longer listed, but it still marks its tab's and subtab's place, so that a purchase does
+    // not move the tabs under the player's finger. Only a tab or subtab that some listed sale holds is placed so.
+    for (const Ref<EmpireInAppSale>& sale : input) {
+        if (!isValidSale(*sale) || sale->status() != kStatusActive || sale->remaining() > 0)
+            continue;
+        const std::optional<std::vector<std::string>> ids = sale->goldStoreTabs();
+        if (!ids)
+            continue;
+        const double order = sale->view_order().value_or(0);
+        for (const std::string& id : *ids) {
+            const TabName name = SplitTabId(id);
+            Tab* tab = findTab(name.tab);
+            if (!tab)
+                continue;
+            tab->view_order = std::min(tab->view_order, order);
+            for (SubTab& subtab : tab->subtabs)
+                if (subtab.sub_tab_name == name.subtab)
+                    subtab.view_order = std::min(subtab.view_order, order);
+        }
+    }
     stableSort(tabs, [](const Tab& a, const Tab& b) { return a.view_order < b.view_order; });
     for (std::size_t t = 0; t < tabs.size(); ++t) {
         tabs[t].tab_id = static_cast<int>(t) + 1;

@@ -12,6 +12,8 @@
 #include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
 
+#include <algorithm>
+
 namespace veldrane {
 
 namespace {
@@ -62,8 +64,14 @@ void SalesData::init() {
     _listeners += EmpireInAppSale::_addClassListener(guard([this] { onSalesUpdate(); }));
     _listeners +=
         ZRNotificationCenter::GetInstance().addObserver(kRefreshNotification, guard([this] { refreshSalesPage(); }));
-    _listeners += _w->addListener("tab_id"_k, guard([this] { onTabChanged(); }));
-    _listeners += _w->addListener("sub_tab_id"_k, guard([this] { onTabChanged(); }));
+    _listeners += _w->addListener("tab_id"_k, guard([this] {
+                                      if (!_reselecting)
+                                          onTabChanged();
+                                  }));
+    _listeners += _w->addListener("sub_tab_id"_k, guard([this] {
+                                      if (!_reselecting)
+                                          onTabChanged();
+                                  }));
     PromotionController::GetInstance().syncGoldStore();
     EmpireSpenderChest::AutoNewSynch();
 }
@@ -79,6 +87,30 @@ int SalesData::tab_id() const {
 void SalesData::setTabs(std::vector<EmpireInAppSale::Tab> tabs) {
     _tabs = std::move(tabs);
     _w->set("tabs"_k, tabsValue(_tabs));
+}
+
+bool SalesData::followSelection(const std::vector<EmpireInAppSale::Tab>& before) {
+    const int tab = tab_id();
+    const int subtab = _w->get("sub_tab_id"_k).integer();
+    if (tab < 1 || tab > static_cast<int>(before.size()))
+        return false;
+    const EmpireInAppSale::Tab& chosen = before[static_cast<std::size_t>(tab - 1)];
+    const auto now = std::ranges::find(_tabs, chosen.tab_name, &EmpireInAppSale::Tab::tab_name);
+    if (now == _tabs.end())
+        return false;
+    int newSubtab = subtab;
+    if (subtab >= 1 && subtab <= static_cast<int>(chosen.subtabs.size())) {
+        const std::string& name = chosen.subtabs[static_cast<std::size_t>(subtab - 1)].sub_tab_name;
+        const auto found = std::ranges::find(now->subtabs, name, &EmpireInAppSale::SubTab::sub_tab_name);
+        newSubtab = found == now->subtabs.end() ? 1 : found->sub_tab_id;
+    }
+    if (now->tab_id == tab && newSubtab == subtab)
+        return false;
+    _reselecting = true;
+    _w->set("sub_tab_id"_k, newSubtab);
+    _w->set("tab_id"_k, now->tab_id);
+    _reselecting = false;
+    return true;
 }
 
 void SalesData::SortSales(Sales& sales) {
@@ -135,7 +167,10 @@ void SalesData::onTabChanged() {
 
 void SalesData::onSalesUpdate() {
     if (tabsOn()) {
+        // The tabs are positions in a list made anew; the player's choice follows its tab and subtab by name.
+        const std::vector<EmpireInAppSale::Tab> before = _tabs;
         setTabs(EmpireInAppSale::GetTabs());
+        followSelection(before);
         onTabChanged();
     } else {
         updateTablessList(EmpireInAppSale::GetByFormat(FavorView::kFormatTraditional));
@@ -160,7 +195,9 @@ void SalesData::updateTablessList(const Sales& sales) {
 }
 
 void SalesData::refreshSalesPage() {
+    const std::vector<EmpireInAppSale::Tab> before = _tabs;
     setTabs(EmpireInAppSale::GetTabs());
+    followSelection(before);
     _w->get("list"_k).as<Watcher>()->UpdateWithTableN(
         itemsOf(GetSalesList(_tabs, tab_id(), _w->get("sub_tab_id"_k).integer())));
     PromotionController::GetInstance().syncGoldStore(std::nullopt, false, true);

@@ -48,12 +48,17 @@ public:
 protected:
     void init() override;
     void setTabs(std::vector<EmpireInAppSale::Tab> tabs);
+    /// Moves the selection to where the tab and subtab selected among `before` stand now; false when they stand where
+    /// they stood, or are gone.
+    bool followSelection(const std::vector<EmpireInAppSale::Tab>& before);
     int tab_id() const;
 
 private:
     Ref<Watcher> _w;
     std::vector<EmpireInAppSale::Tab> _tabs;
     Connections _listeners;
+    /// Set while the selection moves with its tab, so that the list is made once, for both positions.
+    bool _reselecting = false;
 };
 
 /// The gold store's list that can be narrowed to a given set of sales and later restored, back on the tab that was

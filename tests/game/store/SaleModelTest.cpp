@@ -122,6 +122,61 @@ TEST_F(SaleModelTest, TabIdsOfBothFormsGiveTabsAndSubtabsOrderedByTheirLowestVie
     EXPECT_EQ(tabs[1].subtabs[1].sub_tab_id, 2);
 }
 
+/// A tab keeps its place and its choice when its first sale sells out: the sale leaves the list, and its order still
+/// places the tab; a tab whose every sale is sold out goes.
+TEST_F(SaleModelTest, ATabWhoseFirstSaleSellsOutKeepsItsPlaceAndStaysChosen) {
+    setFeature("GoldStoreTabFeature");
+    syncSale(1, {{"view_order", 1}, {"gold_store_tabs", R"(["storefronttab_hard"])"}});
+    syncSale(2, {{"view_order", 2}, {"gold_store_tabs", R"(["storefronttab_deals"])"}});
+    syncSale(3, {{"view_order", 3}, {"gold_store_tabs", R"(["storefronttab_gemstore"])"}});
+    syncSale(4, {{"view_order", 9}, {"gold_store_tabs", R"(["storefronttab_deals"])"}});
+    syncSale(5, {{"view_order", 0}, {"remaining", 0}, {"gold_store_tabs", R"(["storefronttab_exclusive"])"}});
+    const auto names = [] {
+        std::vector<std::string> names;
+        for (const EmpireInAppSale::Tab& tab : EmpireInAppSale::GetTabs())
+            names.push_back(tab.tab_name);
+        return names;
+    };
+    const std::vector<std::string> order = {"storefronttab_hard", "storefronttab_deals", "storefronttab_gemstore"};
+    ASSERT_EQ(names(), order) << "a tab of sold-out sales alone is not shown";
+    const Ref<SalesData> data = make<SalesData>();
+    data->w()->set("tab_id"_k, 2);
+    ASSERT_EQ(data->w()->get("store_template_branch"_k).integer(), 0);
+
+    syncRecord("empireinappsale", "2", {{"remaining", 0}});
+    EXPECT_EQ(names(), order);
+    EXPECT_EQ(data->w()->get("tab_id"_k).integer(), 2);
+    const Ref<Watcher> list = data->w()->get("list"_k).as<Watcher>();
+    ASSERT_EQ(list->size(), 1u);
+    EXPECT_EQ(list->at(0)["sale"_k].as<EmpireInAppSale>()->fp_id(), 4);
+
+    // The deals' last sale sells out too: the tab goes, and the choice stays where it was, now the gems.
+    syncRecord("empireinappsale", "4", {{"remaining", 0}});
+    EXPECT_EQ(names(), (std::vector<std::string>{"storefronttab_hard", "storefronttab_gemstore"}));
+    EXPECT_EQ(data->w()->get("store_template_branch"_k).integer(), 1);
+    data->shutdown();
+}
+
+/// The tabs come in another order, as when the server gives a tab an earlier offer: the choice goes with its tab.
+TEST_F(SaleModelTest, TheChosenTabAndSubtabAreFollowedByNameWhenTheTabsComeInAnotherOrder) {
+    setFeature("GoldStoreTabFeature");
+    syncSale(1, {{"view_order", 1}, {"gold_store_tabs", R"(["storefronttab_hard"])"}});
+    syncSale(2, {{"view_order", 2}, {"gold_store_tabs", R"(["storefronttab_deals"])"}});
+    syncSale(3, {{"view_order", 3}, {"gold_store_tabs", R"(["storefronttab_deals_weekly"])"}});
+    const Ref<SalesData> data = make<SalesData>();
+    data->w()->set("tab_id"_k, 2);
+    data->w()->set("sub_tab_id"_k, 2);
+    ASSERT_EQ(data->w()->get("list"_k).as<Watcher>()->at(0)["sale"_k].as<EmpireInAppSale>()->fp_id(), 3);
+
+    syncSale(4, {{"view_order", 0}, {"gold_store_tabs", R"(["storefronttab_deals"])"}});
+    EXPECT_EQ(data->w()->get("tab_id"_k).integer(), 1) << "the deals come first now";
+    EXPECT_EQ(data->w()->get("sub_tab_id"_k).integer(), 2);
+    const Ref<Watcher> list = data->w()->get("list"_k).as<Watcher>();
+    ASSERT_EQ(list->size(), 1u);
+    EXPECT_EQ(list->at(0)["sale"_k].as<EmpireInAppSale>()->fp_id(), 3);
+    data->shutdown();
+}
+
 TEST_F(SaleModelTest, SalesSortSoldOutLastAndByNumericViewOrder) {
     syncSale(1, {{"view_order", "10"}});
     syncSale(2, {{"view_order", "9"}});

@@ -58,6 +58,9 @@ class Page final : public DocumentController {
         _tabState = make<Watcher>(Value{{"selected", _data->w()->get("tab_id"_k)}});
         own(_search.record->addListener(guard([this] { render(); })));
         own(_data->w()->addListener(guard([this] { render(); })));
+        // The tab's list is rewritten in place, after the tab's other fields have changed, and so is the note that
+        // says it is empty.
+        own(_data->w()->get("list"_k).as<Watcher>()->addListener(guard([this] { showEmptyNote(); })));
         own(EmpireSpenderStreak::_addClassListener(guard([this] { render(); })));
         own(_tabState->addListener("selected"_k, guard([this](const Watcher::Change& change) {
                                        if (change.value.integer() != _data->w()->get("tab_id"_k).integer()) {
@@ -147,9 +150,16 @@ class Page final : public DocumentController {
             _page->get("show_streak_bar"_k).truthy() != streak)
             _page->set("show_streak_bar"_k, streak);
         _tabState->set("selected"_k, _data->w()->get("tab_id"_k));
-        const Ref<Watcher> list = sales.as<Watcher>();
-        setVisible("store_empty", !search && (list ? list->empty() : sales.size() == 0));
+        showEmptyNote();
         renderTabs();
+    }
+
+    void showEmptyNote() {
+        if (searching())
+            return setVisible("store_empty", false);
+        const Value sales = _data->w()->get("list"_k);
+        const Ref<Watcher> list = sales.as<Watcher>();
+        setVisible("store_empty", list ? list->empty() : sales.size() == 0);
     }
 
     void renderTabs() {

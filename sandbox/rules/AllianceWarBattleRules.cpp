@@ -80,6 +80,22 @@ Battle battleOfRally(Call& call, int warType, const Value& troops, const WorldLa
     return fightCity(call, {{"troops", troops}, {"war", true}}, target, allies);
 }
 
+/// Whether the rally's target, as the rally reaches it, is one that the kingdom spares from it, though it was a foe's
+/// when the rally began: a city whose lord has joined the rally's alliance or raised a truce on the way, a ruin that
+/// the leader or an ally has come to hold, a wonder that the leader's alliance has taken. All then go home whole.
+bool sparedOnArrival(Call& call, int warType, const WorldLayout::Place& target) {
+    const Value tile = call.kingdom.record("tile", WorldLayout::tileKey(target));
+    switch (warType) {
+    case kTypeCity: {
+        const Player* defender = call.kingdom.player(tile["user_id"].integer());
+        return defender && hostileActRefused(call, *defender, {.act = HostileAct::Rally});
+    }
+    case kTypeControlPoint: return RuinMarches::isRuin(tile) && RuinMarches::sparesHolder(call, tile);
+    case kTypeWonder: return Wonders::heldByOwnAlliance(call, target);
+    default: return false;
+    }
+}
+
 /// The rally reaches its target: one battle of every member's troops, a report for each member and the defender, and
 /// each member's survivors on their way home, the leader's with the loot.
 void fight(Call& call, const Value& war) {
@@ -97,12 +113,7 @@ void fight(Call& call, const Value& war) {
     }
     const WorldLayout::Place target = placeOf(war["target"]);
     const int warType = war["war_type"].integer();
-    // A city that has joined the rally's alliance or raised a truce on the way is spared: all go home whole.
-    const Player* defender =
-        warType == kTypeCity
-            ? call.kingdom.player(call.kingdom.record("tile", WorldLayout::tileKey(target))["user_id"].integer())
-            : nullptr;
-    const bool spared = defender && hostileActRefused(call, *defender, {.act = HostileAct::Rally});
+    const bool spared = sparedOnArrival(call, warType, target);
     const Battle battle =
         spared ? Battle{.survivors = total, .loot = Value::map()} : battleOfRally(call, warType, total, target, allies);
     const bool won = battle.outcome == "victory" || battle.outcome == "total_victory";

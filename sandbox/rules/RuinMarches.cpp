@@ -135,6 +135,14 @@ bool heldByAlly(Call& call, const Value& tile) {
     return player && hostileActRefused(call, *player, {.act = HostileAct::Attack, .atArmy = true}).has_value();
 }
 
+} // namespace
+
+bool sparesHolder(Call& call, const Value& tile) {
+    return holderOf(tile) == call.player.id() || heldByAlly(call, tile);
+}
+
+namespace {
+
 /// No type of ruin takes a player whose city stands in another province.
 bool inCitysProvince(const Call& call, const Value& tile) {
     const auto city = cityPlace(call);
@@ -311,7 +319,7 @@ void captureAtShrine(Call& call, Player& owner, Value& march, const Value& tile)
 }
 
 void arriveToAttack(Call& call, Player& owner, Value march, const Place& place, const Value& tile) {
-    if (holderOf(tile) == owner.id() || heldByAlly(call, tile)) {
+    if (Call attacker = callAs(call, owner); sparesHolder(attacker, tile)) {
         turnHome(call, march);
         return;
     }

@@ -17,6 +17,9 @@ bool targetsRuin(Call& call);
 /// raised, on a capital without an alliance or without a rally on a ruin that takes only rallies, and a rally without
 /// an alliance or on one that takes none.
 void requireTarget(Call& call, const Value& tile, const std::string& type);
+/// Whether the ruin is held by the call's player or by an ally, whom an attack or a rally that reaches it spares: it
+/// turns home without a fight, though the ruin was a foe's when it set out.
+bool sparesHolder(Call& call, const Value& tile);
 /// Sends an attack or a scout of the call's player from its city to the ruin at the target.
 Value send(Call& call, const std::string& type, const WorldLayout::Place& origin, const WorldLayout::Place& target);
 /// Troops of the call's player that go to stand guard at the ruin that the call names: its own, or an ally's that

@@ -139,11 +139,15 @@ int holderOf(Kingdom& kingdom, const Place& place) {
     return kingdom.record("wonder", std::to_string(place.province))["alliance_id"].integer(0);
 }
 
-void requireRallyTarget(Call& call, const Value& tile) {
+bool heldByOwnAlliance(Call& call, const Place& place) {
     const int own = allianceOf(call, call.player.id())["id"].integer();
-    require(own > 0, "alliance_error_not_member");
+    return own > 0 && holderOf(call.kingdom, place) == own;
+}
+
+void requireRallyTarget(Call& call, const Value& tile) {
+    require(allianceOf(call, call.player.id()).isPresent(), "alliance_error_not_member");
     const Place place{tile["province_id"].integer(), tile["chunk_id"].integer(), tile["tile_id"].integer()};
-    require(holderOf(call.kingdom, place) != own, "marchcontroller_invalid_target");
+    require(!heldByOwnAlliance(call, place), "marchcontroller_invalid_target");
     require(tile["protection_end_time"].number(0) <= call.now, "alliancewar_error_wonder_protected");
 }
 

@@ -17,6 +17,8 @@ void requireRallyTarget(Call& call, const Value& tile);
 Value defenderSide(Call& call, const WorldLayout::Place& place);
 /// The alliance that holds the wonder at that place; 0 for none.
 int holderOf(Kingdom& kingdom, const WorldLayout::Place& place);
+/// Whether the call's player's alliance holds the wonder at that place, which its rallies spare.
+bool heldByOwnAlliance(Call& call, const WorldLayout::Place& place);
 /// A rally's battle at the wonder against its guard, with a report for the leader and the other members.
 Battle fightForWonder(Call& call, const Value& troops, const WorldLayout::Place& place, const std::vector<int>& allies);
 /// The call's player, whose rally has beaten the guard, takes the wonder for its alliance and is crowned: the king

@@ -374,5 +374,32 @@ TEST_F(RuinRulesTest, ARallyOnTheCapitalTakesItForItsLeader) {
     EXPECT_EQ(capital["army_id"], armyOfType("attack")["army_id"]);
 }
 
+/// A rally on a ruin that an ally has come to hold while the rally gathered turns home whole, as an attack does: the
+/// ally keeps the ruin.
+TEST_F(RuinRulesTest, ARallyOnARuinThatAnAllyTookMeanwhileGoesHomeWhole) {
+    const std::string two = server->startSession("two")["session"]["key"].text();
+    ASSERT_EQ(errorOf(call("alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "OWL"}})), "");
+    ASSERT_EQ(errorOf(server->call("alliance/join_or_apply_alliance_by_tag", {{"_session", two}, {"tag", "OWL"}})), "");
+    server->change(1, [](Call& owner) { owner.player.set("city_unit", "1.1", {{"unit_count", 200}}); });
+    const Value capital = ruinOfType(2);
+    Value params = to(capital, Value{{"1", 200}});
+    params.set("rally_time_option", 1);
+    ASSERT_EQ(errorOf(call("alliancewar/declare_war", params)), "");
+    // The ally takes the capital before the rally reaches it.
+    server->change(
+        2, [key = keyOf(capital)](Call& ally) { ally.kingdom.set("tile", key, {{"user_id", 2}, {"empire_id", 1}}); });
+    for (int leg = 0; leg < 2; ++leg) {
+        now = armyOfType("war")["dest_time"].number() + 1;
+        server->tick();
+    }
+    EXPECT_EQ(ruinOfType(2)["user_id"].integer(), 2) << "the ally keeps it";
+    EXPECT_FALSE(armyOfType("attack").isPresent()) << "the leader holds nothing";
+    for (int i = 0; i < 20 && armies().isTable() && !armies().empty(); ++i) {
+        now += 60;
+        server->tick();
+    }
+    EXPECT_EQ(server->savedPlayer(1)["records"]["city_unit"]["1.1"]["unit_count"].number(), 200) << "none fell";
+}
+
 } // namespace
 } // namespace veldrane::sandbox

@@ -163,5 +163,27 @@ TEST_F(WonderRulesTest, ARallyThatBeatsTheGuardTakesTheWonderAndCrownsItsLeaderU
     EXPECT_TRUE(reignEnded("two").empty());
 }
 
+/// A rally whose alliance has taken the wonder while it was on its way, by a rally of another member, turns home whole:
+/// it does not fight the wonder's guard again, nor crown its own leader over the king of its alliance.
+TEST_F(WonderRulesTest, ARallyOnAWonderThatItsAllianceTookMeanwhileGoesHomeWhole) {
+    ASSERT_EQ(errorOf(call("one", "alliance/create_alliance", {{"name", "Spire Guard"}, {"tag", "SPG"}})), "");
+    ASSERT_EQ(errorOf(call("two", "alliance/join_or_apply_alliance_by_tag", {{"tag", "SPG"}})), "");
+    giveSwordsmen("one", 600);
+    giveSwordsmen("two", 600);
+    ASSERT_EQ(rally("one", 600), "");
+    clock += 30;
+    ASSERT_EQ(rally("two", 600), "");
+    fightOut("one");
+    ASSERT_EQ(wonder()["ruler"]["king_user_id"], 1);
+    fightOut("two");
+    EXPECT_EQ(wonder()["ruler"]["king_user_id"], 1) << "the alliance's king stays";
+    EXPECT_EQ(wonder()["tile"]["alliance_tag"], "SPG");
+    for (int i = 0; i < 200 && records(2, "army").isTable() && !records(2, "army").empty(); ++i) {
+        clock += 30;
+        server->tick();
+    }
+    EXPECT_EQ(records(2, "city_unit")["1.1"]["unit_count"].number(), 600) << "no swordsman fell";
+}
+
 } // namespace
 } // namespace veldrane::sandbox

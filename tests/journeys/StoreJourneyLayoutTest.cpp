@@ -76,6 +76,26 @@ TEST(StoreJourney, TheFirstTabsCardsStandApartOnTheStoresFirstOpening) {
     EXPECT_GE(shownCells(journey).size(), 2u);
 }
 
+/// The shop of the "more" menu shows the store's offers in the same list, and its cards stand apart as the store's do.
+TEST(StoreJourney, TheShopsOfferCardsStandApartOnItsFirstOpening) {
+    Journey journey;
+    TestClient& client = journey.client;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(client.runUntil([] { return bool(EmpireInAppSale::Get(kGiveaway)); }, kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("nav_more"); }, kPatience));
+    journey.screen.tap("nav_more");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("more_shop"); }, kPatience));
+    journey.screen.tap("more_shop");
+    ASSERT_TRUE(client.runUntil([&] { return shownCells(journey).size() >= 2; }, kPatience)) << storeState(journey);
+    std::string seen;
+    for (int frame = 0; frame < 60 && seen.empty(); ++frame) {
+        client.frames(1);
+        seen = overlaps(journey);
+    }
+    shoot("shop_first_open");
+    EXPECT_EQ(seen, "") << storeState(journey);
+}
+
 /// A card's own document that grows once the card stands in the list, as a price, a picture or a longer text comes
 /// to it, makes its frame grow with it, and the cards below move down.
 TEST(StoreJourney, ACardWhoseDocumentGrowsAfterItWasDrawnPushesTheNextCardsDown) {

@@ -145,6 +145,122 @@ TEST_F(FrameRecorderTest, PixelsChangedInPlaceDamageWhereTheyShow) {
     EXPECT_FALSE(covers(damage.rects, 30, 30));
 }
 
+TEST_F(FrameRecorderTest, PixelsChangedInPlaceElsewhereInATextureDamageNothingThatShowsOthers) {
+    // Two halves of a page, as of glyphs, shown in two places; then one glyph is added to the right half.
+    const auto page = std::make_shared<Bitmap>(Bitmap{.image = Image(16, 16, kRed)});
+    const auto half = [](PointF origin, float from) {
+        std::array corners = square(origin, 8, kWhite);
+        for (Vertex& corner : corners)
+            corner.u = from + corner.u / 2;
+        return corners;
+    };
+    const std::array left = half({4, 4}, 0);
+    const std::array right = half({40, 40}, 0.5F);
+    constexpr std::array kIndices{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+    std::array<Vertex, 8> both{};
+    std::ranges::copy(left, both.begin());
+    std::ranges::copy(right, both.begin() + 4);
+    Image screen(kSide, kSide);
+    SoftwareBackend backend(screen);
+    const auto frame = [&] {
+        recorder.begin();
+        recorder.clear(nullptr, kBlack);
+        recorder.draw({.texture = page, .clip = {0, 0, kSide, kSide}, .vertices = both, .indices = kIndices});
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool damagesLeft, damagesRight;
+    };
+    for (const Case& test : std::vector<Case>{
+             {"on the right",
+              [&] {
+                  page->image.at(13, 3) = kWhite;
+                  page->changed({12, 2, 15, 5});
+              },
+              false, true},
+             {"on the left",
+              [&] {
+                  page->image.at(2, 10) = kWhite;
+                  page->changed({1, 9, 4, 12});
+              },
+              true, false},
+             {"nobody said where", [&] { ++page->version; }, true, true},
+         }) {
+        SCOPED_TRACE(test.what);
+        frame();
+        recorder.replay(backend);
+        frame();
+        EXPECT_TRUE(recorder.damage().isNone());
+        test.change();
+        frame();
+        const Damage damage = recorder.damage();
+        ASSERT_FALSE(damage.everything);
+        EXPECT_EQ(covers(damage.rects, 8, 8), test.damagesLeft);
+        EXPECT_EQ(covers(damage.rects, 44, 44), test.damagesRight);
+        recorder.replay(backend, damage);
+        FrameRecorder fresh;
+        Image expected(kSide, kSide);
+        SoftwareBackend whole(expected);
+        fresh.begin();
+        fresh.clear(nullptr, kBlack);
+        fresh.draw({.texture = page, .clip = {0, 0, kSide, kSide}, .vertices = both, .indices = kIndices});
+        fresh.replay(whole);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                ASSERT_EQ(screen.at(x, y), expected.at(x, y)) << x << ", " << y;
+    }
+}
+
+TEST_F(FrameRecorderTest, AShapeOfManyTrianglesThatComesOrGoesDamagesOnlyItsOwnPixels) {
+    // A figure of 40 triangles among shapes of their own textures, which are drawn each as a command of its own.
+    std::vector<Ref<Texture>> pictures;
+    for (int index = 0; index < 6; ++index)
+        pictures.push_back(Texture::FromImage(Image(2, 2, Rgba(40 * index, 100, 200))));
+    const auto paint = [&](Canvas& canvas, bool figure) {
+        canvas.fillRect({0, 0, kSide, kSide}, Rgba(20, 40, 60));
+        canvas.drawImage(*pictures[0], {2, 2, 8, 8});
+        if (figure)
+            for (int part = 0; part < 20; ++part)
+                canvas.drawQuads(square({4.0 + part % 5, 20.0 + part / 5}, 6, kSeeThroughBlue));
+        for (int index = 1; index < 6; ++index)
+            canvas.drawImage(*pictures[static_cast<std::size_t>(index)], {10.0 * index, 50, 6, 6});
+    };
+    for (const bool comes : {true, false}) {
+        SCOPED_TRACE(comes ? "comes" : "goes");
+        Image screen(kSide, kSide);
+        SoftwareBackend backend(screen);
+        const auto frame = [&](bool figure) {
+            recorder.begin();
+            Canvas canvas(&recorder, {kSide, kSide});
+            recorder.clear(nullptr, kBlack);
+            paint(canvas, figure);
+            canvas.flush();
+        };
+        frame(!comes);
+        recorder.replay(backend);
+        frame(comes);
+        const Damage damage = recorder.damage();
+        ASSERT_FALSE(damage.everything);
+        EXPECT_TRUE(covers(damage.rects, 8, 22));
+        for (int index = 1; index < 6; ++index)
+            EXPECT_FALSE(covers(damage.rects, 10 * index + 3, 53)) << "the picture at " << 10 * index;
+        recorder.replay(backend, damage);
+        FrameRecorder fresh;
+        Image expected(kSide, kSide);
+        SoftwareBackend whole(expected);
+        fresh.begin();
+        Canvas canvas(&fresh, {kSide, kSide});
+        fresh.clear(nullptr, kBlack);
+        paint(canvas, comes);
+        canvas.flush();
+        fresh.replay(whole);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                ASSERT_EQ(screen.at(x, y), expected.at(x, y)) << x << ", " << y;
+    }
+}
+
 /// A run that ends lets go of its last frames, and with them of the bitmaps that they drew.
 TEST_F(FrameRecorderTest, ForgettingLetsGoOfTheBitmapsOfTheFramesKept) {
     auto bitmap = std::make_shared<Bitmap>(Bitmap{.image = Image(4, 4, kRed)});

@@ -45,7 +45,7 @@ public:
             for (int x = ink.left; x < ink.right; ++x)
                 _page->image.at(_x + 1 + x - ink.left, _y + 1 + y - ink.top).a = picture.at(x, y).a;
         }
-        ++_page->version;
+        _page->changed({_x, _y, _x + width, _y + height});
         Glyph glyph{
             .page = _page, .source = RectF(_x, _y, width, height), .offset = Vector2f(ink.left - 1, ink.top - 1)};
         _x += width;

@@ -15,6 +15,8 @@ static_assert(sizeof(Vertex) == 4 * sizeof(float) + sizeof(Rgba));
 constexpr std::size_t kMostRects = 32;
 /// The most triangles that may be passed over, in both frames together, to find the two alike again.
 constexpr std::size_t kLongestResync = 24;
+/// The most commands that may be passed over, in both frames together, to find the two alike again.
+constexpr std::size_t kCommandResync = 8;
 /// The same between pieces of one kind of command: two quads.
 constexpr std::size_t kShortResync = 4;
 /// What a clear of part of the output does.
@@ -67,6 +69,26 @@ template <class Points> PixelRect boundsOf(const Points& points, const PixelRect
     const PixelRect touched{edge(left, clip.left) - 1, edge(top, clip.top) - 1, edge(right, clip.right) + 2,
                             edge(bottom, clip.bottom) + 2};
     return intersection(touched, clip);
+}
+
+/// The texels that a triangle shows, and one more on each side for filtering.
+PixelRect texelsOf(const Bitmap& texture, const std::array<Vertex, 3>& corners) {
+    auto left = std::numeric_limits<float>::infinity(), top = left;
+    auto right = -left, bottom = -left;
+    for (const Vertex& corner : corners) {
+        left = std::min(left, corner.u), right = std::max(right, corner.u);
+        top = std::min(top, corner.v), bottom = std::max(bottom, corner.v);
+    }
+    const auto texel = [](float position, int size, bool up) {
+        const float at = std::clamp(position * static_cast<float>(size), -1e6F, 1e6F);
+        return static_cast<int>(up ? std::ceil(at) : std::floor(at));
+    };
+    const int width = texture.image.width(), height = texture.image.height();
+    // Past its edges a texture repeats the texels of the edge.
+    const int first = std::clamp(texel(left, width, false) - 1, 0, std::max(width - 1, 0));
+    const int firstRow = std::clamp(texel(top, height, false) - 1, 0, std::max(height - 1, 0));
+    return {first, firstRow, std::clamp(texel(right, width, true) + 1, first + 1, std::max(width, first + 1)),
+            std::clamp(texel(bottom, height, true) + 1, firstRow + 1, std::max(height, firstRow + 1))};
 }
 
 /// Rectangles that never overlap, and never grow past `kMostRects`.
@@ -359,13 +381,17 @@ bool FrameRecorder::isSameCommand(const Piece& now, const Piece& before) const {
 bool FrameRecorder::isSame(const Piece& now, const Piece& before) const {
     const Command& a = _current.commands[now.command];
     const Command& b = _last.commands[before.command];
-    if (!a.isAkin(b) || a.textureVersion != b.textureVersion)
+    if (!a.isAkin(b))
         return false;
     if (a.clears)
-        return true;
+        return a.textureVersion == b.textureVersion;
     const std::array x = _current.triangle(now);
     const std::array y = _last.triangle(before);
-    return std::memcmp(x.data(), y.data(), sizeof(x)) == 0;
+    if (std::memcmp(x.data(), y.data(), sizeof(x)) != 0)
+        return false;
+    // Pixels changed in place elsewhere in its texture, as when a glyph is added to a page of them, leave it as it was.
+    return a.textureVersion == b.textureVersion ||
+           (a.texture && !a.texture->mayDiffer(b.textureVersion, a.textureVersion, texelsOf(*a.texture, x)));
 }
 
 std::pair<std::size_t, std::size_t> FrameRecorder::resynchronise(std::size_t i, std::size_t j) const {
@@ -383,6 +409,24 @@ std::pair<std::size_t, std::size_t> FrameRecorder::resynchronise(std::size_t i, 
             if (a < now.size() && b < before.size() && isSame(now[a], before[b]))
                 return {a, b};
         }
+    // Whole commands may have come or gone, such as a figure walking into view, with more triangles than a search
+    // piece by piece passes over: what follows them is found again a command at a time.
+    if (both) {
+        const auto commandsOn = [](const Frame& frame, std::size_t from, std::size_t count) {
+            for (std::size_t step = 0; step < count && from < frame.pieces.size(); ++step) {
+                const Piece& piece = frame.pieces[from];
+                from += piecesOf(frame.commands[piece.command]) - piece.triangle;
+            }
+            return from;
+        };
+        for (std::size_t skipped = 1; skipped <= kCommandResync; ++skipped)
+            for (std::size_t fromNow = 0; fromNow <= skipped; ++fromNow) {
+                const std::size_t a = commandsOn(_current, i, fromNow);
+                const std::size_t b = commandsOn(_last, j, skipped - fromNow);
+                if (a < now.size() && b < before.size() && isSame(now[a], before[b]))
+                    return {a, b};
+            }
+    }
     // Nothing comes back soon: the two pieces at hand differ, or whatever is left of one frame if the other has ended.
     if (both)
         return {i + 1, j + 1};

@@ -3,6 +3,9 @@
 #include "base/Errors.h"
 #include "platform/scenegraph/SceneDirector.h"
 
+#include <cmath>
+#include <utility>
+
 namespace veldrane::scenegraph {
 
 void Animated::wake(const Object* self) {
@@ -31,6 +34,18 @@ void Animator::update(double dt) {
         if (animated._awake)
             _awake.push_back(std::move(entry));
     }
+}
+
+std::optional<double> Steps::take(double dt) {
+    if (!(_perSecond > 0))
+        return dt;
+    _owed += dt;
+    // Steps fall on the animator's clock, not on the time since this one began, so that all at one rate keep together.
+    const auto step = static_cast<std::int64_t>(std::floor(Animator::GetInstance().getTime() * _perSecond + 1e-6));
+    if (_last == step)
+        return std::nullopt;
+    _last = step;
+    return std::exchange(_owed, 0);
 }
 
 } // namespace veldrane::scenegraph

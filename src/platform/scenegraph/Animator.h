@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "base/Runtime.h"
 
@@ -53,6 +54,22 @@ private:
     double _time = 0;
     std::uint64_t _frame = 0;
     std::uint64_t _drawnFrame = 0;
+};
+
+/// Lets a change that goes on all the time show itself only so many times a second, in the frames in which everything
+/// else at that rate shows its own, so that the frames between them have nothing of it to draw again.
+class Steps {
+public:
+    /// Without a rate, every frame is a step.
+    explicit Steps(double perSecond = 0) : _perSecond(perSecond) {}
+
+    /// How far to move on in this frame: all the time since the last step, or nothing in a frame between steps.
+    std::optional<double> take(double dt);
+
+private:
+    double _perSecond;
+    double _owed = 0;
+    std::optional<std::int64_t> _last;
 };
 
 } // namespace veldrane::scenegraph

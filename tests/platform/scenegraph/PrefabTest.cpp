@@ -1,8 +1,11 @@
+#include "base/Numbers.h"
+#include "platform/app/Application.h"
 #include "platform/scenegraph/SceneFixture.h"
 #include "platform/scenegraph/assets/Assets.h"
 #include "platform/scenegraph/graph/TextNode.h"
 #include "platform/scenegraph/map/TileMap.h"
 #include "platform/scenegraph/mesh/AnimatedMeshActor.h"
+#include "platform/scenegraph/particles/ParticleContext.h"
 #include "platform/scenegraph/prefab/PrefabManager.h"
 
 namespace veldrane::scenegraph {
@@ -108,6 +111,63 @@ TEST_F(Prefabs, ALoopOutOfViewWaitsUntilItIsSeenWhileOneInViewMoves) {
     gate->setPosition({0, 0, 0});
     drawnFrames(3);
     EXPECT_NE(doorX(), hidden);
+}
+
+// A key or an effect with a rate of its own moves on only at its steps, so that the frames between them have nothing
+// of it to draw again, and each step shows it where it would be had it moved every frame.
+TEST_F(Prefabs, KeysAndEffectsWithARateOfTheirOwnMoveOnlyAtTheirSteps) {
+    client.writeContent("swing.qdpf", R"({"root": {"children": [{"name": "arm", "size": [10, 10]}]},
+        "drivenKeys": {"steady": {"tracks": [{"node": "arm", "property": "position", "keys": [[0, [0, 0]], [4, [400, 0]]]}]},
+                       "stepped": {"fps": 20, "tracks": [{"node": "arm", "property": "position",
+                                   "keys": [[0, [0, 0]], [4, [400, 0]]]}]}}})");
+    client.writeContent("steady.pex", R"({"rate": 1, "burst": 1, "life": 10, "speed": 30, "angle": 0})");
+    client.writeContent("stepped.pex", R"({"fps": 20, "rate": 1, "burst": 1, "life": 10, "speed": 30, "angle": 0})");
+    const Ref<ParticleContext> particles = make<ParticleContext>();
+    const auto swinging = [&](const char* key) {
+        return [&, key]() -> std::function<double()> {
+            const Ref<Node> swing = manager.getPrototype("swing.qdpf")->createInstance();
+            layer->addChild(swing);
+            swing->getPrefabComponent()->playDrivenKey(key, PlayMode::Loop);
+            return [swing] { return swing->getChildByName("arm")->getPosition().x; };
+        };
+    };
+    const auto drifting = [&](const char* effect) {
+        return [&, effect]() -> std::function<double()> {
+            const int emitter = particles->createEmitter(effect);
+            return [particles, emitter] { return particles->getParticles(emitter).front().x; };
+        };
+    };
+    struct Case {
+        const char* what;
+        std::function<std::function<double()>()> begin;
+        double speed;
+        /// Steps a second; every frame without.
+        double fps;
+    };
+    const int framesInASecond = toInt(1 / platform::Application::GetInstance().getUpdateInterval());
+    for (const Case& test : std::vector<Case>{{"a key", swinging("steady"), 100, 0},
+                                              {"a key at 20 a second", swinging("stepped"), 100, 20},
+                                              {"an effect", drifting("steady.pex"), 30, 0},
+                                              {"an effect at 20 a second", drifting("stepped.pex"), 30, 20}}) {
+        SCOPED_TRACE(test.what);
+        const std::function<double()> place = test.begin();
+        client.frames(2);
+        const double start = place();
+        const double startTime = Animator::GetInstance().getTime();
+        int changes = 0;
+        double last = start;
+        for (int frame = 0; frame < framesInASecond; ++frame) {
+            client.frame();
+            changes += place() != last ? 1 : 0;
+            last = place();
+        }
+        EXPECT_NEAR(changes, test.fps > 0 ? test.fps : framesInASecond, 1);
+        // A step shows it where it has got to by then, as if it had moved every frame.
+        const double elapsed = Animator::GetInstance().getTime() - startTime;
+        const double behind = test.fps > 0 ? 1 / test.fps : 0;
+        EXPECT_GE(place() - start, test.speed * (elapsed - behind) - 1e-6);
+        EXPECT_LE(place() - start, test.speed * (elapsed + behind) + 1e-6);
+    }
 }
 
 TEST_F(Prefabs, SequencesRunTheirStepsInTurn) {

@@ -50,6 +50,7 @@ int ParticleContext::createEmitter(std::string_view effectName, const Vector3f& 
     emitter.spread = effect->spread;
     emitter.isometric = _space == ParticleSpace::Isometric;
     emitter.owed = effect->burst;
+    emitter.steps = Steps(effect->fps);
     wake(this);
     return _nextHandle++;
 }
@@ -103,11 +104,14 @@ Vector3f ParticleContext::oriented(Vector2f vector) const {
 
 bool ParticleContext::advance(double dt) {
     for (auto& [handle, emitter] : _emitters) {
+        const std::optional<double> step = emitter.steps.take(dt);
+        if (!step)
+            continue;
         for (Particle& particle : emitter.particles)
-            move(emitter, particle, dt);
+            move(emitter, particle, *step);
         std::erase_if(emitter.particles, [](const Particle& particle) { return particle.age >= particle.life; });
         if (emitter.emitting)
-            emit(emitter, dt);
+            emit(emitter, *step);
     }
     std::erase_if(_emitters,
                   [](const auto& entry) { return !entry.second.emitting && entry.second.particles.empty(); });

@@ -82,6 +82,8 @@ private:
         double age = 0;
         /// Particles that are due but not yet made.
         double owed = 0;
+        /// When its particles move on, at the effect's own rate.
+        Steps steps;
         std::optional<Attraction> attraction;
         std::optional<KillZone> killZone;
         std::vector<Particle> particles;

@@ -21,6 +21,8 @@ Ref<ParticleEffect> ParticleEffect::Parse(std::string_view text) {
     effect->texture = data["texture"].text("");
     effect->additive = data["additive"].flag(false);
     effect->burst = data["burst"].number(0);
+    if (data.has("fps"))
+        effect->fps = data["fps"].positive();
     if (data.has("rate"))
         effect->rate = data["rate"].positive();
     if (data.has("duration") || !data.has("rate"))

@@ -27,6 +27,8 @@ struct ParticleEffect final : Object {
     std::optional<double> duration;
     double rate = 0;
     double burst = 0;
+    /// How many times a second its particles move on; every frame without it. Slow smoke need not move each frame.
+    double fps = 0;
     Span life{1, 1};
     Span speed;
     /// In degrees, anticlockwise from the right.

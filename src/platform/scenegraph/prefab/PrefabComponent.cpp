@@ -96,6 +96,7 @@ bool PrefabComponent::playDrivenKeyRange(std::string_view name, Vector2f range, 
         return false;
     state->span = range.map([whole = state->key->range](double time) { return clamp(time, whole.x, whole.y); });
     state->mode = mode;
+    state->steps = Steps(state->key->fps);
     state->playing = true;
     state->ended = false;
     state->onEnd = std::move(onEnd);
@@ -158,7 +159,8 @@ bool PrefabComponent::advance(double dt) {
     // Everything moves before any callback runs, so that what a callback starts cannot end in the same frame.
     for (auto& [name, state] : _keys)
         if (state.playing)
-            advanceKey(state, dt);
+            if (const std::optional<double> step = state.steps.take(dt))
+                advanceKey(state, *step);
     advanceSequence(dt);
 
     runOnce(_onLoaded);

@@ -66,6 +66,8 @@ private:
         double timeScale = 1;
         Vector2f span;
         PlayMode mode = PlayMode::Once;
+        /// When it shows how far it has come, at the key's own rate.
+        Steps steps;
         bool playing = false;
         /// Set when it has reached its end, until its callback is taken.
         bool ended = false;

@@ -19,6 +19,8 @@ DrivenKey readDrivenKey(const AssetData& data) {
         key.range = Vector2f(data["range"].vector());
     if (key.range.y < key.range.x)
         data["range"].fail("must not end before it starts");
+    if (data.has("fps"))
+        key.fps = data["fps"].positive();
     return key;
 }
 

@@ -13,6 +13,8 @@ struct DrivenKey {
     /// x is its start and y its end, in seconds.
     Vector2f range;
     std::vector<Track> tracks;
+    /// How many times a second it shows its nodes as they are by then; every frame without it.
+    double fps = 0;
 };
 
 /// One step of an action sequence.

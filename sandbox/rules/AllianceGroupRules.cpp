@@ -138,6 +138,16 @@ void shareInvite(Call& call, const Value& group, const Value& alliance, bool ope
                             : Value());
 }
 
+/// The request, as the players of both sides hold it.
+void shareRequest(Call& call, const Value& group, const Value& alliance, bool open) {
+    shareWithBothSides(call, group, alliance, "AllianceGroupRequest",
+                       open ? Value{{"group_id", group["id"]},
+                                    {"candidate_id", alliance["id"]},
+                                    {"alliance_name", alliance["name"]},
+                                    {"alliance_tag", alliance["tag"]}}
+                            : Value());
+}
+
 /// An alliance that comes into a group is invited to none any longer.
 void dropInvitesTo(Call& call, const Value& alliance) {
     std::vector<Value> invites;
@@ -531,8 +541,17 @@ Value blockAlliance(Call& call) {
     const Value alliance = call.kingdom.record("alliance", call.text("blocked_alliance_id"));
     require(alliance.isPresent(), "alliance_error_not_found");
     require(groupOf(call, alliance)["id"] != group["id"], "alliancegroup_error_block_member");
-    // A blocked alliance's request to join is turned down with the block.
-    call.kingdom.remove("alliance_group_request", group["id"].text() + "." + alliance["id"].text());
+    // The block turns down the alliance's request to join and takes back the group's invitation to it, so that the
+    // alliance comes in by neither; both sides see them go.
+    const std::string key = group["id"].text() + "." + alliance["id"].text();
+    if (call.kingdom.record("alliance_group_request", key).isPresent()) {
+        call.kingdom.remove("alliance_group_request", key);
+        shareRequest(call, group, alliance, false);
+    }
+    if (call.kingdom.record("alliance_group_invite", key).isPresent()) {
+        call.kingdom.remove("alliance_group_invite", key);
+        shareInvite(call, group, alliance, false);
+    }
     return setBlock(call, group, "alliance", alliance["id"].text(), {{"alliance_id", alliance["id"]}});
 }
 
@@ -580,16 +599,6 @@ Value searchForCandidates(Call& call) {
             (term.empty() || matches(alliance["name"].text(), term) || matches(alliance["tag"].text(), term)))
             candidates.push(allianceEntry(call, alliance));
     return {{"candidates", candidates}};
-}
-
-/// The request, as the players of both sides hold it.
-void shareRequest(Call& call, const Value& group, const Value& alliance, bool open) {
-    shareWithBothSides(call, group, alliance, "AllianceGroupRequest",
-                       open ? Value{{"group_id", group["id"]},
-                                    {"candidate_id", alliance["id"]},
-                                    {"alliance_name", alliance["name"]},
-                                    {"alliance_tag", alliance["tag"]}}
-                            : Value());
 }
 
 Value requestToJoin(Call& call) {

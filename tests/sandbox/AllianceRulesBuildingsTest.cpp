@@ -1,6 +1,8 @@
 #include "sandbox/rules/Quotas.h"
 #include "support/AllianceRules.h"
 
+#include <functional>
+
 // The alliance's rules for its buildings and land, its research, and groups of alliances.
 
 namespace veldrane::sandbox {
@@ -635,6 +637,56 @@ TEST_F(AllianceRulesTest, AGroupsEmblemIsABuiltInOneWhenFoundedAsWhenChanged) {
     EXPECT_EQ(errorOf(call("one", "alliancegroup/set_group_emblem_id", {{"group_id", group}, {"emblem_id", 999}})),
               "alliancegroup_error_bad_emblem");
     EXPECT_EQ(records(1, "AllianceGroup")[Key(group)]["emblem_id"], 2);
+}
+
+TEST_F(AllianceRulesTest, ABlockTakesBackTheGroupsInvitationAsItTurnsDownTheRequest) {
+    ASSERT_EQ(errorOf(call("one", "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "owl"}})), "");
+    ASSERT_EQ(errorOf(call("two", "alliance/create_alliance", {{"name", "Day Hawks"}, {"tag", "hwk"}})), "");
+    const std::string group =
+        dataOf(call("one", "alliancegroup/create", {{"name", "Sky Pact"}, {"tag", "sky"}}))["group_id"].text();
+    const std::string hawks =
+        dataOf(call("one", "alliancegroup/search_for_candidates", {{"search_term", "hawk"}}))["candidates"]
+            .at(0)["alliance_id"]
+            .text();
+    const std::string candidacyKey = group + "." + hawks;
+    const Key key(candidacyKey);
+    const auto block = [&] {
+        ASSERT_EQ(
+            errorOf(call("one", "alliancegroup/block_alliance", {{"group_id", group}, {"blocked_alliance_id", hawks}})),
+            "");
+    };
+    const auto unblock = [&] {
+        ASSERT_EQ(errorOf(call("one", "alliancegroup/unblock_alliance",
+                               {{"group_id", group}, {"blocked_alliance_id", hawks}})),
+                  "");
+    };
+    // The group's invitation and the alliance's request each go with the block, from both sides' records, and the
+    // blocked alliance comes in by neither.
+    struct Candidacy {
+        const char* classKey;
+        std::function<std::string()> open;
+        std::function<std::string()> take;
+    };
+    const Candidacy candidacies[] = {
+        {"AllianceGroupInvite",
+         [&] { return errorOf(call("one", "alliancegroup/invite", {{"group_id", group}, {"alliance_id", hawks}})); },
+         [&] { return errorOf(call("two", "alliancegroup/accept_invite", {{"group_id", group}})); }},
+        {"AllianceGroupRequest", [&] { return errorOf(call("two", "alliancegroup/request", {{"group_id", group}})); },
+         [&] {
+             return errorOf(call("one", "alliancegroup/accept_request", {{"group_id", group}, {"alliance_id", hawks}}));
+         }},
+    };
+    for (const Candidacy& candidacy : candidacies) {
+        SCOPED_TRACE(candidacy.classKey);
+        ASSERT_EQ(candidacy.open(), "");
+        ASSERT_TRUE(records(2, candidacy.classKey)[key].isPresent());
+        block();
+        EXPECT_FALSE(records(1, candidacy.classKey)[key].isPresent());
+        EXPECT_FALSE(records(2, candidacy.classKey)[key].isPresent());
+        EXPECT_NE(candidacy.take(), "");
+        EXPECT_FALSE(records(2, "AllianceGroup")[Key(group)].isPresent()) << "not in the group";
+        unblock();
+    }
 }
 
 } // namespace

@@ -268,8 +268,11 @@ void addGiftRules(Rules& rules) {
     rules.actions["globalgift/expiration_noticed"] = expirationNoticed;
     rules.onLogin.push_back(openFriendCampaigns);
     rules.actions["ascend_friend/invite"] = inviteFriend;
-    rules.actions["ascend_friend/debug_accept"] = [](Call& call) { return answerInvite(call, kInviteAccepted); };
-    rules.actions["ascend_friend/debug_decline"] = [](Call& call) { return answerInvite(call, kInviteDeclined); };
+    // The inviter gives the friend's answer itself, which only a kingdom that takes developer commands allows.
+    rules.actions["ascend_friend/debug_accept"] =
+        developerOnly([](Call& call) { return answerInvite(call, kInviteAccepted); });
+    rules.actions["ascend_friend/debug_decline"] =
+        developerOnly([](Call& call) { return answerInvite(call, kInviteDeclined); });
     // A fetch of the records after a resume brings the global gifts too.
     rules.actions["sync/get"] = [sendClasses = rules.actions.at("sync/get")](Call& call) {
         Value data = sendClasses(call);

@@ -114,6 +114,17 @@ TEST_F(DeveloperRequestsTest, AKingdomThatWasNotToldRefusesEveryDeveloperRequest
     EXPECT_EQ(errorOf(server->call("ping/pinger", {{"counter", "4"}})), "");
 }
 
+/// The developer tools answer a friend's invitation in the friend's stead: a kingdom that was not told refuses that
+/// as it refuses the other developer requests, and one that was told answers it, here that no invitation waits.
+TEST_F(DeveloperRequestsTest, AFriendsAnswerIsGivenOnlyWhereDeveloperRequestsAreTaken) {
+    for (const char* action : {"ascend_friend/debug_accept", "ascend_friend/debug_decline"}) {
+        EXPECT_EQ(errorOf(call(action, {{"invitee_name", "Nobody"}})), kRefused) << action;
+        server->controlKingdom({.developerRequests = true});
+        EXPECT_EQ(errorOf(call(action, {{"invitee_name", "Nobody"}})), "ascend_friend_no_such_invite") << action;
+        server->controlKingdom({.developerRequests = false});
+    }
+}
+
 TEST_F(DeveloperRequestsTest, AKingdomToldToAnswersThemUntilItStops) {
     EXPECT_TRUE(server->controlKingdom({.developerRequests = true})["developer_requests"].truthy());
     const double wood = balance("cur_wood");

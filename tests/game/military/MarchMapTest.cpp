@@ -25,6 +25,21 @@
 namespace veldrane {
 namespace {
 
+/// The shown buttons of the open radial menu of the map.
+std::vector<const scenegraph::Node*> buttonsOf(const WorldScene& world) {
+    std::vector<const scenegraph::Node*> buttons;
+    const std::function<void(const scenegraph::Node&)> visit = [&](const scenegraph::Node& node) {
+        if (node.getName().starts_with("button") && !node.getChildren().empty() && node.isVisible()) {
+            buttons.push_back(&node);
+            return;
+        }
+        for (const Ref<scenegraph::Node>& child : node.getChildren())
+            visit(*child);
+    };
+    visit(*world.menuLayer());
+    return buttons;
+}
+
 /// The world map around the player's city on tile 3, with marches given to it as the server's records would be.
 class MarchMap : public TileFixture {
 protected:
@@ -258,18 +273,35 @@ TEST_F(MarchMap, AMarchsMenuMovesTheMapClearOfTheEdgesAndButtonsAndBackOnceClose
         EXPECT_GT(std::hypot(world->scroller->getPosition().x - before.x, world->scroller->getPosition().y - before.y),
                   1)
             << "the menu moved the map";
+        // The menu and the march's info panel, which shows its owner and time left while the menu is open.
         const std::optional<RectF> menu = radialMenuBox(*world);
         ASSERT_TRUE(menu);
-        EXPECT_GE(menu->left(), -0.5);
-        EXPECT_LE(menu->left() + menu->size.w, points.w + 0.5);
-        EXPECT_GE(menu->pos.y, bottomBar - 0.5) << "above the bottom bar";
-        EXPECT_LE(menu->pos.y + menu->size.h, points.h - topBar + 0.5) << "below the top bar";
-        const RectF inDocument{{menu->left() * scale, (points.h - menu->pos.y - menu->size.h) * scale},
-                               {menu->size.w * scale, menu->size.h * scale}};
-        for (const RectF& area : world->coveredAreas())
-            EXPECT_FALSE(inDocument.left() < area.right() - 0.5 && area.left() < inDocument.right() - 0.5 &&
-                         inDocument.top() < area.bottom() - 0.5 && area.top() < inDocument.bottom() - 0.5)
-                << "off the map's own buttons and panels";
+        const Ref<scenegraph::Node> info = own->march_army->info()->getNode();
+        ASSERT_TRUE(info->isVisible());
+        const std::optional<RectF> panel = info->getScreenRect(*world->getCamera());
+        ASSERT_TRUE(panel);
+        for (const auto& [what, box] : {std::pair{"the menu", *menu}, std::pair{"its info panel", *panel}}) {
+            SCOPED_TRACE(what);
+            EXPECT_GE(box.left(), -0.5);
+            EXPECT_LE(box.left() + box.size.w, points.w + 0.5);
+            EXPECT_GE(box.pos.y, bottomBar - 0.5) << "above the bottom bar";
+            EXPECT_LE(box.pos.y + box.size.h, points.h - topBar + 0.5) << "below the top bar";
+            const RectF inDocument{{box.left() * scale, (points.h - box.pos.y - box.size.h) * scale},
+                                   {box.size.w * scale, box.size.h * scale}};
+            for (const RectF& area : world->coveredAreas())
+                EXPECT_FALSE(inDocument.left() < area.right() - 0.5 && area.left() < inDocument.right() - 0.5 &&
+                             inDocument.top() < area.bottom() - 0.5 && area.top() < inDocument.bottom() - 0.5)
+                    << "off the map's own buttons and panels";
+        }
+        // The panel stands clear of the menu's buttons, which are drawn over it.
+        for (const scenegraph::Node* slot : buttonsOf(*world)) {
+            const std::optional<RectF> button = slot->getScreenRect(*world->getCamera());
+            ASSERT_TRUE(button);
+            EXPECT_FALSE(button->left() < panel->left() + panel->size.w &&
+                         panel->left() < button->left() + button->size.w &&
+                         button->pos.y < panel->pos.y + panel->size.h && panel->pos.y < button->pos.y + button->size.h)
+                << slot->getName() << " lies over the info panel";
+        }
         screen.shoot(std::string("march_menu_") + place.name);
 
         place.close();

@@ -74,8 +74,11 @@ MapRadialMenuRenderer::MapRadialMenuRenderer(Weak<WorldSceneBase> scene, std::ve
 
 void MapRadialMenuRenderer::onShown() {
     const Ref<WorldSceneBase> scene = _scene.lock();
-    if (scene && menu_root_node)
-        _glide = scene->bringIntoView(*menu_root_node);
+    if (!scene || !menu_root_node)
+        return;
+    std::vector<const scenegraph::Node*> shown = shownBeside();
+    shown.insert(shown.begin(), menu_root_node.get());
+    _glide = scene->bringIntoView(shown);
 }
 
 void MapRadialMenuRenderer::close(Callback callback, bool skip) {

@@ -19,6 +19,8 @@ public:
 
 protected:
     void onShown() override;
+    /// What shows beside the menu while it is open, and is brought into view with it.
+    virtual std::vector<const scenegraph::Node*> shownBeside() const { return {}; }
 
 private:
     Weak<WorldSceneBase> _scene;

@@ -132,6 +132,8 @@ public:
         Vector3f from, to;
     };
     std::optional<Glide> bringIntoView(const scenegraph::Node& node);
+    /// The same for what the nodes show together, as one box.
+    std::optional<Glide> bringIntoView(const std::vector<const scenegraph::Node*>& nodes);
     /// Glides the map back to where that glide began, unless it has been moved since: a map that stands on the glide's
     /// way, at its end or where a touch stopped it, has not.
     void glideBack(const Glide& glide);

@@ -82,10 +82,28 @@ PointF leastMove(const RectF& rect, const RectF& free, const std::vector<RectF>&
 } // namespace
 
 std::optional<WorldSceneBase::Glide> WorldSceneBase::bringIntoView(const scenegraph::Node& node) {
+    return bringIntoView(std::vector<const scenegraph::Node*>{&node});
+}
+
+std::optional<WorldSceneBase::Glide> WorldSceneBase::bringIntoView(const std::vector<const scenegraph::Node*>& nodes) {
     const Ref<scenegraph::Camera> camera = getCamera();
     if (!camera || !scroller)
         return std::nullopt;
-    const std::optional<RectF> shown = node.getScreenRect(*camera);
+    std::optional<RectF> shown;
+    for (const scenegraph::Node* node : nodes) {
+        const std::optional<RectF> part = node ? node->getScreenRect(*camera) : std::nullopt;
+        if (!part)
+            continue;
+        if (!shown) {
+            shown = part;
+            continue;
+        }
+        const double left = std::min(shown->left(), part->left());
+        const double low = std::min(shown->pos.y, part->pos.y);
+        const double right = std::max(shown->left() + shown->size.w, part->left() + part->size.w);
+        const double high = std::max(shown->pos.y + shown->size.h, part->pos.y + part->size.h);
+        shown = RectF{{left, low}, {right - left, high - low}};
+    }
     if (!shown)
         return std::nullopt;
 

@@ -8,6 +8,7 @@
 #include "game/military/marches/Army.h"
 #include "game/military/marches/WorldMapArmy.h"
 #include "game/military/marches/map/MarchArmy.h"
+#include "game/military/marches/map/MarchObjectFactory.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldScene.h"
 #include "game/world/WorldUtils.h"
@@ -73,6 +74,14 @@ void ArmyRadialMenuRenderer::configureCoordinates(scenegraph::Node& menuNode) {
     }
     if (const Ref<scenegraph::Node> bookmarks = menuNode.findNamedSubNode("bookmarks"))
         bookmarks->setVisible(false);
+}
+
+std::vector<const scenegraph::Node*> ArmyRadialMenuRenderer::shownBeside() const {
+    const Ref<MarchSceneObject> info = _army && _army->march_army ? _army->march_army->info() : nullptr;
+    const Ref<scenegraph::Node> panel = info ? info->getNode() : nullptr;
+    if (!panel || !panel->isVisible())
+        return {};
+    return {panel.get()};
 }
 
 void ArmyRadialMenuRenderer::refreshProgress() {

@@ -68,6 +68,8 @@ public:
 
 protected:
     void configureCoordinates(scenegraph::Node& menuNode) override;
+    /// The march's info panel.
+    std::vector<const scenegraph::Node*> shownBeside() const override;
 
 private:
     void refreshProgress();

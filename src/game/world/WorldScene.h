@@ -132,6 +132,8 @@ private:
     /// An empty tile tapped before the kingdom had sent its chunk, and how long it has waited for it.
     Ref<WorldMapTile> _tileAwaitingLand;
     double _landAwaited = 0;
+    /// The tile whose popup opened saying that its land was not known yet; it is judged again once the land comes.
+    std::optional<WorldMapLocation::Id> _popupAwaitingLand;
     Ref<Object> icon_doc;
     std::array<Ref<scenegraph::LineStripNode>, 8> border_lines;
     Connection remove_hand_pointer_on_touch;

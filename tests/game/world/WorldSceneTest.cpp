@@ -988,20 +988,45 @@ TEST_F(WorldSceneTest, ATapOnAnEmptyTileWaitsForItsChunkBeforeOpeningItsPopup) {
     EXPECT_EQ(screen.text("terrain"), "Not yet known");
     EXPECT_FALSE(screen.isVisible("teleport_btn"));
     EXPECT_FALSE(screen.isVisible("encamp_btn"));
-    Popup::CloseAll();
-    client.advance(1);
 
+    // The land that comes while the popup is open changes it there and then.
     Value answer = ownCityAnswer();
     Value chunk = answer["chunks"].at(0);
     chunk.set("terrain", std::string(256, static_cast<char>('0' + WorldMapTile::kPlain)));
     client.server().next("map/get_overlay_info").answer(answer);
     client.advance(2);
-    world->selectTile(shown);
-    client.advance(0.5);
     ASSERT_TRUE(screen.isOpen("v_world_tile_popup.rml"));
     EXPECT_EQ(screen.text("terrain"), "Plains");
     EXPECT_TRUE(screen.isVisible("teleport_btn"));
     EXPECT_TRUE(screen.isVisible("encamp_btn"));
+    EXPECT_EQ(std::ranges::count(screen.documents(), "v_world_tile_popup.rml"), 1) << "the old one stays beneath";
+    Popup::CloseAll();
+    client.advance(1);
+
+    // Known by then, it opens at once.
+    world->selectTile(shown);
+    client.advance(0.5);
+    ASSERT_TRUE(screen.isOpen("v_world_tile_popup.rml"));
+    EXPECT_EQ(screen.text("terrain"), "Plains");
+}
+
+/// A popup that the player closed while the land was on its way stays closed when the land comes.
+TEST_F(WorldSceneTest, ALandThatComesAfterItsPopupWasClosedOpensNothing) {
+    const Ref<WorldScene> world = enter();
+    client.advance(1);
+    const Ref<WorldMapTile> shown = world->getWorldTileById(1, 2, 41);
+    ASSERT_TRUE(shown);
+    world->selectTile(shown);
+    client.advance(3.5);
+    ASSERT_TRUE(screen.isOpen("v_world_tile_popup.rml"));
+    Popup::CloseAll();
+    client.advance(1);
+    Value answer = ownCityAnswer();
+    Value chunk = answer["chunks"].at(0);
+    chunk.set("terrain", std::string(256, static_cast<char>('0' + WorldMapTile::kPlain)));
+    client.server().next("map/get_overlay_info").answer(answer);
+    client.advance(2);
+    EXPECT_FALSE(screen.isOpen("v_world_tile_popup.rml"));
 }
 
 /// A tap where the map draws a tile picks that tile, at the edges of chunks as well as inside them.

@@ -300,6 +300,18 @@ void WorldScene::onUpdate(double dt) {
             const Ref<WorldMapTile> tile = std::move(_tileAwaitingLand);
             _tileAwaitingLand = nullptr;
             openTile(tile);
+            if (!controller || !controller->knowsTileLand(tile->locationId))
+                _popupAwaitingLand = tile->locationId;
+        }
+    }
+    // The land that comes later changes the popup still open: what the tile offers is judged again.
+    if (_popupAwaitingLand && controller && controller->knowsTileLand(*_popupAwaitingLand) &&
+        !controller->hasPendingChunkUpdates()) {
+        const Ref<WorldMapTile> tile = getWorldTile(*_popupAwaitingLand);
+        _popupAwaitingLand.reset();
+        if (tile && isTilePopupShown()) {
+            closeTilePopup();
+            openTile(tile);
         }
     }
     if (_targetHighlight && _targetHighlight->arriving && (!scroller || !scroller->isScrolling()))
@@ -399,6 +411,7 @@ void WorldScene::onEndScene() {
     WorldSceneBase::onEndScene();
     // A tile tapped before its land came opens nothing once the map is left.
     _tileAwaitingLand = nullptr;
+    _popupAwaitingLand.reset();
     // Leaving the map ends the aiming.
     if (target_missile)
         cancelMissileAiming();
@@ -507,6 +520,7 @@ void WorldScene::selectTile(const Ref<WorldMapTile>& tile) {
     // An empty tile whose chunk has not come yet may turn out to hold something, or to lie on land that takes no city:
     // what it offers waits a moment for the kingdom's answer.
     _tileAwaitingLand = nullptr;
+    _popupAwaitingLand.reset();
     if (controller && WorldMapPopupHelper::GetActionType(*tile) == WorldMapTileData::Type::None &&
         (!controller->knowsTileLand(tile->locationId) || controller->hasPendingChunkUpdates())) {
         _tileAwaitingLand = tile;

@@ -790,6 +790,14 @@ void WorldSceneBase::closeTilePopup() {
     _tilePopup.reset();
 }
 
+bool WorldSceneBase::isTilePopupShown() const {
+    if (const Ref<ViewModel> view = _tilePopup.as<ViewModel>())
+        return !view->isCleanedUp();
+    if (const Ref<UIDocument> document = _tilePopup.as<UIDocument>())
+        return !document->IsUnloaded();
+    return false;
+}
+
 // Hand-overs.
 
 void WorldSceneBase::applyPostTeleport(int) {

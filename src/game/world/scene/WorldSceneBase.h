@@ -165,6 +165,8 @@ public:
     /// A tile's popup that is a document of its own, opened as a modal popup.
     void loadTilePopupDocument(std::string_view document, const Value& params);
     void closeTilePopup();
+    /// Whether the tile's popup that the map opened last is still open.
+    bool isTilePopupShown() const;
 
     void addTransition(SpriteTransition& transition);
     void removeTransition(SpriteTransition& transition);

@@ -55,6 +55,25 @@ std::vector<std::string> labelsOf(const ProvinceScene::Entry& entry) {
     return texts;
 }
 
+/// The labels of an entry that the art of its model lies under, by their texts.
+std::vector<std::string> labelsOverArt(const ProvinceScene& scene, const ProvinceScene::Entry& entry) {
+    std::vector<std::string> over;
+    const Ref<scenegraph::Camera> camera = scene.getCamera();
+    const std::optional<RectF> art = entry.node ? entry.node->getScreenRect(*camera) : std::nullopt;
+    if (!art)
+        return {"no art"};
+    for (const Ref<scenegraph::Node>& container : {entry.bigText, entry.smallText})
+        if (container)
+            for (const Ref<scenegraph::Node>& child : container->getChildren())
+                if (const auto text = child.as<scenegraph::TextNode>(); text && text->isVisible()) {
+                    const std::optional<RectF> box = text->getScreenRect(*camera);
+                    if (box && box->left() < art->left() + art->size.w && art->left() < box->left() + box->size.w &&
+                        box->pos.y < art->pos.y + art->size.h && art->pos.y < box->pos.y + box->size.h)
+                        over.push_back(text->getText());
+                }
+    return over;
+}
+
 bool contains(const std::vector<std::string>& texts, std::string_view part) {
     return std::ranges::any_of(texts, [&](const std::string& text) { return text.find(part) != std::string::npos; });
 }
@@ -103,6 +122,9 @@ TEST(RealmJourneyTest, TheRealmOverviewShowsTheProvincesByStatusAndOpensTheirCon
     const Ref<ProvinceScene> scene = ProvinceScene::GetInstance();
     EXPECT_EQ(scene->provinceEntries().size(), 8u) << "the shown ones of the twelve";
     EXPECT_TRUE(UIBottomBar::GetInstance().isVisible()) << "the bottom bar leads back to the city";
+    // A bar along the top names the realm and leads back to the map.
+    EXPECT_TRUE(journey.screen.isVisible("realm_back_btn"));
+    EXPECT_EQ(journey.screen.text("realm_title"), "Realm 1");
 
     // Entries are set up only near the camera: each is looked at from its own place.
     const auto entry = [&](int id) -> const ProvinceScene::Entry& {
@@ -119,6 +141,9 @@ TEST(RealmJourneyTest, TheRealmOverviewShowsTheProvincesByStatusAndOpensTheirCon
     EXPECT_TRUE(contains(labelsOf(entry(8)), "in ")) << "the arena counts down to its contention";
     const std::vector<std::string> crown = labelsOf(entry(7));
     EXPECT_TRUE(contains(crown, "Opens in") || contains(crown, "Contest ends in"));
+    // Each label stands clear of its kingdom's picture: the kingdoms, the arena, the crown's wonder.
+    for (const int id : {1, 2, 5, 6, 7, 8})
+        EXPECT_EQ(labelsOverArt(*scene, entry(id)), std::vector<std::string>{}) << "kingdom " << id;
 
     // The look: shadowed labels, the wonder's state in its art, the arena's fireworks while its contention runs, and
     // the city's marker playing its animation.
@@ -165,6 +190,7 @@ TEST(RealmJourneyTest, TheRealmOverviewShowsTheProvincesByStatusAndOpensTheirCon
         return *entry;
     };
     EXPECT_EQ(scene->isolationGroupEntries().size(), 2u) << "the two realms besides the player's own";
+    EXPECT_EQ(labelsOverArt(*scene, portal(2)), std::vector<std::string>{}) << "the portal's name";
     tapOn(*scene, portal(2));
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("enter_btn"); }, kPatience));
     EXPECT_EQ(journey.screen.text("main_name"), "Realm 2");
@@ -176,6 +202,8 @@ TEST(RealmJourneyTest, TheRealmOverviewShowsTheProvincesByStatusAndOpensTheirCon
         shown.insert(each.province->province_id());
     EXPECT_EQ(shown, (std::set<int>{13, 14, 15}));
     EXPECT_EQ(scene->isolationGroupEntries().size(), 2u) << "the player's own realm is a portal now";
+    journey.client.advance(0.6);
+    EXPECT_EQ(journey.screen.text("realm_title"), "Realm 2");
     tapOn(*scene, entry(13));
     journey.client.advance(1);
     ASSERT_TRUE(scene->enterBar()->IsShown());
@@ -188,6 +216,14 @@ TEST(RealmJourneyTest, TheRealmOverviewShowsTheProvincesByStatusAndOpensTheirCon
     journey.client.advance(1);
     EXPECT_EQ(scene->getActiveProvinceIsolationGroupId(), 1);
     EXPECT_EQ(scene->provinceEntries().size(), 8u);
+    // The bar's back button leads to the world map, and the map's Realm button back to the bar.
+    journey.screen.tap("realm_back_btn");
+    ASSERT_TRUE(journey.client.runUntil(
+        [] { return SceneManager::GetInstance().getActiveSceneName() == WorldScene::GetName(); }, kPatience));
+    journey.screen.tap("realm_btn");
+    ASSERT_TRUE(journey.client.runUntil(
+        [] { return SceneManager::GetInstance().getActiveSceneName() == ProvinceScene::GetName(); }, kPatience));
+    EXPECT_TRUE(journey.screen.isVisible("realm_back_btn"));
 
     // The wheel and a trackpad's pinch zoom the overview out, and two fingers that spread apart zoom it in again.
     input::Input& fingers = input::Input::GetInstance();

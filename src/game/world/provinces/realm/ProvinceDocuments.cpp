@@ -2,9 +2,11 @@
 
 #include "framework/core/format/NumberFormatter.h"
 #include "framework/engine/Localizator.h"
+#include "framework/scene/SceneManager.h"
 #include "framework/ui/documents/Documents.h"
 #include "game/events/GameEvents.h"
 #include "game/world/WorldScene.h"
+#include "game/world/WorldUtils.h"
 #include "game/world/provinces/Province.h"
 #include "game/world/provinces/realm/ProvinceScene.h"
 #include "platform/app/ServerTime.h"
@@ -38,6 +40,7 @@ void Register() {
     Documents::Register<ProvinceInfoPanel>(kInfoPopup);
     Documents::Register<ProvinceInfoPanel>(kIsolationGroupEnter);
     Documents::Register<ProvinceTimerBar>(kTimerBar);
+    Documents::Register<ProvinceBar>(kProvinceBar);
     Documents::Register<ComingSoonPopup>(kComingSoonPopup);
 }
 
@@ -128,6 +131,26 @@ void ProvinceInfoPanel::show() {
     setVisible("enter_btn", _params["show_enter_buttons"_k] == Value(true) &&
                                 _params["selected_province_id"_k].isPresent() &&
                                 _params["is_own_isolation_group"_k] == Value(true));
+}
+
+void ProvinceBar::onLoad() {
+    onClick("realm_back_btn", [] { WorldUtils::EnterWorldScene(); });
+    observe(SceneManager::kSceneChanged, [this](const Notification& change) {
+        if (change.userInfo["scene_name"_k].view() == ProvinceScene::GetName()) {
+            refresh();
+            document().Show();
+        }
+    });
+    refresh();
+    // The overview may switch to another realm's provinces through a portal.
+    every(0.5, [this] { refresh(); });
+}
+
+void ProvinceBar::refresh() {
+    const Ref<ProvinceScene> scene = ProvinceScene::GetInstance();
+    const int group = scene ? scene->getActiveProvinceIsolationGroupId() : 0;
+    setText("realm_title", group > 0 ? localize("isolation_group_name", {{"group_id", group}})
+                                     : localize("isolation_group_info_title"));
 }
 
 void ProvinceTimerBar::onLoad() {

@@ -12,7 +12,7 @@ class Document;
 }
 
 /// The realm overview's own documents: the enter bar of a tapped province, the info popup and the portal's view, the
-/// timer bar above the bottom bar, and the hidden province bar.
+/// timer bar above the bottom bar, and the province bar along the top.
 namespace ProvinceDocuments {
 
 inline constexpr std::string_view kProvinceBar = "province_bar.rml";
@@ -71,6 +71,16 @@ protected:
         closeOnClick("close_btn");
         closeOnClick("ok_btn");
     }
+};
+
+/// The bar along the top of the overview: the name of the realm shown and the way back to the world map. The scene
+/// hides it as it loads; it shows itself once the overview is on the screen.
+class ProvinceBar final : public DocumentController {
+protected:
+    void onLoad() override;
+
+private:
+    void refresh();
 };
 
 /// The bar of the running kingdom event's time, above the bottom bar.

@@ -17,6 +17,7 @@
 #include "game/city/Empire.h"
 #include "game/hud/UIBottomBar.h"
 #include "game/world/WorldScene.h"
+#include "game/world/WorldUtils.h"
 #include "game/world/provinces/Province.h"
 #include "game/world/provinces/ProvinceSource.h"
 #include "game/world/provinces/realm/ProvinceDocuments.h"
@@ -107,6 +108,11 @@ void ProvinceScene::resetPerLoad() {
 
 SoundEntry ProvinceScene::getSceneMusic() const {
     return Sounds::provinceMusic;
+}
+
+bool ProvinceScene::onBackPressed() {
+    WorldUtils::EnterWorldScene();
+    return false;
 }
 
 std::vector<Ref<Province>> ProvinceScene::getProvinces() const {

@@ -42,7 +42,9 @@ inline constexpr bool HIDE_PROVINCE_SEARCH = false;
 inline constexpr bool HIDE_NEW_PROVINCE_TEXT = false;
 inline constexpr bool HIDE_NEW_ISOLATION_GROUP_TEXT = true;
 inline constexpr bool HAS_TEXT_BG = false;
-inline constexpr double TEXT_BLOCK_OFFSET_Y = 0;
+/// The labels hang below the province's art, whose pictures stand 96 high about their place, rather than over its
+/// lower half.
+inline constexpr double TEXT_BLOCK_OFFSET_Y = -52;
 inline constexpr bool SHOW_AGE = false;
 inline constexpr bool SHOW_POPULATION = false;
 
@@ -121,6 +123,8 @@ public:
     bool onLoad() override;
     void onUnload() override;
     SoundEntry getSceneMusic() const override;
+    /// Back leads to the world map, as the bar's back button does.
+    bool onBackPressed() override;
     void onBeginScene() override;
     void onEndScene() override;
     void onUpdate(double dt) override;

@@ -174,6 +174,12 @@ TEST(TutorialJourney, TheFirstVisitToTheDungeonShowsItsFilmItsMovesAndItsMapBefo
     journey.screen.tap("explore");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("enter"); }));
     journey.screen.tap("enter");
+    // The lesson starts with the scene, before the first room's arrows would let the player walk on.
+    ASSERT_TRUE(journey.client.runUntil([] {
+        const Ref<DungeonScene> shown = DungeonScene::GetActiveDungeonScene();
+        return shown && shown->areArrowsVisible();
+    }));
+    EXPECT_TRUE(TutorialManager::getInstance().isActive()) << "the first rooms could be walked before the lesson";
 
     // The film plays first, and goes by itself.
     ASSERT_TRUE(opened(journey, "v_video.rml")) << "no film of the crypt";

@@ -385,8 +385,15 @@ void waitForSceneClick(const std::string& params) {
 
 void video(const std::string& params) {
     AppStartupManager::AddFinishUpdateKey("video_tutorial");
+    // The film's end moves on from its own step only: a film that ends after the lesson has gone past it (a second
+    // copy of it, say) would otherwise close the box of a later step.
+    const Weak<TutorialStep> own = manager().currentStep;
     PageView::PlayModalVideo(
-        params, [](bool skipped) { manager().advanceSlice(false, std::nullopt, skipped); },
+        params,
+        [own](bool skipped) {
+            if (const Ref<TutorialStep> step = own.lock(); step && step == manager().currentStep)
+                manager().advanceSlice(false, std::nullopt, skipped);
+        },
         [] { AppStartupManager::TryFinishUpdate("video_tutorial"); });
 }
 

@@ -3,6 +3,7 @@
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/app/flow/GameFlowController.h"
+#include "game/social/announcements/Announcements.h"
 #include "game/tutorial/TutorialManager.h"
 #include "game/tutorial/TutorialUtils.h"
 #include "game/tutorial/slices/TapSliceHandler.h"
@@ -55,7 +56,10 @@ bool LuaSliceHandler::canTrigger(const Ref<TutorialSlice>& slice) const {
                        manager.frame().prevent_checking_until, systemTime(), static_cast<int>(manager.isFTE));
         return false;
     }
-    const int pages = TutorialUtils::NavigationDepth() + Popup::Count();
+    // An announcement's banner steps aside while a lesson leads, so it holds none back.
+    const int pages =
+        TutorialUtils::NavigationDepth() +
+        Popup::Count({std::string(Announcements::kGlobalDocument), std::string(UlvAnnouncements::kGameEventDocument)});
     if (pages > (manager.presentation().hasOverlay() ? 1 : 0)) {
         tutorial_print("cannot trigger %s, blocked by popup (getPageCount() > 1)", name);
         return false;

@@ -149,6 +149,29 @@ TEST_F(DungeonSceneTest, TheFullMapRedrawsOnlyWhatChangedAndDrawsNoFloorTooLarge
     EXPECT_TRUE(client.logged("The server sized a dungeon floor 2000 by 2000 rooms"));
 }
 
+/// The full map lies on a framed sheet over the darkened corridor, under the floor's name, and says that a tap closes
+/// it; the top bar's back control closes it too, and only then leaves the dungeon.
+TEST_F(DungeonSceneTest, TheFullMapLiesOnASheetUnderTheFloorsNameAndSaysHowItCloses) {
+    start();
+    answerRoom(room());
+    scene->showFullMap();
+    client.frames(2);
+    const Ref<scenegraph::Layer> layer = scene->getLayerByName("full_map");
+    ASSERT_TRUE(layer);
+    const auto text = [&](std::string_view name) {
+        const Ref<scenegraph::TextNode> node = layer->getChildByName(name).as<scenegraph::TextNode>();
+        return node ? node->getText() : std::string();
+    };
+    EXPECT_EQ(text("map_title"), "Floor 1");
+    EXPECT_EQ(text("map_hint"), "Tap anywhere to close the map");
+    EXPECT_FALSE(screen.isVisible("minimap_container"));
+
+    scene->onExitScene();
+    EXPECT_FALSE(scene->isFullMapShown());
+    EXPECT_FALSE(scene->getLayerByName("full_map")) << "the sheet stays behind";
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), DungeonScene::kName) << "the back left the dungeon";
+}
+
 TEST_F(DungeonSceneTest, AMoveNeedsANeighbourAndAFreeLockAndGoesOutOnce) {
     start();
     answerRoom(room());

@@ -1,11 +1,16 @@
 #include "game/modes/dungeon/scene/DungeonFullMap.h"
 
+#include "framework/engine/Font.h"
+#include "framework/engine/Localizator.h"
+#include "framework/engine/ZRGraphics.h"
 #include "game/modes/dungeon/model/DungeonPartyFloorInfo.h"
+#include "game/modes/dungeon/model/ExplorerDungeonType.h"
 #include "game/modes/dungeon/scene/DungeonGeometry.h"
 #include "game/modes/dungeon/scene/DungeonScene.h"
 #include "game/modes/dungeon/scene/FullMapRooms.h"
 #include "platform/scenegraph/graph/Layer.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
+#include "platform/scenegraph/graph/TextNode.h"
 
 #include <cmath>
 #include <map>
@@ -15,6 +20,39 @@ namespace veldrane {
 namespace {
 
 constexpr std::string_view kHeroMark = "ed_minimap_player.png";
+
+/// The sheet of the map inside the play area, in window points: its margin, what it leaves clear at the foot for the
+/// hero's bars, which stand a little into the play area, and the bands of its title and of its hint at its head.
+constexpr double kPanelMargin = 8;
+constexpr double kFootClear = 24;
+constexpr double kTitleBand = 30;
+constexpr double kHintBand = 24;
+
+/// A flat rectangle of one colour, centred on the place, in the layer's units.
+Ref<scenegraph::SpriteNode> plate(ColorB colour, SizeF size, PointF at, double sortOrder) {
+    const auto sprite = make<scenegraph::Sprite>("white_pixel.png");
+    sprite->setTint(colour);
+    const auto node = make<scenegraph::SpriteNode>(sprite);
+    const SizeF pixel = sprite->getDimensions();
+    node->setScale({size.w / std::max(pixel.w, 1.0), size.h / std::max(pixel.h, 1.0), 1});
+    node->setSortOrder(sortOrder);
+    node->setPosition({at.x, at.y, 0});
+    return node;
+}
+
+Ref<scenegraph::TextNode> caption(std::string text, std::string_view size, ColorB colour, PointF at, std::string name) {
+    const Font font = Font::Get("FreeSans.otf", size);
+    const auto node = make<scenegraph::TextNode>(std::move(text));
+    node->setName(std::move(name));
+    node->setFont(font.face, font.size);
+    node->setColor(colour);
+    node->setShadow(ColorB{0, 0, 0, 200});
+    const double scale = 0.5 * DungeonGeometry::Get().textureScale * ZRGraphics::getPTScale();
+    node->setScale({scale, scale, 1});
+    node->setSortOrder(4);
+    node->setPosition({at.x, at.y, 0});
+    return node;
+}
 
 Ref<scenegraph::SpriteNode> tile(const Ref<gfx::Texture>& texture, double size, double sortOrder, PointF at) {
     const auto sprite = make<scenegraph::Sprite>();
@@ -79,6 +117,7 @@ void DungeonFullMap::initializeFullMap() {
     backdropNode->setSortOrder(1);
     backdropNode->setPosition({0, g.pc_center, 0});
     mapLayer->addChild(backdropNode);
+    addFrame();
 
     mapSceneNode = make<scenegraph::Node>("map");
     _fullMapRooms.reset();
@@ -92,6 +131,28 @@ void DungeonFullMap::initializeFullMap() {
             centre = {std::abs(exit.x + centre.x) / 2, std::abs(exit.y + centre.y) / 2};
     mapSceneNode->setPosition({-centre.x * roomSpriteSize, g.pc_center + centre.y * roomSpriteSize, 0});
     refreshFullMap();
+}
+
+void DungeonFullMap::addFrame() {
+    // The map lies on a sheet of its own over the darkened corridor, under the floor's name, and says how it goes.
+    const DungeonGeometry& g = DungeonGeometry::Get();
+    const double unit = g.textureScale;
+    const double top = g.pc_center + g.pc_height / 2 - kPanelMargin * unit;
+    const double bottom = g.pc_center - g.pc_height / 2 + (kPanelMargin + kFootClear) * unit;
+    const SizeF sheet{g.pc_width - 2 * kPanelMargin * unit, top - bottom};
+    const double middle = (top + bottom) / 2;
+    const double border = 2 * unit;
+    mapLayer->addChild(plate({201, 162, 90, 255}, {sheet.w + 2 * border, sheet.h + 2 * border}, {0, middle}, 1.2));
+    mapLayer->addChild(plate({22, 28, 40, 235}, sheet, {0, middle}, 1.4));
+    const ExplorerDungeonType* type = ExplorerDungeonType::GetByUID(_scene.dungeonUid());
+    const std::string title = type ? type->getFloorDisplayText(Value(_scene.floorId())) : localize("dungeon_map_title");
+    // The bands of the title and of the hint under it are solid, so that rooms dragged under them leave the words
+    // clear; the icons of the potions stand at the foot of the play area, away from them.
+    const double bands = (kTitleBand + kHintBand) * unit;
+    mapLayer->addChild(plate({22, 28, 40, 255}, {sheet.w, bands}, {0, top - bands / 2}, 3));
+    mapLayer->addChild(caption(title, "large", {242, 201, 106, 255}, {0, top - kTitleBand * unit / 2}, "map_title"));
+    mapLayer->addChild(caption(localize("dungeon_map_close_hint"), "small", {214, 220, 232, 255},
+                               {0, top - (kTitleBand + kHintBand / 2) * unit}, "map_hint"));
 }
 
 void DungeonFullMap::refreshFullMap() {

@@ -36,6 +36,9 @@ public:
     bool drag(PointF by);
 
 private:
+    /// The sheet under the rooms, the floor's name over them and the hint that a tap closes the map.
+    void addFrame();
+
     DungeonScene& _scene;
     Ref<scenegraph::Layer> mapLayer;
     Ref<scenegraph::Node> mapSceneNode;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -85,6 +86,42 @@ TEST(SampleArt, NoPictureOfTheSampleContentHoldsTextThatWouldNotBeDrawn) {
         EXPECT_EQ(platform::files::read(path).value_or("").find("<text"), std::string::npos) << path;
     }
     EXPECT_GT(pictures, 100);
+}
+
+/// The dungeon's rat is drawn as a rat of its own in each of its states: its idle, bite, flinch and fall are pictures
+/// that no other monster, hit effect or portrait shares, and it does not stand up again in its last frame.
+TEST(SampleArt, TheCryptRatIsDrawnInPicturesOfItsOwnInEveryState) {
+    const std::string art = platform::findInstallDirectory() + "/content/game/art/";
+    const auto framesOf = [&](const std::string& animation) {
+        const std::string text = platform::files::read(art + "dungeon_scene/" + animation + ".xml").value_or("");
+        std::vector<std::string> frames;
+        const std::string mark = "texture=\"";
+        for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1))
+            frames.push_back(text.substr(at + mark.size(), text.find('"', at + mark.size()) - at - mark.size()));
+        return frames;
+    };
+    std::set<std::string> others;
+    for (const char* monster : {"slime", "bat", "golem", "imp", "lich"})
+        for (const char* state : {"idle", "attack", "damaged", "death"})
+            for (const std::string& frame : framesOf(std::string("edm_") + monster + "_" + state))
+                others.insert(frame);
+    std::map<std::string, std::vector<std::string>> rat;
+    for (const char* state : {"idle", "attack", "damaged", "death"}) {
+        SCOPED_TRACE(state);
+        rat[state] = framesOf(std::string("edm_rat_") + state);
+        ASSERT_FALSE(rat[state].empty());
+        for (const std::string& frame : rat[state]) {
+            EXPECT_TRUE(platform::files::read(art + "dungeon_scene/" + frame)) << frame << " is missing";
+            EXPECT_FALSE(frame.starts_with("icon_") || frame.starts_with("ed_hit_")) << frame;
+            EXPECT_FALSE(others.contains(frame)) << frame << " is another monster's";
+        }
+    }
+    const std::set<std::string> idle(rat["idle"].begin(), rat["idle"].end());
+    EXPECT_GT(idle.size(), 1u) << "the rat stands still";
+    for (const char* state : {"attack", "damaged", "death"})
+        EXPECT_TRUE(std::ranges::any_of(rat[state], [&](const std::string& frame) { return !idle.contains(frame); }))
+            << state << " looks as the rat at rest";
+    EXPECT_FALSE(idle.contains(rat["death"].back())) << "the slain rat stands again";
 }
 
 } // namespace

@@ -531,6 +531,44 @@ TEST_F(DungeonSceneTest, TheCaptureTakesNoCageAndItsButtonShowsNoCost) {
     EXPECT_EQ(captures, 1);
 }
 
+TEST_F(DungeonSceneTest, TheLockedCaptureSaysWherePetSlotsStandForThePlayer) {
+    start();
+    // A boss's fight waits for the player, and the capture's padlock says why it is not the player's to call.
+    answerRoom(room({{"monster", Value{{"monster_type_uid", "edm_lich"}, {"hp", 300}, {"mp", 0}}}, {"is_boss", true}}));
+    int capture = 0;
+    for (int slot = 1; slot <= 8 && !capture; ++slot)
+        if (scene->isHeroCaptureAbility(slot))
+            capture = slot;
+    ASSERT_GT(capture, 0);
+    struct Case {
+        int alliance;
+        double slots;
+        int kept;
+        std::string hint;
+    };
+    const Case cases[] = {
+        {0, 0, 0, localize("pet_capture_slots_none")},
+        {7, 0, 0, localize("pet_capture_slots_member")},
+        {7, 2, 1, localize("pet_capture_slots_free", {{"free", "1"}, {"max", "2"}})},
+        {7, 1, 1, localize("pet_capture_slots_full")},
+    };
+    for (const Case& state : cases) {
+        SharedAlliance::GetInstance().g_alliance =
+            state.alliance > 0 ? Value{{"alliance_id", state.alliance}} : Value();
+        syncRecord("alliancebonus", "7", {{"monster_storage", state.slots}});
+        if (state.kept > 0)
+            syncRecord("EmpirePetMonster", "11", {{"pet_type_id", 1}, {"level", 1}});
+        scene->onAbilityClicked(capture);
+        client.frames(2);
+        ASSERT_TRUE(screen.isOpen("dungeon_ok_popup.rml")) << state.hint;
+        const std::string said = screen.text("description");
+        EXPECT_TRUE(said.ends_with(state.hint)) << said;
+        EXPECT_TRUE(said.starts_with(localize("pet_monster_ability_locked_desc"))) << said;
+        Popup::Close("dungeon_ok_popup.rml");
+        client.frames(2);
+    }
+}
+
 TEST_F(DungeonSceneTest, ThePetListOffersNoWayToCagesWhichTheStoreDoesNotSell) {
     start();
     answerRoom(room());
@@ -552,8 +590,14 @@ TEST_F(DungeonSceneTest, ACapturedMonsterIsKeptOnceAndAFailedAnswerLetsThePlayer
     EXPECT_FALSE(screen.isVisible("pets_full"));
     screen.tap("keep_button");
     EXPECT_EQ(client.server().count("dungeon/resolve_pending_pet"), 0);
-    // The slot that the alliance's bonus gives opens it.
+    // A member whose alliance has given no slot yet is sent to its research, not to an alliance.
     SharedAlliance::GetInstance().g_alliance = Value{{"alliance_id", 7}};
+    syncRecord("alliancebonus", "7", {{"monster_storage", 0}});
+    client.frames(2);
+    EXPECT_EQ(screen.text("pet_slots"), localize("pets_no_slots_member"));
+    screen.tap("keep_button");
+    EXPECT_EQ(client.server().count("dungeon/resolve_pending_pet"), 0);
+    // The slot that the alliance's bonus gives opens it.
     syncRecord("alliancebonus", "7", {{"monster_storage", 1}});
     client.frames(2);
     EXPECT_FALSE(screen.isVisible("pets_full"));

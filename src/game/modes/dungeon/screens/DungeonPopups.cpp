@@ -3,6 +3,7 @@
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/documents/DocumentController.h"
 #include "framework/ui/documents/Documents.h"
+#include "game/app/PlayerContext.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/items/catalogue/definition/ItemTypes.h"
 #include "game/military/heroes/beasts/Pets.h"
@@ -201,12 +202,15 @@ class FightResultPopup final : public DocumentController {
 };
 
 /// The kept pets against the slots of the player's alliance, and whether they are all taken. Without a slot the
-/// page says where slots come from; the note that asks for a dismissal is for a storage that is full.
+/// page says where slots come from, which for a member is the alliance's research, not an alliance to join; the note
+/// that asks for a dismissal is for a storage that is full.
 void showSlots(const DocumentController& page) {
     const double slots = EmpirePetMonster::GetMySlotCount();
     const double kept = static_cast<double>(EmpirePetMonster::GetMyPetsArray().size());
-    page.setLocalizedText("pet_slots", slots > 0 ? "pets_slots" : "pets_no_slots",
-                          {{"count", comma_format(kept)}, {"max", comma_format(slots)}});
+    const char* key = slots > 0                         ? "pets_slots"
+                      : PlayerContext::allianceId() > 0 ? "pets_no_slots_member"
+                                                        : "pets_no_slots";
+    page.setLocalizedText("pet_slots", key, {{"count", comma_format(kept)}, {"max", comma_format(slots)}});
     page.setVisible("pets_full", slots > 0 && EmpirePetMonster::AreMySlotsFull());
 }
 
@@ -318,6 +322,16 @@ class PetList final : public DocumentController {
 };
 
 } // namespace
+
+std::string petSlotsHint() {
+    const double slots = EmpirePetMonster::GetMySlotCount();
+    if (slots <= 0)
+        return localize(PlayerContext::allianceId() > 0 ? "pet_capture_slots_member" : "pet_capture_slots_none");
+    if (EmpirePetMonster::AreMySlotsFull())
+        return localize("pet_capture_slots_full");
+    const double kept = static_cast<double>(EmpirePetMonster::GetMyPetsArray().size());
+    return localize("pet_capture_slots_free", {{"free", comma_format(slots - kept)}, {"max", comma_format(slots)}});
+}
 
 void RegisterPopups() {
     Documents::Register<ForceLeavePopup>("dungeon_force_leave_popup.rml");

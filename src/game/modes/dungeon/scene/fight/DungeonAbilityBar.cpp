@@ -14,6 +14,7 @@
 #include "game/modes/dungeon/model/DungeonHero.h"
 #include "game/modes/dungeon/scene/DungeonScene.h"
 #include "game/modes/dungeon/scene/DungeonSceneVariant.h"
+#include "game/modes/dungeon/screens/DungeonScreens.h"
 #include "platform/rml/Document.h"
 
 #include <cmath>
@@ -227,7 +228,8 @@ void DungeonAbilityBar::onAbilityClicked(int slot) {
         return;
     if (isAbilityLocked(slot) && !_scene.getCombat()->isStarted()) {
         Popup::LoadModal("dungeon_ok_popup.rml", Value{{"title", localize("pet_monster_ability_locked_title")},
-                                                       {"description", localize("pet_monster_ability_locked_desc")}});
+                                                       {"description", localize("pet_monster_ability_locked_desc") +
+                                                                           " " + DungeonScreens::petSlotsHint()}});
         return;
     }
     if (_scene.getCombat()->mode == ExplorerCombat::kModeQueue)

@@ -356,6 +356,10 @@ void setUpDonationInfo(UIDocument* document, const Research* research) {
     const double used = limit ? limit->getActiveTimesUsed() : 0;
     text->SetInnerText(localize("daily_donation_text", {{"cur", used}, {"max", max}}));
     container->SetClass("hide", used <= 0);
+    // While donations are left the time is when the day's count starts again, not a wait for the next one.
+    if (const Ref<rml::Element> label = document->GetElementById("countdown_label"))
+        label->SetInnerText(
+            localize(used < max ? "research_details_donations_count_reset" : "research_details_donations_reset"));
     if (used <= 0 || !limit || limit->getRemainingDurationSeconds() <= 0)
         return;
     countdown.timer =

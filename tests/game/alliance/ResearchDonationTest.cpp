@@ -1,3 +1,4 @@
+#include "framework/engine/Localizator.h"
 #include "game/alliance/AllianceResearch.h"
 #include "game/city/City.h"
 #include "platform/app/ServerTime.h"
@@ -86,10 +87,12 @@ TEST_F(ResearchDonationTest, ThePanelCountsNoUsesOnceTheDayHasRunOut) {
                                         {"duration_secs", 86400},
                                         {"buff_uid", "donated"}});
     const std::string key = SyncedData::MakeKey(City::current()->id(), 9901);
-    const Ref<UIDocument> panel = screen.openMarkup(
-        "<div id='daily_donation_text'/><div id='countdown_container'><span id='countdown_timer'/></div>");
+    const Ref<UIDocument> panel =
+        screen.openMarkup("<div id='daily_donation_text'/><div id='countdown_container'><span id='countdown_label'/> "
+                          "<span id='countdown_timer'/></div>");
     const auto shown = [&] { return panel->GetElementById("daily_donation_text")->GetInnerText(); };
     const auto hidden = [&] { return panel->GetElementById("countdown_container")->IsClassSet("hide"); };
+    const auto label = [&] { return panel->GetElementById("countdown_label")->GetInnerText(); };
 
     const double untouched = AllianceResearchUtils::GetBadgeCount();
     const double now = serverTime();
@@ -97,6 +100,12 @@ TEST_F(ResearchDonationTest, ThePanelCountsNoUsesOnceTheDayHasRunOut) {
     AllianceResearchUtils::setUpDonationInfo(panel.get(), nullptr);
     EXPECT_EQ(shown(), "2/3 donations today");
     EXPECT_FALSE(hidden()) << "the day's uses count down";
+    EXPECT_EQ(label(), localize("research_details_donations_count_reset")) << "a donation is still left today";
+    syncRecord("citybuff", key, {{"used", 3}});
+    AllianceResearchUtils::setUpDonationInfo(panel.get(), nullptr);
+    EXPECT_EQ(shown(), "3/3 donations today");
+    EXPECT_EQ(label(), localize("research_details_donations_reset")) << "the day's donations are used";
+    syncRecord("citybuff", key, {{"used", 2}});
     EXPECT_EQ(AllianceResearchUtils::GetBadgeCount(), untouched - 2) << "the badge counts what is left of the day";
 
     // The day is over, but the kingdom keeps the count until the next donation.

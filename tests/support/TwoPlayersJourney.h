@@ -198,13 +198,13 @@ inline std::optional<std::pair<std::string, std::string>> newestBattleReport(con
     return std::nullopt;
 }
 
-/// The losses of the first kind of troops in a report's line "Name: 80 sent, 8 lost".
+/// The losses of the first kind of troops in a report's line "Name: 80 sent, 8 lost" (the defender's "80 defending").
 inline double lostIn(const std::string& line) {
-    const std::size_t slash = line.find("sent, ");
-    if (slash == std::string::npos)
+    const std::size_t comma = line.find(", ");
+    if (comma == std::string::npos)
         return -1;
     std::string digits;
-    for (std::size_t at = slash + 6; at < line.size() && (std::isdigit(line[at]) || line[at] == ','); ++at)
+    for (std::size_t at = comma + 2; at < line.size() && (std::isdigit(line[at]) || line[at] == ','); ++at)
         if (line[at] != ',')
             digits += line[at];
     return digits.empty() ? -1 : std::stod(digits);

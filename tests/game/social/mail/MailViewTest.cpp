@@ -595,10 +595,16 @@ TEST_F(MailViewTest, ASharedReportShowsTheDataItCameWithAndNothingOfTheOpenMail)
         const char* shown;
     };
     const Case cases[] = {
+        // The attacker's troops were sent; the defender's stood their ground.
         {"battle_report.rml",
          {{"combat_info", {{"status", "battlereport_victory"}}},
           {"defender", {{"troops", {{"1", {{"sent", 80}, {"lost", 8}}}}}}}},
          "defender_troops",
+         "Swordsman: 80 defending, 8 lost"},
+        {"battle_report.rml",
+         {{"combat_info", {{"status", "battlereport_victory"}}},
+          {"attacker", {{"troops", {{"1", {{"sent", 80}, {"lost", 8}}}}}}}},
+         "attacker_troops",
          "Swordsman: 80 sent, 8 lost"},
         {"scout_report.rml", {{"troops", {{"1", 1200}}}}, "scout_troops", "Swordsman: 1,200"},
         {"rewards_report.rml", {{"rewards", {{"cur_food", 1500}}}}, "rewards", "1,500 Food"},

@@ -33,16 +33,16 @@ std::string unitName(const std::string& unit) {
     return localize(unit + "_name");
 }
 
-/// What a scout counted of each unit, or what each side of a battle sent and lost.
-std::string troopsLine(const Value& troops) {
+/// What a scout counted of each unit, or what each side of a battle brought and lost: the attacker's troops were
+/// sent, the defender's stood at the place, so each side's line says so.
+std::string troopsLine(const Value& troops, std::string_view lineKey = "battlereport_troops_line") {
     std::string lines;
     for (const auto& [unit, counts] : troops.fields())
-        lines += counts.isNumber()
-                     ? fmt::format("{}: {}\n", unitName(unit), comma_format(counts.number()))
-                     : localize("battlereport_troops_line", {{"unit", unitName(unit)},
-                                                             {"sent", comma_format(counts["sent"_k].number())},
-                                                             {"lost", comma_format(counts["lost"_k].number())}}) +
-                           "\n";
+        lines += counts.isNumber() ? fmt::format("{}: {}\n", unitName(unit), comma_format(counts.number()))
+                                   : localize(lineKey, {{"unit", unitName(unit)},
+                                                        {"sent", comma_format(counts["sent"_k].number())},
+                                                        {"lost", comma_format(counts["lost"_k].number())}}) +
+                                         "\n";
     return lines.empty() ? localize("report_no_troops") : lines;
 }
 
@@ -98,7 +98,7 @@ class BattleReportPage final : public MessagePage {
                                      ? localize(nameKey)
                                      : data["defender_name"_k].text());
         setText("attacker_troops", troopsLine(data["attacker"_k]["troops"_k]));
-        setText("defender_troops", troopsLine(data["defender"_k]["troops"_k]));
+        setText("defender_troops", troopsLine(data["defender"_k]["troops"_k], "battlereport_defender_troops_line"));
         setText("loot", resourcesLine(data["loot"_k]));
         setVisible("share_button", !isShared() && messageId != 0);
         // The alliance sees the report's kind and outcome beside the link to it.

@@ -135,6 +135,37 @@ TEST_F(ItemScreensTest, ASpeedUpPageGoesOnceItsWorkIsOver) {
                         {{"type", "attack"}, {"state", "advancing"}, {"city_id", 1}, {"dest_time", ends}});
          },
          [] { deleteRecord("army", "1.1"); }},
+        {"a tile's expansion",
+         {{"speedup_type", "TileExpansion"}, {"speedup_target", 3}},
+         [](double ends) {
+             syncRecord("EmpireTileExpansion", "3",
+                        {{"id", 3},
+                         {"tile_expansion_uid", "te_lumber_camp"},
+                         {"level", 1},
+                         {"_status", 1},
+                         {"action", "upgrade"},
+                         {"starts", serverTime()},
+                         {"ends", ends}});
+         },
+         [] { syncRecord("EmpireTileExpansion", "3", {{"level", 2}, {"action", false}, {"ends", false}}); }},
+        {"a tile's repair",
+         {{"speedup_type", "EmpireTileExpansionRepairing"}, {"speedup_target", 3}},
+         [](double ends) {
+             syncRecord("EmpireTileExpansion", "3",
+                        {{"id", 3}, {"tile_expansion_uid", "te_lumber_camp"}, {"level", 1}, {"repair_state", 2}});
+             syncRecord("EmpireTileExpansionRepairing", "3",
+                        {{"empire_tile_expansion_id", 3}, {"repair_start_ts", serverTime()}, {"repair_end_ts", ends}});
+         },
+         [] { deleteRecord("EmpireTileExpansionRepairing", "3"); }},
+        {"the alliance's research",
+         {{"speedup_type", "AllianceResearchV2"}, {"speedup_target", 3001}},
+         [](double ends) {
+             SharedAlliance::GetInstance().g_alliance = Value{{"alliance_id", 4}};
+             syncRecord(
+                 "AllianceResearch", "4.3001",
+                 {{"alliance_id", 4}, {"research_id", 3001}, {"level", 2}, {"starts", serverTime()}, {"ends", ends}});
+         },
+         [] { syncRecord("AllianceResearch", "4.3001", {{"starts", false}, {"ends", false}}); }},
     };
     for (const Work& work : works) {
         for (const bool byItsTime : {false, true}) {

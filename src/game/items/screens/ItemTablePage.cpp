@@ -107,6 +107,15 @@ class ItemTablePage final : public DocumentController {
             const Ref<AllianceResearch> research = AllianceResearch::GetForAlliance(target);
             return research ? research->ends() : std::nullopt;
         }
+        if (type == "TileExpansion") {
+            const Ref<EmpireTileExpansion> expansion = EmpireTileExpansion::Get(target);
+            return expansion && expansion->inProgress() ? expansion->ends() : std::nullopt;
+        }
+        if (type == "EmpireTileExpansionRepairing") {
+            for (const Ref<EmpireTileExpansionRepairing>& repair : EmpireTileExpansionRepairing::GetAll())
+                if (repair->speedupTarget() == target)
+                    return repair->ends();
+        }
         return std::nullopt;
     }
 

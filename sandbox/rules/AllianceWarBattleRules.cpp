@@ -167,8 +167,8 @@ void march(Call& call, Value war) {
         addTroops(troops, slot["troops"]);
     const WorldLayout::Place from{leaderMarch["from_province_id"].integer(), leaderMarch["from_chunk_id"].integer(),
                                   leaderMarch["from_tile_id"].integer()};
-    const double seconds = advanceSeconds(call, from, placeOf(war["target"]), kWarMarch, troops);
-    leaderMarch.set("state", "advancing");
+    const double seconds = advanceSeconds(call, from, placeOf(war["target"]), kWar, troops);
+    leaderMarch.set("state", kAdvancing);
     leaderMarch.set("troops", troops);
     leaderMarch.set("start_time", call.now);
     leaderMarch.set("dest_time", call.now + seconds);

@@ -29,7 +29,6 @@ constexpr int kStateCanceled = 6;
 constexpr const char* kCreatureRallyFeature = "HeroPveEnergyItemsFeature";
 constexpr int kSlotMarching = 1;
 constexpr double kRallySeconds = 300;
-const std::string kRallyMarch = "rally";
 constexpr int kDefaultMaxSlots = 5;
 /// How many bots a rally draws before it gives up on finding a rival among them.
 constexpr int kTargetTries = 8;
@@ -109,7 +108,7 @@ int nextSlotId(const Value& war) {
 /// Whether the march is on its way to, or stands in, the city that the war is after.
 bool defends(const Value& war, const Value& march) {
     const Value target = war["target"];
-    return march["type"] == "reinforce" && march["state"] != "returning" &&
+    return march["type"] == kReinforce && march["state"] != kReturning &&
            march["dest_province_id"].integer() == target["province_id"].integer() &&
            march["dest_chunk_id"].integer() == target["chunk_id"].integer() &&
            march["dest_tile_id"].integer() == target["tile_id"].integer();
@@ -117,7 +116,7 @@ bool defends(const Value& war, const Value& march) {
 
 /// One reinforcement as a place of a defence: named by the reinforcement's own key, marching until it stands there.
 Value defenceSlot(const Value& war, Player& owner, const Value& march, double now) {
-    const bool standing = march["state"] == "busy";
+    const bool standing = march["state"] == kBusy;
     const double troops = troopCount(march["troops"]);
     return {{"war_key", warKeyOf(war)},
             {"alliance_id", war["alliance_id"]},
@@ -215,10 +214,10 @@ void sendMembersHome(Call& call, const Value& war) {
     for (const auto& [id, slot] : war["slots"].fields()) {
         Player* member = call.kingdom.player(slot["user_id"].integer());
         const Value march = memberMarch(call, slot);
-        if (!member || !march.isPresent() || march["war_id"] != war["war_id"] || march["state"] == "returning")
+        if (!member || !march.isPresent() || march["war_id"] != war["war_id"] || march["state"] == kReturning)
             continue;
         // One still on its way to the rally point turns home from there.
-        if (march["state"] == "advancing" && march["type"] == kRallyMarch)
+        if (march["state"] == kAdvancing && march["type"] == kRally)
             continue;
         Call home = callAs(call, *member);
         if (march["state"] == "forming")
@@ -349,7 +348,7 @@ Value startRally(Call& call, int targetId, const WorldLayout::Place& target, dou
                                              : targetSide(target)},
                  {"defeat_emoji", defeatEmoji(call.content)}};
     // The leader's march forms at its city until the rally sets out.
-    Value march = newMarch(call, kWarMarch, *origin, target, troops, hero);
+    Value march = newMarch(call, kWar, *origin, target, troops, hero);
     march.set("state", "forming");
     march.set("dest_time", call.now + gatherSeconds);
     enlist(march, war);
@@ -445,7 +444,7 @@ int rallyTypeOn(Call& call, const Value& tile) {
         return kTypeWonder;
     }
     if (RuinMarches::isRuin(tile)) {
-        RuinMarches::requireTarget(call, tile, kWarMarch);
+        RuinMarches::requireTarget(call, tile, kWar);
         return kTypeControlPoint;
     }
     const bool monster = overlay == WorldLayout::Overlay::Creature || overlay == WorldLayout::Overlay::PveCity;
@@ -508,7 +507,7 @@ Value joinWar(Call& call) {
     const Value troops = takeTroops(call, call.params["troops"].isPresent() ? call.json("troops") : Value::map());
     require(troopCount(troops) > 0, "marchcontroller_not_enough_troops");
     // The member's march goes to the rally point, the leader's city, and waits there.
-    Value march = newMarch(call, kRallyMarch, *origin, placeOf(war["attacker"]["tile"]), troops, 0);
+    Value march = newMarch(call, kRally, *origin, placeOf(war["attacker"]["tile"]), troops, 0);
     enlist(march, war);
     saveMarch(call.kingdom, call.player, march, call.now);
     Value slot = memberSlot(call, slotId, march, kSlotMarching);
@@ -544,10 +543,6 @@ const DueIndex& warsDue() {
 
 void announce(Call& call, const Value& war, const std::string& event) {
     tellSides(call, war, event, [&](int role) { return withCounts(call, warRecord(call, war, role), role, war); });
-}
-
-WorldLayout::Place placeOf(const Value& tile) {
-    return {tile["province_id"].integer(), tile["chunk_id"].integer(), tile["tile_id"].integer()};
 }
 
 /// A rally member's march, found through its slot.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sandbox/game/Rules.h"
+#include "sandbox/rules/MarchKinds.h"
 #include "sandbox/rules/WorldLayout.h"
 
 #include <string>
@@ -22,14 +23,12 @@ inline constexpr int kTypeCreature = 4;
 inline constexpr int kTypeControlPoint = 10;
 inline constexpr int kTypePveCity = 12;
 inline constexpr int kSlotReady = 2;
-inline const std::string kWarMarch = "war";
 
 std::string warKeyOf(const Value& war);
 /// A war's timer is found when it ends without a walk of every war.
 const DueIndex& warsDue();
 /// Both sides of the war hear of it, each with its own record of the war.
 void announce(Call& call, const Value& war, const std::string& event);
-WorldLayout::Place placeOf(const Value& tile);
 /// A rally member's march, found through its slot.
 Value memberMarch(Call& call, const Value& slot);
 /// A call on behalf of another player of the kingdom, within the same transaction.

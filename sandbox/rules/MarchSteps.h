@@ -2,6 +2,7 @@
 
 #include "base/FunctionRef.h"
 #include "sandbox/game/Rules.h"
+#include "sandbox/rules/MarchKinds.h"
 #include "sandbox/rules/WorldLayout.h"
 
 #include <string>
@@ -35,25 +36,6 @@ inline constexpr std::string_view kMarchArrived = "EVENT_MARCH_ARRIVED";
 /// A march speed-up item without a share of its own halves what is left of the leg.
 inline constexpr double kDefaultSpeedupShare = 0.5;
 
-inline const std::string kAttack = "attack";
-inline const std::string kScout = "scout";
-inline const std::string kGather = "gather";
-inline const std::string kEncamp = "encamp";
-inline const std::string kHeroAttack = "hero_attack";
-inline const std::string kHeroMarket = "hero_market";
-inline const std::string kWar = "war";
-inline const std::string kRally = "rally";
-inline const std::string kReinforce = "reinforce";
-
-inline const std::string kAdvancing = "advancing";
-inline const std::string kBusy = "busy";
-inline const std::string kReturning = "returning";
-
-/// Where a march record says that its leg starts ("from") or ends ("dest").
-inline WorldLayout::Place placeOf(const Value& record, const std::string& side) {
-    return {record[side + "_province_id"].integer(), record[side + "_chunk_id"].integer(),
-            record[side + "_tile_id"].integer()};
-}
 /// The march's fallen reach the owner's hospital, as far as it has beds.
 void comeHomeWounded(const Call& call, Player& owner, const Value& march);
 

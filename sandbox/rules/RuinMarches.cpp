@@ -7,6 +7,7 @@
 #include "sandbox/rules/HostilePolicy.h"
 #include "sandbox/rules/MailRules.h"
 #include "sandbox/rules/MapRules.h"
+#include "sandbox/rules/MarchKinds.h"
 #include "sandbox/rules/ProfileStats.h"
 
 #include <algorithm>
@@ -33,20 +34,8 @@ constexpr double kGuardRoom = 5000;
 constexpr int kRuinTaken = 14;
 constexpr int kRuinLost = 16;
 
-const std::string kAttack = "attack";
-const std::string kScout = "scout";
-const std::string kReinforce = "reinforce";
-const std::string kWar = "war";
-const std::string kBusy = "busy";
-const std::string kAdvancing = "advancing";
-const std::string kReturning = "returning";
-
-Place placeOf(const Value& tile) {
-    return {tile["province_id"].integer(), tile["chunk_id"].integer(), tile["tile_id"].integer()};
-}
-
 Place destinationOf(const Value& march) {
-    return {march["dest_province_id"].integer(), march["dest_chunk_id"].integer(), march["dest_tile_id"].integer()};
+    return placeOf(march, "dest");
 }
 
 bool samePlace(const Place& one, const Place& other) {

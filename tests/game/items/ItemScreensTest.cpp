@@ -13,6 +13,7 @@
 #include "game/items/markets/MarketController.h"
 #include "game/items/store/ItemStoreData.h"
 #include "platform/app/ServerTime.h"
+#include "platform/rml/Element.h"
 
 #include <functional>
 
@@ -188,6 +189,31 @@ TEST_F(ItemScreensTest, ASpeedUpPageGoesOnceItsWorkIsOver) {
             client.advance(0.5);
         }
     }
+}
+
+/// A page's title longer than the room between the bar's back button and its tools is set smaller, where it ran under
+/// the back button; a short title after it is shown at the bar's own size.
+TEST_F(ItemScreensTest, ALongTitleFitsBetweenTheBarsButtons) {
+    const auto fits = [&] {
+        const Ref<rml::Element> title = screen.find("top_title");
+        return title && title->GetClientWidth() > 0 &&
+               title->GetStringWidth(title->GetInnerText()) <= title->GetClientWidth();
+    };
+    const auto size = [&] { return screen.find("top_title")->GetNumberProperty("font-size"); };
+    push(kTable, {{"favor_type", "SpeedUp"}});
+    client.advance(0.5);
+    const double barsOwn = size();
+    push(kTable, {{"title", "favorpopup_speedup_alliance_research_v2"}, {"favor_type", "SpeedUp"}});
+    client.advance(0.5);
+    ASSERT_EQ(screen.text("top_title"), "Speed Up Alliance Research");
+    EXPECT_TRUE(fits());
+    EXPECT_LT(size(), barsOwn);
+    popDocument();
+    push(kTable, {{"title", "favorpopup_speedup_research"}, {"favor_type", "SpeedUp"}});
+    client.advance(0.5);
+    ASSERT_EQ(screen.text("top_title"), "Speed Up Research");
+    EXPECT_TRUE(fits());
+    EXPECT_EQ(size(), barsOwn) << "a title with room keeps the bar's size";
 }
 
 TEST_F(ItemScreensTest, OpeningAllCountsTheChestsOwnedNow) {

@@ -1,6 +1,12 @@
 #include "framework/scene/navigation/TopNavBarController.h"
 
 #include "framework/scene/SceneManager.h"
+#include "platform/rml/Element.h"
+
+#include <fmt/core.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace veldrane {
 namespace {
@@ -11,6 +17,8 @@ constexpr std::string_view kCenter = "top_title";
 constexpr std::string_view kRight = "top_right";
 constexpr std::string_view kInfoIcon = "top_info_btn";
 constexpr std::string_view kInfoText = "top_info_text";
+/// The least size, in points, that a long title is set at.
+constexpr double kLeastTitleSize = 10;
 
 bool isShown(const Ref<rml::Element>& element) {
     return element && !element->IsClassSet(rml::Element::kHideClass);
@@ -62,6 +70,27 @@ void TopNavBarController::setCaption(std::string_view id, const Value& caption) 
 
 void TopNavBarController::setTopTitle(const Value& title) {
     setCaption(kCenter, title);
+    fitTitle();
+    // The bar may not have been laid out yet at its first page.
+    after(0, [this] { fitTitle(); });
+}
+
+void TopNavBarController::fitTitle() {
+    const Ref<rml::Element> title = find(kCenter);
+    if (!title)
+        return;
+    // A title longer than the room between the back button and the bar's tools is set smaller, where it ran under
+    // both; the style sheet's size is tried first for each title.
+    title->RemoveProperty("font-size");
+    const std::string text = title->GetInnerText();
+    const double room = title->GetClientWidth();
+    const double width = title->GetStringWidth(text);
+    if (text.empty() || room <= 0 || width <= room)
+        return;
+    const double size = title->GetNumberProperty("font-size");
+    if (size > 0)
+        title->SetProperty("font-size",
+                           fmt::format("{}pt", std::max(kLeastTitleSize, std::floor(size * room / width))));
 }
 
 void TopNavBarController::setTopCenterRML(const Markup& rml) {

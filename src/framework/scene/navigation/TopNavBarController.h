@@ -31,6 +31,7 @@ private:
     void onLoad() override;
     void publishOperations();
     void setCaption(std::string_view id, const Value& caption);
+    void fitTitle();
 };
 
 } // namespace veldrane

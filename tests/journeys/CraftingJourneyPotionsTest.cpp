@@ -456,6 +456,7 @@ TEST_F(CraftingJourney, TheHelmetSlotsListShowsTheTappedHelmAndPutsThatOneOn) {
     journey.screen.tap("nav_more");
     journey.screen.tap("more_hero");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("hero_equipment_V3.rml"); }));
+    const std::string power = journey.screen.text("hero_power");
     journey.screen.tap("slot_1");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("items/2"); }));
     const std::string first = journey.screen.text("item_quality");
@@ -471,6 +472,11 @@ TEST_F(CraftingJourney, TheHelmetSlotsListShowsTheTappedHelmAndPutsThatOneOn) {
     EXPECT_EQ(worn->getQualityTypeName(), second) << "the tapped helm is worn";
     const Ref<EmpireCraftItem> other = worn == item(1) ? item(2) : item(1);
     EXPECT_EQ(other->equip_slot(), 0);
+    // A hero's Power is that of its level, not of its gear, and the page says so beside the gear.
+    journey.client.frames(3);
+    EXPECT_EQ(journey.screen.text("hero_power"), power);
+    EXPECT_TRUE(journey.screen.isUncovered("gear_power_note"));
+    shoot("hero_helm_worn");
 }
 
 TEST_F(CraftingJourney, ASwapTokenFromTheItemPageTurnsAPieceIntoAnotherOfItsQuality) {

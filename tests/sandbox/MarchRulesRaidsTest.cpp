@@ -427,7 +427,8 @@ TEST_F(MarchRulesTest, AnArmyWithoutAnAllianceHuntsAWolfAndBringsHomeItsSpoils) 
         server->tick();
         return records(1, "army")[key];
     };
-    ASSERT_FALSE(tileAt(place)["health"].isPresent()) << "the wolf is unhurt";
+    ASSERT_GT(tileAt(place)["max_health"].number(), 0);
+    ASSERT_EQ(tileAt(place)["health"], tileAt(place)["max_health"]) << "the wolf is unhurt";
     EXPECT_EQ(hunt()["state"], "returning");
     EXPECT_EQ(tileAt(place)["max_health"].number() - tileAt(place)["health"].number(), 2) << "one troop's blow";
     EXPECT_EQ(reportsOf(one).front()["combat_info"]["status"], "battlereport_victory");

@@ -632,7 +632,7 @@ TEST_F(MarchRulesTest, ARallyOnACreatureStrikesItAndComesHomeWhole) {
     EXPECT_EQ(errorOf(call(one, "alliancewar/declare_war", params)), "alliance_error_not_member");
     ASSERT_EQ(errorOf(call(one, "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "OWL"}})), "");
     ASSERT_EQ(errorOf(call(one, "alliancewar/declare_war", params)), "");
-    EXPECT_FALSE(tileAt(place)["health"].isPresent()) << "unhurt before the rally";
+    EXPECT_EQ(tileAt(place)["health"], tileAt(place)["max_health"]) << "unhurt before the rally";
     const auto war = [this] {
         for (const auto& [key, army] : records(1, "army").fields())
             if (army["type"] == "war")

@@ -26,6 +26,7 @@
 #include "game/world/provinces/Province.h"
 #include "game/world/tiles/TileConstants.h"
 #include "game/world/tiles/delegates/CreatureTileDelegate.h"
+#include "game/world/tiles/delegates/MarketTileDelegate.h"
 #include "game/world/tiles/delegates/PveCityTileDelegate.h"
 #include "game/world/tiles/delegates/WorldTileDelegate.h"
 #include "platform/app/ServerTime.h"
@@ -248,6 +249,24 @@ TEST(WorldJourneyTest, AnEventsCreatureCountsDownToItsEndAndLeavesWithIt) {
     EXPECT_NE(countdown()->getText().find(':'), std::string::npos) << countdown()->getText();
     EXPECT_FALSE(bar() && bar()->isVisible()) << "the count stands in the health bar's place";
     journey.screen.shoot("event_creature_countdown");
+    // The market beside them counts down in its bar's place the same way, in digits as large as the creature's.
+    const std::optional<RectF> creatureCount = countdown()->getScreenRect(*world->getCamera());
+    ASSERT_TRUE(creatureCount);
+    Ref<scenegraph::TextNode> marketCount;
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        journey.client.advance(0.25);
+        for (const auto& [id, tile] : world->getWorldTiles())
+            if (tile->delegate == &MarketTileDelegate::GetInstance())
+                if (const auto text =
+                        WorldTileDelegate::findChild(*tile, "despawn_timer_text").as<scenegraph::TextNode>();
+                    text && text->isVisible())
+                    marketCount = text;
+        return bool(marketCount);
+    })) << "the market's countdown shows";
+    const std::optional<RectF> marketBox = marketCount->getScreenRect(*world->getCamera());
+    ASSERT_TRUE(marketBox);
+    EXPECT_GE(marketBox->size.h, creatureCount->size.h * 0.9) << "the market's digits are squeezed";
+    EXPECT_GE(marketBox->size.w, creatureCount->size.w * 0.9) << "the market's digits are squeezed";
     ASSERT_TRUE(journey.client.runUntil([&] {
         journey.client.advance(0.25);
         return !showing() && bar() && bar()->isVisible();

@@ -115,9 +115,15 @@ void MarketTileDelegate::RefreshCountdown(WorldMapTile& tile) {
     const Ref<scenegraph::Node> frame = findChild(tile, TileConstants::kHealthFrameOverlayName);
     if (!frame)
         return;
-    if (!findChild(tile, kCountdown))
+    // The count stands in the bar's frame at the timer font's own size, as a creature's does: the frame keeps its
+    // art's size rather than the plate's stretch, so dividing by the plate's scale, as for a stretched frame, squeezed
+    // the digits to nothing and left a black bar; the frame's own scale is undone instead.
+    if (!findChild(tile, kCountdown)) {
+        const Vector3f frameScale = frame->getScale();
         addTextOverlay(tile, " ", TileConstants::kVecMarketTimerOffset, TileConstants::kColorWhite, "small", frame,
-                       std::string(kCountdown), 0.5 / (2 * plateScale), 0.5, "timer");
+                       std::string(kCountdown), frameScale.x > 0 ? 1 / frameScale.x : 1,
+                       frameScale.y > 0 ? 1 / frameScale.y : 1, "timer");
+    }
     const bool countdown = markets.isCreatureDefeated(tile.data) || std::fmod(remaining, 2) == 0;
     tile.creature.set("despawnTimerVisible", countdown);
     const Ref<scenegraph::TextNode> text = findChild(tile, kCountdown).as<scenegraph::TextNode>();

@@ -457,7 +457,17 @@ TEST(AllianceJourney, AResearchOfTheAllianceRunsOnTheTreesBarIsSpedUpThereAndEnd
     EXPECT_TRUE(AllianceResearchUtils::isResearchQueueFull());
     ASSERT_TRUE(client.runUntil([&] { return !screen.isVisible("req_cur_wood/right_btn"); }, kPatience))
         << "a running research takes no donations";
+    // The page says that the level is under way, where it listed the paid costs as unpaid, and offers its speed-up.
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("speedup_btn"); }, kPatience));
+    EXPECT_EQ(screen.text("running_text"), localize("research_details_alliance_running"));
+    EXPECT_FALSE(screen.isVisible("mid_div"));
+    EXPECT_FALSE(screen.isVisible("takes_heading"));
     shoot(client, "alliance_research_running_details");
+    screen.tap("speedup_btn");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("favor_tableview_popup.rml"); }, kPatience));
+    EXPECT_TRUE(showsSoon(client, screen, "button_pi_alliance_research_speedup_15m")) << "the alliance's speed-ups";
+    screen.pressBack();
+    ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("favor_tableview_popup.rml"); }, kPatience));
 
     // Another research of the alliance waits for the place: its costs take no donations, and it says how long.
     ASSERT_TRUE(openDetails("research_a_harvest"));

@@ -4,6 +4,7 @@
 #include "base/Numbers.h"
 #include "base/Strings.h"
 #include "framework/core/format/NumberFormatter.h"
+#include "framework/data/GameFeatureProvince.h"
 #include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
 #include "framework/scene/navigation/DocumentStack.h"
@@ -244,10 +245,19 @@ class ResearchDetailsPage final : public DocumentController {
         ResearchRequirementRows::ShowHeroLevelNeed(result);
         _rows->show(result);
         const bool busy = running();
-        if (busy && !forAlliance())
+        if (busy) {
             show("speedtimer_btn_container");
-        else
+            setLocalizedText("running_text",
+                             forAlliance() ? "research_details_alliance_running" : "research_details_running");
+            setVisible("speedup_btn",
+                       !forAlliance() || GameFeatureProvince::isActive("AllianceResearchSpeedupFeature"));
+        } else {
             ResearchDetailsVariant::HideSpeedupButtons(*this);
+        }
+        // The members paid for the level under way, so its costs are no longer theirs to give toward.
+        const bool paid = busy && forAlliance();
+        setVisible("takes_heading", !paid);
+        setVisible("mid_div", !paid);
         setVisible("donation_info", forAlliance());
         if (forAlliance()) {
             AllianceResearchUtils::setUpDonationInfo(&document(), _research);
@@ -301,6 +311,13 @@ class ResearchDetailsPage final : public DocumentController {
     }
 
     void speedUp() const {
+        if (forAlliance()) {
+            if (const Ref<AllianceResearch> shared = AllianceResearch::GetForAlliance(_research->id()))
+                GameUtils::LoadStorePopupForResearch({.researchId = _research->id(),
+                                                      .startTime = shared->starts(),
+                                                      .completionTime = shared->ends().value_or(0)});
+            return;
+        }
         if (const Ref<EmpireResearch> own = record())
             GameUtils::LoadStorePopupForResearch({.researchId = own->research_id(),
                                                   .startTime = own->start_time(),

@@ -72,7 +72,8 @@ void TopNavBarController::setTopTitle(const Value& title) {
     setCaption(kCenter, title);
     fitTitle();
     // The bar may not have been laid out yet at its first page.
-    after(0, [this] { fitTitle(); });
+    if (_fittedRoom <= 0)
+        after(0, [this] { fitTitle(); });
 }
 
 void TopNavBarController::fitTitle() {
@@ -80,12 +81,18 @@ void TopNavBarController::fitTitle() {
     if (!title)
         return;
     // A title longer than the room between the back button and the bar's tools is set smaller, where it ran under
-    // both; the style sheet's size is tried first for each title.
-    title->RemoveProperty("font-size");
-    const std::string text = title->GetInnerText();
+    // both; the style sheet's size is tried first for each title. A page that sets the same title again, as one that
+    // counts down may each frame, changes nothing, so the bar is not drawn again for it.
+    std::string text = title->GetInnerText();
     const double room = title->GetClientWidth();
-    const double width = title->GetStringWidth(text);
-    if (text.empty() || room <= 0 || width <= room)
+    if (text == _fittedTitle && room == _fittedRoom)
+        return;
+    _fittedTitle = std::move(text);
+    _fittedRoom = room;
+    title->RemoveProperty("font-size");
+    const std::string& shown = _fittedTitle;
+    const double width = title->GetStringWidth(shown);
+    if (shown.empty() || room <= 0 || width <= room)
         return;
     const double size = title->GetNumberProperty("font-size");
     if (size > 0)

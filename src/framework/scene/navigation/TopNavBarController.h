@@ -2,6 +2,8 @@
 
 #include "framework/ui/documents/DocumentController.h"
 
+#include <string>
+
 namespace veldrane {
 
 /// The bar above full-screen pages. Other scenes may load the document for a bar of their own; its operations are
@@ -32,6 +34,10 @@ private:
     void publishOperations();
     void setCaption(std::string_view id, const Value& caption);
     void fitTitle();
+
+    /// The title and the room that it was last fitted to.
+    std::string _fittedTitle;
+    double _fittedRoom = -1;
 };
 
 } // namespace veldrane

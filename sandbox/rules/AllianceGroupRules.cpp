@@ -493,8 +493,9 @@ Value emailAll(Call& call) {
     Quotas::spend(call, Quotas::kLetters);
     for (const Value& alliance : groupAlliancesOf(call, group))
         for (const Value& member : membersOf(call, alliance))
-            if (member["user_id"].integer() != call.player.id())
-                sendLetter(call, member["user_id"].integer(), mail["subject"].text(), mail["body"].text());
+            if (const int userId = member["user_id"].integer();
+                userId != call.player.id() && !letterRefused(call, userId))
+                sendLetter(call, userId, mail["subject"].text(), mail["body"].text());
     return Value::map();
 }
 

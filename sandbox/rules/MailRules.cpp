@@ -192,8 +192,8 @@ bool blocks(Kingdom& kingdom, int blocker, int blocked) {
     return static_cast<bool>(kingdom.record("mail_block", blockKey(blocker, blocked)));
 }
 
-/// Why a letter of the call's player cannot reach the recipient now: a block either way, or an inbox that is full or
-/// already holds as many unread letters of the sender's as it takes. Nothing when it can.
+/// What `letterRefused` answers: a block either way, an inbox that is full, or one that already holds as many unread
+/// letters of the sender's as it takes.
 std::optional<std::string> undeliverable(Call& call, int recipient) {
     if (blocks(call.kingdom, recipient, call.player.id()) || blocks(call.kingdom, call.player.id(), recipient))
         return "mailcompose_blocked_description";
@@ -553,13 +553,16 @@ void post(const Post& post, int senderId, int recipient, const Value& message) {
     announce(post, recipient, kInbox);
 }
 
-bool sendLetter(Call& call, int recipient, const std::string& subject, const std::string& body) {
+std::optional<std::string> letterRefused(Call& call, int recipient) {
+    return undeliverable(call, recipient);
+}
+
+void sendLetter(Call& call, int recipient, const std::string& subject, const std::string& body) {
     const Post mail = postOf(call);
-    if (!mail.player(recipient) || undeliverable(call, recipient))
-        return false;
+    if (!mail.player(recipient))
+        return;
     post(mail, call.player.id(), recipient,
          letterFrom(mail, call.player.id(), recipient, Value(), subject, body, "en", Value::list()));
-    return true;
 }
 
 void addMailRules(Rules& rules) {

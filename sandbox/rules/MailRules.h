@@ -2,6 +2,7 @@
 
 #include "sandbox/game/Rules.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,10 +42,12 @@ void fileBattleReport(Kingdom& kingdom, double now, const BattleReport& report);
 void fileScoutReport(Kingdom& kingdom, double now, int scoutId, int targetId, int provinceId, int chunkId, int tileId,
                      const Value& intel);
 
-/// Sends a letter from the caller to another player, as the caller's own letters go, with the caller's copy. A
-/// letter that could not go as one of the caller's own (a block either way, an inbox that takes no more from the
-/// caller) is not sent, and the answer is false.
-bool sendLetter(Call& call, int recipient, const std::string& subject, const std::string& body);
+/// Why a letter of the caller's cannot reach the recipient now: a block either way, or an inbox that takes no more
+/// from the caller. Nothing when it can.
+std::optional<std::string> letterRefused(Call& call, int recipient);
+/// Sends a letter from the caller to another player, with the caller's copy, whatever `letterRefused` would say: a
+/// rule that sends a player's letter asks it first.
+void sendLetter(Call& call, int recipient, const std::string& subject, const std::string& body);
 
 /// Files a report of rewards (items or resources by uid) in the player's reports mailbox. The report of an event's
 /// prizes names the event with `event_id`, which the mail list reads to count down to the event's end.

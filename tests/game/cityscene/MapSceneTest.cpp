@@ -7,6 +7,7 @@
 #include "game/cityscene/actors/CityVehicle.h"
 #include "game/cityscene/map/CityBuildingEdit.h"
 #include "platform/app/ZRNotificationCenter.h"
+#include "platform/scenegraph/Animator.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
 
 #include <algorithm>
@@ -68,6 +69,28 @@ TEST_F(MapSceneTest, ShowsEverySlotAndFollowsTheRecords) {
 
     deleteRecord("building", "1.21");
     EXPECT_TRUE(shown(21).isEmptySlot());
+}
+
+// Between its steps the hammer of a building at work stands still, so that those frames have nothing of it to draw
+// again; it swings on by twenty steps a second.
+TEST_F(MapSceneTest, TheHammerOfABuildingAtWorkSwingsTwentyStepsASecond) {
+    syncBuilding(21, kFarm, 1, working("upgrade", 500));
+    client.advance(1);
+    Ref<scenegraph::Node> hand;
+    for (int index = 0; index < scene().getNumLayers() && !hand; ++index)
+        hand = scene().getLayer(index)->findNamedSubNode("hand");
+    ASSERT_TRUE(hand) << "no hammer";
+    const double start = scenegraph::Animator::GetInstance().getTime();
+    int frames = 0, steps = 0;
+    Quaternion last = hand->getRotation();
+    while (scenegraph::Animator::GetInstance().getTime() - start < 1 - 1e-6) {
+        client.frame();
+        ++frames;
+        steps += hand->getRotation() != last ? 1 : 0;
+        last = hand->getRotation();
+    }
+    EXPECT_GT(frames, 20) << "frames come more often than the hammer's steps";
+    EXPECT_NEAR(steps, 20, 1);
 }
 
 TEST_F(MapSceneTest, SkipsUnknownAndRepeatedTargetsAndSurvivesAReload) {

@@ -5,6 +5,8 @@
 #include "game/tutorial/slices/TutorialStep.h"
 #include "platform/rml/Element.h"
 
+#include <set>
+
 namespace veldrane {
 namespace {
 
@@ -102,6 +104,33 @@ TEST_F(FirstTimeDocumentsTest, TheAdvisorInErrorModeShowsOnlyTheTextWhereItIsLiv
     client.frame();
     EXPECT_TRUE(closed);
     EXPECT_FALSE(screen.isOpen("FTE_ilvara_show.rml"));
+}
+
+TEST_F(FirstTimeDocumentsTest, EachAdvisorShowsHerOwnFaceOnceUnderHerName) {
+    const struct {
+        const char* document;
+        const char* speaker;
+        const char* name;
+        const char* portrait;
+        const char* other;
+    } advisors[] = {
+        {"FTE_ilvara_show.rml", "tutorial_advisor_ilvara", "Ilvara", "character_l", "character_r"},
+        {"FTE_mereth_show.rml", "tutorial_advisor_mereth", "Mereth the steward", "character_r", "character_l"},
+    };
+    std::set<std::string> faces;
+    for (const auto& advisor : advisors) {
+        SCOPED_TRACE(advisor.document);
+        const Ref<UIDocument> box = screen.open(
+            advisor.document, {{"popupHeader", advisor.speaker}, {"popupText", "tutorial_beyond_walls_text"}});
+        ASSERT_TRUE(box);
+        EXPECT_EQ(screen.text("title_banner_txt"), advisor.name);
+        EXPECT_TRUE(screen.isVisible(advisor.portrait));
+        EXPECT_FALSE(screen.isVisible(advisor.other)) << "the box shows its speaker twice";
+        faces.insert(screen.find(advisor.portrait)->GetAttribute("src"));
+        callScript(box, "close");
+        client.frame();
+    }
+    EXPECT_EQ(faces, (std::set<std::string>{"advisor_ilvara.png", "advisor_mereth.png"}));
 }
 
 TEST_F(FirstTimeDocumentsTest, DocumentsTheSampleLacksBorrowTheirKinsMarkupAndKeepTheirOwnContinue) {

@@ -111,6 +111,10 @@ TEST(BuildingJourney, ANewPlayerBuildsUpgradesCancelsAndUnlocks) {
     ASSERT_TRUE(client.advanceUntil([&] { return journey.screen.isOpen(BuildingPopups::kQueueFull); }, 2))
         << testing::PrintToString(journey.screen.documents());
     EXPECT_EQ(journey.screen.text("ok"), localize("building_finish_free"));
+    // The builders are at work on the storehouse's next level, which the popup names.
+    EXPECT_EQ(journey.screen.text("name"),
+              localize("building_name_and_level", {{"name", localize(at(11)->getName())}, {"level", 4}}));
+    ASSERT_EQ(at(11)->getLevel(), 3);
     journey.screen.shoot("build_queue_full");
     // Help from elsewhere brings the work's end nearer while the popup shows it: its bar follows.
     const std::string before = journey.screen.text("time");

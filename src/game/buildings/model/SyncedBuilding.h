@@ -92,6 +92,8 @@ public:
     int getMaxLevel() const;
     /// Nothing at the last level.
     std::optional<int> getNextLevel() const;
+    /// The level that stands once the work under way has ended: one more while it upgrades, none once demolished.
+    int completedLevel() const;
     double getPower() const { return _definition.power(); }
     std::string_view getQueueType() const { return "queue_type"; }
     TileCoords getTileCoords() const { return GetTileCoords(tile_id()); }
@@ -147,7 +149,6 @@ private:
     void updateWatchtower(const Delta& what) const;
     /// The fields as they will be when the running action has ended.
     Value completedState() const;
-    int completedLevel() const;
     void endConstruction(bool completed);
 
     int _cityId = 0;

@@ -34,10 +34,14 @@ void setButtons(DocumentController& popup, std::function<void()> action, std::st
     });
 }
 
-void showBuilding(DocumentController& popup, const SyncedBuilding& building) {
+void showBuilding(DocumentController& popup, const SyncedBuilding& building, int level) {
     popup.setImage("picture", building.getImage());
     popup.setLocalizedText("name", "building_name_and_level",
-                           {{"name", localize(building.getName())}, {"level", building.getLevel()}});
+                           {{"name", localize(building.getName())}, {"level", level}});
+}
+
+void showBuilding(DocumentController& popup, const SyncedBuilding& building) {
+    showBuilding(popup, building, building.getLevel());
 }
 
 void loadCancel(DocumentController& popup) {
@@ -111,8 +115,10 @@ class QueueFullPopup final : public DocumentController {
         _job = dynamic_cast<const ConstructionJob*>(_record.get());
         if (!_job || !_job->ends())
             return close();
+        // The work under way is on the level that it brings, one above the level that stands while it upgrades.
         if (_building)
-            showBuilding(*this, *_building);
+            showBuilding(*this, *_building,
+                         _building->isDestroy() ? _building->getLevel() : _building->completedLevel());
         _bar = make<TimeBar>(find("time"), _job->starts().value_or(serverTime()), _job->ends());
         setButtons(*this, [this] { speedUp(); });
         own(_record->_addUpdateListener([this] { _bar->updateTimeBar(_job->starts(), _job->ends()); }));

@@ -5,8 +5,9 @@
 namespace veldrane {
 namespace {
 
-/// Until the study of trap salvage is done, the wall's page locks its salvage and offers the store in its place.
-TEST(BuildingJourney, TheWallsLockedSalvageOffersTheStore) {
+/// Until the study of trap salvage is done, the wall's page locks its salvage and leads to that study, which is the
+/// only way to it: the store sells nothing that unlocks it.
+TEST(BuildingJourney, TheWallsLockedSalvageLeadsToTheStudyThatUnlocksIt) {
     Journey journey;
     ASSERT_TRUE(journey.reachGame());
     TestClient& client = journey.client;
@@ -19,17 +20,16 @@ TEST(BuildingJourney, TheWallsLockedSalvageOffersTheStore) {
         << testing::PrintToString(screen.documents());
     const std::string locked = screen.text("salvage_locked");
     EXPECT_NE(locked.find("Research trap salvage first."), std::string::npos) << locked;
-    const auto storeButton = [&]() -> Ref<rml::Element> {
-        for (const Ref<rml::Element>& button : screen.visibleWithClass("gold_btn"))
-            if (button->GetParentNode() && button->GetParentNode()->GetId() == "salvage_locked")
-                return button;
-        return nullptr;
-    };
-    ASSERT_TRUE(client.advanceUntil([&] { return bool(storeButton()); }, 3));
+    EXPECT_EQ(locked.find(localize("store_btn")), std::string::npos) << "the locked salvage offers the store";
+    ASSERT_TRUE(client.advanceUntil([&] { return screen.isVisible("salvage_research_btn"); }, 3));
+    EXPECT_EQ(screen.text("salvage_research_btn"), localize("quests_go"));
     screen.shoot("wall_salvage_locked");
-    screen.tap(storeButton());
-    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("gold_store_page.rml"); }))
-        << testing::PrintToString(screen.documents());
+    // The study waits for an academy, which the city does not have yet: the way leads to a plot for one.
+    ASSERT_FALSE(City::current()->getHighestLevelBuildingWithUID("building_c_urban_academy").building);
+    screen.tap("salvage_research_btn");
+    EXPECT_TRUE(client.advanceUntil([] { return bool(CityScene::GetInstance()->handSpriteNode()); }, 3))
+        << "no hand points at a plot for the academy: " << testing::PrintToString(screen.documents());
+    EXPECT_FALSE(screen.isOpen("gold_store_page.rml"));
 }
 
 /// A building whose level is held until it is won: raiders to beat or soldiers to free. A tap tells what holds it and

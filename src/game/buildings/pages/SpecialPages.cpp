@@ -13,6 +13,7 @@
 #include "framework/ui/widgets/Toasts.h"
 #include "framework/ui/widgets/timers/TimeBar.h"
 #include "game/alliance/war/AllianceWar.h"
+#include "game/app/GotoManager.h"
 #include "game/app/accounts/AccountSwitchHooks.h"
 #include "game/app/accounts/CityPortalController.h"
 #include "game/buildings/model/BuildingBase.h"
@@ -35,6 +36,7 @@
 #include "game/military/marches/views/ArmyTroopViews.h"
 #include "game/military/troops/SyncedCityUnit.h"
 #include "game/military/troops/Unit.h"
+#include "game/research/Research.h"
 #include "game/store/EmbeddedContextualBanner.h"
 #include "game/world/TileLocation.h"
 #include "game/world/Watchtower.h"
@@ -51,6 +53,17 @@ void tell(std::string_view key) {
     CommonPopups::Ok({.description = key});
 }
 
+/// The first study of the academy whose first level brings a trap salvage bonus.
+const Research* salvageResearch() {
+    for (const Research* study : Research::GetByType(Research::kRESEARCH_REGULAR)) {
+        const CountMap benefits = study->getBenefits(1);
+        if (std::ranges::any_of(benefits,
+                                [](const auto& benefit) { return benefit.first.starts_with("trap_salvage_"); }))
+            return study;
+    }
+    return nullptr;
+}
+
 class WallPage final : public GeneralBuildingPage {
     void setUp() override {
         GeneralBuildingPage::setUp();
@@ -61,6 +74,12 @@ class WallPage final : public GeneralBuildingPage {
         });
         publish("see_salvaging_info", [] { tell("wall_salvage_info"); });
         publish("onGotoSale", [] { ItemShop::OpenGoldStore(); });
+        // Only a study brings the salvage, so the locked salvage leads to the first study that does.
+        publish("onGotoResearch", [] {
+            if (const Research* study = salvageResearch())
+                for (const GotoManager::Entry& way : GotoManager::GetInstance().getDestinations(study->uid()))
+                    return way.go();
+        });
         onClick("salvage_btn", [this] { salvage(); });
         onClick("wall_defense_btn", [] { PageView::LoadModal("wall_defense_popup", {}); });
 

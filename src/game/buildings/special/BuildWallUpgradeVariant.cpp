@@ -79,7 +79,8 @@ Markup BuildWallUpgradeVariant::setWallBottomRml() const {
                       "<div class='spacer'/>");
     return markup("<div id='salvage_locked' class='row'><img class='icon' src='lock_icon.png'/>"
                   "<div class='grow small'>salvageable_trap_research_required</div>"
-                  "<div class='button compact gold_btn' onclick='onGotoSale()'>store_btn</div></div>");
+                  "<div id='salvage_research_btn' class='button compact' onclick='onGotoResearch()'>quests_go</div>"
+                  "</div>");
 }
 
 void BuildWallUpgradeVariant::OnTrainTimebarEnabled() const {

@@ -10,7 +10,8 @@ class UnitSliderView;
 
 /// The salvage panel of one wall page, where the player picks damaged traps to repair.
 ///
-/// The page publishes `setHealBtnsRML`, `setDefenseProgressRML`, `see_salvaging_info` and `onGotoSale`.
+/// The page publishes `setHealBtnsRML`, `setDefenseProgressRML`, `see_salvaging_info`, `onGotoSale` and
+/// `onGotoResearch`.
 class BuildWallUpgradeVariant {
 public:
     explicit BuildWallUpgradeVariant(DocumentController& page) : _page(page) {}

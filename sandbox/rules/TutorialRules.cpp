@@ -86,6 +86,7 @@ Value firstTimeSlices() {
     });
 }
 
+constexpr int kIdleBuildersSlice = 201;
 constexpr int kTrainingSlice = 208;
 /// The swordsmen that the kingdom sends as the barracks' lesson starts.
 constexpr double kGiftedSwordsmen = 10;
@@ -103,6 +104,25 @@ constexpr int kMasonsSlice = 222;
 /// builders' free hurry.
 constexpr const char* kMasonsBuilding = "building_c_rural_farm";
 constexpr double kMasonsSeconds = 60;
+
+/// What a step teaches, once the player has played it through: a later lesson leaves out its own step on the same.
+struct Lesson {
+    const char* topic;
+    std::initializer_list<int> stepIds;
+};
+constexpr const char* kBuildersTimer = "builders_timer";
+constexpr const char* kWayBack = "way_back";
+const Lesson kLessons[] = {
+    {kBuildersTimer, {2007, 2802, 4002}},
+    {kWayBack, {2605, 2702}},
+};
+
+Value noteOf(Call& call);
+
+/// Whether the player has played a step on that topic through.
+bool taught(Call& call, const char* topic) {
+    return noteOf(call)["taught"][topic].truthy();
+}
 
 /// The grants of a slice's prepopulating step, and that step: resources, and items by uid.
 struct Grant {
@@ -220,23 +240,38 @@ std::optional<int> slotOf(Call& call, std::string_view uid) {
     return std::nullopt;
 }
 
-/// After the story of the first raid, the advisor has a word, and the camera shows the city's room to grow, a free plot
-/// and one that waits to be unlocked, then the city's wall, and goes over it to the world map, to the ruin that the
-/// player holds beside the city; a tap on the ruin ends the lesson.
+/// Whether the city has a plot of that location still to unlock, whose tap shows what unlocking it takes.
+bool hasLockedPlot(const Call& call, std::string_view location) {
+    for (const Value& slot : call.content.sheet("BuildingSlot").items()) {
+        if (slot["is_extra"] && slot["location"] == Value(std::string(location)) &&
+            !call.player.record("ExtraBuildingSlot", kCityKey + "." + slot["id"].text()))
+            return true;
+    }
+    return false;
+}
+
+/// After the story of the first raid, the advisor has a word, and the camera shows the city's room to grow, a free
+/// plot, then the city's wall, then a plot that waits to be unlocked, where it waits for the player's tap, and goes
+/// over the wall to the world map, to the ruin that the player holds beside the city; a tap on the ruin ends the
+/// lesson.
 Value beyondTheWalls(Call& call) {
     Value advisor = step(2200, 1, "FTE_ilvara_show.rml", "tutorial_advisor_ilvara", "tutorial_beyond_walls_text");
     advisor.set("overlay_amount", 120);
     Value freePlot = step(2201, 2, "FTE_box.rml", "tutorial_plots_title", "tutorial_plots_text",
                           "highlightBuildingAutoSlot", "urban,1");
-    Value lockedPlot = step(2202, 3, "FTE_box.rml", "tutorial_locked_plot_title", "tutorial_locked_plot_text",
-                            "highlightUnlockablePlotAuto", "urban,1");
-    Value steps = Value::list({advisor, freePlot, lockedPlot});
+    Value steps = Value::list({advisor, freePlot});
     if (const std::optional<int> wall = slotOf(call, "building_u_wall")) {
-        Value atWall = step(2205, 4, "FTE_box.rml", "tutorial_wall_title", "tutorial_wall_text", "highlightBuilding",
+        Value atWall = step(2205, 3, "FTE_box.rml", "tutorial_wall_title", "tutorial_wall_text", "highlightBuilding",
                             fmt::format("{},1", *wall).c_str());
         atWall.set("popup_pos", "8,12");
         steps.push(atWall);
     }
+    // The box asks for a tap on the locked plot, so the step waits for it: the tap opens the plot's page, which says
+    // what unlocking it takes, and the lesson goes on over the wall once the player has closed that page.
+    Value lockedPlot = step(2202, static_cast<int>(steps.size()) + 1, "FTE_box.rml", "tutorial_locked_plot_title",
+                            "tutorial_locked_plot_text", "SliceScript", "waitForUnlockablePlotClickAuto[\"urban\"]");
+    if (hasLockedPlot(call, "urban"))
+        steps.push(lockedPlot);
     Value atRuin = step(2203, static_cast<int>(steps.size()) + 1, "FTE_box.rml", "tutorial_ruins_title",
                         "tutorial_ruins_text", "WorldSceneClick", ownRuinTarget(call).c_str());
     for (Value* shown : {&freePlot, &lockedPlot, &atRuin})
@@ -343,8 +378,9 @@ Value trainingLesson() {
 
 /// The first time the items page opens, a card tells of a gift of speed-ups, which the player has once it is closed;
 /// the lesson then points at the tab of the items that the player owns, where the gift lies, and at the way back in
-/// the top bar, and ends on the tap that goes back.
-Value itemsLesson() {
+/// the top bar, and ends on the tap that goes back. A player whom the barracks' lesson has led back by that arrow
+/// already is not shown it again: the lesson ends on the tab.
+Value itemsLesson(Call& call) {
     Value gift =
         step(2700, 1, "FTE_welcome.rml", "tutorial_items_gift_title", "tutorial_items_gift_text", "prepopulateItems");
     Value atTab =
@@ -355,12 +391,15 @@ Value itemsLesson() {
                         "waitForTopBarClick", "nav_back_btn");
     for (Value* shown : {&atTab, &atBack})
         shown->set("popup_pos", "8,40");
+    Value steps = Value::list({gift, atTab});
+    if (!taught(call, kWayBack))
+        steps.push(atBack);
     return {{"slice_id", kItemsSlice},
             {"slice_type", 18},
             {"name", "The items"},
-            {"numSteps", 3},
+            {"numSteps", static_cast<int>(steps.size())},
             {"trigger", {{"rml", "item_store2.rml"}, {"lua", "not tutorialCompleted(18)"}}},
-            {"steps", Value::list({gift, atTab, atBack})}};
+            {"steps", steps}};
 }
 
 /// Back in the city after the items' lesson, the sign of the realm's events over the city waits for the player's tap,
@@ -407,9 +446,10 @@ Value homeOnTheMap(Call& call, const WorldLayout::Place& home) {
 
 /// Back home after the hunting grounds, the first page of a new building waits for the tap on Build; the builders'
 /// timer then waits for a tap that hurries them, or for the work's end, and the lesson ends once the city shows the
-/// building standing. Its Build would only open the builders' queue while every builder is at work: the kingdom then
-/// refuses the lesson's start, and the lesson comes again the next session.
-Value newBuildingLesson() {
+/// building standing. A player whom another lesson has shown the builders' timer already is not shown it again: the
+/// lesson ends on Build. Its Build would only open the builders' queue while every builder is at work: the kingdom
+/// then refuses the lesson's start, and the lesson comes again the next session.
+Value newBuildingLesson(Call& call) {
     Value build = step(2801, 1, "FTE_box.rml", "tutorial_new_building_title", "tutorial_new_building_text",
                        "waitForUIClickArgs", "upgrade_btn");
     Value timer = step(2802, 2, "FTE_box.rml", "tutorial_new_building_timer_title", "tutorial_new_building_timer_text",
@@ -419,13 +459,14 @@ Value newBuildingLesson() {
     build.set("popup_pos", "8,20");
     for (Value* shown : {&timer, &standing})
         shown->set("popup_pos", "8,62");
+    const Value steps = taught(call, kBuildersTimer) ? Value::list({build}) : Value::list({build, timer, standing});
     return {{"slice_id", kNewBuildingSlice},
             {"slice_type", 19},
             {"name", "A new building"},
-            {"numSteps", 3},
+            {"numSteps", static_cast<int>(steps.size())},
             {"trigger",
              {{"rml", "build_new_building_page.rml"}, {"lua", "tutorialCompleted(16) and not tutorialCompleted(19)"}}},
-            {"steps", Value::list({build, timer, standing})}};
+            {"steps", steps}};
 }
 
 /// The first time a player without an alliance opens the alliance page, a sequence of the content's tells what allies
@@ -491,8 +532,6 @@ Value eventSignLesson() {
             {"steps",
              Value::list({step(3401, 1, "FTE_welcome.rml", "tutorial_event_sign_title", "tutorial_event_sign_text")})}};
 }
-
-Value noteOf(Call& call);
 
 /// The first time the events' list opens after the crafting lesson and a lesson on the events' sign (its card, or the
 /// events' lesson that stands for it), the kingdom gives the player a head start in the
@@ -595,8 +634,9 @@ std::optional<int> masonsPlot(Call& call) {
 /// for the player, which the kingdom starts as the lesson does, and a box waits on that farm's own speed-up in the
 /// timer bar, named by the farm's uid, until the player taps it or the masons are done. Served until the masons have
 /// come and their work is over; a start that cannot begin the farm (no free field, the builders at work) is refused,
-/// and the lesson comes again the next session.
-Value masonsLesson() {
+/// and the lesson comes again the next session. A player whom another lesson has shown the builders' timer already
+/// has only the card.
+Value masonsLesson(Call& call) {
     Value gift =
         step(4001, 1, "FTE_welcome.rml", "tutorial_masons_title", "tutorial_masons_text", "prepopulateBuildings");
     const std::string speedUp = fmt::format("GetSpeedUpButtonId('{}', 'building')", kMasonsBuilding);
@@ -605,13 +645,14 @@ Value masonsLesson() {
     hurry.set("popup_pos", "8,40");
     hurry.set("arrow_pos", "58,14");
     hurry.set("arrow_dimm", "10,0");
+    const Value steps = taught(call, kBuildersTimer) ? Value::list({gift}) : Value::list({gift, hurry});
     return {{"slice_id", kMasonsSlice},
             {"slice_type", 31},
             {"name", "The masons' gift"},
-            {"numSteps", 2},
+            {"numSteps", static_cast<int>(steps.size())},
             {"repeatable", true},
             {"trigger", {{"lua", "scene == 'City' and tutorialSliceCompleted(217) and not tutorialCompleted(31)"}}},
-            {"steps", Value::list({gift, hurry})}};
+            {"steps", steps}};
 }
 
 /// The first time the hero's page opens, a box waits on the way to the hero's skills, while the hero may learn the
@@ -657,14 +698,15 @@ Value contextualSlices(Call& call) {
     for (const Value& atWork : upgradeAtWork().items())
         idleSteps.push(atWork);
     Value slices = Value::list({
-        {{"slice_id", 201},
+        {{"slice_id", kIdleBuildersSlice},
          {"slice_type", 10},
          {"name", "Idle builders"},
          {"numSteps", static_cast<int>(idleSteps.size())},
          {"skippable", true},
          // It waits out the first-time part, whose own guides lead the player meanwhile, and is not offered once the
          // stronghold has reached its second level without it: the lesson's Upgrade would then lead past that level,
-         // whose next may well be out of reach.
+         // whose next may well be out of reach. While every builder is at work the kingdom refuses its start, and it
+         // comes again the next session.
          {"trigger",
           {{"lua", "scene == 'City' and idleTimeElapse >= 60 and not tutorialCompleted(10) and not isActiveFTE() and "
                    "not tutorialCompleted(11)"}}},
@@ -685,8 +727,8 @@ Value contextualSlices(Call& call) {
         dungeonLesson(),
         finderLesson(call),
         trainingLesson(),
-        itemsLesson(),
-        newBuildingLesson(),
+        itemsLesson(call),
+        newBuildingLesson(call),
         eventsLesson(),
         allianceLesson(),
         questBarLesson(),
@@ -702,7 +744,7 @@ Value contextualSlices(Call& call) {
     if (const std::optional<Value> headStart = eventPointsLesson(call))
         slices.push(*headStart);
     if (const std::optional<int> plot = masonsPlot(call); !plot || isUnderConstruction(call, *plot))
-        slices.push(masonsLesson());
+        slices.push(masonsLesson(call));
     return slices;
 }
 
@@ -877,9 +919,22 @@ Value startSlice(Call& call) {
         prepareEventPointsLesson(call);
     if (call.integer("slice_id") == kMasonsSlice)
         prepareMasonsLesson(call);
-    if (call.integer("slice_id") == kNewBuildingSlice)
+    // Both lessons lead to work for a builder, which would only open the builders' queue while every one is busy.
+    if (call.integer("slice_id") == kNewBuildingSlice || call.integer("slice_id") == kIdleBuildersSlice)
         requireFreeBuilder(call);
     return Value::map();
+}
+
+/// The topic of a step played through is one the player has learnt.
+void learn(Call& call, int stepId) {
+    for (const Lesson& lesson : kLessons) {
+        if (std::ranges::find(lesson.stepIds, stepId) == lesson.stepIds.end())
+            continue;
+        Value note = noteOf(call);
+        Value learnt = note["taught"].isTable() ? note["taught"] : Value::map();
+        learnt.set(lesson.topic, true);
+        note.set("taught", learnt);
+    }
 }
 
 /// A gift's card shows what it brings, and the city has it once the player has collected it: the step that shows
@@ -890,6 +945,8 @@ Value completedStep(Call& call) {
     for (const int sliceId : {102, kGoldSlice, kItemsSlice})
         if (grantOf(sliceId).stepId == stepId)
             grantOnce(call, sliceId);
+    if (call.integer("skipped", 0) == 0)
+        learn(call, stepId);
     return Value::map();
 }
 

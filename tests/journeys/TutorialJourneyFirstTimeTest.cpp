@@ -490,7 +490,7 @@ TEST(TutorialJourney, AnIdlePlayerPastTheSecondStrongholdLevelIsNotOfferedTheLes
     EXPECT_FALSE(offered()) << "past the stronghold's second level it is offered no more";
 }
 
-TEST(TutorialJourney, AnIdlePlayerWhoseBuildersAreAtWorkIsToldTheStrongholdsUpgradeIsOutOfReach) {
+TEST(TutorialJourney, AnIdlePlayerWhoseBuildersAreAtWorkIsNotLedToAnUpgradeTheyCannotStart) {
     Journey journey;
     reachTheCityPastTheFirstTimeTutorial(journey);
     ASSERT_FALSE(testing::Test::HasFatalFailure());
@@ -510,36 +510,30 @@ TEST(TutorialJourney, AnIdlePlayerWhoseBuildersAreAtWorkIsToldTheStrongholdsUpgr
     ASSERT_TRUE(journey.client.runUntil([&] { return wall.building->isInProgress(); }));
     ASSERT_TRUE(journey.client.settle());
 
-    // The lesson for idle builders is offered all the same; once the player takes it, it ends at the step that would
-    // take them to the stronghold, with the advisor's word that something went wrong.
+    // A minute idle would bring the lesson for idle builders, but the kingdom refuses its start while every builder
+    // is at work: the lesson ends quietly, with no error and no step run, and is not offered again this session.
+    // The kingdom keeps nothing of a refused call, so the starts are counted among the requests.
+    const auto refusedStarts = [&] { return std::ranges::count(journey.sandbox.requests(), "tutorial/start_slice"); };
+    const auto startsBefore = refusedStarts();
     journey.client.advance(65);
-    ASSERT_TRUE(opened(journey, "FTE_contextual_start.rml"));
-    journey.screen.tap("FTE_Welcome_okbutton2");
-    ASSERT_TRUE(opened(journey, "FTE_ilvara_show.rml"))
-        << "the lesson went on over " << strings::join(journey.screen.documents(), ", ");
-    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("FTE_Welcome_okbutton"); }));
-    EXPECT_NE(journey.screen.text("info").find("Requirements for step not satisfied"), std::string::npos)
-        << journey.screen.text("info");
-    EXPECT_NE(journey.screen.text("info").find("step_id: 2002"), std::string::npos) << journey.screen.text("info");
-    EXPECT_FALSE(TutorialManager::getInstance().isActive());
-    EXPECT_TRUE(TutorialManager::getInstance().isSliceCompletedByType(10)) << "the lesson is behind the player";
-    EXPECT_NE(CityScene::GetInstance()->focusSlot, stronghold.building->slot()) << "the camera went to the stronghold";
-    journey.screen.shoot("tutorial_idle_out_of_reach");
-    journey.screen.tap("FTE_Welcome_okbutton");
-    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("FTE_ilvara_show.rml"); }));
+    ASSERT_TRUE(journey.client.runUntil([&] { return refusedStarts() == startsBefore + 1; }))
+        << "the lesson never started";
+    ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
     ASSERT_TRUE(journey.client.settle());
+    EXPECT_FALSE(journey.screen.isOpen("FTE_ilvara_show.rml")) << "the lesson ended on the tutorial's error";
+    EXPECT_FALSE(journey.screen.isOpen("FTE_contextual_start.rml")) << "the lesson's offer stayed";
+    journey.screen.shoot("tutorial_idle_builders_busy");
+    journey.client.advance(65);
+    ASSERT_TRUE(journey.client.settle());
+    EXPECT_EQ(refusedStarts(), startsBefore + 1) << "the lesson was offered again";
+    for (const Value& report : journey.sandbox.savedPlayer(userId)["notes"]["tutorial"]["reports"].items()) {
+        const int stepId = report["params"]["step_id"].integer();
+        if (report["action"].text() == "completed_step")
+            EXPECT_FALSE(stepId >= 2001 && stepId <= 2007) << "the lesson's step " << stepId << " ran";
+    }
+    EXPECT_FALSE(journey.screen.isOpen("FTE_contextual_start.rml"));
     EXPECT_EQ(stronghold.building->getLevel(), 1);
     EXPECT_FALSE(stronghold.building->isInProgress());
-    bool ended = false;
-    for (const Value& report : journey.sandbox.savedPlayer(userId)["notes"]["tutorial"]["reports"].items()) {
-        if (report["action"].text() == "completed_slice" && report["params"]["slice_id"].integer() == 201) {
-            EXPECT_EQ(report["params"]["flags"].integer(), 3) << "ended with an error";
-            ended = true;
-        }
-        if (report["action"].text() == "completed_step")
-            EXPECT_NE(report["params"]["step_id"].integer(), 2002) << "the step ran";
-    }
-    EXPECT_TRUE(ended) << "the kingdom never heard that the lesson ended";
 }
 
 } // namespace

@@ -115,9 +115,10 @@ TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinueAndLeadsB
     tapTheFirstFarmOfTheRaidsLesson(journey);
     ASSERT_FALSE(testing::Test::HasFatalFailure());
 
-    // Beyond the walls: after the advisor's word, the camera shows a free plot and then one to unlock, each step ending
-    // as it arrives, and goes on to the world map, to the ruin that the player holds beside the city, whose tap ends
-    // the lesson.
+    // Beyond the walls: after the advisor's word, the camera shows a free plot and the wall, each step ending as it
+    // arrives, and then a plot to unlock, where it stays in the city until the player taps the plot, as its box asks;
+    // the tap shows what unlocking it takes. The lesson then goes on to the world map, to the ruin that the player
+    // holds beside the city, whose tap ends the lesson.
     const auto stepShows = [&](int stepId) {
         return journey.client.runUntil([&] {
             const Ref<TutorialStep> step = TutorialManager::getInstance().currentStep;
@@ -152,29 +153,36 @@ TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinueAndLeadsB
                std::abs(shown.top() + shown.size.h / 2 - window.h / 2) < window.h / 8;
     };
     std::map<int, bool> arrived;
-    std::optional<int> previous = 2201;
-    std::string header;
     ASSERT_TRUE(journey.client.runUntil([&] {
         const Ref<TutorialStep> step = TutorialManager::getInstance().currentStep;
         const std::optional<int> now = step ? step->step_id() : std::nullopt;
-        if (now != previous && previous == 2201)
-            arrived[2201] = centred(*freePlot);
-        if (now != previous && previous == 2202)
-            arrived[2202] = centred(*lockedPlot);
-        if (now != previous && previous == 2205)
-            arrived[2205] = centred(*wall);
-        if (now == 2202 && header.empty() && journey.screen.isVisible("popup")) {
-            header = journey.screen.text("header");
-            journey.screen.shoot("tutorial_locked_plot");
-        }
-        previous = now;
-        return now == 2203;
+        if (now == 2201)
+            arrived[2201] = arrived[2201] || centred(*freePlot);
+        if (now == 2205)
+            arrived[2205] = arrived[2205] || centred(*wall);
+        return now == 2202 && journey.screen.isVisible("popup");
     })) << "the camera steps never ended";
     EXPECT_TRUE(arrived[2201]) << "the camera missed the free plot";
-    EXPECT_TRUE(arrived[2202]) << "the camera missed the plot to unlock";
     EXPECT_TRUE(arrived[2205]) << "the camera missed the wall";
-    EXPECT_EQ(header, "Plots to unlock");
-
+    EXPECT_EQ(journey.screen.text("header"), "Plots to unlock");
+    // The step waits: long after the camera has come to the locked plot, the city and the box are still there.
+    journey.client.advance(5);
+    ASSERT_TRUE(TutorialManager::getInstance().currentStep);
+    EXPECT_EQ(TutorialManager::getInstance().currentStep->step_id(), 2202) << "the step went on without the tap";
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
+    EXPECT_TRUE(centred(*lockedPlot)) << "the camera missed the plot to unlock";
+    journey.screen.shoot("tutorial_locked_plot");
+    tapSlot(journey.client, *lockedPlot);
+    ASSERT_TRUE(opened(journey, "v_single_item_popup.rml")) << "the tap showed nothing of the plot";
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("description"); }));
+    EXPECT_EQ(journey.screen.text("description"), "Use 1 x Surveyor's Shovel to open this Urban Plot.");
+    // The lesson stays in the city while the plot's page is open, and goes on once the player closes it.
+    journey.client.advance(5);
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
+    EXPECT_TRUE(journey.screen.isOpen("v_single_item_popup.rml"));
+    EXPECT_FALSE(journey.screen.isOpen("FTE_box.rml")) << "the box stayed under the plot's page";
+    journey.screen.shoot("tutorial_locked_plot_page");
+    journey.screen.tap("close_btn");
     ASSERT_TRUE(stepShows(2203)) << "no step on the world map";
     EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "Field");
     EXPECT_EQ(journey.screen.text("header"), "Ruins");

@@ -340,6 +340,8 @@ TEST(TutorialJourney, TheFirstItemsPageBringsAGiftAndTheWayBackAndTheCityThenPoi
     EXPECT_EQ(FavorItem::GetByUID("pi_speedup_60m")->getCount(), speedups + 2)
         << "the box pointed at the owned items before the gift lay there";
     EXPECT_EQ(journey.screen.text("header"), "Your items");
+    // The box names the currency that the store's items are priced in.
+    EXPECT_NE(journey.screen.text("info").find("items for gold"), std::string::npos) << journey.screen.text("info");
     journey.screen.shoot("tutorial_items_tab");
     journey.screen.tap("highlight_overlay");
 

@@ -1,0 +1,126 @@
+#include "platform/app/Process.h"
+#include "sandbox/game/GameServer.h"
+#include "sandbox/rules/AllRules.h"
+#include "support/TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+namespace veldrane::sandbox {
+namespace {
+
+/// The lessons that the sandbox serves a player of the sample content after the first-time part.
+class TutorialRules : public testing::Test {
+protected:
+    TutorialRules() {
+        server.emplace(state.path(), content, allRules(), "wss://127.0.0.1/realtime");
+        server->controlKingdom({.botCount = 0, .paused = true, .firstTimeTutorial = true});
+        const Value started = server->startSession({});
+        session = started["session"]["key"].text();
+        userId = started["session"]["user_id"].integer();
+    }
+
+    Value answer(const std::string& action, Value params = Value::map()) {
+        params.set("_session", session);
+        return server->call(action, params).at(0)["content"];
+    }
+    /// The step ids of a lesson as the kingdom serves it now; empty when it serves no such lesson.
+    std::vector<int> stepsOf(int sliceId) {
+        std::vector<int> steps;
+        for (const Value& slice : answer("tutorial/get_session_data", {{"category", 2}})["data"]["slices"].items()) {
+            if (slice["slice_id"].integer() != sliceId)
+                continue;
+            EXPECT_EQ(slice["numSteps"].integer(), static_cast<int>(slice["steps"].size()));
+            for (const Value& step : slice["steps"].items())
+                steps.push_back(step["step_id"].integer());
+        }
+        return steps;
+    }
+    void playThrough(int stepId, bool skipped = false) {
+        EXPECT_EQ(
+            answer("tutorial/completed_step", {{"step_id", stepId}, {"skipped", skipped ? 1 : 0}})["error"].text(), "");
+    }
+
+    TemporaryDirectory state;
+    ContentServer content{platform::findInstallDirectory() + "/content/game"};
+    std::optional<GameServer> server;
+    std::string session;
+    int userId = 0;
+};
+
+constexpr int kNewBuilding = 210;
+constexpr int kMasons = 222;
+constexpr int kItems = 209;
+
+/// A lesson leaves out its step on what an earlier lesson's step has taught: the builders' timer and the way back.
+/// A step that the player skipped has taught nothing.
+TEST_F(TutorialRules, ALessonLeavesOutWhatAnEarlierLessonHasTaught) {
+    const struct {
+        int played;
+        bool skipped;
+        std::vector<int> newBuilding, masons, items;
+    } cases[] = {
+        {0, false, {2801, 2802, 2803}, {4001, 4002}, {2700, 2701, 2702}},
+        {2007, true, {2801, 2802, 2803}, {4001, 4002}, {2700, 2701, 2702}},
+        {2007, false, {2801}, {4001}, {2700, 2701, 2702}},
+        {2802, false, {2801}, {4001}, {2700, 2701, 2702}},
+        {2605, false, {2801, 2802, 2803}, {4001, 4002}, {2700, 2701}},
+    };
+    for (const auto& lesson : cases) {
+        SCOPED_TRACE(testing::Message() << "played " << lesson.played << (lesson.skipped ? ", skipped" : ""));
+        server->change(userId, [](Call& call) {
+            Value note = call.player.notes()["tutorial"];
+            note.set("taught", Value::map());
+        });
+        if (lesson.played)
+            playThrough(lesson.played, lesson.skipped);
+        EXPECT_EQ(stepsOf(kNewBuilding), lesson.newBuilding);
+        EXPECT_EQ(stepsOf(kMasons), lesson.masons);
+        EXPECT_EQ(stepsOf(kItems), lesson.items);
+    }
+}
+
+/// The lesson beyond the walls asks for a tap on a locked plot of the city only while one is left to unlock, and
+/// waits for that tap in the city, after the wall and before the ruin on the map.
+TEST_F(TutorialRules, TheLessonBeyondTheWallsWaitsForATapOnALockedPlotWhileOneIsLeft) {
+    const auto lockedPlotStep = [&]() -> Value {
+        for (const Value& slice : answer("tutorial/get_session_data", {{"category", 2}})["data"]["slices"].items()) {
+            if (slice["slice_id"].integer() != 204)
+                continue;
+            const Value steps = slice["steps"];
+            EXPECT_EQ(steps.at(steps.size() - 1)["step_id"].integer(), 2203) << "the ruin no longer ends the lesson";
+            for (const Value& step : steps.items())
+                if (step["step_id"].integer() == 2202)
+                    return step;
+        }
+        return {};
+    };
+    const Value step = lockedPlotStep();
+    ASSERT_TRUE(step.isPresent());
+    EXPECT_EQ(step["action_name"].text(), "SliceScript");
+    EXPECT_EQ(step["action_params"].text(), "waitForUnlockablePlotClickAuto[\"urban\"]");
+    server->change(userId, [](Call& call) {
+        for (const int plot : {19, 20})
+            call.player.set("ExtraBuildingSlot", "1." + std::to_string(plot), {{"type", 0}});
+    });
+    EXPECT_FALSE(lockedPlotStep().isPresent()) << "a step points at a plot that is open";
+}
+
+/// The lesson for idle builders leads to an upgrade, which begins nothing while every builder is at work: the kingdom
+/// refuses its start then, as it does the new building's, and takes it again once a builder is free.
+TEST_F(TutorialRules, TheIdleBuildersLessonStartsOnlyWhileABuilderIsFree) {
+    const auto startLesson = [&] { return answer("tutorial/start_slice", {{"slice_id", 201}})["error"].text(); };
+    EXPECT_EQ(startLesson(), "");
+    server->change(userId, [](Call& call) {
+        call.player.set("building", "1.1", {{"action", "upgrade"}, {"starts", call.now}, {"ends", call.now + 600}});
+    });
+    EXPECT_EQ(startLesson(), "building_error_queue_full");
+    server->advanceClock(601);
+    server->tick();
+    EXPECT_EQ(startLesson(), "");
+}
+
+} // namespace
+} // namespace veldrane::sandbox

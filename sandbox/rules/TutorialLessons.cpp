@@ -1,0 +1,467 @@
+// The lessons of the first-time part, of the city and of the world map.
+
+#include "base/Strings.h"
+#include "sandbox/rules/BuildingRules.h"
+#include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/ProfileStats.h"
+#include "sandbox/rules/TutorialSteps.h"
+#include "sandbox/rules/WorldLayout.h"
+
+#include <algorithm>
+#include <fmt/core.h>
+
+namespace veldrane::sandbox::tutorial {
+
+Value step(int id, int number, const char* document, const char* header, const char* text, const char* action,
+           const char* params) {
+    Value record{{"step_id", id},      {"step_num", number},  {"rml_template", document}, {"popup_header", header},
+                 {"popup_text", text}, {"popup_pos", "8,45"}, {"popup_dimm", "84,0"}};
+    if (action)
+        record.set("action_name", action);
+    if (params)
+        record.set("action_params", params);
+    return record;
+}
+
+/// The first-time sequence: a welcome, which offers to skip the tour, the resource bar, a gift of resources, one of
+/// gold, the new realm, and a lesson on the world map.
+Value firstTimeSlices() {
+    Value pointAtBar = step(1002, 2, "FTE_box.rml", "tutorial_resbar_title", "tutorial_resbar_text", "waitForUIClick",
+                            "city_resource_bar");
+    // Beside the timers down the city's left side, so that the arrow stands clear of their buttons.
+    pointAtBar.set("arrow_pos", "58,14");
+    pointAtBar.set("arrow_dimm", "10,0");
+    pointAtBar.set("highlight_color", "FFD700");
+    pointAtBar.set("overlay_amount", 160);
+    return Value::list({
+        {{"slice_id", 101},
+         {"slice_type", 1},
+         {"name", "Welcome"},
+         {"is_fte", 1},
+         {"numSteps", 2},
+         {"skippable", true},
+         {"steps",
+          Value::list(
+              {step(1001, 1, "FTE_welcome_skip.rml", "tutorial_welcome_title", "tutorial_welcome_text"), pointAtBar})}},
+        {{"slice_id", 102},
+         {"slice_type", 2},
+         {"name", "Resources"},
+         {"is_fte", 1},
+         {"numSteps", 1},
+         {"steps",
+          Value::list({step(1003, 1, "FTE_resources.rml", "tutorial_resources_title", "tutorial_resources_text",
+                            "prepopulateResources", "cur_wood|500,cur_stone|200")})}},
+        {{"slice_id", kGoldSlice},
+         {"slice_type", 3},
+         {"name", "Gold"},
+         {"is_fte", 1},
+         {"numSteps", 2},
+         {"steps", Value::list({step(1004, 1, "FTE_gold.rml", "tutorial_gold_title", "tutorial_gold_text",
+                                     "prepopulateGold", "50"),
+                                step(1005, 2, "FTE_newrealm_popup.rml", "", "")})}},
+        // The world map's lesson, in a realm that the client makes up, whose sequence is the content's; it ends on the
+        // real map, and with it the first-time part.
+        {{"slice_id", kEventSlice},
+         {"slice_type", 4},
+         {"name", "The realm beyond"},
+         {"is_fte", 1},
+         {"numSteps", 1},
+         {"steps", Value::list({step(1006, 1, "", "", "", "SliceScript", "lesson_world")})}},
+    });
+}
+
+namespace {
+
+/// The camera comes close to the stronghold, which fills the middle of the screen: the box stands below it, and the
+/// arrow points at it.
+Value guidedUpgrade() {
+    Value tap = step(2002, 2, "FTE_box.rml", "tutorial_upgrade_title", "tutorial_upgrade_text", "SliceScript",
+                     "waitForBuildingClickByUID[\"building_u_stronghold\"]");
+    tap.set("popup_pos", "8,62");
+    tap.set("arrow_pos", "top,14");
+    tap.set("arrow_dimm", "10,0");
+    // The lesson leads to the stronghold's next level: it goes there only while that level is within the player's
+    // reach, with the builders free and the costs at hand, since the upgrade's button would refuse the player
+    // otherwise.
+    tap.set("resources", "building_u_stronghold,2");
+    return tap;
+}
+
+/// After the story of the burned farm: the player's own first farm, found by its tutorial tag, waits for a tap.
+Value firstFarm() {
+    Value tap = step(2008, 3, "FTE_box.rml", "tutorial_first_farm_title", "tutorial_first_farm_text", "SliceScript",
+                     "waitForBuildingClickByTutorialTag[\"first_farm\"]");
+    tap.set("popup_pos", "8,62");
+    tap.set("arrow_pos", "top,14");
+    tap.set("arrow_dimm", "10,0");
+    return tap;
+}
+
+/// Once the builders have had their lesson, the farm flickers until the player taps it: the camera comes to it, the
+/// food it makes shows in the resource bar, the quests button in the bottom bar waits for the player's tap, and the
+/// quests page that it opens waits for a tap on its daily tab. The box on the quests button is the tutorial's view
+/// popup, which frames its target itself and takes the tap for it. Since it ends on the daily quests, it comes only
+/// while their schedule is open.
+Value farmLesson() {
+    Value atBar = step(2102, 2, "FTE_box.rml", "tutorial_farm_food_title", "tutorial_farm_food_text", "highlightItem",
+                       "city_resource_bar,2");
+    atBar.set("popup_pos", "8,66");
+    Value atTab = step(2104, 4, "FTE_box.rml", "tutorial_farm_quests_title", "tutorial_farm_quests_text",
+                       "waitForUIClick", "daily_tab");
+    atTab.set("popup_pos", "8,62");
+    Value atButton = step(2103, 3, "v_tutorial_popup_top_left.rml", "tutorial_farm_open_quests_title",
+                          "tutorial_farm_open_quests_text", "waitForBotBarClick", "nav_quests");
+    atButton.set("popup_pos", "8,20");
+    // The view popup lies over the whole screen: any tap on it is the tap on the button.
+    atButton.set("full_screen_clickable", 1);
+    Value atFarm = step(2101, 1, "FTE_box.rml", "tutorial_farm_title", "tutorial_farm_text", "highlightBuildingByUID",
+                        "building_c_rural_farm");
+    atFarm.set("popup_pos", "8,66");
+    return {{"slice_id", 203},
+            {"slice_type", 12},
+            {"name", "The farm"},
+            {"numSteps", 4},
+            {"trigger",
+             {{"lua", "scene == 'City' and tutorialCompleted(10) and not tutorialCompleted(12)"},
+              {"uids", {{"schedule_daily", 1}}}}},
+            {"highlight", {{"BuildingUIDS", "building_c_rural_farm"}}},
+            {"steps", Value::list({atFarm, atBar, atButton, atTab})}};
+}
+
+/// From the stronghold's page the player starts its upgrade, whose pages then close, and is shown the builders' timer
+/// in the city, which the step waits on until the player taps it or the work is done.
+Value upgradeAtWork() {
+    Value upgrade = step(2005, 3, "FTE_box.rml", "tutorial_upgrade_open_title", "tutorial_upgrade_open_text",
+                         "waitForUIClick", "upgrade_btn");
+    Value start = step(2006, 4, "FTE_box.rml", "tutorial_upgrade_start_title", "tutorial_upgrade_start_text",
+                       "waitForUIClick", "build_btn upgrade_btn");
+    Value timer =
+        step(2007, 5, "FTE_box.rml", "tutorial_upgrade_timer_title", "tutorial_upgrade_timer_text", "waitForBuilding");
+    upgrade.set("popup_pos", "8,20");
+    start.set("popup_pos", "8,20");
+    timer.set("popup_pos", "8,62");
+    return Value::list({upgrade, start, timer});
+}
+
+/// The ruin that the player holds from the start, as the world map's lesson names a place: province, chunk and tile.
+/// Without one, the lesson looks for the nearest ruin that the map shows.
+std::string ownRuinTarget(Call& call) {
+    const Value placed = call.kingdom.record("ruins", std::to_string(call.player.id()))["tiles"];
+    for (const Value& key : placed.items()) {
+        if (call.kingdom.record("tile", key.text())["user_id"].integer() != call.player.id())
+            continue;
+        std::string place = key.text();
+        std::replace(place.begin(), place.end(), '.', ':');
+        return "tile," + place + ",,1";
+    }
+    return "ruin,any,12,1";
+}
+
+/// The slot of the player's building of that kind, as the city keeps it.
+std::optional<int> slotOf(Call& call, std::string_view uid) {
+    const Value kind = call.findRow("Building", "uid", std::string(uid));
+    if (!kind)
+        return std::nullopt;
+    for (const auto& [key, building] : call.player.records("building").fields()) {
+        const std::vector<std::string> parts = strings::split(key, ".", strings::EmptyParts::Skip);
+        if (building["building_id"].integer() == kind["id"].integer() && building["level"].integer() > 0 &&
+            parts.size() == 2)
+            return Value(parts[1]).integer();
+    }
+    return std::nullopt;
+}
+
+/// Whether the city has a plot of that location still to unlock, whose tap shows what unlocking it takes.
+bool hasLockedPlot(const Call& call, std::string_view location) {
+    for (const Value& slot : call.content.sheet("BuildingSlot").items()) {
+        if (slot["is_extra"] && slot["location"] == Value(std::string(location)) &&
+            !call.player.record("ExtraBuildingSlot", kCityKey + "." + slot["id"].text()))
+            return true;
+    }
+    return false;
+}
+
+/// After the story of the first raid, the advisor has a word, and the camera shows the city's room to grow, a free
+/// plot, then the city's wall, then a plot that waits to be unlocked, where it waits for the player's tap, and goes
+/// over the wall to the world map, to the ruin that the player holds beside the city; a tap on the ruin ends the
+/// lesson.
+Value beyondTheWalls(Call& call) {
+    Value advisor = step(2200, 1, "FTE_ilvara_show.rml", "tutorial_advisor_ilvara", "tutorial_beyond_walls_text");
+    advisor.set("overlay_amount", 120);
+    Value freePlot = step(2201, 2, "FTE_box.rml", "tutorial_plots_title", "tutorial_plots_text",
+                          "highlightBuildingAutoSlot", "urban,1");
+    Value steps = Value::list({advisor, freePlot});
+    if (const std::optional<int> wall = slotOf(call, "building_u_wall")) {
+        Value atWall = step(2205, 3, "FTE_box.rml", "tutorial_wall_title", "tutorial_wall_text", "highlightBuilding",
+                            fmt::format("{},1", *wall).c_str());
+        atWall.set("popup_pos", "8,12");
+        steps.push(atWall);
+    }
+    // The box asks for a tap on the locked plot, so the step waits for it: the tap opens the plot's page, which says
+    // what unlocking it takes, and the lesson goes on over the wall once the player has closed that page.
+    Value lockedPlot = step(2202, static_cast<int>(steps.size()) + 1, "FTE_box.rml", "tutorial_locked_plot_title",
+                            "tutorial_locked_plot_text", "SliceScript", "waitForUnlockablePlotClickAuto[\"urban\"]");
+    if (hasLockedPlot(call, "urban"))
+        steps.push(lockedPlot);
+    Value atRuin = step(2203, static_cast<int>(steps.size()) + 1, "FTE_box.rml", "tutorial_ruins_title",
+                        "tutorial_ruins_text", "WorldSceneClick", ownRuinTarget(call).c_str());
+    for (Value* shown : {&freePlot, &lockedPlot, &atRuin})
+        shown->set("popup_pos", "8,12");
+    steps.push(atRuin);
+    return {{"slice_id", 204},
+            {"slice_type", 13},
+            {"name", "Beyond the walls"},
+            {"numSteps", static_cast<int>(steps.size())},
+            {"trigger", {{"lua", "scene == 'City' and tutorialCompleted(11) and not tutorialCompleted(13)"}}},
+            {"steps", steps}};
+}
+
+/// Back in the city after the ruins, the mail button flickers with a hand until the player taps it: the mail opens,
+/// and the lesson ends on a tap on its reports tab, where the scouts' and the battles' reports come. The box frames the
+/// tab without shading the mail, so that the player reads the list beside it.
+Value mailLesson() {
+    Value atReports =
+        step(2302, 2, "FTE_box.rml", "tutorial_mail_title", "tutorial_mail_text", "waitForUIClick", "reports");
+    atReports.set("popup_pos", "8,40");
+    atReports.set("no_tint", 1);
+    return {{"slice_id", 205},
+            {"slice_type", 14},
+            {"name", "The mail"},
+            {"numSteps", 2},
+            {"trigger", {{"lua", "scene == 'City' and tutorialCompleted(13) and not tutorialCompleted(14)"}}},
+            {"highlight", {{"RmlID", "nav_mail"}, {"hasHand", true}, {"handLocation", "top"}}},
+            {"steps", Value::list({step(2301, 1, "", "", "", "autoClick", "nav_mail"), atReports})}};
+}
+
+/// On the world map after the mail's lesson: the hunting grounds, a realm of the lesson's own where the finder turns
+/// up a beast for the player to hunt, and then the real map again. A player who has slain a beast already is told so
+/// and spared the hunt: the sequence learns it from its argument.
+Value finderLesson(Call& call) {
+    const bool hunted = ProfileStats::count(call.kingdom, call.player.id(), "monsters_killed") > 0;
+    const std::string script = hunted ? "tile_finder[true]" : "tile_finder[false]";
+    return {
+        {"slice_id", 207},
+        {"slice_type", 16},
+        {"name", "Hunting grounds"},
+        {"numSteps", 1},
+        // The map's own bar opens as the map does, where a check of the triggers at the scene's start would be
+        // held by the documents that load with it.
+        {"trigger", {{"rml", "world_scene_hud.rml"}, {"lua", "tutorialCompleted(14) and not tutorialCompleted(16)"}}},
+        {"steps", Value::list({step(2501, 1, "", "", "", "SliceScript", script.c_str())})}};
+}
+
+/// The next time the player comes out to the real map after the hunting grounds, the camera comes to the player's own
+/// city and waits for the player's tap on it, then goes on to the wolf nearest to it, a beast of the realm's own, and
+/// the lesson ends on the player's tap on the wolf. A player who has slain a beast already knows what hunting takes:
+/// the lesson ends on the city for them. A player whose city has no place on the map has no such lesson.
+Value homeOnTheMap(Call& call, const WorldLayout::Place& home) {
+    const std::string target = fmt::format("{}:{}:{},Field", home.province, home.chunk, home.tile);
+    Value atHome =
+        step(2901, 1, "FTE_box.rml", "tutorial_home_title", "tutorial_home_text", "waitForSceneClick", target.c_str());
+    atHome.set("popup_pos", "8,12");
+    Value steps = Value::list({atHome});
+    if (ProfileStats::count(call.kingdom, call.player.id(), "monsters_killed") == 0) {
+        Value atWolf = step(2902, 2, "FTE_box.rml", "tutorial_wolf_title", "tutorial_wolf_text", "WorldSceneClick",
+                            "creature,wmo_wolf,,1");
+        atWolf.set("popup_pos", "8,12");
+        steps.push(atWolf);
+    }
+    return {
+        {"slice_id", 211},
+        {"slice_type", 20},
+        {"name", "Home on the map"},
+        {"numSteps", static_cast<int>(steps.size())},
+        {"trigger", {{"rml", "world_scene_hud.rml"}, {"lua", "tutorialCompleted(16) and not tutorialCompleted(20)"}}},
+        {"steps", steps}};
+}
+
+/// Back home after the hunting grounds, the first page of a new building waits for the tap on Build; the builders'
+/// timer then waits for a tap that hurries them, or for the work's end, and the lesson ends once the city shows the
+/// building standing. A player whom another lesson has shown the builders' timer already is not shown it again: the
+/// lesson ends on Build. Its Build would only open the builders' queue while every builder is at work: the kingdom
+/// then refuses the lesson's start, and the lesson comes again the next session.
+Value newBuildingLesson(Call& call) {
+    Value build = step(2801, 1, "FTE_box.rml", "tutorial_new_building_title", "tutorial_new_building_text",
+                       "waitForUIClickArgs", "upgrade_btn");
+    Value timer = step(2802, 2, "FTE_box.rml", "tutorial_new_building_timer_title", "tutorial_new_building_timer_text",
+                       "waitForBuildingAutoSlot");
+    Value standing = step(2803, 3, "FTE_box.rml", "tutorial_new_building_done_title", "tutorial_new_building_done_text",
+                          "waitForBuildingSynchronized");
+    build.set("popup_pos", "8,20");
+    for (Value* shown : {&timer, &standing})
+        shown->set("popup_pos", "8,62");
+    const Value steps = taught(call, kBuildersTimer) ? Value::list({build}) : Value::list({build, timer, standing});
+    return {{"slice_id", kNewBuildingSlice},
+            {"slice_type", 19},
+            {"name", "A new building"},
+            {"numSteps", static_cast<int>(steps.size())},
+            {"trigger",
+             {{"rml", "build_new_building_page.rml"}, {"lua", "tutorialCompleted(16) and not tutorialCompleted(19)"}}},
+            {"steps", steps}};
+}
+
+/// Back in the city after the alliance's lesson, while the quest bar holds the finished farm for its reward, the bar
+/// pulses (it pulses its own elements, without the hand of other highlights); its tap starts the lesson, whose card
+/// tells what the bar is for, and whose box waits for the tap on the bar that claims the reward.
+Value questBarLesson() {
+    // The steward tells of the bar, in the second advisor's document, whose hand points at the way on.
+    Value about = step(3201, 1, "FTE_mereth_show.rml", "tutorial_advisor_mereth", "tutorial_quest_bar_text");
+    Value claim = step(3202, 2, "FTE_box.rml", "tutorial_quest_bar_title", "tutorial_quest_bar_claim_text",
+                       "waitForUIClick", "quest_bar");
+    claim.set("popup_pos", "8,40");
+    return {{"slice_id", 214},
+            {"slice_type", 23},
+            {"name", "The quest bar"},
+            {"numSteps", 2},
+            {"trigger",
+             {{"lua", "scene == 'City' and questUID == 'quest_build_farm' and tutorialSliceCompleted(213) and not "
+                      "tutorialCompleted(23)"}}},
+            {"highlight", {{"RmlID", "quest_bar"}}},
+            {"steps", Value::list({about, claim})}};
+}
+
+/// Once the quest bar's lesson is behind a player who has joined an alliance, the first upgrade page that opens leads
+/// to the allies' help: a box waits on the upgrade's own button, a card tells that allies can cut the work short, a box
+/// waits on the help button of the job's timer, and a card tells that the realm gives the first help, which comes as
+/// the lesson ends.
+Value alliesHelpLesson() {
+    Value start = step(3801, 1, "FTE_box.rml", "tutorial_allies_help_title", "tutorial_allies_help_start_text",
+                       "waitForUIClick", "build_btn upgrade_btn");
+    start.set("popup_pos", "8,20");
+    Value ask = step(3802, 2, "FTE_welcome.rml", "tutorial_allies_help_title", "tutorial_allies_help_ask_text");
+    // One help asked for the one job that runs.
+    Value atHelp = step(3803, 3, "FTE_box.rml", "tutorial_allies_help_title", "tutorial_allies_help_button_text",
+                        "waitForUIClickWithCount", "GetHelpButtonId('building'),1");
+    atHelp.set("popup_pos", "8,62");
+    atHelp.set("arrow_pos", "58,14");
+    atHelp.set("arrow_dimm", "10,0");
+    Value first = step(3804, 4, "FTE_welcome.rml", "tutorial_allies_help_title", "tutorial_allies_help_free_text");
+    Value give = step(kFreeHelpStep, 5, "", "", "", "giveFreeAllianceHelp");
+    return {{"slice_id", kAlliesHelpSlice},
+            {"slice_type", 29},
+            {"name", "Allies' help"},
+            {"numSteps", 5},
+            // Help is asked of allies, so the lesson waits for a player who holds a rank in an alliance.
+            {"trigger",
+             {{"rml", "build_upgrade_page.rml"},
+              {"lua", "tutorialSliceCompleted(214) and not tutorialCompleted(29)"},
+              {"uids", {{"alliance_rank_1", 1}}}}},
+            {"steps", Value::list({start, ask, atHelp, first, give})}};
+}
+
+} // namespace
+
+/// The plot where the realm's masons began the player's farm, once they have.
+std::optional<int> masonsPlot(Call& call) {
+    const Value plot = noteOf(call)["masons_plot"];
+    return plot.isPresent() ? std::optional<int>(plot.integer()) : std::nullopt;
+}
+
+namespace {
+
+/// After the head start in the running event, back in the city: a card tells that the realm's masons have begun a farm
+/// for the player, which the kingdom starts as the lesson does, and a box waits on that farm's own speed-up in the
+/// timer bar, named by the farm's uid, until the player taps it or the masons are done. Served until the masons have
+/// come and their work is over; a start that cannot begin the farm (no free field, the builders at work) is refused,
+/// and the lesson comes again the next session. A player whom another lesson has shown the builders' timer already
+/// has only the card.
+Value masonsLesson(Call& call) {
+    Value gift =
+        step(4001, 1, "FTE_welcome.rml", "tutorial_masons_title", "tutorial_masons_text", "prepopulateBuildings");
+    const std::string speedUp = fmt::format("GetSpeedUpButtonId('{}', 'building')", kMasonsBuilding);
+    Value hurry = step(4002, 2, "FTE_box.rml", "tutorial_masons_timer_title", "tutorial_masons_timer_text",
+                       "waitForTimerUIClick", speedUp.c_str());
+    hurry.set("popup_pos", "8,40");
+    hurry.set("arrow_pos", "58,14");
+    hurry.set("arrow_dimm", "10,0");
+    const Value steps = taught(call, kBuildersTimer) ? Value::list({gift}) : Value::list({gift, hurry});
+    return {{"slice_id", kMasonsSlice},
+            {"slice_type", 31},
+            {"name", "The masons' gift"},
+            {"numSteps", static_cast<int>(steps.size())},
+            {"repeatable", true},
+            {"trigger", {{"lua", "scene == 'City' and tutorialSliceCompleted(217) and not tutorialCompleted(31)"}}},
+            {"steps", steps}};
+}
+
+/// Back in the city after the masons' gift, the stronghold flickers until the player taps it; the tap starts the
+/// lesson, whose box then waits on the stronghold as it pulses, and the next tap opens the stronghold and ends the
+/// lesson. Its word, that the stronghold's level limits every other building, is the card's at the stronghold's second
+/// level: a player who has had that card has nothing left to learn here, and has no such lesson.
+Value strongholdLesson() {
+    Value atStronghold = step(4201, 1, "FTE_box.rml", "tutorial_stronghold_title", "tutorial_stronghold_text",
+                              "SliceScript", "waitForBuildingClickByUID[\"building_u_stronghold\"]");
+    atStronghold.set("popup_pos", "8,62");
+    atStronghold.set("arrow_pos", "top,14");
+    atStronghold.set("arrow_dimm", "10,0");
+    return {{"slice_id", 224},
+            {"slice_type", 33},
+            {"name", "The stronghold"},
+            {"numSteps", 1},
+            {"trigger",
+             {{"lua", "scene == 'City' and tutorialSliceCompleted(222) and not tutorialCompleted(33) and not "
+                      "tutorialCompleted(11)"}}},
+            {"highlight", {{"BuildingUID", "building_u_stronghold"}}},
+            {"steps", Value::list({atStronghold})}};
+}
+
+} // namespace
+
+/// The slices that start from what the player does, after the first-time part.
+Value contextualSlices(Call& call) {
+    Value idleSteps = Value::list(
+        {step(2001, 1, "FTE_contextual_start.rml", "tutorial_idle_title", "tutorial_idle_text"), guidedUpgrade()});
+    for (const Value& atWork : upgradeAtWork().items())
+        idleSteps.push(atWork);
+    Value slices = Value::list({
+        {{"slice_id", kIdleBuildersSlice},
+         {"slice_type", 10},
+         {"name", "Idle builders"},
+         {"numSteps", static_cast<int>(idleSteps.size())},
+         {"skippable", true},
+         // It waits out the first-time part, whose own guides lead the player meanwhile, and is not offered once the
+         // stronghold has reached its second level without it: the lesson's Upgrade would then lead past that level,
+         // whose next may well be out of reach. While every builder is at work the kingdom refuses its start, and it
+         // comes again the next session.
+         {"trigger",
+          {{"lua", "scene == 'City' and idleTimeElapse >= 60 and not tutorialCompleted(10) and not isActiveFTE() and "
+                   "not tutorialCompleted(11)"}}},
+         {"steps", idleSteps}},
+        {{"slice_id", 202},
+         {"slice_type", 11},
+         {"name", "Second stronghold level"},
+         {"numSteps", 3},
+         {"trigger", {{"building_level", {{"uid", "building_u_stronghold"}, {"level", 2}}}}},
+         // A tip with no action to wait for: its document must carry its own Continue, or nothing ends it. The story
+         // of the first raid follows, told on a card of its own, and then the camera finds the player's first farm by
+         // the tag it was given, whichever farm stands higher, and waits for its tap.
+         {"steps", Value::list({step(2003, 1, "FTE_welcome.rml", "tutorial_upgraded_title", "tutorial_upgraded_text"),
+                                step(2004, 2, "", "", "", "NarrativeEpisode", "first_raid"), firstFarm()})}},
+        farmLesson(),
+        beyondTheWalls(call),
+        mailLesson(),
+        dungeonLesson(),
+        finderLesson(call),
+        trainingLesson(),
+        itemsLesson(call),
+        newBuildingLesson(call),
+        eventsLesson(),
+        allianceLesson(),
+        questBarLesson(),
+        craftingLesson(),
+        eventSignLesson(),
+        alliesHelpLesson(),
+        cavesLesson(call),
+        heroSkillsLesson(),
+        strongholdLesson(),
+    });
+    if (const std::optional<WorldLayout::Place> home = WorldLayout::cityPlace(call))
+        slices.push(homeOnTheMap(call, *home));
+    if (const std::optional<Value> headStart = eventPointsLesson(call))
+        slices.push(*headStart);
+    if (const std::optional<int> plot = masonsPlot(call); !plot || isUnderConstruction(call, *plot))
+        slices.push(masonsLesson(call));
+    return slices;
+}
+
+} // namespace veldrane::sandbox::tutorial

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "sandbox/game/Rules.h"
+
+#include <optional>
+
+// What the tutorial's rules share between their files: the lessons of the first-time part, the city and the map in
+// TutorialLessons.cpp, those of the game's pages in TutorialPageLessons.cpp, and the player's progress through them,
+// kept in the player's notes, in TutorialRules.cpp.
+
+namespace veldrane::sandbox::tutorial {
+
+constexpr int kGoldSlice = 103;
+constexpr int kEventSlice = 104;
+constexpr int kIdleBuildersSlice = 201;
+constexpr int kTrainingSlice = 208;
+constexpr int kItemsSlice = 209;
+constexpr int kNewBuildingSlice = 210;
+constexpr int kCraftingSlice = 215;
+constexpr int kEventPointsSlice = 217;
+constexpr int kAlliesHelpSlice = 220;
+/// The step of the allies' lesson at which the realm gives the first help.
+constexpr int kFreeHelpStep = 3805;
+constexpr int kMasonsSlice = 222;
+/// What the realm's masons begin for the player as their lesson starts.
+constexpr const char* kMasonsBuilding = "building_c_rural_farm";
+/// The topics that a step may teach, under which the player's notes keep what the player has learnt.
+constexpr const char* kBuildersTimer = "builders_timer";
+constexpr const char* kWayBack = "way_back";
+
+/// The grants of a slice's prepopulating step, and that step: resources, and items by uid.
+struct Grant {
+    int stepId = 0;
+    Value amounts = Value::map();
+    Value items = Value::map();
+};
+
+/// A step of a lesson as the client reads it.
+Value step(int id, int number, const char* document, const char* header, const char* text, const char* action = nullptr,
+           const char* params = nullptr);
+/// The first-time sequence, and the lessons that start from what the player does after it.
+Value firstTimeSlices();
+Value contextualSlices(Call& call);
+/// The player's tutorial in the player's notes.
+Value noteOf(Call& call);
+bool taught(Call& call, const char* topic);
+Grant grantOf(int sliceId);
+std::optional<int> masonsPlot(Call& call);
+
+// The lessons of the pages.
+Value dungeonLesson();
+Value trainingLesson();
+Value itemsLesson(Call& call);
+Value eventsLesson();
+Value allianceLesson();
+Value craftingLesson();
+Value eventSignLesson();
+std::optional<Value> eventPointsLesson(Call& call);
+Value cavesLesson(Call& call);
+Value heroSkillsLesson();
+
+} // namespace veldrane::sandbox::tutorial

@@ -1,3 +1,4 @@
+#include "base/Json.h"
 #include "platform/app/Process.h"
 #include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
@@ -5,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <vector>
 
 namespace veldrane::sandbox {
@@ -80,6 +85,31 @@ TEST_F(TutorialRules, ALessonLeavesOutWhatAnEarlierLessonHasTaught) {
         EXPECT_EQ(stepsOf(kMasons), lesson.masons);
         EXPECT_EQ(stepsOf(kItems), lesson.items);
     }
+}
+
+/// A step that moves on by itself, as the camera comes to a building or a message's time runs out, does not tell the
+/// player to tap: by the time the player does, the lesson has gone on, and the tap lands on whatever comes next.
+TEST_F(TutorialRules, NoStepThatMovesOnByItselfAsksThePlayerToTap) {
+    std::ifstream file(platform::findInstallDirectory() + "/content/game/text/en/tutorial.json");
+    std::stringstream read;
+    read << file.rdbuf();
+    const std::optional<Value> texts = json::decode(read.str());
+    ASSERT_TRUE(texts);
+    const std::set<std::string> byThemselves = {"highlightBuilding", "highlightBuildingByUID",
+                                                "highlightBuildingAutoSlot", "highlightUnlockablePlotAuto",
+                                                "highlightItem"};
+    const std::regex tellsToTap("(^|[.!?:] )Tap\\b");
+    int checked = 0;
+    for (const Value& slice : answer("tutorial/get_session_data")["data"]["slices"].items()) {
+        for (const Value& step : slice["steps"].items()) {
+            if (!byThemselves.contains(step["action_name"].text()))
+                continue;
+            const std::string text = (*texts)[Key(step["popup_text"].text())].text();
+            ++checked;
+            EXPECT_FALSE(std::regex_search(text, tellsToTap)) << step["step_id"].integer() << ": " << text;
+        }
+    }
+    EXPECT_GE(checked, 3);
 }
 
 /// The lesson beyond the walls asks for a tap on a locked plot of the city only while one is left to unlock, and

@@ -15,6 +15,7 @@
 #include "game/modes/dungeon/DungeonAbilityType.h"
 #include "game/modes/dungeon/combat/ExplorerCombat.h"
 #include "game/modes/dungeon/combat/ExplorerCombatant.h"
+#include "game/modes/dungeon/combat/ExplorerDungeonHUDWeapon.h"
 #include "game/modes/dungeon/combat/ExplorerHero.h"
 #include "game/modes/dungeon/combat/ExplorerMonster.h"
 #include "game/modes/dungeon/model/DungeonBoosts.h"
@@ -24,6 +25,7 @@
 #include "game/modes/dungeon/model/DungeonPartyFloorInfo.h"
 #include "game/modes/dungeon/model/DungeonPetMonster.h"
 #include "game/modes/dungeon/model/EmpireExplorerDungeon.h"
+#include "game/modes/dungeon/scene/DungeonGeometry.h"
 #include "game/modes/dungeon/scene/DungeonScene.h"
 #include "game/research/EmpireResearch.h"
 #include "game/research/Research.h"
@@ -32,6 +34,7 @@
 #include "platform/gfx/TextureCache.h"
 #include "platform/gfx/Window.h"
 #include "platform/input/Input.h"
+#include "platform/scenegraph/graph/SpriteNode.h"
 #include "support/Journey.h"
 #include <cmath>
 #include <cstdlib>
@@ -207,6 +210,14 @@ protected:
                     return testing::AssertionFailure() << "Retreat led elsewhere than the room the hero came from";
                 if (journey.screen.isVisible("start_combat_button"))
                     return testing::AssertionFailure() << "the boss's controls stayed after the retreat";
+                // The cannon that came up for the boss goes down out of sight with it.
+                if (const ExplorerDungeonHUDWeapon* weapon = scene()->getHudWeapon()) {
+                    const DungeonGeometry& g = DungeonGeometry::Get();
+                    const double hidden = g.pc_center - 0.25 * g.screenHeight * g.textureScale;
+                    if (!client.runUntil([&] { return weapon->spriteNode()->getPosition().y <= hidden; }, kPatience))
+                        return testing::AssertionFailure() << "the cannon stayed up after the retreat, at "
+                                                           << weapon->spriteNode()->getPosition().y;
+                }
                 shoot("dungeon_retreated");
                 if (testing::AssertionResult moved = moveByTouch(DungeonScene::GetOppositeDirection(back), false);
                     !moved)

@@ -114,6 +114,9 @@ void DungeonMonsterView::setMonsterAnimations() {
 void DungeonMonsterView::removeMonster() {
     monsterEndCallback.disconnect();
     _hitEndCallback.disconnect();
+    // The cannon goes with the monster that it came up for, however the room is left: a retreat, too, ends the fight.
+    if (monsterSceneNode && _scene.getHudWeapon())
+        _scene.getHudWeapon()->hideWeapon();
     if (monsterSceneNode)
         monsterSceneNode->removeFromParent();
     monsterSceneNode.reset();

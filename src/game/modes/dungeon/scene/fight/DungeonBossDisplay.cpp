@@ -7,6 +7,7 @@
 #include "game/modes/dungeon/combat/ExplorerMonster.h"
 #include "game/modes/dungeon/scene/DungeonGeometry.h"
 #include "game/modes/dungeon/scene/DungeonScene.h"
+#include "game/modes/dungeon/scene/fight/FightSprites.h"
 #include "platform/scenegraph/graph/AnimatedSprite.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
 #include "platform/scenegraph/graph/TextNode.h"
@@ -17,8 +18,6 @@
 namespace veldrane {
 namespace {
 
-constexpr double kFrameRate = 15;
-
 constexpr double kBossDisplayDelay = 0.8;
 
 constexpr double kAttackBarPulsePeriod = 1.0;
@@ -27,30 +26,17 @@ constexpr std::string_view kBossDisplayTimer = "boss_display_timer";
 
 constexpr std::string_view kBossTextTimer = "boss_text_timer";
 
-const DungeonGeometry& geometry() {
-    return DungeonGeometry::Get();
-}
-
 double bossScale() {
     return ZRGraphics::getTextureScale() * ZRGraphics::getPTScale();
-}
-
-void playOnce(const Ref<scenegraph::AnimatedSprite>& sprite, std::string_view name) {
-    if (!sprite)
-        return;
-    sprite->setLoop(false);
-    sprite->play(name);
 }
 
 } // namespace
 
 void DungeonBossDisplay::buildBossDisplay() {
-    const DungeonGeometry& g = geometry();
+    const DungeonGeometry& g = DungeonGeometry::Get();
     const DungeonSceneVariant::BossDisplay& boss = DungeonSceneVariant::BossIncoming;
-    const auto sprite = make<scenegraph::AnimatedSprite>();
-    sprite->setFrameRate(kFrameRate);
-    const double scale = (boss.scale > 0 ? boss.scale : 1.5) * bossScale();
-    sprite->setScale({scale, scale, 1});
+    const Ref<scenegraph::AnimatedSprite> sprite =
+        FightSprites::MakeAnimated((boss.scale > 0 ? boss.scale : 1.5) * bossScale());
     sprite->addAnimation("show", boss.introFile);
     if (!boss.outroFile.empty())
         sprite->addAnimation("hide", boss.outroFile);
@@ -128,7 +114,7 @@ void DungeonBossDisplay::updateAttackBar() {
         if (sprite && !boss.outroFile.empty()) {
             _bossIntroEndCallback =
                 sprite->onAnimationFinished.connect(_scene.guard([this](const std::string&) { hideBossDisplay(); }));
-            playOnce(sprite, "hide");
+            FightSprites::PlayOnce(sprite, "hide");
         } else {
             hideBossDisplay();
         }

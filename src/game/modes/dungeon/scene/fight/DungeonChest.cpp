@@ -5,6 +5,7 @@
 #include "game/modes/dungeon/scene/DungeonChestType.h"
 #include "game/modes/dungeon/scene/DungeonGeometry.h"
 #include "game/modes/dungeon/scene/DungeonScene.h"
+#include "game/modes/dungeon/scene/fight/FightSprites.h"
 #include "platform/scenegraph/graph/AnimatedSprite.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
 #include "platform/scenegraph/particles/ParticleContext.h"
@@ -15,39 +16,17 @@
 namespace veldrane {
 namespace {
 
-constexpr double kSpriteHeightRatio = 1.05;
-
-constexpr double kFrameRate = 15;
-
 constexpr std::string_view kChestEmitter = "emitter_casino_chest.pex";
 
-const DungeonGeometry& geometry() {
-    return DungeonGeometry::Get();
-}
-
 double chestScale() {
-    const DungeonGeometry& g = geometry();
+    const DungeonGeometry& g = DungeonGeometry::Get();
     return 1.8 * g.adjusted_scale * g.textureScale;
-}
-
-Ref<scenegraph::AnimatedSprite> animatedChild(const Ref<scenegraph::Node>& node, std::string_view name) {
-    if (!node)
-        return nullptr;
-    const Ref<scenegraph::SpriteNode> child = node->getChildByName(name).as<scenegraph::SpriteNode>();
-    return child ? child->getSprite().as<scenegraph::AnimatedSprite>() : nullptr;
-}
-
-void playOnce(const Ref<scenegraph::AnimatedSprite>& sprite, std::string_view name) {
-    if (!sprite)
-        return;
-    sprite->setLoop(false);
-    sprite->play(name);
 }
 
 } // namespace
 
 Ref<scenegraph::AnimatedSprite> DungeonChest::getChestSprite() const {
-    return animatedChild(chestSceneNode, "chest");
+    return FightSprites::AnimatedChild(chestSceneNode, "chest");
 }
 
 void DungeonChest::closeChest() {
@@ -66,11 +45,9 @@ void DungeonChest::showChest(bool show) {
     closeChest();
     if (!show)
         return;
-    const DungeonGeometry& g = geometry();
-    const auto sprite = make<scenegraph::AnimatedSprite>();
-    sprite->setFrameRate(kFrameRate);
+    const DungeonGeometry& g = DungeonGeometry::Get();
     const double scale = chestScale();
-    sprite->setScale({scale, scale, 1});
+    const Ref<scenegraph::AnimatedSprite> sprite = FightSprites::MakeAnimated(scale);
 
     Value record = _scene.roomInfo().chest;
     if (!record.truthy() && _scene.getCombat())
@@ -88,7 +65,7 @@ void DungeonChest::showChest(bool show) {
     chestSceneNode->setSortOrder(1003);
     chestSceneNode->addChild(node);
     const SizeF image = sprite->getDimensions();
-    const double heightOffset = image.h * kSpriteHeightRatio * scale / 2;
+    const double heightOffset = image.h * FightSprites::kStandingHeightRatio * scale / 2;
     const double y = g.floorY() + heightOffset;
     chestSceneNode->setPosition({0, y, 0});
     _scene.getHudLayer()->addChild(chestSceneNode);
@@ -105,7 +82,7 @@ void DungeonChest::showChestAnimation() {
     const Ref<scenegraph::AnimatedSprite> sprite = getChestSprite();
     if (!sprite)
         return;
-    playOnce(sprite, "default");
+    FightSprites::PlayOnce(sprite, "default");
     const PointF at = chestSceneNode->getScreenPosition(*_scene.getCamera());
     chestEffectHandle = scenegraph::ParticleContext::Named(scenegraph::ParticleContext::kUI)
                             ->createEmitter(kChestEmitter, {at.x, at.y, 0});

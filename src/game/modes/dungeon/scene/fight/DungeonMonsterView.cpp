@@ -11,6 +11,7 @@
 #include "game/modes/dungeon/model/DungeonMonsterType.h"
 #include "game/modes/dungeon/scene/DungeonGeometry.h"
 #include "game/modes/dungeon/scene/DungeonScene.h"
+#include "game/modes/dungeon/scene/fight/FightSprites.h"
 #include "platform/scenegraph/graph/AnimatedSprite.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
 
@@ -20,43 +21,21 @@
 namespace veldrane {
 namespace {
 
-constexpr double kSpriteHeightRatio = 1.05;
-
-constexpr double kFrameRate = 15;
-
 constexpr double kFrameRateMultiplier = 1.0;
 
 constexpr std::string_view kDamageDelayTimer = "damage_delay_timer";
 
 constexpr std::string_view kImpactDelayTimer = "impact_delay_timer";
 
-const DungeonGeometry& geometry() {
-    return DungeonGeometry::Get();
-}
-
 double monsterScale() {
-    const DungeonGeometry& g = geometry();
+    const DungeonGeometry& g = DungeonGeometry::Get();
     return 4.0 * g.adjusted_scale * g.textureScale;
-}
-
-Ref<scenegraph::AnimatedSprite> animatedChild(const Ref<scenegraph::Node>& node, std::string_view name) {
-    if (!node)
-        return nullptr;
-    const Ref<scenegraph::SpriteNode> child = node->getChildByName(name).as<scenegraph::SpriteNode>();
-    return child ? child->getSprite().as<scenegraph::AnimatedSprite>() : nullptr;
-}
-
-void playOnce(const Ref<scenegraph::AnimatedSprite>& sprite, std::string_view name) {
-    if (!sprite)
-        return;
-    sprite->setLoop(false);
-    sprite->play(name);
 }
 
 } // namespace
 
 Ref<scenegraph::AnimatedSprite> DungeonMonsterView::getMonsterSprite() const {
-    return animatedChild(monsterSceneNode, "monster");
+    return FightSprites::AnimatedChild(monsterSceneNode, "monster");
 }
 
 Ref<scenegraph::Node> DungeonMonsterView::getHitSpriteNode() const {
@@ -64,7 +43,7 @@ Ref<scenegraph::Node> DungeonMonsterView::getHitSpriteNode() const {
 }
 
 Ref<scenegraph::AnimatedSprite> DungeonMonsterView::getHitSprite() const {
-    return animatedChild(monsterSceneNode, "hit");
+    return FightSprites::AnimatedChild(monsterSceneNode, "hit");
 }
 
 void DungeonMonsterView::showMonster() {
@@ -74,10 +53,9 @@ void DungeonMonsterView::showMonster() {
         return;
     const DungeonMonsterType& type = *_scene.monster->type;
     const double factor = type.number("scale"_k) > 0 ? type.number("scale"_k) : 1;
-    const auto sprite = make<scenegraph::AnimatedSprite>();
-    sprite->setFrameRate(kFrameRate * kFrameRateMultiplier);
     const double scale = factor * monsterScale();
-    sprite->setScale({scale, scale, 1});
+    const Ref<scenegraph::AnimatedSprite> sprite =
+        FightSprites::MakeAnimated(scale, FightSprites::kFrameRate * kFrameRateMultiplier);
     const auto spriteNode = make<scenegraph::SpriteNode>(sprite);
     spriteNode->setName("monster");
     spriteNode->setSortOrder(2);
@@ -88,12 +66,12 @@ void DungeonMonsterView::showMonster() {
     initializeHitSprite();
     monsterState = "default";
     setMonsterAnimations();
-    const DungeonGeometry& g = geometry();
+    const DungeonGeometry& g = DungeonGeometry::Get();
     // The sheets give the offset as a number or as x and y, of which the height is what counts here.
     const Value offset = type.field("offset"_k);
     const double lift = offset.isList() ? offset.at(1).number(0) : offset.number(0);
-    const double y =
-        g.floorY() + sprite->getDimensions().h * kSpriteHeightRatio * scale / 2 + lift * factor * g.textureScale;
+    const double y = g.floorY() + sprite->getDimensions().h * FightSprites::kStandingHeightRatio * scale / 2 +
+                     lift * factor * g.textureScale;
     monsterSceneNode->setPosition({0, y, 0});
 }
 
@@ -124,10 +102,8 @@ void DungeonMonsterView::removeMonster() {
 }
 
 void DungeonMonsterView::initializeHitSprite() {
-    const auto sprite = make<scenegraph::AnimatedSprite>();
-    sprite->setFrameRate(kFrameRate);
-    const double scale = 3.15 * geometry().textureScale * geometry().textureScale;
-    sprite->setScale({scale, scale, 1});
+    const double textureScale = DungeonGeometry::Get().textureScale;
+    const Ref<scenegraph::AnimatedSprite> sprite = FightSprites::MakeAnimated(3.15 * textureScale * textureScale);
     for (const DungeonAbilityType* definition : DungeonAbilityType::GetAll()) {
         for (const auto& [kind, field] :
              {std::pair{"hero", "hero_animation"}, std::pair{"monster", "monster_animation"}}) {
@@ -161,7 +137,7 @@ void DungeonMonsterView::startAbilityAnimation(const DungeonAbility& ability, co
     node->setVisible(true);
     _hitEndCallback = sprite->onAnimationFinished.connect(
         _scene.guard([this, action](const std::string&) { endAbilityAnimation(action); }));
-    playOnce(sprite, name);
+    FightSprites::PlayOnce(sprite, name);
 }
 
 void DungeonMonsterView::endAbilityAnimation(std::optional<std::uint64_t> action) {
@@ -181,7 +157,7 @@ void DungeonMonsterView::startMonsterAnimation(const std::string& name, bool ret
     const bool attack = name == "attack";
     monsterEndCallback = sprite->onAnimationFinished.connect(
         _scene.guard([this, returnToIdle, attack](const std::string&) { endMonsterAnimation(returnToIdle, attack); }));
-    playOnce(sprite, name);
+    FightSprites::PlayOnce(sprite, name);
 }
 
 void DungeonMonsterView::endMonsterAnimation(bool returnToIdle, bool attack) {

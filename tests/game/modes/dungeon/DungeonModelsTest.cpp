@@ -208,16 +208,21 @@ TEST_F(DungeonModelsTest, TheCannonSlidesToItsPlaceAndBackAndDoesNothingOnceUnlo
     ExplorerDungeonHUDWeapon weapon(*scene, *layer, 1, 1002, {0, 100, 0}, {0, -200, 0});
     ASSERT_TRUE(weapon.spriteNode());
     EXPECT_EQ(weapon.spriteNode()->getPosition().y, -200);
+    // Out of the fight it is not drawn at all, so that no part of it shows under the hero's bars.
+    EXPECT_FALSE(weapon.spriteNode()->isVisible()) << "the cannon shows before any fight";
     weapon.showWeapon();
+    EXPECT_TRUE(weapon.spriteNode()->isVisible());
     for (int frame = 0; frame < 10 && weapon.togglingWeapon() != 0; ++frame)
         weapon.update(0.1);
     EXPECT_EQ(weapon.spriteNode()->getPosition().y, 100) << "exactly at the shown place";
     weapon.hideWeapon();
     weapon.update(0.2);
     EXPECT_EQ(weapon.togglingWeapon(), -1) << "140 down is not yet 200 below";
+    EXPECT_TRUE(weapon.spriteNode()->isVisible()) << "it is seen going";
     weapon.update(0.1);
     EXPECT_EQ(weapon.togglingWeapon(), 0);
     EXPECT_DOUBLE_EQ(weapon.spriteNode()->getPosition().y, -110) << "it stays where the last frame put it";
+    EXPECT_FALSE(weapon.spriteNode()->isVisible()) << "the cannon shows after the fight";
 
     weapon.attack();
     EXPECT_EQ(weapon.state(), "attack");

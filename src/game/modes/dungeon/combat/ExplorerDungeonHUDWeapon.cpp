@@ -21,6 +21,8 @@ ExplorerDungeonHUDWeapon::ExplorerDungeonHUDWeapon(MonsterScene& scene, scenegra
     _spriteNode->setName("weapon");
     _spriteNode->setSortOrder(sort_order);
     _spriteNode->setPosition(_hidden);
+    // Below the play area it still shows through the gaps of the hero's bars, so it is drawn only while it takes part.
+    _spriteNode->setVisible(false);
     layer.addChild(_spriteNode);
     setState(kStateIdle, true);
 }
@@ -36,13 +38,17 @@ void ExplorerDungeonHUDWeapon::update(double deltaTime) {
         return;
     }
     _spriteNode->setPosition({position.x, y, position.z});
-    if (_togglingWeapon < 0 && y - _shown.y < _hidden.y)
+    if (_togglingWeapon < 0 && y - _shown.y < _hidden.y) {
         _togglingWeapon = 0;
+        _spriteNode->setVisible(false);
+    }
 }
 
 void ExplorerDungeonHUDWeapon::showWeapon() {
-    if (_spriteNode)
-        _togglingWeapon = 1;
+    if (!_spriteNode)
+        return;
+    _togglingWeapon = 1;
+    _spriteNode->setVisible(true);
 }
 
 void ExplorerDungeonHUDWeapon::hideWeapon() {

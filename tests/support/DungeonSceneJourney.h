@@ -231,6 +231,16 @@ protected:
                     return testing::AssertionFailure() << "the hero was not mended for the boss";
                 client.frames(3);
                 shoot("dungeon_boss");
+                // The boss's warning stands whole inside the corridor, where its sign ran off both sides.
+                for (const Ref<scenegraph::Node>& node : scene()->getBossDisplayLayer()->getChildren())
+                    if (const Ref<scenegraph::SpriteNode> sign = node.as<scenegraph::SpriteNode>()) {
+                        const Ref<scenegraph::Sprite> sprite = sign->getSprite();
+                        const double width = sprite->getDimensions().w * sprite->getScale().x;
+                        if (width > DungeonGeometry::Get().pc_width)
+                            return testing::AssertionFailure()
+                                   << "the boss's warning is " << width << " wide in a corridor of "
+                                   << DungeonGeometry::Get().pc_width;
+                    }
                 // The boss's warning flashes on while the player makes up their mind, and stops with the fight.
                 client.advance(1.2);
                 if (!scene()->isBossTextFlashing())

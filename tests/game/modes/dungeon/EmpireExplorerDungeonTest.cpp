@@ -217,6 +217,18 @@ TEST_F(EmpireExplorerDungeonTest, LeavingOutsideARunOnlyClosesAndInsideSendsTheL
     EXPECT_FALSE(record()->isLeavingDungeon());
 }
 
+/// The check that a run may go on looks at the run while there is one: the record's update that ends it names no
+/// dungeon, which is no fault to log.
+TEST_F(EmpireExplorerDungeonTest, TheRunsEndIsNoMissingDungeonToTheChecksWhileItsSceneStands) {
+    syncRun();
+    syncHero();
+    record()->registerRequirementsCheck();
+    syncRecord("empire_explorer_dungeon", "1", {{"selected_ability_id_list", "3"}});
+    syncRecord("empire_explorer_dungeon", "1", {{"cur_dungeon_id", 0}, {"cur_schedule_id", 0}, {"dungeon_uid", ""}});
+    record()->unregisterRequirementsCheck();
+    EXPECT_FALSE(client.logged("Dungeon Type not found"));
+}
+
 TEST_F(EmpireExplorerDungeonTest, APendingTreasureIsResumedFiveTimesThenWaitsHalfAMinute) {
     client.allowLog("error_request_failed");
     for (int update = 0; update < 6; ++update) {

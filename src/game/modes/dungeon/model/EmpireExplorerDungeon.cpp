@@ -230,7 +230,11 @@ bool EmpireExplorerDungeon::checkAndHandleRequirements(std::string_view uid) {
 }
 
 void EmpireExplorerDungeon::registerRequirementsCheck() {
-    _requirementListener = _addUpdateListener(guard([this] { checkAndHandleRequirements(dungeon_uid()); }));
+    // A run that has just ended names no dungeon any more, and there is nothing left to check.
+    _requirementListener = _addUpdateListener(guard([this] {
+        if (!dungeon_uid().empty())
+            checkAndHandleRequirements(dungeon_uid());
+    }));
 }
 
 void EmpireExplorerDungeon::unregisterRequirementsCheck() {

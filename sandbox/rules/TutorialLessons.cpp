@@ -323,7 +323,8 @@ Value questBarLesson() {
 /// Once the quest bar's lesson is behind a player who has joined an alliance, the first upgrade page that opens leads
 /// to the allies' help: a box waits on the upgrade's own button, a card tells that allies can cut the work short, a box
 /// waits on the help button of the job's timer, and a card tells that the realm gives the first help, which comes as
-/// the lesson ends.
+/// the lesson ends. Its upgrade would only open the builders' queue while every builder is at work: the kingdom then
+/// refuses the lesson's start, and the lesson comes again the next session.
 Value alliesHelpLesson() {
     Value start = step(3801, 1, "FTE_box.rml", "tutorial_allies_help_title", "tutorial_allies_help_start_text",
                        "waitForUIClick", "build_btn upgrade_btn");

@@ -233,9 +233,10 @@ Value startSlice(Call& call) {
         prepareEventPointsLesson(call);
     if (call.integer("slice_id") == kMasonsSlice)
         prepareMasonsLesson(call);
-    // Both lessons lead to work for a builder, which would only open the builders' queue while every one is busy.
-    if (call.integer("slice_id") == kNewBuildingSlice || call.integer("slice_id") == kIdleBuildersSlice)
-        requireFreeBuilder(call);
+    // These lessons lead to work for a builder, which would only open the builders' queue while every one is busy.
+    for (const int leadsToWork : {kNewBuildingSlice, kIdleBuildersSlice, kAlliesHelpSlice})
+        if (call.integer("slice_id") == leadsToWork)
+            requireFreeBuilder(call);
     return Value::map();
 }
 

@@ -138,18 +138,26 @@ TEST_F(TutorialRules, TheLessonBeyondTheWallsWaitsForATapOnALockedPlotWhileOneIs
     EXPECT_FALSE(lockedPlotStep().isPresent()) << "a step points at a plot that is open";
 }
 
-/// The lesson for idle builders leads to an upgrade, which begins nothing while every builder is at work: the kingdom
-/// refuses its start then, as it does the new building's, and takes it again once a builder is free.
-TEST_F(TutorialRules, TheIdleBuildersLessonStartsOnlyWhileABuilderIsFree) {
-    const auto startLesson = [&] { return answer("tutorial/start_slice", {{"slice_id", 201}})["error"].text(); };
-    EXPECT_EQ(startLesson(), "");
+/// The lessons for idle builders and for the allies' help lead to an upgrade, and the new building's to a Build, which
+/// begin nothing while every builder is at work: the kingdom refuses their starts then, and takes them again once a
+/// builder is free. Another lesson starts all the same.
+TEST_F(TutorialRules, TheLessonsThatLeadToABuildersWorkStartOnlyWhileABuilderIsFree) {
+    const auto start = [&](int sliceId) {
+        return answer("tutorial/start_slice", {{"slice_id", sliceId}})["error"].text();
+    };
+    const int leadToWork[] = {201, 210, 220};
+    for (const int sliceId : leadToWork)
+        EXPECT_EQ(start(sliceId), "") << sliceId;
     server->change(userId, [](Call& call) {
         call.player.set("building", "1.1", {{"action", "upgrade"}, {"starts", call.now}, {"ends", call.now + 600}});
     });
-    EXPECT_EQ(startLesson(), "building_error_queue_full");
+    for (const int sliceId : leadToWork)
+        EXPECT_EQ(start(sliceId), "building_error_queue_full") << sliceId;
+    EXPECT_EQ(start(kItems), "") << "a lesson that leads to no work starts all the same";
     server->advanceClock(601);
     server->tick();
-    EXPECT_EQ(startLesson(), "");
+    for (const int sliceId : leadToWork)
+        EXPECT_EQ(start(sliceId), "") << sliceId;
 }
 
 } // namespace

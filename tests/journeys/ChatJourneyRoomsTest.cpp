@@ -366,6 +366,38 @@ TEST(ChatJourney, APlayerWhoSendsFasterThanTheRoomTakesIsToldWhy) {
     EXPECT_NE(chatRowSaying("kingdom", "Quick 0"), nullptr);
 }
 
+TEST(ChatJourney, ATabWithoutARoomOffersNoFieldAndALineSentFromItReachesNoOtherRoom) {
+    Journey journey;
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(foundAlliance(client, screen, "Ravens", "RVN"));
+    ASSERT_TRUE(client.runUntil([] { return !chatController().allianceTabJid().empty(); }, kPatience));
+    ASSERT_TRUE(openChatTab(client, screen, "alliance"));
+    ASSERT_TRUE(client.runUntil([] { return chatController().hasEnteredCurrentRoom(); }, kPatience));
+    EXPECT_TRUE(screen.isVisible("send_button"));
+
+    // The player has no room of their own: the tab shows its note, and the alliance's room stays the active one.
+    ChatScene::Open(std::string(UlvChatUtils::CustomChatRoomName));
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("chat_nocustom.rml"); }, kPatience));
+    client.frames(2);
+    EXPECT_FALSE(screen.isVisible("send_button")) << "a field with nowhere to send";
+    EXPECT_FALSE(screen.isVisible("input"));
+    // Return in the field sends as the button does; nothing typed here goes to the alliance's room.
+    const Ref<ChatScene> scene = ChatScene::GetChatScene();
+    ASSERT_TRUE(scene);
+    scene->setText("Meant for my own room");
+    scene->sendFromInput();
+    EXPECT_EQ(scene->getText(), "Meant for my own room") << "the line should stay with the player";
+    scene->setText("");
+
+    ASSERT_TRUE(openChatTab(client, screen, "alliance"));
+    EXPECT_TRUE(screen.isVisible("send_button"));
+    say(client, screen, "Back among the Ravens");
+    ASSERT_TRUE(client.runUntil([] { return allianceRoomHas("Back among the Ravens"); }, kPatience));
+    EXPECT_FALSE(allianceRoomHas("Meant for my own room")) << "the line went to the alliance";
+}
+
 TEST(ChatJourney, AReportSharedFromMailOpensFromTheMenuWhichAlsoReportsTranslatesSilencesAndShowsProfiles) {
     Journey journey;
     TestClient& first = journey.client;

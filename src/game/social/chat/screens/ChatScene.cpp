@@ -56,8 +56,7 @@ void ChatScene::onBeginScene() {
     HudHooks::GetInstance().setVisible(HudPiece::NavBar, false);
     if (top_chat_bar)
         top_chat_bar->Show();
-    if (chat_input)
-        chat_input->Show();
+    showInputForTab();
     UINavStackScene::onBeginScene();
     refreshTabs();
 }
@@ -115,8 +114,26 @@ bool ChatScene::selectTab(std::string_view name, bool /*quietly*/) {
     handler->second();
     if (previous != GetName() && manager.getActiveSceneName() == GetName())
         last_scene = UlvChatUtils::GetLastScene(previous).value_or("City");
+    showInputForTab();
     refreshTabs();
     return true;
+}
+
+bool ChatScene::tabHasRoom() const {
+    return !UlvChatUtils::GetJidForTab(current_tab).empty();
+}
+
+void ChatScene::showInputForTab() {
+    if (!chat_input)
+        return;
+    // A tab whose room the player is not in shows a note in the room's place, and nothing typed there could reach
+    // anyone: the field and its Send button go with the room, and come back when the room does.
+    if (tabHasRoom()) {
+        chat_input->Show();
+        return;
+    }
+    chat_input->Hide();
+    input::SoftKeyboard::GetInstance().hide();
 }
 
 void ChatScene::selectTabAtIndex(int position, bool quietly) {
@@ -151,6 +168,10 @@ std::string ChatScene::getText() const {
 void ChatScene::sendFromInput() {
     const std::string text = getText();
     if (text.empty())
+        return;
+    // The active room stays the last one entered while a tab without a room shows, so a line sent from such a tab
+    // would reach the players of another room than the one the player is looking at.
+    if (!tabHasRoom())
         return;
     ChatController& chat = ChatController::GetInstance();
     if (!chat.isChatConnected()) {

@@ -63,6 +63,10 @@ protected:
 
 private:
     Ref<rml::Element> inputField() const;
+    /// Whether the tab shown has a room that the player is in.
+    bool tabHasRoom() const;
+    /// Shows the input over a tab with a room, and hides it over a tab's note that it has none.
+    void showInputForTab();
 
     // Not owned: a floating document that closes goes with its context, as the page beneath it changes.
     std::vector<Weak<rml::Document>> _floating;

@@ -44,6 +44,25 @@ TEST_F(QuestPagesTest, TheBottomBarsQuestPageIsTheStoryPageWithItsRows) {
     EXPECT_FALSE(screen.isVisible("empty"));
 }
 
+TEST_F(QuestPagesTest, TheStoryPageShowsTheAlliancesTabAsTheDailyPageDoesAndItOpensTheAlliancesQuests) {
+    syncRecord("dailyquesttime", "1", {{"start", serverTime()}});
+    pushDocument("empire_quest.rml");
+    client.frames(2);
+    EXPECT_FALSE(screen.isVisible("alliance_tab")) << "no alliance, no alliance's quests";
+    EXPECT_FALSE(screen.isVisible("vip_tab"));
+
+    // A member is handed the alliance's quests: both pages name their tab, and the story page's leads to them.
+    syncRecord("alliance_quest", "9", {{"id", 9}, {"quest_id", 2101}, {"status", 0}, {"quality", 2}});
+    client.frame();
+    EXPECT_TRUE(screen.isVisible("alliance_tab"));
+    EXPECT_FALSE(screen.isVisible("vip_tab"));
+    screen.tap("alliance_tab");
+    client.frames(2);
+    ASSERT_TRUE(screen.isOpen("daily_quest.rml"));
+    EXPECT_TRUE(screen.find("alliance_tab")->IsClassSet("selected"));
+    EXPECT_TRUE(screen.find("start_button_9")) << "the alliance's quest on the page it opened";
+}
+
 TEST_F(QuestPagesTest, TheDailyPageStartsAQuestAndShowsItRunning) {
     syncRecord("dailyquesttime", "1", {{"start", serverTime()}});
     syncRecord("daily_quest", "4", {{"id", 4}, {"quest_id", 2001}, {"status", 0}, {"quality", 3}});

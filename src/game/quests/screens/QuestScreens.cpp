@@ -107,6 +107,21 @@ class QuestBar final : public DocumentController {
     std::string _setQuest;
 };
 
+/// The tabs of the timed-quest page, one for each kind of timed quest.
+struct KindTab {
+    std::string_view id;
+    std::string_view kind;
+};
+constexpr KindTab kKindTabs[] = {
+    {"daily_tab", g_kDailyQuest}, {"alliance_tab", g_kAllianceQuest}, {"vip_tab", g_kVipQuest}};
+
+/// A kind's tab shows while the player holds quests of it, which the server hands only to those who may do them: the
+/// members of an alliance, the players whose VIP holds. The kind shown keeps its tab.
+void showQuestKindTabs(const DocumentController& page, std::string_view shown) {
+    page.setVisible("alliance_tab", !AllianceQuest::GetAll().empty() || shown == g_kAllianceQuest);
+    page.setVisible("vip_tab", !VipQuest::GetAll().empty() || shown == g_kVipQuest);
+}
+
 /// The tabs that both quest pages share.
 void tabs(DocumentController& page, std::string_view selected) {
     page.setClass("story_tab", "selected", selected == kStoryPage);
@@ -126,11 +141,18 @@ class EmpireQuestPage final : public DocumentController {
     void onLoad() override {
         publish("getTopTitle", [] { return "quests_title"; });
         tabs(*this, kStoryPage);
+        // The story page shows the same tabs as the timed quests' page, each kind's opening that page on it.
+        for (const KindTab& tab : kKindTabs)
+            if (tab.kind != g_kDailyQuest)
+                onClick(tab.id, [kind = tab.kind] { pushDocument(kTimedPage, {{"doc_type", std::string(kind)}}); });
         listenTo<EmpireQuest>(guard([this] { show(); }));
+        listenTo<AllianceQuest>(guard([this] { showQuestKindTabs(*this, {}); }));
+        listenTo<VipQuest>(guard([this] { showQuestKindTabs(*this, {}); }));
         show();
     }
 
     void show() {
+        showQuestKindTabs(*this, {});
         const EmpireQuestLists lists = EmpireQuest::GetEmpireQuests();
         removeChildren("completed_list");
         removeChildren("open_list");
@@ -162,14 +184,6 @@ class EmpireQuestPage final : public DocumentController {
     }
 };
 
-/// The tabs of the timed-quest page, one for each kind of timed quest.
-struct KindTab {
-    std::string_view id;
-    std::string_view kind;
-};
-constexpr KindTab kKindTabs[] = {
-    {"daily_tab", g_kDailyQuest}, {"alliance_tab", g_kAllianceQuest}, {"vip_tab", g_kVipQuest}};
-
 /// The timed quests of one kind: start one, watch it run, claim it; new ones at the period's end.
 class DailyQuestPage final : public DocumentController {
     void onLoad() override {
@@ -198,11 +212,8 @@ class DailyQuestPage final : public DocumentController {
         show();
     }
 
-    /// A kind's tab shows while the player holds quests of it, which the server hands only to those who may do
-    /// them: the members of an alliance, the players whose VIP holds.
     void showKindTabs() const {
-        setVisible("alliance_tab", !AllianceQuest::GetAll().empty() || _kind == g_kAllianceQuest);
-        setVisible("vip_tab", !VipQuest::GetAll().empty() || _kind == g_kVipQuest);
+        showQuestKindTabs(*this, _kind);
         for (const KindTab& tab : kKindTabs)
             setClass(tab.id, "selected", tab.kind == _kind);
     }

@@ -335,6 +335,27 @@ TEST_F(ResearchSceneTest, ResearchNowBuysTheLevelAndAMasteredResearchOpensItsOwn
     EXPECT_FALSE(screen.isOpen("research_details.rml"));
 }
 
+TEST_F(ResearchSceneTest, TheDetailsOfAResearchThatReachesItsLastLevelWhileOpenGiveWayToItsMasteredPage) {
+    syncIdle(kForestry, 2);
+    City::current()->openAcademy("research_technology");
+    ASSERT_TRUE(opened());
+    controller()->onClickResearchTopic("research_t_forestry");
+    ASSERT_TRUE(client.advanceUntil([this] { return screen.isOpen("v_research_popup_v3.rml"); }));
+    screen.tap("details_btn");
+    ASSERT_TRUE(client.advanceUntil([this] { return screen.isOpen("research_details.rml"); }));
+    // The last level under way keeps the details, with its timer.
+    syncRunning(kForestry, 3, 600);
+    client.frames(3);
+    EXPECT_TRUE(screen.isOpen("research_details.rml"));
+    EXPECT_FALSE(screen.isOpen("research_mastered.rml"));
+    // Done: no next level to give or to pay for.
+    syncIdle(kForestry, 3);
+    ASSERT_TRUE(client.advanceUntil([this] { return screen.isOpen("research_mastered.rml"); }));
+    client.frames(2);
+    EXPECT_FALSE(screen.isOpen("research_details.rml")) << "the details still offered a level after the last";
+    EXPECT_EQ(screen.text("title"), "Forestry");
+}
+
 TEST_F(ResearchSceneTest, TheTimerEntryOpensTheResearchSpeedUps) {
     syncRunning(kForestry, 1, 600);
     Ref<CityTimerBase> entry;

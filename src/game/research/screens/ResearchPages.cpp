@@ -236,6 +236,19 @@ class ResearchDetailsPage final : public DocumentController {
     }
 
     void refresh() {
+        // The level just reached may be the last one, by a donation, a study's end or a speed-up while the page
+        // shows: the page gives way to the research's mastered page, which has no next level to offer.
+        if (!running() && level() >= Research::MaxLevelForResearch(_uid)) {
+            if (!_masteredShown) {
+                _masteredShown = true;
+                after(0, [this] {
+                    const Value shown = {{"uid", _uid}, {"title", param("title"_k)}};
+                    close();
+                    pushDocument("research_mastered.rml", shown);
+                });
+            }
+            return;
+        }
         const int next = level() + 1;
         const HeroesSourceContext source = currentSource();
         ResearchDetailsVariant::UpdateResearchProgress(*this, level(), Research::MaxLevelForResearch(_uid));
@@ -329,6 +342,7 @@ class ResearchDetailsPage final : public DocumentController {
     std::optional<RequirementRows> _rows;
     std::optional<CityResourceBar> _favorBar;
     double _price = 0;
+    bool _masteredShown = false;
 };
 
 /// A research at its last level: what it gives.

@@ -109,7 +109,9 @@ TEST(FriendCampaignJourney, AnInviteFromTheBagNamesAnotherPlayerAndTheListShowsT
     journey.client.frames(3);
     screen.shoot("friend_invite");
 
-    // The friend's answer comes to the list.
+    // The friend's answer comes to the list: the developer tools give it in the friend's stead, which a kingdom takes
+    // only while it takes developer commands.
+    journey.sandbox.developerRequests(true);
     NetController::GetInstance().netRequest(
         {.controller = "ascend_friend", .action = "debug_accept", .params = {{"invitee_name", friendName}}});
     EXPECT_TRUE(journey.client.runUntil(

@@ -302,6 +302,28 @@ void finishCrafting(Call& call) {
     fileCraftedReport(call, recipe, quality, job["slot_id"]);
 }
 
+} // namespace
+
+void speedUpCrafting(Call& call, double seconds) {
+    Value job = call.player.record("citycrafting", kCityKey);
+    require(job.isPresent() && job["ends"].number() > call.now, "craft_not_crafting");
+    for (const Key time : {"starts"_k, "ends"_k})
+        job.set(time, job[time].number() - seconds);
+    call.player.set("citycrafting", kCityKey, job);
+    finishCrafting(call);
+}
+
+bool craftingTakesCoreSpeedups(const Call& call) {
+    const Value job = call.player.record("citycrafting", kCityKey);
+    require(job.isPresent() && job["ends"].number() > call.now, "craft_not_crafting");
+    // A job of no recipe forges a core; a recipe's job takes the cores' speed-ups when its class is relic.
+    if (job["item_id"].integer() == 0)
+        return true;
+    return call.findRow("CraftRecipe", "id", job["item_id"])["item_class"] == "Relic";
+}
+
+namespace {
+
 Value cancelCrafting(Call& call) {
     const Value job = call.player.record("citycrafting", kCityKey);
     require(job.isPresent(), "craft_not_crafting");

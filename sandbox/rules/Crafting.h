@@ -29,6 +29,11 @@ std::string qualityUid(std::string_view uid, int quality);
 /// A finished piece of gear made from a recipe at a quality (kept within the qualities there are), put in the first
 /// free gear slot; refuses the call when every slot is taken. Answers the slot.
 int giveGear(Call& call, const Value& recipe, int quality);
+/// Takes seconds off the forge's running job, finishing it when none are left; refuses the call when nothing is being
+/// forged.
+void speedUpCrafting(Call& call, double seconds);
+/// Whether the forge's running job takes the cores' speed-ups rather than the gear's; refuses when nothing is forged.
+bool craftingTakesCoreSpeedups(const Call& call);
 /// The player's dice for crafting: a number from 0 up to 1.
 double craftDice(Call& call);
 

@@ -5,6 +5,7 @@
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/BuildingRules.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/Crafting.h"
 #include "sandbox/rules/Dungeon.h"
 #include "sandbox/rules/ExpansionRules.h"
 #include "sandbox/rules/HeroRules.h"
@@ -166,7 +167,7 @@ SpeedupTiers workTiers(const Call& call, const Value& type) {
 Value useSpeedup(Call& call) {
     const Value type = call.params["speedup_type"];
     require(type == "Building" || type == "Research" || type == "Training" || type == "Healing" ||
-                type == "TileExpansion" || type == "AllianceResearchV2",
+                type == "TileExpansion" || type == "AllianceResearchV2" || type == "Crafting",
             "item_use_on_timer");
     requireSpeedupOfTier(requestedItem(call), workTiers(call, type));
     const double count = requestedCount(call, "amount");
@@ -194,6 +195,14 @@ Value useSpeedup(Call& call) {
         // The alliance's research takes only the speed-ups made for it.
         const Value item = consumeItems(call, {"AllianceResearchV2SpeedUp"}, count);
         Alliances::speedUpAllianceResearch(call, call.integer("speedup_target"), secondsOf(call, item) * count);
+        return receipt(item, count);
+    }
+    if (type == "Crafting") {
+        // Relic gear and cores take the cores' speed-ups, every other piece the gear's; the general ones take both.
+        const Value item = consumeItems(
+            call, {"SpeedUp", craftingTakesCoreSpeedups(call) ? "EmpireCraftCoreSpeedup" : "EmpireCraftNormalSpeedup"},
+            count);
+        speedUpCrafting(call, secondsOf(call, item) * count);
         return receipt(item, count);
     }
     if (type == "Research") {

@@ -114,6 +114,61 @@ TEST_F(CraftingJourney, FourMaterialsShowTheirChancesAndCostAndTheJobEndsIntoANe
     journey.screen.shoot("crafting_report");
 }
 
+TEST_F(CraftingJourney, TheForgesJobTakesSpeedUpsAndEndsWhenTheyCoverItsTime) {
+    give("EmpireCraftResource",
+         {{"3", record({{"item_id", 3}, {"item_count", 2}})}, {"4", record({{"item_id", 4}, {"item_count", 2}})}});
+    ASSERT_TRUE(journey.client.runUntil([] { return EmpireCraftResource::Get(4) != nullptr; }));
+    pushDocument("crafting_craft.rml", Value::map());
+    ASSERT_TRUE(journey.client.runUntil([&] { return bool(journey.screen.find("item_mat_iron3")); }));
+    for (const char* cell : {"item_mat_iron3", "item_mat_iron3", "item_mat_iron4", "item_mat_iron4"})
+        journey.screen.tap(cell);
+    journey.screen.tap("craft_btn");
+    const Ref<City> city = City::current();
+    ASSERT_TRUE(journey.client.runUntil([&] { return SyncedCrafting::Get(city->id()) != nullptr; }));
+    const int slot = SyncedCrafting::Get(city->id())->integer("slot_id"_k);
+    const double ends = *SyncedCrafting::Get(city->id())->ends();
+
+    // The job offers its speed-ups beside Stop: the general ones, owned first.
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("speedup_btn"); }));
+    EXPECT_TRUE(journey.screen.isVisible("cancel_btn"));
+    journey.screen.tap("speedup_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("favor_tableview_popup.rml"); }));
+    EXPECT_TRUE(journey.client.runUntil([&] { return journey.screen.text("top_title") == "Speed up forging"; }))
+        << journey.screen.text("top_title");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("use_btn_pi_speedup_1m"); }));
+    journey.client.frames(3);
+    shoot("crafting_speedup");
+
+    // A minute off leaves four to go; the kingdom refuses a speed-up of work that is not the forge's.
+    const auto use = [&](int itemId) {
+        std::optional<std::string> answer;
+        NetController::GetInstance().netRequest({.controller = "speedup_inventory",
+                                                 .action = "use_speedup_item",
+                                                 .params = {{"speedup_type", "Crafting"},
+                                                            {"speedup_target", city->id()},
+                                                            {"item_id", itemId},
+                                                            {"amount", 1}},
+                                                 .callback = [&](const Value&) { answer = ""; },
+                                                 ._onError = [&](const NetError& error) { answer = error.error; },
+                                                 ._noqueue = true,
+                                                 ._silent = true});
+        EXPECT_TRUE(journey.client.runUntil([&] { return answer.has_value(); }));
+        return answer.value_or("no answer");
+    };
+    EXPECT_EQ(use(101), "");
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        const Ref<SyncedCrafting> job = SyncedCrafting::Get(city->id());
+        return job && job->ends() && *job->ends() <= ends - 59;
+    }));
+    EXPECT_FALSE(item(slot) && item(slot)->quality() > 0) << "not finished yet";
+    // Five more minutes cover the rest: the piece is made at once, with no wait for the forge's own time.
+    EXPECT_EQ(use(102), "");
+    ASSERT_TRUE(journey.client.runUntil([&] { return item(slot) && item(slot)->quality() > 0; }));
+    EXPECT_EQ(item(slot)->getItemUid(), "storm_blade");
+    ASSERT_TRUE(journey.client.runUntil([&] { return SyncedCrafting::Get(city->id()) == nullptr; }));
+    EXPECT_EQ(use(101), "craft_not_crafting");
+}
+
 TEST_F(CraftingJourney, ImprovingEnchantingAndSetExperienceChargeWhatThePagesShow) {
     // An enchanters hall at level 3 allows three steps at once and enchanting up to level 9.
     give("building",

@@ -63,13 +63,17 @@ TEST_F(CraftingScreens, ASlotOpensItsListOrSaysWhyNot) {
     screen.tap("ok_button");
     ItemEquipmentUtil::SelectSlot(hero, 4);
     client.frame();
-    EXPECT_EQ(screen.text("content"), "You have no Weapon to wear.");
+    // The notice says where gear comes from, since a new player has none.
+    const std::string whence = " Gear is forged in the Enchanters hall: tap it in your city, then Forge gear, with the "
+                               "materials that hunts on the world map bring.";
+    EXPECT_EQ(screen.text("content"), "You have no Weapon to wear." + whence);
     screen.tap("ok_button");
     const Ref<UIDocument> page = screen.open("hero_equipment_V3.rml", {{"hero", hero}});
     const std::string helm = screen.text("slot_1/label");
     ItemEquipmentUtil::SelectSlot(hero, 1);
     client.frame();
-    EXPECT_EQ(screen.text("content"), "You have no " + helm + " to wear.") << "the slot and the notice name it alike";
+    EXPECT_EQ(screen.text("content"), "You have no " + helm + " to wear." + whence)
+        << "the slot and the notice name it alike";
     screen.tap("ok_button");
     screen.shoot("hero_equipment_slots");
     page->Close();

@@ -7,6 +7,7 @@
 #include "framework/ui/documents/Documents.h"
 #include "framework/ui/documents/scripts/InlineHandlers.h"
 #include "framework/ui/widgets/CommonPopups.h"
+#include "game/app/GameUtils.h"
 #include "game/app/utils/BonusText.h"
 #include "game/city/City.h"
 #include "game/city/CityResource.h"
@@ -24,6 +25,7 @@
 #include "game/crafting/screens/CraftVariant.h"
 #include "game/crafting/screens/ForgePages.h"
 #include "game/crafting/screens/ItemEquipmentUtil.h"
+#include "game/items/catalogue/FavorItem.h"
 #include "game/items/currency/Currency.h"
 #include "platform/app/ServerTime.h"
 #include "platform/rml/Element.h"
@@ -53,6 +55,7 @@ class CraftPage final : public DocumentController {
             onClick("slot_" + std::to_string(slot), [this, slot] { remove(slot); });
         onClick("craft_btn", [this] { craft(); });
         onClick("cancel_btn", [this] { cancel(); });
+        onClick("speedup_btn", [this] { speedUp(); });
         publish("showRecipeInfo", [this](int id) { showRecipeInfo(id); });
         onClick("equipment_btn", [] { pushDocument("crafting_equipment.rml", Value::map()); });
         onClick("combine_btn", [] { pushDocument("crafting_combine.rml", Value::map()); });
@@ -205,6 +208,22 @@ class CraftPage final : public DocumentController {
                                       _chosen.clear();
                                       refresh();
                                   }});
+    }
+
+    /// The speed-up items that apply to the job: the general ones and those of its kind of gear.
+    void speedUp() const {
+        const Ref<City> city = City::current();
+        const Ref<SyncedCrafting> job = city ? SyncedCrafting::Get(city->id()) : nullptr;
+        if (!job || !job->isCrafting())
+            return;
+        Value types = Value::list();
+        types.push(FavorItem::kTypeSpeedUp);
+        types.push(job->getAdditionalSpeedUpType());
+        loadStorePopup({{"title", "favorpopup_speedup_crafting"},
+                        {"favor_type", types},
+                        {"speedup_target", city->id()},
+                        {"speedup_type", "Crafting"},
+                        {"filter_data", *job->ends() - serverTime()}});
     }
 
     void cancel() {

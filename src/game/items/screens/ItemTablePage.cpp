@@ -10,6 +10,7 @@
 #include "game/app/PlayerContext.h"
 #include "game/buildings/model/SyncedBuilding.h"
 #include "game/city/City.h"
+#include "game/crafting/SyncedCrafting.h"
 #include "game/items/EmpireInventory.h"
 #include "game/items/catalogue/costs/ItemShop.h"
 #include "game/items/catalogue/definition/ItemOrder.h"
@@ -98,6 +99,10 @@ class ItemTablePage final : public DocumentController {
         if (type == "Healing") {
             const Ref<SyncedHealing> order = city ? SyncedHealing::Get(city->id()) : nullptr;
             return order ? order->ends() : std::nullopt;
+        }
+        if (type == "Crafting") {
+            const Ref<SyncedCrafting> job = city ? SyncedCrafting::Get(city->id()) : nullptr;
+            return job && job->isCrafting() ? job->ends() : std::nullopt;
         }
         if (type == "Research") {
             const Ref<EmpireResearch> research = EmpireResearch::Get(target);

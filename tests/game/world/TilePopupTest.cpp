@@ -51,6 +51,31 @@ TEST_F(TilePopupTest, AnEmptyTileOffersOnlyWhatItsLandTakes) {
     }
 }
 
+/// Open land about the wonder takes no city and no building; its popup says so, where it only left the two out.
+TEST_F(TilePopupTest, OpenLandAboutTheWonderSaysWhyItOffersNoTeleportOrBuilding) {
+    // The wonder stands in the middle of the fixture's chunk, row 7 and column 7 of its sixteen by sixteen tiles.
+    syncRecord("Province", std::to_string(kProvince), {{"wonder_chunk_id", kChunk}, {"wonder_tile_id", 7 * 16 + 8}});
+    answerTiles({{8 * 16 + 9, Value{{"overlay", 0}, {"terrain", WorldMapTile::kPlain}}},
+                 {1 * 16 + 8, Value{{"overlay", 0}, {"terrain", WorldMapTile::kPlain}}}});
+    ASSERT_TRUE(tile(8 * 16 + 9) && tile(8 * 16 + 9)->inWonderArea());
+    ASSERT_TRUE(tile(1 * 16 + 8) && !tile(1 * 16 + 8)->inWonderArea());
+
+    choose(8 * 16 + 9);
+    ASSERT_TRUE(screen.isOpen("v_world_tile_popup.rml"));
+    EXPECT_FALSE(screen.isVisible("teleport_btn"));
+    EXPECT_FALSE(screen.isVisible("expansion_btn"));
+    EXPECT_TRUE(screen.isVisible("encamp_btn")) << "an army may still camp there";
+    EXPECT_TRUE(screen.isVisible("wonder_note")) << "nothing said why Teleport and Build here are missing";
+    EXPECT_EQ(screen.text("wonder_note"), localize("world_tile_wonder_ground"));
+    screen.tap("close_btn");
+    client.frames(2);
+
+    choose(1 * 16 + 8);
+    ASSERT_TRUE(screen.isOpen("v_world_tile_popup.rml"));
+    EXPECT_TRUE(screen.isVisible("teleport_btn"));
+    EXPECT_FALSE(screen.isVisible("wonder_note"));
+}
+
 /// A camp's menu: the player's own army is called home, an ally's camp only names its owner, and any other camp is
 /// attacked by camping on its tile, a march that counts as an attack.
 TEST_F(TilePopupTest, AForeignCampIsAttackedByAMarchThatCampsOnItsTile) {

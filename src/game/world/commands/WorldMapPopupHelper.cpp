@@ -25,12 +25,14 @@ std::optional<InstantPopup> GetInstantPopupData(const WorldMapTile& tile) {
     const bool known = controller && controller->knowsTileLand(tile.locationId);
     const TileTerrain terrain = known ? controller->getTileTerrain(tile.locationId) : TileTerrain{};
     // What may be put on the tile, a city or a building, needs open land away from the wonder.
-    const bool buildable = known && WorldMapTile::TakesBuildings(terrain.kind) && !tile.inWonderArea();
+    const bool openLand = known && WorldMapTile::TakesBuildings(terrain.kind);
+    const bool wonderGround = openLand && tile.inWonderArea();
     return InstantPopup{"world_tile_popup",
                         {{"tile", tile.data.values()},
                          {"coordinates", WorldUtils::getCoordinateStringByTile(tile.data)},
                          {"terrain", known ? terrain.kind : 0},
-                         {"buildable", buildable}}};
+                         {"buildable", openLand && !wonderGround},
+                         {"wonder_ground", wonderGround}}};
 }
 
 WorldMapTileData::Type GetActionType(const WorldMapTile& tile) {

@@ -74,6 +74,7 @@ public:
     static ViewDeclaration Elements() {
         return {{"coordinates", MVC::TEXT},
                 {"terrain", MVC::TEXT},
+                {"wonder_note", MVC::TEXT, MVC::VISIBLE},
                 {"bookmark_btn", MVC::TEXT},
                 {"share_btn", MVC::TEXT},
                 {"teleport_btn", MVC::TEXT, MVC::VISIBLE},
@@ -106,6 +107,9 @@ private:
         // Water, mountains, impassable ground and the wonder's area take neither the city nor a building, so the
         // tile offers neither.
         const bool buildable = params["buildable"_k].truthy();
+        // Open land about the wonder takes neither: the popup says why its Teleport and Build here are missing.
+        child("wonder_note").setText(Value("world_tile_wonder_ground"));
+        child("wonder_note").setVisible(params["wonder_ground"_k].truthy());
         // The placement menu picks the teleport that the player holds, or offers one for premium currency; in the
         // alliance's territory it takes the Territory Teleport when one is held.
         child("teleport_btn").setText(Value("btn_teleport"));

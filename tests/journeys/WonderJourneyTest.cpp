@@ -183,6 +183,20 @@ TEST(WonderJourneyTest, ALeadersRallyTakesTheWonderAndCrownsItsLeaderKing) {
     const Ref<WorldMapTile> tile = shownTile(journey, wonder);
     ASSERT_TRUE(tile);
     ASSERT_EQ(tile->data.overlay(), WorldMapTileObject::kObjectWonder);
+    // The ring names what the rally is against: its Info gives the wonder's name, that no alliance holds it and
+    // that a rally takes it.
+    tapTile(journey.client, *tile);
+    journey.client.advance(1);
+    ASSERT_NO_FATAL_FAILURE(tapRadialButton(journey.client, localize("radial_info")));
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("v_world_place_popup.rml"); }, 5));
+    const StaticData* named = StaticData::FindClass("WonderNames")->Get(province->integer("wonder_name_id"_k));
+    ASSERT_TRUE(named);
+    EXPECT_EQ(journey.screen.text("title"), localize(named->text("name"_k)));
+    EXPECT_EQ(journey.screen.text("about"), localize("world_place_wonder_free"));
+    EXPECT_EQ(journey.screen.text("why"), localize("world_place_wonder_rally"));
+    journey.screen.shoot("wonder_info_before_a_rally");
+    journey.screen.tap("close_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("v_world_place_popup.rml"); }, 5));
     tapTile(journey.client, *tile);
     journey.client.advance(1);
     ASSERT_NO_FATAL_FAILURE(tapRadialButton(journey.client, localize("radial_rally")));

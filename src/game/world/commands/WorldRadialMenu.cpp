@@ -64,6 +64,14 @@ void addWonderItems(const Ref<WorldMapTile>& tile, std::vector<RadialMenuItem>& 
         Province::isProtectedWonder(*tile))
         return;
     items.push_back(action(tile, "icon_banner.svg", "radial_rally", &WorldTileDelegate::Rally));
+    // The wonder's Info names it and its holder, so that the player knows what a rally there is against.
+    items.push_back({"icon_scroll.svg", "radial_info", [tile] {
+                         const Ref<WorldSceneBase> scene = tile->scene.lock();
+                         if (!scene)
+                             return;
+                         WorldPopupCommands::setTile(tile);
+                         scene->loadMvcTilePopup(WorldScreens::kPlacePopup, WorldRadialMenu::PlaceOf(*tile));
+                     }});
 }
 
 } // namespace
@@ -235,7 +243,7 @@ Value PlaceOf(const WorldMapTile& tile) {
         place.set("why", localize(!PlayerContext::hasAlliance()           ? "world_place_wonder_join"
                                   : holder == PlayerContext::allianceId() ? "world_place_wonder_kept"
                                   : Province::isProtectedWonder(tile)     ? "world_place_wonder_shielded"
-                                                                          : "world_place_nothing"));
+                                                                          : "world_place_wonder_rally"));
         return place;
     }
     place.set("name", object && !object->display_name().empty() ? localize(object->display_name())

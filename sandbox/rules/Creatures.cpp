@@ -165,6 +165,8 @@ void rewardCampRaid(Call& call, Value& march, const Place& place, const Value& b
                         .defender = {{"troops", Value::map()}},
                         .loot = loot};
     ProfileStats::countBattle(call, battle);
+    // The army's report reads as a victory, so the events count a battle won.
+    scoreForEvents(call, kBattleRule, 1);
     const char* const fell = beast ? "battlereport_beast_slain" : "battlereport_camp_razed";
     const Value combat = {{"status", razed ? fell : "battlereport_victory"},
                           {"result", static_cast<int>(battle.result)},

@@ -6,6 +6,7 @@
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/Power.h"
 #include "sandbox/rules/WorldLayout.h"
 
 #include <algorithm>
@@ -401,6 +402,20 @@ bool addSoloPoints(Call& call, const std::string& rule, double points) {
     return taken;
 }
 
+/// Runs a building action, then counts the power it adds towards the events: a level's power is earned when the level
+/// is begun. The event quests count the work begun, once an action.
+void scorePowerBuilt(Rules& rules, const std::string& action) {
+    const auto found = rules.actions.find(action);
+    if (found == rules.actions.end())
+        return;
+    rules.actions[action] = [inner = found->second](Call& call) {
+        const double before = plannedBuildingsPower(call);
+        Value answer = inner(call);
+        scoreForEvents(call, kBuildRule, std::max(0.0, plannedBuildingsPower(call) - before), 1);
+        return answer;
+    };
+}
+
 /// Runs the action, then counts what it did towards the events.
 void scoreAfter(Rules& rules, const std::string& action, const char* rule, std::function<double(Call&)> amount) {
     const auto found = rules.actions.find(action);
@@ -515,13 +530,17 @@ Value kingdomEvent(double now) {
 }
 
 double scoreForEvents(Call& call, const std::string& rule, double amount) {
+    return scoreForEvents(call, rule, amount, amount);
+}
+
+double scoreForEvents(Call& call, const std::string& rule, double amount, double questAmount) {
+    if (questAmount > 0 && !call.kingdom.isBot(call.player.id()))
+        scoreQuests(call, rule, questAmount);
     if (amount <= 0)
         return 0;
     const double points = pointsOf(rule) * amount;
     bool taken = addSoloPoints(call, rule, points);
     taken = addKingdomPoints(call, rule, points) || taken;
-    if (!call.kingdom.isBot(call.player.id()))
-        scoreQuests(call, rule, amount);
     return taken ? points : 0;
 }
 
@@ -618,9 +637,8 @@ void addEventRules(Rules& rules) {
 
     rules.actions["leaderboard/get_leaderboard"] = leaderboard;
 
-    const auto once = [](Call&) { return 1.0; };
     for (const char* action : {"city/upgrade", "city/upgrade_now", "city/build", "city/build_now"})
-        scoreAfter(rules, action, kBuildRule, once);
+        scorePowerBuilt(rules, action);
     scoreAfter(rules, "city/train_units", kTrainRule, [](Call& call) { return double(call.integer("train_count")); });
 }
 

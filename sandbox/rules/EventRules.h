@@ -17,6 +17,9 @@ inline constexpr const char* kBattleRule = "win_battle";
 /// points. Bots score as players do. The server alone works out the scores and ranks. Gives the points that a running
 /// event took, 0 when none runs.
 double scoreForEvents(Call& call, const std::string& rule, double amount);
+/// The same, with the event quests counting `questAmount` where the events count `amount`: a building's quests count
+/// the work, its events the power.
+double scoreForEvents(Call& call, const std::string& rule, double amount, double questAmount);
 
 /// Counts hits in a prize cave towards the running kingdom event, by the cave's mode (0 basic, 1 high roller,
 /// 2 ultimate attack). Gives the points taken, 0 when no kingdom event runs.

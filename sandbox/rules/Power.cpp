@@ -102,6 +102,14 @@ double empirePower(const Call& call) {
            heroesPower(call) + beastsPower(call) + allianceResearchPower(call) + questsPower(call);
 }
 
+double plannedBuildingsPower(const Call& call) {
+    double power = 0;
+    for (const auto& [key, building] : call.player.records("building").fields())
+        power += levelPower(call.findRow("Building", "id", building["building_id"]),
+                            building["level"].integer() + (building["action"] == "upgrade" ? 1 : 0));
+    return power;
+}
+
 PowerParts powerParts(const Call& call) {
     return {.buildings = buildingsPower(call),
             .research = researchPower(call),

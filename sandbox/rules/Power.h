@@ -17,6 +17,10 @@ struct PowerParts {
 };
 PowerParts powerParts(const Call& call);
 
+/// The power of the player's buildings once the upgrades under way are done: what building has earned so far, counted
+/// from the moment each level is begun.
+double plannedBuildingsPower(const Call& call);
+
 /// Writes the player's power on its empire record, where the profile, the leaderboards and the alliance lists read it.
 void keepPower(Call& call);
 

@@ -78,6 +78,34 @@ TEST_F(EventRules, TheEventsLessonGivesItsHeadStartInTheRunningSoloEventOnce) {
     EXPECT_EQ(score(), 50);
 }
 
+/// A building's work scores the power its level adds, five points a point of power, and the rows add up to the total.
+TEST_F(EventRules, BuildingScoresEachPointOfPowerItAddsInTheRowsThatMakeTheTotal) {
+    std::optional<std::int64_t> running;
+    double strongholdPower[3] = {};
+    server->change(userId, [&](Call& call) {
+        running = runningSoloEventId(call);
+        call.player.set("CityResource", "1.1", {{"amount", 1e9}});
+        call.player.set("CityResource", "1.2", {{"amount", 1e9}});
+        const Value stronghold = call.findRow("Building", "id", call.player.record("building", "1.1")["building_id"]);
+        for (int level = 1; level <= 2; ++level)
+            strongholdPower[level] = stronghold["levels"].at(static_cast<std::size_t>(level) - 1)["power"].number();
+    });
+    ASSERT_TRUE(running);
+    ASSERT_GT(strongholdPower[2], strongholdPower[1]);
+    const auto score = [&] {
+        return answer("gameevents/get_solo_score", {{"event_id", static_cast<double>(*running)}})["data"];
+    };
+    const Value upgraded = answer("city/upgrade", {{"slot_id", "1"}});
+    ASSERT_FALSE(upgraded["error"].isPresent()) << upgraded.toString();
+    const Value held = score();
+    EXPECT_EQ(held["score_per_action"][kBuildRule].number(), 5 * (strongholdPower[2] - strongholdPower[1]))
+        << "each point of power of the stronghold's second level, not one building's worth";
+    double rows = 0;
+    for (const auto& [rule, points] : held["score_per_action"].fields())
+        rows += points.number();
+    EXPECT_EQ(rows, held["score"].number());
+}
+
 TEST_F(EventRules, TheHeadStartLessonNamesTheEventItWasServedWithAndGoesNoFurther) {
     server->controlKingdom({.firstTimeTutorial = true});
     const auto lesson = [&] {

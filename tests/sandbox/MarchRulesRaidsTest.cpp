@@ -383,6 +383,7 @@ TEST_F(MarchRulesTest, AnArmyStrikesAComputerHeldCityAndComesHomeWhole) {
     EXPECT_EQ(reports[0]["defender_name_key"], "pve_city_bandits_name");
     EXPECT_EQ(reports[0]["attacker"]["troops"][unit]["sent"].integer(), idle);
     EXPECT_EQ(json::encode(reports[0]["loot"]), R"({"cur_food":2000,"cur_wood":2000})");
+    EXPECT_EQ(soloPointsFor(kBattleRule), 100) << "the raid reads as a victory, so the solo event counts a battle won";
 
     now = returning["dest_time"].number();
     call(one, "city/noop");
@@ -399,6 +400,7 @@ TEST_F(MarchRulesTest, AnArmyStrikesAComputerHeldCityAndComesHomeWhole) {
     EXPECT_EQ(razed["display_state"], 2);
     EXPECT_EQ(razed["display_ts"].number(), now);
     EXPECT_EQ(json::encode(razed["troops"]), "[0]") << "no defenders are left";
+    EXPECT_EQ(soloPointsFor(kBattleRule), 200);
 
     // Nor does an army march on an empty tile, which is no city of any kind.
     const Value empty = findTile([](const Value& tile) { return !tile["overlay"].isPresent(); });
@@ -432,6 +434,7 @@ TEST_F(MarchRulesTest, AnArmyWithoutAnAllianceHuntsAWolfAndBringsHomeItsSpoils) 
     EXPECT_EQ(hunt()["state"], "returning");
     EXPECT_EQ(tileAt(place)["max_health"].number() - tileAt(place)["health"].number(), 2) << "one troop's blow";
     EXPECT_EQ(reportsOf(one).front()["combat_info"]["status"], "battlereport_victory");
+    EXPECT_EQ(soloPointsFor(kBattleRule), 100) << "a hunt that reads as a victory is a battle won";
 
     server->change(1, [&](Call& change) { change.kingdom.set("tile", WorldLayout::tileKey(place), {{"health", 1}}); });
     hunt();

@@ -6,12 +6,14 @@
 #include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/EventRules.h"
 #include "sandbox/rules/HostilePolicy.h"
 #include "sandbox/rules/Marches.h"
 #include "sandbox/rules/WorldLayout.h"
 #include "support/TemporaryDirectory.h"
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -108,6 +110,17 @@ protected:
     }
 
     Value tileAt(const Place& place) { return dataOf(call(one, "map/get_map_tile_info", at(place))); }
+
+    /// The first player's points in the running solo event from one scoring rule.
+    double soloPointsFor(const std::string& rule) {
+        std::optional<std::int64_t> running;
+        server->change(1, [&](Call& change) { running = runningSoloEventId(change); });
+        if (!running)
+            return -1;
+        return dataOf(call(one, "gameevents/get_solo_score",
+                           {{"event_id", static_cast<double>(*running)}}))["score_per_action"][rule]
+            .number();
+    }
 
     /// The payloads of the reports in a player's reports mailbox, newest first.
     std::vector<Value> reportsOf(const std::string& session) {

@@ -80,6 +80,7 @@ TEST_F(EventScreensTest, AFoundSoloEventShowsOnTheHudAndItsPointsPageAsksForTheS
     client.server()
         .next("gameevents/get_solo_details")
         .answer({{"score", 40},
+                 {"score_per_action", {{"kill_creature", 30}}},
                  {"highest_tier_unlocked", 3},
                  {"actions", Value::list({{{"rule", "kill_creature"}, {"points", 50}}})},
                  {"prizes",
@@ -90,6 +91,10 @@ TEST_F(EventScreensTest, AFoundSoloEventShowsOnTheHudAndItsPointsPageAsksForTheS
     ASSERT_TRUE(screen.isOpen(GameEventsDetailsController::kPointsDocument));
     EXPECT_FALSE(LoadingScreenManager::GetDoc()->IsShown());
     EXPECT_EQ(screen.text("event_score"), "40");
+    // The rows add up to the points: what no scoring action gave, a lesson's head start, has a row of its own.
+    const std::string rows = screen.text("action_list");
+    EXPECT_NE(rows.find(Localizator::Localize("event_action_kill_creature") + "50 pts30"), std::string::npos) << rows;
+    EXPECT_NE(rows.find(Localizator::Localize("event_action_other") + "10"), std::string::npos) << rows;
     EXPECT_TRUE(screen.find("tier_3"));
     EXPECT_FALSE(screen.find("tier_4"));
     EXPECT_EQ(screen.text("event_name"), "Solo Kill Event");

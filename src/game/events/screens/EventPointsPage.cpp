@@ -119,7 +119,7 @@ class EventPointsPage final : public DocumentController {
         const double score = _event->getCurrentUserScoreWithMap(_tierType);
         setText("event_score", GameEventsV2EventDetailsVariant::formatValue(score));
         showTiers(score);
-        showActions();
+        showActions(score);
         showLeaderboardPrizes();
     }
 
@@ -154,9 +154,13 @@ class EventPointsPage final : public DocumentController {
         setVisible("tier_rewards_panel", true);
     }
 
-    void showActions() {
+    /// One row a scoring action; points the player has outside every action (a lesson's head start) get a row of their
+    /// own, so that the rows add up to the player's points.
+    void showActions(double score) {
         removeChildren("action_list");
+        double listed = 0;
         for (const Value& action : _event->getActions(_tierType).items()) {
+            listed += GameEvents::GetCurrentUserScoreForAction(*_event, action);
             const std::string rule = action["rule"_k].text();
             const std::string name = rule.substr(0, rule.find(':'));
             append("action_list",
@@ -170,6 +174,12 @@ class EventPointsPage final : public DocumentController {
                           GameEventsV2EventDetailsVariant::formatValue(
                               GameEvents::GetCurrentUserScoreForAction(*_event, action))));
         }
+        if (_tierType != "alliance_tiers" && score - listed >= 1)
+            append("action_list",
+                   markup("<div class='row action_row'><div class='grow'>{}</div>"
+                          "<div class='action_points'></div><div class='action_mine gold'><val>{}</val>"
+                          "</div></div>",
+                          "event_action_other", GameEventsV2EventDetailsVariant::formatValue(score - listed)));
     }
 
     void showLeaderboardPrizes() {

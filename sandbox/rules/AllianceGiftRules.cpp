@@ -194,6 +194,14 @@ void addAllianceGiftRules(Rules& rules) {
     rules.actions["gift/clear_alliance_group_gift"] = of(clearOne, kGroupGifts);
     rules.actions["gift/clear_all_alliance_group_gifts"] = of(clearAll, kGroupGifts);
     rules.actions["gift/open_all_alliance_group_gifts"] = of(openAll, kGroupGifts);
+    // Opening every gift at once shows what they held in one popup, the alliance's and the group's alike.
+    rules.onLogin.push_back([](Call& call, Value&) {
+        if (call.player.isBot())
+            return;
+        for (const char* feature : {"OpenAllAllianceGiftPopup", "OpenAllAllianceGroupGiftPopup"})
+            if (!call.player.record("GameFeatureCohort", "Global")[feature].truthy())
+                call.player.set("GameFeatureCohort", "Global", {{feature, call.now}});
+    });
     rules.botMoves.push_back({"send_gifts", 0.5, sendGifts});
     rules.botMoves.push_back({"send_group_gifts", 0.3, sendGroupGifts});
 }

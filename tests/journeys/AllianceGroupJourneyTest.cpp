@@ -273,8 +273,9 @@ TEST(AllianceGroupJourney, AGroupFormedFromTheAlliancePageTakesInAnAllianceThatA
     ASSERT_FALSE(owner.isVisible("group_gifts_empty"));
     ASSERT_TRUE(tapShown("group_gifts_open_all"));
     ASSERT_TRUE(first.client.runUntil([&] { return owner.isVisible("group_gifts_empty"); }, kPatience));
-    if (owner.isOpen("random_chest_popup.rml"))
-        owner.tap("ok");
+    // What the opened gifts held shows in one popup.
+    ASSERT_TRUE(first.client.runUntil([&] { return owner.isOpen("random_chest_popup.rml"); }, kPatience));
+    owner.tap("ok");
     ASSERT_TRUE(giveGifts(1));
     // Discarding them all, failed by the server, keeps them for another try.
     first.sandbox.fail({.match = "gift/clear_all_alliance_group_gifts", .count = 1});

@@ -63,6 +63,10 @@ TEST_F(PlayJourney, ThePlayerJoinsAnAllianceByItsTagOpensItsGiftsAsksForHelpAndC
         press("gifts_open_all");
         ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("gifts_empty"); }));
         EXPECT_GE(asked("gift/open_all_alliance_gifts"), 1) << "the gifts open in batches";
+        // What they held shows in one popup.
+        ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("random_chest_popup.rml"); }));
+        screen.tap("ok");
+        ASSERT_TRUE(client.runUntil([&] { return !screen.isOpen("random_chest_popup.rml"); }));
     }
     leave("alliance.rml");
 

@@ -91,6 +91,37 @@ TEST_F(TileLabelTest, ANamePlateSpansItsNameAndFifteenPercentMoreWhateverTheKind
                 0.01);
 }
 
+/// A creature with an icon of its own, the golem and the drake, shows it beside its name about as large as the skull
+/// that the wolf has by default, where it was a dot of a few points with its level unreadable on it.
+TEST_F(TileLabelTest, ACreaturesOwnIconIsDrawnAsLargeAsTheDefaultOne) {
+    answerTiles({{10, {{"overlay", WorldMapTileObject::kObjectCreature}, {"object_id", 1}}},
+                 {12, {{"overlay", WorldMapTileObject::kObjectCreature}, {"object_id", 2}}},
+                 {14, {{"overlay", WorldMapTileObject::kObjectCreature}, {"object_id", 3}}}});
+    const auto drawn = [&](int id) {
+        const Ref<WorldMapTile> shown = tile(id);
+        const Ref<scenegraph::SpriteNode> icon =
+            shown ? WorldTileDelegate::findChild(*shown, TileConstants::kCreatureSkullOverlayName)
+                        .as<scenegraph::SpriteNode>()
+                  : Ref<scenegraph::SpriteNode>();
+        if (!icon || !icon->getSprite())
+            return SizeF{};
+        const Ref<scenegraph::Sprite> sprite = icon->getSprite();
+        return SizeF{sprite->getDimensions().w * sprite->getScale().x * icon->getScale().x,
+                     sprite->getDimensions().h * sprite->getScale().y * icon->getScale().y};
+    };
+    const SizeF skull = drawn(10);
+    ASSERT_GT(skull.w, 0);
+    for (const int id : {12, 14}) {
+        SCOPED_TRACE(id);
+        const SizeF own = drawn(id);
+        EXPECT_GE(own.w, skull.w * 0.9);
+        EXPECT_GE(own.h, skull.h * 0.9) << "the level is written near the icon's top, so it needs the skull's height";
+    }
+    world->moveMapToTile(kProvince, kChunk, 12);
+    client.frames(3);
+    screen.shoot("creature_icons_beside_their_names");
+}
+
 TEST_F(TileLabelTest, ACreaturesOrCampsNameStandsOnItsPlateBesideItsIcon) {
     answerTiles(
         {{10,

@@ -2,6 +2,7 @@
 #include "sandbox/chat/ChatServer.h"
 #include "sandbox/game/Kingdom.h"
 #include "sandbox/game/Player.h"
+#include "sandbox/rules/ActionCounts.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/CityRules.h"
@@ -192,17 +193,8 @@ Value increaseLoyaltyChatCount(Call& call) {
     require(alliance.isPresent(), "alliance_error_not_member");
     const Value action = call.findRow("ActionCount", "uid", "alliance_increase_loyalty_chat_action");
     require(action.isPresent(), "no_action_count");
-    const std::string key = action["id"].text();
-    const Value done = call.player.record("EmpireActionCount", key);
-    const double duration = action["duration"].number();
-    const double start = action["start_time"].number();
-    const double windowStart = duration > 0 ? start + std::floor((call.now - start) / duration) * duration : start;
-    const int countedNow =
-        done && done["last_action_time"].number() >= windowStart ? done["actions_done"].integer() : 0;
-    require(countedNow < action["limit"].integer(1), "alliance_loyalty_chat_used");
-    call.player.set(
-        "EmpireActionCount", key,
-        {{"action_count_id", action["id"]}, {"actions_done", countedNow + 1}, {"last_action_time", call.now}});
+    require(ActionCounts::canUse(call, action), "alliance_loyalty_chat_used");
+    ActionCounts::count(call, action);
     Value stored = call.kingdom.record("alliance", alliance["id"].text());
     const int stash = stored["loyalty_chat_stash"].integer(0) + 1;
     call.kingdom.set("alliance", alliance["id"].text(),

@@ -1,4 +1,6 @@
 #include "sandbox/rules/AllRules.h"
+
+#include "sandbox/rules/ActionCounts.h"
 #include "sandbox/rules/Inventory.h"
 
 #include <algorithm>
@@ -77,21 +79,8 @@ Value recruitFree(Call& call) {
     const Value summon = offeredSummon(call);
     const Value action = call.findRow("ActionCount", "uid", summon["free_action_count"]);
     require(action.isPresent(), "hero_summon_no_free_draw");
-    const std::string key = action["id"].text();
-    const Value done = call.player.record("EmpireActionCount", key);
-    const double duration = action["duration"].number();
-    const double start = action["start_time"].number();
-    const double windowStart = duration > 0 ? start + std::floor((call.now - start) / duration) * duration : start;
-    const double last = done ? done["last_action_time"].number() : 0;
-    const int countedNow = done && last >= windowStart ? done["actions_done"].integer() : 0;
-    const int limit = action["limit"].integer(1);
-    require(limit < 0 || countedNow < limit, "hero_summon_no_free_draw");
-    // A cooldown runs within the window of the draw that started it.
-    require(!(done && last >= windowStart) || last + action["cooldown"].number() <= call.now,
-            "hero_summon_no_free_draw");
-    call.player.set(
-        "EmpireActionCount", key,
-        {{"action_count_id", action["id"]}, {"actions_done", countedNow + 1}, {"last_action_time", call.now}});
+    require(ActionCounts::canUse(call, action), "hero_summon_no_free_draw");
+    ActionCounts::count(call, action);
     return draw(call, summon, 1);
 }
 

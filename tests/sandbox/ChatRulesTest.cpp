@@ -114,3 +114,30 @@ TEST_F(ChatRulesTest, AReportKeepsTheLineThatTheRoomHeardNotTheReportersWord) {
 
 } // namespace
 } // namespace veldrane::sandbox
+
+namespace veldrane::sandbox {
+namespace {
+
+/// The day's loyalty from the alliance's chat keeps to its action count as the free summon does: its limit in each
+/// window, each after its cooldown, and a new window frees both.
+TEST_F(ChatRulesTest, TheLoyaltyChatKeepsItsLimitAndCooldownWithinEachWindow) {
+    ASSERT_EQ(errorOf("one", "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "OWL"}}), "");
+    for (Value row : content.sheet("ActionCount").items())
+        if (row["uid"] == "alliance_increase_loyalty_chat_action") {
+            row.set("limit", 2);
+            row.set("cooldown", 600);
+        }
+    const auto raise = [&] { return errorOf("one", "alliance/increase_alliance_loyalty_chat_count"); };
+    EXPECT_EQ(raise(), "");
+    clock += 60;
+    EXPECT_EQ(raise(), "alliance_loyalty_chat_used") << "within the cooldown";
+    clock += 600;
+    EXPECT_EQ(raise(), "") << "after the cooldown";
+    clock += 3600;
+    EXPECT_EQ(raise(), "alliance_loyalty_chat_used") << "the window's limit is reached";
+    clock += 86400;
+    EXPECT_EQ(raise(), "") << "the next window";
+}
+
+} // namespace
+} // namespace veldrane::sandbox

@@ -36,11 +36,23 @@ Value setPushToken(Call& call) {
     return {};
 }
 
+/// The player's latest delivery reports; older ones give way, so that a client that reports without end cannot grow the
+/// player's notes without end.
+constexpr std::size_t kMostPushReportsKept = 50;
+
 Value reportPushNote(Call& call) {
-    Value reports = call.player.notes()["push_reports"];
-    if (!reports.isTable())
-        call.player.notes().set("push_reports", reports = Value::list());
+    const Value held = call.player.notes()["push_reports"];
+    Value reports = Value::list();
+    if (held.isTable()) {
+        const std::size_t count = held.size();
+        const std::size_t first = count >= kMostPushReportsKept ? count - kMostPushReportsKept + 1 : 0;
+        std::size_t index = 0;
+        for (const Value& report : held.items())
+            if (index++ >= first)
+                reports.push(report);
+    }
     reports.push({{"uid", call.text("uid")}, {"delivered_ts", call.integer("delivered_ts")}});
+    call.player.notes().set("push_reports", reports);
     return {};
 }
 

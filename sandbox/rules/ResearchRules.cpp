@@ -216,6 +216,11 @@ struct Start {
     Value entry;
 };
 
+/// Every way of studying in the city, started, bought or planned, asks for a finished academy.
+void requireAcademy(Call& call) {
+    require(highestBuiltLevel(call, kAcademyUid) > 0, "research_error_no_academy");
+}
+
 Start startOf(Call& call) {
     Start start;
     start.id = call.integer("research_id");
@@ -226,7 +231,7 @@ Start startOf(Call& call) {
     if (call.params["level"].isPresent())
         require(call.integer("level") == start.level, "research_error_level");
     start.entry = levelOf(start.research, start.level);
-    require(highestBuiltLevel(call, kAcademyUid) > 0, "research_error_no_academy");
+    requireAcademy(call);
     requireMet(call, start.entry);
     return start;
 }
@@ -295,6 +300,7 @@ Value cancelResearch(Call& call) {
 Value completeInstantResearch(Call& call) {
     const Value order = call.json("research_order_json");
     require(order.isList() && !order.empty() && order.table()->size() <= kMaxPlanSteps, "research_error_plan");
+    requireAcademy(call);
     const Value first = call.row("Research", "uid", order.at(0)["uid"].text());
     std::map<std::string, int, std::less<>> levels;
     Value costs = Value::map();
@@ -345,6 +351,7 @@ Value completeInstantResearch(Call& call) {
 /// currency that the level asks for and its costs, once the rest of what it asks for is met.
 Value buyLinearResearchLevel(Call& call) {
     const Value linear = call.row("LinearResearch", "uid", call.text("linear_research_uid"));
+    requireAcademy(call);
     for (const Value& rank : linear["levels"].items()) {
         const Value research = call.row("Research", "uid", rank["research_ref"].text());
         const int id = research["id"].integer();

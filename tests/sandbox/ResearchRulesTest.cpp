@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace veldrane::sandbox {
 namespace {
@@ -233,6 +234,24 @@ TEST_F(ResearchRules, CancellingLowersTheLevelAndGivesHalfTheCostsBack) {
     later(60);
     EXPECT_EQ(research(kForestry)["level"].integer(), 0);
     EXPECT_FALSE(player()["empirebonus"]["1"]["wood_gen"].truthy());
+}
+
+/// Every way of studying asks for a finished academy: a start, research-now, an instant plan and a linear level.
+TEST_F(ResearchRules, EveryWayOfStudyingWaitsForAnAcademy) {
+    setAcademy(0);
+    const std::pair<const char*, Value> paths[] = {
+        {"city/start_research", start(kForestry)},
+        {"city/research_now", {{"research_id", kForestry}, {"favor_costs_json", R"({"cur_favor": 1})"}}},
+        {"city/complete_instant_research",
+         {{"research_order_json", R"([{"uid": "research_t_forestry", "level": 1}])"},
+          {"speedups_json", R"({"101": "1"})"}}},
+        {"city/buy_linear_research_level", {{"linear_research_uid", "lr_eda_training"}}},
+    };
+    for (const auto& [action, params] : paths)
+        EXPECT_EQ(call(action, params), "research_error_no_academy") << action;
+    EXPECT_EQ(research(kForestry)["level"].integer(), 0);
+    setAcademy(1);
+    EXPECT_EQ(call("city/complete_instant_research", paths[2].second), "") << "with an academy";
 }
 
 TEST_F(ResearchRules, ResearchNowChargesThePremiumPriceAndFinishesAtOnce) {

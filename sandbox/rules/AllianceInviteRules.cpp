@@ -14,8 +14,6 @@ namespace {
 
 using namespace Alliances;
 
-/// The highest rank that may not yet invite.
-constexpr int kInviteRank = 2;
 /// The badge by which the client counts the invitations that a player has received.
 constexpr std::string_view kReceivedBadge = "alliance_outgoing_invites";
 
@@ -45,11 +43,12 @@ void tellAlliance(Call& call, const Value& allianceId, std::string_view event, i
                          {{"event", event}, {"user_id", userId}, {"member_name", nameOf(call, userId)}});
 }
 
-/// An officer invites a player of no alliance by name.
+/// A member whose rank the rank sheet lets invite asks a player of no alliance in, by name.
 Value invite(Call& call) {
     const Value alliance = allianceOf(call, call.player.id());
     require(alliance.isPresent(), "alliance_error_not_member");
-    require(memberOf(call, alliance, call.player.id())["rank"].integer() > kInviteRank, "alliance_error_no_permission");
+    require(rankAllows(call, memberOf(call, alliance, call.player.id())["rank"].integer(), "invite"),
+            "alliance_error_no_permission");
     const std::string name = call.text("name");
     const int invited = PlayerNames::find(call.kingdom, name);
     require(invited != 0 && invited != call.player.id(), "alliance_error_player_not_found");

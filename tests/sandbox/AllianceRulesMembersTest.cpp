@@ -202,6 +202,21 @@ TEST_F(AllianceRulesTest, OnlyTheLeaderDisbandsAndEveryMemberIsToldAndLeftWithou
         << "the tag is free again";
 }
 
+/// Who may invite is the rank sheet's to say: from the lowest rank with the invite permission upwards.
+TEST_F(AllianceRulesTest, AMemberMayInviteFromTheLowestRankThatTheSheetLetsInvite) {
+    ASSERT_EQ(errorOf(call("one", "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "OWL"}})), "");
+    ASSERT_EQ(errorOf(call("two", "alliance/join_or_apply_alliance_by_tag", {{"tag", "OWL"}})), "");
+    sessions["three"] = server->startSession("three")["session"]["key"].text();
+    const std::string threeName = records(3, "empire")["1"]["name"].text();
+    for (const auto& [rank, error] : std::initializer_list<std::pair<int, std::string>>{
+             {1, "alliance_error_no_permission"}, {2, ""}, {3, ""}, {4, ""}}) {
+        ASSERT_EQ(errorOf(call("one", "alliance/change_rank", {{"member_id", 2}, {"rank", rank}})),
+                  rank == 1 ? "alliance_error_rank_not_allowed" : "")
+            << "rank " << rank;
+        EXPECT_EQ(errorOf(call("two", "alliance/invite", {{"name", threeName}})), error) << "rank " << rank;
+    }
+}
+
 /// An officer invites a player of no alliance by name; the invited player's badge counts what it holds, it turns one
 /// down and takes up another, which drops the rest, and the inviting alliance hears each answer.
 TEST_F(AllianceRulesTest, AnInvitationIsCountedTurnedDownTakenUpAndDroppedWithAJoin) {

@@ -204,9 +204,13 @@ Value addMark(Call& call) {
     return Value::map();
 }
 
+/// A refresh pins the mark anew, so its city must still be one that may be marked: not a city that has since joined
+/// the alliance. A removal or a comment asks nothing of the city, so that a mark left on a new ally can be taken down.
 Value refreshMark(Call& call) {
     const Target target = targetOf(call);
     Value mark = markOf(call, target);
+    if (const Player* marked = playerOf(call, mark["target_user_id"].integer()))
+        requireHostileAct(call, *marked, {.act = HostileAct::BattleMark});
     mark.set("expiry_time", call.now + kMarkLifetime);
     shareMark(call, target.alliance, target.key, fieldsOf(mark));
     return Value::map();

@@ -486,10 +486,19 @@ TEST_F(AllianceRulesTest, AMarkOnARivalCityReachesEveryMemberUntilItIsRemoved) {
     setTwo("citybuff", "1.shield", {{"buff_id", truce}, {"status", 1}, {"end_time", clock - 1}});
     EXPECT_EQ(shield(), "inactive") << "a truce that has ended shields nothing";
 
-    // Two joins and marks nothing of its own alliance; a lapsed mark can be neither refreshed nor removed.
+    // Two joins and marks nothing of its own alliance, nor is the mark on its city pinned anew; it can still be
+    // commented and taken down. A lapsed mark can be neither refreshed nor removed.
     ASSERT_EQ(errorOf(call("two", "alliance/join_or_apply_alliance_by_tag", {{"tag", "OWL"}})), "");
     EXPECT_TRUE(records(2, "AllianceBattleMark")[Key(key)].isPresent()) << "a newcomer holds the alliance's marks";
     EXPECT_EQ(errorOf(call("one", "alliance_battle_mark/add_battle_mark", target)), "battle_mark_error_own_alliance");
+    const double expiry = records(1, "AllianceBattleMark")[Key(key)]["expiry_time"].number();
+    clock += 60;
+    EXPECT_EQ(errorOf(call("one", "alliance_battle_mark/refresh_battle_mark", target)),
+              "battle_mark_error_own_alliance");
+    EXPECT_EQ(records(1, "AllianceBattleMark")[Key(key)]["expiry_time"].number(), expiry);
+    Value ally = target;
+    ally.set("comment", "friend now");
+    EXPECT_EQ(errorOf(call("one", "alliance_battle_mark/update_battle_mark_comment", ally)), "");
     ASSERT_EQ(errorOf(call("one", "alliance_battle_mark/remove_battle_mark", target)), "");
     EXPECT_FALSE(records(1, "AllianceBattleMark")[Key(key)].isPresent());
     EXPECT_FALSE(records(2, "AllianceBattleMark")[Key(key)].isPresent());

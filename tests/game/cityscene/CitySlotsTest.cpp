@@ -80,6 +80,26 @@ TEST_F(CitySlotsTest, TheHandPointerTouchesTheWallsGate) {
     EXPECT_EQ(scene().targetBuilding, &shown(2));
 }
 
+TEST_F(CitySlotsTest, TheHandsFingerPointsDownAtTheBuilding) {
+    // The hand's art points its finger to the left: the middle of the picture's left edge is the fingertip.
+    for (const int slot : {2, 21}) {
+        SCOPED_TRACE(slot);
+        scene().warpCameraToSlot(slot, 2.0);
+        scene().setHandPointer(slot, true);
+        ASSERT_TRUE(scene().handSpriteNode());
+        const scenegraph::SpriteNode& hand = *scene().handSpriteNode();
+        const Quad& quad = hand.getSprite()->getLocalQuad();
+        const Vector3f tip = hand.getPosition() + (quad.kTopLeft + quad.kBottomLeft) * 0.5;
+        const Vector3f wrist = hand.getPosition() + (quad.kTopRight + quad.kBottomRight) * 0.5;
+        const scenegraph::Camera& camera = *scene().getCamera();
+        // The window counts y upwards: a finger that points down has its tip well below the wrist, not beside it.
+        const PointF tipOnScreen = camera.worldToWindow(tip);
+        const PointF wristOnScreen = camera.worldToWindow(wrist);
+        EXPECT_GT(wristOnScreen.y - tipOnScreen.y, std::abs(tipOnScreen.x - wristOnScreen.x));
+        scene().setHandPointer(slot, false);
+    }
+}
+
 TEST_F(CitySlotsTest, TheTreasuryShowsOnlyWithItsFeature) {
     defineKind("building_u_treasury", "urban");
     syncBuilding(11, "building_u_treasury", 1);

@@ -156,7 +156,8 @@ TEST(HudJourney, ANewMiniBlogPostIsShownOnceInTheCity) {
                               {{"add", Value::list({Value::list({103, "en", 0, "mini_blog_short"})})}});
     ASSERT_TRUE(journey.client.runUntil([&] { return screen.isOpen("v_mini_blog.rml"); }))
         << "after the spread of the user id's seconds";
-    EXPECT_EQ(screen.text("blog_title"), "The Harvest Fair opens");
+    // The news tells of the event that the kingdom runs, which the events list shows.
+    EXPECT_EQ(screen.text("blog_title"), "A Solo Kill Event every three hours");
     ASSERT_TRUE(journey.client.runUntil([&] {
         return journey.sandbox.savedPlayer(user)["notes"]["mini_blog_seen"].size() == 1;
     })) << "the server hears that it was shown";

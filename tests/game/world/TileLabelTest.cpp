@@ -1,8 +1,10 @@
 #include "TileFixture.h"
 #include "game/world/WorldMapTileData.h"
 #include "game/world/WorldUtils.h"
+#include "game/world/commands/WorldRadialMenu.h"
 #include "game/world/tiles/TileConstants.h"
 #include "game/world/tiles/delegates/WorldTileDelegate.h"
+#include "platform/scenegraph/camera/Camera.h"
 #include "platform/scenegraph/graph/Node.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
 #include "platform/scenegraph/graph/TextNode.h"
@@ -120,6 +122,32 @@ TEST_F(TileLabelTest, ACreaturesOwnIconIsDrawnAsLargeAsTheDefaultOne) {
     world->moveMapToTile(kProvince, kChunk, 12);
     client.frames(3);
     screen.shoot("creature_icons_beside_their_names");
+}
+
+/// The coordinates plate of a creature's ring menu stands clear below the creature's name and health bar, where it lay
+/// over the bar, just under the name.
+TEST_F(TileLabelTest, ARingMenusCoordinatesStandBelowTheCreaturesLabels) {
+    answerTiles({{10, {{"overlay", WorldMapTileObject::kObjectCreature}, {"object_id", 1}}}});
+    world->moveMapToTile(kProvince, kChunk, 10);
+    client.frames(3);
+    world->selectTile(tile(10));
+    ASSERT_TRUE(client.runUntil([] { return WorldRadialMenu::IsMenuOpen(); }, 2));
+    client.advance(1);
+    const scenegraph::Camera& camera = *world->getCamera();
+    const Ref<scenegraph::Node> plate = world->menuLayer()->findNamedSubNode("background");
+    ASSERT_TRUE(plate);
+    const std::optional<RectF> shown = plate->getScreenRect(camera);
+    ASSERT_TRUE(shown);
+    for (const std::string_view label : {std::string_view("creature_name"), TileConstants::kHealthFrameOverlayName}) {
+        SCOPED_TRACE(label);
+        const Ref<scenegraph::Node> node = WorldTileDelegate::findChild(*tile(10), label);
+        ASSERT_TRUE(node);
+        const std::optional<RectF> drawn = node->getScreenRect(camera);
+        ASSERT_TRUE(drawn);
+        // With y up the screen, a rectangle's bottom() is its upper edge.
+        EXPECT_LE(shown->bottom(), drawn->top()) << "the plate covers the label";
+    }
+    screen.shoot("creature_ring_coordinates");
 }
 
 TEST_F(TileLabelTest, ACreaturesOrCampsNameStandsOnItsPlateBesideItsIcon) {

@@ -21,14 +21,21 @@
 #include "game/world/tiles/EmpireTileExpansion.h"
 #include "game/world/tiles/delegates/WorldTileDelegate.h"
 #include "game/world/tiles/expansions/TileExpansionUtils.h"
+#include "platform/scenegraph/camera/Camera.h"
 #include "platform/scenegraph/graph/Node.h"
 #include "platform/scenegraph/graph/TextNode.h"
+
+#include <algorithm>
+#include <optional>
 
 #include <fmt/core.h>
 
 namespace veldrane {
 
 namespace {
+
+/// The height of the coordinates plate in the menu's own units.
+constexpr double kCoordinatesPlateHeight = 48;
 
 struct OpenMenu {
     Ref<IRadialMenuRenderer> menu;
@@ -106,6 +113,47 @@ TileRadialMenuRenderer::TileRadialMenuRenderer(Ref<WorldMapTile> tile, std::vect
 void TileRadialMenuRenderer::configureCoordinates(scenegraph::Node& menuNode) {
     if (const Ref<scenegraph::TextNode> text = menuNode.findNamedSubNode("coordinates_node").as<scenegraph::TextNode>())
         text->setText(WorldUtils::getCoordinateStringByTile(_tile->data));
+}
+
+void TileRadialMenuRenderer::onShown() {
+    lowerCoordinatesBelowLabels();
+    MapRadialMenuRenderer::onShown();
+}
+
+void TileRadialMenuRenderer::lowerCoordinatesBelowLabels() {
+    const Ref<WorldSceneBase> scene = _tile->scene.lock();
+    const Ref<scenegraph::Node> plate =
+        menu_root_node ? menu_root_node->findNamedSubNode("background") : Ref<scenegraph::Node>();
+    if (!scene || !scene->getCamera() || !plate)
+        return;
+    const scenegraph::Camera& camera = *scene->getCamera();
+    const std::optional<RectF> shown = plate->getScreenRect(camera);
+    if (!shown || shown->size.h <= 0)
+        return;
+    // Window rectangles here have y growing up the screen: a rectangle's top() is its lower edge.
+    double lowest = shown->bottom();
+    for (const WorldTileDelegate::Layer layer :
+         {WorldTileDelegate::Layer::NameBackground, WorldTileDelegate::Layer::UnderText, WorldTileDelegate::Layer::Text,
+          WorldTileDelegate::Layer::OverText}) {
+        const Ref<scenegraph::Node> labels = WorldTileDelegate::getLayerNode(*_tile, layer);
+        if (!labels || !labels->isVisible())
+            continue;
+        const std::optional<RectF> drawn = labels->getScreenRect(camera);
+        if (drawn && drawn->size.w > 0 && drawn->left() < shown->right() && drawn->right() > shown->left() &&
+            drawn->bottom() > shown->top())
+            lowest = std::min(lowest, static_cast<double>(drawn->top()));
+    }
+    if (lowest >= shown->bottom())
+        return;
+    // The plate's own height on the screen gives the menu's scale: move it, its text and its icons by the overlap
+    // and a tenth of the plate more.
+    const double unitsPerPixel = kCoordinatesPlateHeight * plate->getScale().y / shown->size.h;
+    const double drop = (shown->bottom() - lowest + shown->size.h / 10) * unitsPerPixel;
+    for (const char* name : {"background", "coordinates_node", "bookmarks", "resource_image", "secondrow_node"})
+        if (const Ref<scenegraph::Node> part = menu_root_node->findNamedSubNode(name)) {
+            const Vector3f at = part->getPosition();
+            part->setPosition({at.x, at.y - drop, at.z});
+        }
 }
 
 namespace WorldRadialMenu {

@@ -36,8 +36,13 @@ public:
 
 protected:
     void configureCoordinates(scenegraph::Node& menuNode) override;
+    void onShown() override;
 
 private:
+    /// Moves the coordinates plate down until it clears the labels that hang below the tile, its name, health bar
+    /// and timer, which it would otherwise cover.
+    void lowerCoordinatesBelowLabels();
+
     Ref<WorldMapTile> _tile;
 };
 

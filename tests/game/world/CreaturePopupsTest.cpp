@@ -98,6 +98,39 @@ TEST_F(CreaturePopups, TheTitleNamesLevelsWorldBossesAndAncientKinds) {
     EXPECT_EQ(HeroPvePopupVariant::GetCreatureLevelStr(*WorldMapCombatObjects::GetByUID("c_old")), "Ancient Drake");
 }
 
+TEST_F(CreaturePopups, AnAncientCreatureSaysWhichStudyItWaitsForBeforeAnyTap) {
+    // The drake of the fixture made an ancient one.
+    defineRow("WorldMapCombatObjects", {{"id", 71},
+                                        {"uid", "c_drake"},
+                                        {"level", 40},
+                                        {"pve_type", 2},
+                                        {"type", "creature_kind_drake"},
+                                        {"mesh", "creature_drake.qdsm"},
+                                        {"idle", "creature_drake_idle"},
+                                        {"max_health", 100}});
+    ASSERT_EQ(WorldMapCombatObjects::GetByUID("c_drake")->integer("pve_type"_k), 2);
+    const std::string study = "Study Ancient Lore at the Academy (Combat, after Field Medicine) before your hero hunts "
+                              "ancient creatures.";
+    for (const bool studied : {false, true}) {
+        syncCityBonuses({{"unlock_ancient_monster", studied ? 1 : 0}});
+        openAttack(48);
+        ASSERT_TRUE(screen.isOpen("hero_pve_popup.rml")) << studied;
+        EXPECT_EQ(screen.isVisible("ancient_note"), !studied);
+        EXPECT_EQ(screen.text("ancient_note"), study);
+        for (const char* button : {"btn_attack", "btn_attack_max"})
+            EXPECT_EQ(screen.hasClass(button, "disabled"), !studied) << button << studied;
+        if (!studied)
+            shoot("creature_ancient_locked");
+        Popup::CloseAll();
+        client.frames(2);
+    }
+    // A creature of another kind is never held back by the study.
+    syncCityBonuses({{"unlock_ancient_monster", 0}});
+    openAttack(49);
+    EXPECT_FALSE(screen.isVisible("ancient_note"));
+    EXPECT_FALSE(screen.hasClass("btn_attack", "disabled"));
+}
+
 TEST_F(CreaturePopups, TheLimitCountsDownToTheNextAttackAndRedrawsWhenItComesBack) {
     const double now = serverTime();
     syncRecord("UserAttackDataLimit", "solo_a",

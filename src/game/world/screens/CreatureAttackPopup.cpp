@@ -52,6 +52,13 @@ void CreatureAttackPopup::onLoad() {
             [this] { HeroPvePopupVariant::setUpAttackLimitInfo(Ref(&document()), *_object); });
     HeroPvePopupVariant::setUpAttackLimitInfo(doc, *_object);
     listenTo<UserAttackDataLimit>([this] { HeroPvePopupVariant::setUpAttackLimitInfo(Ref(&document()), *_object); });
+    // A hero hunts an ancient creature only once the city has studied how: the popup says so before any tap.
+    const Ref<City> city = City::current();
+    const bool locked = _combat->integer("pve_type"_k) == WorldMapCombatObjects::kPveTypeAncient &&
+                        (!city || city->getHeroBonus("unlock_ancient_monster") <= 0);
+    setVisible("ancient_note", locked);
+    setEnabled("btn_attack", !locked);
+    setEnabled("btn_attack_max", !locked);
     onClick("btn_attack", [this] { attack(false); });
     onClick("btn_attack_max", [this] { attack(true); });
     onClick("btn_rally", [this, tile] {

@@ -26,11 +26,16 @@ TEST_F(TilePopupTest, AnEmptyTileOffersOnlyWhatItsLandTakes) {
         int terrain;
         bool camp;
         bool build;
+        // What the popup says of why the land takes neither, where it does not.
+        const char* note;
     };
-    const Case cases[] = {{WorldMapTile::kWater, false, false}, {WorldMapTile::kPlain, true, true},
-                          {WorldMapTile::kForest, true, true},  {WorldMapTile::kMountain, true, false},
-                          {WorldMapTile::kHills, true, true},   {WorldMapTile::kSwamp, true, true},
-                          {WorldMapTile::kBlock, false, false}};
+    const Case cases[] = {{WorldMapTile::kWater, false, false, "world_tile_land_water"},
+                          {WorldMapTile::kPlain, true, true, ""},
+                          {WorldMapTile::kForest, true, true, ""},
+                          {WorldMapTile::kMountain, true, false, "world_tile_land_mountain"},
+                          {WorldMapTile::kHills, true, true, ""},
+                          {WorldMapTile::kSwamp, true, true, ""},
+                          {WorldMapTile::kBlock, false, false, "world_tile_land_impassable"}};
     std::vector<std::pair<int, Value>> tiles;
     for (const Case& each : cases)
         tiles.emplace_back(40 + each.terrain, Value{{"overlay", 0}, {"terrain", each.terrain}});
@@ -46,6 +51,12 @@ TEST_F(TilePopupTest, AnEmptyTileOffersOnlyWhatItsLandTakes) {
         EXPECT_EQ(screen.isVisible("expansion_btn"), each.build);
         EXPECT_FALSE(screen.isVisible("territory_btn")) << "the player has no alliance";
         EXPECT_TRUE(screen.isVisible("bookmark_btn"));
+        EXPECT_EQ(screen.isVisible("land_note"), *each.note != 0);
+        if (*each.note) {
+            EXPECT_EQ(screen.text("land_note"), localize(each.note));
+            screen.shoot("tile_popup_land_" + std::to_string(each.terrain));
+        }
+        EXPECT_FALSE(screen.isVisible("wonder_note"));
         screen.tap("close_btn");
         client.frames(2);
     }

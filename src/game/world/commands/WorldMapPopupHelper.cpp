@@ -7,7 +7,22 @@
 #include "game/world/model/UserPrivateTile.h"
 #include "game/world/provinces/ruins/RuinScreens.h"
 
+#include <string>
+
 namespace veldrane::WorldMapPopupHelper {
+
+namespace {
+
+/// Why land of that kind takes neither the city nor a building, in the player's words.
+std::string LandNote(int terrainKind) {
+    if (terrainKind == WorldMapTile::kWater)
+        return "world_tile_land_water";
+    if (terrainKind == WorldMapTile::kMountain)
+        return "world_tile_land_mountain";
+    return "world_tile_land_impassable";
+}
+
+} // namespace
 
 std::optional<InstantPopup> GetInstantPopupData(const WorldMapTile& tile) {
     // A ruin opens its own popup, whose buttons hold its actions.
@@ -32,7 +47,8 @@ std::optional<InstantPopup> GetInstantPopupData(const WorldMapTile& tile) {
                          {"coordinates", WorldUtils::getCoordinateStringByTile(tile.data)},
                          {"terrain", known ? terrain.kind : 0},
                          {"buildable", openLand && !wonderGround},
-                         {"wonder_ground", wonderGround}}};
+                         {"wonder_ground", wonderGround},
+                         {"land_note", known && !openLand ? LandNote(terrain.kind) : std::string()}}};
 }
 
 WorldMapTileData::Type GetActionType(const WorldMapTile& tile) {

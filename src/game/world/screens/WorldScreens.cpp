@@ -75,6 +75,7 @@ public:
         return {{"coordinates", MVC::TEXT},
                 {"terrain", MVC::TEXT},
                 {"wonder_note", MVC::TEXT, MVC::VISIBLE},
+                {"land_note", MVC::TEXT, MVC::VISIBLE},
                 {"bookmark_btn", MVC::TEXT},
                 {"share_btn", MVC::TEXT},
                 {"teleport_btn", MVC::TEXT, MVC::VISIBLE},
@@ -110,6 +111,11 @@ private:
         // Open land about the wonder takes neither: the popup says why its Teleport and Build here are missing.
         child("wonder_note").setText(Value("world_tile_wonder_ground"));
         child("wonder_note").setVisible(params["wonder_ground"_k].truthy());
+        // As does land that no city can stand on, water, mountains or impassable ground.
+        const std::string landNote = params["land_note"_k].text();
+        child("land_note").setVisible(!landNote.empty());
+        if (!landNote.empty())
+            child("land_note").setText(Value(landNote));
         // The placement menu picks the teleport that the player holds, or offers one for premium currency; in the
         // alliance's territory it takes the Territory Teleport when one is held.
         child("teleport_btn").setText(Value("btn_teleport"));

@@ -253,6 +253,8 @@ private:
         Ref<RenderBuilding> target;
         ColorB color;
         Blinker::Oscillation phase = {};
+        /// Time gone since its glow last changed.
+        double sinceStep = 0;
     };
     /// A scripted move. It holds the camera for as long as it exists. Its zooms are the camera's factors.
     struct CameraMove {

@@ -3,6 +3,8 @@
 #include "game/cityscene/map/MapScene.h"
 #include "platform/scenegraph/graph/CompositeSprite.h"
 
+#include <utility>
+
 namespace veldrane {
 
 using scenegraph::CompositeSprite;
@@ -17,6 +19,9 @@ constexpr ColorB kInstantUpgradeColor{217, 217, 25};
 constexpr double kInstantUpgradeSeconds = 2;
 /// A longer frame leaves the highlights as they are, so that they do not jump.
 constexpr double kLongestFrame = 0.25;
+/// A flickering building's glow changes twenty times a second, not every frame: each change has the display fill the
+/// whole building again, which at a close zoom is most of the view.
+constexpr double kFlickerStepSeconds = 1.0 / 20;
 
 void oscillate(Blinker::Oscillation& phase, double dt, double speed) {
     phase = Blinker::processOscillateBlink(dt, phase.value, phase.direction, speed);
@@ -92,8 +97,12 @@ void MapScene::processBlinkingTiles(double dt) {
         targetBuilding.reset();
         _flashTimer = 0;
     }
-    for (auto& [slotId, flicker] : _flashingTiles)
-        oscillate(flicker.phase, dt, kFlickerSpeed);
+    for (auto& [slotId, flicker] : _flashingTiles) {
+        flicker.sinceStep += dt;
+        // A little short still counts, so that three frames of a sixtieth of a second make a step.
+        if (flicker.sinceStep >= kFlickerStepSeconds - 1e-6)
+            oscillate(flicker.phase, std::exchange(flicker.sinceStep, 0), kFlickerSpeed);
+    }
 }
 
 int MapScene::flickerOnSlot(int slotId, const ColorB& color) {

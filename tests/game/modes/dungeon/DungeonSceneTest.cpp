@@ -26,7 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
+#include <string>
 
 namespace veldrane {
 namespace {
@@ -659,6 +661,14 @@ TEST_F(DungeonSceneTest, TheBossWarningPulsesThoughTheRunsFirstFightCameEarlier)
     const auto before = opacity();
     client.advance(0.3);
     EXPECT_NE(opacity(), before) << "the warning fades in and out";
+    // Its red words stand on a dark plate of their own, not on the room's stone.
+    for (const char* id : {"boss_top_content", "boss_bot_content"}) {
+        const std::string plate = screen.find(id)->GetProperty("background-color");
+        ASSERT_TRUE(plate.size() == 9 && plate[0] == '#') << id << ": " << plate;
+        const auto channel = [&](int i) { return std::stoi(plate.substr(1 + 2 * i, 2), nullptr, 16); };
+        EXPECT_LT(std::max({channel(0), channel(1), channel(2)}), 0x30) << id << ": " << plate;
+        EXPECT_GE(channel(3), 0xc0) << id << ": " << plate;
+    }
 }
 
 } // namespace

@@ -91,6 +91,7 @@ void rewardHeroBlows(Call& call, const Place& place, const Value& before, int at
         giveHeroExperience(call, kHeroId, experience);
     const double points = scoreForEvents(call, kCreatureRule, attacks);
     const bool slain = slainBy(before, after);
+    ProfileStats::countMonsterHunted(call.kingdom, call.player.id());
     if (slain)
         ProfileStats::countMonsterKilled(call.kingdom, call.player.id());
     const Value spoils = slain ? giveSpoils(call, foe.combat["kill_rewards"]) : Value::map();

@@ -143,6 +143,12 @@ Value upgradeAtWork() {
     return Value::list({upgrade, start, timer});
 }
 
+/// Whether the player's army or hero has ever struck a creature of the map.
+bool hasHunted(Call& call) {
+    return ProfileStats::count(call.kingdom, call.player.id(), "monsters_hunted") > 0 ||
+           ProfileStats::count(call.kingdom, call.player.id(), "monsters_killed") > 0;
+}
+
 /// The ruin that the player holds from the start, as the world map's lesson names a place: province, chunk and tile.
 /// Without one, the lesson looks for the nearest ruin that the map shows.
 std::string ownRuinTarget(Call& call) {
@@ -234,10 +240,10 @@ Value mailLesson() {
 }
 
 /// On the world map after the mail's lesson: the hunting grounds, a realm of the lesson's own where the finder turns
-/// up a beast for the player to hunt, and then the real map again. A player who has slain a beast already is told so
-/// and spared the hunt: the sequence learns it from its argument.
+/// up a beast for the player to hunt, and then the real map again. A player who has hunted a beast already, by army or
+/// hero, slain or not, is told so and spared the hunt: the sequence learns it from its argument.
 Value finderLesson(Call& call) {
-    const bool hunted = ProfileStats::count(call.kingdom, call.player.id(), "monsters_killed") > 0;
+    const bool hunted = hasHunted(call);
     const std::string script = hunted ? "tile_finder[true]" : "tile_finder[false]";
     return {
         {"slice_id", 207},
@@ -252,7 +258,7 @@ Value finderLesson(Call& call) {
 
 /// The next time the player comes out to the real map after the hunting grounds, the camera comes to the player's own
 /// city and waits for the player's tap on it, then goes on to the wolf nearest to it, a beast of the realm's own, and
-/// the lesson ends on the player's tap on the wolf. A player who has slain a beast already knows what hunting takes:
+/// the lesson ends on the player's tap on the wolf. A player who has hunted a beast already knows what hunting takes:
 /// the lesson ends on the city for them. A player whose city has no place on the map has no such lesson.
 Value homeOnTheMap(Call& call, const WorldLayout::Place& home) {
     const std::string target = fmt::format("{}:{}:{},Field", home.province, home.chunk, home.tile);
@@ -260,7 +266,7 @@ Value homeOnTheMap(Call& call, const WorldLayout::Place& home) {
         step(2901, 1, "FTE_box.rml", "tutorial_home_title", "tutorial_home_text", "waitForSceneClick", target.c_str());
     atHome.set("popup_pos", "8,12");
     Value steps = Value::list({atHome});
-    if (ProfileStats::count(call.kingdom, call.player.id(), "monsters_killed") == 0) {
+    if (!hasHunted(call)) {
         Value atWolf = step(2902, 2, "FTE_box.rml", "tutorial_wolf_title", "tutorial_wolf_text", "WorldSceneClick",
                             "creature,wmo_wolf,,1");
         atWolf.set("popup_pos", "8,12");

@@ -317,7 +317,7 @@ TEST(TutorialJourney, APlayerWhoHasSlainABeastIsSparedTheHuntingGroundsAndTheLes
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("nav_scene"); }))
         << strings::join(journey.screen.documents(), ", ");
     journey.screen.tap("nav_scene");
-    ASSERT_TRUE(scriptCardShows(journey, "Hunting grounds", "You have slain a beast already"))
+    ASSERT_TRUE(scriptCardShows(journey, "Hunting grounds", "You have hunted a beast already"))
         << "no card for the hunter over " << strings::join(journey.screen.documents(), ", ");
     EXPECT_EQ(TutorialManager::getInstance().currentSlice->slice_id(), 207);
     EXPECT_TRUE(journey.screen.isVisible("tutorial_hint")) << "the card goes on at a tap anywhere";

@@ -510,6 +510,35 @@ TEST_F(MarchRulesTest, TheHerosBlowsOnAWolfGiveExperienceAReportAndOnItsDeathMat
     EXPECT_EQ(dataOf(call(one, "profile/get_player_info"))["monsters_killed"].number(), 1);
 }
 
+/// A player whose hero has struck a beast, even one that still stands, is spared the lessons that teach the hunt: the
+/// hunting grounds tell them they know it, and the city's lesson on the map sends them to no wolf.
+TEST_F(MarchRulesTest, AHuntThatLeavesItsBeastStandingSparesTheHuntingLessons) {
+    const auto lesson = [&](int sliceId) {
+        std::vector<std::string> steps;
+        const Value data = dataOf(call(one, "tutorial/get_session_data", {{"category", 2}}));
+        for (const Value& slice : data["slices"].items())
+            if (slice["slice_id"].integer() == sliceId)
+                for (const Value& step : slice["steps"].items())
+                    steps.push_back(step["step_id"].text() + ":" + step["action_params"].text());
+        return steps;
+    };
+    const std::vector<std::string> finderBefore = lesson(207);
+    ASSERT_EQ(finderBefore, std::vector<std::string>{"2501:tile_finder[false]"});
+    const size_t homeBefore = lesson(211).size();
+    ASSERT_EQ(homeBefore, 2u) << "the city's lesson on the map leads to a wolf";
+
+    const Value wolf = findTile([](const Value& tile) {
+        return tile["overlay"].integer() == static_cast<int>(Overlay::Creature) && tile["object_id"].integer() == 1;
+    });
+    ASSERT_TRUE(wolf.isPresent());
+    ASSERT_EQ(errorOf(call(one, "march/attack_creature", at(placeOf(wolf), {{"full_energy", "false"}}))), "");
+    ASSERT_EQ(reportsOf(one).at(0)["slain"], false);
+    EXPECT_EQ(lesson(207), std::vector<std::string>{"2501:tile_finder[true]"});
+    const std::vector<std::string> home = lesson(211);
+    ASSERT_EQ(home.size(), 1u);
+    EXPECT_EQ(home[0].substr(0, 5), "2901:");
+}
+
 TEST_F(MarchRulesTest, TheHerosEnergyCostReductionLowersWhatABlowOnACreatureTakes) {
     const Value wolf = findTile([](const Value& tile) {
         return tile["overlay"].integer() == static_cast<int>(Overlay::Creature) && tile["object_id"].integer() == 1;

@@ -24,9 +24,11 @@
 #include "game/world/provinces/Province.h"
 #include "game/world/provinces/ProvinceTitle.h"
 #include "game/world/provinces/realm/ProvinceScene.h"
+#include "game/world/tiles/delegates/WorldTileDelegate.h"
 #include "platform/input/Events.h"
 #include "platform/scenegraph/camera/Camera.h"
 #include "platform/scenegraph/graph/Node.h"
+#include "platform/scenegraph/graph/TextNode.h"
 #include "support/Journey.h"
 #include "support/Meetings.h"
 #include "support/WorldTaps.h"
@@ -183,14 +185,18 @@ TEST(WonderJourneyTest, ALeadersRallyTakesTheWonderAndCrownsItsLeaderKing) {
     const Ref<WorldMapTile> tile = shownTile(journey, wonder);
     ASSERT_TRUE(tile);
     ASSERT_EQ(tile->data.overlay(), WorldMapTileObject::kObjectWonder);
-    // The ring names what the rally is against: its Info gives the wonder's name, that no alliance holds it and
-    // that a rally takes it.
+    // The map names the wonder on its tile, and the ring's Info gives its name, that no alliance holds it and that a
+    // rally takes it.
+    const StaticData* named = StaticData::FindClass("WonderNames")->Get(province->integer("wonder_name_id"_k));
+    ASSERT_TRUE(named);
+    const Ref<scenegraph::TextNode> label = WorldTileDelegate::findChild(*tile, "name").as<scenegraph::TextNode>();
+    ASSERT_TRUE(label) << "no name on the wonder's tile";
+    EXPECT_EQ(label->getText(), localize(named->text("name"_k)));
+    journey.screen.shoot("wonder_named_on_the_map");
     tapTile(journey.client, *tile);
     journey.client.advance(1);
     ASSERT_NO_FATAL_FAILURE(tapRadialButton(journey.client, localize("radial_info")));
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("v_world_place_popup.rml"); }, 5));
-    const StaticData* named = StaticData::FindClass("WonderNames")->Get(province->integer("wonder_name_id"_k));
-    ASSERT_TRUE(named);
     EXPECT_EQ(journey.screen.text("title"), localize(named->text("name"_k)));
     EXPECT_EQ(journey.screen.text("about"), localize("world_place_wonder_free"));
     EXPECT_EQ(journey.screen.text("why"), localize("world_place_wonder_rally"));

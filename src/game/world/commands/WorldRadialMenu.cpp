@@ -1,7 +1,6 @@
 #include "game/world/commands/WorldRadialMenu.h"
 
 #include "base/Runtime.h"
-#include "framework/data/StaticData.h"
 #include "framework/engine/Localizator.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "game/alliance/war/AllianceTerritoryBuilding.h"
@@ -281,9 +280,7 @@ Value PlaceOf(const WorldMapTile& tile) {
     if (data.overlay() == kObjectWonder) {
         const int provinceId = tile.province_id != 0 ? tile.province_id : data.location().province_id;
         const Ref<Province> province = Province::Get(provinceId);
-        const StaticClass* names = StaticData::FindClass("WonderNames");
-        const StaticData* name = names && province ? names->Get(province->integer("wonder_name_id"_k)) : nullptr;
-        place.set("name", name ? localize(name->text("name"_k)) : localize("tile_overlay_wonder"));
+        place.set("name", province ? province->wonderName() : localize("tile_overlay_wonder"));
         const int holder = data.alliance_id();
         place.set("about", localize(holder <= 0                             ? "world_place_wonder_free"
                                     : holder == PlayerContext::allianceId() ? "world_place_wonder_ours"

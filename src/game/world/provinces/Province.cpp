@@ -3,6 +3,7 @@
 #include "base/Log.h"
 #include "base/Numbers.h"
 #include "framework/data/SheetConstants.h"
+#include "framework/data/StaticData.h"
 #include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
 #include "game/buildings/model/Building.h"
@@ -172,6 +173,12 @@ void Province::calculateTileInfo() {
     // with the column's shift. In doubles: a province as wide as the server may say overflows an int.
     write("tile_max_x"_k, static_cast<double>(chunk_width()) * WorldUtils::CHUNK_TILES_WIDTH - 1);
     write("tile_max_y"_k, static_cast<double>(chunk_height()) * WorldUtils::CHUNK_TILES_HEIGHT * 2 - 1);
+}
+
+std::string Province::wonderName() const {
+    const StaticClass* names = StaticData::FindClass("WonderNames");
+    const StaticData* name = names ? names->Get(integer("wonder_name_id"_k)) : nullptr;
+    return name ? localize(name->text("name"_k)) : localize("tile_overlay_wonder");
 }
 
 double Province::getWonderMapArea() const {

@@ -2,6 +2,8 @@
 
 #include "framework/data/SyncedData.h"
 
+#include <string>
+
 namespace veldrane {
 
 class WorldMapTile;
@@ -167,6 +169,8 @@ public:
     int tile_max_y() const { return integer("tile_max_y"_k); }
     /// How far the wonder's area reaches from the wonder, in tiles.
     double getWonderMapArea() const;
+    /// The wonder's own name, as the players read it; the word for a wonder where the province names none.
+    std::string wonderName() const;
 
     /// What it gives the cities that stand in it, and the empires whose home it is.
     double getBonus(std::string_view uid) const;

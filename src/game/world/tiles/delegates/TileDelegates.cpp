@@ -7,6 +7,7 @@
 #include "game/world/controllers/WorldController.h"
 #include "game/world/model/UserPrivateTile.h"
 #include "game/world/model/WorldMapObjects.h"
+#include "game/world/provinces/Province.h"
 #include "game/world/tiles/ResourceTileData.h"
 #include "game/world/tiles/TileConstants.h"
 #include "game/world/tiles/delegates/ArmyTileDelegates.h"
@@ -49,6 +50,14 @@ std::string WonderTileDelegate::objectImage(const WorldMapTile& tile) const {
     if (const WorldMapObjects* object = WorldMapObjects::Get(tile.data.object_id()); object && !object->image().empty())
         return object->image();
     return tile.data.overlay() == kObjectWonder ? "province_wonder_icon.png" : std::string();
+}
+
+std::string WonderTileDelegate::objectName(const WorldMapTile& tile) const {
+    if (tile.data.overlay() != kObjectWonder)
+        return {};
+    const Ref<Province> province =
+        Province::Get(tile.province_id != 0 ? tile.province_id : tile.data.location().province_id);
+    return province ? province->wonderName() : std::string();
 }
 
 int MapObjectTileDelegate::objectLevel(const WorldMapTile& tile) const {

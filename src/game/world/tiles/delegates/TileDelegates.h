@@ -37,6 +37,8 @@ public:
 protected:
     /// The wonder itself stands on its tile; the rest of its area is bare.
     std::string objectImage(const WorldMapTile& tile) const override;
+    /// The wonder's tile carries its name, so that the player knows what a rally there is against.
+    std::string objectName(const WorldMapTile& tile) const override;
 };
 
 /// Chooses the delegate that draws a tile, from its record alone.

@@ -563,10 +563,14 @@ Value requestHelp(Call& call) {
                   {"item_id", itemId}};
     require(jobOf(call, help).owner != nullptr, "alliance_help_error_not_running");
     const std::string key = alliance["id"].text() + "." + helpId;
-    require(!call.kingdom.record("alliance_help", key), "alliance_help_error_already_requested");
     // One job is helped once, even after its help has been used up.
     const Value started = jobOf(call, help).record["starts"];
     Value asked = call.player.notes()["help_asked"];
+    // A help still held for the same slot, research or place was asked for a job that has ended since: the new job
+    // asks afresh.
+    if (const Value held = call.kingdom.record("alliance_help", key); held && asked[Key(helpId)] != started)
+        finishHelp(call, held);
+    require(!call.kingdom.record("alliance_help", key), "alliance_help_error_already_requested");
     require(!started || asked[Key(helpId)] != started, "alliance_help_error_already_requested");
     if (!asked.isTable()) {
         asked = Value::map();

@@ -507,6 +507,40 @@ TEST_F(ItemUseJourney, AnAllianceIsAskedForHelpFromTheSpeedUpsAndItsHornBringsIt
         journey.client.advance(0.5);
     }
 
+    // The upgrade ends, and the stronghold's next job may ask for help of its own, from its speed-up page again.
+    const double now = journey.sandbox.advanceClock(0);
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"building", {{SyncedData::MakeKey(1, 1), {{"ends", now + 1}}}}}});
+    journey.sandbox.advanceClock(2);
+    ASSERT_TRUE(journey.client.runUntil([&] { return !stronghold()->isInProgress(); }));
+    journey.client.advance(1);
+    const double next = journey.sandbox.advanceClock(0);
+    journey.sandbox.setRecords(
+        User::current()->id(),
+        {{"building",
+          {{SyncedData::MakeKey(1, 1), {{"action", "upgrade"}, {"starts", next}, {"ends", next + 3600}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([&] { return stronghold()->isInProgress(); }));
+    journey.client.advance(1.5);
+    Popup::CloseAll();
+    CityScene::GetInstance()->clickTarget(1);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("speedup_btn"); }));
+    press("speedup_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("use_btn_help"); }))
+        << "the next job of the same slot is offered help";
+    press("use_btn_help");
+    ASSERT_TRUE(journey.client.runUntil([&] { return asked() == 2; }));
+    EXPECT_TRUE(journey.client.runUntil([&] { return !journey.screen.find("use_btn_help"); }));
+    journey.client.advance(1);
+    EXPECT_FALSE(journey.screen.find("use_btn_help")) << "a refused help would offer itself again";
+    const std::string helpId = std::to_string(User::current()->id()) + "_1_1";
+    EXPECT_EQ(journey.sandbox.savedPlayer(User::current()->id())["notes"]["help_asked"][Key(helpId)].number(), next)
+        << "the kingdom took the help for the new job";
+    Popup::CloseAll();
+    for (int back = 0; back < 4 && journey.screen.isOpen("favor_tableview_popup.rml"); ++back) {
+        journey.screen.pressBack();
+        journey.client.advance(0.5);
+    }
+
     journey.sandbox.setRecords(User::current()->id(),
                                {{"EmpireInventory", {{"4136", {{"item_id", 4136}, {"item_count", 1}}}}}});
     ASSERT_TRUE(journey.client.runUntil([] { return owned("pi_refresh_alliance") == 1; }));

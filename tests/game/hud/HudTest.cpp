@@ -10,6 +10,7 @@
 #include "game/hud/HudIcon.h"
 #include "game/military/troops/SyncedCityUnit.h"
 #include "game/quests/gifts/LoginStreakPopupController.h"
+#include "game/quests/gifts/UserLoginStreak.h"
 #include "game/scene/QelvaneScene.h"
 #include "game/store/chests/MultiplierChest.h"
 #include "game/tutorial/TutorialFixture.h"
@@ -121,6 +122,28 @@ TEST_F(HudTest, ALoginStreakThatArrivesUnderAPageWaitsForTheCity) {
     client.advance(1);
     ASSERT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
     EXPECT_TRUE(icon()) << "the city shows the streak that came meanwhile";
+}
+
+TEST_F(HudTest, TheLoginStreakIconLosesItsMarkWhenTheDaysStepIsClaimed) {
+    defineRow("LoginStreak", {{"id", 91},
+                              {"uid", "streak_a"},
+                              {"priority", 1},
+                              {"steps", Value::list({{{"rewards", {{"pi_speedup_1m", 1}}}}})}});
+    LoginStreakPopupController& controller = LoginStreakPopupController::GetInstance();
+    const auto marked = [] {
+        const Ref<rml::Document> icon = HudIcon::GetVisibleHudIconById(LoginStreakIcon::kSlot);
+        return icon && icon->GetData()["due"_k].truthy();
+    };
+    syncRecord("UserLoginStreak", "1", {{"streak_uid", "streak_a"}, {"streak_step", 1}, {"claimed", 0}});
+    client.frame();
+    ASSERT_TRUE(HudIcon::GetVisibleHudIconById(LoginStreakIcon::kSlot));
+    ASSERT_TRUE(marked()) << "a step waits to be claimed";
+    // The claim's popup marks the streak claimed and updates the controller; the kingdom's answer then repeats it.
+    UserLoginStreak::GetAllByPriority().front()->markClaim();
+    controller.update();
+    client.frame();
+    EXPECT_TRUE(HudIcon::GetVisibleHudIconById(LoginStreakIcon::kSlot)) << "the icon stays to review the streaks";
+    EXPECT_FALSE(marked()) << "the icon kept its mark with nothing left to claim";
 }
 
 TEST_F(HudTest, AnUpgradeReplacesItsPlaceholderAndTurnsFreeNearItsEnd) {

@@ -61,14 +61,7 @@ Ref<DailyLoginPopup> viewOf(const Ref<ViewModel>& model) {
 } // namespace
 
 void LoginStreakPopupController::init() {
-    _connections += UserLoginStreak::_addClassListener(guard([this] {
-        update();
-        // Only where the scene on screen shows the gifts: the HUD's flag stays set under a page without a HUD, and
-        // the icon would stand over the page.
-        if (g_appDelegate().isAllowed(HudPiece::Gifts) && SceneManager::GetInstance().getActiveScene() &&
-            HudFlags::OfActiveScene().showGifts)
-            LoginStreakIcon::Show();
-    }));
+    _connections += UserLoginStreak::_addClassListener(guard([this] { update(); }));
     // A daily-login pack's lists refresh when its window turns; the streak behind it is refreshed with them.
     _connections += ZRNotificationCenter::GetInstance().addObserver(
         SalesData::kRefreshNotification, [](const Notification& notification) { RefreshSale(notification.userInfo); });
@@ -121,6 +114,13 @@ void LoginStreakPopupController::update() {
         adopt(pick.shown, std::move(pick.streaks));
         refreshView();
     }
+    // A claim marks its streak on the client before the kingdom's word comes back, and that word may change
+    // nothing: the icon's mark is judged again here, not only when the records change.
+    // Only where the scene on screen shows the gifts: the HUD's flag stays set under a page without a HUD, and the
+    // icon would stand over the page.
+    if (g_appDelegate().isAllowed(HudPiece::Gifts) && SceneManager::GetInstance().getActiveScene() &&
+        HudFlags::OfActiveScene().showGifts)
+        LoginStreakIcon::Show();
     if (const std::function<void()> hook = std::exchange(_onUpdate, {}))
         hook();
 }

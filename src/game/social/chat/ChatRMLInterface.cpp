@@ -11,6 +11,9 @@
 #include "platform/rml/Element.h"
 #include "platform/rml/Event.h"
 
+#include <string_view>
+#include <unordered_map>
+
 namespace veldrane {
 
 namespace {
@@ -102,11 +105,21 @@ void ChatRMLInterface::refreshTimes() {
     if (!document)
         return;
     const double now = UlvChatUtils::ChatTime();
-    for (const Ref<UlvMsgCellData>& row : g_msg_cells) {
-        row->timeval = NumberFormatter::timeSince(row->timestamp, now);
-        if (const Ref<rml::Element> time = document->GetElementById(row->timeId))
-            time->SetInnerText(row->timeval);
-    }
+    // One walk over the page finds the time of every row drawn, where a search by id for each row walked it once a
+    // row, so that the refresh grew with the square of the history. A row out of view tells its time when drawn.
+    std::unordered_map<std::string_view, UlvMsgCellData*> byTimeId;
+    byTimeId.reserve(g_msg_cells.size());
+    for (const Ref<UlvMsgCellData>& row : g_msg_cells)
+        byTimeId.emplace(row->timeId, row.get());
+    document->findDescendant([&](rml::Element& element) {
+        if (element.GetId().empty())
+            return false;
+        if (const auto found = byTimeId.find(element.GetId()); found != byTimeId.end()) {
+            found->second->timeval = NumberFormatter::timeSince(found->second->timestamp, now);
+            element.SetInnerText(found->second->timeval);
+        }
+        return false;
+    });
 }
 
 void ChatRMLInterface::detach() {

@@ -358,7 +358,8 @@ void UlvMsgCellData::showTimeStamp(rml::Element& cell) const {
         value->SetClass("hide", hideTime);
         if (const Ref<rml::Element> time = value->GetFirstChild()) {
             time->SetId(timeId);
-            time->SetInnerText(timeval);
+            // Told afresh: the timer that refreshes the times only reaches the rows drawn.
+            time->SetInnerText(NumberFormatter::timeSince(timestamp, UlvChatUtils::ChatTime()));
         }
     }
 }

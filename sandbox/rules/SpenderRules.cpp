@@ -185,7 +185,7 @@ Value inventoryChestOf(int scheduleId) {
             {"chest_id", 1},
             {"title", "spender_chest_2_name"},
             {"image", "spender_chest_locked.svg"},
-            {"description", "spender_reward_tip"},
+            {"description", "spender_inventory_chest_description"},
             {"contents", Value::list({Value{{"pi_speedup_60m", 2}}})},
             {"gold_purchased", 0},
             {"gold_required", kInventoryChestGold},

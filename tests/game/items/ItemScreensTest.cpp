@@ -474,6 +474,8 @@ TEST_F(ItemScreensTest, ALockedSpenderChestShowsWhatIsBoughtTowardsItInPlaceOfUs
         return Value{{"schedule_id", 7},
                      {"chest_id", id},
                      {"title", "spender_chest_2_name"},
+                     {"image", "spender_chest_locked.svg"},
+                     {"description", "spender_inventory_chest_description"},
                      {"end_ts", serverTime() + 3600},
                      {"gold_purchased", purchased},
                      {"gold_required", 1200}};
@@ -485,6 +487,12 @@ TEST_F(ItemScreensTest, ALockedSpenderChestShowsWhatIsBoughtTowardsItInPlaceOfUs
     screen.shoot("item_locked_chest");
     EXPECT_EQ(screen.text("action"), "Locked300 / 1,200") << "the two lines of the note";
     EXPECT_FALSE(screen.find("action")->GetFirstChild()->IsClassSet("button"));
+    // Laid out as an item's row: a framed picture, its description and the one held.
+    EXPECT_EQ(screen.text("name"), "Silver Chest");
+    EXPECT_EQ(screen.text("detail"), "Unlocks once enough gold is bought before its time runs out.");
+    EXPECT_EQ(screen.text("owned"), "Owned: 1");
+    ASSERT_TRUE(screen.find("picture"));
+    EXPECT_FALSE(screen.find("picture")->GetElementsByClassName("frame").empty()) << "the picture has no frame";
     tap("action");
     EXPECT_EQ(client.server().count("inventory_spender_chest/redeem_chest"), 0);
 }

@@ -43,11 +43,23 @@ void fillNote(rml::Element& cell, const Value& row, int) {
     Subtree(&cell).setLocalizedText("note", row["tip"_k] ? row["tip"_k] : Value("item_list_empty"));
 }
 
+/// A chest the player holds, laid out as an item's row is: its framed picture, name, description and the one held.
+Markup spenderChestCell() {
+    return markup(R"(<div class="item-slot"><div class="row">)"
+                  R"(<div id="picture" class="cell-picture"/>)"
+                  R"(<div class="grow"><div id="name" class="bold"/><div id="detail" class="small muted"/>)"
+                  R"(<div id="stock" class="small gold"><div id="owned"/></div></div>)"
+                  R"(<div id="action" class="cell-buttons"/>)"
+                  R"(</div></div>)");
+}
+
 void fillSpenderChest(rml::Element& element, const Value& row, int) {
     const Subtree cell(&element);
-    cell.setImage("icon", row["chest"_k]["image"_k].text());
-    cell.setLocalizedText("name", row["chest"_k]["title"_k]);
     const Value& chest = row["chest"_k];
+    cell.setMarkup("picture", ItemDenom::ForceItemImage(chest["image"_k].view()));
+    cell.setLocalizedText("name", chest["title"_k]);
+    cell.setLocalizedText("detail", chest["description"_k]);
+    cell.setLocalizedText("owned", "item_owned", {{"count", comma_format(1)}});
     const double purchased = chest["gold_purchased"_k].number();
     const double required = chest["gold_required"_k].number();
     if (purchased < required) {
@@ -80,7 +92,7 @@ void ItemCellList::init() {
                 std::to_string(ItemStoreLists::kHeaderTemplate));
     addTemplate({markup(R"(<div><div id="note" class="empty-note"/></div>)"), fillNote},
                 std::to_string(ItemStoreLists::kEmptyTemplate));
-    addTemplate({cellOf("row"), fillSpenderChest}, std::to_string(ItemStoreLists::kSpenderChestTemplate));
+    addTemplate({spenderChestCell(), fillSpenderChest}, std::to_string(ItemStoreLists::kSpenderChestTemplate));
 
     const auto onStockChanged = [this] { redraw(); };
     _bulkUpdate.onBulkUpdateLoad();

@@ -1,3 +1,4 @@
+#include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/CityWall.h"
 #include "sandbox/rules/Cosmetics.h"
@@ -160,6 +161,20 @@ void woundHelpers(Call& call, const std::vector<Value>& helpers, double share) {
     }
 }
 
+/// The defending city's active hero, or 0 when it is out leading a march.
+int heroAtHome(const Call& home) {
+    for (const auto& [key, hero] : home.player.records("hero").fields()) {
+        if (hero["is_active"].integer() != 1)
+            continue;
+        for (const auto& [armyKey, army] : home.player.records("army").fields()) {
+            if (army["hero_id"].integer() == hero["id"].integer())
+                return 0;
+        }
+        return hero["id"].integer();
+    }
+    return 0;
+}
+
 } // namespace
 
 Battle fightCity(Call& call, const Value& march, const Place& place, const std::vector<int>& allies) {
@@ -180,8 +195,12 @@ Battle fightCity(Call& call, const Value& march, const Place& place, const std::
     const Value attackBlessings =
         Pantheon::blessBattle(call, "attacker", "city", troopCount(attackers), march["war"].truthy());
     const Value defenceBlessings = Pantheon::blessBattle(home, "defender", "city", troopCount(defenders), false);
-    const double attack = powerOf(call, attackers) * (1 + attackBlessings["troop_attack"].number());
-    const double defence = powerOf(call, defenders) * (1 + defenceBlessings["troop_defense"].number());
+    // The gear that the leading hero wears strengthens the march; the defending city's active hero, when at home,
+    // strengthens its garrison with the defence of the gear it wears.
+    const double attack = powerOf(call, attackers) * (1 + attackBlessings["troop_attack"].number() +
+                                                      wornGearValue(call, march["hero_id"].integer(), "troop_attack"));
+    const double defence = powerOf(call, defenders) * (1 + defenceBlessings["troop_defense"].number() +
+                                                       wornGearValue(home, heroAtHome(home), "troop_defense"));
     const std::string outcome = outcomeOf(attack, defence);
     const double total = std::max(attack + defence, 1.0);
     const double defenderShare = kMostLost * attack / total;

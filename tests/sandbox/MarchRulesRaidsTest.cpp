@@ -1,3 +1,4 @@
+#include "sandbox/rules/Bonuses.h"
 #include "support/MarchRules.h"
 
 // The rules of marches: raids, legs, recalls, the hero, creatures, hunts and shields.
@@ -326,6 +327,56 @@ TEST_F(MarchRulesTest, TheHornOfReturnCallsEveryMarchHomeForTheHornHeld) {
         EXPECT_EQ(records(1, "army")[key]["state"], "returning") << key;
     EXPECT_EQ(horns(), 0);
     EXPECT_EQ(errorOf(call(one, "march/recall_all")), "userinventorycontroller_not_enough_items");
+}
+
+TEST_F(MarchRulesTest, TheGearThatTheLeadingHeroWearsStrengthensItsMarch) {
+    // A blade of the highest quality at its first star, a ruby in its first socket and an enchantment, worn by hero 1.
+    const Value blade{{"slot_id", 1},
+                      {"item_id", 4},
+                      {"craft_type", 0},
+                      {"quality", 6},
+                      {"star_level", 1},
+                      {"gem1", 201},
+                      {"gem2", 0},
+                      {"gem3", 0},
+                      {"gem4", 0},
+                      {"equip_slot", 4},
+                      {"equip_hero", 0},
+                      {"self_destruct_ts", 0},
+                      {"enchanted_level_benefits", Value{{"troop_attack", 1.0}}}};
+    double without = 0;
+    double worn = 0;
+    double idleWorn = 0;
+    server->change(1, [&](Call& call) {
+        call.player.set("craftitem", "1", blade);
+        without = bonusValue(call, "troop_attack", 1);
+        call.player.set("craftitem", "1", {{"equip_hero", 1}});
+        worn = bonusValue(call, "troop_attack", 1);
+        idleWorn = wornGearValue(call, 2, "troop_attack");
+    });
+    EXPECT_NEAR(worn - without, 0.09 + 0.0075 + 0.002 + 1.0, 1e-9);
+    EXPECT_EQ(idleWorn, 0) << "only the wearer gains";
+
+    // The same troops against the same city: led by the hero in its gear first, then by no hero against a garrison
+    // that the first raid has thinned. The stronger march still loses the smaller share.
+    const Value target = cityOfPlayer(2);
+    ASSERT_TRUE(target.isPresent());
+    const auto [unit, idle] = someTroops(1);
+    const double sent = std::floor(idle / 2);
+    ASSERT_GE(sent, 20);
+    std::vector<double> shares;
+    for (const int hero : {1, 0}) {
+        const Value march =
+            call(one, "march/attack",
+                 at(placeOf(target), {{"troops", json::encode(Value{{unit, sent}})}, {"use_hero", hero}}));
+        ASSERT_EQ(errorOf(march), "");
+        const std::string key = "1." + dataOf(march).text();
+        EXPECT_EQ(records(1, "army")[key]["hero_id"].integer(), hero);
+        now = records(1, "army")[key]["dest_time"].number();
+        server->tick();
+        shares.push_back(reportsOf(one).front()["attacker"]["troops"][unit]["lost"].number() / sent);
+    }
+    EXPECT_LT(shares[0], shares[1]) << "led in gear " << shares[0] << ", without a hero " << shares[1];
 }
 
 TEST_F(MarchRulesTest, TheHeroLeadsOneMarchAtATime) {

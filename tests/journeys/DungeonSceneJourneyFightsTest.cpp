@@ -43,6 +43,7 @@ TEST_F(DungeonSceneJourney, ARunWhoseTimeRunsOutOnTheMiniMapEndsWithItsSummary) 
     EXPECT_LT(*scene()->getRemainingTime(), 30);
     EXPECT_GT(*scene()->getRemainingTime(), 0);
     ASSERT_TRUE(journey.screen.isVisible("dungeon_timer"));
+    ASSERT_GT(journey.screen.find("minimap_grid")->GetNumChildren(), 0u) << "the mini map shows the rooms around";
     const std::string shown = journey.screen.text("dungeon_timer");
     client.advance(2);
     EXPECT_NE(journey.screen.text("dungeon_timer"), shown) << "the mini map counts down";
@@ -52,6 +53,7 @@ TEST_F(DungeonSceneJourney, ARunWhoseTimeRunsOutOnTheMiniMapEndsWithItsSummary) 
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_victory_defeat_popup.rml"); }, kPatience))
         << "and its summary shows";
     journey.screen.shoot("dungeon_time_up");
+    EXPECT_GT(journey.screen.find("minimap_grid")->GetNumChildren(), 0u) << "the summary stands over the run's map";
     EXPECT_EQ(EmpireExplorerDungeon::current()->getDungeonId(), 0) << "the server ended the run";
 }
 

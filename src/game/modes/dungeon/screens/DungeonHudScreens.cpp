@@ -91,12 +91,14 @@ class DungeonMiniMap final : public DocumentController {
     }
 
     /// The explored rooms around the hero, each a tile of its connection image.
+    /// Once the run has ended its floor and the hero's place are gone; the last drawing then stays, so that the
+    /// summary does not stand over an empty map. A new floor clears it through "uninitializeMiniMap".
     void draw() {
-        removeChildren("minimap_grid");
         const Ref<DungeonPartyFloorInfo> floor = DungeonPartyFloorInfo::current();
         const Ref<DungeonScene> scene = sceneOf(*this);
         if (!floor || !scene || !scene->heroPosition())
             return;
+        removeChildren("minimap_grid");
         const PointI hero = *scene->heroPosition();
         Markup cells;
         for (int x = hero.x - 4; x <= hero.x + 4; ++x)

@@ -47,6 +47,19 @@ TEST_F(PlayJourney, WithoutAnAllianceTheHerosAttackOnACreatureAsksThePlayerToFin
     readNewestReport("battle_report.rml", "play_creature_army_hunt");
     EXPECT_EQ(screen.text("defender_name"),
               localize(WorldMapObjects::Get(beast->data.integer("object_id"_k))->display_name()));
+    // A unit's "sent, lost" line of the length a real battle gives fits the phone's width on one line.
+    {
+        const Ref<rml::Element> troops = screen.find("attacker_troops");
+        ASSERT_TRUE(troops);
+        troops->SetInnerRML(Markup::escape("x"));
+        client.frames(2);
+        const double oneLine = troops->GetClientHeight();
+        troops->SetInnerRML(
+            Markup::escape(localize("battlereport_troops_line",
+                                    {{"unit", localize("unit_swordsman_name")}, {"sent", "1,280"}, {"lost", "314"}})));
+        client.frames(2);
+        EXPECT_LT(troops->GetClientHeight(), 1.5 * oneLine) << "the line wraps at " << troops->GetClientWidth();
+    }
     leave("battle_report.rml");
     expectSettledOnceAnswered();
 }

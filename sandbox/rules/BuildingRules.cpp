@@ -640,6 +640,8 @@ void swapBuildings(Call& call, int slot, int otherSlot) {
 
     const bool isTaken = stands(call.player.record("building", keyOf(otherSlot)));
     const Value displaced = isTaken ? deepCopy(idleBuilding(call, otherSlot)) : Value();
+    // The building in the way moves too, into the first one's slot.
+    require(!isTaken || !kindOf(call, displaced)["immovable"], "building_error_fixed");
     for (const auto& [to, building] : {std::pair(otherSlot, moved), std::pair(slot, displaced)}) {
         call.player.set("building", keyOf(to),
                         {{"building_id", building["building_id"].integer()},

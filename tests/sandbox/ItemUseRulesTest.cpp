@@ -205,6 +205,32 @@ TEST_F(ItemUseRules, BookmarksAndLegendaryBagsMakeRoom) {
     EXPECT_EQ(records("empire")["1"]["craft_slots"], 263) << "satchels now fill past the old most";
 }
 
+TEST_F(ItemUseRules, ABuildingMovesOnlyWhereNeitherItNorTheOneInItsWayIsFixed) {
+    const auto kindAt = [&](int slot) { return records("building")["1." + std::to_string(slot)]["building_id"]; };
+    const Value farm = kindAt(21);
+    const Value logCamp = kindAt(22);
+    ASSERT_NE(farm, logCamp);
+    for (Value row : content.sheet("Building").items())
+        if (row["id"] == logCamp)
+            row.set("immovable", true);
+    for (const auto& [from, to] : {std::pair(21, 22), std::pair(22, 21)}) {
+        EXPECT_EQ(use("inventory/use_building_move", 511, {{"this_slot", from}, {"other_slot", to}}),
+                  "building_error_fixed")
+            << "from " << from << " to " << to;
+        EXPECT_EQ(kindAt(21), farm);
+        EXPECT_EQ(kindAt(22), logCamp);
+        EXPECT_EQ(owned(511), 3) << "a refused move keeps its item";
+    }
+
+    for (Value row : content.sheet("Building").items())
+        if (row["id"] == logCamp)
+            row.set("immovable", false);
+    EXPECT_EQ(use("inventory/use_building_move", 511, {{"this_slot", 21}, {"other_slot", 22}}), "");
+    EXPECT_EQ(kindAt(21), logCamp);
+    EXPECT_EQ(kindAt(22), farm);
+    EXPECT_EQ(owned(511), 2);
+}
+
 TEST_F(ItemUseRules, ARefillGivesBackTheAttacksOnCreatures) {
     EXPECT_EQ(use("attackdatalimitinventory/use_attack_data_limit_refill", 4113), "attack_data_limit_full");
     server->change(1, [](Call& call) {

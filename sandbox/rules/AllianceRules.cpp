@@ -1,6 +1,7 @@
 #include "base/Strings.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Alliances.h"
+#include "sandbox/rules/CityJobs.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/MapRules.h"
 #include "sandbox/rules/TextBounds.h"
@@ -220,6 +221,9 @@ Job jobOf(Call& call, const Value& help) {
         return {};
     if (!job.record["ends"] || job.record["ends"].number() <= call.now)
         return {};
+    // A help names the job that it was asked for; the next job in the same slot, research or place is another.
+    if (help["job_id"].isPresent() && help["job_id"] != job.record["job_id"])
+        return {};
     return job;
 }
 
@@ -240,6 +244,35 @@ void finishHelp(Call& call, const Value& help) {
                          {{"help_id", help["help_id"].text()}});
     tellPlayer(call, help["user_id"].integer(), "EVENT_ALLIANCE_HELP_OWNER_COMPLETE",
                {{"help_id", help["help_id"].text()}, {"item_id", help["item_id"]}, {"help_type", help["help_type"]}});
+}
+
+/// Ends the helps whose jobs have ended, finished or cancelled: they leave the alliance's lists at once, and the
+/// player may ask for the next job in the same place. The player's notes keep the number of each job that asked, by
+/// the help's id ("user_type_item").
+void endHelpsOfEndedJobs(Call& call) {
+    Value asked = call.player.notes()["help_asked"];
+    if (!asked.isTable() || asked.empty())
+        return;
+    std::vector<std::string> ended;
+    for (const auto& [helpId, jobId] : asked.fields()) {
+        const std::vector<std::string> parts = strings::split(helpId, "_");
+        if (parts.size() != 3)
+            continue;
+        const Value help = {{"user_id", call.player.id()},
+                            {"help_type", Value(parts[1]).integer()},
+                            {"item_id", Value(parts[2]).integer()},
+                            {"job_id", jobId}};
+        if (!jobOf(call, help).owner)
+            ended.emplace_back(helpId);
+    }
+    const Value alliance = ended.empty() ? Value() : allianceOf(call, call.player.id());
+    for (const std::string& helpId : ended) {
+        asked.set(Key(helpId), {});
+        if (!alliance)
+            continue;
+        if (const Value held = call.kingdom.record("alliance_help", alliance["id"].text() + "." + helpId))
+            finishHelp(call, held);
+    }
 }
 
 /// The alliance's helps whose jobs are still running; the others are finished on the way.
@@ -561,22 +594,24 @@ Value requestHelp(Call& call) {
                   {"user_id", call.player.id()},
                   {"help_type", type},
                   {"item_id", itemId}};
-    require(jobOf(call, help).owner != nullptr, "alliance_help_error_not_running");
+    const Job job = jobOf(call, help);
+    require(job.owner != nullptr, "alliance_help_error_not_running");
     const std::string key = alliance["id"].text() + "." + helpId;
-    // One job is helped once, even after its help has been used up.
-    const Value started = jobOf(call, help).record["starts"];
+    // One job is helped once, even after its help has been used up or sped up.
+    const Value jobId = CityJobs::idOf(call, job.record);
     Value asked = call.player.notes()["help_asked"];
     // A help still held for the same slot, research or place was asked for a job that has ended since: the new job
     // asks afresh.
-    if (const Value held = call.kingdom.record("alliance_help", key); held && asked[Key(helpId)] != started)
+    if (const Value held = call.kingdom.record("alliance_help", key); held && held["job_id"] != jobId)
         finishHelp(call, held);
     require(!call.kingdom.record("alliance_help", key), "alliance_help_error_already_requested");
-    require(!started || asked[Key(helpId)] != started, "alliance_help_error_already_requested");
+    require(asked[Key(helpId)] != jobId, "alliance_help_error_already_requested");
     if (!asked.isTable()) {
         asked = Value::map();
         call.player.notes().set("help_asked", asked);
     }
-    asked.set(Key(helpId), started);
+    asked.set(Key(helpId), jobId);
+    help.set("job_id", jobId);
     help.set("help_count", 0);
     help.set("help_max", constant(call, "HELP_MAX").integer(kDefaultHelpMax));
     help.set("helpers", Value::map());
@@ -730,6 +765,7 @@ void addAllianceRules(Rules& rules) {
     rules.actions["alliance/sync_alliance"] = syncAlliance;
     rules.actions["alliance/get_members"] = members;
     rules.actions["alliance/get_join_list"] = joinList;
+    rules.onTick.push_back(endHelpsOfEndedJobs);
     rules.actions["alliance/get_alliance_help_list"] = helpList;
     rules.actions["alliance/help_request"] = requestHelp;
     rules.actions["alliance/help_all"] = helpAll;

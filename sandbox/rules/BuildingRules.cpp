@@ -5,6 +5,7 @@
 #include "base/Strings.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Bonuses.h"
+#include "sandbox/rules/CityJobs.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/ResearchRules.h"
@@ -202,11 +203,13 @@ void begin(Call& call, Value building, std::string_view action, double seconds) 
     building.set("starts", call.now);
     building.set("ends", call.now + seconds);
     building.set("completed_action", {});
+    CityJobs::begin(call, building);
 }
 
 void stop(Value building, bool emptiesSlot) {
     for (const Key field : {"action"_k, "starts"_k, "ends"_k})
         building.set(field, {});
+    CityJobs::end(building);
     if (emptiesSlot) {
         building.set("building_id", 0);
         building.set("level", 0);

@@ -7,6 +7,7 @@
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/BuildingRules.h"
 #include "sandbox/rules/CityBuildingQueue.h"
+#include "sandbox/rules/CityJobs.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Crafting.h"
 #include "sandbox/rules/Inventory.h"
@@ -171,6 +172,7 @@ void complete(Call& call, Value record, const Value& research, int level) {
     record.set("level", level);
     for (const Key cleared : {"starts"_k, "ends"_k, "city"_k})
         record.set(cleared, false);
+    CityJobs::end(record);
     record.set("power", entry["power"].number());
     for (const auto& [uid, amount] : entry["display_rewards"].fields()) {
         if (call.findRow("FavorItem", "uid", std::string(uid)).isPresent() && amount.number() > 0)
@@ -245,13 +247,13 @@ Value startResearch(Call& call) {
     charge(call, costsOf(call, start.research, start.level));
     takeItemCosts(call, start.entry);
     const double seconds = timeOf(call, start.research, start.level);
-    call.player.set("research", std::to_string(start.id),
-                    {{"level", start.level},
-                     {"starts", call.now},
-                     {"ends", call.now + seconds},
-                     {"start_time", call.now},
-                     {"completion_time", call.now + seconds},
-                     {"city", kCityKey}});
+    CityJobs::begin(call, call.player.set("research", std::to_string(start.id),
+                                          {{"level", start.level},
+                                           {"starts", call.now},
+                                           {"ends", call.now + seconds},
+                                           {"start_time", call.now},
+                                           {"completion_time", call.now + seconds},
+                                           {"city", kCityKey}}));
     return {};
 }
 
@@ -293,6 +295,7 @@ Value cancelResearch(Call& call) {
     record.set("level", level - 1);
     for (const Key cleared : {"starts"_k, "ends"_k, "city"_k, "start_time"_k, "completion_time"_k})
         record.set(cleared, false);
+    CityJobs::end(record);
     return {};
 }
 

@@ -5,6 +5,7 @@
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/BuildingRules.h"
 #include "sandbox/rules/CityBuildingQueue.h"
+#include "sandbox/rules/CityJobs.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/HostilePolicy.h"
 #include "sandbox/rules/Inventory.h"
@@ -362,9 +363,12 @@ Value heal(Call& call, int location) {
     if (atOnce)
         return {};
     noteCosts(call, "healing", costs);
-    call.player.set(
-        "healing", kCityKey,
-        {{"city_id", 1}, {"location", location}, {"count", total}, {"starts", call.now}, {"ends", call.now + seconds}});
+    CityJobs::begin(call, call.player.set("healing", kCityKey,
+                                          {{"city_id", 1},
+                                           {"location", location},
+                                           {"count", total},
+                                           {"starts", call.now},
+                                           {"ends", call.now + seconds}}));
     return {};
 }
 
@@ -388,7 +392,7 @@ Value cancelHealing(Call& call) {
     require(order["ends"].truthy(), "hospital_error_nothing_to_cancel");
     moveHealing(call, order["location"].integer(), "injured_count");
     refundCosts(call, "healing");
-    call.player.set("healing", kCityKey, {{"count", 0}, {"starts", false}, {"ends", false}});
+    CityJobs::end(call.player.set("healing", kCityKey, {{"count", 0}, {"starts", false}, {"ends", false}}));
     return {};
 }
 
@@ -481,7 +485,7 @@ void finishDueOrders(Call& call) {
     const Value healing = call.player.record("healing", kCityKey);
     if (isDue(healing, call.now)) {
         moveHealing(call, healing["location"].integer(), "unit_count");
-        call.player.set("healing", kCityKey, {{"starts", false}, {"ends", false}});
+        CityJobs::end(call.player.set("healing", kCityKey, {{"starts", false}, {"ends", false}}));
     }
 }
 

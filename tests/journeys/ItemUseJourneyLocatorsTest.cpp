@@ -533,8 +533,10 @@ TEST_F(ItemUseJourney, AnAllianceIsAskedForHelpFromTheSpeedUpsAndItsHornBringsIt
     journey.client.advance(1);
     EXPECT_FALSE(journey.screen.find("use_btn_help")) << "a refused help would offer itself again";
     const std::string helpId = std::to_string(User::current()->id()) + "_1_1";
-    EXPECT_EQ(journey.sandbox.savedPlayer(User::current()->id())["notes"]["help_asked"][Key(helpId)].number(), next)
-        << "the kingdom took the help for the new job";
+    const Value saved = journey.sandbox.savedPlayer(User::current()->id());
+    const Value job = saved["records"]["building"][Key(SyncedData::MakeKey(1, 1))]["job_id"];
+    EXPECT_TRUE(job.truthy());
+    EXPECT_EQ(saved["notes"]["help_asked"][Key(helpId)], job) << "the kingdom took the help for the new job";
     Popup::CloseAll();
     for (int back = 0; back < 4 && journey.screen.isOpen("favor_tableview_popup.rml"); ++back) {
         journey.screen.pressBack();

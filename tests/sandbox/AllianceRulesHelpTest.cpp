@@ -107,6 +107,94 @@ TEST_F(AllianceRulesTest, MembersHelpingOnTheirTurnShortenAResearchAndHealingUnt
     EXPECT_EQ(events("two", "EVENT_ALLIANCE_HELP_FINISHED").size(), 2u);
 }
 
+/// A job of each kind that allies may help with, and how the test ends it and begins the next one in its place.
+struct HelpedJob {
+    const char* kind;
+    int helpType;
+    const char* speedupType;
+};
+
+TEST_F(AllianceRulesTest, AJobIsHelpedOnceHoweverItIsSpedUpAndItsHelpEndsWithIt) {
+    for (const char* name : {"one", "two"})
+        ASSERT_EQ(errorOf(call(name, "alliance/join_or_apply_alliance_by_tag", {{"tag", "IRW"}})), "");
+    const int slot = startUpgrade("one", 1);
+    ASSERT_EQ(errorOf(call("one", "city/cancel", {{"slot_id", slot}})), "");
+    const auto set = [&](const char* table, const char* key, const Value& record) {
+        ASSERT_EQ(errorOf(call("one", "test/set", {{"table", table}, {"key", key}, {"record", json::encode(record)}})),
+                  "");
+    };
+    // The next job in the same place, begun at once, before anything lists the alliance's helps.
+    const auto begin = [&](const HelpedJob& job) {
+        if (job.helpType == 1) {
+            ASSERT_EQ(errorOf(call("one", "city/upgrade", {{"slot_id", slot}})), "");
+            // Long enough to outlast a speed-up.
+            set("building", ("1." + std::to_string(slot)).c_str(), {{"ends", clock + 3600}});
+        } else if (job.helpType == 2) {
+            set("research", "1001",
+                {{"level", 2},
+                 {"starts", clock},
+                 {"ends", clock + 3600},
+                 {"start_time", clock},
+                 {"completion_time", clock + 3600},
+                 {"city", "1"}});
+        } else {
+            set("healing", "1", {{"location", 2}, {"count", 5}, {"starts", clock}, {"ends", clock + 3600}});
+        }
+    };
+    const auto cancel = [&](const HelpedJob& job) {
+        if (job.helpType == 1)
+            return errorOf(call("one", "city/cancel", {{"slot_id", slot}}));
+        if (job.helpType == 2)
+            return errorOf(call("one", "city/cancel_research", {{"research_id", 1001}}));
+        return errorOf(call("one", "city/cancel_healing"));
+    };
+    const auto ends = [&](const HelpedJob& job) {
+        if (job.helpType == 1)
+            return records(1, "building")[Key("1." + std::to_string(slot))]["ends"].number();
+        return records(1, job.helpType == 2 ? "research" : "healing")[job.helpType == 2 ? "1001" : "1"]["ends"]
+            .number();
+    };
+    set("EmpireInventory", "101", {{"item_id", 101}, {"item_count", 10}});
+    events("two", "EVENT_ALLIANCE_HELP_FINISHED");
+
+    for (const HelpedJob& job : {HelpedJob{"building", 1, "Building"}, HelpedJob{"research", 2, "Research"},
+                                 HelpedJob{"healing", 4, "Healing"}}) {
+        SCOPED_TRACE(job.kind);
+        const int item = job.helpType == 1 ? slot : job.helpType == 2 ? 1001 : 2;
+        const std::string helpId = "1_" + std::to_string(job.helpType) + "_" + std::to_string(item);
+        const Value ask = {{"help_type", job.helpType}, {"item_id", item}};
+        begin(job);
+        ASSERT_EQ(errorOf(call("one", "alliance/help_request", ask)), "");
+        ASSERT_EQ(errorOf(call("one", "speedup_inventory/use_speedup_item",
+                               {{"item_id", 101}, {"speedup_type", job.speedupType}, {"speedup_target", item}})),
+                  "");
+        EXPECT_EQ(errorOf(call("one", "alliance/help_request", ask)), "alliance_help_error_already_requested")
+            << "a speed-up leaves the job the one that asked";
+
+        ASSERT_EQ(cancel(job), "");
+        begin(job);
+        bool finished = false;
+        for (const Value& done : events("two", "EVENT_ALLIANCE_HELP_FINISHED"))
+            finished = finished || done["help_id"] == helpId;
+        EXPECT_TRUE(finished) << "the help ended with its job";
+        const double next = ends(job);
+        EXPECT_EQ(dataOf(call("two", "alliance/help_all"))["helped"], 0) << "the old help is not the next job's";
+        EXPECT_EQ(ends(job), next);
+
+        ASSERT_EQ(errorOf(call("one", "alliance/help_request", ask)), "") << "the next job asks for itself";
+        EXPECT_EQ(dataOf(call("two", "alliance/help_all"))["helped"], 1);
+        EXPECT_EQ(ends(job), next - 60);
+        ASSERT_EQ(cancel(job), "");
+    }
+
+    // Training asks for no help, whatever it names.
+    set("training", "1.0.9", {{"unit_id", 1}, {"count", 5}, {"location", 0}, {"starts", clock}, {"ends", clock + 600}});
+    for (const int type : {0, 3, 5})
+        EXPECT_EQ(errorOf(call("one", "alliance/help_request", {{"help_type", type}, {"item_id", 0}})),
+                  "alliance_help_error_not_running")
+            << type;
+}
+
 TEST_F(AllianceRulesTest, AMemberThatBeginsAnUpgradeAsksItsAllianceForHelpAndAPlayerWithoutOneDoesNot) {
     // Each city has its stronghold alone to raise, which the move then chooses.
     for (const int userId : {1, 2})

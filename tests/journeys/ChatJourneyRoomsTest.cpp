@@ -398,6 +398,29 @@ TEST(ChatJourney, ATabWithoutARoomOffersNoFieldAndALineSentFromItReachesNoOtherR
     EXPECT_FALSE(allianceRoomHas("Meant for my own room")) << "the line went to the alliance";
 }
 
+TEST(ChatJourney, TheFieldGoesWithTheRoomOfTheTabShownAsThePlayerLeavesTheAlliance) {
+    Journey journey;
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(foundAlliance(client, screen, "Ravens", "RVN"));
+    ASSERT_TRUE(client.runUntil([] { return !chatController().allianceTabJid().empty(); }, kPatience));
+    ASSERT_TRUE(openChatTab(client, screen, "alliance"));
+    ASSERT_TRUE(client.runUntil([] { return chatController().hasEnteredCurrentRoom(); }, kPatience));
+    ASSERT_TRUE(screen.isVisible("send_button"));
+
+    // Leaving the alliance while its tab shows takes the room away: nothing typed there could reach anyone.
+    NetController::GetInstance().netRequest({.controller = "alliance", .action = "disband_alliance"});
+    ASSERT_TRUE(client.runUntil([] { return chatController().allianceTabJid().empty(); }, kPatience));
+    client.frames(2);
+    EXPECT_FALSE(screen.isVisible("send_button")) << "a field with nowhere to send";
+    EXPECT_FALSE(screen.isVisible("input"));
+
+    // The kingdom's room is still the player's: its tab has the field again.
+    ASSERT_TRUE(openChatTab(client, screen, "kingdom"));
+    EXPECT_TRUE(client.runUntil([&] { return screen.isVisible("send_button"); }, kPatience));
+}
+
 TEST(ChatJourney, AReportSharedFromMailOpensFromTheMenuWhichAlsoReportsTranslatesSilencesAndShowsProfiles) {
     Journey journey;
     TestClient& first = journey.client;

@@ -8,6 +8,7 @@
 #include "game/social/chat/ChatConstants.h"
 #include "game/social/chat/ChatController.h"
 #include "game/social/chat/ChatUtils.h"
+#include "platform/app/ZRNotificationCenter.h"
 #include "platform/input/SoftKeyboard.h"
 #include "platform/rml/Document.h"
 #include "platform/rml/Element.h"
@@ -43,10 +44,17 @@ bool ChatScene::onLoad() {
     _topNavBar = top_chat_bar;
     chat_input = loadDocument(kInputDocument);
     UlvChatUtils::AddInitialRMLInterfaces();
+    // A room may come or go while its tab shows, as the player joins or leaves an alliance: the field follows it.
+    _roomsChanged = ZRNotificationCenter::GetInstance().addObserver(
+        ChatController::kRoomsChangedNotification, guard([this](const Notification&) {
+            if (SceneManager::GetInstance().getActiveSceneName() == GetName())
+                showInputForTab();
+        }));
     return true;
 }
 
 void ChatScene::onUnload() {
+    _roomsChanged = {};
     UINavStackScene::onUnload();
     closeAllDocuments();
 }

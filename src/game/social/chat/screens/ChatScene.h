@@ -70,6 +70,7 @@ private:
 
     // Not owned: a floating document that closes goes with its context, as the page beneath it changes.
     std::vector<Weak<rml::Document>> _floating;
+    Connection _roomsChanged;
 };
 
 } // namespace veldrane

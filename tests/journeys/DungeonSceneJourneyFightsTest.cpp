@@ -308,10 +308,10 @@ TEST_F(DungeonSceneJourney, ReEnteringResumesTheFightWithItsRoundAndCooldowns) {
         << "the cooldown counts on from the round the server kept, " << cooldown << " before leaving";
     EXPECT_TRUE(client.runUntil([&] { return requestsOf(journey, "dungeon/queue_abilities") > sent; }, kPatience))
         << "the rounds go on after the return";
-    // The fight's mode label says, in the player's words, what a tap on an ability does in the one mode there is.
-    EXPECT_EQ(journey.screen.text("attack_mode_label"), "Tap an ability to use it next round");
+    // The fight's mode label names the one mode there is, before a tap on it and after.
+    EXPECT_EQ(journey.screen.text("attack_mode_label"), "Mode: Queue");
     journey.screen.tap("attack_mode_label");
-    EXPECT_EQ(journey.screen.text("attack_mode_label"), "Tap an ability to use it next round");
+    EXPECT_EQ(journey.screen.text("attack_mode_label"), "Mode: Queue");
 
     // Down to its last hit point and striking for nothing, the hero loses its next fight: it costs a move, the
     // fight's result says so, and the hero is thrown back out of the monster's room.

@@ -102,16 +102,7 @@ void DungeonCombatFlow::switchCombatMode() {
     _combatModeIndex = _combatModeIndex >= int(modes.size()) ? 1 : _combatModeIndex + 1;
     _combatMode = std::string(modes[_combatModeIndex - 1]);
     if (const Ref<rml::Element> label = _scene.getCombatModeLabel())
-        label->SetInnerText(CombatModeText(_combatMode));
-}
-
-std::string DungeonCombatFlow::CombatModeText(std::string_view mode) {
-    // The label tells the player what a tap on an ability does in this mode, not the mode's inner name.
-    if (mode == ExplorerCombat::kModeToggle)
-        return localize("dungeon_mode_toggle");
-    if (mode == ExplorerCombat::kModeTurn)
-        return localize("dungeon_mode_turn");
-    return localize("dungeon_mode_queue");
+        label->SetInnerText("Mode: " + _combatMode);
 }
 
 Ref<ExplorerCombat> DungeonCombatFlow::CreateExplorerCombat() {

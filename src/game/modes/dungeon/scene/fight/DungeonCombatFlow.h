@@ -52,8 +52,6 @@ public:
     void dropCombat();
     int combatModeIndex() const { return _combatModeIndex; }
     const std::string& combatMode() const { return _combatMode; }
-    // What the mode label says for a combat mode, in the player's words.
-    static std::string CombatModeText(std::string_view mode);
 
 private:
     DungeonScene& _scene;

@@ -17,6 +17,7 @@
 #include "platform/device/TranslationEngine.h"
 #include "platform/rml/Document.h"
 #include "platform/scenegraph/graph/Layer.h"
+#include "platform/scenegraph/graph/SpriteNode.h"
 #include "platform/scenegraph/graph/TextNode.h"
 #include "support/PlainPlayer.h"
 #include "support/Records.h"
@@ -172,6 +173,73 @@ TEST_F(DungeonSceneTest, TheFullMapLiesOnASheetUnderTheFloorsNameAndSaysHowItClo
     EXPECT_FALSE(scene->isFullMapShown());
     EXPECT_FALSE(scene->getLayerByName("full_map")) << "the sheet stays behind";
     EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), DungeonScene::kName) << "the back left the dungeon";
+}
+
+/// Every room the full map draws lies whole on its sheet: a floor wider than the sheet, with the hero at its far east
+/// and the exit at its west, is drawn smaller, and a drag takes no room past the sheet's edge. A floor far too large
+/// to draw whole shows only the rooms the sheet holds.
+TEST_F(DungeonSceneTest, TheFullMapKeepsEveryRoomItDrawsOnItsSheet) {
+    syncHero({{"room_x", 7}, {"room_y", 1}});
+    syncRecord("dungeon_party_floor_info", "1",
+               {{"width", 8},
+                {"height", 3},
+                {"room_9", "O"},
+                {"connection_9", "1"},
+                {"room_16", "I"},
+                {"connection_16", "2"},
+                {"room_12", "M"},
+                {"connection_12", "3"},
+                {"room_24", "C"},
+                {"connection_24", "8"}});
+    start();
+    answerRoom(room());
+    const auto drawnRooms = [&] {
+        const Ref<scenegraph::Layer> layer = scene->getLayerByName("full_map");
+        const Ref<scenegraph::Node> sheet = layer->getChildByName("map_sheet");
+        const Ref<scenegraph::Node> map = layer->getChildByName("map");
+        const SizeF pixel = sheet.as<scenegraph::SpriteNode>()->getSprite()->getDimensions();
+        const double halfWidth = pixel.w * sheet->getScale().x / 2;
+        const double halfHeight = pixel.h * sheet->getScale().y / 2;
+        std::vector<std::string> shown;
+        for (const Ref<scenegraph::Node>& node : map->getChildren()) {
+            if (!node->isVisible() || !node->getName().starts_with("room_"))
+                continue;
+            const Vector3f at = map->getPosition() + node->getPosition() * map->getScale().x;
+            const double half =
+                node.as<scenegraph::SpriteNode>()->getSprite()->getDimensions().w * map->getScale().x / 2;
+            EXPECT_LE(at.x + half, sheet->getPosition().x + halfWidth + 0.5) << node->getName() << " spills east";
+            EXPECT_GE(at.x - half, sheet->getPosition().x - halfWidth - 0.5) << node->getName() << " spills west";
+            EXPECT_LE(at.y + half, sheet->getPosition().y + halfHeight + 0.5) << node->getName() << " spills north";
+            EXPECT_GE(at.y - half, sheet->getPosition().y - halfHeight - 0.5) << node->getName() << " spills south";
+            shown.push_back(node->getName());
+        }
+        return shown;
+    };
+    scene->showFullMap();
+    client.frames(2);
+    EXPECT_EQ(drawnRooms().size(), 5u) << "the whole floor fits, with the room that the first answer named";
+    EXPECT_TRUE(scene->getLayerByName("full_map")->getChildByName("map")->getChildByName("hero"));
+    screen.shoot("dungeon_map_wide");
+
+    EXPECT_TRUE(scene->fullMap().drag({400, -300}));
+    EXPECT_EQ(drawnRooms().size(), 5u) << "a drag keeps the floor on the sheet";
+    EXPECT_TRUE(scene->fullMap().drag({-900, 700}));
+    EXPECT_EQ(drawnRooms().size(), 5u);
+
+    // A floor of a hundred rooms a side is drawn as small as a room may be, and only in part.
+    scene->hideFullMap();
+    Value rooms = {{"width", 100}, {"height", 100}};
+    for (int x = 0; x < 100; ++x)
+        rooms.set(Key("room_" + std::to_string(100 + x + 1)), "E");
+    syncRecord("dungeon_party_floor_info", "1", rooms);
+    scene->showFullMap();
+    client.frames(2);
+    screen.shoot("dungeon_map_huge");
+    const std::size_t inPart = drawnRooms().size();
+    EXPECT_GT(inPart, 3u);
+    EXPECT_LT(inPart, 100u);
+    scene->fullMap().drag({-5000, 0});
+    EXPECT_GT(drawnRooms().size(), 3u) << "dragged to the floor's east end, the rooms there show";
 }
 
 TEST_F(DungeonSceneTest, AMoveNeedsANeighbourAndAFreeLockAndGoesOutOnce) {

@@ -12,6 +12,7 @@
 #include "platform/scenegraph/graph/SpriteNode.h"
 #include "platform/scenegraph/graph/TextNode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -27,6 +28,11 @@ constexpr double kPanelMargin = 8;
 constexpr double kFootClear = 24;
 constexpr double kTitleBand = 30;
 constexpr double kHintBand = 24;
+/// The rooms keep this clear of the sheet's edges, in window points.
+constexpr double kRoomsPadding = 6;
+/// A floor too large for the sheet is drawn smaller, down to this share of a room's size; past it the player drags
+/// the map within the sheet.
+constexpr double kSmallestRoomScale = 0.4;
 
 /// A flat rectangle of one colour, centred on the place, in the layer's units.
 Ref<scenegraph::SpriteNode> plate(ColorB colour, SizeF size, PointF at, double sortOrder) {
@@ -124,13 +130,79 @@ void DungeonFullMap::initializeFullMap() {
     mapSceneNode->setSortOrder(2);
     mapLayer->addChild(mapSceneNode);
 
-    PointF centre = _scene.heroPosition() ? PointF{double(_scene.heroPosition()->x), double(_scene.heroPosition()->y)}
-                                          : PointF{0, 0};
-    if (const Ref<DungeonPartyFloorInfo> floor = DungeonPartyFloorInfo::current())
-        if (const DungeonPartyFloorInfo::Exit exit = floor->getExit(); exit.found)
-            centre = {std::abs(exit.x + centre.x) / 2, std::abs(exit.y + centre.y) / 2};
-    mapSceneNode->setPosition({-centre.x * roomSpriteSize, g.pc_center + centre.y * roomSpriteSize, 0});
+    _laidOutWidth = 0;
+    _laidOutHeight = 0;
     refreshFullMap();
+}
+
+void DungeonFullMap::layOut(int width, int height) {
+    // The whole floor lies inside the sheet, drawn smaller when it is larger than the sheet. A floor too large even
+    // then is centred between the hero and the exit, and the player drags it within the sheet.
+    _laidOutWidth = width;
+    _laidOutHeight = height;
+    const SizeF floorSize{std::max(width, 1) * roomSpriteSize, std::max(height, 1) * roomSpriteSize};
+    _roomScale =
+        std::clamp(std::min(_roomsArea.size.w / floorSize.w, _roomsArea.size.h / floorSize.h), kSmallestRoomScale, 1.0);
+    mapSceneNode->setScale({_roomScale, _roomScale, 1});
+    PointF centre{(width - 1) / 2.0, (height - 1) / 2.0};
+    if (floorSize.w * _roomScale > _roomsArea.size.w || floorSize.h * _roomScale > _roomsArea.size.h) {
+        if (_scene.heroPosition())
+            centre = {double(_scene.heroPosition()->x), double(_scene.heroPosition()->y)};
+        if (const Ref<DungeonPartyFloorInfo> floor = DungeonPartyFloorInfo::current())
+            if (const DungeonPartyFloorInfo::Exit exit = floor->getExit(); exit.found)
+                centre = {(exit.x + centre.x) / 2, (exit.y + centre.y) / 2};
+    }
+    const double step = roomSpriteSize * _roomScale;
+    const PointF middle{_roomsArea.pos.x + _roomsArea.size.w / 2, _roomsArea.pos.y + _roomsArea.size.h / 2};
+    placeMap({middle.x - centre.x * step, middle.y + centre.y * step});
+}
+
+void DungeonFullMap::placeMap(PointF at) {
+    // The floor's rooms run from its first room's centre rightwards and downwards. Where the floor is narrower than
+    // the sheet it stays whole inside it; where it is wider, no gap opens between its edge and the sheet's.
+    const double step = roomSpriteSize * _roomScale;
+    const auto keepIn = [step](double at, double areaFrom, double areaTo, int rooms, double direction) {
+        const double length = std::max(rooms, 1) * step;
+        // The floor's near edge, seen from the area's start along the axis.
+        const double nearest = areaFrom + step / 2;
+        const double farthest = areaTo - length + step / 2;
+        const double low = std::min(nearest, farthest);
+        const double high = std::max(nearest, farthest);
+        return std::clamp(at * direction, low, high) * direction;
+    };
+    const double x = keepIn(at.x, _roomsArea.pos.x, _roomsArea.pos.x + _roomsArea.size.w, _laidOutWidth, 1);
+    // Along Y the rows run downwards from the area's top.
+    const double top = _roomsArea.pos.y + _roomsArea.size.h;
+    const double y = keepIn(at.y, -top, -_roomsArea.pos.y, _laidOutHeight, -1);
+    mapSceneNode->setPosition({x, y, 0});
+    showRoomsInSheet();
+}
+
+bool DungeonFullMap::liesInSheet(int x, int y) const {
+    const Vector3f& at = mapSceneNode->getTransform().getTranslation();
+    const double step = roomSpriteSize * _roomScale;
+    const double left = at.x + x * step - step / 2;
+    const double top = at.y - y * step + step / 2;
+    constexpr double kSlack = 0.5;
+    return left >= _roomsArea.pos.x - kSlack && left + step <= _roomsArea.pos.x + _roomsArea.size.w + kSlack &&
+           top - step >= _roomsArea.pos.y - kSlack && top <= _roomsArea.pos.y + _roomsArea.size.h + kSlack;
+}
+
+void DungeonFullMap::showRoomsInSheet() {
+    if (!_fullMapRooms)
+        return;
+    for (int y = 0; y < _laidOutHeight; ++y)
+        for (int x = 0; x < _laidOutWidth; ++x)
+            showIfInSheet(x, y);
+}
+
+void DungeonFullMap::showIfInSheet(int x, int y) const {
+    // A room that the sheet does not hold whole is not drawn, so that nothing of the map lies over the frame.
+    const FullMapRooms::Drawn& room = _fullMapRooms->at(x, y);
+    const bool inside = liesInSheet(x, y);
+    for (const Ref<scenegraph::SpriteNode>& node : {room.room, room.markNode})
+        if (node && node->isVisible() != inside)
+            node->setVisible(inside);
 }
 
 void DungeonFullMap::addFrame() {
@@ -142,8 +214,13 @@ void DungeonFullMap::addFrame() {
     const SizeF sheet{g.pc_width - 2 * kPanelMargin * unit, top - bottom};
     const double middle = (top + bottom) / 2;
     const double border = 2 * unit;
+    const double padding = kRoomsPadding * unit;
+    const double roomsTop = top - (kTitleBand + kHintBand) * unit - padding;
+    _roomsArea = RectF(-sheet.w / 2 + padding, bottom + padding, sheet.w - 2 * padding, roomsTop - bottom - padding);
     mapLayer->addChild(plate({201, 162, 90, 255}, {sheet.w + 2 * border, sheet.h + 2 * border}, {0, middle}, 1.2));
-    mapLayer->addChild(plate({22, 28, 40, 235}, sheet, {0, middle}, 1.4));
+    const Ref<scenegraph::SpriteNode> paper = plate({22, 28, 40, 235}, sheet, {0, middle}, 1.4);
+    paper->setName("map_sheet");
+    mapLayer->addChild(paper);
     const ExplorerDungeonType* type = ExplorerDungeonType::GetByUID(_scene.dungeonUid());
     const std::string title = type ? type->getFloorDisplayText(Value(_scene.floorId())) : localize("dungeon_map_title");
     // The bands of the title and of the hint under it are solid, so that rooms dragged under them leave the words
@@ -176,6 +253,8 @@ void DungeonFullMap::refreshFullMap() {
     const int width = floor->width().value_or(0);
     const int height = floor->height().value_or(0);
     _fullMapRooms->resize(width, height);
+    if (_laidOutWidth != width || _laidOutHeight != height)
+        layOut(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             if (const std::optional<std::string> code = floor->getRoom(x, y); code && !code->empty())
@@ -202,6 +281,7 @@ void DungeonFullMap::showRoom(FullMapRooms& drawn, const DungeonPartyFloorInfo& 
         room.room = tile(drawn.texture(floor.getRoomConnectionImage(x, y)), roomSpriteSize, 1, at);
         room.room->setName("room_" + cell());
         mapSceneNode->addChild(room.room);
+        showIfInSheet(x, y);
     }
     const bool isHere = _scene.heroPosition() && _scene.heroPosition()->x == x && _scene.heroPosition()->y == y;
     const std::string_view mark = isHere ? kHeroMark : DungeonPartyFloorInfo::EntityImageOf(code);
@@ -216,14 +296,15 @@ void DungeonFullMap::showRoom(FullMapRooms& drawn, const DungeonPartyFloorInfo& 
     room.markNode = tile(drawn.texture(std::string(mark)), entitySpriteSize, isHere ? 3 : 2, at);
     room.markNode->setName(isHere ? "hero" : "entity_" + cell());
     mapSceneNode->addChild(room.markNode);
+    showIfInSheet(x, y);
 }
 
 bool DungeonFullMap::drag(PointF by) {
     if (!isFullMapShown() || !mapSceneNode)
         return false;
     const double scale = DungeonGeometry::Get().textureScale;
-    const Vector3f& from = mapSceneNode->getTransform().getTranslation();
-    mapSceneNode->setPosition({from.x + by.x * scale, from.y + by.y * scale, from.z});
+    const Vector3f from = mapSceneNode->getTransform().getTranslation();
+    placeMap({from.x + by.x * scale, from.y + by.y * scale});
     return true;
 }
 

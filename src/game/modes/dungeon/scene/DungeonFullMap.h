@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Ref.h"
+#include "base/math/Rect.h"
 #include "base/math/Vector.h"
 
 #include <memory>
@@ -38,6 +39,13 @@ public:
 private:
     /// The sheet under the rooms, the floor's name over them and the hint that a tap closes the map.
     void addFrame();
+    /// Sizes and places the floor's rooms so that the whole floor lies inside the sheet where it can.
+    void layOut(int width, int height);
+    /// Moves the map toward that place, as far as the sheet allows.
+    void placeMap(PointF at);
+    bool liesInSheet(int x, int y) const;
+    void showRoomsInSheet();
+    void showIfInSheet(int x, int y) const;
 
     DungeonScene& _scene;
     Ref<scenegraph::Layer> mapLayer;
@@ -46,6 +54,11 @@ private:
     std::shared_ptr<FullMapRooms> _fullMapRooms;
     double roomSpriteSize;
     double entitySpriteSize;
+    /// Where the rooms may lie on the sheet, in the layer's units, and the floor's size they were laid out for.
+    RectF _roomsArea;
+    int _laidOutWidth = 0;
+    int _laidOutHeight = 0;
+    double _roomScale = 1;
 };
 
 } // namespace veldrane

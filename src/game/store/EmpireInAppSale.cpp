@@ -1,5 +1,6 @@
 #include "game/store/EmpireInAppSale.h"
 
+#include "base/FunctionRef.h"
 #include "base/Json.h"
 #include "base/Log.h"
 #include "base/Markup.h"
@@ -334,51 +335,52 @@ EmpireInAppSale::GetTabs(const std::optional<std::vector<Ref<EmpireInAppSale>>>&
                 return &tab;
         return nullptr;
     };
-    for (const Ref<EmpireInAppSale>& sale : input) {
-        if (!isValidSale(*sale) ||
-            !((sale->status() == kStatusActive && sale->remaining() > 0) || SalesViewId::ShowOnSoldOut(*sale)))
-            continue;
-        const std::optional<std::vector<std::string>> ids = sale->goldStoreTabs();
-        if (!ids)
-            continue;
-        const double order = sale->view_order().value_or(0);
-        for (const std::string& id : *ids) {
-            const TabName name = SplitTabId(id);
-            Tab* tab = findTab(name.tab);
-            if (!tab)
-                tab = &tabs.emplace_back(Tab{.tab_name = name.tab, .view_order = order});
-            SubTab* subtab = nullptr;
-            for (SubTab& each : tab->subtabs)
-                if (each.sub_tab_name == name.subtab)
-                    subtab = &each;
-            if (!subtab)
-                subtab = &tab->subtabs.emplace_back(
-                    SubTab{.sub_tab_name = name.subtab, .view_order = order, .is_virtual = name.is_virtual});
-            subtab->sales.push_back(sale);
-            tab->view_order = std::min(tab->view_order, order);
-            subtab->view_order = std::min(subtab->view_order, order);
+    // Each gold store tab that a valid sale of the kind names, with the sale's place in the order.
+    const auto eachTabOf = [&input](FunctionRef<bool(const EmpireInAppSale&)> kind,
+                                    FunctionRef<void(const Ref<EmpireInAppSale>&, const TabName&, double)> visit) {
+        for (const Ref<EmpireInAppSale>& sale : input) {
+            if (!isValidSale(*sale) || !kind(*sale))
+                continue;
+            const std::optional<std::vector<std::string>> ids = sale->goldStoreTabs();
+            if (!ids)
+                continue;
+            const double order = sale->view_order().value_or(0);
+            for (const std::string& id : *ids)
+                visit(sale, SplitTabId(id), order);
         }
-    }
+    };
+    const auto isListed = [](const EmpireInAppSale& sale) {
+        return (sale.status() == kStatusActive && sale.remaining() > 0) || SalesViewId::ShowOnSoldOut(sale);
+    };
+    eachTabOf(isListed, [&](const Ref<EmpireInAppSale>& sale, const TabName& name, double order) {
+        Tab* tab = findTab(name.tab);
+        if (!tab)
+            tab = &tabs.emplace_back(Tab{.tab_name = name.tab, .view_order = order});
+        SubTab* subtab = nullptr;
+        for (SubTab& each : tab->subtabs)
+            if (each.sub_tab_name == name.subtab)
+                subtab = &each;
+        if (!subtab)
+            subtab = &tab->subtabs.emplace_back(
+                SubTab{.sub_tab_name = name.subtab, .view_order = order, .is_virtual = name.is_virtual});
+        subtab->sales.push_back(sale);
+        tab->view_order = std::min(tab->view_order, order);
+        subtab->view_order = std::min(subtab->view_order, order);
+    });
     // A sale bought out is no longer listed, but it still marks its tab's and subtab's place, so that a purchase does
     // not move the tabs under the player's finger. Only a tab or subtab that some listed sale holds is placed so.
-    for (const Ref<EmpireInAppSale>& sale : input) {
-        if (!isValidSale(*sale) || sale->status() != kStatusActive || sale->remaining() > 0)
-            continue;
-        const std::optional<std::vector<std::string>> ids = sale->goldStoreTabs();
-        if (!ids)
-            continue;
-        const double order = sale->view_order().value_or(0);
-        for (const std::string& id : *ids) {
-            const TabName name = SplitTabId(id);
-            Tab* tab = findTab(name.tab);
-            if (!tab)
-                continue;
-            tab->view_order = std::min(tab->view_order, order);
-            for (SubTab& subtab : tab->subtabs)
-                if (subtab.sub_tab_name == name.subtab)
-                    subtab.view_order = std::min(subtab.view_order, order);
-        }
-    }
+    const auto isBoughtOut = [](const EmpireInAppSale& sale) {
+        return sale.status() == kStatusActive && sale.remaining() <= 0;
+    };
+    eachTabOf(isBoughtOut, [&](const Ref<EmpireInAppSale>&, const TabName& name, double order) {
+        Tab* tab = findTab(name.tab);
+        if (!tab)
+            return;
+        tab->view_order = std::min(tab->view_order, order);
+        for (SubTab& subtab : tab->subtabs)
+            if (subtab.sub_tab_name == name.subtab)
+                subtab.view_order = std::min(subtab.view_order, order);
+    });
     stableSort(tabs, [](const Tab& a, const Tab& b) { return a.view_order < b.view_order; });
     for (std::size_t t = 0; t < tabs.size(); ++t) {
         tabs[t].tab_id = static_cast<int>(t) + 1;

@@ -8,10 +8,9 @@
 #include "game/cityscene/CityScene.h"
 #include "game/cityscene/settings/MapConstantsVariant.h"
 #include "platform/gfx/Window.h"
-#include "platform/gfx/device/Screen.h"
+#include "support/CountingScreen.h"
 #include "support/Journey.h"
 
-#include <algorithm>
 #include <string>
 
 namespace veldrane::bench {
@@ -21,42 +20,6 @@ constexpr int kAcademySlot = 11;
 constexpr int kAcademyId = 11;
 constexpr int kFrames = 120;
 constexpr double kFrameSeconds = 1.0 / 60;
-
-/// Stands for the display: takes what the window redraws of each frame and counts the pixels that it covers, each
-/// layer of them once, as a rasteriser fills them.
-class CountingScreen final : public gfx::Screen {
-public:
-    double pixels = 0;
-
-    Output retainOutput(int width, int height) override {
-        const bool kept = _width == width && _height == height;
-        _width = width, _height = height;
-        return kept ? Output::Kept : Output::New;
-    }
-    void present(const gfx::Damage&) override {}
-    void clear(const std::shared_ptr<gfx::Bitmap>& target, gfx::Rgba) override {
-        pixels += target ? static_cast<double>(target->image.width()) * target->image.height()
-                         : static_cast<double>(_width) * _height;
-    }
-    void draw(const gfx::Batch& batch) override {
-        if (batch.indices.empty())
-            return;
-        float left = batch.vertices[batch.indices.front()].x, right = left;
-        float top = batch.vertices[batch.indices.front()].y, bottom = top;
-        for (const int index : batch.indices) {
-            const gfx::Vertex& vertex = batch.vertices[index];
-            left = std::min(left, vertex.x), right = std::max(right, vertex.x);
-            top = std::min(top, vertex.y), bottom = std::max(bottom, vertex.y);
-        }
-        const double width = std::min<double>(right, batch.clip.right) - std::max<double>(left, batch.clip.left);
-        const double height = std::min<double>(bottom, batch.clip.bottom) - std::max<double>(top, batch.clip.top);
-        if (width > 0 && height > 0)
-            pixels += width * height;
-    }
-
-private:
-    int _width = 0, _height = 0;
-};
 
 /// A new player's city with an Academy, left alone frame after frame and drawn as a desktop window draws it.
 class IdleCity {
@@ -124,7 +87,7 @@ private:
     void frame() { client().advance(kFrameSeconds); }
 
     Journey _journey;
-    CountingScreen _screen;
+    gfx::CountingScreen _screen;
     double _defaultZoom = 1;
 };
 

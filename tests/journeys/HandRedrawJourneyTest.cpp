@@ -6,55 +6,17 @@
 #include "game/cityscene/CityScene.h"
 #include "game/cityscene/settings/MapConstantsVariant.h"
 #include "platform/gfx/Window.h"
-#include "platform/gfx/device/Screen.h"
 #include "platform/scenegraph/graph/Sprite.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
+#include "support/CountingScreen.h"
 #include "support/Journey.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 namespace veldrane {
 namespace {
-
-/// Counts the pixels that the display is asked to fill, frame by frame.
-class CountingScreen final : public gfx::Screen {
-public:
-    double pixels = 0;
-
-    double outputPixels() const { return static_cast<double>(_width) * _height; }
-
-    Output retainOutput(int width, int height) override {
-        const bool kept = _width == width && _height == height;
-        _width = width, _height = height;
-        return kept ? Output::Kept : Output::New;
-    }
-    void present(const gfx::Damage&) override {}
-    void clear(const std::shared_ptr<gfx::Bitmap>& target, gfx::Rgba) override {
-        pixels += target ? static_cast<double>(target->image.width()) * target->image.height()
-                         : static_cast<double>(_width) * _height;
-    }
-    void draw(const gfx::Batch& batch) override {
-        if (batch.indices.empty())
-            return;
-        float left = batch.vertices[batch.indices.front()].x, right = left;
-        float top = batch.vertices[batch.indices.front()].y, bottom = top;
-        for (const int index : batch.indices) {
-            const gfx::Vertex& vertex = batch.vertices[index];
-            left = std::min(left, vertex.x), right = std::max(right, vertex.x);
-            top = std::min(top, vertex.y), bottom = std::max(bottom, vertex.y);
-        }
-        const double width = std::min<double>(right, batch.clip.right) - std::max<double>(left, batch.clip.left);
-        const double height = std::min<double>(bottom, batch.clip.bottom) - std::max<double>(top, batch.clip.top);
-        if (width > 0 && height > 0)
-            pixels += width * height;
-    }
-
-private:
-    int _width = 0, _height = 0;
-};
 
 // Zoomed close on the stronghold, a quest's guiding hand bobs over it while the building flickers under it. The hand
 // has the display fill only what lies about it; the flicker, which changes the whole building, does so in one frame of
@@ -67,7 +29,7 @@ TEST(HandRedrawJourneyTest, TheGuidingHandAndItsFlickerFillLittleOfAnIdleFrame) 
         return city && city->getRenderSlotById(1) && NetController::GetInstance().pendingCount() == 0;
     }));
     Popup::CloseAll();
-    CountingScreen screen;
+    gfx::CountingScreen screen;
     gfx::Window::GetInstance().showHeadlessOn(&screen);
     const Ref<CityScene> city = CityScene::GetInstance();
     city->warpCameraToSlot(1, MapConstantsVariant::CITY_MAX_ZOOM);

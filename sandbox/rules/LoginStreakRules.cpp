@@ -46,11 +46,16 @@ void advanceStreaks(Call& call) {
     }
 }
 
-/// Tells the player what the day's step of the streak gave.
+/// Tells the player what the day's step of the streak gave. Each streak's report is titled by the streak's own texts,
+/// since two streaks reach the same day side by side.
 void fileDailyLoginReport(Call& call, const Value& streak, int step, const Value& paid) {
     const Value preview = {
-        {"title", "dailyloginreport_title"}, {"title_data", {{"day", step}}},   {"subject", "dailyloginreport_subject"},
-        {"subject_data", {{"day", step}}},   {"body", "dailyloginreport_body"}, {"body_data", Value::map()},
+        {"title", streak["report_title"].text("dailyloginreport_title")},
+        {"title_data", {{"day", step}}},
+        {"subject", streak["report_subject"].text("dailyloginreport_subject")},
+        {"subject_data", {{"day", step}}},
+        {"body", "dailyloginreport_body"},
+        {"body_data", Value::map()},
     };
     const Value payload = {{"streak_uid", streak["uid"]}, {"name", streak["name"]}, {"step", step}, {"rewards", paid}};
     fileReportOfType(call.kingdom, call.now, call.player.id(), kDailyLoginReport, preview, payload);

@@ -199,10 +199,10 @@ TEST(FlowJourney, AReturningPlayerSeesTheLoginSaleAndThenClaimsTheLoginStreaksSt
     EXPECT_EQ(week->streak_step(), 2);
 
     // Each day's claim is reported: the second day's of the week's streak names the streak and what it gave.
-    ASSERT_TRUE(openReport(journey.client, journey.screen, localize("dailyloginreport_subject", {{"day", 2}}),
+    ASSERT_TRUE(openReport(journey.client, journey.screen, localize("dailyloginreport_subject_week", {{"day", 2}}),
                            "daily_login_report.rml"));
     EXPECT_EQ(journey.screen.text("report_title"), localize("dailyloginreport_heading"));
-    EXPECT_EQ(journey.screen.text("from_label"), localize("dailyloginreport_title", {{"day", 2}}));
+    EXPECT_EQ(journey.screen.text("from_label"), localize("dailyloginreport_title_week", {{"day", 2}}));
     EXPECT_EQ(journey.screen.text("streak_name"), localize("login_streak_title"));
     EXPECT_EQ(journey.screen.text("streak_day"), localize("dailyloginreport_day", {{"day", 2}}));
     const std::string rewards = journey.screen.text("rewards");

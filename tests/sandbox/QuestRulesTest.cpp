@@ -1,4 +1,6 @@
+#include "base/Json.h"
 #include "platform/app/Process.h"
+#include "platform/storage/Files.h"
 #include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/CityRules.h"
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -459,6 +462,31 @@ TEST_F(QuestRules, TheLoginStreakClaimsADayAndMovesOnOrStartsAgainAfterAMissedDa
 
     EXPECT_EQ(call("gift/open_gift_package"), "");
     EXPECT_EQ(call("gift/open_gift_package"), "gift_package_not_ready");
+}
+
+/// The daily login and the daily chest reach their first day side by side: each one's report says which it was.
+TEST_F(QuestRules, EachLoginStreakTitlesItsReportOfTheDayWithItsOwnName) {
+    const std::string root = platform::findInstallDirectory();
+    const Value texts =
+        json::decode(platform::files::read(root + "/content/game/text/en/mail.json").value_or("")).value_or(Value());
+    EXPECT_EQ(call("login_streak/refresh"), "");
+    for (const char* uid : {"login_streak_week", "login_streak_chest"})
+        ASSERT_EQ(call("login_streak/claim", {{"streak_uid", uid}}), "") << uid;
+    const Value reports = answer("email/get_message_set", {{"mailbox_id", 2}, {"limit", 50}})["data"]["message_list"];
+    std::set<std::string> titles, subjects;
+    for (const Value& report : reports.items()) {
+        if (report["attachments"].at(0)["report_type"] != 57)
+            continue;
+        const Value preview = report["preview"];
+        EXPECT_EQ(preview["subject_data"]["day"], 1);
+        for (const Key key : {"title"_k, "subject"_k}) {
+            const std::string text = texts[Key(preview[key].text())].text();
+            EXPECT_NE(text.find("{day}"), std::string::npos) << preview[key].text();
+            (key == "title"_k ? titles : subjects).insert(text);
+        }
+    }
+    EXPECT_EQ(titles.size(), 2u);
+    EXPECT_EQ(subjects.size(), 2u);
 }
 
 /// The welcome-back sale of the login page comes at the first login after the player's first day, and once only.

@@ -177,11 +177,17 @@ std::optional<int> slotOf(Call& call, std::string_view uid) {
     return std::nullopt;
 }
 
-/// Whether the city has a plot of that location still to unlock, whose tap shows what unlocking it takes.
+/// Whether the city has a plot of that location that the player may unlock now, whose tap shows what unlocking it
+/// takes. A plot that opens only once a building stands at a level is not one yet: the city finds no plot to point at.
 bool hasLockedPlot(const Call& call, std::string_view location) {
     for (const Value& slot : call.content.sheet("BuildingSlot").items()) {
-        if (slot["is_extra"] && slot["location"] == Value(std::string(location)) &&
-            !call.player.record("ExtraBuildingSlot", kCityKey + "." + slot["id"].text()))
+        if (!slot["is_extra"] || slot["location"] != Value(std::string(location)) ||
+            call.player.record("ExtraBuildingSlot", kCityKey + "." + slot["id"].text()))
+            continue;
+        bool reached = true;
+        for (const auto& [uid, level] : slot["unlockable_requirements"].fields())
+            reached = reached && highestBuiltLevel(call, uid) >= level.integer();
+        if (reached)
             return true;
     }
     return false;

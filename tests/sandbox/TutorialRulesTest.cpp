@@ -131,10 +131,11 @@ TEST_F(TutorialRules, TheLessonBeyondTheWallsWaitsForATapOnALockedPlotWhileOneIs
     ASSERT_TRUE(step.isPresent());
     EXPECT_EQ(step["action_name"].text(), "SliceScript");
     EXPECT_EQ(step["action_params"].text(), "waitForUnlockablePlotClickAuto[\"urban\"]");
-    server->change(userId, [](Call& call) {
-        for (const int plot : {19, 20})
-            call.player.set("ExtraBuildingSlot", "1." + std::to_string(plot), {{"type", 0}});
-    });
+    // The plot left once the first is open waits for the stronghold's second level: the city would find no plot that
+    // may be unlocked yet, and the lesson would end on the tutorial's error.
+    server->change(userId, [](Call& call) { call.player.set("ExtraBuildingSlot", "1.19", {{"type", 0}}); });
+    EXPECT_FALSE(lockedPlotStep().isPresent()) << "a step points at a plot that cannot be unlocked yet";
+    server->change(userId, [](Call& call) { call.player.set("ExtraBuildingSlot", "1.20", {{"type", 0}}); });
     EXPECT_FALSE(lockedPlotStep().isPresent()) << "a step points at a plot that is open";
 }
 

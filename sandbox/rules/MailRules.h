@@ -31,6 +31,9 @@ struct BattleReport {
     Value loot;
     /// The other members of the attacker's rally, who get the attacker's copy.
     std::vector<int> allies;
+    /// The hero who led each side, among its player's heroes; 0 for none.
+    int attackerHero = 0;
+    int defenderHero = 0;
 };
 
 /// Files the report of a battle in the reports mailbox of both players, each from its own side, keeps their badge

@@ -253,7 +253,9 @@ Battle fightCity(Call& call, const Value& march, const Place& place, const std::
         .attacker = {{"power", attack}, {"troops", sideOf(attackers, attackersLost)}},
         .defender = {{"power", defence}, {"troops", sideOf(defenders, defendersLost)}},
         .loot = battle.loot,
-        .allies = allies};
+        .allies = allies,
+        .attackerHero = march["hero_id"].integer(),
+        .defenderHero = heroAtHome(home)};
     ProfileStats::countBattle(call, report);
     fileBattleReport(call.kingdom, call.now, report);
     return battle;

@@ -62,6 +62,39 @@ TEST_F(MarchRulesTest, ARaidFightsTheCityReportsToBothAndComesHomeWithTheSurvivo
     EXPECT_EQ(records(1, "city_unit")["1." + unit]["unit_count"].number(), survivors);
 }
 
+TEST_F(MarchRulesTest, ARaidsReportNamesTheHeroWhoLedItAndTheDefendersHeroAtHome) {
+    const Value target = cityOfPlayer(2);
+    ASSERT_TRUE(target.isPresent());
+    const auto [unit, idle] = someTroops(1);
+    ASSERT_GE(idle, 2);
+    std::string defendingHero;
+    for (const auto& [key, hero] : records(2, "hero").fields())
+        if (hero["is_active"].integer() == 1)
+            defendingHero = hero["name"].text();
+    ASSERT_FALSE(defendingHero.empty());
+    server->change(1, [](Call& call) { call.player.set("hero", "1", {{"level", 7}}); });
+
+    for (const int hero : {1, 0}) {
+        SCOPED_TRACE(hero);
+        const Value march = call(one, "march/attack",
+                                 at(placeOf(target), {{"troops", json::encode(Value{{unit, 1}})}, {"use_hero", hero}}));
+        ASSERT_EQ(errorOf(march), "");
+        now = records(1, "army")["1." + dataOf(march).text()]["dest_time"].number();
+        server->tick();
+        const Value ours = reportsOf(one).front();
+        const Value theirs = reportsOf(two).front();
+        for (const Value& report : {ours, theirs}) {
+            if (hero == 1) {
+                EXPECT_EQ(report["attacker"]["hero"]["name"], records(1, "hero")["1"]["name"]);
+                EXPECT_EQ(report["attacker"]["hero"]["level"], 7);
+            } else {
+                EXPECT_FALSE(report["attacker"]["hero"].isPresent()) << "no hero led the march";
+            }
+            EXPECT_EQ(report["defender"]["hero"]["name"], defendingHero) << "the hero at home stood with its city";
+        }
+    }
+}
+
 /// Only what the client offers on another's city is fought: no attack or scout falls on an alliance-mate, on a new
 /// player or under a truce, and a march whose target is spared on its way turns home without a fight.
 TEST_F(MarchRulesTest, NoHostileMarchFallsOnAnAllyANewPlayerOrATruceEvenOnItsWay) {

@@ -606,6 +606,17 @@ TEST_F(MailViewTest, ASharedReportShowsTheDataItCameWithAndNothingOfTheOpenMail)
           {"attacker", {{"troops", {{"1", {{"sent", 80}, {"lost", 8}}}}}}}},
          "attacker_troops",
          "Swordsman: 80 sent, 8 lost"},
+        // A hero of its kind's own name is named in the player's language; a renamed one by its owner's text.
+        {"battle_report.rml",
+         {{"combat_info", {{"status", "battlereport_victory"}}},
+          {"attacker", {{"hero", {{"name", "hero_arin_name"}, {"level", 5}}}}}},
+         "attacker_hero",
+         "Led by Arin, level 5"},
+        {"battle_report.rml",
+         {{"combat_info", {{"status", "battlereport_defeat"}}},
+          {"defender", {{"hero", {{"name", "mail_delete"}, {"level", 2}}}}}},
+         "defender_hero",
+         "Led by mail_delete, level 2"},
         {"scout_report.rml", {{"troops", {{"1", 1200}}}}, "scout_troops", "Swordsman: 1,200"},
         {"rewards_report.rml", {{"rewards", {{"cur_food", 1500}}}}, "rewards", "1,500 Food"},
         // An item reward is named by its title, with its count only past one.
@@ -618,6 +629,10 @@ TEST_F(MailViewTest, ASharedReportShowsTheDataItCameWithAndNothingOfTheOpenMail)
         client.frames(3);
         ASSERT_TRUE(screen.isOpen(shared.document));
         EXPECT_TRUE(screen.text(shared.field).starts_with(shared.shown)) << screen.text(shared.field);
+        for (const char* side : {"attacker", "defender"})
+            if (shared.document == std::string_view("battle_report.rml"))
+                EXPECT_EQ(screen.isVisible(std::string(side) + "_hero"), shared.data[Key(side)]["hero"].isPresent())
+                    << side << " led by no hero";
         EXPECT_FALSE(screen.isVisible("delete_button")) << "the open letter is not this page's to delete";
         EXPECT_FALSE(screen.isVisible("saved_frame"));
         EXPECT_FALSE(screen.isVisible("share_button"));

@@ -9,6 +9,7 @@
 #include "framework/ui/documents/scripts/GlobalFunctions.h"
 #include "game/crafting/CraftItemQuality.h"
 #include "game/items/icons/ItemComponents.h"
+#include "game/military/heroes/CustomHeroDefinition.h"
 #include "game/military/troops/Unit.h"
 #include "game/social/mail/BattleReportUtils.h"
 #include "game/social/mail/MailData.h"
@@ -44,6 +45,17 @@ std::string troopsLine(const Value& troops, std::string_view lineKey = "battlere
                                                         {"lost", comma_format(counts["lost"_k].number())}}) +
                                          "\n";
     return lines.empty() ? localize("report_no_troops") : lines;
+}
+
+/// The hero who led a side: a hero that keeps its kind's name is named in the player's language, one that its owner
+/// renamed by the owner's own text.
+std::string heroLine(const Value& side) {
+    const Value hero = side["hero"_k];
+    const std::string name = hero["name"_k].text();
+    if (name.empty())
+        return {};
+    return localize("battlereport_hero", {{"name", CustomHeroDefinition::GetByName(name) ? localize(name) : name},
+                                          {"level", hero["level"_k].integer(1)}});
 }
 
 std::string resourcesLine(const Value& amounts) {
@@ -97,6 +109,11 @@ class BattleReportPage final : public MessagePage {
         setText("defender_name", data["defender_name"_k].text().empty() && !nameKey.empty()
                                      ? localize(nameKey)
                                      : data["defender_name"_k].text());
+        for (const char* side : {"attacker", "defender"}) {
+            const std::string hero = heroLine(data[Key(side)]);
+            setVisible(std::string(side) + "_hero", !hero.empty());
+            setText(std::string(side) + "_hero", hero);
+        }
         setText("attacker_troops", troopsLine(data["attacker"_k]["troops"_k]));
         setText("defender_troops", troopsLine(data["defender"_k]["troops"_k], "battlereport_defender_troops_line"));
         setText("loot", resourcesLine(data["loot"_k]));

@@ -5,7 +5,9 @@
 #include "game/quests/UlvQuestController.h"
 #include "game/quests/model/EmpireQuest.h"
 #include "platform/rml/Element.h"
+#include "platform/rml/ElementState.h"
 
+#include <algorithm>
 #include <tuple>
 
 namespace veldrane {
@@ -130,6 +132,35 @@ TEST_F(QuestPagesTest, TheQuestBarShowsTheRecommendedQuestAndLeadsToItsBuilding)
     screen.tap("quest_bar");
     client.advance(1.5);
     EXPECT_EQ(callScript(bar, "getClickedQuestUID").text(), "quest_build_logcamp");
+}
+
+/// A name too long for the bar ends in an ellipsis within its own box, clear of the bar's Claim.
+TEST_F(QuestPagesTest, TheQuestBarCutsALongNameWithAnEllipsisBeforeItsClaim) {
+    syncRecord("empire_quest", "1012", {{"status", 2}, {"claimed", 0}});
+    const Ref<UIDocument> bar = g_appDelegate().g_recommended_quest();
+    ASSERT_TRUE(bar);
+    g_appDelegate().setVisible(HudPiece::RecommendedQuest, true);
+    callScript(bar, "setQuestTo", "quest_upgrade_stronghold_3");
+    client.frames(2);
+    const std::string name = localize("quest_upgrade_stronghold_3");
+    ASSERT_EQ(screen.text("quest_name"), name);
+    ASSERT_EQ(screen.text("quest_state"), localize("quests_claim"));
+    screen.shoot("quest_bar_long_name");
+
+    const Ref<rml::Element> shown = screen.find("quest_name");
+    std::string drawn;
+    double right = 0;
+    for (const rml::TextRun& run : rml::boxOf(*shown).runs) {
+        drawn += run.text;
+        right = std::max(right, static_cast<double>(run.origin.x + run.width));
+    }
+    const std::string_view ellipsis = "\u2026";
+    ASSERT_TRUE(drawn.ends_with(ellipsis)) << "the bar's name is cut without an ellipsis: " << drawn;
+    EXPECT_EQ(name.rfind(drawn.substr(0, drawn.size() - ellipsis.size()), 0), 0u) << drawn;
+    EXPECT_LE(right, shown->GetClientWidth() + 0.5) << "the text runs past its box";
+    const Ref<rml::Element> claim = screen.find("quest_state");
+    EXPECT_GT(claim->GetAbsoluteLeft() - (shown->GetAbsoluteLeft() + shown->GetClientWidth()), 2.0)
+        << "no gap between the name and the Claim";
 }
 
 } // namespace

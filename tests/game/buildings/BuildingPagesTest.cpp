@@ -59,6 +59,29 @@ TEST_F(BuildingPages, AnEmptyPlotLeadsThroughTheListToTheBuildRequest) {
     EXPECT_FALSE(screen.isOpen("build_list.rml"));
 }
 
+/// The city's list names its buildings: a rockfall in the way and a ruin waiting for repair are neither listed while
+/// they stand nor offered as plots once gone.
+TEST_F(BuildingPages, TheCityListLeavesOutObstaclesAndRuins) {
+    syncBuilding(11, kBarracks, 1);
+    syncBuilding(92, "building_u_fallen_rocks", 1);
+    syncBuilding(39, "building_u_ruined_watchpost", 1);
+    BuildingUtils::showBuildingList(12);
+    settle();
+    tap("city_tab");
+    EXPECT_EQ(screen.text("slot_11/name"), "Barracks");
+    EXPECT_FALSE(screen.find("slot_92")) << "the rockfall is listed as a building";
+    EXPECT_FALSE(screen.find("slot_39")) << "the ruined watchpost is listed as a building";
+    screen.shoot("build_list_city");
+
+    // Once the rocks are cleared their place is no plot to build on either; the repaired watchpost is a building.
+    syncBuilding(39, "building_u_watchpost", 1);
+    deleteRecord("building", at(92)->key());
+    settle();
+    EXPECT_FALSE(screen.find("slot_92")) << "the cleared rockfall is offered as a plot";
+    ASSERT_TRUE(screen.find("slot_39"));
+    EXPECT_EQ(screen.text("slot_39/name"), localize("building_u_watchpost_display_name"));
+}
+
 TEST_F(BuildingPages, TheFooterStandsOnlyWhileItHasAButton) {
     syncBuilding(21, kFarm, 1);
     showPage(21);

@@ -53,6 +53,14 @@ void open(const Data& entry) {
         BuildingUtils::showBuildNewBuilding({{"uid", entry.uid}, {"slot_id", entry.slot_id}});
 }
 
+/// The city's list is of its buildings: what stands in their way (rocks to clear, invaders) and a ruin that waits for
+/// its repair are not, nor is the place where they stood a plot to build on.
+bool isListedInCity(const Data& entry) {
+    const Building* kind = Building::GetByUID(entry.uid);
+    return kind && !kind->isObstacle() && !kind->isInvader() && kind->city_object_type() != Building::kDecoration &&
+           !kind->needs_repair();
+}
+
 /// The gate of each kind of tile building, as the map draws them: a kind whose gate is shut is not offered.
 constexpr std::pair<std::string_view, std::string_view> kExpansionGates[] = {
     {"ResourceTileExpansion", "ResourceTileExpansionFeature"},
@@ -156,6 +164,7 @@ void BuildListPage::fillExpansions(const Value& tile) {
 
 void BuildListPage::fillCity() {
     std::vector<Data> entries = BuildingListUtils::GenerateBuildingList();
+    std::erase_if(entries, [](const Data& entry) { return !isListedInCity(entry); });
     if (std::equal(entries.begin(), entries.end(), _shownCity.begin(), _shownCity.end(),
                    BuildingListUtils::CompareData))
         return;

@@ -1,13 +1,16 @@
 #include "../buildings/BuildingFixture.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/BackButtonController.h"
 #include "game/city/City.h"
+#include "game/city/bars/CityBarVariant.h"
 #include "game/cityscene/CityScene.h"
 #include "game/cityscene/buildings/RenderBuilding.h"
 #include "game/events/GameEvents.h"
 #include "game/events/GameEventsHelper.h"
 #include "game/hud/GameAppDelegate.h"
 #include "game/hud/HudIcon.h"
+#include "game/hud/UINavMenu.h"
 #include "game/military/troops/SyncedCityUnit.h"
 #include "game/quests/gifts/LoginStreakPopupController.h"
 #include "game/quests/gifts/UserLoginStreak.h"
@@ -327,6 +330,72 @@ TEST_F(HudTest, EveryButtonOpensAPageAndTheToggleLeadsBack) {
     screen.tap("store_close");
     client.advance(1);
     EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
+}
+
+/// The bar lights the tab of the page shown and none over the city, however the player left the page.
+TEST_F(HudTest, TheLitTabFollowsThePageShown) {
+    const char* const tabs[] = {"nav_quests", "nav_items", "nav_alliance", "nav_mail", "nav_more"};
+    const auto lit = [&] {
+        std::vector<std::string> shown;
+        for (const char* id : tabs)
+            if (screen.hasClass(id, "selected"))
+                shown.emplace_back(id);
+        return shown;
+    };
+    using Lit = std::vector<std::string>;
+    BackButtonController::GetInstance();
+    ASSERT_EQ(lit(), Lit{});
+    for (const char* id : tabs) {
+        SCOPED_TRACE(id);
+        screen.tap(id);
+        client.advance(1);
+        ASSERT_EQ(SceneManager::GetInstance().getActiveSceneName(), "UINav");
+        EXPECT_EQ(lit(), Lit{id});
+        screen.pressBack();
+        client.advance(1);
+        ASSERT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
+        EXPECT_EQ(lit(), Lit{}) << "back in the city by the back key";
+        screen.tap(id);
+        client.advance(1);
+        screen.tap("nav_scene");
+        client.advance(1);
+        ASSERT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
+        EXPECT_EQ(lit(), Lit{}) << "back in the city by the toggle";
+    }
+    // From one tab to the next, then back to the city.
+    screen.tap("nav_mail");
+    client.advance(1);
+    screen.tap("nav_items");
+    client.advance(1);
+    EXPECT_EQ(lit(), Lit{"nav_items"});
+    screen.pressBack();
+    client.advance(1);
+    EXPECT_EQ(lit(), Lit{});
+
+    // A page that takes the mail's place, as a push note's does, lights its own tab, or none.
+    screen.tap("nav_mail");
+    client.advance(1);
+    pushRootDocument("empire_quest.rml");
+    client.advance(1);
+    EXPECT_EQ(lit(), Lit{"nav_quests"}) << "the story quests in the mail's place";
+    pushRootDocument(CityBarVariant::kProfilePage);
+    client.advance(1);
+    EXPECT_EQ(lit(), Lit{}) << "the profile in the quests' place";
+    screen.pressBack();
+    client.advance(1);
+    ASSERT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
+
+    // The story quests reached from the city light their tab as the bar's own way to them does.
+    pushDocument("empire_quest.rml");
+    client.advance(1);
+    EXPECT_EQ(lit(), Lit{"nav_quests"});
+    screen.pressBack();
+    client.advance(1);
+
+    // Over the city no tab is lit, even one chosen after its pages went.
+    UINavMenu::GetInstance().selectTabByName("MAIL");
+    client.frame();
+    EXPECT_EQ(lit(), Lit{}) << "a tab lit over the city";
 }
 
 TEST_F(HudTest, TheMoreMenuOpensTheCurrentHerosPage) {

@@ -29,9 +29,13 @@ NavLayoutConfig layoutOf(const UIDocument& document) {
     return NavStackSceneVariant::GetInstance().GetLayoutConfig(document.GetSourceURL());
 }
 
-void selectTabOf(const Ref<UIDocument>& document) {
+/// A page that names a tab lights it. One that starts the stack and names none lights none, so that a tab lit by the
+/// pages it replaced does not stay lit over it.
+void selectTabOf(const Ref<UIDocument>& document, bool startsStack) {
     if (hasScript(document, "getTabName"))
         HudHooks::GetInstance().selectTabByName(callScript(document, "getTabName").text());
+    else if (startsStack)
+        HudHooks::GetInstance().selectTabByName(HudHooks::kNoTab);
 }
 
 std::string points(double length) {
@@ -103,9 +107,10 @@ void UINavStackScene::onBeginScene() {
     // The record starts afresh with each scene that takes the screen: the pages still here are not in it.
     _trackedPages = 0;
     SceneBase::onBeginScene();
-    for (const Ref<UIDocument>& document : std::vector(_stack)) {
+    const std::vector<Ref<UIDocument>> pages(_stack);
+    for (const Ref<UIDocument>& document : pages) {
         document->Hide();
-        selectTabOf(document);
+        selectTabOf(document, document == pages.front());
     }
     revealTop();
     ZRNotificationCenter::GetInstance().post(kSceneDidBegin);
@@ -193,7 +198,7 @@ void UINavStackScene::present(const Ref<UIDocument>& document, const std::string
     if (topDocument() == document)
         updateNavScene(document);
     if (topDocument() == document)
-        selectTabOf(document);
+        selectTabOf(document, _stack.size() == 1);
     if (holds(document))
         callScript(document, "onShowCompleted", params);
     input::Input::GetInstance().cancelCursors();

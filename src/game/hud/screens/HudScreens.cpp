@@ -3,6 +3,7 @@
 #include "framework/engine/Localizator.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
+#include "framework/scene/navigation/UINavScene.h"
 #include "framework/ui/documents/Documents.h"
 #include "game/city/City.h"
 #include "game/city/Empire.h"
@@ -119,6 +120,7 @@ class BottomBar final : public DocumentController {
         for (const Tab& tab : kTabs)
             onClick(tab.id, [&tab] { (UINavMenu::GetInstance().*tab.open)(); });
         own(UINavMenu::GetInstance().addListener([this] { refresh(); }));
+        observe(SceneManager::kSceneChanged, [this](const Notification&) { refresh(); });
         listenTo<BadgeCounts>([this] {
             refreshMailBadge();
             refreshQuestBadges();
@@ -150,8 +152,10 @@ class BottomBar final : public DocumentController {
 
     void refresh() const {
         const UINavMenu& menu = UINavMenu::GetInstance();
+        // A tab is lit while its pages are shown: over the city or the map none is, whatever was chosen last.
+        const bool pagesShown = SceneManager::GetInstance().getActiveSceneName() == UINavScene::GetName();
         for (const Tab& tab : kTabs)
-            setClass(tab.id, "selected", menu.selectedTab() == tab.name);
+            setClass(tab.id, "selected", pagesShown && menu.selectedTab() == tab.name);
         for (const std::string_view toggle : {"world", "city", "swap"})
             setClass("nav_scene", toggle, menu.toggleClass() == toggle);
         setVisible("edit_hint", menu.toggleClass() == "swap");

@@ -31,6 +31,8 @@ namespace {
 
 constexpr std::string_view kStoryPage = "empire_quest.rml";
 constexpr std::string_view kTimedPage = "daily_quest.rml";
+/// The bottom bar's tab that the quest pages belong to, however they were reached.
+constexpr std::string_view kQuestsTab = "QUESTS";
 
 /// For a pack with its reward amounts: a timed quest's, or a story quest's packed by the controller.
 Markup rewardSummary(const PackedQuest& quest) {
@@ -140,6 +142,7 @@ void tabs(DocumentController& page, std::string_view selected) {
 class EmpireQuestPage final : public DocumentController {
     void onLoad() override {
         publish("getTopTitle", [] { return "quests_title"; });
+        publish("getTabName", [] { return kQuestsTab; });
         tabs(*this, kStoryPage);
         // The story page shows the same tabs as the timed quests' page, each kind's opening that page on it.
         for (const KindTab& tab : kKindTabs)
@@ -189,6 +192,7 @@ class DailyQuestPage final : public DocumentController {
     void onLoad() override {
         _kind = param("doc_type"_k).isText() ? param("doc_type"_k).text() : std::string(g_kDailyQuest);
         publish("getTopTitle", [] { return "quests_title"; });
+        publish("getTabName", [] { return kQuestsTab; });
         publish("onToggleQuestDetail", [this](int id) { setClass("hide_" + std::to_string(id), "hide", false); });
         publish("onDirectClaim", [this](int id) { claim(id); });
         publish("onStart", [this](int id) { start(id); });

@@ -133,7 +133,8 @@ TEST_F(SaleFormatterTest, ThePercentBadgeStaysHiddenWithoutAWorthAndClearingRele
     EXPECT_FALSE(record->scheduler.isActive());
 }
 
-/// A renewing sale says when it refreshes; one that ends at its expiry, or in its last cycle, only counts down.
+/// A renewing sale says when it refreshes, and tells its time there alone; one that ends at its expiry, or in its last
+/// cycle, only counts down.
 TEST_F(SaleFormatterTest, OnlyASaleThatRenewsAtItsExpirySaysWhenItRefreshes) {
     client.writeContent("sale_view_formatter_card.rml", R"(<link type="text/rcss" rel="stylesheet" href="theme.rcss"/>
 <div class="favor_promo" id="sale_tableview_cell">
@@ -157,8 +158,10 @@ TEST_F(SaleFormatterTest, OnlyASaleThatRenewsAtItsExpirySaysWhenItRefreshes) {
             SalesFormatter::RenderAndFormat(screen.find("cell_" + std::to_string(i)), *record);
         ASSERT_TRUE(document) << each.what;
         const Ref<rml::Element> refresh = document->GetElementById("refresh_time");
-        EXPECT_EQ(document->GetElementById("countdown_time")->GetInnerText(), "01:30") << each.what;
+        const Ref<rml::Element> countdown = document->GetElementById("countdown_time");
+        EXPECT_EQ(countdown->GetInnerText(), "01:30") << each.what;
         EXPECT_EQ(!refresh->IsClassSet("hide"), each.refreshes) << each.what;
+        EXPECT_EQ(!countdown->IsClassSet("hide"), !each.refreshes) << each.what << ": the time is shown twice or never";
         EXPECT_EQ(refresh->GetInnerText() == "Refreshes in 1m 30s", each.refreshes)
             << each.what << ": " << refresh->GetInnerText();
     }

@@ -1,6 +1,7 @@
 #include "../cityscene/CitySceneFixture.h"
 #include "framework/engine/Localizator.h"
 #include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/widgets/Toasts.h"
 #include "game/hud/GameAppDelegate.h"
 #include "game/quests/UlvQuestController.h"
 #include "game/quests/model/EmpireQuest.h"
@@ -18,6 +19,15 @@ protected:
     QuestPagesTest() { UlvQuestController::GetInstance(); }
 };
 
+/// The toasts that tell what a claim paid.
+std::vector<const Toast*> paidToasts(const std::vector<Toast>& toasts = Toasts::getToasts()) {
+    std::vector<const Toast*> paid;
+    for (const Toast& toast : toasts)
+        if (toast.unlocalized_title == "quest_reward_received")
+            paid.push_back(&toast);
+    return paid;
+}
+
 TEST_F(QuestPagesTest, TheStoryPageClaimsACompletedQuestAndARefusalChangesNothing) {
     syncRecord("empire_quest", "1002", {{"status", 2}, {"claimed", 0}});
     pushDocument("empire_quest.rml");
@@ -30,11 +40,80 @@ TEST_F(QuestPagesTest, TheStoryPageClaimsACompletedQuestAndARefusalChangesNothin
     claim.fail("quest_error_already_claimed");
     client.frame();
     EXPECT_EQ(EmpireQuest::Get(1002)->claimed(), 0);
+    EXPECT_TRUE(paidToasts().empty()) << "a refused claim is told as paid";
     EXPECT_TRUE(screen.find("quest_1002"));
 
     syncRecord("empire_quest", "1002", {{"claimed", 1}});
     client.frame();
     EXPECT_FALSE(screen.find("quest_1002"));
+}
+
+/// A claim, from the story list, the quest bar or a done daily quest's row, is told once paid with the rewards that
+/// its row wrote; a done daily quest shows them open above its Claim.
+TEST_F(QuestPagesTest, EveryClaimTellsWhatItPaidAsItsRowWroteIt) {
+    // The toast on the screen, drawn from the same markup as the row's rewards.
+    const auto toastShown = [&] {
+        client.advance(0.5);
+        const Ref<rml::Element> content = screen.find("toast_content");
+        return content && screen.isVisible("toast_title") &&
+                       screen.text("toast_title") == localize("quest_reward_received")
+                   ? content->GetInnerRML().str()
+                   : std::string();
+    };
+    // The quests' own toasts of their completion go by first.
+    const auto done = [&](std::string_view id) {
+        syncRecord("empire_quest", id, {{"status", 2}, {"claimed", 0}});
+        client.advance(10);
+        Toasts::clearToastTable();
+    };
+    done("1002");
+    pushDocument("empire_quest.rml");
+    client.frames(2);
+    ASSERT_TRUE(screen.find("quest_1002"));
+    const std::string written = screen.find("quest_1002")->GetElementById("rewards")->GetInnerRML().str();
+    ASSERT_NE(written.find("<img"), std::string::npos) << written;
+    screen.tap(screen.find("quest_1002")->GetElementById("action"));
+    EXPECT_TRUE(paidToasts().empty()) << "told before the kingdom paid";
+    request("quest/claim_empire_quest").answer();
+    client.frame();
+    ASSERT_EQ(paidToasts().size(), 1u);
+    EXPECT_EQ(toastShown(), written);
+    Toasts::clearToastTable();
+    popDocument();
+    client.advance(5);
+
+    // The bar's claim of the same kind of quest.
+    done("1012");
+    const Ref<UIDocument> bar = g_appDelegate().g_recommended_quest();
+    g_appDelegate().setVisible(HudPiece::RecommendedQuest, true);
+    callScript(bar, "setQuestTo", "quest_upgrade_stronghold_3");
+    client.frames(2);
+    screen.tap("quest_bar");
+    request("quest/claim_empire_quest").answer();
+    client.frame();
+    ASSERT_EQ(paidToasts().size(), 1u);
+    EXPECT_NE(toastShown().find("<img"), std::string::npos);
+    Toasts::clearToastTable();
+    client.advance(5);
+
+    syncRecord("dailyquesttime", "1", {{"start", serverTime()}});
+    syncRecord("daily_quest", "4", {{"id", 4}, {"quest_id", 2001}, {"status", 2}, {"quality", 3}});
+    pushDocument("daily_quest.rml");
+    client.frames(2);
+    ASSERT_TRUE(screen.find("hide_4"));
+    EXPECT_FALSE(screen.find("hide_4")->IsClassSet("hide")) << "the done quest's rewards are folded away";
+    const std::string detail = screen.find("hide_4")->GetInnerRML().str();
+    screen.shoot("daily_quest_done");
+    screen.tap("claim_button_4");
+    ScriptedRequest& claim = request("timed_quest/claim_quest");
+    EXPECT_EQ(claim.params["id"_k].integer(), 4);
+    claim.answer();
+    client.frame();
+    ASSERT_EQ(paidToasts().size(), 1u);
+    const std::string told = toastShown();
+    EXPECT_NE(told.find("<img"), std::string::npos) << told;
+    EXPECT_NE(detail.find(told), std::string::npos) << "the toast: " << told << "\nthe row: " << detail;
+    screen.shoot("daily_quest_claim_toast");
 }
 
 TEST_F(QuestPagesTest, TheBottomBarsQuestPageIsTheStoryPageWithItsRows) {

@@ -164,9 +164,11 @@ std::optional<PackedQuest> EmpireQuest::GetFirstRecommendedQuestByCategory(std::
     return std::nullopt;
 }
 
-void EmpireQuest::Claim(int questId) {
-    NetController::GetInstance().netRequest(
-        {.controller = "quest", .action = "claim_empire_quest", .params = {{"quest_id", questId}}});
+void EmpireQuest::Claim(int questId, NetCallback onPaid) {
+    NetController::GetInstance().netRequest({.controller = "quest",
+                                             .action = "claim_empire_quest",
+                                             .params = {{"quest_id", questId}},
+                                             .callback = std::move(onPaid)});
 }
 
 } // namespace veldrane

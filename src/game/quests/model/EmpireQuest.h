@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/data/SyncedData.h"
+#include "framework/net/NetRequest.h"
 #include "game/quests/model/PackedQuest.h"
 
 #include <optional>
@@ -49,8 +50,8 @@ public:
     static std::vector<PackedQuest> GetRecommendedQuestsByCategory(std::string_view category);
     static std::optional<PackedQuest> GetFirstRecommendedQuestByCategory(std::string_view category);
 
-    /// The story-quest screen's claim.
-    static void Claim(int questId);
+    /// The story-quest screen's claim; `onPaid` runs once the kingdom has taken it.
+    static void Claim(int questId, NetCallback onPaid = {});
 
 private:
     bool _update(const Delta& what) override;

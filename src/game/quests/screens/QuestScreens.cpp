@@ -10,6 +10,7 @@
 #include "framework/ui/views/MVCView.h"
 #include "framework/ui/views/View.h"
 #include "framework/ui/views/ViewModel.h"
+#include "framework/ui/widgets/Toasts.h"
 #include "framework/ui/widgets/effects/AnimationUtils.h"
 #include "game/app/Globals.h"
 #include "game/app/QuestLimits.h"
@@ -25,6 +26,8 @@
 #include "game/quests/model/TimedQuestRecords.h"
 #include "game/quests/screens/DailyQuestVariant.h"
 #include "platform/app/ServerTime.h"
+
+#include <algorithm>
 
 namespace veldrane::QuestScreens {
 namespace {
@@ -42,6 +45,22 @@ Markup rewardSummary(const PackedQuest& quest) {
                           NumberFormatter::abbreviateNum(row.amount));
     }
     return summary;
+}
+
+/// What a story quest pays, as its row and the bar's claim tell it.
+Markup storyRewards(int questId) {
+    const Quest* definition = Quest::Get(questId);
+    return definition ? rewardSummary(UlvQuestController::PackQuest(*definition)) : Markup();
+}
+
+/// Once the kingdom has taken a claim, a toast tells what it paid, as the quest's row wrote it.
+NetCallback toastPaid(Markup rewards) {
+    return [rewards = std::move(rewards)](const Value&) {
+        Toast toast{.unlocalized_title = "quest_reward_received", .title = localize("quest_reward_received")};
+        if (!rewards.empty())
+            toast.content = rewards;
+        Toasts::pushToastWithOptions(std::move(toast));
+    };
 }
 
 /// The bar above the city's buttons: the recommended story quest, which leads to its building.
@@ -94,7 +113,7 @@ class QuestBar final : public DocumentController {
             return;
         BIClientController::SendClickQuestBarEvent(_quest->quest_id);
         if (_quest->isCompleted()) {
-            EmpireQuest::Claim(_quest->quest_id);
+            EmpireQuest::Claim(_quest->quest_id, toastPaid(storyRewards(_quest->quest_id)));
             return;
         }
         _clicked = _quest->uid;
@@ -160,7 +179,8 @@ class EmpireQuestPage final : public DocumentController {
         removeChildren("completed_list");
         removeChildren("open_list");
         for (const PackedQuest& quest : lists.completed)
-            row("completed_list", quest, "quests_claim", [id = quest.quest_id] { EmpireQuest::Claim(id); });
+            row("completed_list", quest, "quests_claim",
+                [id = quest.quest_id] { EmpireQuest::Claim(id, toastPaid(storyRewards(id))); });
         for (const PackedQuest& quest : lists.open) {
             if (QuestHooks::IsActionable(quest))
                 row("open_list", quest, "quests_go", [quest] { QuestHooks::GoToQuest(quest); });
@@ -177,8 +197,7 @@ class EmpireQuestPage final : public DocumentController {
                                                 "<div id='action' class='button compact primary'/></div>",
                                                 quest.quest_id));
         row.setText("name", localize(quest.name));
-        if (const Quest* definition = Quest::Get(quest.quest_id))
-            row.setMarkup("rewards", rewardSummary(UlvQuestController::PackQuest(*definition)));
+        row.setMarkup("rewards", storyRewards(quest.quest_id));
         row.setVisible("action", !action.empty());
         if (action.empty())
             return;
@@ -251,7 +270,7 @@ class DailyQuestPage final : public DocumentController {
                                                                 markup("<h3>{}</h3>", localize("quests_start")),
                                                                 scriptHandler("onStart", quest.id), index));
             }
-            fillDetail(quest);
+            fillDetail(quest, quest.isCompleted());
             ++index;
         }
         setVisible("empty", index == 1);
@@ -277,11 +296,12 @@ class DailyQuestPage final : public DocumentController {
         return quests;
     }
 
-    void fillDetail(const PackedQuest& quest) {
+    /// The task and its rewards under the row; a quest done shows them open, so that its Claim says what it pays.
+    void fillDetail(const PackedQuest& quest, bool open) {
         const std::string id = "hide_" + std::to_string(quest.id);
         setMarkup(id,
                   markup("<p class='bold'>{}</p><p class='small'>{}</p>", localize(quest.name), rewardSummary(quest)));
-        setClass(id, "hide", true);
+        setClass(id, "hide", !open);
     }
 
     void tick() {
@@ -307,8 +327,12 @@ class DailyQuestPage final : public DocumentController {
     }
 
     void claim(int id) {
-        netWaitRequest(
-            {.controller = "timed_quest", .action = "claim_quest", .params = {{"id", id}, {"quest_type", _kind}}});
+        const TimedQuestList list = UlvQuestController::GetInstance().getTimedQuestsByType(_kind);
+        const auto quest = std::ranges::find(list.quests, id, &PackedQuest::id);
+        netWaitRequest({.controller = "timed_quest",
+                        .action = "claim_quest",
+                        .params = {{"id", id}, {"quest_type", _kind}},
+                        .callback = toastPaid(quest != list.quests.end() ? rewardSummary(*quest) : Markup())});
     }
 
     std::string _kind;

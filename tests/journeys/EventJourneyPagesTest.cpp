@@ -294,11 +294,21 @@ TEST(EventJourney, AFounderClaimsTheGuildHuntsBonusAndTheMapEventsPrize) {
         journey.client.frames(3);
         ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered(button); })) << action;
     };
+    // A prize paid is told with its rewards, as a level's claim is; a refused one is not.
+    const auto prizeToasts = [](std::string_view picture) {
+        return std::ranges::count_if(Toasts::getToasts(), [&](const Toast& toast) {
+            return toast.unlocalized_title == "quest_reward_received" &&
+                   toast.content.toMarkup().str().find(picture) != std::string::npos;
+        });
+    };
+    Toasts::clearToastTable();
     refusedClaim("claim_guild_event", "guild_claim_4");
     EXPECT_FALSE(journey.screen.isVisible("guild_claimed_4"));
     EXPECT_EQ(EmpireInventory::CountItem("pi_speedup_15m"), speedups);
+    EXPECT_EQ(prizeToasts("icon_speedup.svg"), 0) << "a refused prize is told as paid";
     journey.screen.tap("guild_claim_4");
     ASSERT_TRUE(showsSoon(journey.client, journey.screen, "guild_claimed_4"));
+    EXPECT_EQ(prizeToasts("icon_speedup.svg"), 1) << "the guild's prize is paid without a word";
     EXPECT_FALSE(journey.screen.isVisible("guild_claim_4"));
     EXPECT_TRUE(journey.client.runUntil([&] { return EmpireInventory::CountItem("pi_speedup_15m") == speedups + 1; }))
         << "the bonus pays one speed-up";
@@ -328,8 +338,10 @@ TEST(EventJourney, AFounderClaimsTheGuildHuntsBonusAndTheMapEventsPrize) {
     refusedClaim("claim_map_event", "map_claim_5");
     EXPECT_FALSE(journey.screen.isVisible("map_claimed_5"));
     EXPECT_EQ(EmpireInventory::CountItem("pi_wood_1k"), wood + 1) << "the level's wood alone";
+    EXPECT_EQ(prizeToasts("icon_wood.svg"), 0);
     journey.screen.tap("map_claim_5");
     ASSERT_TRUE(showsSoon(journey.client, journey.screen, "map_claimed_5"));
+    EXPECT_EQ(prizeToasts("icon_wood.svg"), 1) << "the map's prize is paid without a word";
     EXPECT_TRUE(journey.client.runUntil([&] { return EmpireInventory::CountItem("pi_wood_1k") == wood + 3; }))
         << "one from the level, two from the prize";
     journey.client.frames(3);

@@ -2,6 +2,7 @@
 #include "framework/engine/Localizator.h"
 #include "framework/ui/documents/DocumentController.h"
 #include "framework/ui/documents/Documents.h"
+#include "framework/ui/widgets/Toasts.h"
 #include "game/events/GameEventsV2Util.h"
 #include "game/events/quests/EventQuest.h"
 #include "game/events/quests/EventQuestGate.h"
@@ -27,6 +28,27 @@ Markup rewardIcons(const Value& rewards) {
         icons += markup("<div class='prize_icon'>{}</div>",
                         ItemDenom::GenerateRML(uid, ItemDenom::Background::Own, count.number()));
     return icons;
+}
+
+/// A guild's or a map's prize, once the kingdom has paid it, is told as a level's claim is: with its rewards' icons.
+void toastPrize(const Value& rewards) {
+    Toast toast{.unlocalized_title = "quest_reward_received", .title = localize("quest_reward_received")};
+    Markup icons;
+    for (const auto& [uid, count] : rewards.fields())
+        icons += markup("<div class='toast_content_item'>{}</div>",
+                        ItemDenom::GenerateRML(uid, ItemDenom::Background::Own, count.number()));
+    if (!icons.empty())
+        toast.content = icons;
+    Toasts::pushToastWithOptions(std::move(toast));
+}
+
+/// What a guild's or a map's prize pays, for its toast.
+NetCallback onPrizePaid(const GuildEventBonusPayout* payout, std::function<void()> refresh) {
+    return [rewards = payout ? payout->field("rewards"_k) : Value(), refresh = std::move(refresh)](const Value& reply) {
+        if (reply.truthy())
+            toastPrize(rewards);
+        refresh();
+    };
 }
 
 class EventQuestPage final : public DocumentController {
@@ -183,8 +205,8 @@ class EventQuestPage final : public DocumentController {
         const bool canClaim = std::ranges::find(claimable, userCategory) != claimable.end();
         showPayout("guild", id, standing, userCategory, canClaim, nextTier);
         onClick("guild_claim_" + id, [this, userCategory] {
-            EventQuestManager::GetInstance().claimGuildEvent({}, userCategory,
-                                                             guard([this](const Value&) { refresh(); }));
+            EventQuestManager::GetInstance().claimGuildEvent(
+                {}, userCategory, onPrizePaid(payoutOf(userCategory), guard([this] { refresh(); })));
         });
     }
 
@@ -196,8 +218,8 @@ class EventQuestPage final : public DocumentController {
                               claimedPoints(*userCategory->category()) >= payout->number("participation_points"_k);
         showPayout("map", id, {}, userCategory, canClaim);
         onClick("map_claim_" + id, [this, userCategory] {
-            EventQuestManager::GetInstance().claimMapEvent({}, userCategory,
-                                                           guard([this](const Value&) { refresh(); }));
+            EventQuestManager::GetInstance().claimMapEvent(
+                {}, userCategory, onPrizePaid(payoutOf(userCategory), guard([this] { refresh(); })));
         });
     }
 

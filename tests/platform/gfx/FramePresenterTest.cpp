@@ -76,11 +76,19 @@ struct WindowPixels {
     SdlBackend backend{renderer.get()};
     FramePresenter presenter{backend};
     Ref<Texture> picture = Screen::checkered();
+    /// See-through layers over the picture, each a batch of its own.
+    int layers = 0;
 
     bool show(PointF mover) {
         return presenter.present({kSide, kSide}, {}, {kSide, kSide}, [&](Canvas& canvas) {
             canvas.fillRect({0, 0, kSide, kSide}, Rgba(30, 60, 90));
             canvas.drawImage(*picture, {3, 3, 37, 29});
+            for (int layer = 0; layer < layers; ++layer) {
+                canvas.save();
+                canvas.clip({0, 0, kSide, kSide - 1.0 * layer});
+                canvas.fillRect({2.0 + layer, 2, 40, 40}, Rgba(200, 120, 40, 90));
+                canvas.restore();
+            }
             canvas.fillRect({mover, {10, 10}}, Rgba(0, 0, 255, 128));
             canvas.fillRect({20, 20, 12, 12}, Rgba(255, 0, 0, 128));
         });
@@ -127,7 +135,22 @@ void showOnlyWhatMovedInTheWindowsPixels() {
         std::exit(7);
     std::vector<std::uint32_t> whole = fresh.pixels();
     whole[kSide - 1] = 0;
-    std::exit(shown == whole ? 0 : 8);
+    if (shown != whole)
+        std::exit(8);
+
+    // Long enough for the layers under the moving square to be copied from a backdrop.
+    screen.layers = 3;
+    for (int x = 0; x < 40; ++x)
+        screen.show({x % 30 + 0.5, 16});
+    WindowPixels last;
+    last.layers = 3;
+    if (!last.backend.showInWindowPixels(last.window.get()) || !last.show({39 % 30 + 0.5, 16}))
+        std::exit(9);
+    shown = screen.pixels();
+    shown[kSide - 1] = 0;
+    whole = last.pixels();
+    whole[kSide - 1] = 0;
+    std::exit(shown == whole ? 0 : 10);
 }
 
 TEST(FramePresenterTest, ShowsWhatMovedInTheWindowsOwnPixelsAsAWholeFrameWould) {
@@ -135,7 +158,8 @@ TEST(FramePresenterTest, ShowsWhatMovedInTheWindowsOwnPixelsAsAWholeFrameWould) 
     EXPECT_EXIT(showOnlyWhatMovedInTheWindowsPixels(), testing::ExitedWithCode(0), "");
 }
 
-/// An output that keeps its pixels from frame to frame, drawn in software, which notes the colours that reach it.
+/// An output that keeps its pixels from frame to frame, drawn in software, which notes the colours that reach it
+/// (not those drawn into targets).
 class KeptOutput final : public gfx::Screen {
 public:
     Image image{kSide, kSide};
@@ -145,8 +169,9 @@ public:
     void present(const Damage&) override {}
     void clear(const std::shared_ptr<Bitmap>& target, Rgba color) override { _backend.clear(target, color); }
     void draw(const Batch& batch) override {
-        for (const int index : batch.indices)
-            colors.push_back(batch.vertices[static_cast<std::size_t>(index)].color);
+        if (!batch.target)
+            for (const int index : batch.indices)
+                colors.push_back(batch.vertices[static_cast<std::size_t>(index)].color);
         _backend.draw(batch);
     }
 
@@ -181,6 +206,110 @@ TEST(FramePresenterTest, AFrameMostlyChangedIsDrawnWholeButForWhatAnOpaqueCoverH
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x)
             ASSERT_EQ(output.image.at(x, y), fresh.image.at(x, y)) << x << ", " << y;
+}
+
+/// Layers that stay as they are under a square that moves every frame, as a city's ground and buildings lie under a
+/// hammer that swings; `shift` moves one of the layers, and `frames` draws that many more frames, each showing what
+/// reached the output in that frame.
+struct Layered {
+    static constexpr Rgba kLayer{200, 120, 40, 90};
+    static constexpr Rgba kMover{0, 0, 255, 128};
+
+    KeptOutput output;
+    FramePresenter presenter{output};
+    int frame = 0;
+    double shift = 0;
+
+    /// A clip of its own makes each layer a batch of its own, as pictures of their own do.
+    static void layer(Canvas& canvas, int layer, const RectF& rect = {2, 2, 40, 40}) {
+        canvas.save();
+        canvas.clip({0, 0, kSide, kSide - 1.0 * layer});
+        canvas.fillRect({rect.pos + PointF(layer, layer), rect.size}, kLayer);
+        canvas.restore();
+    }
+
+    static void paint(Canvas& canvas, int frame, double shift) {
+        canvas.fillRect({0, 0, kSide, kSide}, Rgba(30, 60, 90));
+        for (int index = 0; index < 4; ++index)
+            layer(canvas, index);
+        // A small layer among them, which may move.
+        layer(canvas, 4, {28 + shift, 28, 6, 6});
+        canvas.fillRect({4.0 + frame % 20, 10, 12, 12}, kMover);
+    }
+
+    void show() {
+        ++frame;
+        output.colors.clear();
+        presenter.present({kSide, kSide}, {}, {kSide, kSide}, [&](Canvas& canvas) { paint(canvas, frame, shift); });
+    }
+
+    /// What a fresh output shows of the last frame.
+    Image whole() const {
+        KeptOutput fresh;
+        FramePresenter presenter(fresh);
+        presenter.present({kSide, kSide}, {}, {kSide, kSide}, [&](Canvas& canvas) { paint(canvas, frame, shift); });
+        return fresh.image;
+    }
+
+    bool drewLayers() const { return std::ranges::count(output.colors, kLayer) > 0; }
+};
+
+void expectSame(const Image& shown, const Image& whole) {
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            ASSERT_EQ(shown.at(x, y), whole.at(x, y)) << x << ", " << y;
+}
+
+TEST(FramePresenterTest, LayersThatStayUnderWhatMovesAreCopiedFromABackdropAsTheyWereDrawn) {
+    const Runtime runtime;
+    Layered scene;
+    scene.show();
+    scene.show();
+    EXPECT_TRUE(scene.drewLayers()) << "with no backdrop yet, the layers under the square are drawn again";
+    // Half a second of frames shows that a backdrop pays for itself.
+    for (int frame = 0; frame < 35; ++frame)
+        scene.show();
+    EXPECT_FALSE(scene.drewLayers()) << "the layers under the square were drawn again, each of them";
+    expectSame(scene.output.image, scene.whole());
+
+    // A layer of the backdrop moves: the backdrop is mended where it did, and the output is still the frame's.
+    scene.shift = 1;
+    scene.show();
+    expectSame(scene.output.image, scene.whole());
+    scene.show();
+    EXPECT_FALSE(scene.drewLayers()) << "a mended backdrop was let go";
+    expectSame(scene.output.image, scene.whole());
+
+    // A frame drawn whole, as after the output lost its pixels, leaves the backdrop unknown, so the layers are drawn
+    // again until it has been drawn anew.
+    scene.presenter.invalidate();
+    scene.show();
+    scene.show();
+    EXPECT_TRUE(scene.drewLayers());
+    expectSame(scene.output.image, scene.whole());
+}
+
+TEST(FramePresenterTest, NoBackdropIsKeptWhereWhatMovesLiesBelowMostOfWhatIsDrawn) {
+    const Runtime runtime;
+    KeptOutput output;
+    FramePresenter presenter(output);
+    const auto paint = [](int frame) {
+        return [=](Canvas& canvas) {
+            canvas.fillRect({0, 0, kSide, kSide}, Rgba(30, 60, 90));
+            // Moves under the layers: a backdrop below it would hold only the fill, and save nothing.
+            canvas.save();
+            canvas.clip({0, 0, kSide, kSide});
+            canvas.fillRect({4.0 + frame, 10, 12, 12}, Layered::kMover);
+            canvas.restore();
+            for (int index = 0; index < 4; ++index)
+                Layered::layer(canvas, index);
+        };
+    };
+    for (int frame = 0; frame < 20; ++frame)
+        presenter.present({kSide, kSide}, {}, {kSide, kSide}, paint(frame));
+    output.colors.clear();
+    presenter.present({kSide, kSide}, {}, {kSide, kSide}, paint(20));
+    EXPECT_EQ(std::ranges::count(output.colors, Layered::kLayer), 4 * 6) << "each layer once, over the moved part";
 }
 
 } // namespace

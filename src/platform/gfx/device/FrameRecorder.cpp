@@ -23,6 +23,15 @@ constexpr std::size_t kShortResync = 4;
 constexpr Blend kCopy{BlendFactor::One, BlendFactor::Zero};
 /// The side of the squares of texels whose opacity is kept.
 constexpr int kOpacityBlock = 8;
+/// How many frames drawn in parts are weighed before the backdrop is decided on again: half a second at 60 a second.
+constexpr int kBackdropFrames = 30;
+/// Where there is none, a backdrop is drawn when it would pay for itself within this many times the frames weighed,
+/// should frames go on as they did.
+constexpr double kBackdropPaysWithin = 4;
+/// The most commands at which a backdrop might end that are weighed at once.
+constexpr std::size_t kMostBoundaries = 8;
+/// Past this share of the output out of date, the backdrop is not mended but let go.
+constexpr double kMostStaleBackdrop = 0.25;
 
 unsigned versionOf(const std::shared_ptr<Bitmap>& bitmap) {
     return bitmap ? bitmap->version : 0;
@@ -279,8 +288,8 @@ bool FrameRecorder::hides(const Command& command, const PixelRect& rect) const {
     return false;
 }
 
-std::size_t FrameRecorder::firstShownIn(const PixelRect& rect) const {
-    for (std::size_t index = _current.commands.size(); index-- > 0;)
+std::size_t FrameRecorder::firstShownIn(const PixelRect& rect, std::size_t end) const {
+    for (std::size_t index = std::min(end, _current.commands.size()); index-- > 0;)
         if (hides(_current.commands[index], rect))
             return index;
     return 0;
@@ -318,33 +327,53 @@ void FrameRecorder::forget() {
     _current = {};
     _last = {};
     _opacity.clear();
+    _changes = {};
+    _changesKnown = false;
+    _backdrop = {};
+    _boundaries.clear();
+    _withoutBackdrop = _withBackdrop = 0;
+    _framesWeighed = 0;
 }
 
 void FrameRecorder::begin() {
     std::swap(_current, _last);
     _current.clear();
+    _changesKnown = false;
     std::erase_if(_opacity, [](const auto& entry) { return entry.second.bitmap.expired(); });
 }
 
-Damage FrameRecorder::damage(double mostPixels) const {
+Damage FrameRecorder::damage(double mostPixels) {
     const std::vector<Piece>& now = _current.pieces;
     const std::vector<Piece>& before = _last.pieces;
     DamageList damage;
+    _changes.clear();
+    _changesKnown = false;
+    // Where the backdrop ended in the last frame, and where it ends in this one once the comparison gets there.
+    const std::size_t lastEnd = _backdrop.isValid ? _backdrop.pieces : std::numeric_limits<std::size_t>::max();
+    std::optional<std::size_t> backdropEnd;
     // Past the limit, the rest is still looked through for a change that reaches further.
     bool isPastLimit = false;
     // Damages the pixels of a piece that differs between the frames; false when that may reach further.
-    const auto damageOf = [&](const Frame& frame, const Piece& piece) {
+    const auto damageOf = [&](const Frame& frame, const Piece& piece, std::size_t at, bool wasHeld) {
         const Command& command = frame.commands[piece.command];
         if (command.target || command.clears)
             return false;
         if (!isPastLimit) {
-            damage.add(boundsOf(frame.triangle(piece), command.clip));
+            const PixelRect bounds = boundsOf(frame.triangle(piece), command.clip);
+            damage.add(bounds);
+            _changes.push_back({at, bounds, wasHeld});
             isPastLimit = damage.area() > mostPixels;
         }
         return true;
     };
+    const auto everything = [&] {
+        _backdrop.isValid = false;
+        return Damage::Everything();
+    };
     std::size_t i = 0, j = 0;
     while (i < now.size() || j < before.size()) {
+        if (j == lastEnd && !backdropEnd)
+            backdropEnd = i;
         const bool both = i < now.size() && j < before.size();
         if (both && now[i].triangle == 0 && before[j].triangle == 0 && isSameCommand(now[i], before[j])) {
             const std::size_t pieces = piecesOf(_current.commands[now[i].command]);
@@ -355,16 +384,40 @@ Damage FrameRecorder::damage(double mostPixels) const {
             ++i, ++j;
             continue;
         }
+        const std::size_t runStart = i;
         const auto [nextNow, nextBefore] = resynchronise(i, j);
         for (; i < nextNow; ++i)
-            if (!damageOf(_current, now[i]))
-                return Damage::Everything();
-        for (; j < nextBefore; ++j)
-            if (!damageOf(_last, before[j]))
-                return Damage::Everything();
+            if (!damageOf(_current, now[i], i, false))
+                return everything();
+        for (; j < nextBefore; ++j) {
+            // The backdrop's end went with pieces that changed: it ends where they begin in this frame.
+            if (j == lastEnd && !backdropEnd)
+                backdropEnd = runStart;
+            if (!damageOf(_last, before[j], runStart, j < lastEnd))
+                return everything();
+        }
     }
-    if (isPastLimit)
+    if (j == lastEnd && !backdropEnd)
+        backdropEnd = i;
+    if (isPastLimit) {
+        _backdrop.isValid = false;
         return {.everything = true, .isPastLimit = true};
+    }
+    _changesKnown = true;
+    if (!backdropEnd) {
+        _backdrop.isValid = false;
+        return {.rects = damage.take()};
+    }
+    // It ends where a command begins: the pieces of one that begins before its end and goes on past it are left out,
+    // and where they draw it is out of date.
+    std::size_t end = *backdropEnd;
+    if (end < now.size() && now[end].triangle != 0) {
+        end -= now[end].triangle;
+        for (std::size_t piece = end; piece < *backdropEnd; ++piece)
+            _changes.push_back(
+                {piece, boundsOf(_current.triangle(now[piece]), _current.commands[now[piece].command].clip), true});
+    }
+    _backdrop.pieces = end;
     return {.rects = damage.take()};
 }
 
@@ -439,11 +492,16 @@ std::size_t FrameRecorder::piecesOf(const Command& command) {
 
 void FrameRecorder::clear(const std::shared_ptr<Bitmap>& target, Rgba color) {
     _current.pieces.push_back({static_cast<std::uint32_t>(_current.commands.size()), 0});
-    _current.commands.push_back({.clears = true, .target = target, .targetVersion = versionOf(target), .color = color});
+    _current.commands.push_back({.clears = true,
+                                 .target = target,
+                                 .targetVersion = versionOf(target),
+                                 .color = color,
+                                 .firstPiece = _current.pieces.size() - 1});
 }
 
 void FrameRecorder::draw(const Batch& batch) {
     const auto command = static_cast<std::uint32_t>(_current.commands.size());
+    const std::size_t firstPiece = _current.pieces.size();
     for (std::uint32_t triangle = 0; triangle < batch.indices.size() / 3; ++triangle)
         _current.pieces.push_back({command, triangle});
     _current.commands.push_back({.target = batch.target,
@@ -456,20 +514,45 @@ void FrameRecorder::draw(const Batch& batch) {
                                  .vertexCount = batch.vertices.size(),
                                  .firstIndex = _current.indices.size(),
                                  .indexCount = batch.indices.size() / 3 * 3,
+                                 .firstPiece = firstPiece,
                                  .bounds = boundsOf(batch.vertices, batch.clip)});
     _current.vertices.insert(_current.vertices.end(), batch.vertices.begin(), batch.vertices.end());
     _current.indices.insert(_current.indices.end(), batch.indices.begin(),
                             batch.indices.begin() + static_cast<std::ptrdiff_t>(_current.commands.back().indexCount));
 }
 
-void FrameRecorder::replay(Backend& device, const Damage& damage) const {
+void FrameRecorder::replay(Backend& device, const Damage& damage) {
     if (damage.everything) {
         for (const Command& command : _current.commands)
             replayCommand(device, command);
+        // What the frame drew was not compared with the last, nor is the backdrop known to hold what lies below it.
+        _backdrop.isValid = false;
         return;
     }
-    for (const PixelRect& rect : damage.rects)
-        for (std::size_t index = firstShownIn(rect); index < _current.commands.size(); ++index)
+    std::optional<std::size_t> backdropEnd;
+    if (_backdrop.isValid && _changesKnown) {
+        _backdrop.stale = staleBelow(_backdrop.pieces, true);
+        double stale = 0;
+        for (const PixelRect& rect : _backdrop.stale)
+            stale += areaOf(rect);
+        // Mending much of it would cost about what drawing those parts does without it.
+        const Image& image = _backdrop.bitmap->image;
+        if (stale <= kMostStaleBackdrop * image.width() * image.height())
+            backdropEnd = commandAt(_backdrop.pieces);
+    }
+    _backdrop.isValid = backdropEnd.has_value();
+    if (backdropEnd)
+        for (const PixelRect& rect : _backdrop.stale)
+            for (std::size_t index = firstShownIn(rect, *backdropEnd); index < *backdropEnd; ++index)
+                if (const Command& command = _current.commands[index]; !command.target)
+                    replayWithin(device, command, rect, _backdrop.bitmap);
+    for (const PixelRect& rect : damage.rects) {
+        std::size_t first = firstShownIn(rect);
+        if (backdropEnd && first < *backdropEnd) {
+            copyBackdrop(device, rect);
+            first = *backdropEnd;
+        }
+        for (std::size_t index = first; index < _current.commands.size(); ++index)
             if (const Command& command = _current.commands[index]; command.target) {
                 continue;
             } else if (!command.clears && contains(rect, command.bounds)) {
@@ -478,12 +561,16 @@ void FrameRecorder::replay(Backend& device, const Damage& damage) const {
             } else {
                 replayWithin(device, command, rect);
             }
+    }
+    weighBackdrop(device, damage.rects, backdropEnd);
 }
 
-void FrameRecorder::replayCommand(Backend& device, const Command& command) const {
+void FrameRecorder::replayCommand(Backend& device, const Command& command,
+                                  const std::shared_ptr<Bitmap>& target) const {
+    const std::shared_ptr<Bitmap>& into = target ? target : command.target;
     if (command.clears)
-        return device.clear(command.target, command.color);
-    device.draw({.target = command.target,
+        return device.clear(into, command.color);
+    device.draw({.target = into,
                  .texture = command.texture,
                  .blend = command.blend,
                  .clip = command.clip,
@@ -491,14 +578,16 @@ void FrameRecorder::replayCommand(Backend& device, const Command& command) const
                  .indices = _current.indicesOf(command)});
 }
 
-void FrameRecorder::replayWithin(Backend& device, const Command& command, const PixelRect& rect) const {
+void FrameRecorder::replayWithin(Backend& device, const Command& command, const PixelRect& rect,
+                                 const std::shared_ptr<Bitmap>& target) const {
     if (command.clears) {
         // A device clears the whole of its output whatever the clip, so the part is covered with the colour instead.
         const auto corner = [&](int x, int y) { return Vertex(PointF(x, y), command.color); };
         const std::array corners{corner(rect.left, rect.top), corner(rect.right, rect.top),
                                  corner(rect.right, rect.bottom), corner(rect.left, rect.bottom)};
         constexpr std::array kTriangles{0, 1, 2, 0, 2, 3};
-        return device.draw({.blend = kCopy, .clip = rect, .vertices = corners, .indices = kTriangles});
+        return device.draw(
+            {.target = target, .blend = kCopy, .clip = rect, .vertices = corners, .indices = kTriangles});
     }
     const PixelRect clip = intersection(command.clip, rect);
     if (isEmpty(clip) || isEmpty(intersection(command.bounds, rect)))
@@ -514,8 +603,171 @@ void FrameRecorder::replayWithin(Backend& device, const Command& command, const 
     }
     if (_within.empty())
         return;
+    device.draw({.target = target,
+                 .texture = command.texture,
+                 .blend = command.blend,
+                 .clip = clip,
+                 .vertices = vertices,
+                 .indices = _within});
+}
+
+void FrameRecorder::keepBackdrop(int width, int height) {
+    const std::shared_ptr<Bitmap>& kept = _backdrop.bitmap;
+    if (kept ? kept->image.width() == width && kept->image.height() == height : width <= 0 || height <= 0)
+        return;
+    _backdrop = {};
+    _boundaries.clear();
+    _withoutBackdrop = _withBackdrop = 0;
+    _framesWeighed = 0;
+    if (width > 0 && height > 0)
+        _backdrop.bitmap = std::make_shared<Bitmap>(
+            Bitmap{.image = Image(width, height), .filter = TextureFilter::Nearest, .isTarget = true});
+}
+
+std::optional<std::size_t> FrameRecorder::commandAt(std::size_t piece) const {
+    if (piece == _current.pieces.size())
+        return _current.commands.size();
+    if (piece > _current.pieces.size() || _current.pieces[piece].triangle != 0)
+        return {};
+    return _current.pieces[piece].command;
+}
+
+double FrameRecorder::pixelsIn(std::size_t first, std::size_t end, const PixelRect& rect) const {
+    double pixels = 0;
+    for (std::size_t index = first; index < end; ++index)
+        if (const Command& command = _current.commands[index]; command.clears)
+            pixels += areaOf(rect);
+        else if (const PixelRect touched = intersection(command.bounds, rect); !command.target && !isEmpty(touched))
+            pixels += areaOf(touched);
+    return pixels;
+}
+
+std::vector<PixelRect> FrameRecorder::staleBelow(std::size_t end, bool held) const {
+    DamageList stale;
+    for (const Change& change : _changes)
+        if (change.at < end || (held && change.wasHeld))
+            stale.add(change.bounds);
+    return stale.take();
+}
+
+double FrameRecorder::mendingCost(const std::vector<PixelRect>& stale, std::size_t end) const {
+    double pixels = 0;
+    for (const PixelRect& rect : stale)
+        pixels += pixelsIn(firstShownIn(rect, end), end, rect);
+    return pixels;
+}
+
+FrameRecorder::Boundary FrameRecorder::boundaryAt(std::size_t command) const {
+    const Bitmap* texture = _current.commands[command].texture.get();
+    std::size_t occurrence = 0;
+    for (std::size_t index = 0; index < command; ++index)
+        occurrence += _current.commands[index].texture.get() == texture ? 1 : 0;
+    return {texture, occurrence};
+}
+
+std::optional<std::size_t> FrameRecorder::find(const Boundary& boundary) const {
+    std::size_t occurrence = 0;
+    for (std::size_t index = 0; index < _current.commands.size(); ++index)
+        if (_current.commands[index].texture.get() == boundary.texture && occurrence++ == boundary.occurrence)
+            return index;
+    return {};
+}
+
+void FrameRecorder::copyBackdrop(Backend& device, const PixelRect& rect) const {
+    const Image& image = _backdrop.bitmap->image;
+    const auto corner = [&](int x, int y) {
+        return Vertex(PointF(x, y), kWhite,
+                      PointF(static_cast<double>(x) / image.width(), static_cast<double>(y) / image.height()));
+    };
+    const std::array corners{corner(rect.left, rect.top), corner(rect.right, rect.top), corner(rect.right, rect.bottom),
+                             corner(rect.left, rect.bottom)};
+    constexpr std::array kTriangles{0, 1, 2, 0, 2, 3};
     device.draw(
-        {.texture = command.texture, .blend = command.blend, .clip = clip, .vertices = vertices, .indices = _within});
+        {.texture = _backdrop.bitmap, .blend = kCopy, .clip = rect, .vertices = corners, .indices = kTriangles});
+}
+
+void FrameRecorder::drawBackdrop(Backend& device, std::size_t end) {
+    // Targets are drawn where they are: only what reaches the output goes into the backdrop.
+    for (std::size_t index = 0; index < end; ++index)
+        if (const Command& command = _current.commands[index]; !command.target)
+            replayCommand(device, command, _backdrop.bitmap);
+}
+
+void FrameRecorder::weighBackdrop(Backend& device, const std::vector<PixelRect>& rects,
+                                  std::optional<std::size_t> backdropEnd) {
+    if (!_backdrop.bitmap || !_changesKnown)
+        return;
+    const std::vector<Command>& commands = _current.commands;
+    for (const Change& change : _changes) {
+        if (change.at >= _current.pieces.size() || _boundaries.size() >= kMostBoundaries)
+            continue;
+        const Boundary boundary = boundaryAt(_current.pieces[change.at].command);
+        const auto same = [&](const Boundary& known) {
+            return known.texture == boundary.texture && known.occurrence == boundary.occurrence;
+        };
+        if (std::ranges::none_of(_boundaries, same))
+            _boundaries.push_back(boundary);
+    }
+    // Of each damaged part: the command from which it is drawn, and the pixels that the commands up to each touch.
+    std::vector<std::size_t> firsts;
+    std::vector<std::vector<double>> sums;
+    for (const PixelRect& rect : rects) {
+        firsts.push_back(firstShownIn(rect));
+        std::vector<double>& sum = sums.emplace_back(commands.size() + 1, 0.0);
+        for (std::size_t index = 0; index < commands.size(); ++index)
+            sum[index + 1] = sum[index] + pixelsIn(index, index + 1, rect);
+    }
+    // What drawing the parts costs with a backdrop that ends at that command, or with none for 0, and its mending.
+    const auto costWith = [&](std::size_t end, const std::vector<PixelRect>& stale) {
+        double pixels = end > 0 ? mendingCost(stale, end) : 0;
+        for (std::size_t part = 0; part < rects.size(); ++part) {
+            const std::vector<double>& sum = sums[part];
+            pixels += end > 0 && firsts[part] < end ? areaOf(rects[part]) + sum.back() - sum[end]
+                                                    : sum.back() - sum[firsts[part]];
+        }
+        return pixels;
+    };
+    const double without = costWith(0, {});
+    _withoutBackdrop += without;
+    if (backdropEnd)
+        _withBackdrop += costWith(*backdropEnd, _backdrop.stale);
+    for (Boundary& boundary : _boundaries) {
+        const std::optional<std::size_t> end = find(boundary);
+        boundary.pixels += end && *end > 0 ? costWith(*end, staleBelow(commands[*end].firstPiece, false)) : without;
+    }
+    if (++_framesWeighed < kBackdropFrames)
+        return;
+
+    // Drawing a backdrop anew costs what the commands before its end touch of the whole output, once.
+    const Image& image = _backdrop.bitmap->image;
+    const PixelRect whole{0, 0, image.width(), image.height()};
+    double least = _withoutBackdrop;
+    std::optional<std::size_t> chosen;
+    bool keeps = false;
+    if (backdropEnd && _withBackdrop <= least) {
+        least = _withBackdrop;
+        keeps = true;
+    }
+    for (const Boundary& boundary : _boundaries) {
+        const std::optional<std::size_t> end = find(boundary);
+        if (!end || *end == 0 || end == backdropEnd)
+            continue;
+        // One that works is given up for another only when the other pays for itself within the frames weighed.
+        const double paysWithin = backdropEnd ? 1 : kBackdropPaysWithin;
+        if (const double pixels = boundary.pixels + pixelsIn(0, *end, whole) / paysWithin; pixels < least) {
+            least = pixels;
+            chosen = end;
+            keeps = false;
+        }
+    }
+    if (chosen) {
+        drawBackdrop(device, *chosen);
+        _backdrop.pieces = commands[*chosen].firstPiece;
+    }
+    _backdrop.isValid = chosen || keeps;
+    _boundaries.clear();
+    _withoutBackdrop = _withBackdrop = 0;
+    _framesWeighed = 0;
 }
 
 } // namespace veldrane::gfx

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -31,11 +32,18 @@ public:
     /// Where the output of the frame just recorded may differ from that of the one before it: the pixels of the
     /// triangles that moved, came, went or show pixels changed in place. A change that may reach beyond them, as one
     /// in a target or in a clear does, is everything, and so is damage past `mostPixels`, which says so.
-    Damage damage(double mostPixels = std::numeric_limits<double>::infinity()) const;
+    Damage damage(double mostPixels = std::numeric_limits<double>::infinity());
     /// Hands the frame just recorded to a device, in the order it was asked for. For less than everything, only what
     /// lies in the damaged parts of the output is drawn there, and targets, which are as they were, are left alone;
-    /// nor is what an opaque rectangle covers of a part drawn there, since it would not show.
-    void replay(Backend& device, const Damage& damage = Damage::Everything()) const;
+    /// nor is what an opaque rectangle covers of a part drawn there, since it would not show. Where a backdrop is
+    /// kept, what the first commands of the frame draw in a part is copied from it instead.
+    void replay(Backend& device, const Damage& damage = Damage::Everything());
+    /// Keeps a backdrop for an output of that size from now on, or none for 0 by 0: what the commands at the start of
+    /// the frame draw, up to one of those that change, such as a city's ground and buildings under a hammer that
+    /// swings over them, so that a part damaged above them is drawn from one copy of them. A backdrop is drawn only
+    /// when the frames of the last half second show that it would save more than it costs, and it is mended where
+    /// what it holds has changed.
+    void keepBackdrop(int width, int height);
     /// Lets go of the frames kept, and of the bitmaps that they draw. The next frame is compared with none.
     void forget();
 
@@ -54,6 +62,7 @@ private:
         Rgba color;
         std::size_t firstVertex = 0, vertexCount = 0;
         std::size_t firstIndex = 0, indexCount = 0;
+        std::size_t firstPiece = 0;
         /// The pixels that it may touch, within its clip.
         PixelRect bounds;
 
@@ -94,9 +103,9 @@ private:
     };
 
     static std::size_t piecesOf(const Command& command);
-    /// The first command that shows in that part of the output: the topmost that hides all of it under an opaque
-    /// rectangle, or else the first.
-    std::size_t firstShownIn(const PixelRect& rect) const;
+    /// The first command before `end` that shows in that part of the output: the topmost that hides all of it under
+    /// an opaque rectangle, or else the first.
+    std::size_t firstShownIn(const PixelRect& rect, std::size_t end = std::numeric_limits<std::size_t>::max()) const;
     /// Whether a command hides all of that part of the output.
     bool hides(const Command& command, const PixelRect& rect) const;
     const Opacity& opacityOf(const std::shared_ptr<Bitmap>& bitmap) const;
@@ -106,8 +115,60 @@ private:
     bool isSame(const Piece& now, const Piece& before) const;
     /// The next places, past those given, where the two frames draw alike again.
     std::pair<std::size_t, std::size_t> resynchronise(std::size_t i, std::size_t j) const;
-    void replayCommand(Backend& device, const Command& command) const;
-    void replayWithin(Backend& device, const Command& command, const PixelRect& rect) const;
+    /// Into the output, or into `target` in its place.
+    void replayCommand(Backend& device, const Command& command, const std::shared_ptr<Bitmap>& target = {}) const;
+    void replayWithin(Backend& device, const Command& command, const PixelRect& rect,
+                      const std::shared_ptr<Bitmap>& target = {}) const;
+
+    /// A piece that differs between the two frames: where it may draw, and the place in this frame's pieces at which
+    /// the comparison found it.
+    struct Change {
+        std::size_t at;
+        PixelRect bounds;
+        /// Of the last frame, and held by the backdrop.
+        bool wasHeld = false;
+    };
+
+    /// What the first commands of a frame draw into the output, kept between frames.
+    struct Backdrop {
+        /// Of the output's size, in the order of its pixels.
+        std::shared_ptr<Bitmap> bitmap;
+        bool isValid = false;
+        /// How many of the frame's pieces it holds, all of whole commands; in the frame just compared once that has
+        /// been found, else in the one before.
+        std::size_t pieces = 0;
+        /// Of the frame just compared: where it no longer shows what its pieces draw now.
+        std::vector<PixelRect> stale;
+    };
+
+    /// A command of the frame that a backdrop might end at, known by its texture and how many commands with that
+    /// texture come before it, since its place moves as commands before it come and go.
+    struct Boundary {
+        const Bitmap* texture = nullptr;
+        std::size_t occurrence = 0;
+        /// What the frames weighed so far would have cost to draw with a backdrop that ends there.
+        double pixels = 0;
+    };
+
+    /// The command at which a piece begins, or none when a command goes on past it.
+    std::optional<std::size_t> commandAt(std::size_t piece) const;
+    /// The pixels that the commands from `first` up to `end` may touch in that part of the output.
+    double pixelsIn(std::size_t first, std::size_t end, const PixelRect& rect) const;
+    /// Where a backdrop that ends at that piece would not show what the frame draws before it, had it held the last
+    /// frame's pieces up to there; with `held`, also where it shows pieces of the last frame that it held.
+    std::vector<PixelRect> staleBelow(std::size_t end, bool held) const;
+    /// What mending a backdrop that ends at that command costs in those parts.
+    double mendingCost(const std::vector<PixelRect>& stale, std::size_t end) const;
+    /// The command that a boundary stands for in this frame, if it has one.
+    std::optional<std::size_t> find(const Boundary& boundary) const;
+    Boundary boundaryAt(std::size_t command) const;
+    /// Draws the commands before `end` into the whole of the backdrop.
+    void drawBackdrop(Backend& device, std::size_t end);
+    /// Copies the backdrop's pixels in that part onto the output.
+    void copyBackdrop(Backend& device, const PixelRect& rect) const;
+    /// Adds what this frame, drawn in those parts, would have cost with a backdrop at each boundary that has lately
+    /// changed; each half second, draws the backdrop again at the one that would have cost the least, or lets it go.
+    void weighBackdrop(Backend& device, const std::vector<PixelRect>& rects, std::optional<std::size_t> backdropEnd);
 
     Frame _current;
     Frame _last;
@@ -115,6 +176,14 @@ private:
     mutable std::vector<int> _within;
     /// Of the bitmaps that might hide what lies below them, as they last were.
     mutable std::unordered_map<const Bitmap*, Opacity> _opacity;
+    /// Of the frame just compared, unless the damage reached too far for them to tell it.
+    std::vector<Change> _changes;
+    bool _changesKnown = false;
+    Backdrop _backdrop;
+    /// Weighed over the frames since the backdrop was last decided on.
+    std::vector<Boundary> _boundaries;
+    double _withoutBackdrop = 0, _withBackdrop = 0;
+    int _framesWeighed = 0;
 };
 
 } // namespace veldrane::gfx

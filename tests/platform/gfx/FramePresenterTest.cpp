@@ -219,6 +219,8 @@ struct Layered {
     FramePresenter presenter{output};
     int frame = 0;
     double shift = 0;
+    /// The square is a glow over most of the output, which changes in place rather than moves.
+    bool glows = false;
 
     /// A clip of its own makes each layer a batch of its own, as pictures of their own do.
     static void layer(Canvas& canvas, int layer, const RectF& rect = {2, 2, 40, 40}) {
@@ -228,26 +230,31 @@ struct Layered {
         canvas.restore();
     }
 
-    static void paint(Canvas& canvas, int frame, double shift) {
+    static void paint(Canvas& canvas, int frame, double shift, bool glows) {
         canvas.fillRect({0, 0, kSide, kSide}, Rgba(30, 60, 90));
         for (int index = 0; index < 4; ++index)
             layer(canvas, index);
         // A small layer among them, which may move.
         layer(canvas, 4, {28 + shift, 28, 6, 6});
-        canvas.fillRect({4.0 + frame % 20, 10, 12, 12}, kMover);
+        if (glows)
+            canvas.fillRect({2, 2, 44, 44}, Rgba(255, 255, 0, frame % 20 * 10));
+        else
+            canvas.fillRect({4.0 + frame % 20, 10, 12, 12}, kMover);
     }
 
     void show() {
         ++frame;
         output.colors.clear();
-        presenter.present({kSide, kSide}, {}, {kSide, kSide}, [&](Canvas& canvas) { paint(canvas, frame, shift); });
+        presenter.present({kSide, kSide}, {}, {kSide, kSide},
+                          [&](Canvas& canvas) { paint(canvas, frame, shift, glows); });
     }
 
     /// What a fresh output shows of the last frame.
     Image whole() const {
         KeptOutput fresh;
         FramePresenter presenter(fresh);
-        presenter.present({kSide, kSide}, {}, {kSide, kSide}, [&](Canvas& canvas) { paint(canvas, frame, shift); });
+        presenter.present({kSide, kSide}, {}, {kSide, kSide},
+                          [&](Canvas& canvas) { paint(canvas, frame, shift, glows); });
         return fresh.image;
     }
 
@@ -286,6 +293,17 @@ TEST(FramePresenterTest, LayersThatStayUnderWhatMovesAreCopiedFromABackdropAsThe
     scene.show();
     scene.show();
     EXPECT_TRUE(scene.drewLayers());
+    expectSame(scene.output.image, scene.whole());
+}
+
+TEST(FramePresenterTest, AGlowOverMostOfTheOutputIsDrawnOverTheBackdrop) {
+    const Runtime runtime;
+    Layered scene;
+    scene.glows = true;
+    for (int frame = 0; frame < 35; ++frame)
+        scene.show();
+    // Each frame changes more than half of the output, which is drawn whole, but over a copy of what lies below.
+    EXPECT_FALSE(scene.drewLayers());
     expectSame(scene.output.image, scene.whole());
 }
 

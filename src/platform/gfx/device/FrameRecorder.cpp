@@ -358,10 +358,11 @@ Damage FrameRecorder::damage(double mostPixels) {
         const Command& command = frame.commands[piece.command];
         if (command.target || command.clears)
             return false;
+        const PixelRect bounds = boundsOf(frame.triangle(piece), command.clip);
+        // Past the limit, what changed is still noted for the backdrop, which the whole output is then drawn over.
+        _changes.push_back({at, bounds, wasHeld});
         if (!isPastLimit) {
-            const PixelRect bounds = boundsOf(frame.triangle(piece), command.clip);
             damage.add(bounds);
-            _changes.push_back({at, bounds, wasHeld});
             isPastLimit = damage.area() > mostPixels;
         }
         return true;
@@ -399,14 +400,11 @@ Damage FrameRecorder::damage(double mostPixels) {
     }
     if (j == lastEnd && !backdropEnd)
         backdropEnd = i;
-    if (isPastLimit) {
-        _backdrop.isValid = false;
-        return {.everything = true, .isPastLimit = true};
-    }
     _changesKnown = true;
+    const Damage found = isPastLimit ? Damage{.everything = true, .isPastLimit = true} : Damage{.rects = damage.take()};
     if (!backdropEnd) {
         _backdrop.isValid = false;
-        return {.rects = damage.take()};
+        return found;
     }
     // It ends where a command begins: the pieces of one that begins before its end and goes on past it are left out,
     // and where they draw it is out of date.
@@ -418,7 +416,7 @@ Damage FrameRecorder::damage(double mostPixels) {
                 {piece, boundsOf(_current.triangle(now[piece]), _current.commands[now[piece].command].clip), true});
     }
     _backdrop.pieces = end;
-    return {.rects = damage.take()};
+    return found;
 }
 
 bool FrameRecorder::isSameCommand(const Piece& now, const Piece& before) const {
@@ -698,15 +696,30 @@ void FrameRecorder::weighBackdrop(Backend& device, const std::vector<PixelRect>&
     if (!_backdrop.bitmap || !_changesKnown)
         return;
     const std::vector<Command>& commands = _current.commands;
-    for (const Change& change : _changes) {
-        if (change.at >= _current.pieces.size() || _boundaries.size() >= kMostBoundaries)
-            continue;
-        const Boundary boundary = boundaryAt(_current.pieces[change.at].command);
-        const auto same = [&](const Boundary& known) {
-            return known.texture == boundary.texture && known.occurrence == boundary.occurrence;
-        };
-        if (std::ranges::none_of(_boundaries, same))
-            _boundaries.push_back(boundary);
+    const Image& image = _backdrop.bitmap->image;
+    const double mostStale = kMostStaleBackdrop * image.width() * image.height();
+    // A backdrop might end at a command that changed, where what changed below it is little enough to be mended.
+    std::vector<const Change*> inOrder;
+    for (const Change& change : _changes)
+        inOrder.push_back(&change);
+    std::ranges::sort(inOrder,
+                      [](const Change* a, const Change* b) { return std::pair(a->at, a) < std::pair(b->at, b); });
+    DamageList below;
+    std::optional<std::size_t> lastCommand;
+    for (const Change* change : inOrder) {
+        if (change->at >= _current.pieces.size() || below.area() > mostStale)
+            break;
+        // The pieces of one command come one after another.
+        const std::size_t command = _current.pieces[change->at].command;
+        if (std::exchange(lastCommand, command) != command && _boundaries.size() < kMostBoundaries) {
+            const Boundary boundary = boundaryAt(command);
+            const auto same = [&](const Boundary& known) {
+                return known.texture == boundary.texture && known.occurrence == boundary.occurrence;
+            };
+            if (std::ranges::none_of(_boundaries, same))
+                _boundaries.push_back(boundary);
+        }
+        below.add(change->bounds);
     }
     // Of each damaged part: the command from which it is drawn, and the pixels that the commands up to each touch.
     std::vector<std::size_t> firsts;
@@ -731,15 +744,20 @@ void FrameRecorder::weighBackdrop(Backend& device, const std::vector<PixelRect>&
     _withoutBackdrop += without;
     if (backdropEnd)
         _withBackdrop += costWith(*backdropEnd, _backdrop.stale);
+    // A backdrop that could not be mended in this frame would have been let go, and the frame drawn without it.
     for (Boundary& boundary : _boundaries) {
         const std::optional<std::size_t> end = find(boundary);
-        boundary.pixels += end && *end > 0 ? costWith(*end, staleBelow(commands[*end].firstPiece, false)) : without;
+        const std::vector<PixelRect> stale =
+            end && *end > 0 ? staleBelow(commands[*end].firstPiece, false) : std::vector<PixelRect>();
+        double staleArea = 0;
+        for (const PixelRect& rect : stale)
+            staleArea += areaOf(rect);
+        boundary.pixels += end && *end > 0 && staleArea <= mostStale ? costWith(*end, stale) : without;
     }
     if (++_framesWeighed < kBackdropFrames)
         return;
 
     // Drawing a backdrop anew costs what the commands before its end touch of the whole output, once.
-    const Image& image = _backdrop.bitmap->image;
     const PixelRect whole{0, 0, image.width(), image.height()};
     double least = _withoutBackdrop;
     std::optional<std::size_t> chosen;

@@ -66,18 +66,19 @@ std::vector<Value> sharesOf(const std::vector<Value>& sent, const Value& total, 
 }
 
 /// The battle of a rally's troops at its target, by the kind of war: a city's defenders, a ruin's guards, or the
-/// blows on a creature or a computer-held city, from which the rally comes home whole.
+/// blows on a creature or a computer-held city, from which the rally comes home whole. The whole rally fights with
+/// its leader's bonuses and those of the hero who leads it.
 Battle battleOfRally(Call& call, int warType, const Value& troops, const WorldLayout::Place& target,
-                     const std::vector<int>& allies) {
+                     const std::vector<int>& allies, int hero) {
     if (warType == kTypeControlPoint)
-        return RuinMarches::fightForRuin(call, troops, target, allies);
+        return RuinMarches::fightForRuin(call, troops, target, allies, hero);
     if (warType == kTypeWonder)
-        return Wonders::fightForWonder(call, troops, target, allies);
+        return Wonders::fightForWonder(call, troops, target, allies, hero);
     if (warType == kTypeCreature || warType == kTypePveCity) {
-        strikeWithArmy(call, target, troops);
+        strikeWithArmy(call, target, troops, hero);
         return {"victory", troops, Value::map()};
     }
-    return fightCity(call, {{"troops", troops}, {"war", true}}, target, allies);
+    return fightCity(call, {{"troops", troops}, {"war", true}, {"hero_id", hero}}, target, allies);
 }
 
 /// Whether the rally's target, as the rally reaches it, is one that the kingdom spares from it, though it was a foe's
@@ -114,8 +115,9 @@ void fight(Call& call, const Value& war) {
     const WorldLayout::Place target = placeOf(war["target"]);
     const int warType = war["war_type"].integer();
     const bool spared = sparedOnArrival(call, warType, target);
-    const Battle battle =
-        spared ? Battle{.survivors = total, .loot = Value::map()} : battleOfRally(call, warType, total, target, allies);
+    const Battle battle = spared ? Battle{.survivors = total, .loot = Value::map()}
+                                 : battleOfRally(call, warType, total, target, allies,
+                                                 memberMarch(call, war["slots"]["1"])["hero_id"].integer());
     const bool won = battle.outcome == "victory" || battle.outcome == "total_victory";
     const bool holds = warType == kTypeControlPoint && won;
     const std::vector<Value> shares = sharesOf(sent, total, battle.survivors);

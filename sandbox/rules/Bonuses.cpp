@@ -1,4 +1,5 @@
 #include "sandbox/rules/Bonuses.h"
+#include "sandbox/rules/WornGear.h"
 
 namespace veldrane::sandbox {
 
@@ -44,61 +45,39 @@ int activeHero(const Call& call) {
     return 0;
 }
 
-double statOf(const Value& stats, std::string_view uid) {
-    return stats.isTable() ? stats[uid].number() : 0;
-}
-
 } // namespace
-
-double wornGearValue(const Call& call, int heroId, std::string_view uid) {
-    if (heroId <= 0)
-        return 0;
-    double total = 0;
-    for (const auto& [key, item] : call.player.records("craftitem").fields()) {
-        if (item["equip_hero"].integer() != heroId || item["equip_slot"].integer() == 0 ||
-            item["quality"].integer() == -1)
-            continue;
-        const std::string quality = std::to_string(item["quality"].integer());
-        if (item["craft_type"].integer() == 1) {
-            total += statOf(item["benefits"], uid);
-        } else if (const Value recipe = call.findRow("CraftRecipe", "id", item["item_id"]); recipe.isTable()) {
-            total += statOf(recipe["benefits"][Key(quality)], uid);
-            const int stars = item["star_level"].integer();
-            const Value starUid = recipe["improvable_star_uids"][Key(quality)];
-            if (stars > 0 && starUid.isPresent()) {
-                const Value levels = call.findRow("CraftImprovableStar", "uid", starUid)["levels"];
-                if (levels.isList() && static_cast<std::size_t>(stars) <= levels.size())
-                    total += statOf(levels.at(static_cast<std::size_t>(stars - 1))["static_benefits"], uid);
-            }
-        }
-        total += statOf(item["enchanted_level_benefits"], uid);
-        for (const char* field : {"gem1", "gem2", "gem3", "gem4"}) {
-            if (const int gem = item[field].integer(); gem > 0)
-                total += statOf(call.findRow("CraftGem", "id", Value(gem))["benefit"], uid);
-        }
-    }
-    return total;
-}
 
 double bonusValue(const Call& call, std::string_view uid) {
     return bonusValue(call, uid, 0);
 }
 
-double bonusValue(const Call& call, std::string_view uid, int heroId) {
+double cityBonusValue(const Call& call, std::string_view uid) {
     double total = 0;
     for (const char* model : {"empirebonus", "citybonus", "alliancebonus"}) {
         for (const auto& [key, record] : call.player.records(model).fields())
             total += record[uid].number();
     }
+    return total;
+}
+
+double heroBonusValue(const Call& call, std::string_view uid, int heroId) {
+    if (heroId <= 0)
+        return 0;
+    // The record carries the gear as it stood when it was written; the gear is read as it stands now.
+    return call.player.record("herobonus", std::to_string(heroId))[uid].number() -
+           recordedGearValue(call, heroId, uid) + wornGearValue(call, heroId, uid);
+}
+
+double forceBonus(const Call& call, std::string_view uid, int heroId) {
+    return cityBonusValue(call, uid) + heroBonusValue(call, uid, heroId);
+}
+
+double bonusValue(const Call& call, std::string_view uid, int heroId) {
+    const double total = cityBonusValue(call, uid);
     if (heroId > 0)
-        return total + call.player.record("herobonus", std::to_string(heroId))[uid].number() +
-               wornGearValue(call, heroId, uid);
+        return total + heroBonusValue(call, uid, heroId);
     // The active hero's own bonuses count too, as the client adds the current hero's to its city's.
-    for (const auto& [key, hero] : call.player.records("hero").fields()) {
-        if (hero["is_active"].integer() == 1)
-            total += call.player.record("herobonus", Key(key))[uid].number();
-    }
-    return total + wornGearValue(call, activeHero(call), uid);
+    return total + heroBonusValue(call, uid, activeHero(call));
 }
 
 double applyBonuses(const Call& call, double base, std::string_view target, const BonusParams& params,

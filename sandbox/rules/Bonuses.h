@@ -12,9 +12,15 @@ double bonusValue(const Call& call, std::string_view uid);
 /// The same total with the given hero's own bonuses in place of the active hero's; a hero id of 0 takes the active one.
 double bonusValue(const Call& call, std::string_view uid, int heroId);
 
-/// What the pieces of gear that the hero wears add to a bonus: a recipe piece's stats for its quality (a core's own
-/// stats), its enchantment's, its star level's and its gems'. The player of `call` owns the hero.
-double wornGearValue(const Call& call, int heroId, std::string_view uid);
+/// The total of a bonus over the player's `empirebonus`, `citybonus` and `alliancebonus` records, without any hero's.
+double cityBonusValue(const Call& call, std::string_view uid);
+
+/// What a hero adds to a bonus: its own `herobonus` record and the gear it wears; nothing for a hero id of 0.
+double heroBonusValue(const Call& call, std::string_view uid, int heroId);
+
+/// What a force of the call's player gains in battle from one bonus: the player's own, and, when a hero leads it,
+/// that hero's and its gear's. Every battle reads its sides' bonuses here; a force without a hero (0) has no hero's.
+double forceBonus(const Call& call, std::string_view uid, int heroId);
 
 /// What the client's NamedBonus::ApplyDynamicBonuses gives. Target rows are looked for in the sheets named "…Target".
 /// A row that leaves `exactField` blank matches only a blank parameter, as the time and price targets have it.

@@ -64,18 +64,20 @@ void fightArmyOnTile(Call& call, Player& owner, Value march, const Place& place,
         turnHome(call, march);
         return;
     }
+    Call holderCall{
+        .player = *holder, .kingdom = call.kingdom, .content = call.content, .now = call.now, .rules = call.rules};
     const TileFight fight{.defenderId = holder->id(),
                           .place = place,
                           .targetType = std::string(targetType),
                           .attackers = march["troops"],
-                          .defenders = held["troops"]};
+                          .defenders = held["troops"],
+                          .attackerHero = march["hero_id"].integer(),
+                          .defence = strengthOf(holderCall, held["troops"], kDefenceBonus, held["hero_id"].integer())};
     const TileBattle battle = battleOnTile(call, fight);
     reportTileBattle(call, fight, battle);
 
     held.set("troops", troopsLeft(fight.defenders, battle.defendersLost));
     held.set("fallen", battle.defendersLost);
-    Call holderCall{
-        .player = *holder, .kingdom = call.kingdom, .content = call.content, .now = call.now, .rules = call.rules};
     // A beaten army leaves the tile to the winner at once, so that the map hears of one change of the tile.
     if (battle.won || troopCount(held["troops"]) <= 0) {
         clearTile(battle.won);

@@ -7,6 +7,7 @@
 #include "sandbox/rules/Crafting.h"
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/MailRules.h"
+#include "sandbox/rules/WornGear.h"
 
 #include <algorithm>
 #include <cmath>
@@ -632,6 +633,8 @@ void addCraftRules(Rules& rules) {
     rules.actions["inventory/use_set_gear_xp_item_v2"] = useSetGearXpItem;
     addGearRules(rules);
     addForgeRules(rules);
+    // Last, once the gear of the call's player has settled: the heroes' bonus records show what it gives.
+    rules.onTick.push_back(refreshWornGear);
 }
 
 } // namespace veldrane::sandbox

@@ -7,6 +7,7 @@
 #include "sandbox/rules/Marches.h"
 #include "sandbox/rules/PrivateTiles.h"
 #include "sandbox/rules/WorldLayout.h"
+#include "sandbox/rules/WornGear.h"
 
 #include <algorithm>
 #include <cmath>
@@ -127,7 +128,9 @@ Value attackCreature(Call& call) {
     attacks = spendSoloAttacks(call, combat["solo_attack_data_limit_uid"].text(""), attacks, full);
     call.player.set("hero", std::to_string(hero["id"].integer()),
                     {{"energy_x_3600", (energy - cost * attacks) * 3600}, {"energy_updated_ts", call.now}});
-    const double damage = kHeroDamagePerLevel * std::max(1, hero["level"].integer(1)) * attacks;
+    // The hero strikes by its level, harder by the attack of its owner and of what it wears.
+    const double damage = kHeroDamagePerLevel * std::max(1, hero["level"].integer(1)) * attacks *
+                          (1 + forceBonus(call, kAttackBonus, hero["id"].integer()));
     if (hideout.isPresent()) {
         const Value before = deepCopy(foe);
         rewardHeroBlows(call, place, before, attacks, PrivateTiles::strike(call, hideout, damage));
@@ -151,8 +154,11 @@ Value attackCreature(Call& call) {
 
 /// The bonuses by which a hero's energy fills, an hour's worth being the rate per second times 3600.
 void giveHeroEnergy(Call& call, int heroId) {
+    // The record also carries what the hero's gear gives, which stays.
     call.player.set("herobonus", std::to_string(heroId),
-                    {{"hero_max_energy_limit", kHeroEnergy}, {"hero_energy_per_hour", kHeroEnergyPerSecond * 3600}});
+                    {{"hero_max_energy_limit", kHeroEnergy + recordedGearValue(call, heroId, "hero_max_energy_limit")},
+                     {"hero_energy_per_hour",
+                      kHeroEnergyPerSecond * 3600 + recordedGearValue(call, heroId, "hero_energy_per_hour")}});
 }
 
 /// The hero rules give a new player its first hero.

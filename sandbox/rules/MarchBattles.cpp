@@ -4,6 +4,7 @@
 #include "sandbox/rules/Cosmetics.h"
 #include "sandbox/rules/EventRules.h"
 #include "sandbox/rules/MailRules.h"
+#include "sandbox/rules/MarchSteps.h"
 #include "sandbox/rules/Marches.h"
 #include "sandbox/rules/Pantheon.h"
 #include "sandbox/rules/ProfileStats.h"
@@ -32,11 +33,11 @@ constexpr int kAllianceWarFight = 0x1000000;
 /// A scout march, as a city's owner hears of one that reached the city.
 constexpr int kScoutMarchNumber = 3;
 
-double unitField(Call& call, const std::string& unitId, const char* field, double fallback = 0) {
+double unitField(const Call& call, const std::string& unitId, const char* field, double fallback = 0) {
     return call.findRow("Unit", "id", Value(unitId).integer())[field].number(fallback);
 }
 
-double powerOf(Call& call, const Value& troops) {
+double powerOf(const Call& call, const Value& troops) {
     double power = 0;
     for (const auto& [unitId, count] : troops.fields())
         power += count.number() * unitField(call, unitId, "power", 1);
@@ -190,17 +191,23 @@ Battle fightCity(Call& call, const Value& march, const Place& place, const std::
     Value defenders = deepCopy(garrison);
     for (const Value& helper : helpers)
         addTroops(defenders, helper["troops"]);
-    // Each side's pantheon blesses its troops for their tithe of devotion.
+    // Each side's pantheon blesses its troops for their tithe of devotion. The march fights with its owner's attack
+    // and its leading hero's; the city's own troops with its owner's defence and the hero at home, each reinforcement
+    // with its owner's and the hero who leads it.
     Call home{.player = *defender, .kingdom = call.kingdom, .content = call.content, .now = call.now};
     const Value attackBlessings =
         Pantheon::blessBattle(call, "attacker", "city", troopCount(attackers), march["war"].truthy());
     const Value defenceBlessings = Pantheon::blessBattle(home, "defender", "city", troopCount(defenders), false);
-    // The gear that the leading hero wears strengthens the march; the defending city's active hero, when at home,
-    // strengthens its garrison with the defence of the gear it wears.
-    const double attack = powerOf(call, attackers) * (1 + attackBlessings["troop_attack"].number() +
-                                                      wornGearValue(call, march["hero_id"].integer(), "troop_attack"));
-    const double defence = powerOf(call, defenders) * (1 + defenceBlessings["troop_defense"].number() +
-                                                       wornGearValue(home, heroAtHome(home), "troop_defense"));
+    const double attack =
+        strengthOf(call, attackers, kAttackBonus, march["hero_id"].integer(), attackBlessings[kAttackBonus].number());
+    const double blessed = defenceBlessings[kDefenceBonus].number();
+    double defence = strengthOf(home, garrison, kDefenceBonus, heroAtHome(home), blessed);
+    for (const Value& helper : helpers) {
+        if (Player* owner = call.kingdom.player(helper["user_id"].integer())) {
+            const Call ally{.player = *owner, .kingdom = call.kingdom, .content = call.content, .now = call.now};
+            defence += strengthOf(ally, helper["troops"], kDefenceBonus, helper["hero_id"].integer(), blessed);
+        }
+    }
     const std::string outcome = outcomeOf(attack, defence);
     const double total = std::max(attack + defence, 1.0);
     const double defenderShare = kMostLost * attack / total;
@@ -278,9 +285,15 @@ void scoutCity(Call& call, const Value& march, const Place& place) {
                                               {"name", call.player.record("empire", "1")["name"]}});
 }
 
-Clash clashOf(Call& call, const Value& attackers, const Value& defenders) {
-    const double attack = powerOf(call, attackers);
-    const double defence = powerOf(call, defenders);
+double strengthOf(const Call& owner, const Value& troops, std::string_view bonus, int heroId, double extra) {
+    return powerOf(owner, troops) * (1 + forceBonus(owner, bonus, heroId) + extra);
+}
+
+double armyBlows(const Call& owner, const Value& troops, int heroId, double heroBlows) {
+    return (heroBlows + troopCount(troops) * kDamagePerTroop) * (1 + forceBonus(owner, kAttackBonus, heroId));
+}
+
+Clash clashOf(double attack, double defence) {
     const std::string outcome = outcomeOf(attack, defence);
     const double total = std::max(attack + defence, 1.0);
     return {outcome, attack, defence, outcome == "total_loss" ? 1 : kMostLost * defence / total,
@@ -288,7 +301,8 @@ Clash clashOf(Call& call, const Value& attackers, const Value& defenders) {
 }
 
 TileBattle battleOnTile(Call& call, const TileFight& fight) {
-    const Clash clash = clashOf(call, fight.attackers, fight.defenders);
+    const double attack = strengthOf(call, fight.attackers, kAttackBonus, fight.attackerHero);
+    const Clash clash = clashOf(attack, fight.defence.value_or(powerOf(call, fight.defenders)));
     return {.clash = clash,
             .won = clash.outcome == "victory" || clash.outcome == "total_victory",
             .attackersLost = lossesOf(fight.attackers, clash.attackerShare),

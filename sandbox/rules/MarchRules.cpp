@@ -649,7 +649,7 @@ void arrive(Call& call, Player& owner, Value march) {
             turnHome(call, march);
             return;
         }
-        strikeFoe(call, place, troopCount(march["troops"]) * kDamagePerTroop);
+        strikeFoe(call, place, armyBlows(call, march["troops"], march["hero_id"].integer()));
         rewardCampRaid(call, march, place, before);
         turnHome(call, march, call.now + kBattleSeconds);
         return;
@@ -692,7 +692,7 @@ void arrive(Call& call, Player& owner, Value march) {
     }
     if (type == kHeroAttack) {
         const Value before = deepCopy(call.kingdom.record("tile", tileKey(place)));
-        strikeFoe(call, place, kHeroDamagePerLevel + troopCount(march["troops"]) * kDamagePerTroop);
+        strikeFoe(call, place, armyBlows(call, march["troops"], march["hero_id"].integer(), kHeroDamagePerLevel));
         rewardHeroBlows(call, place, before, 1);
     }
     if (type == kGather) {
@@ -771,8 +771,8 @@ void marchSomewhere(Call& call, Dice& dice) {
 
 } // namespace
 
-void strikeWithArmy(Call& call, const Place& place, const Value& troops) {
-    strikeFoe(call, place, troopCount(troops) * kDamagePerTroop);
+void strikeWithArmy(Call& call, const Place& place, const Value& troops, int heroId) {
+    strikeFoe(call, place, armyBlows(call, troops, heroId));
 }
 
 void addMarchRules(Rules& rules) {

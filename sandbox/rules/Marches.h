@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace veldrane::sandbox {
@@ -106,8 +107,18 @@ Battle fightCity(Call& call, const Value& march, const WorldLayout::Place& place
 /// them arrive.
 void scoutCity(Call& call, const Value& march, const WorldLayout::Place& place);
 
-/// Two armies meet, power against power, as at a city: how it ended for the attackers, each side's power, and the
-/// share of each side's troops that falls.
+/// The bonuses by which troops strike and hold in every battle.
+inline constexpr std::string_view kAttackBonus = "troop_attack";
+inline constexpr std::string_view kDefenceBonus = "troop_defense";
+/// What troops bring to a battle: their power, raised by their owner's bonus of that kind, by the hero who leads them
+/// (0 for none) and by `extra`, a share that the battle itself gives them.
+double strengthOf(const Call& owner, const Value& troops, std::string_view bonus, int heroId, double extra = 0);
+/// The blows that an army and the hero who leads it (0 for none) deal a creature or a computer-held camp: the hero's
+/// own and each troop's, raised by the owner's attack and the hero's.
+double armyBlows(const Call& owner, const Value& troops, int heroId, double heroBlows = 0);
+
+/// Two armies meet, strength against strength, as at a city: how it ended for the attackers, each side's strength,
+/// and the share of each side's troops that falls.
 struct Clash {
     std::string outcome;
     double attack = 0;
@@ -115,7 +126,7 @@ struct Clash {
     double attackerShare = 0;
     double defenderShare = 0;
 };
-Clash clashOf(Call& call, const Value& attackers, const Value& defenders);
+Clash clashOf(double attack, double defence);
 /// A battle of an army against whatever holds a tile (a camp, gatherers, a ruin's guards, a wonder's): who holds
 /// it, what each side brings, and the other members of the attacker's rally.
 struct TileFight {
@@ -126,6 +137,10 @@ struct TileFight {
     Value attackers;
     Value defenders;
     std::vector<int> allies = {};
+    /// The hero who leads the attackers, 0 for none.
+    int attackerHero = 0;
+    /// What the defenders bring, where their owners' bonuses raise it above their troops' power.
+    std::optional<double> defence = {};
 };
 /// How it went: power against power, and what each side lost.
 struct TileBattle {
@@ -143,7 +158,7 @@ Value lossesAt(const Value& troops, double share);
 Value troopsLeft(const Value& troops, const Value& lost);
 /// One side's troops as a battle report shows them: what each unit sent, lost and brought through.
 Value reportSide(const Value& troops, const Value& lost);
-/// The blows of an army's troops on the creature or the computer-held city at that place.
-void strikeWithArmy(Call& call, const WorldLayout::Place& place, const Value& troops);
+/// The blows of an army's troops and its hero on the creature or the computer-held city at that place.
+void strikeWithArmy(Call& call, const WorldLayout::Place& place, const Value& troops, int heroId);
 
 } // namespace veldrane::sandbox

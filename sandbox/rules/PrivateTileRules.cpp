@@ -174,7 +174,7 @@ void raid(Call& call, Value& march) {
                                                     march["dest_chunk_id"].integer(), march["dest_tile_id"].integer()}))
         return;
     const Value before = deepCopy(record["tile_data"]);
-    const Value after = strike(call, record, troopCount(march["troops"]) * kDamagePerTroop);
+    const Value after = strike(call, record, armyBlows(call, march["troops"], march["hero_id"].integer()));
     rewardCampRaid(call, march, place, before, after);
 }
 

@@ -184,6 +184,17 @@ Value defendersOf(Call& call, const Value& tile, const std::vector<Value>& guard
     return troopCount(troops) > 0 ? troops : sentriesOf(call, tile);
 }
 
+/// What the guards bring, each with its owner's defence and its hero's; nothing while none stand, when the
+/// sentries fight with their power alone.
+std::optional<double> guardsStrength(Call& call, const std::vector<Value>& guards) {
+    double strength = 0;
+    for (const Value& guard : guards) {
+        if (Player* owner = call.kingdom.player(guard["user_id"].integer()))
+            strength += strengthOf(callAs(call, *owner), guard["troops"], kDefenceBonus, guard["hero_id"].integer());
+    }
+    return strength > 0 ? std::optional(strength) : std::nullopt;
+}
+
 /// The ruin stands empty: no holder, and no army of one. The caller tells the map once the tile is as it stays: a
 /// map takes one change of a tile at a time.
 void clearHolder(Kingdom& kingdom, const Place& place) {
@@ -246,7 +257,7 @@ void fileOccupyReport(Call& call, int readerId, int reportType, const Value& til
 
 /// The attackers fight the ruin's guards, or its sentries while it has none. The guards share the losses; when the
 /// attackers win, what is left of the guards goes home and the ruin stands empty for the winner to take.
-Battle battleAt(Call& call, const Value& attackers, const Place& place, const std::vector<int>& allies) {
+Battle battleAt(Call& call, const Value& attackers, const Place& place, const std::vector<int>& allies, int hero) {
     const Value tile = call.kingdom.record("tile", tileKey(place));
     const std::vector<Value> guards = guardsAt(call.kingdom, place);
     const int holder = holderOf(tile);
@@ -255,7 +266,9 @@ Battle battleAt(Call& call, const Value& attackers, const Place& place, const st
                           .targetType = "ruin_control_point",
                           .attackers = attackers,
                           .defenders = defendersOf(call, tile, guards),
-                          .allies = allies};
+                          .allies = allies,
+                          .attackerHero = hero,
+                          .defence = guardsStrength(call, guards)};
     const TileBattle battle = battleOnTile(call, fight);
     const Clash& clash = battle.clash;
     const bool won = battle.won;
@@ -312,7 +325,7 @@ void arriveToAttack(Call& call, Player& owner, Value march, const Place& place, 
         turnHome(call, march);
         return;
     }
-    const Battle battle = battleAt(call, march["troops"], place, {});
+    const Battle battle = battleAt(call, march["troops"], place, {}, march["hero_id"].integer());
     march.set("troops", battle.survivors);
     march.set("outcome", battle.outcome);
     march.set("fallen", battle.fallen);
@@ -434,8 +447,8 @@ bool settle(Call& call, Player& owner, const Value& march) {
     return true;
 }
 
-Battle fightForRuin(Call& call, const Value& troops, const Place& place, const std::vector<int>& allies) {
-    return battleAt(call, troops, place, allies);
+Battle fightForRuin(Call& call, const Value& troops, const Place& place, const std::vector<int>& allies, int hero) {
+    return battleAt(call, troops, place, allies, hero);
 }
 
 void holdWith(Call& call, Player& owner, Value march, const Place& place) {

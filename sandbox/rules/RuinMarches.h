@@ -28,9 +28,11 @@ Value reinforce(Call& call);
 /// Moves on a march that goes to a ruin or stands guard at one; false for any other march, which the march rules move
 /// on.
 bool settle(Call& call, Player& owner, const Value& march);
-/// A rally's battle at the ruin, against its guards or its sentries. When the rally wins, the guards that are left go
-/// home and the ruin stands empty, for the leader's march to hold (`holdWith`).
-Battle fightForRuin(Call& call, const Value& troops, const WorldLayout::Place& place, const std::vector<int>& allies);
+/// A rally's battle at the ruin, led by the hero of its leader (0 for none), against its guards or its sentries. When
+/// the rally wins, the guards that are left go home and the ruin stands empty, for the leader's march to hold
+/// (`holdWith`).
+Battle fightForRuin(Call& call, const Value& troops, const WorldLayout::Place& place, const std::vector<int>& allies,
+                    int hero);
 /// The march, a rally's among them, takes the ruin for its owner and stays there to hold it.
 void holdWith(Call& call, Player& owner, Value march, const WorldLayout::Place& place);
 /// Before the march goes home from the ruin that it holds: the ruin stands empty, and the troops that guarded it with

@@ -4,6 +4,7 @@
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Inventory.h"
+#include "sandbox/rules/WornGear.h"
 
 #include <algorithm>
 #include <functional>
@@ -118,6 +119,9 @@ void refreshHeroSkillBonuses(Call& call, int heroId) {
         for (const auto& [uid, value] : row["benefit"].fields())
             totals.set(uid, totals[uid].number() + value.number());
     }
+    // The record also carries what the hero's gear gives, which stays.
+    for (const auto& [uid, value] : totals.fields())
+        totals.set(uid, value.number() + recordedGearValue(call, heroId, uid));
     if (!totals.empty())
         call.player.set("herobonus", std::to_string(heroId), totals);
 }

@@ -168,10 +168,14 @@ Value defenderSide(Call& call, const Place& place) {
             {"user_id", 0}};
 }
 
-Battle fightForWonder(Call& call, const Value& troops, const Place& place, const std::vector<int>& allies) {
+Battle fightForWonder(Call& call, const Value& troops, const Place& place, const std::vector<int>& allies, int hero) {
     const Value guard = guardOf(call);
-    const TileFight fight{
-        .place = place, .targetType = "wonder", .attackers = troops, .defenders = guard, .allies = allies};
+    const TileFight fight{.place = place,
+                          .targetType = "wonder",
+                          .attackers = troops,
+                          .defenders = guard,
+                          .allies = allies,
+                          .attackerHero = hero};
     const TileBattle battle = battleOnTile(call, fight);
     reportTileBattle(call, fight, battle);
     // The guard is the wonder's own and stands whole again for the next rally.

@@ -19,8 +19,10 @@ Value defenderSide(Call& call, const WorldLayout::Place& place);
 int holderOf(Kingdom& kingdom, const WorldLayout::Place& place);
 /// Whether the call's player's alliance holds the wonder at that place, which its rallies spare.
 bool heldByOwnAlliance(Call& call, const WorldLayout::Place& place);
-/// A rally's battle at the wonder against its guard, with a report for the leader and the other members.
-Battle fightForWonder(Call& call, const Value& troops, const WorldLayout::Place& place, const std::vector<int>& allies);
+/// A rally's battle at the wonder against its guard, led by the hero of its leader (0 for none), with a report for the
+/// leader and the other members.
+Battle fightForWonder(Call& call, const Value& troops, const WorldLayout::Place& place, const std::vector<int>& allies,
+                      int hero);
 /// The call's player, whose rally has beaten the guard, takes the wonder for its alliance and is crowned: the king
 /// before loses the title, both alliances hear that the wonder changed hands, and the map shows the new holder,
 /// shielded for a while. The caller tells the map of the wonder's tile.

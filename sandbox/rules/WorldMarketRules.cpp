@@ -1,5 +1,6 @@
 #include "game/military/marches/maths/MarchTypes.h"
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/HeroRules.h"
 #include "sandbox/rules/Inventory.h"
@@ -435,10 +436,12 @@ bool settle(Call& call, Player& owner, const Value& march) {
         turnHome(call, march);
         return true;
     }
-    const int level =
-        std::max(1, owner.record("hero", std::to_string(march["hero_id"].integer(1)))["level"].integer(1));
-    const double health =
-        std::max(0.0, entry["health"].number() - kBlowPerHeroLevel * level * march["market_blows"].integer());
+    const int heroId = march["hero_id"].integer(1);
+    const int level = std::max(1, owner.record("hero", std::to_string(heroId))["level"].integer(1));
+    const Call home{.player = owner, .kingdom = call.kingdom, .content = call.content, .now = call.now};
+    const double blows =
+        kBlowPerHeroLevel * level * march["market_blows"].integer() * (1 + forceBonus(home, kAttackBonus, heroId));
+    const double health = std::max(0.0, entry["health"].number() - blows);
     owner.set("EmpireMarketData", key, {{"health", health}});
     if (health > 0) {
         owner.set("EmpireMarketData", key, {{"entry_state", static_cast<int>(Entry::Outside)}});

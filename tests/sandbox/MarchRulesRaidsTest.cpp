@@ -1,4 +1,5 @@
 #include "sandbox/rules/Bonuses.h"
+#include "sandbox/rules/WornGear.h"
 #include "support/MarchRules.h"
 
 // The rules of marches: raids, legs, recalls, the hero, creatures, hunts and shields.

@@ -1,0 +1,186 @@
+#include "game/crafting/EmpireCraftItem.h"
+#include "platform/app/Process.h"
+#include "sandbox/game/GameServer.h"
+#include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Bonuses.h"
+#include "sandbox/rules/WornGear.h"
+#include "support/Records.h"
+#include "support/TemporaryDirectory.h"
+#include "support/TestClient.h"
+
+#include <gtest/gtest.h>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+// What a piece of gear shows on its details is what the kingdom counts of it, and the hero's bonus record, from
+// which the hero's page shows its bonuses, carries what the gear gives.
+
+namespace veldrane::sandbox {
+namespace {
+
+/// The player's bonuses that raise gear: a study that strengthens helms, the augments' and the gem sets' own, and a
+/// refinement of the highest-quality cores.
+const Value kBonuses = {{"gear_helm_warding", 0.5},
+                        {"augment_bonus_normal", 0.25},
+                        {"core_refinement_level6", 0.01},
+                        {"gemset_twinfire_modifier", 0.1}};
+
+/// A helm at its first star with a full twinfire gem set, an augment and an enchantment; a forged core with a stat
+/// below zero; a blade of middle quality with one gem.
+const Value kPieces[] = {
+    {{"item_id", 1},
+     {"craft_type", 0},
+     {"quality", 6},
+     {"star_level", 1},
+     {"gem1", 206},
+     {"gem2", 216},
+     {"gem3", 206},
+     {"gem4", 216},
+     {"augments", Value{{"1", 206}}},
+     {"enchanted_level_benefits", Value{{"troop_defense", 0.05}}},
+     {"equip_hero", 1},
+     {"equip_slot", 1}},
+    {{"item_id", 16},
+     {"craft_type", 1},
+     {"quality", 6},
+     {"benefits", Value{{"troop_attack", 0.08}, {"march_speed", -0.02}}},
+     {"equip_hero", 1},
+     {"equip_slot", 4}},
+    {{"item_id", 4}, {"craft_type", 0}, {"quality", 3}, {"gem1", 201}, {"equip_hero", 1}, {"equip_slot", 5}},
+};
+
+class GearStatsAgreementTest : public testing::Test {
+protected:
+    GearStatsAgreementTest() {
+        server.emplace(state.path(), content, rules, "wss://127.0.0.1/realtime");
+        server->useClock([this] { return now; });
+        server->controlKingdom({.seed = 1, .botCount = 0, .paused = true});
+        session = server->startSession("one")["session"]["key"].text();
+    }
+
+    Value records(const std::string& classKey) { return server->savedPlayer(1)["records"][classKey]; }
+
+    double now = 1'800'000'000.0;
+    TemporaryDirectory state;
+    ContentServer content{platform::findInstallDirectory() + "/content/game"};
+    Rules rules = allRules();
+    std::optional<GameServer> server;
+    std::string session;
+};
+
+TEST_F(GearStatsAgreementTest, EachPieceShowsTheStatsThatTheKingdomCountsOfIt) {
+    TestClient client{{.game = true}};
+    setFeature("GemSetBonusFeature");
+    syncRecord("empire", "1", {{"name", "One"}});
+    syncRecord("city", "1", {{"name", "Home"}});
+    syncRecord("hero", "1", {{"level", 1}, {"is_active", 1}, {"status", 0}});
+    syncRecord("empirebonus", "1", kBonuses);
+    std::vector<Value> kingdom;
+    server->change(1, [&](Call& call) {
+        call.player.set("empirebonus", "1", kBonuses);
+        for (const Value& piece : kPieces)
+            kingdom.push_back(pieceStats(call, piece));
+    });
+    for (std::size_t index = 0; index < std::size(kPieces); ++index) {
+        const std::string slot = std::to_string(index + 1);
+        syncRecord("craftitem", slot, kPieces[index]);
+        const CountMap shown = EmpireCraftItem::Get(slot)->getResolvedStats();
+        std::set<std::string> uids;
+        for (const auto& [uid, value] : shown)
+            uids.insert(uid);
+        for (const auto& [uid, value] : kingdom[index].fields())
+            uids.insert(std::string(uid));
+        ASSERT_FALSE(uids.empty()) << "piece " << slot;
+        for (const std::string& uid : uids) {
+            const auto found = shown.find(uid);
+            EXPECT_NEAR(kingdom[index][uid].number(), found == shown.end() ? 0 : found->second, 1e-9)
+                << "piece " << slot << ", " << uid;
+        }
+    }
+    // The study raises the helm's defence, the gem set adds its attack, and the refinement lifts the core's march
+    // speed towards zero: each of them counts on both sides.
+    EXPECT_NEAR(kingdom[0]["troop_defense"].number(), 0.06 * 1.5 + 0.05 + 0.012 * 2 + 0.005, 1e-9);
+    EXPECT_NEAR(kingdom[0]["troop_attack"].number(), 0.02 * 1.1 + 0.012 * 2 + 0.012 * 1.25, 1e-9);
+    EXPECT_NEAR(kingdom[1]["march_speed"].number(), -0.01, 1e-9);
+}
+
+TEST_F(GearStatsAgreementTest, TheHerosBonusRecordCarriesItsGearOnceAndLetsItGo) {
+    const auto recorded = [&](const char* uid) { return records("herobonus")["1"][uid].number(); };
+    double counted = 0;
+    server->change(1, [&](Call& call) {
+        for (std::size_t index = 0; index < std::size(kPieces); ++index)
+            call.player.set("craftitem", std::to_string(index + 1), kPieces[index]);
+        counted = wornGearValue(call, 1, "troop_defense");
+    });
+    ASSERT_GT(counted, 0);
+    const double before = recorded("troop_defense");
+    server->call("city/noop", {{"_session", session}});
+    EXPECT_NEAR(recorded("troop_defense"), before + counted, 1e-9) << "the record shows the worn gear";
+    server->call("city/noop", {{"_session", session}});
+    EXPECT_NEAR(recorded("troop_defense"), before + counted, 1e-9) << "once, however often it is written";
+    server->change(1, [&](Call& call) {
+        EXPECT_NEAR(bonusValue(call, "troop_defense", 1), cityBonusValue(call, "troop_defense") + before + counted,
+                    1e-9)
+            << "the kingdom counts the gear once";
+        call.player.set("craftitem", "1", {{"equip_hero", 0}, {"equip_slot", 0}});
+    });
+    server->call("city/noop", {{"_session", session}});
+    EXPECT_NEAR(recorded("troop_defense"), before, 1e-9) << "taken off, it leaves the record";
+}
+
+/// The seven storm pieces at the highest quality, each in its slot on the first hero.
+std::vector<Value> stormSet() {
+    std::vector<Value> pieces;
+    const int kinds[] = {1, 2, 3, 4, 5, 5, 5};
+    for (int slot = 1; slot <= 7; ++slot)
+        pieces.push_back(
+            {{"item_id", kinds[slot - 1]}, {"craft_type", 0}, {"quality", 6}, {"equip_hero", 1}, {"equip_slot", slot}});
+    return pieces;
+}
+
+/// A worn set gives its bonuses for the pieces whose slots' set studies are done: the base bonus from five, the full
+/// bonus from seven, each scaled by the share that the studies of its group give.
+TEST_F(GearStatsAgreementTest, AWornSetGivesItsBonusesByTheStudiesOfItsSlots) {
+    // The sample has no set studies; these give a tenth of each slot's set bonus at their first level.
+    const char* slots[][2] = {{"helm", "helm"},      {"armor", "armor"},     {"feet", "feet"},
+                              {"weapon", "weapon"},  {"acc1", "accessory1"}, {"acc2", "accessory2"},
+                              {"acc3", "accessory3"}};
+    Value studies = content.sheet("Research");
+    for (int index = 0; index < 7; ++index) {
+        const std::string bonus = std::string("permanent_") + slots[index][1] + "_set";
+        studies.push({{"id", 9001 + index},
+                      {"uid", std::string("research_c_setbonus_normal_equipment_") + slots[index][0]},
+                      {"scope", "empire"},
+                      {"levels", Value::list({Value{{"level", 1}, {"benefit", Value{{bonus, 0.1}}}}})}});
+    }
+    struct Case {
+        int studied;
+        double attack;
+        double health;
+    };
+    // Base set: 0.05 attack at five tenths; full set: 0.1 health at two tenths.
+    const Case cases[] = {{0, 0, 0}, {4, 0, 0}, {6, 0.05 * 0.5, 0}, {7, 0.05 * 0.5, 0.1 * 0.2}};
+    for (const Case& each : cases) {
+        Value bonuses;
+        server->change(1, [&](Call& call) {
+            Value given = Value::map();
+            for (int index = 0; index < 7; ++index) {
+                const bool done = index < each.studied;
+                call.player.set("research", std::to_string(9001 + index), {{"level", done ? 1 : 0}});
+                given.set(std::string("permanent_") + slots[index][1] + "_set", done ? 0.1 : 0);
+            }
+            call.player.set("empirebonus", "1", given);
+            const std::vector<Value> pieces = stormSet();
+            for (std::size_t index = 0; index < pieces.size(); ++index)
+                call.player.set("craftitem", std::to_string(index + 1), pieces[index]);
+            bonuses = wornSetBonuses(call, 1);
+        });
+        EXPECT_NEAR(bonuses["troop_attack"].number(), each.attack, 1e-9) << each.studied << " studies";
+        EXPECT_NEAR(bonuses["troop_health"].number(), each.health, 1e-9) << each.studied << " studies";
+    }
+}
+
+} // namespace
+} // namespace veldrane::sandbox

@@ -1,6 +1,7 @@
 #include "platform/app/Process.h"
 #include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Bonuses.h"
 #include "support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +146,27 @@ TEST_F(WorldMarketRulesTest, TheHeroFellsTheGuardianBuysAsPricesRiseAndLeaves) {
     EXPECT_EQ(entry()["entry_state"].integer(), 0);
     EXPECT_FALSE(entry()["army_id"].isPresent());
     EXPECT_EQ(errorOf(buy(1, 90)), "market_hero_occupy_tip");
+}
+
+/// The hero strikes the guardian with the attack of the gear it wears: here a blade whose enchantment doubles it.
+TEST_F(WorldMarketRulesTest, TheHeroStrikesTheGuardianWithTheAttackOfItsGear) {
+    const Value market = tileIn(1, 7);
+    ASSERT_TRUE(market.isPresent());
+    double attack = 0;
+    server->change(1, [&](Call& change) {
+        change.player.set("craftitem", "1",
+                          {{"item_id", 4},
+                           {"craft_type", 0},
+                           {"quality", 6},
+                           {"equip_hero", 1},
+                           {"equip_slot", 4},
+                           {"enchanted_level_benefits", Value{{"troop_attack", 1.0}}}});
+        attack = forceBonus(change, "troop_attack", 1);
+    });
+    ASSERT_GT(attack, 1);
+    ASSERT_EQ(errorOf(goTo(market, false)), "");
+    endOfLeg();
+    EXPECT_NEAR(entry()["health"].number(), 600 - 150 * (1 + attack), 1e-9) << "one blow, where it took 150 bare";
 }
 
 TEST_F(WorldMarketRulesTest, OnlyAMarketOfTheCitysProvinceIsMarchedTo) {

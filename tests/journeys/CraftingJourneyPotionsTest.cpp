@@ -1,4 +1,9 @@
+#include "game/app/utils/BonusText.h"
+#include "game/military/heroes/Hero.h"
+#include "game/military/heroes/screens/HeroStatsPopup.h"
 #include "support/CraftingJourney.h"
+
+#include <cmath>
 
 // Crafting from the pages: the oracle, potions, the core forge, swap tokens and another player's gear.
 
@@ -477,6 +482,20 @@ TEST_F(CraftingJourney, TheHelmetSlotsListShowsTheTappedHelmAndPutsThatOneOn) {
     EXPECT_EQ(journey.screen.text("hero_power"), power);
     EXPECT_TRUE(journey.screen.isUncovered("gear_power_note"));
     shoot("hero_helm_worn");
+
+    // The hero's bonuses show the defence that the worn helm's details show, which is what the kingdom counts.
+    const double defence = worn->getResolvedStats().at("troop_defense");
+    ASSERT_GT(defence, 0);
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return std::abs(Hero::current()->getHeroBonus("troop_defense") - defence) < 1e-9;
+    })) << "the hero's record carries the helm";
+    journey.screen.tap("hero_stats_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen(HeroStatsPopup::kDocument); }));
+    journey.client.frames(3);
+    EXPECT_NE(journey.screen.text("now_rows").find(localizeBonusByUID(defence, "troop_defense", true)),
+              std::string::npos)
+        << journey.screen.text("now_rows");
+    shoot("hero_stats_helm_worn");
 }
 
 TEST_F(CraftingJourney, ASwapTokenFromTheItemPageTurnsAPieceIntoAnotherOfItsQuality) {

@@ -10,6 +10,7 @@
 #include "platform/scenegraph/graph/TextNode.h"
 
 #include <cmath>
+#include <set>
 
 namespace veldrane {
 namespace {
@@ -124,6 +125,36 @@ TEST_F(TileLabelTest, ACreaturesOwnIconIsDrawnAsLargeAsTheDefaultOne) {
     screen.shoot("creature_icons_beside_their_names");
 }
 
+/// The level that the golem and the drake carry on their icons reads at the phone's size, where it was three points
+/// tall, and stays within the icon.
+TEST_F(TileLabelTest, ALevelOnACreaturesIconIsReadableAndStaysOnTheIcon) {
+    answerTiles({{12, {{"overlay", WorldMapTileObject::kObjectCreature}, {"object_id", 2}}},
+                 {14, {{"overlay", WorldMapTileObject::kObjectCreature}, {"object_id", 3}}}});
+    world->moveMapToTile(kProvince, kChunk, 12);
+    client.frames(3);
+    const scenegraph::Camera& camera = *world->getCamera();
+    for (const int id : {12, 14}) {
+        SCOPED_TRACE(id);
+        const Ref<scenegraph::Node> icon =
+            WorldTileDelegate::findChild(*tile(id), TileConstants::kCreatureSkullOverlayName);
+        const Ref<scenegraph::TextNode> level =
+            WorldTileDelegate::findChild(*tile(id), "creature_level").as<scenegraph::TextNode>();
+        ASSERT_TRUE(icon && level);
+        const std::optional<RectF> around = icon->getScreenRect(camera);
+        const std::optional<RectF> digits = level->getScreenRect(camera);
+        ASSERT_TRUE(around && digits);
+        // The window is the phone's 320 by 568 points; a line of the small font at full size is some six of them.
+        EXPECT_GE(digits->size.h, 5.5) << "the level is too small to read";
+        EXPECT_NEAR(digits->size.w / digits->size.h, level->getTextSize().w / level->getTextSize().h, 0.05)
+            << "the digits are squeezed";
+        EXPECT_GE(digits->left(), around->left());
+        EXPECT_LE(digits->right(), around->right());
+        EXPECT_GE(digits->top(), around->top());
+        EXPECT_LE(digits->bottom(), around->bottom());
+    }
+    screen.shoot("creature_levels_on_icons");
+}
+
 /// The coordinates plate of a creature's ring menu stands clear below the creature's name and health bar, where it lay
 /// over the bar, just under the name.
 TEST_F(TileLabelTest, ARingMenusCoordinatesStandBelowTheCreaturesLabels) {
@@ -223,6 +254,119 @@ TEST_F(TileLabelTest, NeitherItsOwnPlaqueNorANeighboursCoversMoreThanAnEdgeOfACi
     const Ref<scenegraph::Node> plate = WorldTileDelegate::getNameBackgroundOverlayNode(*tile(kMiddle));
     ASSERT_TRUE(plate);
     EXPECT_NEAR(plate->getWorldPosition().y, middle.y, 0.01);
+}
+
+/// Whether the node shows: it and all above it are visible and not faded out.
+bool showsAt(const scenegraph::Node& node) {
+    for (const scenegraph::Node* at = &node; at; at = at->getParent())
+        if (!at->isVisible() || at->getColor().a == 0)
+            return false;
+    return true;
+}
+
+/// A crowded field of creatures, camps, cities and resource fields, where long names hang over the plaques of the
+/// tiles to their south-west: what shows of one tile's label never lies over another tile's label or plaque. A plaque
+/// under a label fades out and comes back once the label's tile is empty again.
+TEST_F(TileLabelTest, InACrowdedFieldNoTilesLabelLiesOverAnotherTilesLabelOrPlaque) {
+    const auto fill = [](int row, int column) -> Value {
+        switch ((row * 3 + column) % 5) {
+        case 0:
+            return {{"overlay", WorldMapTileObject::kObjectCreature},
+                    {"object_id", 3},
+                    {"health", 600},
+                    {"max_health", 1000}};
+        case 1: return farm(3);
+        case 2:
+            return {{"overlay", WorldMapTileObject::kObjectPveCity}, {"object_id", 4}, {"troops", Value{{"a", 10}}}};
+        case 3: {
+            Value named = city(60 + row * 16 + column, 12);
+            named.set("empire_name", "Bartholomew's Reach");
+            return named;
+        }
+        default: return {{"overlay", WorldMapTileObject::kObjectCreature}, {"object_id", 1}};
+        }
+    };
+    std::vector<std::pair<int, Value>> tiles;
+    for (int row = 0; row <= 7; ++row)
+        for (int column = 0; column <= 9; ++column)
+            if (const int id = row * WorldUtils::CHUNK_TILES_WIDTH + column + 1; id != 3)
+                tiles.emplace_back(id, fill(row, column));
+    answerTiles(tiles);
+    world->moveMapToTile(kProvince, kChunk, 3 * WorldUtils::CHUNK_TILES_WIDTH + 5);
+    client.frames(10);
+    screen.shoot("crowded_field_labels");
+
+    const scenegraph::Camera& camera = *world->getCamera();
+    constexpr std::string_view kParts[] = {"empire_name",
+                                           "creature_name",
+                                           "pve_city_name",
+                                           TileConstants::kNameBackgroundOverlayName,
+                                           TileConstants::kNameBackgroundOverlayCreatureName,
+                                           TileConstants::kCreatureSkullOverlayName,
+                                           TileConstants::kHealthFrameOverlayName,
+                                           TileConstants::kHealthOverlayName};
+    struct Mark {
+        int tile;
+        std::string what;
+        RectF box;
+    };
+    std::vector<Mark> shown;
+    int fadedPlaques = 0;
+    std::set<int> fadedFields;
+    std::set<std::string> names;
+    for (const auto& [id, fields] : tiles) {
+        const Ref<WorldMapTile> drawn = tile(id);
+        ASSERT_TRUE(drawn) << id;
+        for (const std::string_view part : kParts)
+            if (const Ref<scenegraph::Node> node = WorldTileDelegate::findChild(*drawn, part); node && showsAt(*node)) {
+                if (const std::optional<RectF> box = node->getScreenRect(camera)) {
+                    shown.push_back({id, std::string(part), *box});
+                    if (part.ends_with("name"))
+                        names.insert(std::string(part));
+                }
+            }
+        for (const Ref<scenegraph::Node>& plaque : plaques(id)) {
+            if (!showsAt(*plaque)) {
+                ++fadedPlaques;
+                if (fields["resource_tile_data_uid"_k].isText())
+                    fadedFields.insert(id);
+                continue;
+            }
+            if (const std::optional<RectF> box = plaque->getScreenRect(camera))
+                shown.push_back({id, "plaque", *box});
+        }
+    }
+    // Every kind of label still shows somewhere, and plaques did give way.
+    EXPECT_EQ(names, (std::set<std::string>{"creature_name", "empire_name", "pve_city_name"}));
+    EXPECT_GT(fadedPlaques, 0);
+    const auto overlap = [](const RectF& a, const RectF& b) {
+        return std::min(a.right(), b.right()) - std::max(a.left(), b.left()) > 1 &&
+               std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) > 1;
+    };
+    for (std::size_t a = 0; a < shown.size(); ++a)
+        for (std::size_t b = a + 1; b < shown.size(); ++b)
+            if (shown[a].tile != shown[b].tile && (shown[a].what != "plaque" || shown[b].what != "plaque"))
+                EXPECT_FALSE(overlap(shown[a].box, shown[b].box))
+                    << shown[a].what << " of tile " << shown[a].tile << " lies over " << shown[b].what << " of tile "
+                    << shown[b].tile;
+
+    // The field empties but for the resource fields: every plaque shows again.
+    Value emptied = Value::list();
+    for (const auto& [id, value] : tiles)
+        if (!value["resource_tile_data_uid"_k].isText())
+            emptied.push(Value{{"id", id}, {"overlay", 0}, {"last_updated", 100}});
+    client.server().pushEvent(
+        "EVENT_TILE_UPDATED",
+        {{"chunks", Value::list({Value{{"p_id", kProvince}, {"c_id", kChunk}, {"tiles", emptied}}})}});
+    client.frames(30);
+    ASSERT_FALSE(WorldTileDelegate::findChild(*tile(1), "creature_name") &&
+                 WorldTileDelegate::findChild(*tile(1), "creature_name")->getParent())
+        << "the creature stayed";
+    ASSERT_FALSE(fadedFields.empty());
+    for (const int id : fadedFields) {
+        ASSERT_EQ(plaques(id).size(), 1u) << id;
+        EXPECT_TRUE(showsAt(*plaques(id).front())) << "the plaque of tile " << id << " stays faded";
+    }
 }
 
 } // namespace

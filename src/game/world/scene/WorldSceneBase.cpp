@@ -482,6 +482,7 @@ void WorldSceneBase::loadDirtyTiles() {
 
 void WorldSceneBase::loadTile(WorldMapTile& tile) {
     tile.dirty = false;
+    _labelsStale = true;
     const WorldTileDelegate& delegate = TileDelegateFactory::getDelegate(tile);
     if (tile.delegate && tile.delegate != &delegate) {
         tile.delegate->preDelegateSwap(tile);
@@ -495,6 +496,7 @@ void WorldSceneBase::loadTile(WorldMapTile& tile) {
 }
 
 void WorldSceneBase::unloadTile(WorldMapTile& tile) {
+    _labelsStale = true;
     if (tile.delegate)
         tile.delegate->unload(tile);
 }
@@ -617,11 +619,13 @@ void WorldSceneBase::onUpdate(double dt) {
     if (controller)
         controller->update();
     loadDirtyTiles();
-    TileOverlayManager::GetInstance().runOnce();
+    if (TileOverlayManager::GetInstance().runOnce())
+        _labelsStale = true;
     updateMarchSprites();
     SpriteTransitionManager::GetInstance().runOnce();
     updateGrid();
     bobHand();
+    makeRoomForNeighbours();
     clearNamesFromPages();
 }
 

@@ -222,6 +222,9 @@ private:
     void connectController();
     void listenToMarches();
     void clearNamesFromPages();
+    /// Fades a level plaque that lies under another tile's label, and a label that lies over an earlier one, so that
+    /// what shows reads whole. Runs after tiles are drawn anew.
+    void makeRoomForNeighbours();
     void refreshChunksOfInterest();
     void onTileUpdate(WorldMapLocation::Id id);
     /// Plays what the controller says happens on tiles: a battle makes the city there defend itself.
@@ -298,6 +301,12 @@ private:
         }
     };
     std::optional<NamesMeasured> _namesMeasured;
+    /// The labels and plaques that give way to a neighbour's label, faded as the names that pages cover are.
+    std::vector<Ref<scenegraph::Node>> _labelsGivingWay;
+    bool _labelsStale = true;
+    int _framesSinceLabels = 0;
+    /// The view that the labels were last laid out for: only those near it are.
+    std::optional<std::pair<Vector3f, SizeF>> _labelsViewed;
     Ref<Object> _tilePopup;
     /// Above everything else on the map.
     Ref<scenegraph::Layer> _pointerLayer;

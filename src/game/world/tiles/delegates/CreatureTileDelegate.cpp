@@ -25,6 +25,7 @@
 #include "platform/scenegraph/mesh/AnimatedMeshActor.h"
 #include "platform/scenegraph/prefab/PrefabComponent.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -76,6 +77,34 @@ std::optional<Vector2f> directionOf(const Value& kind) {
     if (!dir.isTable())
         return std::nullopt;
     return Vector2f{dir["x"_k].number(), dir["y"_k].number()};
+}
+
+/// The share of its icon's width that a creature's level may take: the disc at the top of the banner is a little
+/// more than half the icon wide.
+constexpr double kLevelShareOfIcon = 0.55;
+/// How far above the icon's middle the disc's middle stands, as a share of the icon's height.
+constexpr double kLevelDiscHeight = 0.35;
+
+/// Writes the creature's level on its icon. At half the small font, as the icon's layout has it, the digits were some
+/// three points tall on a phone; they take the small font's full size, narrowed only as far as they must to fit the
+/// icon's disc, and never below that half size, in the disc's middle. The icon's upward stretch is undone, so the
+/// digits keep their shape.
+void writeLevelOnIcon(WorldMapTile& tile, const Ref<scenegraph::Node>& icon, int level) {
+    const double width =
+        WorldTileDelegate::addTextOverlay(tile, std::to_string(level), TileConstants::kCreatureTileLevelTextOffset,
+                                          TileConstants::kColorWhite, "small", icon, "creature_level");
+    const Ref<scenegraph::Node> digits = WorldTileDelegate::findChild(tile, "creature_level");
+    const Ref<scenegraph::SpriteNode> sprite = icon.as<scenegraph::SpriteNode>();
+    const Ref<scenegraph::Sprite> art = sprite ? sprite->getSprite() : Ref<scenegraph::Sprite>();
+    if (!digits || !art)
+        return;
+    // In the icon's own units, which its stretch makes taller than the world's.
+    const SizeF drawn{art->getDimensions().w * art->getScale().x, art->getDimensions().h * art->getScale().y};
+    const double room = drawn.w * kLevelShareOfIcon;
+    const double scale =
+        room > 0 && width > room ? std::max(room / width, TileConstants::kCreatureTileLevelTextReduction) : 1.0;
+    digits->setScale({scale, scale / TileConstants::kCreatureTileSkullYBaseScale, 1});
+    digits->setPosition({0, drawn.h * kLevelDiscHeight, TileConstants::kCreatureTileLevelTextOffset.z});
 }
 
 } // namespace
@@ -550,10 +579,7 @@ void _displayNameplateHealthBarAndIcon(WorldMapTile& tile, const WorldMapObjects
         icon->setScale({1.0, TileConstants::kCreatureTileSkullYBaseScale, 1.0});
         icon->setVisible(true);
         if (combat.display_level_on_icon())
-            WorldTileDelegate::addTextOverlay(tile, std::to_string(combat.level()),
-                                              TileConstants::kCreatureTileLevelTextOffset, TileConstants::kColorWhite,
-                                              "small", icon, "creature_level",
-                                              TileConstants::kCreatureTileLevelTextReduction, 0.5 / 1.7);
+            writeLevelOnIcon(tile, icon, combat.level());
     }
     WorldTileDelegate::addAllianceEmblem(tile, TileConstants::kGiftTileAllianceEmblemOffsetCreature);
 }

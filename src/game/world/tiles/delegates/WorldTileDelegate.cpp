@@ -709,7 +709,11 @@ void WorldTileDelegate::sizeNamePlate(scenegraph::SpriteNode& plate, double half
 }
 
 void WorldTileDelegate::addAllianceEmblem(WorldMapTile& tile, const Vector3f& offset) {
+    // Only a tile that an alliance's emblem marks carries one; a bare placeholder beside every creature said nothing,
+    // and lay over the neighbours' plaques.
     const Value emblem = tile.data.field("r_alliance_emblem"_k);
+    if (emblem.isAbsent())
+        return;
     const std::string image = emblem["world_image"_k].isText() ? std::string(emblem["world_image"_k].view())
                                                                : std::string("wm_alliance_emblem.png");
     addOverlay(tile, true, ServerArtName(image), offset, 0.5, 1002);

@@ -47,8 +47,9 @@ void TileOverlayManager::clearAll() {
     _updates.clear();
 }
 
-void TileOverlayManager::runOnce() {
+bool TileOverlayManager::runOnce() {
     const double start = processorTime();
+    bool ran = false;
     while (!_stack.empty() && processorTime() - start < _budget) {
         const std::string key = std::move(_stack.back());
         _stack.pop_back();
@@ -57,9 +58,12 @@ void TileOverlayManager::runOnce() {
             continue;
         const Updates updates = std::move(found->second);
         _updates.erase(found);
-        if (const Ref<WorldMapTile> tile = updates.tile.lock())
+        if (const Ref<WorldMapTile> tile = updates.tile.lock()) {
             TileOverlays::RunSteps(*tile, updates.steps);
+            ran = true;
+        }
     }
+    return ran;
 }
 
 namespace IconToggleHelper {

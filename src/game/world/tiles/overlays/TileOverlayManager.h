@@ -29,8 +29,8 @@ public:
     /// For a tile that goes: none of its steps run.
     void removeOverlayUpdates(const std::string& tileKey);
     void clearAll();
-    /// Once a frame while the world map shows.
-    void runOnce();
+    /// Once a frame while the world map shows; true when some tile's steps ran.
+    bool runOnce();
     std::size_t pendingCount() const { return _updates.size(); }
     /// Processor seconds a run may take.
     double budget() const { return _budget; }

@@ -127,5 +127,32 @@ TEST_F(Cameras, APerspectiveScrollerHoldsTheCameraOverTheViewsCentreAndNearerWhe
     EXPECT_EQ(camera->getPosition(), Vector3f(400, -800, 240)) << "kept to the area";
 }
 
+/// The wheel, and a trackpad's pinch, zoom about the pointer: what lies under it stays there, in from its corner and
+/// out again. Without a place they zoom about the view's middle.
+TEST_F(Cameras, TheWheelZoomsAboutThePointer) {
+    const auto scroller = cityScroller();
+    scroller->scrollTo({100, 50, 0});
+    scroller->setCameraPosition();
+    const auto under = [&](PointF device) {
+        const SizeF window = gfx::Window::GetInstance().getFrame().size;
+        return *camera.windowToWorld({device.x, window.h - device.y});
+    };
+    for (const PointF pointer : {PointF(40, 60), PointF(300, 500), PointF(160, 284)}) {
+        SCOPED_TRACE(pointer.toString());
+        const Vector3f before = under(pointer);
+        scroller->processCursorsScrolled({0, 1}, pointer);
+        scroller->setCameraPosition();
+        EXPECT_GT(scroller->getZoomLevel(), 1);
+        EXPECT_TRUE(isNear(under(pointer), before)) << under(pointer).toString() << " was " << before.toString();
+        scroller->processCursorsMagnified(-0.5, pointer);
+        scroller->setCameraPosition();
+        EXPECT_TRUE(isNear(under(pointer), before)) << under(pointer).toString() << " was " << before.toString();
+    }
+    const Vector3f middle = camera.getPosition();
+    scroller->processCursorsScrolled({0, 1});
+    scroller->setCameraPosition();
+    EXPECT_TRUE(isNear(camera.getPosition(), middle));
+}
+
 } // namespace
 } // namespace veldrane::scenegraph

@@ -46,11 +46,11 @@ void MapScene::onCursorUp(const input::Cursor& cursor) {
 }
 
 void MapScene::onCursorScroll(const input::Cursor& cursor) {
-    _scroller->processCursorsScrolled(cursor.wheelDelta);
+    _scroller->processCursorsScrolled(cursor.wheelDelta, cursor.changedLocation);
 }
 
 void MapScene::onCursorMagnify(const input::Cursor& cursor) {
-    _scroller->processCursorsMagnified(cursor.magnifyDelta);
+    _scroller->processCursorsMagnified(cursor.magnifyDelta, cursor.changedLocation);
 }
 
 void MapScene::onCursorPress(const input::Cursor& cursor) {

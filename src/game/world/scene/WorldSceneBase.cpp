@@ -733,12 +733,12 @@ void WorldSceneBase::onCursorUp(const input::Cursor& cursor) {
 
 void WorldSceneBase::onCursorScroll(const input::Cursor& cursor) {
     if (scroller)
-        scroller->processCursorsScrolled(cursor.wheelDelta);
+        scroller->processCursorsScrolled(cursor.wheelDelta, cursor.changedLocation);
 }
 
 void WorldSceneBase::onCursorMagnify(const input::Cursor& cursor) {
     if (scroller)
-        scroller->processCursorsMagnified(cursor.magnifyDelta);
+        scroller->processCursorsMagnified(cursor.magnifyDelta, cursor.changedLocation);
 }
 
 // Camera.

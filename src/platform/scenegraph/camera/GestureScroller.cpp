@@ -82,15 +82,15 @@ void GestureScroller::processCursorsUp(double timestamp) {
     _fling = Fling{_velocity};
 }
 
-void GestureScroller::processCursorsScrolled(Vector2f wheelDelta) {
+void GestureScroller::processCursorsScrolled(Vector2f wheelDelta, std::optional<PointF> at) {
     if (_options.zooming)
-        return zoomBy(std::pow(1 + std::abs(_wheelScaling), wheelDelta.y));
+        return zoomBy(std::pow(1 + std::abs(_wheelScaling), wheelDelta.y), at);
     cancelScroll();
     drag(wheelDelta * kPointsPerWheelStep);
 }
 
-void GestureScroller::processCursorsMagnified(double magnifyDelta) {
-    zoomBy(std::exp(magnifyDelta * std::abs(_magnifyScaling) / kNaturalMagnifyScaling));
+void GestureScroller::processCursorsMagnified(double magnifyDelta, std::optional<PointF> at) {
+    zoomBy(std::exp(magnifyDelta * std::abs(_magnifyScaling) / kNaturalMagnifyScaling), at);
 }
 
 void GestureScroller::cancelScroll() {
@@ -153,11 +153,16 @@ void GestureScroller::drag(Vector2f points) {
     place(_point + Vector2f(_options.scrollingX ? step.x : 0, _options.scrollingY ? step.y : 0), _zoom);
 }
 
-void GestureScroller::zoomBy(double factor) {
+void GestureScroller::zoomBy(double factor, std::optional<PointF> at) {
     if (!_options.zooming)
         return;
     _glide.reset();
-    place(_point, limitZoom(_zoom * factor));
+    const double zoom = limitZoom(_zoom * factor);
+    place(at ? pointKeeping(*at, _zoom, zoom) : _point, zoom);
+}
+
+PointF GestureScroller::pointKeeping(PointF, double, double) const {
+    return _point;
 }
 
 } // namespace veldrane::scenegraph

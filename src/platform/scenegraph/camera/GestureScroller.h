@@ -34,8 +34,10 @@ public:
     void processCursorsDown(const std::vector<PointF>& locations, double timestamp);
     void processCursorsMoved(const std::vector<PointF>& locations, double timestamp);
     void processCursorsUp(double timestamp);
-    void processCursorsScrolled(Vector2f wheelDelta);
-    void processCursorsMagnified(double magnifyDelta);
+    /// A zoom keeps the content under `at`, where the pointer is, in place where the scroller knows how; without it,
+    /// that under the view's middle.
+    void processCursorsScrolled(Vector2f wheelDelta, std::optional<PointF> at = {});
+    void processCursorsMagnified(double magnifyDelta, std::optional<PointF> at = {});
     void update(double dt);
     /// Ends the gesture and any motion where they are.
     void cancelScroll();
@@ -66,6 +68,9 @@ protected:
     /// Which way the point goes for a finger that moves right and down.
     virtual Vector2f dragDirection() const = 0;
     virtual double limitZoom(double zoom) const;
+    /// The point that keeps the content under the device location `at` in place when the zoom goes from one level to
+    /// the other; by default the point stays, and so the view's middle.
+    virtual PointF pointKeeping(PointF at, double fromZoom, double toZoom) const;
 
     const ScrollOptions& options() const { return _options; }
     PointF point() const { return _point; }
@@ -95,7 +100,7 @@ private:
 
     void place(PointF point, double zoom);
     void drag(Vector2f points);
-    void zoomBy(double factor);
+    void zoomBy(double factor, std::optional<PointF> at = {});
     void trackVelocity(PointF centre, double timestamp);
     void advanceFling(double dt);
     void advanceGlide(double dt);

@@ -92,6 +92,19 @@ double OrthoScroller::limitZoom(double zoom) const {
     return 1 / limitFactor(1 / std::max(clamp(zoom, least, options().maxZoom), kF32Tolerance));
 }
 
+PointF OrthoScroller::pointKeeping(PointF at, double fromZoom, double toZoom) const {
+    // The point is the view's middle, and a device point (from the top left, y down) lies that far from it in world
+    // units: a share of the view, which is `_view` at zoom level 1 and as much smaller as the zoom is greater.
+    const SizeF window = gfx::Window::GetInstance().getFrame().size;
+    if (window.w <= 0 || window.h <= 0)
+        return point();
+    const Vector2f fromMiddle{(at.x - window.w / 2) * _view.w / window.w, (window.h / 2 - at.y) * _view.h / window.h};
+    const double change = 1 / fromZoom - 1 / toZoom;
+    // The camera also moves by the zoom offset for each level, which the point makes up for.
+    return {point().x + fromMiddle.x * change + _zoomOffset.x * (fromZoom - toZoom),
+            point().y + fromMiddle.y * change + _zoomOffset.y * (fromZoom - toZoom)};
+}
+
 double OrthoScroller::limitFactor(double factor) const {
     return std::max(clamp(factor, _camera->getMinOrthoZoomFactor(), _camera->getMaxOrthoZoomFactor()), kF32Tolerance);
 }

@@ -78,6 +78,7 @@ private:
     RectF range(double zoom) const override;
     Vector2f dragDirection() const override { return {-1, 1}; }
     double limitZoom(double zoom) const override;
+    PointF pointKeeping(PointF at, double fromZoom, double toZoom) const override;
     double limitFactor(double factor) const;
 
     Ref<Camera> _camera;

@@ -1,5 +1,6 @@
 #include "framework/engine/ZRGraphics.h"
 #include "framework/scene/SceneManager.h"
+#include "game/social/announcements/Announcements.h"
 #include "game/world/provinces/Province.h"
 #include "game/world/provinces/realm/ProvinceLocator.h"
 #include "game/world/provinces/realm/ProvinceScene.h"
@@ -8,8 +9,10 @@
 #include "platform/gfx/TextureCache.h"
 #include "platform/input/Events.h"
 #include "platform/rml/Document.h"
+#include "platform/rml/Element.h"
 #include "platform/scenegraph/camera/Camera.h"
 #include "platform/scenegraph/graph/Node.h"
+#include "platform/scenegraph/graph/TextNode.h"
 #include "support/PlainPlayer.h"
 #include "support/Records.h"
 #include "support/Screen.h"
@@ -286,6 +289,29 @@ TEST_F(RealmSceneTest, ADragMovesTheRealmWithTheFinger) {
     EXPECT_NEAR(onScreen().x - before.x, -40, 2) << "the province stays under the finger";
     EXPECT_NEAR(onScreen().y, before.y, 2);
     scene->onCursorUp(finger);
+}
+
+/// An event's banner over the realm's overview stands under its bar, clear of the player's kingdom and its "You are
+/// here", which it covered where it stands over the city and the map.
+TEST_F(RealmSceneTest, AnEventsBannerLeavesYouAreHereUncovered) {
+    const ProvinceScene::Entry& own = lookAt(1);
+    Ref<scenegraph::TextNode> here;
+    for (const Ref<scenegraph::Node>& line : own.smallText->getChildren())
+        if (const auto text = line.as<scenegraph::TextNode>(); text && text->getText() == "You are here")
+            here = text;
+    ASSERT_TRUE(here && here->isVisible());
+    Announcements::pushAnnouncement(Value{{"title", "gameevents_default_solo"}}, UlvAnnouncements::kGameEventDocument,
+                                    {});
+    client.advance(0.5);
+    ASSERT_TRUE(screen.isVisible("announcement"));
+    const std::optional<RectF> drawn = here->getScreenRect(*scene->getCamera());
+    ASSERT_TRUE(drawn);
+    const RectF label = ZRGraphics::screenRectToUi(*drawn);
+    const RectF banner = screen.find("announcement")->GetRenderedBounds();
+    EXPECT_FALSE(ZRGraphics::isRectsOverlapped(label, banner))
+        << "the banner " << banner.toString() << " covers " << label.toString();
+    EXPECT_FALSE(screen.overlap("announcement", "realm_back_btn"));
+    screen.shoot("realm_event_banner");
 }
 
 } // namespace

@@ -105,11 +105,18 @@ void onPopup(const Notification& note, bool opened) {
     Announcements::update();
 }
 
+/// Over the realm's overview the player's own kingdom stands just below the screen's middle, with "You are here" at
+/// the foot of its lines, where a banner stands over the other scenes; there the banner comes under the realm's bar.
+void placeForScene(rml::Document& document) {
+    document.SetClass("over_realm", SceneManager::GetInstance().getActiveSceneName() == "Province");
+}
+
 void show(const Banner& banner) {
     Queue& state = queue();
     const Ref<rml::Document> document = Popup::Load(banner.document, banner.payload, rml::FocusStyle::None);
     if (!document)
         return;
+    placeForScene(*document);
     AudioEngine::GetInstance().playSound(banner.sound);
     state.shown = document;
     const double seconds = Announcements::kShownSeconds * (GlobalAnnouncementVariant::ShouldDelayHide() ? 2 : 1);
@@ -192,6 +199,8 @@ void Announcements::Initialize() {
     // A banner that waited for the scene shows once the scene allows it; one on screen goes with a scene that does not.
     state.sceneObserver = center.addObserver(SceneManager::kSceneChanged, [] {
         followScreen(screenAllowsBanner());
+        if (const Ref<rml::Document> shown = queue().shown.lock(); shown && !shown->IsUnloaded())
+            placeForScene(*shown);
         update();
     });
     // Nor does one show over the tutorial: it waits until the tutorial has ended.

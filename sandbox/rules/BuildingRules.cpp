@@ -8,6 +8,7 @@
 #include "sandbox/rules/CityJobs.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Inventory.h"
+#include "sandbox/rules/ProfileStats.h"
 #include "sandbox/rules/ResearchRules.h"
 #include "sandbox/rules/SpeedupTiers.h"
 
@@ -318,6 +319,7 @@ Value build(Call& call, Payment payment) {
     Value building = place(call, call.integer("slot_id"), call.row("Building", "id", call.integer("building_id")));
     building.set("tile_id", call.params["tile_id"].optionalNumber());
     work(call, building, "build", 1, payment);
+    ProfileStats::countBuildingBuilt(call.kingdom, call.player.id());
     return {};
 }
 

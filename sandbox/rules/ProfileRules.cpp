@@ -279,6 +279,10 @@ void ProfileStats::countMonsterHunted(Kingdom& kingdom, int userId) {
     add(kingdom, userId, {{"monsters_hunted", 1}});
 }
 
+void ProfileStats::countBuildingBuilt(Kingdom& kingdom, int userId) {
+    add(kingdom, userId, {{"buildings_built", 1}});
+}
+
 void ProfileStats::noteRaider(Kingdom& kingdom, int ownerId, int raiderId) {
     if (ownerId != 0 && raiderId != 0 && ownerId != raiderId)
         kingdom.set(kTable, std::to_string(ownerId), {{kLastRaider, raiderId}});

@@ -17,6 +17,8 @@ void countWounded(Kingdom& kingdom, int ownerId, int foeId, const Value& wounded
 void countMonsterKilled(Kingdom& kingdom, int userId);
 /// A hunt that reached its creature, slain or not: kept beside the counts, and never shown.
 void countMonsterHunted(Kingdom& kingdom, int userId);
+/// A building that the player began on a free plot, by the city's Build: kept beside the counts, and never shown.
+void countBuildingBuilt(Kingdom& kingdom, int userId);
 /// The last player whose raid left this city's wall burning, who is counted as its destroyer if it burns down.
 void noteRaider(Kingdom& kingdom, int ownerId, int raiderId);
 /// A city whose wall burnt down: the owner's loss, and its last raider's count of cities destroyed.

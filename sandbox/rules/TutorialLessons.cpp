@@ -143,6 +143,14 @@ Value upgradeAtWork() {
     return Value::list({upgrade, start, timer});
 }
 
+} // namespace
+
+bool hasBuilt(Call& call) {
+    return ProfileStats::count(call.kingdom, call.player.id(), "buildings_built") > 0;
+}
+
+namespace {
+
 /// Whether the player's army or hero has ever struck a creature of the map.
 bool hasHunted(Call& call) {
     return ProfileStats::count(call.kingdom, call.player.id(), "monsters_hunted") > 0 ||
@@ -230,7 +238,8 @@ Value beyondTheWalls(Call& call) {
 
 /// Back in the city after the ruins, the mail button flickers with a hand until the player taps it: the mail opens,
 /// and the lesson ends on a tap on its reports tab, where the scouts' and the battles' reports come. The box frames the
-/// tab without shading the mail, so that the player reads the list beside it.
+/// tab without shading the mail, so that the player reads the list beside it. A player who has opened the mail by then
+/// has found the way and has no such lesson.
 Value mailLesson() {
     Value atReports =
         step(2302, 2, "FTE_box.rml", "tutorial_mail_title", "tutorial_mail_text", "waitForUIClick", "reports");
@@ -240,7 +249,10 @@ Value mailLesson() {
             {"slice_type", 14},
             {"name", "The mail"},
             {"numSteps", 2},
-            {"trigger", {{"lua", "scene == 'City' and tutorialCompleted(13) and not tutorialCompleted(14)"}}},
+            {"trigger",
+             {{"lua", fmt::format("scene == 'City' and tutorialCompleted(13) and not tutorialCompleted(14) and not "
+                                  "tutorialCompleted({})",
+                                  kMailSeen)}}},
             {"highlight", {{"RmlID", "nav_mail"}, {"hasHand", true}, {"handLocation", "top"}}},
             {"steps", Value::list({step(2301, 1, "", "", "", "autoClick", "nav_mail"), atReports})}};
 }
@@ -251,15 +263,19 @@ Value mailLesson() {
 Value finderLesson(Call& call) {
     const bool hunted = hasHunted(call);
     const std::string script = hunted ? "tile_finder[true]" : "tile_finder[false]";
-    return {
-        {"slice_id", 207},
-        {"slice_type", 16},
-        {"name", "Hunting grounds"},
-        {"numSteps", 1},
-        // The map's own bar opens as the map does, where a check of the triggers at the scene's start would be
-        // held by the documents that load with it.
-        {"trigger", {{"rml", "world_scene_hud.rml"}, {"lua", "tutorialCompleted(14) and not tutorialCompleted(16)"}}},
-        {"steps", Value::list({step(2501, 1, "", "", "", "SliceScript", script.c_str())})}};
+    return {{"slice_id", 207},
+            {"slice_type", 16},
+            {"name", "Hunting grounds"},
+            {"numSteps", 1},
+            // The map's own bar opens as the map does, where a check of the triggers at the scene's start would be
+            // held by the documents that load with it.
+            // It follows the mail's lesson, or the walls' where the player had found the mail already.
+            {"trigger",
+             {{"rml", "world_scene_hud.rml"},
+              {"lua", fmt::format("tutorialCompleted(13) and (tutorialCompleted(14) or tutorialCompleted({})) and not "
+                                  "tutorialCompleted(16)",
+                                  kMailSeen)}}},
+            {"steps", Value::list({step(2501, 1, "", "", "", "SliceScript", script.c_str())})}};
 }
 
 /// The next time the player comes out to the real map after the hunting grounds, the camera comes to the player's own
@@ -287,29 +303,44 @@ Value homeOnTheMap(Call& call, const WorldLayout::Place& home) {
         {"steps", steps}};
 }
 
-/// Back home after the hunting grounds, the first page of a new building waits for the tap on Build; the builders'
-/// timer then waits for a tap that hurries them, or for the work's end, and the lesson ends once the city shows the
-/// building standing. A player whom another lesson has shown the builders' timer already is not shown it again: the
-/// lesson ends on Build. Its Build would only open the builders' queue while every builder is at work: the kingdom
-/// then refuses the lesson's start, and the lesson comes again the next session.
+/// The first time a new building's page opens once the first-time part is behind, played or skipped, the page waits
+/// for the tap on Build, and the builders' timer follows (below) for a player whom no other lesson has shown it. Its
+/// Build would only open the builders' queue while every builder is at work: the kingdom then refuses the lesson's
+/// start, and the lesson comes again the next session. A player who has built already knows the way, and has no such
+/// lesson; the kingdom refuses its start as well, once the player has built in the session that it was served in.
 Value newBuildingLesson(Call& call) {
     Value build = step(2801, 1, "FTE_box.rml", "tutorial_new_building_title", "tutorial_new_building_text",
                        "waitForUIClickArgs", "upgrade_btn");
+    build.set("popup_pos", "8,20");
+    Value lesson{
+        {"slice_id", kNewBuildingSlice},
+        {"slice_type", 19},
+        {"name", "A new building"},
+        {"numSteps", 1},
+        {"trigger",
+         {{"rml", "build_new_building_page.rml"}, {"lua", "tutorialCompleted(4) and not tutorialCompleted(19)"}}},
+        {"steps", Value::list({build})}};
+    if (!taught(call, kBuildersTimer))
+        lesson.set("next_slice_id", kNewBuildingTimerSlice);
+    return lesson;
+}
+
+/// After the tap on Build, the builders' timer waits for a tap that hurries them, or for the work's end, and the lesson
+/// ends once the city shows the building standing. It follows the new building's lesson alone, which names it as the
+/// slice to come, and only while no other lesson has shown the player that timer: its first step waits for the
+/// kingdom's word, which is a refusal once the player has learnt it, also in the session that served it.
+Value newBuildingTimerLesson() {
     Value timer = step(2802, 2, "FTE_box.rml", "tutorial_new_building_timer_title", "tutorial_new_building_timer_text",
                        "waitForBuildingAutoSlot");
     Value standing = step(2803, 3, "FTE_box.rml", "tutorial_new_building_done_title", "tutorial_new_building_done_text",
                           "waitForBuildingSynchronized");
-    build.set("popup_pos", "8,20");
     for (Value* shown : {&timer, &standing})
         shown->set("popup_pos", "8,62");
-    const Value steps = taught(call, kBuildersTimer) ? Value::list({build}) : Value::list({build, timer, standing});
-    return {{"slice_id", kNewBuildingSlice},
-            {"slice_type", 19},
-            {"name", "A new building"},
-            {"numSteps", static_cast<int>(steps.size())},
-            {"trigger",
-             {{"rml", "build_new_building_page.rml"}, {"lua", "tutorialCompleted(16) and not tutorialCompleted(19)"}}},
-            {"steps", steps}};
+    return {{"slice_id", kNewBuildingTimerSlice},
+            {"slice_type", 35},
+            {"name", "The new building's timer"},
+            {"numSteps", 3},
+            {"steps", Value::list({step(2804, 1, "", "", "", "prepopulatePairs"), timer, standing})}};
 }
 
 /// Back in the city after the alliance's lesson, while the quest bar holds the finished farm for its reward, the bar
@@ -373,28 +404,42 @@ std::optional<int> masonsPlot(Call& call) {
 namespace {
 
 /// After the head start in the running event, back in the city: a card tells that the realm's masons have begun a farm
-/// for the player, which the kingdom starts as the lesson does, and a box waits on that farm's own speed-up in the
-/// timer bar, named by the farm's uid, until the player taps it or the masons are done. Served until the masons have
-/// come and their work is over; a start that cannot begin the farm (no free field, the builders at work) is refused,
-/// and the lesson comes again the next session. A player whom another lesson has shown the builders' timer already
-/// has only the card.
+/// for the player, which the kingdom starts as the lesson does. Served until the masons have come and their work is
+/// over; a start that cannot begin the farm (no free field, the builders at work) is refused, and the lesson comes
+/// again the next session. The farm's timer follows (below) for a player whom no other lesson has shown the builders'
+/// timer.
 Value masonsLesson(Call& call) {
     Value gift =
         step(4001, 1, "FTE_welcome.rml", "tutorial_masons_title", "tutorial_masons_text", "prepopulateBuildings");
+    Value lesson{
+        {"slice_id", kMasonsSlice},
+        {"slice_type", 31},
+        {"name", "The masons' gift"},
+        {"numSteps", 1},
+        {"repeatable", true},
+        {"trigger", {{"lua", "scene == 'City' and tutorialSliceCompleted(217) and not tutorialCompleted(31)"}}},
+        {"steps", Value::list({gift})}};
+    if (!taught(call, kBuildersTimer))
+        lesson.set("next_slice_id", kMasonsTimerSlice);
+    return lesson;
+}
+
+/// After the masons' card, a box waits on their farm's own speed-up in the timer bar, named by the farm's uid, until
+/// the player taps it or the masons are done. It follows the masons' card alone, and only while the masons are at work
+/// and no other lesson has shown the player the builders' timer: its first step waits for the kingdom's word, which is
+/// a refusal otherwise, also in the session that served it.
+Value masonsTimerLesson() {
     const std::string speedUp = fmt::format("GetSpeedUpButtonId('{}', 'building')", kMasonsBuilding);
     Value hurry = step(4002, 2, "FTE_box.rml", "tutorial_masons_timer_title", "tutorial_masons_timer_text",
                        "waitForTimerUIClick", speedUp.c_str());
     hurry.set("popup_pos", "8,40");
     hurry.set("arrow_pos", "58,14");
     hurry.set("arrow_dimm", "10,0");
-    const Value steps = taught(call, kBuildersTimer) ? Value::list({gift}) : Value::list({gift, hurry});
-    return {{"slice_id", kMasonsSlice},
-            {"slice_type", 31},
-            {"name", "The masons' gift"},
-            {"numSteps", static_cast<int>(steps.size())},
-            {"repeatable", true},
-            {"trigger", {{"lua", "scene == 'City' and tutorialSliceCompleted(217) and not tutorialCompleted(31)"}}},
-            {"steps", steps}};
+    return {{"slice_id", kMasonsTimerSlice},
+            {"slice_type", 34},
+            {"name", "Hurry the masons"},
+            {"numSteps", 2},
+            {"steps", Value::list({step(4003, 1, "", "", "", "prepopulatePairs"), hurry})}};
 }
 
 /// Back in the city after the masons' gift, the stronghold flickers until the player taps it; the tap starts the
@@ -457,7 +502,6 @@ Value contextualSlices(Call& call) {
         finderLesson(call),
         trainingLesson(),
         itemsLesson(call),
-        newBuildingLesson(call),
         eventsLesson(),
         allianceLesson(),
         questBarLesson(),
@@ -467,13 +511,23 @@ Value contextualSlices(Call& call) {
         cavesLesson(call),
         heroSkillsLesson(),
         strongholdLesson(),
+        eventsListSeen(),
+        mailSeen(),
     });
+    if (!hasBuilt(call)) {
+        slices.push(newBuildingLesson(call));
+        if (!taught(call, kBuildersTimer))
+            slices.push(newBuildingTimerLesson());
+    }
     if (const std::optional<WorldLayout::Place> home = WorldLayout::cityPlace(call))
         slices.push(homeOnTheMap(call, *home));
     if (const std::optional<Value> headStart = eventPointsLesson(call))
         slices.push(*headStart);
-    if (const std::optional<int> plot = masonsPlot(call); !plot || isUnderConstruction(call, *plot))
+    if (const std::optional<int> plot = masonsPlot(call); !plot || isUnderConstruction(call, *plot)) {
         slices.push(masonsLesson(call));
+        if (!taught(call, kBuildersTimer))
+            slices.push(masonsTimerLesson());
+    }
     return slices;
 }
 

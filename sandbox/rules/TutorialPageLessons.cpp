@@ -96,7 +96,8 @@ Value itemsLesson(Call& call) {
 
 /// Back in the city after the items' lesson, the sign of the realm's events over the city waits for the player's tap,
 /// which opens the list of the events, and ends the lesson. A player whom the sign's card after the crafting lesson
-/// has already shown the sign has nothing left to learn here, and has no such lesson.
+/// has already shown the sign, or who has found the list by the sign alone, has nothing left to learn here, and has no
+/// such lesson.
 Value eventsLesson() {
     Value atSign = step(3001, 1, "FTE_box.rml", "tutorial_events_title", "tutorial_events_text", "waitForOverlayClick",
                         "gameevent_hud_btn");
@@ -106,8 +107,9 @@ Value eventsLesson() {
             {"name", "The events"},
             {"numSteps", 1},
             {"trigger",
-             {{"lua", "scene == 'City' and tutorialCompleted(18) and not tutorialCompleted(21) and not "
-                      "tutorialCompleted(25)"}}},
+             {{"lua", fmt::format("scene == 'City' and tutorialCompleted(18) and not tutorialCompleted(21) and not "
+                                  "tutorialCompleted(25) and not tutorialCompleted({})",
+                                  kEventsListSeen)}}},
             {"steps", Value::list({atSign})}};
 }
 
@@ -140,26 +142,28 @@ Value craftingLesson() {
 }
 
 /// Back in the city after the crafting lesson, the picture of the events' sign pulses; its tap starts a card that tells
-/// what the sign leads to. A player who has learnt the sign from the events' lesson after the items' one has no such
-/// card: it would stop them, long after, to point at what they have tapped already.
+/// what the sign leads to. A player who has learnt the sign from the events' lesson after the items' one, or who has
+/// opened the list already, has no such card: it would stop them, long after, to point at what they have tapped
+/// already.
 Value eventSignLesson() {
     return {{"slice_id", 216},
             {"slice_type", 25},
             {"name", "The events' sign"},
             {"numSteps", 1},
             {"trigger",
-             {{"lua", "scene == 'City' and tutorialSliceCompleted(215) and not tutorialCompleted(25) and not "
-                      "tutorialCompleted(21)"}}},
+             {{"lua", fmt::format("scene == 'City' and tutorialSliceCompleted(215) and not tutorialCompleted(25) and "
+                                  "not tutorialCompleted(21) and not tutorialCompleted({})",
+                                  kEventsListSeen)}}},
             {"highlight", {{"RmlImageID", "gameevent_hud_icon"}, {"hasHand", true}}},
             {"steps",
              Value::list({step(3401, 1, "FTE_welcome.rml", "tutorial_event_sign_title", "tutorial_event_sign_text")})}};
 }
 
 /// The first time the events' list opens after the crafting lesson and a lesson on the events' sign (its card, or the
-/// events' lesson that stands for it), the kingdom gives the player a head start in the
-/// running solo event as the lesson starts; the lesson waits for it, and then for the tap on that event's row, whose
-/// points page shows the head start, under a word on the tiers. A start that fails ends the lesson without the head
-/// start, and the lesson comes again the next time the list opens. Without a running solo event there is no such
+/// events' lesson that stands for it, or the list found without either), the kingdom gives the player a head start in
+/// the running solo event as the lesson starts; the lesson waits for it, and then for the tap on that event's row,
+/// whose points page shows the head start, under a word on the tiers. A start that fails ends the lesson without the
+/// head start, and the lesson comes again the next time the list opens. Without a running solo event there is no such
 /// lesson.
 ///
 /// The client keeps the lesson for the whole session, while the event it names runs for only a few hours: the lesson
@@ -189,10 +193,10 @@ std::optional<Value> eventPointsLesson(Call& call) {
         {"repeatable", true},
         {"trigger",
          {{"rml", "gameeventsv2_option_popup.rml"},
-          {"lua", fmt::format("tutorialSliceCompleted(215) and (tutorialSliceCompleted(216) or tutorialCompleted(21)) "
-                              "and not tutorialCompleted(26) and "
+          {"lua", fmt::format("tutorialSliceCompleted(215) and (tutorialSliceCompleted(216) or tutorialCompleted(21) "
+                              "or tutorialCompleted({})) and not tutorialCompleted(26) and "
                               "playTimeElapseSinceStart < {}",
-                              left)}}},
+                              kEventsListSeen, left)}}},
         {"steps", Value::list({step(3501, 1, "", "", "", "prepopulateEventPoints"), atRow, atTiers})}};
 }
 
@@ -230,6 +234,34 @@ Value heroSkillsLesson() {
             {"numSteps", 1},
             {"trigger", {{"rml", "hero_equipment_V3.rml"}, {"lua", "not tutorialCompleted(32)"}}},
             {"steps", Value::list({atSkills})}};
+}
+
+namespace {
+
+/// A page that the player has opened by their own way needs no lesson on the way there: the first time it opens while
+/// no lesson runs, a slice with nothing to show marks it seen, which the lessons that point at its sign ask after. Its
+/// one step waits for the kingdom's word on the slice and goes on, so the player sees nothing of it.
+Value pageSeen(int sliceId, int stepId, int type, const char* name, const char* document, const std::string& unless) {
+    return {{"slice_id", sliceId},
+            {"slice_type", type},
+            {"name", name},
+            {"numSteps", 1},
+            {"trigger", {{"rml", document}, {"lua", fmt::format("not tutorialCompleted({}) {}", type, unless)}}},
+            {"steps", Value::list({step(stepId, 1, "", "", "", "prepopulatePairs")})}};
+}
+
+} // namespace
+
+/// The events' list, once the player has opened it; the lessons on its sign are then behind them or have no more to
+/// tell.
+Value eventsListSeen() {
+    return pageSeen(218, 3601, kEventsListSeen, "The events' list seen", "gameeventsv2_option_popup.rml",
+                    "and not tutorialCompleted(21) and not tutorialCompleted(25)");
+}
+
+/// The mail, once the player has opened it before its lesson.
+Value mailSeen() {
+    return pageSeen(219, 3701, kMailSeen, "The mail seen", "mail_home.rml", "and not tutorialCompleted(14)");
 }
 
 } // namespace veldrane::sandbox::tutorial

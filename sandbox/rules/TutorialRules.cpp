@@ -223,6 +223,20 @@ void prepareMasonsLesson(Call& call) {
     noteOf(call).set("masons_plot", plot);
 }
 
+/// Whether a new building of the city is being raised, other than the masons' farm.
+bool anyUnderConstruction(Call& call) {
+    const std::optional<int> masons = masonsPlot(call);
+    for (const auto& [key, building] : call.player.records("building").fields()) {
+        const std::vector<std::string> parts = strings::split(key, ".", strings::EmptyParts::Skip);
+        if (parts.size() != 2)
+            continue;
+        const int slot = Value(parts[1]).integer();
+        if (slot != masons && isUnderConstruction(call, slot))
+            return true;
+    }
+    return false;
+}
+
 Value startSlice(Call& call) {
     keep(call, "start_slice");
     if (call.integer("slice_id") == kTrainingSlice)
@@ -233,6 +247,19 @@ Value startSlice(Call& call) {
         prepareEventPointsLesson(call);
     if (call.integer("slice_id") == kMasonsSlice)
         prepareMasonsLesson(call);
+    // A timer that another lesson has shown since the session began is not shown again, and a timer is shown only
+    // while its work goes on: the masons' farm, or a new building of the player's own.
+    if (call.integer("slice_id") == kNewBuildingTimerSlice || call.integer("slice_id") == kMasonsTimerSlice)
+        require(!taught(call, kBuildersTimer), "error_request_failed");
+    if (call.integer("slice_id") == kMasonsTimerSlice) {
+        const std::optional<int> plot = masonsPlot(call);
+        require(plot && isUnderConstruction(call, *plot), "building_error_no_work");
+    }
+    if (call.integer("slice_id") == kNewBuildingTimerSlice)
+        require(anyUnderConstruction(call), "building_error_no_work");
+    // The new building's lesson shows the way to a first building, which a player who has built knows.
+    if (call.integer("slice_id") == kNewBuildingSlice)
+        require(!hasBuilt(call), "error_request_failed");
     // These lessons lead to work for a builder, which would only open the builders' queue while every one is busy.
     for (const int leadsToWork : {kNewBuildingSlice, kIdleBuildersSlice, kAlliesHelpSlice})
         if (call.integer("slice_id") == leadsToWork)

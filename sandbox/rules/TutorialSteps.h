@@ -22,6 +22,13 @@ constexpr int kAlliesHelpSlice = 220;
 /// The step of the allies' lesson at which the realm gives the first help.
 constexpr int kFreeHelpStep = 3805;
 constexpr int kMasonsSlice = 222;
+/// The builders' timer after the new building's Build, and the masons' farm's timer after their card: each follows its
+/// lesson only while no lesson has taught that timer.
+constexpr int kNewBuildingTimerSlice = 225;
+constexpr int kMasonsTimerSlice = 226;
+/// The types that mark a page as opened by the player, whose lessons on the way there then do not come.
+constexpr int kEventsListSeen = 36;
+constexpr int kMailSeen = 37;
 /// What the realm's masons begin for the player as their lesson starts.
 constexpr const char* kMasonsBuilding = "building_c_rural_farm";
 /// The topics that a step may teach, under which the player's notes keep what the player has learnt.
@@ -46,6 +53,8 @@ Value noteOf(Call& call);
 bool taught(Call& call, const char* topic);
 Grant grantOf(int sliceId);
 std::optional<int> masonsPlot(Call& call);
+/// Whether the player has begun a building of their own on a free plot.
+bool hasBuilt(Call& call);
 
 // The lessons of the pages.
 Value dungeonLesson();
@@ -58,5 +67,7 @@ Value eventSignLesson();
 std::optional<Value> eventPointsLesson(Call& call);
 Value cavesLesson(Call& call);
 Value heroSkillsLesson();
+Value eventsListSeen();
+Value mailSeen();
 
 } // namespace veldrane::sandbox::tutorial

@@ -1,3 +1,4 @@
+#include "game/tutorial/slices/LuaSliceHandler.h"
 #include "support/TutorialJourney.h"
 
 // The tutorial: lesson worlds, a slice's error, the tip beyond the walls and the first crafting page.
@@ -260,7 +261,7 @@ TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinueAndLeadsB
     EXPECT_EQ(home->data.user_id(), User::current()->id());
 
     // Back home after the hunt, the first page of a new building waits for the tap on Build; the builders' timer then
-    // waits for a tap, which hurries the short work for free, and the lesson ends once the city shows it standing.
+    // follows, waiting for a tap, which hurries the short work for free, and ends once the city shows it standing.
     constexpr int kPlot = 11;
     ASSERT_TRUE(backToTheCity(journey));
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("nav_scene"); }))
@@ -285,7 +286,9 @@ TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinueAndLeadsB
     EXPECT_EQ(journey.screen.text("header"), "A new building");
     journey.screen.shoot("tutorial_new_building");
     journey.screen.tap("highlight_overlay");
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(19); }));
     ASSERT_TRUE(stepShows(2802)) << "no step points at the builders' timer";
+    EXPECT_EQ(TutorialManager::getInstance().currentSlice->slice_id(), 225);
     const Ref<SyncedBuilding> barracks = City::current()->getBuildingAtSlot(kPlot);
     ASSERT_TRUE(barracks && barracks->isConstructing()) << "the tap on Build started no work";
     const Ref<rml::Element> timerButton = TutorialManager::getInstance().watchedElement();
@@ -296,7 +299,7 @@ TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinueAndLeadsB
     journey.screen.shoot("tutorial_new_building_timer");
     journey.screen.tap("highlight_overlay");
     // The last step holds until the city no longer shows the work, and then the lesson is over.
-    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(19); }));
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(35); }));
     EXPECT_EQ(barracks->getLevel(), 1);
     EXPECT_FALSE(barracks->isConstructing());
     ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
@@ -310,7 +313,7 @@ TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinueAndLeadsB
             stepsEnded.push_back(stepId);
     }
     std::ranges::sort(stepsEnded);
-    EXPECT_EQ(stepsEnded, (std::vector<int>{2801, 2802, 2803}));
+    EXPECT_EQ(stepsEnded, (std::vector<int>{2801, 2802, 2803, 2804}));
     EXPECT_EQ(
         journey.sandbox.savedPlayer(userId)["records"]["building"]["1." + std::to_string(kPlot)]["level"].integer(), 1);
 
@@ -488,6 +491,7 @@ TEST(TutorialJourney, TheFirstCraftingPageListsTheBladesIronAndWaitsForThePlayer
     journey.screen.tap("FTE_Welcome_okbutton");
     ASSERT_TRUE(stepShows(4002)) << "no box on the farm's timer over "
                                  << strings::join(journey.screen.documents(), ", ");
+    EXPECT_EQ(TutorialManager::getInstance().currentSlice->slice_id(), 226);
     const Ref<rml::Element> hurry = TutorialManager::getInstance().watchedElement();
     ASSERT_TRUE(hurry);
     EXPECT_EQ(hurry->GetId(),
@@ -497,7 +501,8 @@ TEST(TutorialJourney, TheFirstCraftingPageListsTheBladesIronAndWaitsForThePlayer
     EXPECT_EQ(journey.screen.text("header"), "Hurry the masons");
     journey.screen.shoot("tutorial_masons_timer");
     journey.screen.tap("highlight_overlay");
-    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(31); }));
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(34); }));
+    EXPECT_TRUE(TutorialManager::getInstance().isSliceCompletedByType(31));
     ASSERT_TRUE(journey.client.runUntil([&] { return !farm->isConstructing() && farm->getLevel() == 1; }))
         << "the tap did not hurry the masons";
     ASSERT_TRUE(journey.client.settle());
@@ -573,6 +578,47 @@ TEST(TutorialJourney, APlayerToldAtTheSecondStrongholdLevelHasNoStrongholdLesson
     journey.client.advance(1);
     EXPECT_FALSE(tutorial.isActive()) << "a lesson on the stronghold came";
     EXPECT_FALSE(tutorial.isSliceCompletedByType(33));
+}
+
+/// A player shown the builders' timer by one lesson is not shown it again by another in the same session, though the
+/// session's lessons came before: after the masons' card their farm builds, and no box points at its timer.
+TEST(TutorialJourney, TheMasonsCardAloneComesToAPlayerShownTheBuildersTimerEarlierInTheSession) {
+    Journey journey;
+    journey.sandbox.firstTimeTutorial(true);
+    ASSERT_TRUE(journey.reachGame());
+    skipTheTour(journey);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    ASSERT_TRUE(journey.client.settle());
+    TutorialManager& tutorial = TutorialManager::getInstance();
+    ASSERT_TRUE(journey.client.runUntil([] { return bool(LuaSliceHandler::GetInstance().findSliceBySliceId(222)); }));
+    // The new building's lesson has shown the builders' timer since the lessons came, and the head start is behind.
+    bool told = false;
+    NetController::GetInstance().netRequest({.controller = "tutorial",
+                                             .action = "completed_step",
+                                             .params = {{"step_id", 2802}, {"skipped", 0}},
+                                             .callback = [&](const Value&) { told = true; }});
+    ASSERT_TRUE(journey.client.runUntil([&] { return told; }));
+    for (const auto& [type, sliceId] : {std::pair{26, 217}, {33, 224}})
+        tutorial.setSliceCompletedByType(type, sliceId);
+
+    ASSERT_TRUE(opened(journey, "FTE_welcome.rml"))
+        << "no masons' card over " << strings::join(journey.screen.documents(), ", ");
+    EXPECT_EQ(tutorial.currentSlice->slice_id(), 222);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("FTE_Welcome_okbutton"); }));
+    journey.screen.tap("FTE_Welcome_okbutton");
+    bool timerShown = false;
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        const Ref<TutorialStep> step = tutorial.currentStep;
+        timerShown = timerShown || (step && step->step_id() == 4002) || journey.screen.isOpen("FTE_box.rml");
+        return tutorial.isSliceCompletedByType(34) && !tutorial.isActive();
+    })) << "the masons' timer lesson neither came nor ended";
+    EXPECT_FALSE(timerShown) << "a box on the masons' timer for a player shown the builders' timer";
+    EXPECT_TRUE(tutorial.isSliceCompletedByType(31));
+    const Value plot = journey.sandbox.savedPlayer(User::current()->id())["notes"]["tutorial"]["masons_plot"];
+    ASSERT_TRUE(plot.isPresent()) << "the masons began no farm";
+    const Ref<SyncedBuilding> farm = City::current()->getBuildingAtSlot(plot.integer());
+    ASSERT_TRUE(farm);
+    EXPECT_TRUE(farm->isConstructing());
 }
 
 } // namespace

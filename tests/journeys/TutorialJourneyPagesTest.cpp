@@ -1,3 +1,4 @@
+#include "game/tutorial/slices/LuaSliceHandler.h"
 #include "support/TutorialJourney.h"
 
 // The tutorial: the first hero, barracks, items and alliance pages.
@@ -115,6 +116,8 @@ TEST(TutorialJourney, TheFirstBarracksPageSlidesToHalfTrainsThatManyAndOffersSpe
     skipTheTour(journey);
     ASSERT_FALSE(testing::Test::HasFatalFailure());
     const double swordsmenBefore = City::current()->countForUnit(Unit::GetByUID("unit_swordsman")->id());
+    // The lesson of a first new building's page is behind this player, who builds the barracks outright.
+    TutorialManager::getInstance().setSliceCompletedByType(19, 210);
 
     // The player builds a barracks on a free plot outright, and opens it.
     const Ref<CityScene> city = CityScene::GetInstance();
@@ -244,8 +247,10 @@ TEST(TutorialJourney, TheBarracksLessonEndsBeforeTrainWhenTheCityCannotPayForASw
     skipTheTour(journey);
     ASSERT_FALSE(testing::Test::HasFatalFailure());
     const std::int64_t userId = User::current()->id();
+    TutorialManager::getInstance().setSliceCompletedByType(19, 210);
 
-    // The player builds a barracks outright, and the city's food then runs out.
+    // The player, past the lesson of a first new building's page, builds a barracks outright, and the city's food then
+    // runs out.
     const Ref<CityScene> city = CityScene::GetInstance();
     city->moveToTarget(kPlot, 0.5);
     journey.client.advance(1);
@@ -518,6 +523,106 @@ TEST(TutorialJourney, TheFirstAlliancePageLeadsANewPlayerToJoinTheFirstAllianceO
     playAlliesHelp(journey);
     ASSERT_FALSE(testing::Test::HasFatalFailure());
     playCavesLesson(journey);
+}
+
+/// A page that the player has found by its sign before any lesson points there needs no such lesson: the events'
+/// list and the mail, opened alone, show nothing of the tutorial, and later the lessons on their signs do not come,
+/// while those that follow them do.
+TEST(TutorialJourney, APageThatThePlayerHasOpenedAloneBringsNoLessonOnTheWayThere) {
+    Journey journey;
+    journey.sandbox.firstTimeTutorial(true);
+    ASSERT_TRUE(journey.reachGame());
+    skipTheTour(journey);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    ASSERT_TRUE(journey.client.settle());
+    ASSERT_TRUE(journey.client.runUntil([] { return bool(RmlSliceHandler::GetInstance().findSliceBySliceId(209)); }));
+    const auto openAlone = [&](const std::string& button, const std::string& page) {
+        ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered(button); }));
+        journey.screen.tap(button);
+        ASSERT_TRUE(opened(journey, page));
+        journey.client.advance(1);
+        ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
+        EXPECT_TRUE(journey.screen.isOpen(page));
+        for (const char* box : {"FTE_box.rml", "FTE_welcome.rml", "FTE_ilvara_show.rml"})
+            EXPECT_FALSE(journey.screen.isOpen(box)) << box << " over " << page;
+        ASSERT_TRUE(journey.client.runUntil([&] {
+            if (!journey.screen.isUncovered("nav_items"))
+                journey.screen.pressBack();
+            return journey.screen.isUncovered("nav_items");
+        })) << strings::join(journey.screen.documents(), ", ");
+    };
+    openAlone("gameevent_hud_btn", "gameeventsv2_option_popup.rml");
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    openAlone("nav_mail", "mail_home.rml");
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+
+    // The items' lesson, the crafting lesson and the lesson beyond the walls are behind: each would be followed in the
+    // city by a lesson on a sign that the player has tapped already.
+    TutorialManager& manager = TutorialManager::getInstance();
+    manager.setSliceCompletedByType(18, 209);
+    manager.setSliceCompletedByType(24, 215);
+    manager.setSliceCompletedByType(13, 204);
+    ASSERT_TRUE(backToTheCity(journey));
+    journey.client.advance(10);
+    EXPECT_FALSE(manager.isActive()) << "a lesson on a sign already tapped: "
+                                     << (manager.currentSlice ? manager.currentSlice->name() : std::string());
+    EXPECT_FALSE(hasFlickerOnElement(journey.screen.document("gameevent_hud.rml"), "gameevent_hud_icon"))
+        << "the events' sign pulses for a lesson";
+    EXPECT_FALSE(TapSliceHandler::GetInstance().hasHighLightOn("nav_mail")) << "the mail button flickers for a lesson";
+    // The kingdom keeps the pages as seen, for the sessions to come.
+    ASSERT_TRUE(journey.client.settle());
+    const std::string completed =
+        journey.sandbox.savedPlayer(User::current()->id())["notes"]["tutorial"]["completed"].text();
+    for (const int seen : {36, 37}) {
+        EXPECT_TRUE(manager.isSliceCompletedByType(seen)) << seen;
+        const std::size_t at = static_cast<std::size_t>(seen / 8) * 2;
+        ASSERT_GE(completed.size(), at + 2);
+        EXPECT_TRUE(std::stoi(completed.substr(at, 2), nullptr, 16) & (1 << (seen % 8))) << completed;
+    }
+
+    // What comes after those lessons still comes: the head start on the events' list, and the hunting grounds on the
+    // world map.
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("gameevent_hud_btn"); }));
+    journey.screen.tap("gameevent_hud_btn");
+    ASSERT_TRUE(opened(journey, "gameeventsv2_option_popup.rml"));
+    ASSERT_TRUE(journey.client.runUntil([] {
+        const Ref<TutorialSlice> slice = TutorialManager::getInstance().currentSlice;
+        return slice && slice->slice_id() == 217;
+    })) << "no head start on the events' list";
+    const Ref<TutorialSlice> finder = RmlSliceHandler::GetInstance().findSliceBySliceId(207);
+    ASSERT_TRUE(finder) << "the hunting grounds are no longer held";
+    EXPECT_TRUE(finder->checkLuaCondition(LuaSliceHandler::InitGameStateEnvs())) << finder->lua();
+}
+
+/// The lesson on a new building's page comes the first time that page opens once the first-time part is behind, where
+/// it waited for the hunting grounds on the world map and came to a player who had built four buildings by then.
+TEST(TutorialJourney, TheFirstNewBuildingsPageAfterTheTourBringsItsLesson) {
+    constexpr int kPlot = 11;
+    Journey journey;
+    journey.sandbox.firstTimeTutorial(true);
+    ASSERT_TRUE(journey.reachGame());
+    skipTheTour(journey);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    ASSERT_TRUE(journey.client.settle());
+    ASSERT_TRUE(journey.client.runUntil([] { return bool(RmlSliceHandler::GetInstance().findSliceBySliceId(210)); }));
+    EXPECT_FALSE(TutorialManager::getInstance().isSliceCompletedByType(16));
+    const Ref<CityScene> city = CityScene::GetInstance();
+    city->moveToTarget(kPlot, 0.5);
+    journey.client.advance(1);
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        if (journey.screen.isVisible("building_c_urban_barracks"))
+            return true;
+        tapSlot(journey.client, kPlot);
+        journey.client.advance(0.5);
+        return false;
+    })) << strings::join(journey.screen.documents(), ", ");
+    journey.screen.tap("building_c_urban_barracks");
+    ASSERT_TRUE(opened(journey, "build_new_building_page.rml"));
+    ASSERT_TRUE(journey.client.runUntil([] {
+        const Ref<TutorialStep> step = TutorialManager::getInstance().currentStep;
+        return step && step->step_id() == 2801;
+    })) << "no lesson on the first new building's page";
+    EXPECT_EQ(TutorialManager::getInstance().currentSlice->slice_id(), 210);
 }
 
 } // namespace

@@ -31,15 +31,24 @@ protected:
         params.set("_session", session);
         return server->call(action, params).at(0)["content"];
     }
-    /// The step ids of a lesson as the kingdom serves it now; empty when it serves no such lesson.
+    /// The step ids of a lesson as the kingdom serves it now, followed by those of the slice that it names to come
+    /// after it; empty when it serves no such lesson.
     std::vector<int> stepsOf(int sliceId) {
         std::vector<int> steps;
-        for (const Value& slice : answer("tutorial/get_session_data", {{"category", 2}})["data"]["slices"].items()) {
-            if (slice["slice_id"].integer() != sliceId)
-                continue;
-            EXPECT_EQ(slice["numSteps"].integer(), static_cast<int>(slice["steps"].size()));
-            for (const Value& step : slice["steps"].items())
-                steps.push_back(step["step_id"].integer());
+        const Value served = answer("tutorial/get_session_data", {{"category", 2}})["data"]["slices"];
+        std::optional<int> next = sliceId;
+        while (next) {
+            const int wanted = *next;
+            next.reset();
+            for (const Value& slice : served.items()) {
+                if (slice["slice_id"].integer() != wanted)
+                    continue;
+                EXPECT_EQ(slice["numSteps"].integer(), static_cast<int>(slice["steps"].size()));
+                for (const Value& step : slice["steps"].items())
+                    steps.push_back(step["step_id"].integer());
+                if (slice["next_slice_id"].isPresent())
+                    next = slice["next_slice_id"].integer();
+            }
         }
         return steps;
     }
@@ -58,6 +67,8 @@ protected:
 constexpr int kNewBuilding = 210;
 constexpr int kMasons = 222;
 constexpr int kItems = 209;
+constexpr int kNewBuildingTimer = 225;
+constexpr int kMasonsTimer = 226;
 
 /// A lesson leaves out its step on what an earlier lesson's step has taught: the builders' timer and the way back.
 /// A step that the player skipped has taught nothing.
@@ -67,11 +78,12 @@ TEST_F(TutorialRules, ALessonLeavesOutWhatAnEarlierLessonHasTaught) {
         bool skipped;
         std::vector<int> newBuilding, masons, items;
     } cases[] = {
-        {0, false, {2801, 2802, 2803}, {4001, 4002}, {2700, 2701, 2702}},
-        {2007, true, {2801, 2802, 2803}, {4001, 4002}, {2700, 2701, 2702}},
+        {0, false, {2801, 2804, 2802, 2803}, {4001, 4003, 4002}, {2700, 2701, 2702}},
+        {2007, true, {2801, 2804, 2802, 2803}, {4001, 4003, 4002}, {2700, 2701, 2702}},
         {2007, false, {2801}, {4001}, {2700, 2701, 2702}},
         {2802, false, {2801}, {4001}, {2700, 2701, 2702}},
-        {2605, false, {2801, 2802, 2803}, {4001, 4002}, {2700, 2701}},
+        {4002, false, {2801}, {4001}, {2700, 2701, 2702}},
+        {2605, false, {2801, 2804, 2802, 2803}, {4001, 4003, 4002}, {2700, 2701}},
     };
     for (const auto& lesson : cases) {
         SCOPED_TRACE(testing::Message() << "played " << lesson.played << (lesson.skipped ? ", skipped" : ""));
@@ -85,6 +97,35 @@ TEST_F(TutorialRules, ALessonLeavesOutWhatAnEarlierLessonHasTaught) {
         EXPECT_EQ(stepsOf(kMasons), lesson.masons);
         EXPECT_EQ(stepsOf(kItems), lesson.items);
     }
+}
+
+/// The builders' timer that follows the new building's Build and the masons' card comes in a slice of its own, which
+/// the kingdom starts only while its work goes on and while no lesson has shown that timer, also one played since
+/// the session that holds it began.
+TEST_F(TutorialRules, ATimerLessonStartsOnlyWhileItsWorkGoesOnAndNoLessonHasShownTheTimer) {
+    const auto start = [&](int sliceId) {
+        return answer("tutorial/start_slice", {{"slice_id", sliceId}})["error"].text();
+    };
+    EXPECT_NE(start(kNewBuildingTimer), "") << "the timer of no new building";
+    EXPECT_NE(start(kMasonsTimer), "") << "the masons' timer before they came";
+    int barracks = 0;
+    server->change(userId, [&](Call& call) {
+        barracks = call.findRow("Building", "uid", "building_c_urban_barracks")["id"].integer();
+    });
+    ASSERT_EQ(answer("city/build", {{"slot_id", 11}, {"building_id", barracks}})["error"].text(), "");
+    EXPECT_EQ(start(kNewBuildingTimer), "");
+    server->advanceClock(3600);
+    server->tick();
+    EXPECT_NE(start(kNewBuildingTimer), "") << "the timer of a building that stands";
+
+    // Served with the masons' timer, the session plays the idle builders' lesson through its timer.
+    EXPECT_EQ(stepsOf(kMasons), (std::vector<int>{4001, 4003, 4002}));
+    EXPECT_EQ(start(kMasons), "");
+    EXPECT_EQ(start(kMasonsTimer), "");
+    EXPECT_NE(start(kNewBuildingTimer), "") << "the masons' farm taken for a building of the player's own";
+    playThrough(2007);
+    EXPECT_NE(start(kMasonsTimer), "") << "the masons' timer once the player has learnt it";
+    EXPECT_EQ(stepsOf(kMasons), (std::vector<int>{4001}));
 }
 
 /// A step that moves on by itself, as the camera comes to a building or a message's time runs out, does not tell the
@@ -159,6 +200,31 @@ TEST_F(TutorialRules, TheLessonsThatLeadToABuildersWorkStartOnlyWhileABuilderIsF
     server->tick();
     for (const int sliceId : leadToWork)
         EXPECT_EQ(start(sliceId), "") << sliceId;
+}
+
+/// The new building's lesson shows the way to a first building: once the player has built one by the city's Build,
+/// the kingdom serves it no more, and refuses the start of the one that a session holds already.
+TEST_F(TutorialRules, TheNewBuildingsLessonIsBehindAPlayerWhoHasBuilt) {
+    EXPECT_EQ(stepsOf(kNewBuilding), (std::vector<int>{2801, 2804, 2802, 2803}));
+    const Value served = answer("tutorial/get_session_data", {{"category", 2}})["data"]["slices"];
+    std::string trigger;
+    for (const Value& slice : served.items())
+        if (slice["slice_id"].integer() == kNewBuilding)
+            trigger = slice["trigger"]["lua"].text();
+    EXPECT_EQ(trigger.find("tutorialCompleted(16)"), std::string::npos) << "it waits for the hunting grounds";
+
+    int barracks = 0;
+    server->change(userId, [&](Call& call) {
+        barracks = call.findRow("Building", "uid", "building_c_urban_barracks")["id"].integer();
+    });
+    ASSERT_GT(barracks, 0);
+    ASSERT_EQ(answer("city/build", {{"slot_id", 11}, {"building_id", barracks}})["error"].text(), "");
+    EXPECT_TRUE(stepsOf(kNewBuilding).empty()) << "the lesson is served to a player who has built";
+    server->advanceClock(3600);
+    server->tick();
+    EXPECT_NE(answer("tutorial/start_slice", {{"slice_id", kNewBuilding}})["error"].text(), "")
+        << "the lesson of an earlier answer starts for a player who has built";
+    EXPECT_EQ(answer("tutorial/start_slice", {{"slice_id", kItems}})["error"].text(), "");
 }
 
 } // namespace

@@ -311,14 +311,19 @@ bool firstTimeDone(const Value& note) {
     return true;
 }
 
-/// A skip completes the slices still to come; once that leaves no first-time slice to play, the first-time part is
-/// over, as it is at the end of its last slice.
+/// Once no first-time slice is left to play, the first-time part is over, as it is at the end of its last slice.
+void endFirstTimeWhenDone(Call& call) {
+    if (firstTimeDone(noteOf(call)))
+        noteOf(call).set("fte", 0);
+}
+
+/// A skip completes the slices still to come. The slice that the skip ended is reported on its own, and may come
+/// before or after.
 Value completedSlices(Call& call) {
     keep(call, "completed_slices");
     for (const std::string& type : strings::split(call.text("slice_ids"), ",", strings::EmptyParts::Skip))
         complete(call, Value(type).integer());
-    if (firstTimeDone(noteOf(call)))
-        noteOf(call).set("fte", 0);
+    endFirstTimeWhenDone(call);
     return Value::map();
 }
 
@@ -399,8 +404,10 @@ void addTutorialRules(Rules& rules) {
         rules.actions["tutorial/" + action] = report(action);
     rules.actions["tutorial/completed_step"] = completedStep;
     rules.actions["tutorial/completed_slice"] = completedSlice;
-    rules.actions["tutorial/completed_slice_by_type"] =
-        report("completed_slice_by_type", [](Call& call) { complete(call, call.integer("slice_type")); });
+    rules.actions["tutorial/completed_slice_by_type"] = report("completed_slice_by_type", [](Call& call) {
+        complete(call, call.integer("slice_type"));
+        endFirstTimeWhenDone(call);
+    });
     rules.actions["tutorial/completed_fte"] = report("completed_fte", [](Call& call) { noteOf(call).set("fte", 0); });
     rules.actions["tutorial/completed_slices"] = completedSlices;
     rules.actions["tutorial/free_alliance_help"] = freeAllianceHelp;

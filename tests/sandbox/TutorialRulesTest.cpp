@@ -128,6 +128,31 @@ TEST_F(TutorialRules, ATimerLessonStartsOnlyWhileItsWorkGoesOnAndNoLessonHasShow
     EXPECT_EQ(stepsOf(kMasons), (std::vector<int>{4001}));
 }
 
+/// A skip of the tour reports the slice that it ended and the slices still to come each on its own, which may reach the
+/// kingdom in either order: the first-time part is over once both have come.
+TEST_F(TutorialRules, ASkippedTourIsOverWhicheverOfItsReportsComesFirst) {
+    for (const bool skipFirst : {true, false}) {
+        SCOPED_TRACE(skipFirst ? "the skip first" : "the ended slice first");
+        const Value started = server->startSession({});
+        session = started["session"]["key"].text();
+        userId = started["session"]["user_id"].integer();
+        const auto fte = [&] {
+            Value note;
+            server->change(userId, [&](Call& call) { note = call.player.notes()["tutorial"]; });
+            return note["fte"].integer();
+        };
+        ASSERT_EQ(fte(), 1);
+        const std::pair<std::string, Value> skip{"tutorial/completed_slices", {{"slice_ids", "2,3,4"}}};
+        const std::pair<std::string, Value> ended{"tutorial/completed_slice_by_type", {{"slice_type", 1}}};
+        const auto& [firstAction, firstParams] = skipFirst ? skip : ended;
+        answer(firstAction, firstParams);
+        EXPECT_EQ(fte(), 1) << "the first-time part ended with a slice of it still open";
+        const auto& [secondAction, secondParams] = skipFirst ? ended : skip;
+        answer(secondAction, secondParams);
+        EXPECT_EQ(fte(), 0);
+    }
+}
+
 /// A step that moves on by itself, as the camera comes to a building or a message's time runs out, does not tell the
 /// player to tap: by the time the player does, the lesson has gone on, and the tap lands on whatever comes next.
 TEST_F(TutorialRules, NoStepThatMovesOnByItselfAsksThePlayerToTap) {

@@ -366,15 +366,20 @@ TEST(ChatJourney, APlayerWhoSendsFasterThanTheRoomTakesIsToldWhy) {
     EXPECT_NE(chatRowSaying("kingdom", "Quick 0"), nullptr);
 }
 
+/// Founds an alliance and shows its tab, once the player has entered its room.
+[[nodiscard]] bool inOwnAlliancesRoom(TestClient& client, Screen& screen) {
+    return foundAlliance(client, screen, "Ravens", "RVN") &&
+           client.runUntil([] { return !chatController().allianceTabJid().empty(); }, kPatience) &&
+           openChatTab(client, screen, "alliance") &&
+           client.runUntil([] { return chatController().hasEnteredCurrentRoom(); }, kPatience);
+}
+
 TEST(ChatJourney, ATabWithoutARoomOffersNoFieldAndALineSentFromItReachesNoOtherRoom) {
     Journey journey;
     TestClient& client = journey.client;
     Screen& screen = journey.screen;
     ASSERT_TRUE(journey.reachGame());
-    ASSERT_TRUE(foundAlliance(client, screen, "Ravens", "RVN"));
-    ASSERT_TRUE(client.runUntil([] { return !chatController().allianceTabJid().empty(); }, kPatience));
-    ASSERT_TRUE(openChatTab(client, screen, "alliance"));
-    ASSERT_TRUE(client.runUntil([] { return chatController().hasEnteredCurrentRoom(); }, kPatience));
+    ASSERT_TRUE(inOwnAlliancesRoom(client, screen));
     EXPECT_TRUE(screen.isVisible("send_button"));
 
     // The player has no room of their own: the tab shows its note, and the alliance's room stays the active one.
@@ -403,10 +408,7 @@ TEST(ChatJourney, TheFieldGoesWithTheRoomOfTheTabShownAsThePlayerLeavesTheAllian
     TestClient& client = journey.client;
     Screen& screen = journey.screen;
     ASSERT_TRUE(journey.reachGame());
-    ASSERT_TRUE(foundAlliance(client, screen, "Ravens", "RVN"));
-    ASSERT_TRUE(client.runUntil([] { return !chatController().allianceTabJid().empty(); }, kPatience));
-    ASSERT_TRUE(openChatTab(client, screen, "alliance"));
-    ASSERT_TRUE(client.runUntil([] { return chatController().hasEnteredCurrentRoom(); }, kPatience));
+    ASSERT_TRUE(inOwnAlliancesRoom(client, screen));
     ASSERT_TRUE(screen.isVisible("send_button"));
 
     // Leaving the alliance while its tab shows takes the room away: nothing typed there could reach anyone.

@@ -9,6 +9,7 @@
 #include "game/app/GameUtils.h"
 #include "game/app/Globals.h"
 #include "game/app/flow/GameFlowController.h"
+#include "game/military/heroes/HeroPages.h"
 #include "game/modes/dungeon/combat/ExplorerCombat.h"
 #include "game/modes/dungeon/combat/ExplorerHero.h"
 #include "game/modes/dungeon/scene/DungeonGeometry.h"
@@ -516,6 +517,62 @@ TEST_F(DungeonSceneTest, TheBagShowsItsSlotsAndThrowsAnItemAwayAndTheGearButtonO
     screen.tap("equipment_button");
     client.frames(2);
     EXPECT_TRUE(screen.isOpen("hero_equipment_V3.rml")) << "the gear of the hero who walks the dungeon";
+}
+
+/// A fight whose last round lands while the hero's page is over the run says how it ended once the player is back:
+/// a victory in the room where it was fought, and a defeat that threw the hero back into the room it came from.
+TEST_F(DungeonSceneTest, AFightThatEndsWhileTheHerosPageIsOverTheRunIsToldOnTheWayBack) {
+    syncRecord("hero", "1", {{"id", 1}, {"level", 3}, {"status", 0}, {"is_active", 1}});
+    start();
+    struct Case {
+        const char* monster;
+        int result;
+        Value hero;
+        const char* title;
+        const char* description;
+        const char* moves;
+    };
+    const Case cases[] = {
+        {"edm_slime", ExplorerCombat::kStateVictory, Value{{"combat_id", 0}}, "Victory",
+         "Your hero beat the Grave Slime while you were away", nullptr},
+        {"edm_imp", ExplorerCombat::kStateDefeat, Value{{"combat_id", 0}, {"moves", 4}, {"room_x", 0}}, "Defeat",
+         "The Cinder Imp drove your hero back while you were away", "-1"},
+    };
+    for (const Case& fight : cases) {
+        SCOPED_TRACE(fight.monster);
+        const int rounds = client.server().count("dungeon/queue_abilities");
+        if (rounds > 0)
+            scene->loadRoom(MOVING_STAT_STOP, false, false);
+        answerRoom(room({{"monster", Value{{"monster_type_uid", fight.monster}, {"hp", 10}, {"mp", 0}}}}));
+        client.server().next("dungeon/start_combat").answer();
+        ASSERT_TRUE(client.advanceUntil([&] { return client.server().count("dungeon/queue_abilities") > rounds; }));
+        // The bottom bar's More leads to the hero's page while the run's own buttons wait for the fight.
+        HeroPages::loadHeroPage(1);
+        client.frames(2);
+        ASSERT_TRUE(screen.isOpen("hero_equipment_V3.rml"));
+        client.server()
+            .next("dungeon/queue_abilities")
+            .answer({{"round_number", 1},
+                     {"result", fight.result},
+                     {"round", Value::list()},
+                     {"combatants", Value{{"hero", Value{{"hp", 60}, {"mp", 50}, {"moves", 4}}}}},
+                     {"modifiers", Value::map()}},
+                    {{"DungeonHero", {{"1", fight.hero}}}});
+        client.frames(2);
+        popDocument();
+        client.frames(3);
+        answerRoom(room());
+        ASSERT_TRUE(screen.isOpen("dungeon_epic_victory_popup.rml")) << "the fight's end is told";
+        screen.shoot(std::string("dungeon_fight_told_") + fight.monster);
+        EXPECT_EQ(screen.find("title")->GetInnerText(), fight.title);
+        EXPECT_EQ(screen.find("description")->GetInnerText(), fight.description);
+        EXPECT_EQ(screen.isVisible("moves_change"), fight.moves != nullptr);
+        if (fight.moves)
+            EXPECT_EQ(screen.find("moves_change")->GetInnerText(), fight.moves);
+        screen.tap("ok_button");
+        client.frames(2);
+        EXPECT_FALSE(screen.isOpen("dungeon_epic_victory_popup.rml"));
+    }
 }
 
 TEST_F(DungeonSceneTest, AMonstersOwnMusicPlaysOverThePausedSceneMusicUntilTheFightIsDropped) {

@@ -189,6 +189,7 @@ void DungeonRooms::refreshRoom() {
     }
     _scene.popTextureGroup();
     _scene.updateBottomHUDState();
+    _scene.victory().tellFightLeft();
     _scene.checkPendingPetMonsters();
 }
 

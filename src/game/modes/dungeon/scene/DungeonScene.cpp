@@ -255,6 +255,7 @@ void DungeonScene::onEndScene() {
     closeDocument(potion_icon_ui);
     _stateBars.clear();
     _modifierIcons.clearAll();
+    _victory.noteFightLeft();
     cancelCombat();
     if (hero)
         hero->unload();

@@ -193,8 +193,16 @@ class FightResultPopup final : public DocumentController {
         const bool victory = param("is_victory").truthy();
         setLocalizedText("title", victory ? "dungeon_fight_won" : "dungeon_fight_lost");
         const Ref<ExplorerCombat> combat = param("combat").as<ExplorerCombat>();
-        const double moves = combat ? combat->getResultMoves().number(0) : 0;
-        setLocalizedText("description", moves >= 0 ? "dungeon_fight_moves_gained" : "dungeon_fight_moves_lost");
+        const double moves = combat ? combat->getResultMoves().number(0) : param("moves").number(0);
+        if (combat) {
+            setLocalizedText("description", moves >= 0 ? "dungeon_fight_moves_gained" : "dungeon_fight_moves_lost");
+        } else {
+            // A fight that ended while another page was over the run: the popup names the monster and tells the
+            // moves only where they changed.
+            setLocalizedText("description", victory ? "dungeon_fight_won_away" : "dungeon_fight_lost_away",
+                             {{"monster", param("monster").text()}});
+            setVisible("moves_change", moves != 0);
+        }
         setText("moves_change", (moves > 0 ? "+" : "") + comma_format(moves));
         setClass("moves_change", moves >= 0 ? "green_text" : "red_text");
         onClick("ok_button", [this] { close(); });

@@ -1,13 +1,18 @@
 #include "game/modes/dungeon/scene/fight/DungeonVictory.h"
 
+#include "framework/engine/Localizator.h"
 #include "framework/engine/audio/AudioEngine.h"
 #include "framework/engine/audio/Sounds.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/items/catalogue/costs/ItemShop.h"
+#include "game/modes/dungeon/combat/ExplorerCombat.h"
 #include "game/modes/dungeon/combat/ExplorerDungeonHUDWeapon.h"
 #include "game/modes/dungeon/combat/ExplorerHero.h"
+#include "game/modes/dungeon/combat/ExplorerMonster.h"
+#include "game/modes/dungeon/model/DungeonHero.h"
+#include "game/modes/dungeon/model/DungeonMonsterType.h"
 #include "game/modes/dungeon/model/DungeonPetMonster.h"
 #include "game/modes/dungeon/scene/DungeonScene.h"
 
@@ -109,6 +114,49 @@ void DungeonVictory::completePendingDefeat() {
     }
     defeatPending = false;
     endCombat();
+}
+
+void DungeonVictory::noteFightLeft() {
+    _leftFight.reset();
+    const Ref<ExplorerCombat> combat = _scene.getCombat();
+    const Ref<DungeonHero> record = DungeonHero::current();
+    // A fight not started has nothing to end, and a victory that the scene has shown was seen. A defeat whose walk
+    // back was under way is told on the way back, in place of its end here.
+    if (!combat || !combat->isStarted() || !_scene.heroPosition() || !record)
+        return;
+    if (!defeatPending && (combatDefeatDone || !_scene.roomInfo().monster.truthy()))
+        return;
+    LeftFight left{.room = *_scene.heroPosition(), .moves = record->moves(), .result = combat->result()};
+    if (left.result != ExplorerCombat::kStateInProgress)
+        left.movesChange = combat->getResultMoves().number(0);
+    if (std::exchange(defeatPending, false))
+        DungeonRunState::Get().endScreenInfo.lostMoves = std::abs(left.movesChange);
+    if (_scene.monster && _scene.monster->type)
+        left.monster = localize(_scene.monster->type->name());
+    _leftFight = std::move(left);
+}
+
+void DungeonVictory::tellFightLeft() {
+    if (!_scene.opened || !_leftFight)
+        return;
+    const LeftFight left = *std::exchange(_leftFight, std::nullopt);
+    const Ref<DungeonHero> record = DungeonHero::current();
+    if (!record || !_scene.heroPosition())
+        return;
+    const bool sameRoom = *_scene.heroPosition() == left.room;
+    if (sameRoom && _scene.roomInfo().monster.truthy())
+        return; // the fight goes on
+    // Without its last round the room tells: the hero stands where it fought once the monster is beaten, and is
+    // thrown back into the room it came from by a defeat.
+    const bool known = left.result != ExplorerCombat::kStateInProgress;
+    const int result = known ? left.result : sameRoom ? ExplorerCombat::kStateVictory : ExplorerCombat::kStateDefeat;
+    // A caught monster has its own popup, and a run that the fight ended its summary.
+    if (result == ExplorerCombat::kStateCaptured || DungeonPetMonster::hasPendingMonster() || record->moves() <= 0)
+        return;
+    Popup::LoadModal("dungeon_epic_victory_popup.rml",
+                     Value{{"is_victory", result != ExplorerCombat::kStateDefeat},
+                           {"moves", known ? left.movesChange : record->moves() - left.moves},
+                           {"monster", left.monster}});
 }
 
 void DungeonVictory::onMonsterCaptured() {

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "base/math/Vector.h"
+
+#include <optional>
+#include <string>
+
 namespace veldrane {
 
 class DungeonScene;
@@ -25,9 +30,24 @@ public:
     bool isDefeatPending() const { return defeatPending; }
     /// A new fight may be lost once.
     void startFight() { combatDefeatDone = false; }
+    /// A page goes over the run while a fight is under way: what the fight stood at, so that its end can be told.
+    void noteFightLeft();
+    /// Back in the run, with the room answered: a fight that ended while the page was over it says how it ended.
+    void tellFightLeft();
 
 private:
+    /// A fight whose end the player may not have seen.
+    struct LeftFight {
+        PointI room;
+        double moves = 0;
+        /// The fight's result when its last round had come, and what that round did to the hero's moves.
+        int result = 0;
+        double movesChange = 0;
+        std::string monster;
+    };
+
     DungeonScene& _scene;
+    std::optional<LeftFight> _leftFight;
     bool defeatPending = false;
     bool combatDefeatDone = false;
 };

@@ -88,9 +88,10 @@ TEST(SampleArt, NoPictureOfTheSampleContentHoldsTextThatWouldNotBeDrawn) {
     EXPECT_GT(pictures, 100);
 }
 
-/// The dungeon's rat is drawn as a rat of its own in each of its states: its idle, bite, flinch and fall are pictures
-/// that no other monster, hit effect or portrait shares, and it does not stand up again in its last frame.
-TEST(SampleArt, TheCryptRatIsDrawnInPicturesOfItsOwnInEveryState) {
+/// Each of the dungeon's monsters is drawn as a creature of its own in each of its states: its idle, attack, flinch and
+/// fall are pictures that no other monster, hit effect or portrait shares, it does not stand up again in its last
+/// frame, and its portrait is its own.
+TEST(SampleArt, EveryDungeonMonsterIsDrawnInPicturesOfItsOwnInEveryState) {
     const std::string art = platform::findInstallDirectory() + "/content/game/art/";
     const auto framesOf = [&](const std::string& animation) {
         const std::string text = platform::files::read(art + "dungeon_scene/" + animation + ".xml").value_or("");
@@ -100,28 +101,39 @@ TEST(SampleArt, TheCryptRatIsDrawnInPicturesOfItsOwnInEveryState) {
             frames.push_back(text.substr(at + mark.size(), text.find('"', at + mark.size()) - at - mark.size()));
         return frames;
     };
-    std::set<std::string> others;
-    for (const char* monster : {"slime", "bat", "golem", "imp", "lich"})
-        for (const char* state : {"idle", "attack", "damaged", "death"})
-            for (const std::string& frame : framesOf(std::string("edm_") + monster + "_" + state))
-                others.insert(frame);
-    std::map<std::string, std::vector<std::string>> rat;
-    for (const char* state : {"idle", "attack", "damaged", "death"}) {
-        SCOPED_TRACE(state);
-        rat[state] = framesOf(std::string("edm_rat_") + state);
-        ASSERT_FALSE(rat[state].empty());
-        for (const std::string& frame : rat[state]) {
-            EXPECT_TRUE(platform::files::read(art + "dungeon_scene/" + frame)) << frame << " is missing";
-            EXPECT_FALSE(frame.starts_with("icon_") || frame.starts_with("ed_hit_")) << frame;
-            EXPECT_FALSE(others.contains(frame)) << frame << " is another monster's";
+    constexpr const char* kMonsters[] = {"rat", "slime", "bat", "golem", "imp", "lich"};
+    constexpr const char* kStates[] = {"idle", "attack", "damaged", "death"};
+    std::map<std::string, std::string> ownerOf;
+    std::map<std::string, std::string> portraits;
+    for (const char* monster : kMonsters) {
+        SCOPED_TRACE(monster);
+        std::map<std::string, std::vector<std::string>> frames;
+        for (const char* state : kStates) {
+            SCOPED_TRACE(state);
+            frames[state] = framesOf(std::string("edm_") + monster + "_" + state);
+            ASSERT_FALSE(frames[state].empty());
+            for (const std::string& frame : frames[state]) {
+                EXPECT_TRUE(platform::files::read(art + "dungeon_scene/" + frame)) << frame << " is missing";
+                EXPECT_FALSE(frame.starts_with("icon_") || frame.starts_with("ed_hit_")) << frame;
+                const auto [owner, added] = ownerOf.emplace(frame, monster);
+                EXPECT_EQ(owner->second, monster) << frame << " is the " << owner->second << "'s";
+            }
         }
+        const std::set<std::string> idle(frames["idle"].begin(), frames["idle"].end());
+        EXPECT_GT(idle.size(), 1u) << "it stands still";
+        for (const char* state : {"attack", "damaged", "death"})
+            EXPECT_TRUE(
+                std::ranges::any_of(frames[state], [&](const std::string& frame) { return !idle.contains(frame); }))
+                << state << " looks as it does at rest";
+        EXPECT_FALSE(idle.contains(frames["death"].back())) << "the slain monster stands again";
+
+        const std::string portrait =
+            platform::files::read(art + "dungeon/icon_edm_" + std::string(monster) + ".svg").value_or("");
+        EXPECT_FALSE(portrait.empty()) << "no portrait";
+        for (const auto& [other, picture] : portraits)
+            EXPECT_NE(picture, portrait) << "the portrait is the " << other << "'s";
+        portraits.emplace(monster, portrait);
     }
-    const std::set<std::string> idle(rat["idle"].begin(), rat["idle"].end());
-    EXPECT_GT(idle.size(), 1u) << "the rat stands still";
-    for (const char* state : {"attack", "damaged", "death"})
-        EXPECT_TRUE(std::ranges::any_of(rat[state], [&](const std::string& frame) { return !idle.contains(frame); }))
-            << state << " looks as the rat at rest";
-    EXPECT_FALSE(idle.contains(rat["death"].back())) << "the slain rat stands again";
 }
 
 } // namespace

@@ -164,7 +164,8 @@ void rewardCampRaid(Call& call, Value& march, const Place& place, const Value& b
                         .targetType = beast ? "creature" : "camp",
                         .attacker = {{"troops", troops}},
                         .defender = {{"troops", Value::map()}},
-                        .loot = loot};
+                        .loot = loot,
+                        .attackerHero = march["hero_id"].integer()};
     ProfileStats::countBattle(call, battle);
     // The army's report reads as a victory, so the events count a battle won.
     scoreForEvents(call, kBattleRule, 1);
@@ -177,7 +178,7 @@ void rewardCampRaid(Call& call, Value& march, const Place& place, const Value& b
                           {"chunk_id", place.chunk},
                           {"tile_id", place.tile}};
     const Value payload = {{"combat_info", combat},
-                           {"attacker", battle.attacker},
+                           {"attacker", shownSide(call.kingdom, battle, true)},
                            {"defender", battle.defender},
                            {"attacker_name", call.player.record("empire", "1")["name"]},
                            {"defender_name", ""},

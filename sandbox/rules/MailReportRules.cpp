@@ -66,15 +66,6 @@ std::string nameIn(const Post& post, int userId) {
     return post.empire(userId)["name"].text();
 }
 
-/// One side of a battle as its report shows it: its troops and power, and the hero who led it, by name and level.
-Value sideOf(const Post& post, const Value& side, int userId, int heroId) {
-    Value shown = side.isTable() ? deepCopy(side) : Value::map();
-    const Player* owner = heroId > 0 ? post.player(userId) : nullptr;
-    if (const Value hero = owner ? owner->record("hero", std::to_string(heroId)) : Value(); hero)
-        shown.set("hero", {{"name", hero["name"]}, {"level", hero["level"].integer(1)}});
-    return shown;
-}
-
 /// Tells a player whose place was scouted who came, from where, and what they saw.
 void fileScoutedReport(const Post& post, int scoutId, int targetId, const Value& location) {
     Player* scout = post.player(scoutId);
@@ -145,6 +136,16 @@ Value sharedReportData(Call& call) {
             {"user_id", shared["owner_id"]}};
 }
 
+Value shownSide(Kingdom& kingdom, const BattleReport& report, bool attacker) {
+    const Value& side = attacker ? report.attacker : report.defender;
+    Value shown = side.isTable() ? deepCopy(side) : Value::map();
+    const int heroId = attacker ? report.attackerHero : report.defenderHero;
+    const Player* owner = heroId > 0 ? kingdom.player(attacker ? report.attackerId : report.defenderId) : nullptr;
+    if (const Value hero = owner ? owner->record("hero", std::to_string(heroId)) : Value(); hero)
+        shown.set("hero", {{"name", hero["name"]}, {"level", hero["level"].integer(1)}});
+    return shown;
+}
+
 void fileBattleReport(Kingdom& kingdom, double now, const BattleReport& report) {
     const Post post{kingdom, nullptr, now};
     std::vector<std::pair<int, bool>> readers = {{report.attackerId, true}, {report.defenderId, false}};
@@ -163,8 +164,8 @@ void fileBattleReport(Kingdom& kingdom, double now, const BattleReport& report) 
                               {"chunk_id", report.chunkId},
                               {"tile_id", report.tileId}};
         const Value payload = {{"combat_info", combat},
-                               {"attacker", sideOf(post, report.attacker, report.attackerId, report.attackerHero)},
-                               {"defender", sideOf(post, report.defender, report.defenderId, report.defenderHero)},
+                               {"attacker", shownSide(kingdom, report, true)},
+                               {"defender", shownSide(kingdom, report, false)},
                                {"attacker_name", nameIn(post, report.attackerId)},
                                {"defender_name", nameIn(post, report.defenderId)},
                                {"loot", report.loot.isTable() ? report.loot : Value::map()}};

@@ -36,6 +36,9 @@ struct BattleReport {
     int defenderHero = 0;
 };
 
+/// One side of the battle as its report shows it: its troops and power, and the hero who led it, by name and level.
+Value shownSide(Kingdom& kingdom, const BattleReport& report, bool attacker);
+
 /// Files the report of a battle in the reports mailbox of both players, each from its own side, keeps their badge
 /// counts and tells their sessions. A bot gets its copy too.
 void fileBattleReport(Kingdom& kingdom, double now, const BattleReport& report);

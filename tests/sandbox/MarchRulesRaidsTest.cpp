@@ -96,6 +96,24 @@ TEST_F(MarchRulesTest, ARaidsReportNamesTheHeroWhoLedItAndTheDefendersHeroAtHome
     }
 }
 
+TEST_F(MarchRulesTest, AHuntsReportNamesTheHeroWhoLedTheArmy) {
+    const Value wolf = findTile([](const Value& tile) {
+        return tile["overlay"].integer() == static_cast<int>(Overlay::Creature) && tile["object_id"].integer() == 1;
+    });
+    ASSERT_TRUE(wolf.isPresent());
+    const auto [unit, idle] = someTroops(1);
+    ASSERT_GT(idle, 0);
+    const Value sent =
+        call(one, "march/attack", at(placeOf(wolf), {{"troops", json::encode(Value{{unit, 1}})}, {"use_hero", 1}}));
+    ASSERT_EQ(errorOf(sent), "");
+    now = records(1, "army")["1." + dataOf(sent).text()]["dest_time"].number();
+    server->tick();
+    const Value report = reportsOf(one).front();
+    EXPECT_EQ(report["combat_info"]["target_type"], "creature");
+    EXPECT_EQ(report["attacker"]["hero"]["name"], records(1, "hero")["1"]["name"]);
+    EXPECT_EQ(report["attacker"]["hero"]["level"], records(1, "hero")["1"]["level"]);
+}
+
 /// Only what the client offers on another's city is fought: no attack or scout falls on an alliance-mate, on a new
 /// player or under a truce, and a march whose target is spared on its way turns home without a fight.
 TEST_F(MarchRulesTest, NoHostileMarchFallsOnAnAllyANewPlayerOrATruceEvenOnItsWay) {

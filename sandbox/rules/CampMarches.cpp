@@ -72,7 +72,8 @@ void fightArmyOnTile(Call& call, Player& owner, Value march, const Place& place,
                           .attackers = march["troops"],
                           .defenders = held["troops"],
                           .attackerHero = march["hero_id"].integer(),
-                          .defence = strengthOf(holderCall, held["troops"], kDefenceBonus, held["hero_id"].integer())};
+                          .defence = strengthOf(holderCall, held["troops"], kDefenceBonus, held["hero_id"].integer()),
+                          .defenderHero = held["hero_id"].integer()};
     const TileBattle battle = battleOnTile(call, fight);
     reportTileBattle(call, fight, battle);
 

@@ -321,7 +321,9 @@ void reportTileBattle(Call& call, const TileFight& fight, const TileBattle& batt
         .attacker = {{"power", battle.clash.attack}, {"troops", sideOf(fight.attackers, battle.attackersLost)}},
         .defender = {{"power", battle.clash.defence}, {"troops", sideOf(fight.defenders, battle.defendersLost)}},
         .loot = Value::map(),
-        .allies = fight.allies};
+        .allies = fight.allies,
+        .attackerHero = fight.attackerHero,
+        .defenderHero = fight.defenderHero};
     ProfileStats::countBattle(call, report);
     fileBattleReport(call.kingdom, call.now, report);
 }

@@ -141,6 +141,8 @@ struct TileFight {
     int attackerHero = 0;
     /// What the defenders bring, where their owners' bonuses raise it above their troops' power.
     std::optional<double> defence = {};
+    /// The hero who leads the holder's troops, as the report names it; 0 for none.
+    int defenderHero = 0;
 };
 /// How it went: power against power, and what each side lost.
 struct TileBattle {

@@ -400,7 +400,8 @@ TEST_F(MarchRulesTest, AnArmyThatCampsOnAForeignCampFightsItAndTheWinnerHoldsThe
     std::string campKey;
     for (int tile = 1; tile <= 256 && !ground; ++tile) {
         const Place place{home.province, home.chunk, tile};
-        const Value sent = call(two, "march/encamp", at(place, {{"troops", json::encode(Value{{unit, 1}})}}));
+        const Value sent =
+            call(two, "march/encamp", at(place, {{"troops", json::encode(Value{{unit, 1}})}, {"use_hero", 1}}));
         if (errorOf(sent).empty()) {
             ground = place;
             campKey = "1." + dataOf(sent).text();
@@ -418,7 +419,8 @@ TEST_F(MarchRulesTest, AnArmyThatCampsOnAForeignCampFightsItAndTheWinnerHoldsThe
     });
 
     const auto [ownUnit, ownIdle] = someTroops(1);
-    const Value attack = at(*ground, {{"troops", json::encode(Value{{ownUnit, ownIdle}})}, {"attack_intended", 1}});
+    const Value attack =
+        at(*ground, {{"troops", json::encode(Value{{ownUnit, ownIdle}})}, {"attack_intended", 1}, {"use_hero", 1}});
     ASSERT_EQ(errorOf(call(one, "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "OWL"}})), "");
     ASSERT_EQ(errorOf(call(two, "alliance/join_or_apply_alliance_by_tag", {{"tag", "OWL"}})), "");
     EXPECT_EQ(errorOf(call(one, "march/encamp", attack)), "marchcontroller_invalid_target") << "an ally's camp";
@@ -441,6 +443,11 @@ TEST_F(MarchRulesTest, AnArmyThatCampsOnAForeignCampFightsItAndTheWinnerHoldsThe
     const std::vector<Value> attacked = reportsOf(one);
     ASSERT_FALSE(attacked.empty());
     EXPECT_TRUE(attacked.front()["combat_info"]["is_attacker"].truthy());
+    // Both reports name the heroes who led the camp and the attack.
+    for (const Value& report : {defended.front(), attacked.front()}) {
+        EXPECT_EQ(report["attacker"]["hero"]["name"], records(1, "hero")["1"]["name"]);
+        EXPECT_EQ(report["defender"]["hero"]["name"], records(2, "hero")["1"]["name"]);
+    }
 }
 
 /// An army may attack another player's army that gathers on a resource tile, not an ally's and not a tile that no one

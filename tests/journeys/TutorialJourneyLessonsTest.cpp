@@ -153,16 +153,21 @@ TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinueAndLeadsB
         return std::abs(shown.left() + shown.size.w / 2 - window.w / 2) < window.w / 8 &&
                std::abs(shown.top() + shown.size.h / 2 - window.h / 2) < window.h / 8;
     };
+    // The camera is watched frame by frame at the usual frame length, however slowly the machine runs them: a frame as
+    // long as a busy machine makes it would carry the camera from afar to its plot at once, and end the step there.
     std::map<int, bool> arrived;
-    ASSERT_TRUE(journey.client.runUntil([&] {
+    bool ended = false;
+    for (int frame = 0; frame < 60 * 60 && !ended; ++frame) {
+        journey.client.frame();
         const Ref<TutorialStep> step = TutorialManager::getInstance().currentStep;
         const std::optional<int> now = step ? step->step_id() : std::nullopt;
         if (now == 2201)
             arrived[2201] = arrived[2201] || centred(*freePlot);
         if (now == 2205)
             arrived[2205] = arrived[2205] || centred(*wall);
-        return now == 2202 && journey.screen.isVisible("popup");
-    })) << "the camera steps never ended";
+        ended = now == 2202 && journey.screen.isVisible("popup");
+    }
+    ASSERT_TRUE(ended) << "the camera steps never ended";
     EXPECT_TRUE(arrived[2201]) << "the camera missed the free plot";
     EXPECT_TRUE(arrived[2205]) << "the camera missed the wall";
     EXPECT_EQ(journey.screen.text("header"), "Plots to unlock");

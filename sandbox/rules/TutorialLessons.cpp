@@ -326,21 +326,26 @@ Value newBuildingLesson(Call& call) {
 }
 
 /// After the tap on Build, the builders' timer waits for a tap that hurries them, or for the work's end, and the lesson
-/// ends once the city shows the building standing. It follows the new building's lesson alone, which names it as the
-/// slice to come, and only while no other lesson has shown the player that timer: its first step waits for the
-/// kingdom's word, which is a refusal once the player has learnt it, also in the session that served it.
+/// ends once the city shows the building standing. It follows the new building's lesson, which names it as the slice
+/// to come, only while no other lesson has shown the player that timer: the kingdom leaves it out once one has, and
+/// within the session the lessons that show it hold it back; the kingdom also refuses its start once the timer has
+/// been taught, or while no new building is being raised.
 Value newBuildingTimerLesson() {
-    Value timer = step(2802, 2, "FTE_box.rml", "tutorial_new_building_timer_title", "tutorial_new_building_timer_text",
+    Value timer = step(2802, 1, "FTE_box.rml", "tutorial_new_building_timer_title", "tutorial_new_building_timer_text",
                        "waitForBuildingAutoSlot");
-    Value standing = step(2803, 3, "FTE_box.rml", "tutorial_new_building_done_title", "tutorial_new_building_done_text",
+    Value standing = step(2803, 2, "FTE_box.rml", "tutorial_new_building_done_title", "tutorial_new_building_done_text",
                           "waitForBuildingSynchronized");
     for (Value* shown : {&timer, &standing})
         shown->set("popup_pos", "8,62");
     return {{"slice_id", kNewBuildingTimerSlice},
             {"slice_type", 35},
             {"name", "The new building's timer"},
-            {"numSteps", 3},
-            {"steps", Value::list({step(2804, 1, "", "", "", "prepopulatePairs"), timer, standing})}};
+            {"numSteps", 2},
+            // Held back where the masons' or the idle builders' lesson has shown the timer since the session began.
+            {"trigger",
+             {{"lua", "scene == 'City' and tutorialSliceCompleted(210) and not tutorialCompleted(35) and not "
+                      "tutorialCompleted(34) and not tutorialCompleted(10)"}}},
+            {"steps", Value::list({timer, standing})}};
 }
 
 /// Back in the city after the alliance's lesson, while the quest bar holds the finished farm for its reward, the bar
@@ -425,12 +430,12 @@ Value masonsLesson(Call& call) {
 }
 
 /// After the masons' card, a box waits on their farm's own speed-up in the timer bar, named by the farm's uid, until
-/// the player taps it or the masons are done. It follows the masons' card alone, and only while the masons are at work
-/// and no other lesson has shown the player the builders' timer: its first step waits for the kingdom's word, which is
-/// a refusal otherwise, also in the session that served it.
+/// the player taps it or the masons are done. It follows the masons' card only while no other lesson has shown the
+/// player the builders' timer, as the new building's timer does, and the kingdom refuses its start once the masons'
+/// work is over.
 Value masonsTimerLesson() {
     const std::string speedUp = fmt::format("GetSpeedUpButtonId('{}', 'building')", kMasonsBuilding);
-    Value hurry = step(4002, 2, "FTE_box.rml", "tutorial_masons_timer_title", "tutorial_masons_timer_text",
+    Value hurry = step(4002, 1, "FTE_box.rml", "tutorial_masons_timer_title", "tutorial_masons_timer_text",
                        "waitForTimerUIClick", speedUp.c_str());
     hurry.set("popup_pos", "8,40");
     hurry.set("arrow_pos", "58,14");
@@ -438,8 +443,13 @@ Value masonsTimerLesson() {
     return {{"slice_id", kMasonsTimerSlice},
             {"slice_type", 34},
             {"name", "Hurry the masons"},
-            {"numSteps", 2},
-            {"steps", Value::list({step(4003, 1, "", "", "", "prepopulatePairs"), hurry})}};
+            {"numSteps", 1},
+            // Held back where the new building's or the idle builders' lesson has shown the timer since the session
+            // began.
+            {"trigger",
+             {{"lua", "scene == 'City' and tutorialSliceCompleted(222) and not tutorialCompleted(34) and not "
+                      "tutorialCompleted(35) and not tutorialCompleted(10)"}}},
+            {"steps", Value::list({hurry})}};
 }
 
 /// Back in the city after the masons' gift, the stronghold flickers until the player taps it; the tap starts the

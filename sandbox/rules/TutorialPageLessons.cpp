@@ -239,15 +239,15 @@ Value heroSkillsLesson() {
 namespace {
 
 /// A page that the player has opened by their own way needs no lesson on the way there: the first time it opens while
-/// no lesson runs, a slice with nothing to show marks it seen, which the lessons that point at its sign ask after. Its
-/// one step waits for the kingdom's word on the slice and goes on, so the player sees nothing of it.
-Value pageSeen(int sliceId, int stepId, int type, const char* name, const char* document, const std::string& unless) {
+/// no lesson runs, a slice without steps, which the client ends as it starts, marks it seen, and the lessons that
+/// point at its sign ask after it. The player sees nothing of it.
+Value pageSeen(int sliceId, int type, const char* name, const char* document, const std::string& unless) {
     return {{"slice_id", sliceId},
             {"slice_type", type},
             {"name", name},
-            {"numSteps", 1},
+            {"numSteps", 0},
             {"trigger", {{"rml", document}, {"lua", fmt::format("not tutorialCompleted({}) {}", type, unless)}}},
-            {"steps", Value::list({step(stepId, 1, "", "", "", "prepopulatePairs")})}};
+            {"steps", Value::list()}};
 }
 
 } // namespace
@@ -255,13 +255,13 @@ Value pageSeen(int sliceId, int stepId, int type, const char* name, const char* 
 /// The events' list, once the player has opened it; the lessons on its sign are then behind them or have no more to
 /// tell.
 Value eventsListSeen() {
-    return pageSeen(218, 3601, kEventsListSeen, "The events' list seen", "gameeventsv2_option_popup.rml",
+    return pageSeen(218, kEventsListSeen, "The events' list seen", "gameeventsv2_option_popup.rml",
                     "and not tutorialCompleted(21) and not tutorialCompleted(25)");
 }
 
 /// The mail, once the player has opened it before its lesson.
 Value mailSeen() {
-    return pageSeen(219, 3701, kMailSeen, "The mail seen", "mail_home.rml", "and not tutorialCompleted(14)");
+    return pageSeen(219, kMailSeen, "The mail seen", "mail_home.rml", "and not tutorialCompleted(14)");
 }
 
 } // namespace veldrane::sandbox::tutorial

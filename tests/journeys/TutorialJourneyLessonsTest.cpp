@@ -318,7 +318,7 @@ TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinueAndLeadsB
             stepsEnded.push_back(stepId);
     }
     std::ranges::sort(stepsEnded);
-    EXPECT_EQ(stepsEnded, (std::vector<int>{2801, 2802, 2803, 2804}));
+    EXPECT_EQ(stepsEnded, (std::vector<int>{2801, 2802, 2803}));
     EXPECT_EQ(
         journey.sandbox.savedPlayer(userId)["records"]["building"]["1." + std::to_string(kPlot)]["level"].integer(), 1);
 
@@ -603,7 +603,7 @@ TEST(TutorialJourney, TheMasonsCardAloneComesToAPlayerShownTheBuildersTimerEarli
                                              .params = {{"step_id", 2802}, {"skipped", 0}},
                                              .callback = [&](const Value&) { told = true; }});
     ASSERT_TRUE(journey.client.runUntil([&] { return told; }));
-    for (const auto& [type, sliceId] : {std::pair{26, 217}, {33, 224}})
+    for (const auto& [type, sliceId] : {std::pair{19, 210}, {35, 225}, {26, 217}, {33, 224}})
         tutorial.setSliceCompletedByType(type, sliceId);
 
     ASSERT_TRUE(opened(journey, "FTE_welcome.rml"))
@@ -611,12 +611,14 @@ TEST(TutorialJourney, TheMasonsCardAloneComesToAPlayerShownTheBuildersTimerEarli
     EXPECT_EQ(tutorial.currentSlice->slice_id(), 222);
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("FTE_Welcome_okbutton"); }));
     journey.screen.tap("FTE_Welcome_okbutton");
+    ASSERT_TRUE(journey.client.runUntil([&] { return tutorial.isSliceCompletedByType(31) && !tutorial.isActive(); }));
+    // Long enough for several checks of the lessons' triggers, at the usual frame length.
     bool timerShown = false;
-    ASSERT_TRUE(journey.client.runUntil([&] {
+    for (int frame = 0; frame < 60 * 10; ++frame) {
+        journey.client.frame();
         const Ref<TutorialStep> step = tutorial.currentStep;
         timerShown = timerShown || (step && step->step_id() == 4002) || journey.screen.isOpen("FTE_box.rml");
-        return tutorial.isSliceCompletedByType(34) && !tutorial.isActive();
-    })) << "the masons' timer lesson neither came nor ended";
+    }
     EXPECT_FALSE(timerShown) << "a box on the masons' timer for a player shown the builders' timer";
     EXPECT_TRUE(tutorial.isSliceCompletedByType(31));
     const Value plot = journey.sandbox.savedPlayer(User::current()->id())["notes"]["tutorial"]["masons_plot"];

@@ -78,12 +78,12 @@ TEST_F(TutorialRules, ALessonLeavesOutWhatAnEarlierLessonHasTaught) {
         bool skipped;
         std::vector<int> newBuilding, masons, items;
     } cases[] = {
-        {0, false, {2801, 2804, 2802, 2803}, {4001, 4003, 4002}, {2700, 2701, 2702}},
-        {2007, true, {2801, 2804, 2802, 2803}, {4001, 4003, 4002}, {2700, 2701, 2702}},
+        {0, false, {2801, 2802, 2803}, {4001, 4002}, {2700, 2701, 2702}},
+        {2007, true, {2801, 2802, 2803}, {4001, 4002}, {2700, 2701, 2702}},
         {2007, false, {2801}, {4001}, {2700, 2701, 2702}},
         {2802, false, {2801}, {4001}, {2700, 2701, 2702}},
         {4002, false, {2801}, {4001}, {2700, 2701, 2702}},
-        {2605, false, {2801, 2804, 2802, 2803}, {4001, 4003, 4002}, {2700, 2701}},
+        {2605, false, {2801, 2802, 2803}, {4001, 4002}, {2700, 2701}},
     };
     for (const auto& lesson : cases) {
         SCOPED_TRACE(testing::Message() << "played " << lesson.played << (lesson.skipped ? ", skipped" : ""));
@@ -119,7 +119,7 @@ TEST_F(TutorialRules, ATimerLessonStartsOnlyWhileItsWorkGoesOnAndNoLessonHasShow
     EXPECT_NE(start(kNewBuildingTimer), "") << "the timer of a building that stands";
 
     // Served with the masons' timer, the session plays the idle builders' lesson through its timer.
-    EXPECT_EQ(stepsOf(kMasons), (std::vector<int>{4001, 4003, 4002}));
+    EXPECT_EQ(stepsOf(kMasons), (std::vector<int>{4001, 4002}));
     EXPECT_EQ(start(kMasons), "");
     EXPECT_EQ(start(kMasonsTimer), "");
     EXPECT_NE(start(kNewBuildingTimer), "") << "the masons' farm taken for a building of the player's own";
@@ -230,7 +230,7 @@ TEST_F(TutorialRules, TheLessonsThatLeadToABuildersWorkStartOnlyWhileABuilderIsF
 /// The new building's lesson shows the way to a first building: once the player has built one by the city's Build,
 /// the kingdom serves it no more, and refuses the start of the one that a session holds already.
 TEST_F(TutorialRules, TheNewBuildingsLessonIsBehindAPlayerWhoHasBuilt) {
-    EXPECT_EQ(stepsOf(kNewBuilding), (std::vector<int>{2801, 2804, 2802, 2803}));
+    EXPECT_EQ(stepsOf(kNewBuilding), (std::vector<int>{2801, 2802, 2803}));
     const Value served = answer("tutorial/get_session_data", {{"category", 2}})["data"]["slices"];
     std::string trigger;
     for (const Value& slice : served.items())

@@ -255,9 +255,81 @@ TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinueAndLeadsB
         return journey.screen.isUncovered("nav_scene");
     })) << strings::join(journey.screen.documents(), ", ");
     journey.screen.tap("nav_scene");
+    // Out on the map after the hunting grounds, the camera comes to the player's own city, and the lesson waits for the
+    // player's tap on it. It starts at a check of the lessons' triggers while the map's bar is the last page loaded,
+    // which may come on the map that the hunting grounds leave or at the next visit.
+    const auto playHomeOnTheMap = [&] {
+        ASSERT_TRUE(stepShows(2901)) << "no lesson on the player's city over "
+                                     << strings::join(journey.screen.documents(), ", ");
+        EXPECT_EQ(TutorialManager::getInstance().currentSlice->slice_id(), 211);
+        EXPECT_EQ(journey.screen.text("header"), "Your city");
+        const std::optional<TutorialManager::Target> ownCity = TutorialManager::getInstance().watcher().target;
+        ASSERT_TRUE(ownCity && ownCity->isSceneTarget());
+        const Ref<WorldMapTile> homeAgain =
+            shownCity(journey, {City::current()->map()->province_id, City::current()->map()->chunk_id,
+                                City::current()->map()->tile_id});
+        ASSERT_TRUE(homeAgain);
+        const Ref<WorldScene> realMap = WorldScene::GetInstance();
+        EXPECT_EQ(realMap->findTarget(ownCity->key), homeAgain->locationId) << "the lesson points beside the city";
+        ASSERT_TRUE(journey.client.runUntil([&] {
+            const std::optional<RectF> onScreen = realMap->getTarget2DRect(ownCity->key);
+            const SizeF window = ZRGraphics::getDimensions();
+            return onScreen && std::abs(onScreen->left() + onScreen->size.w / 2 - window.w / 2) < window.w / 8 &&
+                   std::abs(onScreen->top() + onScreen->size.h / 2 - window.h / 2) < window.h / 8;
+        })) << "the camera did not come to the player's city";
+        journey.client.advance(1);
+        journey.screen.shoot("tutorial_home_on_the_map");
+        tapTile(journey.client, *homeAgain);
+
+        // The camera then goes on to the wolf nearest to the city, and the lesson waits for the player's tap on it.
+        ASSERT_TRUE(stepShows(2902)) << "no step on a wolf over " << strings::join(journey.screen.documents(), ", ");
+        EXPECT_FALSE(TutorialManager::getInstance().isSliceCompletedByType(20));
+        EXPECT_EQ(journey.screen.text("header"), "Beasts of the realm");
+        const std::optional<TutorialManager::Target> wolf = TutorialManager::getInstance().watcher().target;
+        ASSERT_TRUE(wolf && wolf->isSceneTarget());
+        const std::optional<WorldMapLocation::Id> wolfAt = realMap->findTarget(wolf->key);
+        ASSERT_TRUE(wolfAt) << "no wolf among the tiles around the city";
+        // It is the wolf nearest to the city: no wolf that the map holds stands closer.
+        const LocationParts from{City::current()->map()->province_id, City::current()->map()->chunk_id,
+                                 City::current()->map()->tile_id};
+        const double distance =
+            WorldMapLocation::GetDistanceBetweenLocations(WorldMapLocation::PartsFromId(*wolfAt), from);
+        for (const auto& [at, tile] : realMap->getWorldTiles()) {
+            const WorldMapObjects* other = WorldMapObjects::Get(tile->data.object_id());
+            if (other && other->uid() == "wmo_wolf" &&
+                WorldMapTileData::GetTileType(tile->data) == WorldMapTileData::Type::Creature)
+                EXPECT_GE(WorldMapLocation::GetDistanceBetweenLocations(WorldMapLocation::PartsFromId(at), from),
+                          distance);
+        }
+        Ref<WorldMapTile> wolfTile;
+        ASSERT_TRUE(journey.client.runUntil([&] {
+            wolfTile = realMap->getWorldTile(*wolfAt);
+            return wolfTile && WorldMapTileData::GetTileType(wolfTile->data) == WorldMapTileData::Type::Creature;
+        })) << "the target is no beast";
+        const WorldMapObjects* beast = WorldMapObjects::Get(wolfTile->data.object_id());
+        ASSERT_TRUE(beast);
+        EXPECT_EQ(beast->uid(), "wmo_wolf");
+        ASSERT_TRUE(journey.client.runUntil([&] {
+            const std::optional<RectF> onScreen = realMap->getTarget2DRect(wolf->key);
+            const SizeF window = ZRGraphics::getDimensions();
+            return onScreen && std::abs(onScreen->left() + onScreen->size.w / 2 - window.w / 2) < window.w / 8 &&
+                   std::abs(onScreen->top() + onScreen->size.h / 2 - window.h / 2) < window.h / 8;
+        })) << "the camera did not come to the wolf";
+        journey.client.advance(1);
+        journey.screen.shoot("tutorial_wolf_on_the_map");
+        tapTile(journey.client, *wolfTile);
+        ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(20); }));
+        ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
+    };
     ASSERT_TRUE(
         playHuntingGrounds(journey, [&](const std::string& beat) { journey.screen.shoot("tutorial_" + beat); }));
     ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(16); }));
+    journey.client.advance(2);
+    const Ref<TutorialSlice> afterTheHunt = TutorialManager::getInstance().currentSlice;
+    const bool homeAtOnce = afterTheHunt && afterTheHunt->slice_id() == 211;
+    if (homeAtOnce)
+        playHomeOnTheMap();
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
     EXPECT_EQ(TutorialManager::getInstance().currentSlice, nullptr);
     const Ref<WorldMapTile> home =
         shownCity(journey, {City::current()->map()->province_id, City::current()->map()->chunk_id,
@@ -322,68 +394,11 @@ TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinueAndLeadsB
     EXPECT_EQ(
         journey.sandbox.savedPlayer(userId)["records"]["building"]["1." + std::to_string(kPlot)]["level"].integer(), 1);
 
-    // The next time the player comes out to the map, the camera comes to the player's own city, and the lesson waits
-    // for the player's tap on it.
-    journey.screen.tap("nav_scene");
-    ASSERT_TRUE(stepShows(2901)) << "no lesson on the player's city over "
-                                 << strings::join(journey.screen.documents(), ", ");
-    EXPECT_EQ(TutorialManager::getInstance().currentSlice->slice_id(), 211);
-    EXPECT_EQ(journey.screen.text("header"), "Your city");
-    const std::optional<TutorialManager::Target> ownCity = TutorialManager::getInstance().watcher().target;
-    ASSERT_TRUE(ownCity && ownCity->isSceneTarget());
-    const Ref<WorldMapTile> homeAgain =
-        shownCity(journey, {City::current()->map()->province_id, City::current()->map()->chunk_id,
-                            City::current()->map()->tile_id});
-    ASSERT_TRUE(homeAgain);
-    const Ref<WorldScene> realMap = WorldScene::GetInstance();
-    EXPECT_EQ(realMap->findTarget(ownCity->key), homeAgain->locationId) << "the lesson points beside the city";
-    ASSERT_TRUE(journey.client.runUntil([&] {
-        const std::optional<RectF> onScreen = realMap->getTarget2DRect(ownCity->key);
-        const SizeF window = ZRGraphics::getDimensions();
-        return onScreen && std::abs(onScreen->left() + onScreen->size.w / 2 - window.w / 2) < window.w / 8 &&
-               std::abs(onScreen->top() + onScreen->size.h / 2 - window.h / 2) < window.h / 8;
-    })) << "the camera did not come to the player's city";
-    journey.client.advance(1);
-    journey.screen.shoot("tutorial_home_on_the_map");
-    tapTile(journey.client, *homeAgain);
-
-    // The camera then goes on to the wolf nearest to the city, and the lesson waits for the player's tap on it.
-    ASSERT_TRUE(stepShows(2902)) << "no step on a wolf over " << strings::join(journey.screen.documents(), ", ");
-    EXPECT_FALSE(TutorialManager::getInstance().isSliceCompletedByType(20));
-    EXPECT_EQ(journey.screen.text("header"), "Beasts of the realm");
-    const std::optional<TutorialManager::Target> wolf = TutorialManager::getInstance().watcher().target;
-    ASSERT_TRUE(wolf && wolf->isSceneTarget());
-    const std::optional<WorldMapLocation::Id> wolfAt = realMap->findTarget(wolf->key);
-    ASSERT_TRUE(wolfAt) << "no wolf among the tiles around the city";
-    // It is the wolf nearest to the city: no wolf that the map holds stands closer.
-    const LocationParts from{City::current()->map()->province_id, City::current()->map()->chunk_id,
-                             City::current()->map()->tile_id};
-    const double distance = WorldMapLocation::GetDistanceBetweenLocations(WorldMapLocation::PartsFromId(*wolfAt), from);
-    for (const auto& [at, tile] : realMap->getWorldTiles()) {
-        const WorldMapObjects* other = WorldMapObjects::Get(tile->data.object_id());
-        if (other && other->uid() == "wmo_wolf" &&
-            WorldMapTileData::GetTileType(tile->data) == WorldMapTileData::Type::Creature)
-            EXPECT_GE(WorldMapLocation::GetDistanceBetweenLocations(WorldMapLocation::PartsFromId(at), from), distance);
+    // The next time the player comes out to the map, unless the lesson on the player's city came at once.
+    if (!homeAtOnce) {
+        journey.screen.tap("nav_scene");
+        playHomeOnTheMap();
     }
-    Ref<WorldMapTile> wolfTile;
-    ASSERT_TRUE(journey.client.runUntil([&] {
-        wolfTile = realMap->getWorldTile(*wolfAt);
-        return wolfTile && WorldMapTileData::GetTileType(wolfTile->data) == WorldMapTileData::Type::Creature;
-    })) << "the target is no beast";
-    const WorldMapObjects* beast = WorldMapObjects::Get(wolfTile->data.object_id());
-    ASSERT_TRUE(beast);
-    EXPECT_EQ(beast->uid(), "wmo_wolf");
-    ASSERT_TRUE(journey.client.runUntil([&] {
-        const std::optional<RectF> onScreen = realMap->getTarget2DRect(wolf->key);
-        const SizeF window = ZRGraphics::getDimensions();
-        return onScreen && std::abs(onScreen->left() + onScreen->size.w / 2 - window.w / 2) < window.w / 8 &&
-               std::abs(onScreen->top() + onScreen->size.h / 2 - window.h / 2) < window.h / 8;
-    })) << "the camera did not come to the wolf";
-    journey.client.advance(1);
-    journey.screen.shoot("tutorial_wolf_on_the_map");
-    tapTile(journey.client, *wolfTile);
-    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(20); }));
-    ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
 }
 
 TEST(TutorialJourney, TheFirstCraftingPageListsTheBladesIronAndWaitsForThePlayerToPutOneIn) {

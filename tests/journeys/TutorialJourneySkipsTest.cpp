@@ -350,20 +350,22 @@ TEST(TutorialJourney, APlayerWhoHasSlainABeastIsSparedTheHuntingGroundsAndTheLes
                          report["params"]["slice_id"].integer() == 207 && report["params"]["flags"].integer() == 0);
     EXPECT_TRUE(endedNormally) << "the kingdom heard no normal end of the hunting grounds";
 
-    // The next time out on the map, the lesson on the player's own city ends at the city's tap: no box sends the hunter
-    // to a wolf to see what hunting takes.
-    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("nav_scene"); }))
-        << strings::join(journey.screen.documents(), ", ");
-    journey.screen.tap("nav_scene");
-    ASSERT_TRUE(journey.client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }))
-        << strings::join(journey.screen.documents(), ", ");
-    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("nav_scene"); }));
-    journey.screen.tap("nav_scene");
+    // Out on the map, the lesson on the player's own city ends at the city's tap: no box sends the hunter to a wolf to
+    // see what hunting takes. It starts at a check of the lessons' triggers while the map's bar is the last page
+    // loaded, which may come on the map that the hunting grounds leave or at the next visit: the player goes to the
+    // city and back until it shows.
     ASSERT_TRUE(journey.client.runUntil([&] {
         const Ref<TutorialStep> step = TutorialManager::getInstance().currentStep;
-        return step && step->step_id() == 2901 && journey.screen.isVisible("popup");
+        if (step && step->step_id() == 2901 && journey.screen.isVisible("popup"))
+            return true;
+        if (!TutorialManager::getInstance().isActive() && journey.screen.isUncovered("nav_scene")) {
+            journey.screen.tap("nav_scene");
+            journey.client.advance(1);
+        }
+        return false;
     })) << "no lesson on the player's city over "
         << strings::join(journey.screen.documents(), ", ");
+    ASSERT_EQ(SceneManager::GetInstance().getActiveSceneName(), "Field");
     const Ref<WorldMapTile> home =
         shownCity(journey, {City::current()->map()->province_id, City::current()->map()->chunk_id,
                             City::current()->map()->tile_id});

@@ -416,6 +416,49 @@ TEST_F(PlayJourney, ARulersCityThatHoldsAPrisonerShowsItsTitleAndThePrisonerByTu
     journey.sandbox.holdClock(false);
 }
 
+/// The player's own city stands on the map at its stronghold's level: raised while the player is in the city, the
+/// map shows the new level on entering, and again after the game starts anew.
+TEST_F(PlayJourney, TheOwnCityOnTheMapShowsItsStrongholdsLevel) {
+    const auto ownCity = [](const WorldMapTileData& tile) {
+        return WorldMapTileData::GetTileType(tile) == WorldMapTileData::Type::City &&
+               tile.user_id() == User::current()->id();
+    };
+    const auto shownLevel = [&] {
+        const Ref<WorldMapTile> own = nearestTile(ownCity);
+        return own ? own->data.integer("city_level"_k) : 0;
+    };
+    enterWorld();
+    ASSERT_TRUE(client.runUntil([&] { return shownLevel() == 1; })) << shownLevel();
+    press("nav_scene");
+    ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
+    journey.sandbox.setRecords(User::current()->id(), {{"building", {{"1.1", {{"level", 2}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return at(1)->getLevel() == 2; }));
+    // The new level's news comes up over the city.
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("build_stronghold_levelup_popup.rml"); }));
+    Popup::CloseAll();
+    client.advance(0.5);
+    press("nav_scene");
+    EXPECT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "Field"; }))
+        << SceneManager::GetInstance().getActiveSceneName().value_or("") << " "
+        << testing::PrintToString(screen.documents());
+    client.advance(1);
+    EXPECT_TRUE(client.runUntil([&] { return shownLevel() == 2; }))
+        << shownLevel() << " " << (nearestTile(ownCity) ? json::encode(nearestTile(ownCity)->data.values()) : "none");
+    {
+        const TileLocation home = nearestTile(ownCity)->data.location();
+        WorldScene::GetInstance()->moveMapToTile(home.province_id, home.chunk_id, home.tile_id);
+        client.advance(1);
+    }
+    screen.shoot("play_own_city_level");
+    // And so it stays when the game starts anew.
+    client.restart();
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(client.settle());
+    Popup::CloseAll();
+    enterWorld();
+    EXPECT_TRUE(client.runUntil([&] { return shownLevel() == 2; })) << shownLevel();
+}
+
 /// The hero leads a march to camp on open land in the gear that the march page shows, and the page follows the city's
 /// march size while it is open. Pulled back, the map shows the march as an icon on its line; the hero's new name
 /// leaves the camp's name as it was; and while the march is out the city cannot teleport.
@@ -450,6 +493,11 @@ TEST_F(PlayJourney, AMarchThatIsOutShowsFarOutKeepsItsNameAndHoldsTheCity) {
     client.advance(0.5);
     ASSERT_TRUE(client.runUntil([&] { return screen.isUncovered("nav_scene"); }))
         << strings::join(screen.documents(), ", ");
+    // Troops enough for either march size.
+    const int swordsman = Unit::GetByUID("unit_swordsman")->id();
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"city_unit", {{"1." + std::to_string(swordsman), {{"unit_count", 1000}}}}}});
+    ASSERT_TRUE(client.runUntil([&] { return City::current()->countForUnit(swordsman) >= 1000; }));
     enterWorld();
     // Open land some way off, so that the march is long on its way.
     Ref<WorldMapTile> camp;
@@ -482,16 +530,24 @@ TEST_F(PlayJourney, AMarchThatIsOutShowsFarOutKeepsItsNameAndHoldsTheCity) {
         return gearImages() == std::vector<std::string>{hero->getEquippedItem(1)->getImage()};
     })) << testing::PrintToString(gearImages());
     screen.shoot("play_march_hero_gear");
-    // A smaller march size, while the page is open, is what its Max fills.
+    // A larger march size, come while the page is open, is what its Max fills. It comes from the stronghold's next
+    // level: the kingdom counts the city's bonuses again from their sources at every call, so a bonus set on its
+    // own would be taken back by the next call, whenever that came.
     const auto formation = [] {
         return SceneManager::GetInstance().getScene(FormationScene::kName).as<FormationScene>();
     };
     press("max_btn");
     const double before = formation()->getMarchMax().value_or(0);
     ASSERT_GT(before, 2);
-    const double smaller = std::floor(before / 2);
-    journey.sandbox.setRecords(User::current()->id(), {{"citybonus", {{"1", {{"march_size", smaller}}}}}});
-    ASSERT_TRUE(client.runUntil([&] { return formation()->getMarchMax().value_or(0) < before; }));
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("capacity").starts_with(comma_format(before) + " /"); }))
+        << screen.text("capacity");
+    journey.sandbox.setRecords(User::current()->id(), {{"building", {{"1.1", {{"level", 2}}}}}});
+    ASSERT_TRUE(client.runUntil([&] { return formation()->getMarchMax().value_or(0) > before; }));
+    // The new level's news comes up over the page.
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen("build_stronghold_levelup_popup.rml"); }));
+    Popup::CloseAll();
+    ASSERT_TRUE(client.runUntil([&] { return screen.isUncovered("max_btn"); }))
+        << testing::PrintToString(screen.documents());
     const double after = *formation()->getMarchMax();
     press("clear_btn");
     press("max_btn");

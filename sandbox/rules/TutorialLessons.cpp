@@ -278,10 +278,11 @@ Value finderLesson(Call& call) {
             {"steps", Value::list({step(2501, 1, "", "", "", "SliceScript", script.c_str())})}};
 }
 
-/// The next time the player comes out to the real map after the hunting grounds, the camera comes to the player's own
-/// city and waits for the player's tap on it, then goes on to the wolf nearest to it, a beast of the realm's own, and
-/// the lesson ends on the player's tap on the wolf. A player who has hunted a beast already knows what hunting takes:
-/// the lesson ends on the city for them. A player whose city has no place on the map has no such lesson.
+/// Out on the real map once the hunting grounds are behind (on the map that they leave, or at the next visit, as the
+/// check of the triggers falls), the camera comes to the player's own city and waits for the player's tap on it, then
+/// goes on to the wolf nearest to it, a beast of the realm's own, and the lesson ends on the player's tap on the wolf.
+/// A player who has hunted a beast already knows what hunting takes: the lesson ends on the city for them. A player
+/// whose city has no place on the map has no such lesson.
 Value homeOnTheMap(Call& call, const WorldLayout::Place& home) {
     const std::string target = fmt::format("{}:{}:{},Field", home.province, home.chunk, home.tile);
     Value atHome =

@@ -345,17 +345,8 @@ TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinueAndLeadsB
         << strings::join(journey.screen.documents(), ", ");
     const std::int64_t userId = User::current()->id();
     ASSERT_FALSE(City::current()->getBuildingAtSlot(kPlot) && City::current()->getBuildingAtSlot(kPlot)->getLevel());
-    city->moveToTarget(kPlot, 0.5);
-    journey.client.advance(1);
-    ASSERT_TRUE(journey.client.runUntil([&] {
-        if (journey.screen.isVisible("building_c_urban_barracks"))
-            return true;
-        tapSlot(journey.client, kPlot);
-        journey.client.advance(0.5);
-        return false;
-    })) << strings::join(journey.screen.documents(), ", ");
-    journey.screen.tap("building_c_urban_barracks");
-    ASSERT_TRUE(opened(journey, "build_new_building_page.rml"));
+    openTheNewBarracksPage(journey, kPlot);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
     ASSERT_TRUE(stepShows(2801)) << "no lesson on the new building's page";
     EXPECT_EQ(TutorialManager::getInstance().currentSlice->slice_id(), 210);
     ASSERT_TRUE(TutorialManager::getInstance().watchedElement());

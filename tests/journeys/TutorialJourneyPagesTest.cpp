@@ -606,18 +606,8 @@ TEST(TutorialJourney, TheFirstNewBuildingsPageAfterTheTourBringsItsLesson) {
     ASSERT_TRUE(journey.client.settle());
     ASSERT_TRUE(journey.client.runUntil([] { return bool(RmlSliceHandler::GetInstance().findSliceBySliceId(210)); }));
     EXPECT_FALSE(TutorialManager::getInstance().isSliceCompletedByType(16));
-    const Ref<CityScene> city = CityScene::GetInstance();
-    city->moveToTarget(kPlot, 0.5);
-    journey.client.advance(1);
-    ASSERT_TRUE(journey.client.runUntil([&] {
-        if (journey.screen.isVisible("building_c_urban_barracks"))
-            return true;
-        tapSlot(journey.client, kPlot);
-        journey.client.advance(0.5);
-        return false;
-    })) << strings::join(journey.screen.documents(), ", ");
-    journey.screen.tap("building_c_urban_barracks");
-    ASSERT_TRUE(opened(journey, "build_new_building_page.rml"));
+    openTheNewBarracksPage(journey, kPlot);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
     ASSERT_TRUE(journey.client.runUntil([] {
         const Ref<TutorialStep> step = TutorialManager::getInstance().currentStep;
         return step && step->step_id() == 2801;

@@ -202,6 +202,22 @@ inline void tapTheFirstFarmOfTheRaidsLesson(Journey& journey) {
     })) << strings::join(journey.screen.documents(), ", ");
 }
 
+/// The camera comes to a free plot, whose tap lists what may be built there, and the barracks chosen from the list
+/// opens its new building's page.
+inline void openTheNewBarracksPage(Journey& journey, int plot) {
+    CityScene::GetInstance()->moveToTarget(plot, 0.5);
+    journey.client.advance(1);
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        if (journey.screen.isVisible("building_c_urban_barracks"))
+            return true;
+        tapSlot(journey.client, plot);
+        journey.client.advance(0.5);
+        return false;
+    })) << strings::join(journey.screen.documents(), ", ");
+    journey.screen.tap("building_c_urban_barracks");
+    ASSERT_TRUE(opened(journey, "build_new_building_page.rml"));
+}
+
 /// The welcome's skip leaves every first-time slice behind, and the player in the city.
 inline void skipTheTour(Journey& journey) {
     ASSERT_TRUE(opened(journey, "FTE_welcome_skip.rml"));

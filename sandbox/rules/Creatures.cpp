@@ -130,6 +130,11 @@ void rewardCampRaid(Call& call, Value& march, const Place& place, const Value& b
     if (!foe.combat)
         return;
     const bool razed = slainBy(before, after);
+    // A beast is hunted, a camp raided. A beast that the army struck counts as hunted, slain or not, as the hero's
+    // blows do.
+    const bool beast = before["overlay"].integer() == static_cast<int>(Overlay::Creature);
+    if (beast)
+        ProfileStats::countMonsterHunted(call.kingdom, call.player.id());
     if (razed)
         ProfileStats::countMonsterKilled(call.kingdom, call.player.id());
     // What the raiders carry is credited as they come home, as a raid's loot is.
@@ -150,8 +155,7 @@ void rewardCampRaid(Call& call, Value& march, const Place& place, const Value& b
     }
     march.set("loot", loot);
 
-    // A beast is hunted, a camp raided: the report says which.
-    const bool beast = before["overlay"].integer() == static_cast<int>(Overlay::Creature);
+    // The report says whether a beast was hunted or a camp raided.
     Value troops = Value::map();
     for (const auto& [unitId, count] : march["troops"].fields())
         troops.set(unitId, {{"sent", count.number()}, {"lost", 0}, {"survived", count.number()}});

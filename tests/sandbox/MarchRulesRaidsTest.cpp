@@ -613,9 +613,31 @@ TEST_F(MarchRulesTest, TheHerosBlowsOnAWolfGiveExperienceAReportAndOnItsDeathMat
     EXPECT_EQ(dataOf(call(one, "profile/get_player_info"))["monsters_killed"].number(), 1);
 }
 
-/// A player whose hero has struck a beast, even one that still stands, is spared the lessons that teach the hunt: the
-/// hunting grounds tell them they know it, and the city's lesson on the map sends them to no wolf.
+/// A player whose hero or army has struck a beast, even one that still stands, is spared the lessons that teach the
+/// hunt: the hunting grounds tell them they know it, and the city's lesson on the map sends them to no wolf.
 TEST_F(MarchRulesTest, AHuntThatLeavesItsBeastStandingSparesTheHuntingLessons) {
+    const Value wolf = findTile([](const Value& tile) {
+        return tile["overlay"].integer() == static_cast<int>(Overlay::Creature) && tile["object_id"].integer() == 1;
+    });
+    ASSERT_TRUE(wolf.isPresent());
+    const Place place = placeOf(wolf);
+    struct Case {
+        const char* by;
+        std::function<void()> hunt;
+    };
+    const std::vector<Case> cases = {
+        {"the hero",
+         [&] { ASSERT_EQ(errorOf(call(one, "march/attack_creature", at(place, {{"full_energy", "false"}}))), ""); }},
+        {"the army",
+         [&] {
+             const auto [unit, idle] = someTroops(1);
+             ASSERT_GT(idle, 0);
+             const Value sent = call(one, "march/attack", at(place, {{"troops", json::encode(Value{{unit, 1}})}}));
+             ASSERT_EQ(errorOf(sent), "");
+             now = records(1, "army")["1." + dataOf(sent).text()]["dest_time"].number();
+             server->tick();
+         }},
+    };
     const auto lesson = [&](int sliceId) {
         std::vector<std::string> steps;
         const Value data = dataOf(call(one, "tutorial/get_session_data", {{"category", 2}}));
@@ -625,21 +647,23 @@ TEST_F(MarchRulesTest, AHuntThatLeavesItsBeastStandingSparesTheHuntingLessons) {
                     steps.push_back(step["step_id"].text() + ":" + step["action_params"].text());
         return steps;
     };
-    const std::vector<std::string> finderBefore = lesson(207);
-    ASSERT_EQ(finderBefore, std::vector<std::string>{"2501:tile_finder[false]"});
-    const size_t homeBefore = lesson(211).size();
-    ASSERT_EQ(homeBefore, 2u) << "the city's lesson on the map leads to a wolf";
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.by);
+        server->change(1, [](Call& change) { change.kingdom.remove("player_stats", "1"); });
+        const std::vector<std::string> finderBefore = lesson(207);
+        ASSERT_EQ(finderBefore, std::vector<std::string>{"2501:tile_finder[false]"});
+        const size_t homeBefore = lesson(211).size();
+        ASSERT_EQ(homeBefore, 2u) << "the city's lesson on the map leads to a wolf";
 
-    const Value wolf = findTile([](const Value& tile) {
-        return tile["overlay"].integer() == static_cast<int>(Overlay::Creature) && tile["object_id"].integer() == 1;
-    });
-    ASSERT_TRUE(wolf.isPresent());
-    ASSERT_EQ(errorOf(call(one, "march/attack_creature", at(placeOf(wolf), {{"full_energy", "false"}}))), "");
-    ASSERT_EQ(reportsOf(one).at(0)["slain"], false);
-    EXPECT_EQ(lesson(207), std::vector<std::string>{"2501:tile_finder[true]"});
-    const std::vector<std::string> home = lesson(211);
-    ASSERT_EQ(home.size(), 1u);
-    EXPECT_EQ(home[0].substr(0, 5), "2901:");
+        const size_t reportsBefore = reportsOf(one).size();
+        each.hunt();
+        ASSERT_GT(reportsOf(one).size(), reportsBefore);
+        ASSERT_FALSE(tileAt(place)["death_time"].isPresent()) << "the wolf still stands";
+        EXPECT_EQ(lesson(207), std::vector<std::string>{"2501:tile_finder[true]"});
+        const std::vector<std::string> home = lesson(211);
+        ASSERT_EQ(home.size(), 1u);
+        EXPECT_EQ(home[0].substr(0, 5), "2901:");
+    }
 }
 
 TEST_F(MarchRulesTest, TheHerosEnergyCostReductionLowersWhatABlowOnACreatureTakes) {

@@ -246,19 +246,22 @@ Value redeemInventoryChest(Call& call) {
 
 constexpr int kMultiplierEventType = 15;
 constexpr double kMultiplierExpiry = 86400;
+/// The chest's event of a day is numbered from here, apart from the kingdom's event of the day (900000 and up), whose
+/// number the events list and the event requests would otherwise take for the chest's.
+constexpr int kMultiplierEventIdBase = 700000;
 
 void showMultiplierChest(Call& call) {
     // Only where the content has the chests at all: a kingdom of other content gets no event of them.
     if (call.player.isBot() || theme(call).isAbsent())
         return;
     const int day = runningScheduleId(call.now);
-    const std::string eventKey = std::to_string(900000 + day);
+    const std::string eventKey = std::to_string(kMultiplierEventIdBase + day);
     if (call.player.record("MultiplierChest", eventKey).isPresent())
         return;
     const double start = day * kScheduleLength;
     const double end = start + kScheduleLength / 2;
     call.player.set("GameEventSolo", eventKey,
-                    {{"event_id", 900000 + day},
+                    {{"event_id", kMultiplierEventIdBase + day},
                      {"event_type", kMultiplierEventType},
                      {"category", "multiplier_chest"},
                      {"visible_ts", start},
@@ -271,7 +274,7 @@ void showMultiplierChest(Call& call) {
     for (int tier = 1; tier <= 3; ++tier)
         tiers.push(Value{{"tier", tier}, {"contents", Value::list({Value{{"cur_favor", 10 * tier}}})}});
     call.player.set("MultiplierChest", eventKey,
-                    {{"event_id", 900000 + day},
+                    {{"event_id", kMultiplierEventIdBase + day},
                      {"chests", tiers},
                      {"start_ts", start},
                      {"end_ts", end},

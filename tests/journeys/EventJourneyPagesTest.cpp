@@ -38,6 +38,37 @@ TEST(EventJourney, TheKingdomEventsPointsPageClosesWhenItsRunEnds) {
     EXPECT_FALSE(GameEvents::getFirstActiveEventByType(GameEvents::kEventTypeProvince));
 }
 
+/// Every event of the list has a row of its own with its name and time: the day's multiplier chest and the kingdom's
+/// event are numbered apart, where the kingdom's row stood empty and its name went to the chest's row.
+TEST(EventJourney, EveryEventOfTheListShowsItsNameAndTimeInItsOwnRow) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    // Ten minutes into the kingdom's run of the day.
+    const double intoDay = std::fmod(journey.sandbox.advanceClock(0), kDay);
+    journey.sandbox.advanceClock(std::fmod(kKingdomStart + 600 - intoDay + kDay, kDay));
+    ASSERT_TRUE(journey.client.runUntil([] {
+        return bool(GameEventSolo::GetFirstRunningEvent(GameEvents::kIsSoloEvent)) &&
+               bool(GameEvents::getFirstActiveEventByType(GameEvents::kEventTypeProvince));
+    }));
+    ASSERT_TRUE(journey.client.settle());
+    Popup::CloseAll();
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("gameevent_hud_btn"); }));
+    journey.screen.tap("gameevent_hud_btn");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("event_list"); }));
+    journey.client.frames(3);
+    const std::vector<Ref<GameEventRecord>> events = EventScreens::VisibleEvents(GameEvents::GetEventProvinceID());
+    ASSERT_GE(events.size(), 2u);
+    const std::vector<std::string> rows = journey.screen.childTexts("event_list");
+    ASSERT_EQ(rows.size(), events.size());
+    std::string ids;
+    for (const Ref<GameEventRecord>& event : events)
+        ids += std::to_string(event->getEventId()) + " ";
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        EXPECT_NE(rows[index].find("Ends in"), std::string::npos)
+            << "row " << index << ": " << rows[index] << "; " << ids;
+    }
+}
+
 /// The points page of a solo run closes once the run is over, and the list of events shows again.
 TEST(EventJourney, ASoloRunsPointsPageClosesWhenItsRunEnds) {
     Journey journey;

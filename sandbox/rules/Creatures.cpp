@@ -104,6 +104,7 @@ void rewardHeroBlows(Call& call, const Place& place, const Value& before, int at
         {"slain", slain},
         {"hero",
          {{"hero_id", kHeroId},
+          {"name", risen["name"]},
           {"level_before", hero["level"].integer(1)},
           {"level", risen["level"].integer(1)},
           {"experience", experience}}},

@@ -188,6 +188,8 @@ class HeroPveReportPage final : public MessagePage {
                          {{"attacks", data["attacks"_k].integer(1)},
                           {"damage", comma_format(std::max(0.0, foe["health_before"_k].number(health) - health))}});
         const Value hero = data["hero"_k];
+        if (const std::string name = hero["name"_k].text(); !name.empty())
+            setLocalizedText("hero_name", "heropvereport_hero_named", {{"name", name}});
         setLocalizedText("hero_experience", "heropvereport_experience",
                          {{"experience", comma_format(hero["experience"_k].number())}});
         const int before = hero["level_before"_k].integer(1);

@@ -60,8 +60,13 @@ double cityBonusValue(const Call& call, std::string_view uid) {
     return total;
 }
 
+bool heroGivesBonuses(const Call& call, int heroId) {
+    return heroId > 0 && call.player.record("hero", std::to_string(heroId))["status"].integer(0) == 0;
+}
+
 double heroBonusValue(const Call& call, std::string_view uid, int heroId) {
-    if (heroId <= 0)
+    // A captured or fallen hero gives nothing: neither its own record nor the gear it wears.
+    if (!heroGivesBonuses(call, heroId))
         return 0;
     // The record carries the gear as it stood when it was written; the gear is read as it stands now.
     return call.player.record("herobonus", std::to_string(heroId))[uid].number() -

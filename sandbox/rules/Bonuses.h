@@ -15,7 +15,11 @@ double bonusValue(const Call& call, std::string_view uid, int heroId);
 /// The total of a bonus over the player's `empirebonus`, `citybonus` and `alliancebonus` records, without any hero's.
 double cityBonusValue(const Call& call, std::string_view uid);
 
-/// What a hero adds to a bonus: its own `herobonus` record and the gear it wears; nothing for a hero id of 0.
+/// Whether the hero's bonuses count: it is neither captured nor dead. Never for a hero id of 0.
+bool heroGivesBonuses(const Call& call, int heroId);
+
+/// What a hero adds to a bonus: its own `herobonus` record and the gear it wears; nothing for a hero id of 0 or for a
+/// captured or dead hero.
 double heroBonusValue(const Call& call, std::string_view uid, int heroId);
 
 /// What a force of the call's player gains in battle from one bonus: the player's own, and, when a hero leads it,

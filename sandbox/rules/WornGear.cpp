@@ -65,7 +65,9 @@ double empireBonus(const Call& call, std::string_view uid) {
 
 /// The hero's own bonus record with the player's, as the hero's total of a bonus reads, without its gear.
 double heroTotal(const Call& call, int heroId, std::string_view uid) {
-    return cityBonusValue(call, uid) + call.player.record("herobonus", std::to_string(heroId))[uid].number();
+    const double own =
+        heroGivesBonuses(call, heroId) ? call.player.record("herobonus", std::to_string(heroId))[uid].number() : 0;
+    return cityBonusValue(call, uid) + own;
 }
 
 bool isCore(const Value& item) {
@@ -136,7 +138,8 @@ bool gearTargetMatches(const Value& row, std::string_view field, const Value& va
 double bestHeroBonus(const Call& call, std::string_view uid) {
     double best = 0;
     for (const auto& [key, hero] : call.player.records("hero").fields())
-        best = std::max(best, call.player.record("herobonus", Key(key))[uid].number());
+        if (heroGivesBonuses(call, hero["id"].integer()))
+            best = std::max(best, call.player.record("herobonus", Key(key))[uid].number());
     return cityBonusValue(call, uid) + best;
 }
 
@@ -448,8 +451,10 @@ Value wornSetBonuses(const Call& call, int heroId) {
         const Value set = call.findRow("CraftSet", "uid", Value(setUid));
         const int active = activeHeroId(call);
         const auto add = [&](const char* field, std::span<const GroupEntry> group, const char* heroBonus) {
-            const double multiplier = researchMultiplier(call, group, isDecayingSet(call, set)) +
-                                      call.player.record("herobonus", std::to_string(active))[heroBonus].number();
+            const double heroShare = heroGivesBonuses(call, active)
+                                         ? call.player.record("herobonus", std::to_string(active))[heroBonus].number()
+                                         : 0;
+            const double multiplier = researchMultiplier(call, group, isDecayingSet(call, set)) + heroShare;
             for (const auto& [uid, value] : setBonusMap(call, set, field).fields())
                 if (call.findRow("NamedBonus", "uid", std::string(uid)).isPresent())
                     bonuses.set(uid, bonuses[uid].number() + value.number() * multiplier);

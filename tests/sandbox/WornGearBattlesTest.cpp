@@ -1,3 +1,4 @@
+#include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/HeroRules.h"
 #include "sandbox/rules/MarchKinds.h"
 #include "sandbox/rules/WornGear.h"
@@ -239,6 +240,56 @@ TEST_F(WornGearBattlesTest, EveryBattleThatAHeroLeadsOrStandsInCountsTheGearItWe
         });
         EXPECT_GT(worn, bare) << each.path;
     }
+}
+
+TEST_F(WornGearBattlesTest, ACapturedOrFallenHeroGivesNeitherItsGearNorItsOwnBonuses) {
+    const Place city = placeOf(cityOfPlayer(2));
+    const auto defendedAs = [&](int status, bool helmWorn, double ownDefence) {
+        return trial([&](Call& change) {
+            Player* owner = change.kingdom.player(2);
+            const std::string hero = std::to_string(activeHeroId(*owner));
+            owner->set("hero", hero, {{"is_active", 1}, {"status", status}});
+            owner->set("herobonus", hero, {{"troop_defense", ownDefence}});
+            if (helmWorn) {
+                owner->set("craftitem", "2", helm());
+                owner->set("craftitem", "2", {{"equip_hero", activeHeroId(*owner)}});
+            }
+            marchTo(change, "attack", city, 900, false);
+            return garrisonOf(change, 2);
+        });
+    };
+    const double bare = defendedAs(0, false, 0);
+    struct Case {
+        const char* hero;
+        int status;
+        bool helmWorn;
+        double ownDefence;
+        bool counts;
+    };
+    const Case cases[] = {
+        {"free, wearing the helm", 0, true, 0, true},        {"captured, wearing the helm", 1, true, 0, false},
+        {"fallen, wearing the helm", 2, true, 0, false},     {"free again, wearing the helm", 0, true, 0, true},
+        {"free, with its own defence", 0, false, 1.0, true}, {"captured, with its own defence", 1, false, 1.0, false},
+    };
+    for (const Case& each : cases) {
+        const double defended = defendedAs(each.status, each.helmWorn, each.ownDefence);
+        if (each.counts)
+            EXPECT_GT(defended, bare) << each.hero;
+        else
+            EXPECT_EQ(defended, bare) << each.hero;
+    }
+    // What a battle reads of the hero, and what the empire's bonuses take from the active one.
+    server->change(2, [](Call& change) {
+        const int hero = activeHeroId(change);
+        change.player.set("craftitem", "2", helm());
+        change.player.set("craftitem", "2", {{"equip_hero", hero}});
+        change.player.set("hero", std::to_string(hero), {{"is_active", 1}, {"status", 1}});
+        EXPECT_EQ(forceBonus(change, "troop_defense", hero), cityBonusValue(change, "troop_defense"));
+        EXPECT_EQ(bonusValue(change, "troop_defense"), cityBonusValue(change, "troop_defense"));
+        change.player.set("hero", std::to_string(hero), {{"status", 0}});
+        EXPECT_GT(forceBonus(change, "troop_defense", hero), cityBonusValue(change, "troop_defense"));
+        EXPECT_GT(bonusValue(change, "troop_defense"), cityBonusValue(change, "troop_defense"));
+    });
 }
 
 } // namespace

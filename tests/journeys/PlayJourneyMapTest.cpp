@@ -642,5 +642,28 @@ TEST_F(PlayJourney, AMarchThatIsOutShowsFarOutKeepsItsNameAndHoldsTheCity) {
     expectSettledOnceAnswered();
 }
 
+/// The coordinates plate names the middle of the view: after a jump, and still after a page that took the map's place
+/// and gave it back, where it named the player's city again though the view stayed where it was.
+TEST_F(PlayJourney, TheMapsCoordinatesFollowTheViewBackFromAnotherPage) {
+    enterWorld();
+    const Ref<WorldMapTile> far = nearestTile(isBotCity);
+    ASSERT_TRUE(far);
+    const TileLocation place = far->data.location();
+    const auto [x, y] = WorldUtils::getTileCoordsVisualXY(place.chunk_id, place.tile_id);
+    const TileLocation home = WorldScene::GetInstance()->getCurrentPlayerLocation().location;
+    ASSERT_NE(WorldUtils::getTileCoordsVisualXY(home.chunk_id, home.tile_id), std::pair(x, y));
+    const auto plate = [&] { return std::pair(screen.text("coord_x"), screen.text("coord_y")); };
+    const std::pair shown(std::to_string(x), std::to_string(y));
+    WorldScene::GetInstance()->moveMapToTile(place.province_id, place.chunk_id, place.tile_id);
+    client.advance(1);
+    EXPECT_EQ(plate(), shown) << "after the jump";
+    SceneManager::GetInstance().setActiveScene("City");
+    ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
+    SceneManager::GetInstance().setActiveScene("Field");
+    ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "Field"; }));
+    client.advance(1);
+    EXPECT_EQ(plate(), shown) << "back on the map";
+}
+
 } // namespace
 } // namespace veldrane

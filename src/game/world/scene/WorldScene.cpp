@@ -399,6 +399,9 @@ void WorldScene::onBeginScene() {
     if (world_bar)
         world_bar->setStaminaBarVisibility(true);
     hud = WorldSceneHud::Load(*this, armies, getCurrentPlayerLocation().location);
+    // The new page starts on the player's place: the next frame names the middle of the view again, even where the
+    // view came back to a place whose tile is not yet held.
+    _shownCentre = 0;
     updateCoordinateBar();
     random_effect = make<RandomWorldEffect>(*this, megaZoomIconsLayer);
     UINavMenu::GetInstance().setToggleByClass("city");

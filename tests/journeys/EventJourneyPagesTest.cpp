@@ -1,3 +1,4 @@
+#include "game/store/chests/screens/SpenderScreens.h"
 #include "support/EventJourney.h"
 
 // Events: points pages, the sweepstakes, an alliance's evening event, the story tab and the founder's prizes.
@@ -66,6 +67,39 @@ TEST(EventJourney, EveryEventOfTheListShowsItsNameAndTimeInItsOwnRow) {
     for (std::size_t index = 0; index < rows.size(); ++index) {
         EXPECT_NE(rows[index].find("Ends in"), std::string::npos)
             << "row " << index << ": " << rows[index] << "; " << ids;
+    }
+    // Each row opens its page: the multiplier chest's its chest, the others their points, never word of an event over.
+    const std::string over = Localizator::Localize("gameevents_error_unknown_event");
+    const auto saysOver = [&] {
+        return journey.screen.isOpen("error_popup.rml") ||
+               std::ranges::any_of(Toasts::getToasts(), [&](const Toast& toast) {
+                   return toast.content.toMarkup().str().find(over) != std::string::npos;
+               });
+    };
+    for (const Ref<GameEventRecord>& event : events) {
+        const auto* solo = dynamic_cast<const GameEventSolo*>(event.get());
+        const bool chest = solo && solo->event_type() == GameEvents::kIsMultiplierChestEvent;
+        const std::string_view page = chest  ? std::string_view(SpenderScreens::kMultiplierPage)
+                                      : solo ? GameEventsDetailsController::kPointsDocument
+                                             : GameEventsDetailsController::kKingdomPointsDocument;
+        const std::string row = "event_" + std::to_string(event->getEventId());
+        ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered(row); })) << row;
+        journey.screen.tap(row);
+        EXPECT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen(page) || saysOver(); }))
+            << row << " opens nothing: " << strings::join(journey.screen.documents(), ", ");
+        journey.client.frames(5);
+        EXPECT_FALSE(saysOver()) << row << " says the event is over";
+        EXPECT_TRUE(journey.screen.isOpen(page)) << row << ": " << strings::join(journey.screen.documents(), ", ");
+        if (chest) {
+            EXPECT_TRUE(journey.screen.isVisible("chest_body")) << "the chest's page shows no chest";
+            // The kingdom answers the page's request for the chest.
+            journey.screen.tap("sync_btn");
+            EXPECT_TRUE(journey.client.settle());
+            EXPECT_FALSE(saysOver()) << "the chest's sync is refused";
+        }
+        Toasts::clearToastTable();
+        Popup::CloseAll();
+        GameEvents::openEventListPage({{"province_id", GameEvents::GetEventProvinceID().value_or(0)}});
     }
 }
 

@@ -10,6 +10,8 @@
 #include "game/events/GameEvents.h"
 #include "game/events/GameEventsDetailsController.h"
 #include "game/events/screens/EventScreens.h"
+#include "game/store/chests/MultiplierChest.h"
+#include "game/store/chests/screens/SpenderScreens.h"
 #include "game/world/provinces/Province.h"
 #include "platform/app/ZRNotificationCenter.h"
 
@@ -36,6 +38,20 @@ void openDetails(rml::Document* from, const Ref<GameEventRecord>& event, const V
         if (const Ref<GameEventsDetailsController> alive = details.lock())
             alive->display();
     });
+}
+
+/// A multiplier-chest event has no points page: its row opens the page of its chest, whose tiers the event scores.
+bool openChestOf(const GameEventRecord& event) {
+    const auto* solo = dynamic_cast<const GameEventSolo*>(&event);
+    if (!solo || solo->event_type() != GameEvents::kIsMultiplierChestEvent)
+        return false;
+    Ref<MultiplierChest> chest;
+    for (const Ref<MultiplierChest>& candidate : MultiplierChest::GetAll()) {
+        if (candidate->event_id() == event.getEventId())
+            chest = candidate;
+    }
+    Popup::LoadModal(SpenderScreens::kMultiplierPage, {{"chest", chest}});
+    return true;
 }
 
 class EventListPage final : public DocumentController {
@@ -123,7 +139,10 @@ class EventListPage final : public DocumentController {
             event->loadDisplayName(
                 &document(), guard([this, id](const std::string& name) { setText("event_name_" + id, name); }), {});
             setText("event_heading_" + id, event->getHeadingName().value_or(""));
-            onClick("event_" + id, [this, event] { openDetails(&document(), event, _provinceInfo); });
+            onClick("event_" + id, [this, event] {
+                if (!openChestOf(*event))
+                    openDetails(&document(), event, _provinceInfo);
+            });
         }
         setVisible("no_events", _shown.empty());
         updateTimes();

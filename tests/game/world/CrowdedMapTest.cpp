@@ -2,6 +2,7 @@
 #include "game/world/WorldMapTileData.h"
 #include "game/world/commands/WorldPopupCommands.h"
 #include "game/world/commands/WorldRadialMenu.h"
+#include "game/world/tiles/delegates/WorldTileDelegate.h"
 #include "platform/gfx/Window.h"
 #include "platform/rml/Element.h"
 #include "platform/scenegraph/graph/Layer.h"
@@ -77,6 +78,75 @@ TEST_F(CrowdedMapTest, ATilesMenuIsDrawnOverItsNeighboursArtAndLabels) {
             }
         EXPECT_EQ(differing, 0) << "a neighbour is drawn over the button";
     }
+}
+
+/// In the same crowd every creature's name and level stand over the neighbours' pictures, where a southern
+/// neighbour's wing lay over a northern name.
+TEST_F(CrowdedMapTest, NoNeighboursArtIsDrawnOverATilesLabel) {
+    const std::vector<int> crowd{40, 24, 25, 39, 41, 56, 23};
+    answerTiles({{40, creature(3)},
+                 {24, creature(2)},
+                 {25, creature(2)},
+                 {39, creature(2)},
+                 {41, creature(2)},
+                 {56, creature(2)},
+                 {23, creature(1)}});
+    client.advance(2);
+    world->moveMapToTile(kProvince, kChunk, 40);
+    client.advance(2);
+    screen.shoot("labels_among_creatures");
+
+    gfx::Window& window = gfx::Window::GetInstance();
+    const double height = window.getFrame().size.h;
+    using Layer = WorldTileDelegate::Layer;
+    int labelsSeen = 0;
+    for (const int id : crowd) {
+        SCOPED_TRACE(id);
+        const Ref<WorldMapTile> own = tile(id);
+        ASSERT_TRUE(own && own->node);
+        std::vector<RectF> boxes;
+        for (const auto layer : {Layer::Level, Layer::Text})
+            if (const Ref<scenegraph::Node> holder = WorldTileDelegate::getLayerNode(*own, layer))
+                for (const Ref<scenegraph::Node>& part : holder->getChildren())
+                    if (part->isVisible())
+                        if (const std::optional<RectF> box = part->getScreenRect(*world->getCamera()))
+                            boxes.push_back(*box);
+        if (boxes.empty())
+            continue;
+        ++labelsSeen;
+        const auto showLabel = [&](bool visible) {
+            for (const auto layer :
+                 {Layer::Level, Layer::NameBackground, Layer::UnderText, Layer::Text, Layer::OverText})
+                if (const Ref<scenegraph::Node> holder = WorldTileDelegate::getLayerNode(*own, layer))
+                    holder->setVisible(visible);
+        };
+        const auto showNeighbours = [&](bool visible) {
+            for (const int other : crowd)
+                if (other != id)
+                    tile(other)->node->setVisible(visible);
+        };
+        const gfx::Image shown = window.capture(1);
+        showLabel(false);
+        const gfx::Image shownBare = window.capture(1);
+        showNeighbours(false);
+        const gfx::Image aloneBare = window.capture(1);
+        showLabel(true);
+        const gfx::Image alone = window.capture(1);
+        showNeighbours(true);
+        // A pixel where the label shows over its own tile alone, but that the crowded map draws as if the label were
+        // not there, is one that a neighbour covers.
+        int covered = 0;
+        for (const RectF& box : boxes)
+            for (int y = static_cast<int>(height - box.pos.y - box.size.h); y < static_cast<int>(height - box.pos.y);
+                 ++y)
+                for (int x = static_cast<int>(box.pos.x); x < static_cast<int>(box.pos.x + box.size.w); ++x)
+                    if (x >= 0 && y >= 0 && x < shown.width() && y < shown.height() &&
+                        alone.at(x, y) != aloneBare.at(x, y) && shown.at(x, y) == shownBare.at(x, y) &&
+                        shown.at(x, y) != alone.at(x, y))
+                        ++covered;
+        EXPECT_EQ(covered, 0) << "a neighbour's art is drawn over the tile's label";
+    }
+    EXPECT_GE(labelsSeen, 5);
 }
 
 /// The creatures that the map draws from a picture of their own show it at the size of their popup's frame for it, not

@@ -90,13 +90,14 @@ WorldSceneBase::WorldSceneBase(std::string name) : QelvaneNavScene(std::move(nam
     prefabBackgroundLayer = makeLayer("world_background", 0);
     _terrainLayer = makeLayer("world_terrain", 1);
     _objectLayer = makeLayer("world_objects", 2);
-    marchLayer = makeLayer("world_marches", 3);
-    megaZoomIconsLayer = makeLayer("world_mid_icons", 4);
-    highMegaZoomIconsLayer = makeLayer("world_high_icons", 5);
-    _menuLayer = makeLayer("world_menus", 6);
-    _pointerLayer = makeLayer("world_pointer", 7);
-    for (const auto& layer : {prefabBackgroundLayer, _terrainLayer, _objectLayer, marchLayer, megaZoomIconsLayer,
-                              highMegaZoomIconsLayer, _menuLayer, _pointerLayer})
+    _labelLayer = makeLayer("world_labels", 3);
+    marchLayer = makeLayer("world_marches", 4);
+    megaZoomIconsLayer = makeLayer("world_mid_icons", 5);
+    highMegaZoomIconsLayer = makeLayer("world_high_icons", 6);
+    _menuLayer = makeLayer("world_menus", 7);
+    _pointerLayer = makeLayer("world_pointer", 8);
+    for (const auto& layer : {prefabBackgroundLayer, _terrainLayer, _objectLayer, _labelLayer, marchLayer,
+                              megaZoomIconsLayer, highMegaZoomIconsLayer, _menuLayer, _pointerLayer})
         addLayer(layer);
     prefabBackgroundNode = make<scenegraph::Node>();
     prefabBackgroundNode->setPosition(provinceCentre());
@@ -515,6 +516,7 @@ void WorldSceneBase::attachTileNodes(WorldMapTile& tile) {
     const double order = -tile.getWorldPosition().y;
     for (const auto& [node, layer] :
          {std::pair<Ref<scenegraph::Node>, Ref<scenegraph::Layer>>(tile.node, _objectLayer),
+          std::pair<Ref<scenegraph::Node>, Ref<scenegraph::Layer>>(tile.labelNode, _labelLayer),
           std::pair<Ref<scenegraph::Node>, Ref<scenegraph::Layer>>(tile.terrainNode, _terrainLayer)}) {
         if (!node)
             continue;
@@ -704,6 +706,7 @@ void WorldSceneBase::removeTransition(SpriteTransition& transition) {
 void WorldSceneBase::setLayerVisibilityForMegaZoom(bool visible) {
     _terrainLayer->setVisible(visible);
     _objectLayer->setVisible(visible);
+    _labelLayer->setVisible(visible);
     marchLayer->setVisible(visible);
     _menuLayer->setVisible(visible);
 }

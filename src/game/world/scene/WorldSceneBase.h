@@ -109,7 +109,7 @@ public:
     /// Where the map's ring menus stand: over every tile, name and march, so that no neighbour's art or label hides
     /// a button that takes the tap.
     const Ref<scenegraph::Layer>& menuLayer() const { return _menuLayer; }
-    /// Puts a tile's object and terrain nodes into the scene's layers, where drawing finds them.
+    /// Puts a tile's object, label and terrain nodes into the scene's layers, where drawing finds them.
     void attachTileNodes(WorldMapTile& tile);
     /// The tiles whose nodes came into the layers since the last call, so that what decorates shown tiles needs to
     /// look at no others.
@@ -257,6 +257,8 @@ private:
     std::vector<Ref<scenegraph::LineStripNode>> _gridLines;
     Ref<scenegraph::Layer> _terrainLayer;
     Ref<scenegraph::Layer> _objectLayer;
+    /// The tiles' labels, over every tile's art and under the marches.
+    Ref<scenegraph::Layer> _labelLayer;
     Ref<scenegraph::Layer> _menuLayer;
     std::map<std::pair<const scenegraph::Layer*, WorldMapLocation::Id>, Ref<scenegraph::Node>> _chunkGroups;
     std::set<WorldMapLocation::Id> _dirty;

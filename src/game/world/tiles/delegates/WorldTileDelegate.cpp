@@ -28,6 +28,7 @@
 #include "platform/scenegraph/mesh/AnimatedMeshActor.h"
 #include "platform/storage/Files.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -39,6 +40,12 @@ using Layer = WorldTileDelegate::Layer;
 
 constexpr std::array kLayers{Layer::SpriteLower, Layer::TileOverlay, Layer::Level,    Layer::NameBackground,
                              Layer::UnderText,   Layer::Text,        Layer::OverText, Layer::Army};
+
+/// The layers of a tile's label, drawn above every tile's art.
+constexpr bool isLabelLayer(Layer layer) {
+    return layer == Layer::Level || layer == Layer::NameBackground || layer == Layer::UnderText ||
+           layer == Layer::Text || layer == Layer::OverText;
+}
 
 constexpr std::string_view kOverlayObject = "terrain_overlay";
 constexpr std::string_view kCharacterNode = "character";
@@ -70,10 +77,13 @@ void WorldTileDelegate::load(WorldMapTile& tile) {
     tile.node->setPosition(tile.getWorldPosition());
     // Southern tiles stand in front of northern ones.
     tile.node->setSortOrder(-tile.getWorldPosition().y);
+    tile.labelNode = make<scenegraph::Node>();
+    tile.labelNode->setPosition(tile.getWorldPosition());
+    tile.labelNode->setSortOrder(-tile.getWorldPosition().y);
     for (const Layer layer : kLayers) {
         const auto child = make<scenegraph::Node>();
         child->setSortOrder(static_cast<int>(layer));
-        tile.node->addChild(child);
+        (isLabelLayer(layer) ? tile.labelNode : tile.node)->addChild(child);
     }
     tile.tile_overlay = getLayerNode(tile, Layer::TileOverlay);
     tile.terrainNode = make<scenegraph::SpriteNode>();
@@ -90,11 +100,14 @@ void WorldTileDelegate::load(WorldMapTile& tile) {
 }
 
 Ref<scenegraph::Node> WorldTileDelegate::getLayerNode(WorldMapTile& tile, Layer layer) {
-    if (!tile.node)
+    const Ref<scenegraph::Node>& holder = isLabelLayer(layer) ? tile.labelNode : tile.node;
+    if (!holder)
         return {};
-    const auto& children = tile.node->getChildren();
-    const auto index = static_cast<std::size_t>(layer) - 1;
-    return index < children.size() ? children[index] : Ref<scenegraph::Node>();
+    // Each layer's node keeps the layer's number as its order among its siblings.
+    const auto& children = holder->getChildren();
+    const auto found = std::ranges::find_if(
+        children, [&](const Ref<scenegraph::Node>& child) { return child->getSortOrder() == static_cast<int>(layer); });
+    return found == children.end() ? Ref<scenegraph::Node>() : *found;
 }
 
 void WorldTileDelegate::_setBaseTerrain(WorldMapTile& tile) {
@@ -344,9 +357,12 @@ void WorldTileDelegate::unload(WorldMapTile& tile) const {
     tile.childNodes.clear();
     if (tile.node)
         tile.node->removeFromParent();
+    if (tile.labelNode)
+        tile.labelNode->removeFromParent();
     if (tile.terrainNode)
         tile.terrainNode->removeFromParent();
     tile.node.reset();
+    tile.labelNode.reset();
     tile.terrainNode.reset();
     tile.tile_overlay.reset();
     tile.objects.clear();
@@ -431,6 +447,8 @@ void WorldTileDelegate::setTint(WorldMapTile& tile, const ColorB& color) const {
         tile.terrainNode->setColor(color);
     if (tile.node)
         tile.node->setColor(color);
+    if (tile.labelNode)
+        tile.labelNode->setColor(color);
 }
 
 void WorldTileDelegate::Attack(WorldMapTile& tile) const {

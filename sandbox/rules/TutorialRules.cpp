@@ -349,6 +349,27 @@ Value freeAllianceHelp(Call& call) {
     return Value::map();
 }
 
+/// Whether the completion bit of a slice type is set.
+bool isCompleted(const Value& note, int type) {
+    if (type < 0)
+        return false;
+    const std::string bytes = hexToBytes(note["completed"].text());
+    const std::size_t byte = static_cast<std::size_t>(type) / 8;
+    return byte < bytes.size() && ((static_cast<unsigned char>(bytes[byte]) >> (type % 8)) & 1U) != 0;
+}
+
+/// The lessons that start from what the player does, less those already behind them. A session holds a lesson until
+/// it completes, but a new session holds whatever the kingdom serves, and a lesson on a building's level would come
+/// again at the next change to that building's record.
+Value openContextualSlices(Call& call) {
+    const Value note = noteOf(call);
+    Value open = Value::list();
+    for (const Value& slice : contextualSlices(call).items())
+        if (!slice["slice_type"].isPresent() || !isCompleted(note, slice["slice_type"].integer()))
+            open.push(slice);
+    return open;
+}
+
 Value sessionData(Call& call) {
     keep(call, "get_session_data");
     // Without the tutorial, as in the tests' sandbox, nothing interrupts what the player does.
@@ -358,9 +379,9 @@ Value sessionData(Call& call) {
     if (category == 1)
         return {{"slices", firstTimeSlices()}};
     if (category == 2)
-        return {{"slices", contextualSlices(call)}};
+        return {{"slices", openContextualSlices(call)}};
     Value all = firstTimeSlices();
-    for (const Value& slice : contextualSlices(call).items())
+    for (const Value& slice : openContextualSlices(call).items())
         all.push(slice);
     return {{"slices", all}};
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <optional>
 #include <regex>
@@ -176,6 +177,37 @@ TEST_F(TutorialRules, NoStepThatMovesOnByItselfAsksThePlayerToTap) {
         }
     }
     EXPECT_GE(checked, 3);
+}
+
+/// A lesson that starts on a building's level is served until it is behind the player, and then no more, in a new
+/// session as in every other: the building's record changes again after a restart, a cancel or a new upgrade, and a
+/// lesson served again would come again with it.
+TEST_F(TutorialRules, ALessonOnABuildingsLevelIsServedNoMoreOnceItIsBehindThePlayer) {
+    const auto served = [&](int sliceId, std::optional<int> category) {
+        Value params = Value::map();
+        if (category)
+            params.set("category", *category);
+        for (const Value& slice : answer("tutorial/get_session_data", params)["data"]["slices"].items())
+            if (slice["slice_id"].integer() == sliceId)
+                return true;
+        return false;
+    };
+    std::vector<std::pair<int, int>> onALevel;
+    for (const Value& slice : answer("tutorial/get_session_data", {{"category", 2}})["data"]["slices"].items())
+        if (slice["trigger"]["building_level"].isTable())
+            onALevel.emplace_back(slice["slice_id"].integer(), slice["slice_type"].integer());
+    ASSERT_FALSE(onALevel.empty());
+    EXPECT_NE(std::ranges::find(onALevel, std::pair{202, 11}), onALevel.end())
+        << "the stronghold's second level has its lesson";
+    for (const auto& [sliceId, type] : onALevel) {
+        EXPECT_TRUE(served(sliceId, 2)) << sliceId;
+        EXPECT_EQ(
+            answer("tutorial/completed_slice_by_type", {{"slice_type", type}, {"slice_id", sliceId}})["error"].text(),
+            "");
+        EXPECT_FALSE(served(sliceId, 2)) << sliceId << " is served after it was completed";
+        EXPECT_FALSE(served(sliceId, std::nullopt)) << sliceId << " is served with the first-time part";
+    }
+    EXPECT_TRUE(served(kItems, 2)) << "a lesson still to come is served all the same";
 }
 
 /// The lesson beyond the walls asks for a tap on a locked plot of the city only while one is left to unlock, and

@@ -11,6 +11,7 @@
 #include "framework/engine/ZRConfig.h"
 #include "framework/net/NetController.h"
 #include "framework/net/NetSession.h"
+#include "framework/scene/SceneManager.h"
 #include "framework/settings/AppSettings.h"
 #include "framework/settings/GameSettings.h"
 #include "framework/ui/documents/scripts/ScriptFunction.h"
@@ -88,10 +89,16 @@ void openByName(std::string name, Value params) {
         Popup::LoadModalWithPriority(name + ".rml", std::move(params));
 }
 
+bool isScreenFree() {
+    return NetSession::IsLoggedIn() && Popup::Count() == 0 && PopupHelper::canShowGenericPopup();
+}
+
 void showMiniBlog(const Value& posts) {
     int& postsShown = Runtime::get<MiniBlog>().postsShown;
     const Value post = posts.at(0);
-    if (!post.isTable() || postsShown >= kMaxMiniBlogPosts || !openView(kMiniBlog, post))
+    // The answer can come after the player has left the city for a page: the post is not laid over that page.
+    const bool inTheCity = SceneManager::GetInstance().getActiveSceneName() == SceneManager::GetDefaultSceneName();
+    if (!inTheCity || !post.isTable() || postsShown >= kMaxMiniBlogPosts || !openView(kMiniBlog, post))
         return;
     ++postsShown;
     NetController::GetInstance().netRequest({
@@ -100,10 +107,6 @@ void showMiniBlog(const Value& posts) {
         .params = {{"blogpost_id", post["blogpost_id"_k]}},
         ._sessreq = true,
     });
-}
-
-bool isScreenFree() {
-    return NetSession::IsLoggedIn() && Popup::Count() == 0 && PopupHelper::canShowGenericPopup();
 }
 
 bool isCityUnderAttack() {

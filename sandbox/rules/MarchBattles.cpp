@@ -3,6 +3,7 @@
 #include "sandbox/rules/CityWall.h"
 #include "sandbox/rules/Cosmetics.h"
 #include "sandbox/rules/EventRules.h"
+#include "sandbox/rules/HeroRules.h"
 #include "sandbox/rules/MailRules.h"
 #include "sandbox/rules/MarchSteps.h"
 #include "sandbox/rules/Marches.h"
@@ -162,16 +163,11 @@ void woundHelpers(Call& call, const std::vector<Value>& helpers, double share) {
     }
 }
 
-/// The defending city's active hero, or 0 when it is out leading a march.
-int heroAtHome(const Call& home) {
+/// The defending city's active hero, or 0 when it is out leading a march, captured or fallen.
+int defendingHero(const Call& home) {
     for (const auto& [key, hero] : home.player.records("hero").fields()) {
-        if (hero["is_active"].integer() != 1)
-            continue;
-        for (const auto& [armyKey, army] : home.player.records("army").fields()) {
-            if (army["hero_id"].integer() == hero["id"].integer())
-                return 0;
-        }
-        return hero["id"].integer();
+        if (hero["is_active"].integer() == 1)
+            return heroAtHome(home, hero) ? hero["id"].integer() : 0;
     }
     return 0;
 }
@@ -201,7 +197,7 @@ Battle fightCity(Call& call, const Value& march, const Place& place, const std::
     const double attack =
         strengthOf(call, attackers, kAttackBonus, march["hero_id"].integer(), attackBlessings[kAttackBonus].number());
     const double blessed = defenceBlessings[kDefenceBonus].number();
-    double defence = strengthOf(home, garrison, kDefenceBonus, heroAtHome(home), blessed);
+    double defence = strengthOf(home, garrison, kDefenceBonus, defendingHero(home), blessed);
     for (const Value& helper : helpers) {
         if (Player* owner = call.kingdom.player(helper["user_id"].integer())) {
             const Call ally{.player = *owner, .kingdom = call.kingdom, .content = call.content, .now = call.now};
@@ -262,7 +258,7 @@ Battle fightCity(Call& call, const Value& march, const Place& place, const std::
         .loot = battle.loot,
         .allies = allies,
         .attackerHero = march["hero_id"].integer(),
-        .defenderHero = heroAtHome(home)};
+        .defenderHero = defendingHero(home)};
     ProfileStats::countBattle(call, report);
     fileBattleReport(call.kingdom, call.now, report);
     return battle;

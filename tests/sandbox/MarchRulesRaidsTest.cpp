@@ -94,6 +94,23 @@ TEST_F(MarchRulesTest, ARaidsReportNamesTheHeroWhoLedItAndTheDefendersHeroAtHome
             EXPECT_EQ(report["defender"]["hero"]["name"], defendingHero) << "the hero at home stood with its city";
         }
     }
+
+    // A captured or fallen hero stays the active one, yet neither stands with its city nor is named.
+    for (const int status : {1, 2}) {
+        SCOPED_TRACE(status);
+        server->change(2, [&](Call& call) {
+            for (const auto& [key, hero] : call.player.records("hero").fields())
+                if (hero["is_active"].integer() == 1)
+                    call.player.set("hero", key, {{"status", status}});
+        });
+        const Value march =
+            call(one, "march/attack", at(placeOf(target), {{"troops", json::encode(Value{{unit, 1}})}}));
+        ASSERT_EQ(errorOf(march), "");
+        now = records(1, "army")["1." + dataOf(march).text()]["dest_time"].number();
+        server->tick();
+        for (const Value& report : {reportsOf(one).front(), reportsOf(two).front()})
+            EXPECT_FALSE(report["defender"]["hero"].isPresent());
+    }
 }
 
 TEST_F(MarchRulesTest, AHuntsReportNamesTheHeroWhoLedTheArmy) {

@@ -282,7 +282,8 @@ TEST_F(PlayJourney, TheHeroFightsACreatureForItsAlliance) {
     ASSERT_TRUE(client.runUntil([&] { return Hero::current()->experience() > experience; }));
     readNewestReport("hero_pve_report.rml", "play_creature");
     EXPECT_FALSE(screen.text("foe_name").empty());
-    EXPECT_EQ(screen.text("hero_name"), localize("heropvereport_hero_named", {{"name", Hero::current()->name()}}))
+    EXPECT_EQ(screen.text("hero_name"),
+              localize("heropvereport_hero_named", {{"name", localize(Hero::current()->name())}}))
         << "the report names the hero who struck";
     EXPECT_EQ(screen.text("hero_experience"),
               localize("heropvereport_experience", {{"experience", Hero::current()->experience() - experience}}));

@@ -617,6 +617,12 @@ TEST_F(MailViewTest, ASharedReportShowsTheDataItCameWithAndNothingOfTheOpenMail)
           {"defender", {{"hero", {{"name", "mail_delete"}, {"level", 2}}}}}},
          "defender_hero",
          "Led by mail_delete, level 2"},
+        // The hero's own hunt names the hero as a battle does.
+        {"hero_pve_report.rml", {{"hero", {{"name", "hero_arin_name"}, {"level", 3}}}}, "hero_name", "Your hero Arin"},
+        {"hero_pve_report.rml",
+         {{"hero", {{"name", "mail_delete"}, {"level", 3}}}},
+         "hero_name",
+         "Your hero mail_delete"},
         {"scout_report.rml", {{"troops", {{"1", 1200}}}}, "scout_troops", "Swordsman: 1,200"},
         {"rewards_report.rml", {{"rewards", {{"cur_food", 1500}}}}, "rewards", "1,500 Food"},
         // An item reward is named by its title, with its count only past one.

@@ -47,15 +47,20 @@ std::string troopsLine(const Value& troops, std::string_view lineKey = "battlere
     return lines.empty() ? localize("report_no_troops") : lines;
 }
 
-/// The hero who led a side: a hero that keeps its kind's name is named in the player's language, one that its owner
-/// renamed by the owner's own text.
+/// A hero as a report names it: one that keeps its kind's name in the player's language, one that its owner renamed
+/// by the owner's own text.
+std::string heroName(const Value& hero) {
+    const std::string name = hero["name"_k].text();
+    return CustomHeroDefinition::GetByName(name) ? localize(name) : name;
+}
+
+/// The hero who led a side.
 std::string heroLine(const Value& side) {
     const Value hero = side["hero"_k];
-    const std::string name = hero["name"_k].text();
+    const std::string name = heroName(hero);
     if (name.empty())
         return {};
-    return localize("battlereport_hero", {{"name", CustomHeroDefinition::GetByName(name) ? localize(name) : name},
-                                          {"level", hero["level"_k].integer(1)}});
+    return localize("battlereport_hero", {{"name", name}, {"level", hero["level"_k].integer(1)}});
 }
 
 std::string resourcesLine(const Value& amounts) {
@@ -188,7 +193,7 @@ class HeroPveReportPage final : public MessagePage {
                          {{"attacks", data["attacks"_k].integer(1)},
                           {"damage", comma_format(std::max(0.0, foe["health_before"_k].number(health) - health))}});
         const Value hero = data["hero"_k];
-        if (const std::string name = hero["name"_k].text(); !name.empty())
+        if (const std::string name = heroName(hero); !name.empty())
             setLocalizedText("hero_name", "heropvereport_hero_named", {{"name", name}});
         setLocalizedText("hero_experience", "heropvereport_experience",
                          {{"experience", comma_format(hero["experience"_k].number())}});

@@ -2,6 +2,7 @@
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/BackButtonController.h"
+#include "game/app/GameUtils.h"
 #include "game/city/City.h"
 #include "game/city/bars/CityBarVariant.h"
 #include "game/cityscene/CityScene.h"
@@ -385,10 +386,26 @@ TEST_F(HudTest, TheLitTabFollowsThePageShown) {
     client.advance(1);
     ASSERT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
 
-    // The story quests reached from the city light their tab as the bar's own way to them does.
+    // The story quests reached from the city light their tab as the bar's own way to them does, and so do the items.
     pushDocument("empire_quest.rml");
     client.advance(1);
     EXPECT_EQ(lit(), Lit{"nav_quests"});
+    screen.pressBack();
+    client.advance(1);
+    pushDocument(GameUtils::GetItemStore());
+    client.advance(1);
+    EXPECT_EQ(lit(), Lit{"nav_items"}) << "the items reached from the city";
+    screen.pressBack();
+    client.advance(1);
+    // The items reached from the alliance's pages take over its tab.
+    screen.tap("nav_alliance");
+    client.advance(1);
+    pushDocument(GameUtils::GetItemStore(), {{"starting_tab", "alliance"}});
+    client.advance(1);
+    EXPECT_EQ(lit(), Lit{"nav_items"}) << "the items over the alliance's pages";
+    screen.pressBack();
+    client.advance(1);
+    EXPECT_EQ(lit(), Lit{"nav_alliance"}) << "back on the alliance's pages";
     screen.pressBack();
     client.advance(1);
 

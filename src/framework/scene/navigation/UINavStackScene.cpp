@@ -38,6 +38,17 @@ void selectTabOf(const Ref<UIDocument>& document, bool startsStack) {
         HudHooks::GetInstance().selectTabByName(HudHooks::kNoTab);
 }
 
+/// Back on a page lower in the stack, the tab of the pages now shown is lit again: that of the uppermost page that
+/// names one, so that a tab lit by a page that has gone does not stay lit over the pages of another.
+void selectTabOfStack(const std::vector<Ref<UIDocument>>& stack) {
+    for (std::size_t index = stack.size(); index-- > 0;) {
+        if (hasScript(stack[index], "getTabName") || index == 0) {
+            selectTabOf(stack[index], index == 0);
+            return;
+        }
+    }
+}
+
 std::string points(double length) {
     return numberToText(length) + "pt";
 }
@@ -243,8 +254,10 @@ bool UINavStackScene::revealTop() {
 
 void UINavStackScene::returnToTop() {
     const std::optional<std::string> name = getCurrentDocumentName();
-    if (revealTop())
-        postTitle(kSceneDidPopToDocument, *name);
+    if (!revealTop())
+        return;
+    selectTabOfStack(_stack);
+    postTitle(kSceneDidPopToDocument, *name);
 }
 
 void UINavStackScene::popDocument() {
@@ -291,8 +304,8 @@ void UINavStackScene::dropClosedDocuments() {
 }
 
 void UINavStackScene::popToRootDocument() {
-    if (closeDownTo(std::nullopt))
-        revealTop();
+    if (closeDownTo(std::nullopt) && revealTop())
+        selectTabOfStack(_stack);
 }
 
 void UINavStackScene::popToDocument(std::string_view name) {

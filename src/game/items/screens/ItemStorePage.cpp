@@ -28,6 +28,8 @@ class ItemStorePage final : public DocumentController {
                                     .get = [](ItemCellRecord& row) { ItemCellHelper::BuyItem(row); },
                                     .sliderMax = sliderMax});
         publish("getTopTitle", [] { return localize("inventory_page_short_name"); });
+        // The bottom bar's Items tab, however the page was reached.
+        publish("getTabName", [] { return "ITEMS"; });
         publish("scrollToElement", [this](std::string id) { scrollToElement(id); });
         offerButtons();
         selectMainTab(startingTab());

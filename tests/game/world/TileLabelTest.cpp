@@ -94,8 +94,8 @@ TEST_F(TileLabelTest, ANamePlateSpansItsNameAndFifteenPercentMoreWhateverTheKind
                 0.01);
 }
 
-/// A creature with an icon of its own, the golem and the drake, shows it beside its name about as large as the skull
-/// that the wolf has by default, where it was a dot of a few points with its level unreadable on it.
+/// A creature with an icon of its own, the wolf, the golem and the drake, shows it beside its name about as large as
+/// the default skull, where it was a dot of a few points with its level unreadable on it.
 TEST_F(TileLabelTest, ACreaturesOwnIconIsDrawnAsLargeAsTheDefaultOne) {
     answerTiles({{10, {{"overlay", WorldMapTileObject::kObjectCreature}, {"object_id", 1}}},
                  {12, {{"overlay", WorldMapTileObject::kObjectCreature}, {"object_id", 2}}},
@@ -112,9 +112,13 @@ TEST_F(TileLabelTest, ACreaturesOwnIconIsDrawnAsLargeAsTheDefaultOne) {
         return SizeF{sprite->getDimensions().w * sprite->getScale().x * icon->getScale().x,
                      sprite->getDimensions().h * sprite->getScale().y * icon->getScale().y};
     };
-    const SizeF skull = drawn(10);
+    const Ref<scenegraph::Sprite> byDefault = world->getSharedSprite("pve_level.png");
+    ASSERT_TRUE(byDefault);
+    const SizeF skull{byDefault->getDimensions().w * byDefault->getScale().x,
+                      byDefault->getDimensions().h * byDefault->getScale().y *
+                          TileConstants::kCreatureTileSkullYBaseScale};
     ASSERT_GT(skull.w, 0);
-    for (const int id : {12, 14}) {
+    for (const int id : {10, 12, 14}) {
         SCOPED_TRACE(id);
         const SizeF own = drawn(id);
         EXPECT_GE(own.w, skull.w * 0.9);
@@ -125,15 +129,17 @@ TEST_F(TileLabelTest, ACreaturesOwnIconIsDrawnAsLargeAsTheDefaultOne) {
     screen.shoot("creature_icons_beside_their_names");
 }
 
-/// The level that the golem and the drake carry on their icons reads at the phone's size, where it was three points
-/// tall, and stays within the icon.
+/// The level that every creature carries on its icon, the wolf's and the market prowler's as well as the golem's and
+/// the drake's, reads at the phone's size, where it was three points tall, and stays within the icon.
 TEST_F(TileLabelTest, ALevelOnACreaturesIconIsReadableAndStaysOnTheIcon) {
-    answerTiles({{12, {{"overlay", WorldMapTileObject::kObjectCreature}, {"object_id", 2}}},
-                 {14, {{"overlay", WorldMapTileObject::kObjectCreature}, {"object_id", 3}}}});
+    answerTiles({{10, {{"overlay", WorldMapTileObject::kObjectCreature}, {"object_id", 1}}},
+                 {12, {{"overlay", WorldMapTileObject::kObjectCreature}, {"object_id", 2}}},
+                 {14, {{"overlay", WorldMapTileObject::kObjectCreature}, {"object_id", 3}}},
+                 {16, {{"overlay", WorldMapTileObject::kObjectCreature}, {"object_id", 10}}}});
     world->moveMapToTile(kProvince, kChunk, 12);
     client.frames(3);
     const scenegraph::Camera& camera = *world->getCamera();
-    for (const int id : {12, 14}) {
+    for (const int id : {10, 12, 14, 16}) {
         SCOPED_TRACE(id);
         const Ref<scenegraph::Node> icon =
             WorldTileDelegate::findChild(*tile(id), TileConstants::kCreatureSkullOverlayName);

@@ -65,6 +65,14 @@ protected:
         return client.advanceUntil([] { return controller() && controller()->getState() == STATE::OPENED; }) &&
                client.advanceUntil([this] { return bool(screen.find("hskill_vigor")); });
     }
+    /// How far below the header the page's tip begins, in points.
+    double tipBelowHeader() const {
+        const Ref<rml::Element> header = screen.find("header_container");
+        const Ref<rml::Element> tip = screen.find("text_tip");
+        if (!header || !tip)
+            return -1;
+        return tip->GetRenderedBounds().top() - header->GetRenderedBounds().bottom();
+    }
     static void shoot(const std::string& name) {
         if (const char* folder = std::getenv("VELDRANE_SCREENSHOTS"))
             gfx::Window::GetInstance().saveScreenshot(std::string(folder) + "/" + name + ".png");
@@ -86,6 +94,10 @@ TEST_F(HeroSkillSceneTest, TheHeaderOpensThePageWithItsPointsAndNodeStates) {
     EXPECT_EQ(rally->feature_state, FeatureState::UNLOCKED) << "a missing skill is no level lock";
     EXPECT_NE(screen.text("unused_title").find("9"), std::string::npos) << screen.text("unused_title");
     EXPECT_EQ(screen.text("bar_title"), "Hero skills") << "a tree of no section takes its category's name";
+    // The tree, shorter than the screen once its hidden nodes are left out of the scroll area, opens at its top,
+    // where it hung in the middle of the screen below a band of empty space.
+    EXPECT_GE(tipBelowHeader(), 0) << "the tip lies under the header";
+    EXPECT_LE(tipBelowHeader(), 24) << "empty space above the tip";
     shoot("hero_skill_page");
 }
 
@@ -134,6 +146,8 @@ TEST_F(HeroSkillSceneTest, WithSeveralHeroesTheHeaderShowsTheHeroCellAndMakesRoo
     EXPECT_TRUE(screen.hasClass("hero_cell_owner", "green_text")) << "the player's active hero, at home";
     EXPECT_TRUE(screen.hasClass("skilltree_header", "hide")) << "the XP bar is not forced visible";
     EXPECT_EQ(controller()->top_offset.y, 100) << "the hero cell, and no preset slot unlocked";
+    EXPECT_GE(tipBelowHeader(), 0) << "the tip lies under the header";
+    EXPECT_LE(tipBelowHeader(), 24) << "empty space above the tip";
     shoot("hero_skill_multi_hero");
     defineSheet("HeroPresetTarget", R"([{"uid": "hp_skill", "usage_type_id": 3}])");
     defineSheet("NamedBonus", R"([

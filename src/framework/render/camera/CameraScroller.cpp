@@ -6,6 +6,8 @@
 #include "platform/scenegraph/camera/Camera.h"
 #include "platform/scenegraph/camera/Scrollers.h"
 
+#include <algorithm>
+
 namespace veldrane {
 
 namespace {
@@ -20,7 +22,12 @@ constexpr SizeF kReferenceWindow{320, 480};
 Ref<scenegraph::OrthoScroller> CameraScroller::CreateOrthographicCameraScroller(const Ref<scenegraph::Camera>& camera,
                                                                                 const ScrollGeometry& geometry) {
     const RectF frame(PointF(camera->getPosition()), {geometry.cam_width, geometry.cam_height});
-    const RectF area(geometry.scroll_left, geometry.scroll_bottom, geometry.scroll_width, geometry.scroll_height);
+    // A page is read from its top. One shorter than the view, as a short tree is once its hidden part is cut off,
+    // keeps its top at the top of the view and leaves the spare room below it, where the scroller would centre it.
+    const double seen = geometry.cam_height * camera->getOrthoZoomFactor();
+    const double height = std::max(geometry.scroll_height, seen);
+    const RectF area(geometry.scroll_left, geometry.scroll_bottom + geometry.scroll_height - height,
+                     geometry.scroll_width, height);
     const scenegraph::ScrollOptions options{.scrollingX = false,
                                             .minZoom = 1 / camera->getMaxOrthoZoomFactor(),
                                             .maxZoom = 1 / camera->getMinOrthoZoomFactor()};

@@ -129,7 +129,7 @@ Value attackCreature(Call& call) {
     call.player.set("hero", std::to_string(hero["id"].integer()),
                     {{"energy_x_3600", (energy - cost * attacks) * 3600}, {"energy_updated_ts", call.now}});
     // The hero strikes by its level, harder by the attack of its owner and of what it wears.
-    const double damage = kHeroDamagePerLevel * std::max(1, hero["level"].integer(1)) * attacks *
+    const double damage = heroCreatureAttack(call, hero["id"].integer()) * attacks *
                           (1 + forceBonus(call, kAttackBonus, hero["id"].integer()));
     if (hideout.isPresent()) {
         const Value before = deepCopy(foe);

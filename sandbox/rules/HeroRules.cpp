@@ -88,6 +88,16 @@ Value heroLevelRow(const Call& call, int heroId, int level) {
     return merged;
 }
 
+double heroCreatureAttack(const Call& call, int heroId) {
+    if (call.content.sheet("CombatSheetConstants")["CUSTOM_HERO_CREATURE_DAMAGE"].text("FALSE") == "TRUE")
+        return call.findRow("CustomHeroDefinition", "id", heroId)["creature_raw_damage"].number();
+    int level = std::max(1, call.player.record("hero", keyOf(heroId))["level"].integer(1));
+    Value row = heroLevelRow(call, heroId, level);
+    while (!row.isPresent() && --level >= 1)
+        row = heroLevelRow(call, heroId, level);
+    return row["benefit"]["hero_base_attack"].number();
+}
+
 namespace {
 
 Value levelRow(const Call& call, int heroId, int level) {

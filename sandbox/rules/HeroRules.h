@@ -22,6 +22,10 @@ void releaseCaptives(Call& call);
 /// The row of that level for the hero's kind: the shared level table's, with the columns that the kind's own experience
 /// table holds laid over it. Absent past the last level of the kind.
 Value heroLevelRow(const Call& call, int heroId, int level);
+/// What one of the hero's attacks takes off a creature, before bonuses: its level's base creature attack, or its
+/// kind's own raw damage where the combat constants say that kinds strike by their own. The level is the hero's,
+/// held to the last of its kind's levels.
+double heroCreatureAttack(const Call& call, int heroId);
 /// Adds experience to one of the player's heroes: it rises level by level, stops at a gated level with the rest held
 /// back as carry-over, and stops at the last level.
 void giveHeroExperience(Call& call, int heroId, double amount);

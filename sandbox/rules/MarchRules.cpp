@@ -692,7 +692,9 @@ void arrive(Call& call, Player& owner, Value march) {
     }
     if (type == kHeroAttack) {
         const Value before = deepCopy(call.kingdom.record("tile", tileKey(place)));
-        strikeFoe(call, place, armyBlows(call, march["troops"], march["hero_id"].integer(), kHeroDamagePerLevel));
+        strikeFoe(call, place,
+                  armyBlows(call, march["troops"], march["hero_id"].integer(),
+                            heroCreatureAttack(call, march["hero_id"].integer())));
         rewardHeroBlows(call, place, before, 1);
     }
     if (type == kGather) {

@@ -23,7 +23,6 @@ inline constexpr double kCorpseSeconds = 60;
 inline constexpr int kMarchLimit = 3;
 /// How far from home a bot looks for a city to raid, in tiles.
 inline constexpr int kBotReach = 12;
-inline constexpr double kHeroDamagePerLevel = 150;
 inline constexpr double kDamagePerTroop = 2;
 inline constexpr double kHeroEnergy = 100;
 inline constexpr double kHeroEnergyPerSecond = 0.05;

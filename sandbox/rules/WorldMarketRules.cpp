@@ -26,8 +26,6 @@ constexpr double kEventSeconds = 7 * 86400;
 constexpr int kModelId = 1;
 constexpr int kReach = 6;
 constexpr const char* kObjectUid = "wmo_black_market";
-/// As the hero's blows on a creature.
-constexpr double kBlowPerHeroLevel = 150;
 constexpr std::size_t kHistoryLength = 50;
 
 enum class MarketState { Open = 2 };
@@ -437,10 +435,9 @@ bool settle(Call& call, Player& owner, const Value& march) {
         return true;
     }
     const int heroId = march["hero_id"].integer(1);
-    const int level = std::max(1, owner.record("hero", std::to_string(heroId))["level"].integer(1));
     const Call home{.player = owner, .kingdom = call.kingdom, .content = call.content, .now = call.now};
-    const double blows =
-        kBlowPerHeroLevel * level * march["market_blows"].integer() * (1 + forceBonus(home, kAttackBonus, heroId));
+    const double blows = heroCreatureAttack(home, heroId) * march["market_blows"].integer() *
+                         (1 + forceBonus(home, kAttackBonus, heroId));
     const double health = std::max(0.0, entry["health"].number() - blows);
     owner.set("EmpireMarketData", key, {{"health", health}});
     if (health > 0) {

@@ -569,6 +569,46 @@ TEST_F(MarchRulesTest, AnArmyWithoutAnAllianceHuntsAWolfAndBringsHomeItsSpoils) 
         << "a slain wolf is no target";
 }
 
+/// One attack of the hero takes off what its level's row gives as its base creature attack, or its kind's own raw
+/// damage where the combat constants say so; a level past the table reads the last row.
+TEST_F(MarchRulesTest, TheHerosBlowOnACreatureIsItsLevelsBaseAttackFromTheContent) {
+    const Value wolf = findTile([](const Value& tile) {
+        return tile["overlay"].integer() == static_cast<int>(Overlay::Creature) && tile["object_id"].integer() == 1;
+    });
+    ASSERT_TRUE(wolf.isPresent());
+    const Place place = placeOf(wolf);
+    Value levels = content.sheet("HeroLevel");
+    ASSERT_GE(levels.size(), 2u);
+    const auto attackAt = [&](std::size_t index, double attack) {
+        Value benefit = levels.at(index)["benefit"];
+        benefit.set("hero_base_attack", attack);
+    };
+    attackAt(0, 40);
+    attackAt(1, 70);
+    attackAt(levels.size() - 1, 95);
+    struct Case {
+        int level;
+        bool ownDamage;
+        double blow;
+    };
+    const Case cases[] = {{1, false, 40}, {2, false, 70}, {999, false, 95}, {2, true, 55}};
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.level);
+        Value constants = content.sheet("CombatSheetConstants");
+        constants.set("CUSTOM_HERO_CREATURE_DAMAGE", each.ownDamage ? "TRUE" : "FALSE");
+        Value firstKind = content.sheet("CustomHeroDefinition").at(0);
+        firstKind.set("creature_raw_damage", 55);
+        double attack = 0;
+        server->change(1, [&](Call& change) {
+            change.player.set("hero", "1", {{"level", each.level}, {"energy_updated_ts", 0}});
+            change.kingdom.set("tile", WorldLayout::tileKey(place), {{"health", 1000}});
+            attack = forceBonus(change, "troop_attack", 1);
+        });
+        ASSERT_EQ(errorOf(call(one, "march/attack_creature", at(place, {{"full_energy", "false"}}))), "");
+        EXPECT_NEAR(1000 - tileAt(place)["health"].number(), each.blow * (1 + attack), 1e-9);
+    }
+}
+
 TEST_F(MarchRulesTest, ACreatureLosesHealthThenDiesLiesAsACorpseAndIsGone) {
     const Value creature =
         findTile([](const Value& tile) { return tile["overlay"].integer() == static_cast<int>(Overlay::Creature); });

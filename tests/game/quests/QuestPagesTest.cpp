@@ -1,4 +1,5 @@
 #include "../cityscene/CitySceneFixture.h"
+#include "framework/core/hooks/TutorialHooks.h"
 #include "framework/engine/Localizator.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Toasts.h"
@@ -46,6 +47,33 @@ TEST_F(QuestPagesTest, TheStoryPageClaimsACompletedQuestAndARefusalChangesNothin
     syncRecord("empire_quest", "1002", {{"claimed", 1}});
     client.frame();
     EXPECT_FALSE(screen.find("quest_1002"));
+}
+
+/// While a lesson leads, a claim that it has the player make is paid without a toast over the lesson, as an event
+/// quest's is; once it has ended, the next claim is told again.
+TEST_F(QuestPagesTest, AClaimDuringALessonIsPaidWithoutAToast) {
+    struct Lesson final : TutorialHooks {
+        bool isActive() const override { return true; }
+    };
+    Runtime::install<TutorialHooks, Lesson>();
+    syncRecord("empire_quest", "1002", {{"status", 2}, {"claimed", 0}});
+    syncRecord("empire_quest", "1012", {{"status", 2}, {"claimed", 0}});
+    client.advance(10);
+    Toasts::clearToastTable();
+    pushDocument("empire_quest.rml");
+    client.frames(2);
+    ASSERT_TRUE(screen.find("quest_1002"));
+    screen.tap(screen.find("quest_1002")->GetElementById("action"));
+    request("quest/claim_empire_quest").answer();
+    client.frame();
+    EXPECT_TRUE(paidToasts().empty()) << "a toast over the lesson";
+
+    Runtime::install<TutorialHooks>();
+    ASSERT_TRUE(screen.find("quest_1012"));
+    screen.tap(screen.find("quest_1012")->GetElementById("action"));
+    request("quest/claim_empire_quest").answer();
+    client.frame();
+    EXPECT_EQ(paidToasts().size(), 1u);
 }
 
 /// A claim, from the story list, the quest bar or a done daily quest's row, is told once paid with the rewards that

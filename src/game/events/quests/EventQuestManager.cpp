@@ -255,10 +255,16 @@ void EventQuestManager::syncQuestsComplete(const Ref<UserEventQuestCategory>& ca
     NetController::GetInstance().netRequest(std::move(request));
 }
 
-void EventQuestManager::showToastRewardForQuest(const EventQuestLevel& level) {
+bool EventQuestManager::StartClaimFeedback() {
     if (PlayerContext::tutorialLeads())
-        return;
+        return false;
     AudioEngine::GetInstance().playSound(Sounds::claimQuest);
+    return true;
+}
+
+void EventQuestManager::showToastRewardForQuest(const EventQuestLevel& level) {
+    if (!StartClaimFeedback())
+        return;
     std::vector<std::pair<std::string, double>> rewards;
     for (const auto& [uid, count] : level.levelData().field("rewards"_k).fields())
         rewards.emplace_back(std::string(uid), count.number());

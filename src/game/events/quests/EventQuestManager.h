@@ -44,6 +44,9 @@ public:
     void syncQuestsComplete(const Ref<UserEventQuestCategory>& category, Callback callback);
 
     void showToastRewardForQuest(const EventQuestLevel& level);
+    /// The start of a claim's feedback: false, with nothing played, while a tutorial leads; else the claim's sound,
+    /// and true, so that the caller shows what the claim paid.
+    static bool StartClaimFeedback();
     void showToastRewardForCategory();
     void onGoto(std::string_view uid, const Value& params = {});
 

@@ -30,8 +30,11 @@ Markup rewardIcons(const Value& rewards) {
     return icons;
 }
 
-/// A guild's or a map's prize, once the kingdom has paid it, is told as a level's claim is: with its rewards' icons.
+/// A guild's or a map's prize, once the kingdom has paid it, is told as a level's claim is, with its rewards' icons:
+/// with the claim's sound, and not while a tutorial leads.
 void toastPrize(const Value& rewards) {
+    if (!EventQuestManager::StartClaimFeedback())
+        return;
     Toast toast{.unlocalized_title = "quest_reward_received", .title = localize("quest_reward_received")};
     Markup icons;
     for (const auto& [uid, count] : rewards.fields())

@@ -17,6 +17,7 @@
 #include "game/city/empire/SyncedUserVip.h"
 #include "game/cityscene/CameraUtils.h"
 #include "game/diagnostics/BIClientController.h"
+#include "game/events/quests/EventQuestManager.h"
 #include "game/quests/QuestQueue.h"
 #include "game/quests/UlvQuestController.h"
 #include "game/quests/gifts/ReferCommons.h"
@@ -53,9 +54,12 @@ Markup storyRewards(int questId) {
     return definition ? rewardSummary(UlvQuestController::PackQuest(*definition)) : Markup();
 }
 
-/// Once the kingdom has taken a claim, a toast tells what it paid, as the quest's row wrote it.
+/// Once the kingdom has taken a claim, a toast tells what it paid, as the quest's row wrote it, with the claim's sound
+/// as an event quest's claim has them, and not while a tutorial leads.
 NetCallback toastPaid(Markup rewards) {
     return [rewards = std::move(rewards)](const Value&) {
+        if (!EventQuestManager::StartClaimFeedback())
+            return;
         Toast toast{.unlocalized_title = "quest_reward_received", .title = localize("quest_reward_received")};
         if (!rewards.empty())
             toast.content = rewards;

@@ -623,6 +623,8 @@ TEST_F(MailViewTest, ASharedReportShowsTheDataItCameWithAndNothingOfTheOpenMail)
          {{"hero", {{"name", "mail_delete"}, {"level", 3}}}},
          "hero_name",
          "Your hero mail_delete"},
+        {"release_hero_report.rml", {{"hero_name", "hero_arin_name"}}, "hero_name", "Arin"},
+        {"release_hero_report.rml", {{"hero_name", "mail_delete"}}, "hero_name", "mail_delete"},
         {"scout_report.rml", {{"troops", {{"1", 1200}}}}, "scout_troops", "Swordsman: 1,200"},
         {"rewards_report.rml", {{"rewards", {{"cur_food", 1500}}}}, "rewards", "1,500 Food"},
         // An item reward is named by its title, with its count only past one.

@@ -461,7 +461,7 @@ class MissileCancelReportPage final : public MessagePage {
 class HeroReleasedReportPage final : public MessagePage {
     void onLoad() override {
         const Value data = openReport("heroreleasedreport_heading", "combat_report_win_image.png");
-        setText("hero_name", localize(data["hero_name"_k].text()));
+        setText("hero_name", heroName({{"name", data["hero_name"_k]}}));
         setText("captor_name", data["captor_name"_k].text());
     }
 };

@@ -163,8 +163,10 @@ std::string MailData::getSubject(const MailMessage& message, std::optional<int> 
     if (system) {
         MailMessage prepared = message;
         getMailData(prepared);
-        subject = localize(prepared.preview["subject"_k], prepared.preview["subject_data"_k]);
-        if (!prepared.preview["subject"_k].isText() || isBlankText(subject))
+        // A kind that gives no subject of its own, as a help message, keeps the stored one.
+        const Value own = prepared.preview["subject"_k];
+        subject = own.isText() ? localize(own, prepared.preview["subject_data"_k]) : std::string();
+        if (isBlankText(subject))
             subject = localize(message.subject);
     }
     if (isBlankText(subject))

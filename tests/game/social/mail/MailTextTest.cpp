@@ -197,5 +197,18 @@ TEST(MailTextTest, AReportBodyNamesItsEventCategoryByTheCategorysTextKey) {
     }
 }
 
+/// A notice whose kind gives its row no subject of its own, as the kingdom's laws, shows its stored subject, and asks
+/// the texts for no key that is not there.
+TEST(MailTextTest, ASystemMessageWithoutASubjectOfItsKindShowsItsStoredSubject) {
+    TestClient client{{.game = true}};
+    platform::TranslationEngine::GetInstance().setText("test_notice_subject", "The laws");
+    MailMessage notice;
+    notice.subject = "test_notice_subject";
+    notice.attachments = Value::list({Value{
+        {"type", "qel/help"}, {"report_type", 1}, {"payload", json::encode(Value{{"title", "test_notice_subject"}})}}});
+    EXPECT_EQ(MailData::getSubject(notice, 1), "The laws");
+    EXPECT_FALSE(client.logged("nil localization key"));
+}
+
 } // namespace
 } // namespace veldrane

@@ -22,6 +22,8 @@
 #include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/gfx/Alert.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/Window.h"
 #include "platform/input/Input.h"
 #include "platform/rml/Element.h"
 #include "support/Records.h"
@@ -445,6 +447,37 @@ TEST_F(HudTest, TheMoreMenuStartsEditModeAndTheToggleEndsIt) {
     input::Input::GetInstance().pressKey(input::Key::Escape);
     client.frame();
     EXPECT_TRUE(gfx::Alert::Top());
+}
+
+/// The label under an icon that stands over the city reads the same over any of the city's ground, at any zoom: it lies
+/// on a dark plate of its own, where the roads and fences behind its letters, seen through them, read as more letters
+/// ("Event" as "Events").
+TEST_F(HudTest, AnIconsLabelOverTheCityLiesOnAPlateOfItsOwn) {
+    const std::pair<const char*, const char*> labels[] = {{"multiplier_chest_icon.rml", "icon_label"},
+                                                          {"login_streak_icon.rml", "login_streak_icon_label"}};
+    for (const auto& [document, label] : labels) {
+        SCOPED_TRACE(document);
+        ASSERT_TRUE(screen.open(document));
+        client.frame();
+        const Ref<rml::Element> shown = screen.find(label);
+        ASSERT_TRUE(shown);
+        const RectF box = shown->GetRenderedBounds();
+        ASSERT_GT(box.size.w, 0);
+        const gfx::Image frame = gfx::Window::GetInstance().capture(1);
+        // The ground between the letters: the label's box less its middle, where the letters stand.
+        double sum = 0;
+        int count = 0;
+        for (int y = static_cast<int>(box.top()); y < static_cast<int>(box.bottom()); ++y)
+            for (int x = static_cast<int>(box.left()); x < static_cast<int>(box.right()); ++x) {
+                if (std::abs(x - (box.left() + box.size.w / 2)) < box.size.w / 4)
+                    continue;
+                const gfx::Rgba pixel = frame.at(x, y);
+                sum += (pixel.r + pixel.g + pixel.b) / 3.0;
+                ++count;
+            }
+        ASSERT_GT(count, 0);
+        EXPECT_LT(sum / count, 70) << "the city shows through the label";
+    }
 }
 
 /// The icons that stand down the city's sides, each where the others are not, since any of them may show at once: a

@@ -444,8 +444,18 @@ TEST(TutorialJourney, TheFirstAlliancePageLeadsANewPlayerToJoinTheFirstAllianceO
 
     // The alliance's welcome comes with its reward, and a card frames its OK, whose tap takes it.
     ASSERT_TRUE(scriptCardShows(journey, "Allies", "Welcome among them"));
-    EXPECT_TRUE(journey.screen.isOpen("joined_alliance_popup.rml"));
+    const Ref<UIDocument> welcome = journey.screen.document("joined_alliance_popup.rml");
+    ASSERT_TRUE(welcome);
+    journey.client.frames(2);
     journey.screen.shoot("tutorial_alliance_joined");
+    // The card stands clear of the welcome, whose title, close and OK all show beside it.
+    const std::vector<Ref<rml::Element>> welcomeBox = welcome->GetElementsByClassName("popup");
+    ASSERT_FALSE(welcomeBox.empty());
+    const RectF card = journey.screen.find("popup")->GetRenderedBounds(), box = welcomeBox.front()->GetRenderedBounds();
+    EXPECT_FALSE(card.left() < box.right() && box.left() < card.right() && card.top() < box.bottom() &&
+                 box.top() < card.bottom())
+        << "the card at " << card.top() << "-" << card.bottom() << " lies over the welcome at " << box.top() << "-"
+        << box.bottom();
     journey.screen.tap("popup");
     ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("joined_alliance_popup.rml"); }))
         << "the tap left the alliance's welcome open";

@@ -201,6 +201,18 @@ bool hasLockedPlot(const Call& call, std::string_view location) {
     return false;
 }
 
+/// A camera step ends as the camera comes to its plot, and the box shown meanwhile would stand over whatever the
+/// camera passes: the camera goes first without a box, and the box on what it shows follows, standing until the
+/// player's tap.
+void cameraThenBox(Value& steps, int cameraStepId, const char* action, const std::string& params, int boxStepId,
+                   const char* header, const char* text) {
+    steps.push(step(cameraStepId, static_cast<int>(steps.size()) + 1, "", "", "", action, params.c_str()));
+    Value box = step(boxStepId, static_cast<int>(steps.size()) + 1, "FTE_box.rml", header, text);
+    box.set("popup_pos", "8,12");
+    box.set("full_screen_clickable", 1);
+    steps.push(box);
+}
+
 /// After the story of the first raid, the advisor has a word, and the camera shows the city's room to grow, a free
 /// plot, then the city's wall, then a plot that waits to be unlocked, where it waits for the player's tap, and goes
 /// over the wall to the world map, to the ruin that the player holds beside the city; a tap on the ruin ends the
@@ -208,15 +220,12 @@ bool hasLockedPlot(const Call& call, std::string_view location) {
 Value beyondTheWalls(Call& call) {
     Value advisor = step(2200, 1, "FTE_ilvara_show.rml", "tutorial_advisor_ilvara", "tutorial_beyond_walls_text");
     advisor.set("overlay_amount", 120);
-    Value freePlot = step(2201, 2, "FTE_box.rml", "tutorial_plots_title", "tutorial_plots_text",
-                          "highlightBuildingAutoSlot", "urban,1");
-    Value steps = Value::list({advisor, freePlot});
-    if (const std::optional<int> wall = slotOf(call, "building_u_wall")) {
-        Value atWall = step(2205, 3, "FTE_box.rml", "tutorial_wall_title", "tutorial_wall_text", "highlightBuilding",
-                            fmt::format("{},1", *wall).c_str());
-        atWall.set("popup_pos", "8,12");
-        steps.push(atWall);
-    }
+    Value steps = Value::list({advisor});
+    cameraThenBox(steps, 2206, "highlightBuildingAutoSlot", "urban,1", 2201, "tutorial_plots_title",
+                  "tutorial_plots_text");
+    if (const std::optional<int> wall = slotOf(call, "building_u_wall"))
+        cameraThenBox(steps, 2207, "highlightBuilding", fmt::format("{},1", *wall), 2205, "tutorial_wall_title",
+                      "tutorial_wall_text");
     // The box asks for a tap on the locked plot, so the step waits for it: the tap opens the plot's page, which says
     // what unlocking it takes, and the lesson goes on over the wall once the player has closed that page.
     Value lockedPlot = step(2202, static_cast<int>(steps.size()) + 1, "FTE_box.rml", "tutorial_locked_plot_title",
@@ -225,7 +234,7 @@ Value beyondTheWalls(Call& call) {
         steps.push(lockedPlot);
     Value atRuin = step(2203, static_cast<int>(steps.size()) + 1, "FTE_box.rml", "tutorial_ruins_title",
                         "tutorial_ruins_text", "WorldSceneClick", ownRuinTarget(call).c_str());
-    for (Value* shown : {&freePlot, &lockedPlot, &atRuin})
+    for (Value* shown : {&lockedPlot, &atRuin})
         shown->set("popup_pos", "8,12");
     steps.push(atRuin);
     return {{"slice_id", 204},

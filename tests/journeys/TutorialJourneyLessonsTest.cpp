@@ -135,9 +135,11 @@ TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinueAndLeadsB
     EXPECT_EQ(journey.screen.find("character_r")->GetAttribute("flip-horizontal"), "yes");
     journey.screen.shoot("tutorial_beyond_walls");
     journey.screen.tap("FTE_Welcome_okbutton");
-    ASSERT_TRUE(stepShows(2201)) << "the advisor's Continue did not go on";
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        const Ref<TutorialStep> step = TutorialManager::getInstance().currentStep;
+        return step && step->step_id() != 2200;
+    })) << "the advisor's Continue did not go on";
     EXPECT_FALSE(journey.screen.isOpen("FTE_ilvara_show.rml"));
-    EXPECT_EQ(journey.screen.text("header"), "Room to grow");
     const std::optional<int> freePlot = city->getavailableSlotBySlotLocation("urban");
     const std::optional<int> lockedPlot = BuildingSlot::GetFirstUnlockableSlot("urban");
     ASSERT_TRUE(freePlot && lockedPlot);
@@ -154,22 +156,31 @@ TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinueAndLeadsB
                std::abs(shown.top() + shown.size.h / 2 - window.h / 2) < window.h / 8;
     };
     // The camera is watched frame by frame at the usual frame length, however slowly the machine runs them: a frame as
-    // long as a busy machine makes it would carry the camera from afar to its plot at once, and end the step there.
-    std::map<int, bool> arrived;
+    // long as a busy machine makes it would carry the camera from afar to its plot at once. The camera goes first, and
+    // each box comes only once its plot stands in the middle, where it stays until the player's tap.
+    std::map<int, int> shownFrames, offCentre;
     bool ended = false;
     for (int frame = 0; frame < 60 * 60 && !ended; ++frame) {
         journey.client.frame();
         const Ref<TutorialStep> step = TutorialManager::getInstance().currentStep;
         const std::optional<int> now = step ? step->step_id() : std::nullopt;
-        if (now == 2201)
-            arrived[2201] = arrived[2201] || centred(*freePlot);
-        if (now == 2205)
-            arrived[2205] = arrived[2205] || centred(*wall);
         ended = now == 2202 && journey.screen.isVisible("popup");
+        if ((now != 2201 && now != 2205) || !journey.screen.isVisible("popup"))
+            continue;
+        if (!centred(now == 2201 ? *freePlot : *wall))
+            ++offCentre[*now];
+        if (++shownFrames[*now] == 1)
+            EXPECT_EQ(journey.screen.text("header"), now == 2201 ? "Room to grow" : "The wall");
+        if (shownFrames[*now] == 30) {
+            journey.screen.shoot(now == 2201 ? "tutorial_free_plot" : "tutorial_wall");
+            input::Input::GetInstance().tap({160, 400});
+        }
     }
     ASSERT_TRUE(ended) << "the camera steps never ended";
-    EXPECT_TRUE(arrived[2201]) << "the camera missed the free plot";
-    EXPECT_TRUE(arrived[2205]) << "the camera missed the wall";
+    EXPECT_GE(shownFrames[2201], 30) << "no box on the free plot";
+    EXPECT_GE(shownFrames[2205], 30) << "no box on the wall";
+    EXPECT_EQ(offCentre[2201], 0) << "the box on the free plot stood over another part of the city";
+    EXPECT_EQ(offCentre[2205], 0) << "the box on the wall stood over another part of the city";
     EXPECT_EQ(journey.screen.text("header"), "Plots to unlock");
     // The step waits: long after the camera has come to the locked plot, the city and the box are still there.
     journey.client.advance(5);

@@ -97,35 +97,61 @@ Value firstFarm() {
     return tap;
 }
 
+/// The farm's own steps: the camera comes to the farm, and the food it makes shows in the resource bar.
+Value farmSteps(int farmStepId, int barStepId) {
+    Value atFarm = step(farmStepId, 1, "FTE_box.rml", "tutorial_farm_title", "tutorial_farm_text",
+                        "highlightBuildingByUID", "building_c_rural_farm");
+    atFarm.set("popup_pos", "8,66");
+    Value atBar = step(barStepId, 2, "FTE_box.rml", "tutorial_farm_food_title", "tutorial_farm_food_text",
+                       "highlightItem", "city_resource_bar,2");
+    atBar.set("popup_pos", "8,66");
+    return Value::list({atFarm, atBar});
+}
+
 /// Once the builders have had their lesson, the farm flickers until the player taps it: the camera comes to it, the
 /// food it makes shows in the resource bar, the quests button in the bottom bar waits for the player's tap, and the
 /// quests page that it opens waits for a tap on its daily tab. The box on the quests button is the tutorial's view
 /// popup, which frames its target itself and takes the tap for it. Since it ends on the daily quests, it comes only
-/// while their schedule is open.
+/// while their schedule is open. A player who has opened the quests page alone knows the way there, and has the
+/// farm's own steps only (below).
 Value farmLesson() {
-    Value atBar = step(2102, 2, "FTE_box.rml", "tutorial_farm_food_title", "tutorial_farm_food_text", "highlightItem",
-                       "city_resource_bar,2");
-    atBar.set("popup_pos", "8,66");
-    Value atTab = step(2104, 4, "FTE_box.rml", "tutorial_farm_quests_title", "tutorial_farm_quests_text",
-                       "waitForUIClick", "daily_tab");
-    atTab.set("popup_pos", "8,62");
+    Value steps = farmSteps(2101, 2102);
     Value atButton = step(2103, 3, "v_tutorial_popup_top_left.rml", "tutorial_farm_open_quests_title",
                           "tutorial_farm_open_quests_text", "waitForBotBarClick", "nav_quests");
     atButton.set("popup_pos", "8,20");
     // The view popup lies over the whole screen: any tap on it is the tap on the button.
     atButton.set("full_screen_clickable", 1);
-    Value atFarm = step(2101, 1, "FTE_box.rml", "tutorial_farm_title", "tutorial_farm_text", "highlightBuildingByUID",
-                        "building_c_rural_farm");
-    atFarm.set("popup_pos", "8,66");
+    Value atTab = step(2104, 4, "FTE_box.rml", "tutorial_farm_quests_title", "tutorial_farm_quests_text",
+                       "waitForUIClick", "daily_tab");
+    atTab.set("popup_pos", "8,62");
+    steps.push(atButton);
+    steps.push(atTab);
     return {{"slice_id", 203},
             {"slice_type", 12},
             {"name", "The farm"},
             {"numSteps", 4},
             {"trigger",
-             {{"lua", "scene == 'City' and tutorialCompleted(10) and not tutorialCompleted(12)"},
+             {{"lua", fmt::format("scene == 'City' and tutorialCompleted(10) and not tutorialCompleted(12) and not "
+                                  "tutorialCompleted({}) and not tutorialCompleted({})",
+                                  kFarmFoodType, kQuestsSeen)},
               {"uids", {{"schedule_daily", 1}}}}},
             {"highlight", {{"BuildingUIDS", "building_c_rural_farm"}}},
-            {"steps", Value::list({atFarm, atBar, atButton, atTab})}};
+            {"steps", steps}};
+}
+
+/// The farm's lesson for a player who has found the quests page alone: the farm and its food, and nothing on the way
+/// to the quests. It stands for the farm's lesson, and either one leaves the other out.
+Value farmFoodLesson() {
+    return {{"slice_id", kFarmFoodSlice},
+            {"slice_type", kFarmFoodType},
+            {"name", "The farm's food"},
+            {"numSteps", 2},
+            {"trigger",
+             {{"lua", fmt::format("scene == 'City' and tutorialCompleted(10) and not tutorialCompleted(12) and not "
+                                  "tutorialCompleted({}) and tutorialCompleted({})",
+                                  kFarmFoodType, kQuestsSeen)}}},
+            {"highlight", {{"BuildingUIDS", "building_c_rural_farm"}}},
+            {"steps", farmSteps(2105, 2106)}};
 }
 
 /// From the stronghold's page the player starts its upgrade, whose pages then close, and is shown the builders' timer
@@ -516,6 +542,7 @@ Value contextualSlices(Call& call) {
          {"steps", Value::list({step(2003, 1, "FTE_welcome.rml", "tutorial_upgraded_title", "tutorial_upgraded_text"),
                                 step(2004, 2, "", "", "", "NarrativeEpisode", "first_raid"), firstFarm()})}},
         farmLesson(),
+        farmFoodLesson(),
         beyondTheWalls(call),
         mailLesson(),
         dungeonLesson(),
@@ -533,6 +560,7 @@ Value contextualSlices(Call& call) {
         strongholdLesson(),
         eventsListSeen(),
         mailSeen(),
+        questsSeen(),
     });
     if (!hasBuilt(call)) {
         slices.push(newBuildingLesson(call));

@@ -264,4 +264,10 @@ Value mailSeen() {
     return pageSeen(219, kMailSeen, "The mail seen", "mail_home.rml", "and not tutorialCompleted(14)");
 }
 
+/// The quests page, once the player has opened it before the farm's lesson, which would point the way there.
+Value questsSeen() {
+    return pageSeen(228, kQuestsSeen, "The quests seen", "quests_root.rml",
+                    fmt::format("and not tutorialCompleted(12) and not tutorialCompleted({})", kFarmFoodType));
+}
+
 } // namespace veldrane::sandbox::tutorial

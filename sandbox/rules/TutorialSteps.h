@@ -26,9 +26,13 @@ constexpr int kMasonsSlice = 222;
 /// lesson only while no lesson has taught that timer.
 constexpr int kNewBuildingTimerSlice = 225;
 constexpr int kMasonsTimerSlice = 226;
+/// The farm's lesson without the way to the quests, for a player who has found the quests page alone.
+constexpr int kFarmFoodSlice = 227;
+constexpr int kFarmFoodType = 39;
 /// The types that mark a page as opened by the player, whose lessons on the way there then do not come.
 constexpr int kEventsListSeen = 36;
 constexpr int kMailSeen = 37;
+constexpr int kQuestsSeen = 38;
 /// What the realm's masons begin for the player as their lesson starts.
 constexpr const char* kMasonsBuilding = "building_c_rural_farm";
 /// The topics that a step may teach, under which the player's notes keep what the player has learnt.
@@ -69,5 +73,6 @@ Value cavesLesson(Call& call);
 Value heroSkillsLesson();
 Value eventsListSeen();
 Value mailSeen();
+Value questsSeen();
 
 } // namespace veldrane::sandbox::tutorial

@@ -565,6 +565,8 @@ TEST(TutorialJourney, APageThatThePlayerHasOpenedAloneBringsNoLessonOnTheWayTher
     ASSERT_FALSE(testing::Test::HasFatalFailure());
     openAlone("nav_mail", "mail_home.rml");
     ASSERT_FALSE(testing::Test::HasFatalFailure());
+    openAlone("nav_quests", "quests_root.rml");
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
 
     // The items' lesson, the crafting lesson and the lesson beyond the walls are behind: each would be followed in the
     // city by a lesson on a sign that the player has tapped already.
@@ -583,12 +585,38 @@ TEST(TutorialJourney, APageThatThePlayerHasOpenedAloneBringsNoLessonOnTheWayTher
     ASSERT_TRUE(journey.client.settle());
     const std::string completed =
         journey.sandbox.savedPlayer(User::current()->id())["notes"]["tutorial"]["completed"].text();
-    for (const int seen : {36, 37}) {
+    for (const int seen : {36, 37, 38}) {
         EXPECT_TRUE(manager.isSliceCompletedByType(seen)) << seen;
         const std::size_t at = static_cast<std::size_t>(seen / 8) * 2;
         ASSERT_GE(completed.size(), at + 2);
         EXPECT_TRUE(std::stoi(completed.substr(at, 2), nullptr, 16) & (1 << (seen % 8))) << completed;
     }
+
+    // With the builders' lesson behind, the farm flickers, and its tap brings its lesson: the farm and its food, and
+    // no step on the way to the quests page, which the player has found.
+    manager.setSliceCompletedByType(10, 201);
+    ASSERT_TRUE(journey.client.runUntil([] {
+        return TapSliceHandler::GetInstance().hasHighLightOn("building_c_rural_farm");
+    })) << "the farm never flickered";
+    const HighestBuilding farm = City::current()->getHighestLevelBuildingWithUID("building_c_rural_farm");
+    ASSERT_TRUE(farm.building);
+    CityScene::GetInstance()->moveToTarget(farm.building->slot(), 0.5);
+    journey.client.advance(1);
+    tapSlot(journey.client, farm.building->slot());
+    std::set<int> farmSteps;
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        if (const Ref<TutorialStep> step = manager.currentStep)
+            farmSteps.insert(static_cast<int>(step->step_id().value_or(0)));
+        return !farmSteps.empty() && !manager.isActive();
+    })) << "the farm's lesson never ended: "
+        << farmSteps.size() << " steps, " << (manager.currentSlice ? manager.currentSlice->name() : std::string("none"))
+        << " over " << strings::join(journey.screen.documents(), ", ");
+    // The camera may have come to the farm within the tap's frame, which ends the first step there.
+    EXPECT_TRUE(farmSteps.contains(2106)) << "no step on the farm's food";
+    EXPECT_FALSE(farmSteps.contains(2103) || farmSteps.contains(2104)) << "a step on the way to the quests";
+    EXPECT_FALSE(journey.screen.isOpen("quests_root.rml")) << "the lesson led to the quests page";
+    EXPECT_TRUE(manager.isSliceCompletedByType(39));
+    EXPECT_FALSE(manager.isSliceCompletedByType(12));
 
     // What comes after those lessons still comes: the head start on the events' list, and the hunting grounds on the
     // world map.

@@ -11,11 +11,13 @@
 #include "game/app/flow/GameFlowController.h"
 #include "game/military/heroes/HeroPages.h"
 #include "game/modes/dungeon/combat/ExplorerCombat.h"
+#include "game/modes/dungeon/combat/ExplorerDungeonHUDWeapon.h"
 #include "game/modes/dungeon/combat/ExplorerHero.h"
 #include "game/modes/dungeon/scene/DungeonGeometry.h"
 #include "game/scene/QelvaneScene.h"
 #include "game/tutorial/TutorialManager.h"
 #include "platform/device/TranslationEngine.h"
+#include "platform/gfx/Window.h"
 #include "platform/rml/Document.h"
 #include "platform/scenegraph/graph/Layer.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
@@ -44,7 +46,7 @@ Value flags(bool east, bool west, bool south, bool north) {
 /// A player inside a run, with its hero in room (1, 1) of a 3 × 3 floor, and the scene of that run.
 class DungeonSceneTest : public testing::Test {
 protected:
-    DungeonSceneTest() {
+    explicit DungeonSceneTest(TestClientOptions options = {.game = true}) : client(std::move(options)) {
         syncPlainPlayer();
         SceneManager::GetInstance().initializeManagedScenes();
         SceneManager::GetInstance().addScene(make<QelvaneScene>("City"));
@@ -99,7 +101,7 @@ protected:
         client.frames(3);
     }
 
-    TestClient client{{.game = true}};
+    TestClient client;
     Screen screen{client};
     Ref<DungeonScene> scene;
 };
@@ -795,6 +797,72 @@ TEST_F(DungeonSceneTest, TheBossWarningPulsesThoughTheRunsFirstFightCameEarlier)
         EXPECT_GE(channel(3), 0xc0) << id << ": " << plate;
     }
 }
+
+/// A boss's room in a tall phone's window and in a wide one.
+class DungeonBossRoomLayout : public DungeonSceneTest, public testing::WithParamInterface<SizeF> {
+protected:
+    DungeonBossRoomLayout() { gfx::Window::GetInstance().setSize(GetParam()); }
+};
+
+/// The warning (its sign, its flashing word and its tip), the start controls, the boss and the cannon each keep to a
+/// part of the screen of their own: none is drawn over another.
+TEST_P(DungeonBossRoomLayout, TheWarningAndTheStartControlsLeaveTheBossAndTheCannonInSight) {
+    setFeature("ExplorerDungeonHUDWeaponFeature");
+    start();
+    answerRoom(room({{"monster", Value{{"monster_type_uid", "edm_lich"}, {"hp", 300}, {"mp", 0}}}, {"is_boss", true}}));
+    // The floor's banner has gone, the cannon is up and the warning shows.
+    client.advance(2.0);
+    ASSERT_FALSE(screen.hasClass("combat_start_hud", "hide"));
+    screen.shoot("dungeon_boss_room_" + std::to_string(int(GetParam().w)));
+
+    std::vector<std::pair<std::string, Ref<scenegraph::Node>>> parts{{"the boss", scene->getMonsterSceneNode()}};
+    ASSERT_TRUE(scene->getHudWeapon());
+    parts.emplace_back("the cannon", scene->getHudWeapon()->spriteNode());
+    for (const Ref<scenegraph::Node>& node : scene->getBossDisplayLayer()->getChildren())
+        if (const Ref<scenegraph::TextNode> text = node.as<scenegraph::TextNode>())
+            parts.emplace_back("the text \"" + text->getText() + "\"", node);
+        else
+            parts.emplace_back("the sign", node);
+    ASSERT_EQ(parts.size(), 5u) << "the boss, the cannon, the sign and two texts";
+    const auto showOnly = [&](const Ref<scenegraph::Node>& shown) {
+        for (const auto& [name, node] : parts)
+            node->setVisible(node == shown);
+    };
+    gfx::Window& window = gfx::Window::GetInstance();
+    // What each part alone changes of the screen without it.
+    std::vector<std::pair<std::string, gfx::Image>> alone;
+    showOnly(nullptr);
+    const gfx::Image withControls = window.capture(1);
+    screen.find("combat_start_hud")->AddClass("hide");
+    client.frame();
+    showOnly(nullptr);
+    const gfx::Image bare = window.capture(1);
+    alone.emplace_back("the start controls", withControls);
+    for (const auto& [name, node] : parts) {
+        showOnly(node);
+        alone.emplace_back(name, window.capture(1));
+    }
+    for (std::size_t i = 0; i < alone.size(); ++i) {
+        int drawn = 0;
+        for (int y = 0; y < bare.height(); ++y)
+            for (int x = 0; x < bare.width(); ++x)
+                drawn += alone[i].second.at(x, y) != bare.at(x, y) ? 1 : 0;
+        EXPECT_GT(drawn, 50) << alone[i].first << " is drawn";
+        for (std::size_t j = i + 1; j < alone.size(); ++j) {
+            int shared = 0;
+            for (int y = 0; y < bare.height(); ++y)
+                for (int x = 0; x < bare.width(); ++x)
+                    if (alone[i].second.at(x, y) != bare.at(x, y) && alone[j].second.at(x, y) != bare.at(x, y))
+                        ++shared;
+            EXPECT_EQ(shared, 0) << alone[i].first << " and " << alone[j].first << " are drawn over each other";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, DungeonBossRoomLayout, testing::Values(SizeF(478, 849), SizeF(1280, 720)),
+                         [](const testing::TestParamInfo<SizeF>& info) {
+                             return std::to_string(int(info.param.w)) + "x" + std::to_string(int(info.param.h));
+                         });
 
 } // namespace
 } // namespace veldrane

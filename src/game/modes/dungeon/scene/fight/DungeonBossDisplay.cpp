@@ -4,14 +4,22 @@
 #include "framework/engine/Font.h"
 #include "framework/engine/Localizator.h"
 #include "framework/engine/ZRGraphics.h"
+#include "game/modes/dungeon/combat/ExplorerDungeonHUDWeapon.h"
 #include "game/modes/dungeon/combat/ExplorerMonster.h"
 #include "game/modes/dungeon/scene/DungeonGeometry.h"
 #include "game/modes/dungeon/scene/DungeonScene.h"
 #include "game/modes/dungeon/scene/fight/FightSprites.h"
+#include "platform/rml/Document.h"
+#include "platform/rml/Element.h"
+#include "platform/scenegraph/camera/Camera.h"
 #include "platform/scenegraph/graph/AnimatedSprite.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
 #include "platform/scenegraph/graph/TextNode.h"
 
+#include <fmt/core.h>
+
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -28,6 +36,37 @@ constexpr std::string_view kBossTextTimer = "boss_text_timer";
 
 double bossScale() {
     return ZRGraphics::getTextureScale() * ZRGraphics::getPTScale();
+}
+
+/// Points between the parts of the warning, and between it and the boss or the monster's panel.
+constexpr double kWarningGap = 6;
+/// Points kept free at each side of the warning, where the potions stand.
+constexpr double kWarningSideRoom = 48;
+/// The warning is drawn no smaller than this share of its size, however little room a tall boss leaves.
+constexpr double kLeastWarningShare = 0.4;
+
+/// The cannon is drawn in the right part of its picture, from this share of the picture's width.
+constexpr double kCannonPictureLeft = 0.72;
+/// Points that the start controls take across at most.
+constexpr double kWidestStartControls = 260;
+
+/// The height of what the node draws, in the units of its parent.
+double drawnHeight(const scenegraph::Node& node) {
+    if (const auto* text = dynamic_cast<const scenegraph::TextNode*>(&node))
+        return text->getTextSize().h * node.getScale().y;
+    if (const auto* sign = dynamic_cast<const scenegraph::SpriteNode*>(&node))
+        if (const Ref<scenegraph::Sprite> sprite = sign->getSprite().as<scenegraph::Sprite>())
+            return sprite->getDimensions().h * sprite->getScale().y * node.getScale().y;
+    return 0;
+}
+
+double drawnWidth(const scenegraph::Node& node) {
+    if (const auto* text = dynamic_cast<const scenegraph::TextNode*>(&node))
+        return text->getTextSize().w * node.getScale().x;
+    if (const auto* sign = dynamic_cast<const scenegraph::SpriteNode*>(&node))
+        if (const Ref<scenegraph::Sprite> sprite = sign->getSprite().as<scenegraph::Sprite>())
+            return sprite->getDimensions().w * sprite->getScale().x * node.getScale().x;
+    return 0;
 }
 
 } // namespace
@@ -72,6 +111,78 @@ void DungeonBossDisplay::buildBossDisplay() {
     bossText->setPosition({0, y + boss.bossText.offset * g.pc_height, 0});
     bossText->setVisible(false);
     _scene.getBossDisplayLayer()->addChild(bossText);
+    _builtScales = {bossDisplayNode->getScale(), bossDisplayTextNode->getScale(), bossText->getScale()};
+}
+
+void DungeonBossDisplay::layOutOverTheBoss() {
+    const Ref<scenegraph::Camera>& camera = _scene.getCamera();
+    const Ref<scenegraph::Node> monster = _scene.getMonsterSceneNode();
+    if (!camera || !monster || !bossDisplayNode || !bossDisplayTextNode || !bossText)
+        return;
+    const std::optional<RectF> drawn = monster->getScreenRect(*camera);
+    const std::optional<Vector3f> head =
+        drawn ? camera->windowToWorld({drawn->pos.x + drawn->size.w / 2, drawn->pos.y + drawn->size.h}) : std::nullopt;
+    if (!head)
+        return;
+    const DungeonGeometry& g = DungeonGeometry::Get();
+    const double gap = kWarningGap * g.textureScale;
+    // Up to the monster's panel, or without one to the top of the corridor.
+    double ceiling = g.pc_center + g.pc_height / 2;
+    if (const Ref<rml::Element> panel = _scene.mainElement("monster_display"); panel && panel->IsVisible()) {
+        const RectF box = panel->GetRenderedBounds();
+        if (const std::optional<Vector3f> below = camera->documentToWorld({box.left(), box.bottom()}))
+            ceiling = std::min(ceiling, below->y);
+    }
+    const double floor = head->y + gap;
+    const std::array<Ref<scenegraph::Node>, 3> parts{bossDisplayTextNode, bossDisplayNode, bossText};
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        parts[i]->setScale(_builtScales[i]);
+    // Each part as wide as the room between the potions, and all three as tall as the room over the boss's head.
+    const double room = g.pc_width - 2 * kWarningSideRoom * g.textureScale;
+    double height = 0;
+    for (const Ref<scenegraph::Node>& part : parts) {
+        const double width = drawnWidth(*part);
+        if (width > room)
+            part->setScale(part->getScale() * (room / width));
+        height += drawnHeight(*part);
+    }
+    const double free = ceiling - floor - 2 * gap;
+    const double share = height > free && height > 0 ? std::max(kLeastWarningShare, free / height) : 1.0;
+    double bottom = floor;
+    for (const Ref<scenegraph::Node>& part : parts) {
+        part->setScale(part->getScale() * share);
+        const double tall = drawnHeight(*part);
+        part->setPosition({0, bottom + tall / 2, part->getPosition().z});
+        bottom += tall + gap;
+    }
+}
+
+void DungeonBossDisplay::layOutStartControls() {
+    const Ref<scenegraph::Camera>& camera = _scene.getCamera();
+    const Ref<scenegraph::Node> monster = _scene.getMonsterSceneNode();
+    const Ref<rml::Element> controls = _scene.mainElement("combat_start_hud");
+    const Ref<rml::Document> document = controls ? controls->GetOwnerDocument() : nullptr;
+    const std::optional<RectF> drawn = camera && monster ? monster->getScreenRect(*camera) : std::nullopt;
+    if (!document || !drawn)
+        return;
+    // In the document's pixels, from the top left of the corridor that it covers.
+    const RectF body = document->GetRenderedBounds();
+    const RectF boss = ZRGraphics::screenRectToUi(*drawn);
+    const double gap = kWarningGap * ZRGraphics::getPTScale();
+    // Centred on the boss where the cannon leaves room, else moved left of its muzzle.
+    const double width = std::min(body.size.w - 2 * gap, kWidestStartControls * ZRGraphics::getPTScale());
+    double right = body.right() - gap;
+    if (const ExplorerDungeonHUDWeapon* weapon = _scene.getHudWeapon(); weapon && weapon->spriteNode())
+        if (const std::optional<RectF> cannon = weapon->spriteNode()->getScreenRect(*camera);
+            cannon && cannon->size.w > 0) {
+            const RectF picture = ZRGraphics::screenRectToUi(*cannon);
+            right = std::min(right, picture.left() + picture.size.w * kCannonPictureLeft - gap);
+        }
+    const double left = std::max(body.left() + gap, std::min(boss.left() + (boss.size.w - width) / 2, right - width));
+    controls->SetProperty("top", fmt::format("{}px", boss.bottom() - body.top() + gap));
+    controls->SetProperty("left", fmt::format("{}px", left - body.left()));
+    controls->SetProperty("width", fmt::format("{}px", std::max(std::min(width, right - left), 0.0)));
+    controls->SetProperty("right", "auto");
 }
 
 void DungeonBossDisplay::updateAttackBar() {
@@ -90,6 +201,8 @@ void DungeonBossDisplay::updateAttackBar() {
                 if (!_scene.opened || !_scene.isBossDisplayWanted())
                     return;
                 const DungeonSceneVariant::BossDisplay& boss = DungeonSceneVariant::BossIncoming;
+                layOutOverTheBoss();
+                layOutStartControls();
                 bossDisplayNode->setVisible(true);
                 if (sprite && sprite->hasAnimation("show")) {
                     _bossIntroEndCallback = sprite->onAnimationFinished.connect(

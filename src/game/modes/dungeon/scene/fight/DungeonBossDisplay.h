@@ -2,7 +2,9 @@
 
 #include "base/Ref.h"
 #include "base/Signal.h"
+#include "base/math/Vector.h"
 
+#include <array>
 #include <optional>
 
 namespace veldrane {
@@ -33,6 +35,12 @@ public:
 
 private:
     void flashBossText();
+    /// Stacks the tip, the sign and the flashing word over the boss's head, below the monster's panel, each no wider
+    /// than the room between the potions and all smaller alike where a tall boss leaves less room: the warning never
+    /// stands over the boss.
+    void layOutOverTheBoss();
+    /// Puts Fight and Retreat with their notes under the boss's feet, centred on it, clear of the cannon's muzzle.
+    void layOutStartControls();
 
     DungeonScene& _scene;
     Ref<scenegraph::Node> bossDisplayNode;
@@ -45,6 +53,8 @@ private:
     bool showingAttackBar = false;
     double attackBarPulseTime = 0;
     int attackBarPulseCount = 0;
+    /// The scales that the display was built with, which each layout starts from.
+    std::array<Vector3f, 3> _builtScales;
 };
 
 } // namespace veldrane

@@ -1,6 +1,7 @@
 #include "base/Json.h"
 #include "game/quests/UlvQuestController.h"
 #include "platform/app/Process.h"
+#include "platform/gfx/Image.h"
 #include "platform/gfx/TextureCache.h"
 #include "platform/scenegraph/assets/Assets.h"
 #include "platform/scenegraph/particles/ParticleEffect.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -133,6 +135,15 @@ TEST(SampleArt, EveryDungeonMonsterIsDrawnInPicturesOfItsOwnInEveryState) {
         for (const auto& [other, picture] : portraits)
             EXPECT_NE(picture, portrait) << "the portrait is the " << other << "'s";
         portraits.emplace(monster, portrait);
+        // The head or body lies on the portrait's disc, whose radius is 28 of its 64 units, and nothing beyond it.
+        const std::optional<gfx::Image> drawn = gfx::Image::FromSvg(portrait, 128, 128);
+        ASSERT_TRUE(drawn);
+        int outside = 0;
+        for (int y = 0; y < drawn->height(); ++y)
+            for (int x = 0; x < drawn->width(); ++x)
+                if (std::hypot(x + 0.5 - 64, y + 0.5 - 64) > 57 && drawn->at(x, y).a > 0)
+                    ++outside;
+        EXPECT_EQ(outside, 0) << "the portrait reaches past its disc";
     }
 }
 

@@ -103,8 +103,8 @@ public:
 
     /// Drawing state. The root node sits at the tile's centre under the scene's tile layer.
     Ref<scenegraph::Node> node;
-    /// The tile's label (level plaque, name and what lies under and over it), also at the tile's centre, under the
-    /// scene's label layer: every tile's label stands above every tile's art.
+    /// The tile's label (level plaque, name and what lies under and over it) and over it the tile's army, also at the
+    /// tile's centre, under the scene's label layer: every tile's label stands above every tile's art.
     Ref<scenegraph::Node> labelNode;
     Ref<scenegraph::SpriteNode> terrainNode;
     bool isLoaded = false;

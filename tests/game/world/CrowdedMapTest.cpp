@@ -3,9 +3,12 @@
 #include "game/world/commands/WorldPopupCommands.h"
 #include "game/world/commands/WorldRadialMenu.h"
 #include "game/world/tiles/delegates/WorldTileDelegate.h"
+#include "platform/gfx/Texture.h"
 #include "platform/gfx/Window.h"
 #include "platform/rml/Element.h"
 #include "platform/scenegraph/graph/Layer.h"
+#include "platform/scenegraph/graph/Sprite.h"
+#include "platform/scenegraph/graph/SpriteNode.h"
 #include "support/WorldTaps.h"
 
 #include <cstdlib>
@@ -147,6 +150,62 @@ TEST_F(CrowdedMapTest, NoNeighboursArtIsDrawnOverATilesLabel) {
         EXPECT_EQ(covered, 0) << "a neighbour's art is drawn over the tile's label";
     }
     EXPECT_GE(labelsSeen, 5);
+}
+
+/// A tile's army, such as the beasts that stand with a city's defence, stands over the tile's own label: a figure in
+/// the army's layer over the player's city's label hides it.
+TEST_F(CrowdedMapTest, ATilesArmyStandsOverItsOwnLabel) {
+    answerTiles({});
+    world->moveMapToTile(kProvince, kChunk, 3);
+    client.advance(2);
+    const Ref<WorldMapTile> city = tile(3);
+    ASSERT_TRUE(city);
+    using Layer = WorldTileDelegate::Layer;
+    const Ref<scenegraph::Node> army = WorldTileDelegate::getArmyLayerNode(*city);
+    ASSERT_TRUE(army);
+    const scenegraph::Camera& camera = *world->getCamera();
+    std::optional<RectF> label;
+    for (const auto layer : {Layer::Level, Layer::Text})
+        if (const Ref<scenegraph::Node> holder = WorldTileDelegate::getLayerNode(*city, layer))
+            for (const Ref<scenegraph::Node>& part : holder->getChildren())
+                if (const std::optional<RectF> box = part->isVisible() ? part->getScreenRect(camera) : std::nullopt)
+                    label = label ? RectF(std::min(label->left(), box->left()), std::min(label->top(), box->top()),
+                                          std::max(label->right(), box->right()) - std::min(label->left(), box->left()),
+                                          std::max(label->bottom(), box->bottom()) - std::min(label->top(), box->top()))
+                                  : *box;
+    ASSERT_TRUE(label) << "the city has a name and a plaque";
+
+    // An opaque figure a little larger than the label, in the middle of it.
+    const std::optional<Vector3f> low = camera.windowToWorld({label->left() - 4, label->top() - 4});
+    const std::optional<Vector3f> high = camera.windowToWorld({label->right() + 4, label->bottom() + 4});
+    ASSERT_TRUE(low && high);
+    const auto sprite = make<scenegraph::Sprite>();
+    sprite->setTexture(gfx::Texture::FromSvg(
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><rect width="8" height="8" fill="#d02090"/></svg>)"));
+    sprite->setDimensions({std::abs(high->x - low->x), std::abs(high->y - low->y)});
+    const auto figure = make<scenegraph::SpriteNode>(sprite);
+    figure->setPosition((*low + *high) / 2 - army->getWorldPosition());
+    army->addChild(figure);
+    client.frame();
+    screen.shoot("army_over_its_label");
+
+    gfx::Window& window = gfx::Window::GetInstance();
+    const gfx::Image shown = window.capture(1);
+    const auto showLabel = [&](bool visible) {
+        for (const auto layer : {Layer::Level, Layer::NameBackground, Layer::UnderText, Layer::Text, Layer::OverText})
+            if (const Ref<scenegraph::Node> holder = WorldTileDelegate::getLayerNode(*city, layer))
+                holder->setVisible(visible);
+    };
+    showLabel(false);
+    const gfx::Image withoutLabel = window.capture(1);
+    showLabel(true);
+    const double height = window.getFrame().size.h;
+    int seen = 0;
+    for (int y = static_cast<int>(height - label->bottom()); y < static_cast<int>(height - label->top()); ++y)
+        for (int x = static_cast<int>(label->left()); x < static_cast<int>(label->right()); ++x)
+            if (x >= 0 && y >= 0 && x < shown.width() && y < shown.height() && shown.at(x, y) != withoutLabel.at(x, y))
+                ++seen;
+    EXPECT_EQ(seen, 0) << "the label shows through the army over it";
 }
 
 /// The creatures that the map draws from a picture of their own show it at the size of their popup's frame for it, not

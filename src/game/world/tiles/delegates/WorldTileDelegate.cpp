@@ -41,10 +41,10 @@ using Layer = WorldTileDelegate::Layer;
 constexpr std::array kLayers{Layer::SpriteLower, Layer::TileOverlay, Layer::Level,    Layer::NameBackground,
                              Layer::UnderText,   Layer::Text,        Layer::OverText, Layer::Army};
 
-/// The layers of a tile's label, drawn above every tile's art.
+/// The layers of a tile's label, drawn above every tile's art, and the tile's army, which stands over its label.
 constexpr bool isLabelLayer(Layer layer) {
     return layer == Layer::Level || layer == Layer::NameBackground || layer == Layer::UnderText ||
-           layer == Layer::Text || layer == Layer::OverText;
+           layer == Layer::Text || layer == Layer::OverText || layer == Layer::Army;
 }
 
 constexpr std::string_view kOverlayObject = "terrain_overlay";

@@ -291,6 +291,40 @@ TEST_F(RealmSceneTest, ADragMovesTheRealmWithTheFinger) {
     scene->onCursorUp(finger);
 }
 
+/// The wheel and a trackpad's pinch zoom the realm about the pointer: the province under it stays there.
+TEST_F(RealmSceneTest, TheWheelAndAPinchZoomTheRealmAboutThePointer) {
+    ASSERT_TRUE(scene);
+    for (int id = 2; id <= 6; ++id)
+        province(id, 1, Province::kStatusOpen);
+    client.advance(0.5);
+    const ProvinceScene::Entry& entry = lookAt(3);
+    ASSERT_TRUE(entry.node);
+    const auto onScreen = [&] {
+        return ZRGraphics::windowToDevice(entry.node->getScreenPosition(*scene->getCamera()));
+    };
+    const SizeF window = ZRGraphics::getWindowSize();
+    const PointF middle = ZRGraphics::windowToDevice({window.w / 2, window.h / 2});
+    ASSERT_GT((onScreen() - middle).getLength(), 40) << "the province stands away from the view's middle";
+    input::Cursor pointer;
+    pointer.changedLocation = onScreen();
+    pointer.locations = {pointer.changedLocation};
+    const PointF before = pointer.changedLocation;
+    const double zoom = scene->getZoomLevel();
+    pointer.phase = input::CursorPhase::Scroll;
+    pointer.wheelDelta = {0, -1};
+    scene->onCursorScroll(pointer);
+    client.frame();
+    EXPECT_LT(scene->getZoomLevel(), zoom);
+    EXPECT_NEAR((onScreen() - before).getLength(), 0, 1) << "the wheel moved the province from under the pointer";
+    pointer.phase = input::CursorPhase::Magnify;
+    pointer.magnifyDelta = 0.1;
+    const double out = scene->getZoomLevel();
+    scene->onCursorMagnify(pointer);
+    client.frame();
+    EXPECT_GT(scene->getZoomLevel(), out);
+    EXPECT_NEAR((onScreen() - before).getLength(), 0, 1) << "the pinch moved the province from under the pointer";
+}
+
 /// An event's banner over the realm's overview stands under its bar, clear of the player's kingdom and its "You are
 /// here", which it covered where it stands over the city and the map.
 TEST_F(RealmSceneTest, AnEventsBannerLeavesYouAreHereUncovered) {

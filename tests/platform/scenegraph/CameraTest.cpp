@@ -1,6 +1,8 @@
 #include "platform/scenegraph/SceneFixture.h"
 #include "platform/scenegraph/camera/Scrollers.h"
 
+#include <functional>
+
 namespace veldrane::scenegraph {
 namespace {
 
@@ -127,30 +129,61 @@ TEST_F(Cameras, APerspectiveScrollerHoldsTheCameraOverTheViewsCentreAndNearerWhe
     EXPECT_EQ(camera->getPosition(), Vector3f(400, -800, 240)) << "kept to the area";
 }
 
-/// The wheel, and a trackpad's pinch, zoom about the pointer: what lies under it stays there, in from its corner and
-/// out again. Without a place they zoom about the view's middle.
-TEST_F(Cameras, TheWheelZoomsAboutThePointer) {
-    const auto scroller = cityScroller();
-    scroller->scrollTo({100, 50, 0});
-    scroller->setCameraPosition();
+/// The wheel and a trackpad's pinch zoom about the pointer, and two fingers about their middle: what lies under it
+/// stays there, in and out again, over the city's and the world map's flat view as over the realm's view from above.
+/// Without a place the wheel zooms about the view's middle.
+TEST_F(Cameras, TheWheelAndThePinchZoomAboutThePointer) {
     const auto under = [&](PointF device) {
         const SizeF window = gfx::Window::GetInstance().getFrame().size;
         return *camera.windowToWorld({device.x, window.h - device.y});
     };
-    for (const PointF pointer : {PointF(40, 60), PointF(300, 500), PointF(160, 284)}) {
-        SCOPED_TRACE(pointer.toString());
-        const Vector3f before = under(pointer);
-        scroller->processCursorsScrolled({0, 1}, pointer);
-        scroller->setCameraPosition();
-        EXPECT_GT(scroller->getZoomLevel(), 1);
-        EXPECT_TRUE(isNear(under(pointer), before)) << under(pointer).toString() << " was " << before.toString();
-        scroller->processCursorsMagnified(-0.5, pointer);
-        scroller->setCameraPosition();
-        EXPECT_TRUE(isNear(under(pointer), before)) << under(pointer).toString() << " was " << before.toString();
+    const auto flat = [&]() -> std::pair<Ref<GestureScroller>, std::function<void()>> {
+        const auto scroller = cityScroller();
+        scroller->scrollTo({100, 50, 0}, 1.2);
+        return {scroller, [scroller] { scroller->setCameraPosition(); }};
+    };
+    const auto fromAbove = [&]() -> std::pair<Ref<GestureScroller>, std::function<void()>> {
+        camera.setPerspective(10, {}, 10, 100000);
+        const auto scroller =
+            make<PerspectiveScroller>(scene->getCamera(), SizeF(320, 568), RectF(-5000, -5000, 10000, 10000),
+                                      ScrollOptions{.zooming = true, .minZoom = 0.8, .maxZoom = 1});
+        scroller->setZoomOffset({0, 0, 3000});
+        scroller->scrollTo(scroller->worldToScroll({300, -200, 0}, 0.85), false, 0.85);
+        return {scroller, [scroller] { scroller->setCameraPosition(); }};
+    };
+    for (const auto& [name, view] :
+         {std::pair{"flat", std::function(flat)}, std::pair{"from above", std::function(fromAbove)}}) {
+        SCOPED_TRACE(name);
+        const auto [scroller, place] = view();
+        place();
+        for (const PointF pointer : {PointF(40, 60), PointF(300, 500), PointF(160, 284)}) {
+            SCOPED_TRACE(pointer.toString());
+            const Vector3f before = under(pointer);
+            const auto stays = [&](const char* how) {
+                place();
+                EXPECT_TRUE(isNear(under(pointer), before))
+                    << how << ": " << under(pointer).toString() << " was " << before.toString();
+            };
+            const double zoom = scroller->getZoomLevel();
+            scroller->processCursorsScrolled({0, 1}, pointer);
+            EXPECT_GT(scroller->getZoomLevel(), zoom);
+            stays("the wheel");
+            scroller->processCursorsMagnified(-0.5, pointer);
+            EXPECT_LT(scroller->getZoomLevel(), zoom);
+            stays("a trackpad's pinch");
+            const double pinched = scroller->getZoomLevel();
+            scroller->processCursorsDown({pointer - PointF(20, 0), pointer + PointF(20, 0)}, 0);
+            scroller->processCursorsMoved({pointer - PointF(22, 0), pointer + PointF(22, 0)}, 0.05);
+            scroller->processCursorsUp(0.6);
+            EXPECT_GT(scroller->getZoomLevel(), pinched);
+            stays("two fingers");
+        }
     }
+    const auto [scroller, place] = flat();
+    place();
     const Vector3f middle = camera.getPosition();
     scroller->processCursorsScrolled({0, 1});
-    scroller->setCameraPosition();
+    place();
     EXPECT_TRUE(isNear(camera.getPosition(), middle));
 }
 

@@ -53,8 +53,9 @@ void GestureScroller::processCursorsMoved(const std::vector<PointF>& locations, 
 
     const Fingers now = Measure(locations);
     const Fingers before = *std::exchange(_fingers, now);
+    // A pinch keeps what lies between the fingers there; the drag below then carries it along with them.
     if (now.spread > 0 && before.spread > 0)
-        zoomBy(now.spread / before.spread);
+        zoomBy(now.spread / before.spread, before.centre);
     if (now.count == 1 || _options.multiTouchScrolling) {
         drag(now.centre - before.centre);
         trackVelocity(now.centre, timestamp);

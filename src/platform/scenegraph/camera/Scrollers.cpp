@@ -53,9 +53,29 @@ void PerspectiveScroller::setCameraPosition() {
     _camera->setPosition(scrollToWorld(getScrollPosition()));
 }
 
+PointF PerspectiveScroller::pointKeeping(PointF at, double fromZoom, double toZoom) const {
+    // The ground under a device point (from the top left, y down) lies as far from the ground under the camera as the
+    // line of sight through it leans, times the camera's height, which is the zoom offset's over the zoom level.
+    const SizeF window = gfx::Window::GetInstance().getFrame().size;
+    if (!_camera || window.w <= 0 || window.h <= 0)
+        return point();
+    const Vector3f sight = _camera->windowToRay({at.x, window.h - at.y}).direction;
+    if (sight.z >= -kF32Tolerance)
+        return point();
+    const Vector2f lean{sight.x / -sight.z, sight.y / -sight.z};
+    const double rise = _zoomOffset.z * (1 / fromZoom - 1 / toZoom);
+    // The point is the view's corner, half a view at the zoom level from what the camera stands over, with y down.
+    const SizeF halfChange = _view / (2 * fromZoom) - _view / (2 * toZoom);
+    return {point().x + halfChange.w + lean.x * rise, point().y + halfChange.h - lean.y * rise};
+}
+
 RectF PerspectiveScroller::range(double zoom) const {
-    const SizeF spare = _area.size - _view / zoom;
-    return {0, 0, std::max(spare.w, 0.0), std::max(spare.h, 0.0)};
+    // What the camera stands over keeps to the same part of the area at every zoom level, the part that a view at
+    // zoom level 1 leaves it: zoomed out, it sees past the area's edge, where a view held inside the area would be
+    // pushed to its middle and away from what was under the pointer.
+    const SizeF spare = _area.size - _view;
+    const SizeF shift = _view / 2 - _view / (2 * zoom);
+    return {shift.w, shift.h, std::max(spare.w, 0.0), std::max(spare.h, 0.0)};
 }
 
 OrthoScroller::OrthoScroller(Ref<Camera> camera, const RectF& frame, const RectF& area, const ScrollOptions& options)

@@ -46,6 +46,7 @@ public:
 private:
     RectF range(double zoom) const override;
     Vector2f dragDirection() const override { return {-1, -1}; }
+    PointF pointKeeping(PointF at, double fromZoom, double toZoom) const override;
 
     Ref<Camera> _camera;
     SizeF _view;

@@ -477,12 +477,12 @@ void ProvinceScene::onCursorUp(const input::Cursor& cursor) {
 
 void ProvinceScene::onCursorScroll(const input::Cursor& cursor) {
     if (scroller)
-        scroller->processCursorsScrolled(cursor.wheelDelta);
+        scroller->processCursorsScrolled(cursor.wheelDelta, cursor.changedLocation);
 }
 
 void ProvinceScene::onCursorMagnify(const input::Cursor& cursor) {
     if (scroller)
-        scroller->processCursorsMagnified(cursor.magnifyDelta);
+        scroller->processCursorsMagnified(cursor.magnifyDelta, cursor.changedLocation);
 }
 
 bool ProvinceScene::touchedInRadius(const Ref<Node>& node, PointF deviceLocation, double radius) const {

@@ -3,6 +3,7 @@
 #include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/CityJobs.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/DueIndex.h"
 #include "sandbox/rules/MapRules.h"
 #include "sandbox/rules/TextBounds.h"
 #include "sandbox/rules/Wonders.h"
@@ -227,18 +228,29 @@ Job jobOf(Call& call, const Value& help) {
     return job;
 }
 
-/// Takes the seconds off the job's end, and off its completion where the record keeps one.
-void shortenJob(Call& call, const Job& job, double seconds) {
+/// Takes the seconds off the job's end, and off its completion where the record keeps one; answers the new end.
+double shortenJob(Call& call, const Job& job, double seconds) {
     const double ends = std::max(call.now, job.record["ends"].number() - seconds);
     Value change = {{"ends", ends}};
     if (job.record["completion_time"])
         change.set("completion_time", ends);
     job.owner->set(job.table, job.key, change);
+    return ends;
+}
+
+/// The open helps, filed by the end of the job that each is for, so that a help ends with its job even while its
+/// owner is away and nobody lists the alliance's helps.
+const DueIndex& helpsDue() {
+    static const DueIndex index("alliance_help", "ends", "alliance_help_due", [](const Value& help) {
+        return help["alliance_id"].text() + "." + help["help_id"].text();
+    });
+    return index;
 }
 
 /// Ends a help: it leaves every list, and its owner may ask again for the next job.
 void finishHelp(Call& call, const Value& help) {
     const std::string allianceId = help["alliance_id"].text();
+    helpsDue().unfile(call.kingdom, help);
     call.kingdom.remove("alliance_help", allianceId + "." + help["help_id"].text());
     call.kingdom.publish(topicOf(help["alliance_id"]), "EVENT_ALLIANCE_HELP_FINISHED",
                          {{"help_id", help["help_id"].text()}});
@@ -272,6 +284,30 @@ void endHelpsOfEndedJobs(Call& call) {
             continue;
         if (const Value held = call.kingdom.record("alliance_help", alliance["id"].text() + "." + helpId))
             finishHelp(call, held);
+    }
+}
+
+/// Ends the helps whose jobs have come to their end, whoever's they are and whether their owners play or not.
+void endHelpsOfDueJobs(Kingdom& kingdom, ContentServer& content, const Rules& rules, double now) {
+    for (Value help : helpsDue().due(kingdom, now)) {
+        Player* owner = kingdom.player(help["user_id"].integer());
+        if (!owner) {
+            // An owner that is no more has no job: the help only leaves the lists.
+            helpsDue().unfile(kingdom, help);
+            kingdom.remove("alliance_help", help["alliance_id"].text() + "." + help["help_id"].text());
+            kingdom.publish(topicOf(help["alliance_id"]), "EVENT_ALLIANCE_HELP_FINISHED",
+                            {{"help_id", help["help_id"].text()}});
+            continue;
+        }
+        Call call{.player = *owner, .kingdom = kingdom, .content = content, .now = now, .rules = &rules};
+        const Job job = jobOf(call, help);
+        if (!job.owner) {
+            finishHelp(call, help);
+            continue;
+        }
+        // The job runs on past the time filed, as a help kept from before the filing may: it is filed anew.
+        help.set("ends", job.record["ends"]);
+        helpsDue().file(kingdom, help);
     }
 }
 
@@ -616,7 +652,9 @@ Value requestHelp(Call& call) {
     help.set("help_max", constant(call, "HELP_MAX").integer(kDefaultHelpMax));
     help.set("helpers", Value::map());
     help.set("ts", call.now);
+    help.set("ends", job.record["ends"]);
     help = call.kingdom.set("alliance_help", key, help);
+    helpsDue().file(call.kingdom, help);
     const Value entry = helpEntry(call, help);
     call.player.pushEvent("EVENT_ALLIANCE_HELP_OWNER_REQUEST_HELP", entry);
     for (const Value& member : membersOf(call, alliance))
@@ -637,7 +675,8 @@ Value helpAll(Call& call) {
         if (help["user_id"].integer() == call.player.id() || help["helpers"][self].truthy())
             continue;
         const Job job = jobOf(call, help);
-        shortenJob(call, job, seconds);
+        help.set("ends", shortenJob(call, job, seconds));
+        helpsDue().file(call.kingdom, help);
         Value helpers = help["helpers"].isTable() ? help["helpers"] : Value::map();
         helpers.set(self, true);
         help.set("helpers", helpers);
@@ -766,6 +805,7 @@ void addAllianceRules(Rules& rules) {
     rules.actions["alliance/get_members"] = members;
     rules.actions["alliance/get_join_list"] = joinList;
     rules.onTick.push_back(endHelpsOfEndedJobs);
+    rules.onKingdomTick.push_back(endHelpsOfDueJobs);
     rules.actions["alliance/get_alliance_help_list"] = helpList;
     rules.actions["alliance/help_request"] = requestHelp;
     rules.actions["alliance/help_all"] = helpAll;

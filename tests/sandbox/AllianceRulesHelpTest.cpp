@@ -195,6 +195,38 @@ TEST_F(AllianceRulesTest, AJobIsHelpedOnceHoweverItIsSpedUpAndItsHelpEndsWithIt)
             << type;
 }
 
+TEST_F(AllianceRulesTest, AHelpLeavesTheListsWhenItsJobEndsWhileItsOwnerIsAway) {
+    for (const char* name : {"one", "two"})
+        ASSERT_EQ(errorOf(call(name, "alliance/join_or_apply_alliance_by_tag", {{"tag", "IRW"}})), "");
+    const int slot = startUpgrade("one", 1);
+    const std::string building = "1." + std::to_string(slot);
+    ASSERT_EQ(
+        errorOf(call("one", "test/set",
+                     {{"table", "building"}, {"key", building}, {"record", json::encode({{"ends", clock + 3600}})}})),
+        "");
+    ASSERT_EQ(errorOf(call("one", "alliance/help_request", {{"help_type", 1}, {"item_id", slot}})), "");
+    ASSERT_EQ(dataOf(call("two", "alliance/help_all"))["helped"], 1);
+    // The help shortened the job: it ends by the shortened time, not by the one it had when it asked.
+    const double ends = records(1, "building")[Key(building)]["ends"].number();
+    ASSERT_EQ(ends, clock + 3600 - 60);
+
+    // From here the owner makes no call, and nobody lists the alliance's helps.
+    const auto finishedTimes = [&] {
+        server->tick();
+        int times = 0;
+        for (const Value& done : events("two", "EVENT_ALLIANCE_HELP_FINISHED"))
+            times += done["help_id"] == "1_1_" + std::to_string(slot);
+        return times;
+    };
+    clock = ends - 1;
+    EXPECT_EQ(finishedTimes(), 0) << "the job still runs";
+    clock = ends + 1;
+    EXPECT_EQ(finishedTimes(), 1) << "the job's timer ended it";
+    clock = ends + 120;
+    EXPECT_EQ(finishedTimes(), 1) << "a help ends once";
+    EXPECT_TRUE(dataOf(call("two", "alliance/get_alliance_help_list"))["help_requests"].empty());
+}
+
 TEST_F(AllianceRulesTest, AMemberThatBeginsAnUpgradeAsksItsAllianceForHelpAndAPlayerWithoutOneDoesNot) {
     // Each city has its stronghold alone to raise, which the move then chooses.
     for (const int userId : {1, 2})

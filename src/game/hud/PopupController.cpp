@@ -39,6 +39,8 @@ constexpr std::string_view kMiniBlog = "mini_blog";
 
 struct MiniBlog {
     int postsShown = 0;
+    /// A post that came while a page was over the city, waiting for the player's return.
+    bool postHeld = false;
 };
 
 bool c_has_qdaccount() {
@@ -94,13 +96,24 @@ bool isScreenFree() {
 }
 
 void showMiniBlog(const Value& posts) {
-    int& postsShown = Runtime::get<MiniBlog>().postsShown;
+    MiniBlog& blog = Runtime::get<MiniBlog>();
     const Value post = posts.at(0);
-    // The answer can come after the player has left the city for a page: the post is not laid over that page.
-    const bool inTheCity = SceneManager::GetInstance().getActiveSceneName() == SceneManager::GetDefaultSceneName();
-    if (!inTheCity || !post.isTable() || postsShown >= kMaxMiniBlogPosts || !openView(kMiniBlog, post))
+    if (!post.isTable() || blog.postsShown >= kMaxMiniBlogPosts)
         return;
-    ++postsShown;
+    // The answer can come after the player has left the city for a page: the post is not laid over that page, and
+    // opens once the player is back in the city with the screen free for it.
+    const bool inTheCity = SceneManager::GetInstance().getActiveSceneName() == SceneManager::GetDefaultSceneName();
+    if (!inTheCity) {
+        if (!std::exchange(blog.postHeld, true))
+            PopupHelper::attemptToShowGenericPopup([posts] {
+                Runtime::get<MiniBlog>().postHeld = false;
+                showMiniBlog(posts);
+            });
+        return;
+    }
+    if (!openView(kMiniBlog, post))
+        return;
+    ++blog.postsShown;
     NetController::GetInstance().netRequest({
         .controller = "blog_user_action",
         .action = "record_seen_mini_blog",
@@ -188,7 +201,8 @@ void PopupController::loadWithCondition(std::string_view spec) {
 
 bool PopupController::c_has_miniblog() {
     if (!Popup::IsPopupAllowed() || Popup::HigherPriorityExistsForPopup(kMiniBlog) ||
-        Popup::SamePriorityExistsForPopup(kMiniBlog) || Runtime::get<MiniBlog>().postsShown >= kMaxMiniBlogPosts)
+        Popup::SamePriorityExistsForPopup(kMiniBlog) || Runtime::get<MiniBlog>().postsShown >= kMaxMiniBlogPosts ||
+        Runtime::get<MiniBlog>().postHeld)
         return false;
     NetController::GetInstance().netRequest({
         .controller = "blog_user_action",

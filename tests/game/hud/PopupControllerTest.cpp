@@ -91,6 +91,28 @@ TEST_F(PopupControllerTest, APostIsSeenOnlyIfItOpened) {
     EXPECT_EQ(client.server().count("blog_user_action/record_seen_mini_blog"), 1);
 }
 
+TEST_F(PopupControllerTest, APostThatComesWhileAPageIsOpenWaitsForTheCity) {
+    const auto city = SceneManager::GetInstance().getActiveScene();
+    const auto page = make<SceneBase>("UINav");
+    SceneManager::GetInstance().addScene(page);
+    PopupController::getInstance().loadWithCondition("offer@c_has_miniblog");
+    SceneManager::GetInstance().setActiveScene(page);
+    client.server().next("blog_user_action/should_user_see_mini_blog").answer(Value::list({{{"blogpost_id", 7}}}));
+    client.advance(6);
+    EXPECT_FALSE(screen.isOpen("v_mini_blog.rml")) << "not over the page";
+    EXPECT_EQ(client.server().count("blog_user_action/record_seen_mini_blog"), 0);
+    PopupController::c_has_miniblog();
+    EXPECT_EQ(client.server().count("blog_user_action/should_user_see_mini_blog"), 1) << "one post waits at a time";
+
+    SceneManager::GetInstance().setActiveScene(city);
+    client.advance(3);
+    EXPECT_TRUE(screen.isOpen("v_mini_blog.rml")) << "back in the city";
+    EXPECT_EQ(client.server().count("blog_user_action/record_seen_mini_blog"), 1);
+    Popup::CloseAll();
+    client.advance(6);
+    EXPECT_FALSE(screen.isOpen("v_mini_blog.rml")) << "shown once";
+}
+
 TEST_F(PopupControllerTest, TheAgePopupComesFromTheThirdLaunch) {
     syncRecord("user", "1", {{"is_over_age", 1}});
     AppSettings::Set(AppSettings::LAUNCH_COUNT, 1);

@@ -295,22 +295,27 @@ Value mailLesson() {
 /// On the world map after the mail's lesson: the hunting grounds, a realm of the lesson's own where the finder turns
 /// up a beast for the player to hunt, and then the real map again. A player who has hunted a beast already, by army or
 /// hero, slain or not, is told so and spared the hunt: the sequence learns it from its argument.
-Value finderLesson(Call& call) {
+///
+/// It comes as the map's bar opens, the map's own arrival. A player who has found the mail alone is on the map already
+/// when the walls' lesson ends there, on the ruin, whose page is then the last to have opened: the same lesson also
+/// starts once the map is clear of pages again, at the check that the page's closing makes. Either one is the lesson,
+/// and its completion leaves the other out.
+Value finderLesson(Call& call, bool onClearMap) {
     const bool hunted = hasHunted(call);
     const std::string script = hunted ? "tile_finder[true]" : "tile_finder[false]";
-    return {{"slice_id", 207},
+    const std::string after = fmt::format(
+        "tutorialCompleted(13) and (tutorialCompleted(14) or tutorialCompleted({})) and not tutorialCompleted(16)",
+        kMailSeen);
+    // The map's own bar opens as the map does, where a check of the triggers at the scene's start would be held by the
+    // documents that load with it.
+    const Value trigger = onClearMap ? Value{{"lua", "scene == 'Field' and " + after}}
+                                     : Value{{"rml", "world_scene_hud.rml"}, {"lua", after}};
+    return {{"slice_id", onClearMap ? kFinderOnClearMapSlice : 207},
             {"slice_type", 16},
             {"name", "Hunting grounds"},
             {"numSteps", 1},
-            // The map's own bar opens as the map does, where a check of the triggers at the scene's start would be
-            // held by the documents that load with it.
-            // It follows the mail's lesson, or the walls' where the player had found the mail already.
-            {"trigger",
-             {{"rml", "world_scene_hud.rml"},
-              {"lua", fmt::format("tutorialCompleted(13) and (tutorialCompleted(14) or tutorialCompleted({})) and not "
-                                  "tutorialCompleted(16)",
-                                  kMailSeen)}}},
-            {"steps", Value::list({step(2501, 1, "", "", "", "SliceScript", script.c_str())})}};
+            {"trigger", trigger},
+            {"steps", Value::list({step(onClearMap ? 2502 : 2501, 1, "", "", "", "SliceScript", script.c_str())})}};
 }
 
 /// Out on the real map once the hunting grounds are behind (on the map that they leave, or at the next visit, as the
@@ -546,7 +551,8 @@ Value contextualSlices(Call& call) {
         beyondTheWalls(call),
         mailLesson(),
         dungeonLesson(),
-        finderLesson(call),
+        finderLesson(call, false),
+        finderLesson(call, true),
         trainingLesson(),
         itemsLesson(call),
         eventsLesson(),

@@ -29,6 +29,8 @@ constexpr int kMasonsTimerSlice = 226;
 /// The farm's lesson without the way to the quests, for a player who has found the quests page alone.
 constexpr int kFarmFoodSlice = 227;
 constexpr int kFarmFoodType = 39;
+/// The hunting grounds for a player who is on the map already when they may come.
+constexpr int kFinderOnClearMapSlice = 229;
 /// The types that mark a page as opened by the player, whose lessons on the way there then do not come.
 constexpr int kEventsListSeen = 36;
 constexpr int kMailSeen = 37;

@@ -430,5 +430,70 @@ TEST(TutorialJourney, ANoteThatNamesTheFirstFarmByItsTagPointsAtThatFarmThoughAn
     journey.screen.shoot("goto_first_farm_by_tag");
 }
 
+/// A player who has found the mail alone is on the map when the lesson beyond the walls ends there, on the tap that
+/// opens the ruin's page: the hunting grounds follow as that page closes, where they waited until the player had left
+/// the map and come back, as by the alliance's page.
+TEST(TutorialJourney, APlayerWhoFoundTheMailAloneGoesFromTheWallsRuinStraightToTheHuntingGrounds) {
+    Journey journey;
+    reachTheCityPastTheFirstTimeTutorial(journey);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    ASSERT_TRUE(journey.client.runUntil([] { return bool(RmlSliceHandler::GetInstance().findSliceBySliceId(207)); }));
+    TutorialManager& manager = TutorialManager::getInstance();
+    journey.screen.tap("nav_mail");
+    ASSERT_TRUE(opened(journey, "mail_home.rml"));
+    ASSERT_TRUE(journey.client.runUntil([&] { return manager.isSliceCompletedByType(37); }));
+    ASSERT_TRUE(backToTheCity(journey));
+
+    // The story of the first raid is behind: the lesson beyond the walls comes in the city, and the player taps
+    // through it to the ruin on the map, whose tap opens the ruin's page.
+    manager.setSliceCompletedByType(11, 202);
+    const auto stepNow = [&] {
+        const Ref<TutorialStep> step = manager.currentStep;
+        return step && journey.screen.isVisible("popup") ? static_cast<int>(step->step_id().value_or(0)) : 0;
+    };
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        switch (stepNow()) {
+        case 2200:
+            if (journey.screen.isVisible("FTE_Welcome_okbutton"))
+                journey.screen.tap("FTE_Welcome_okbutton");
+            break;
+        case 2201:
+        case 2205: input::Input::GetInstance().tap({160, 400}); break;
+        case 2202: tapSlot(journey.client, *BuildingSlot::GetFirstUnlockableSlot("urban")); break;
+        default: break;
+        }
+        if (journey.screen.isOpen("v_single_item_popup.rml") && journey.screen.isVisible("close_btn"))
+            journey.screen.tap("close_btn");
+        return stepNow() == 2203;
+    })) << "the lesson never reached the ruin";
+    const Ref<WorldScene> world = WorldScene::GetInstance();
+    const std::optional<TutorialManager::Target> ruin = manager.watcher().target;
+    ASSERT_TRUE(ruin);
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        const std::optional<RectF> onScreen = world->getTarget2DRect(ruin->key);
+        const SizeF window = ZRGraphics::getDimensions();
+        return onScreen && std::abs(onScreen->left() + onScreen->size.w / 2 - window.w / 2) < window.w / 8;
+    })) << "the camera did not come to the ruin";
+    journey.client.advance(1);
+    const std::optional<WorldMapLocation::Id> at = world->findTarget(ruin->key);
+    ASSERT_TRUE(at);
+    tapTile(journey.client, *world->getWorldTile(*at));
+    ASSERT_TRUE(journey.client.runUntil([&] { return manager.isSliceCompletedByType(13); }));
+    ASSERT_TRUE(opened(journey, "ruin_popup.rml"));
+    EXPECT_FALSE(manager.isActive()) << "a lesson over the ruin's page";
+
+    // The page closes, and the hunting grounds begin on the map that the player is on.
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("close_btn"); }));
+    journey.screen.tap("close_btn");
+    ASSERT_TRUE(journey.client.runUntil(
+        [&] {
+            const Ref<TutorialSlice> slice = manager.currentSlice;
+            return slice && slice->slice_type() == 16;
+        },
+        10))
+        << "no hunting grounds after the ruin's page";
+    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "Field");
+}
+
 } // namespace
 } // namespace veldrane

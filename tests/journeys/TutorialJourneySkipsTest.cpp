@@ -430,22 +430,10 @@ TEST(TutorialJourney, ANoteThatNamesTheFirstFarmByItsTagPointsAtThatFarmThoughAn
     journey.screen.shoot("goto_first_farm_by_tag");
 }
 
-/// A player who has found the mail alone is on the map when the lesson beyond the walls ends there, on the tap that
-/// opens the ruin's page: the hunting grounds follow as that page closes, where they waited until the player had left
-/// the map and come back, as by the alliance's page.
-TEST(TutorialJourney, APlayerWhoFoundTheMailAloneGoesFromTheWallsRuinStraightToTheHuntingGrounds) {
-    Journey journey;
-    reachTheCityPastTheFirstTimeTutorial(journey);
-    ASSERT_FALSE(testing::Test::HasFatalFailure());
-    ASSERT_TRUE(journey.client.runUntil([] { return bool(RmlSliceHandler::GetInstance().findSliceBySliceId(207)); }));
+/// Taps through the lesson beyond the walls, which the story of the first raid has left to come, from the advisor's
+/// word in the city to the tap on the ruin on the map, which ends it and opens the ruin's page.
+void playBeyondTheWallsToTheRuin(Journey& journey) {
     TutorialManager& manager = TutorialManager::getInstance();
-    journey.screen.tap("nav_mail");
-    ASSERT_TRUE(opened(journey, "mail_home.rml"));
-    ASSERT_TRUE(journey.client.runUntil([&] { return manager.isSliceCompletedByType(37); }));
-    ASSERT_TRUE(backToTheCity(journey));
-
-    // The story of the first raid is behind: the lesson beyond the walls comes in the city, and the player taps
-    // through it to the ruin on the map, whose tap opens the ruin's page.
     manager.setSliceCompletedByType(11, 202);
     const auto stepNow = [&] {
         const Ref<TutorialStep> step = manager.currentStep;
@@ -473,7 +461,8 @@ TEST(TutorialJourney, APlayerWhoFoundTheMailAloneGoesFromTheWallsRuinStraightToT
         const std::optional<RectF> onScreen = world->getTarget2DRect(ruin->key);
         const SizeF window = ZRGraphics::getDimensions();
         return onScreen && std::abs(onScreen->left() + onScreen->size.w / 2 - window.w / 2) < window.w / 8;
-    })) << "the camera did not come to the ruin";
+    })) << "the camera did not come to the ruin over "
+        << strings::join(journey.screen.documents(), ", ");
     journey.client.advance(1);
     const std::optional<WorldMapLocation::Id> at = world->findTarget(ruin->key);
     ASSERT_TRUE(at);
@@ -481,18 +470,49 @@ TEST(TutorialJourney, APlayerWhoFoundTheMailAloneGoesFromTheWallsRuinStraightToT
     ASSERT_TRUE(journey.client.runUntil([&] { return manager.isSliceCompletedByType(13); }));
     ASSERT_TRUE(opened(journey, "ruin_popup.rml"));
     EXPECT_FALSE(manager.isActive()) << "a lesson over the ruin's page";
+}
 
-    // The page closes, and the hunting grounds begin on the map that the player is on.
-    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("close_btn"); }));
-    journey.screen.tap("close_btn");
-    ASSERT_TRUE(journey.client.runUntil(
-        [&] {
-            const Ref<TutorialSlice> slice = manager.currentSlice;
-            return slice && slice->slice_type() == 16;
-        },
-        10))
-        << "no hunting grounds after the ruin's page";
-    EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "Field");
+/// A player who has found the mail alone is on the map when the lesson beyond the walls ends there, on the tap that
+/// opens the ruin's page: the hunting grounds follow as that page closes, where they waited until the player had left
+/// the map and come back, as by the alliance's page. A player who skipped the tour meets the map first in that lesson,
+/// whose camera finds the ruin on the live map around the city, where the map showed no world and the lesson ended on
+/// the tutorial's error.
+TEST(TutorialJourney, APlayerWhoFoundTheMailAloneGoesFromTheWallsRuinStraightToTheHuntingGrounds) {
+    for (const bool skipped : {false, true}) {
+        SCOPED_TRACE(skipped ? "the tour skipped" : "the tour played");
+        Journey journey;
+        if (skipped) {
+            journey.sandbox.firstTimeTutorial(true);
+            ASSERT_TRUE(journey.reachGame());
+            skipTheTour(journey);
+            ASSERT_FALSE(testing::Test::HasFatalFailure());
+            ASSERT_TRUE(journey.client.settle());
+        } else {
+            reachTheCityPastTheFirstTimeTutorial(journey);
+            ASSERT_FALSE(testing::Test::HasFatalFailure());
+        }
+        ASSERT_TRUE(
+            journey.client.runUntil([] { return bool(RmlSliceHandler::GetInstance().findSliceBySliceId(207)); }));
+        TutorialManager& manager = TutorialManager::getInstance();
+        journey.screen.tap("nav_mail");
+        ASSERT_TRUE(opened(journey, "mail_home.rml"));
+        ASSERT_TRUE(journey.client.runUntil([&] { return manager.isSliceCompletedByType(37); }));
+        ASSERT_TRUE(backToTheCity(journey));
+        playBeyondTheWallsToTheRuin(journey);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+
+        // The page closes, and the hunting grounds begin on the map that the player is on.
+        ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("close_btn"); }));
+        journey.screen.tap("close_btn");
+        ASSERT_TRUE(journey.client.runUntil(
+            [&] {
+                const Ref<TutorialSlice> slice = manager.currentSlice;
+                return slice && slice->slice_type() == 16;
+            },
+            10))
+            << "no hunting grounds after the ruin's page";
+        EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "Field");
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "game/tutorial/ITargetControl.h"
 #include "game/tutorial/TutorialManager.h"
 #include "game/tutorial/slices/LuaSliceHandler.h"
+#include "game/world/WorldScene.h"
 #include "platform/app/ZRTimer.h"
 
 namespace veldrane::UlvTutorial {
@@ -60,7 +61,10 @@ void Register() {
 
 void WaitForSceneClick(const Value& key, std::string_view sceneName, const TargetHighlight& extra) {
     SceneManager& scenes = SceneManager::GetInstance();
-    if (!sceneName.empty())
+    // A map that the player has never opened, as after a skipped tour, shows no world until one is chosen for it.
+    if (sceneName == WorldScene::GetName())
+        WorldScene::Select();
+    else if (!sceneName.empty())
         scenes.setActiveScene(std::string(sceneName));
     const Ref<SceneBase> scene = scenes.getActiveScene();
     ITargetControl* control = controlOf(scene);

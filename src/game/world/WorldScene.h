@@ -53,6 +53,9 @@ public:
     static void Exit();
     /// Makes this the active scene, centred on the tile.
     static void OpenTo(const TileLocation& at);
+    /// Makes this the active scene as it stands; a map that shows no world yet shows the live one, at the player's
+    /// city.
+    static void Select();
     static bool IsDigSiteV1(int tileType);
     /// The view size for a camera over the world map's area.
     static SizeF adjustViewArea(double viewWidth, double viewHeight);

@@ -133,6 +133,18 @@ void WorldScene::OpenTo(const TileLocation& at) {
     scene->moveMapToTile(at);
 }
 
+void WorldScene::Select() {
+    const Ref<WorldScene> scene = GetInstance();
+    if (scene && !scene->controller) {
+        const TileLocation home = LegacyPublicWorldController::GetInstance().getCurrentPlayerLocation();
+        if (home.province_id > 0) {
+            OpenTo(home);
+            return;
+        }
+    }
+    SceneManager::GetInstance().setActiveScene(std::string(GetName()));
+}
+
 bool WorldScene::IsDigSiteV1(int tileType) {
     return tileType == WorldUtils::kObjectDigSiteV1;
 }

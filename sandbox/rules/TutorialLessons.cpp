@@ -97,15 +97,29 @@ Value firstFarm() {
     return tap;
 }
 
-/// The farm's own steps: the camera comes to the farm, and the food it makes shows in the resource bar.
-Value farmSteps(int farmStepId, int barStepId) {
-    Value atFarm = step(farmStepId, 1, "FTE_box.rml", "tutorial_farm_title", "tutorial_farm_text",
-                        "highlightBuildingByUID", "building_c_rural_farm");
-    atFarm.set("popup_pos", "8,66");
-    Value atBar = step(barStepId, 2, "FTE_box.rml", "tutorial_farm_food_title", "tutorial_farm_food_text",
-                       "highlightItem", "city_resource_bar,2");
+/// A camera step ends as the camera comes to its plot, and the box shown meanwhile would stand over whatever the
+/// camera passes: the camera goes first without a box, and the box on what it shows follows, standing until the
+/// player's tap.
+void cameraThenBox(Value& steps, int cameraStepId, const char* action, const std::string& params, int boxStepId,
+                   const char* header, const char* text, const char* popupPos = "8,12") {
+    steps.push(step(cameraStepId, static_cast<int>(steps.size()) + 1, "", "", "", action, params.c_str()));
+    Value box = step(boxStepId, static_cast<int>(steps.size()) + 1, "FTE_box.rml", header, text);
+    box.set("popup_pos", popupPos);
+    box.set("full_screen_clickable", 1);
+    steps.push(box);
+}
+
+/// The farm's own steps: the camera comes to the farm, whose box then tells what it is for, and the food it makes
+/// shows in the resource bar.
+Value farmSteps(int cameraStepId, int farmStepId, int barStepId) {
+    Value steps = Value::list();
+    cameraThenBox(steps, cameraStepId, "highlightBuildingByUID", "building_c_rural_farm", farmStepId,
+                  "tutorial_farm_title", "tutorial_farm_text", "8,66");
+    Value atBar = step(barStepId, static_cast<int>(steps.size()) + 1, "FTE_box.rml", "tutorial_farm_food_title",
+                       "tutorial_farm_food_text", "highlightItem", "city_resource_bar,2");
     atBar.set("popup_pos", "8,66");
-    return Value::list({atFarm, atBar});
+    steps.push(atBar);
+    return steps;
 }
 
 /// Once the builders have had their lesson, the farm flickers until the player taps it: the camera comes to it, the
@@ -115,21 +129,22 @@ Value farmSteps(int farmStepId, int barStepId) {
 /// while their schedule is open. A player who has opened the quests page alone knows the way there, and has the
 /// farm's own steps only (below).
 Value farmLesson() {
-    Value steps = farmSteps(2101, 2102);
-    Value atButton = step(2103, 3, "v_tutorial_popup_top_left.rml", "tutorial_farm_open_quests_title",
-                          "tutorial_farm_open_quests_text", "waitForBotBarClick", "nav_quests");
+    Value steps = farmSteps(2107, 2101, 2102);
+    Value atButton =
+        step(2103, static_cast<int>(steps.size()) + 1, "v_tutorial_popup_top_left.rml",
+             "tutorial_farm_open_quests_title", "tutorial_farm_open_quests_text", "waitForBotBarClick", "nav_quests");
     atButton.set("popup_pos", "8,20");
     // The view popup lies over the whole screen: any tap on it is the tap on the button.
     atButton.set("full_screen_clickable", 1);
-    Value atTab = step(2104, 4, "FTE_box.rml", "tutorial_farm_quests_title", "tutorial_farm_quests_text",
-                       "waitForUIClick", "daily_tab");
+    Value atTab = step(2104, static_cast<int>(steps.size()) + 2, "FTE_box.rml", "tutorial_farm_quests_title",
+                       "tutorial_farm_quests_text", "waitForUIClick", "daily_tab");
     atTab.set("popup_pos", "8,62");
     steps.push(atButton);
     steps.push(atTab);
     return {{"slice_id", 203},
             {"slice_type", 12},
             {"name", "The farm"},
-            {"numSteps", 4},
+            {"numSteps", static_cast<int>(steps.size())},
             {"trigger",
              {{"lua", fmt::format("scene == 'City' and tutorialCompleted(10) and not tutorialCompleted(12) and not "
                                   "tutorialCompleted({}) and not tutorialCompleted({})",
@@ -145,13 +160,13 @@ Value farmFoodLesson() {
     return {{"slice_id", kFarmFoodSlice},
             {"slice_type", kFarmFoodType},
             {"name", "The farm's food"},
-            {"numSteps", 2},
+            {"numSteps", 3},
             {"trigger",
              {{"lua", fmt::format("scene == 'City' and tutorialCompleted(10) and not tutorialCompleted(12) and not "
                                   "tutorialCompleted({}) and tutorialCompleted({})",
                                   kFarmFoodType, kQuestsSeen)}}},
             {"highlight", {{"BuildingUIDS", "building_c_rural_farm"}}},
-            {"steps", farmSteps(2105, 2106)}};
+            {"steps", farmSteps(2108, 2105, 2106)}};
 }
 
 /// From the stronghold's page the player starts its upgrade, whose pages then close, and is shown the builders' timer
@@ -225,18 +240,6 @@ bool hasLockedPlot(const Call& call, std::string_view location) {
             return true;
     }
     return false;
-}
-
-/// A camera step ends as the camera comes to its plot, and the box shown meanwhile would stand over whatever the
-/// camera passes: the camera goes first without a box, and the box on what it shows follows, standing until the
-/// player's tap.
-void cameraThenBox(Value& steps, int cameraStepId, const char* action, const std::string& params, int boxStepId,
-                   const char* header, const char* text) {
-    steps.push(step(cameraStepId, static_cast<int>(steps.size()) + 1, "", "", "", action, params.c_str()));
-    Value box = step(boxStepId, static_cast<int>(steps.size()) + 1, "FTE_box.rml", header, text);
-    box.set("popup_pos", "8,12");
-    box.set("full_screen_clickable", 1);
-    steps.push(box);
 }
 
 /// After the story of the first raid, the advisor has a word, and the camera shows the city's room to grow, a free

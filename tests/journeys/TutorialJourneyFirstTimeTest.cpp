@@ -391,13 +391,26 @@ TEST(TutorialJourney, AnIdlePlayerIsShownABuildingAndItsTapRunsTheStepsSequenceT
         return slice && slice->slice_id() == 203;
     }));
     EXPECT_FALSE(TapSliceHandler::GetInstance().hasHighLightOn("building_c_rural_farm"));
-    // The camera has come to the farm before the next step shows.
-    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.text("header") == "Food"; }));
+    // The camera comes to the farm first, and the farm's box then stands there until the player's tap.
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return journey.screen.isVisible("popup") && journey.screen.text("header") == "Your farm";
+    })) << "no box on the farm";
     const Ref<CityScene> scene = CityScene::GetInstance();
-    const RectF shown = scene->getRenderSlotById(farm.building->slot())
-                            ->getViewImpl()
-                            ->getScreenRect(*scene->getCamera())
-                            .value_or(RectF());
+    const auto farmShown = [&] {
+        return scene->getRenderSlotById(farm.building->slot())
+            ->getViewImpl()
+            ->getScreenRect(*scene->getCamera())
+            .value_or(RectF());
+    };
+    journey.client.advance(2);
+    EXPECT_EQ(journey.screen.text("header"), "Your farm") << "the farm's box went by itself";
+    EXPECT_NEAR(farmShown().left() + farmShown().size.w / 2, ZRGraphics::getDimensions().w / 2,
+                ZRGraphics::getDimensions().w / 8)
+        << "the farm's box stands over another part of the city";
+    journey.screen.shoot("tutorial_farm");
+    input::Input::GetInstance().tap({160, 300});
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.text("header") == "Food"; }));
+    const RectF shown = farmShown();
     const SizeF window = ZRGraphics::getDimensions();
     EXPECT_NEAR(shown.left() + shown.size.w / 2, window.w / 2, window.w / 8) << "the farm is not in the middle";
     EXPECT_NEAR(shown.top() + shown.size.h / 2, window.h / 2, window.h / 8) << "the farm is not in the middle";

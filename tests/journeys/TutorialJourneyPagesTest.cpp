@@ -607,12 +607,14 @@ TEST(TutorialJourney, APageThatThePlayerHasOpenedAloneBringsNoLessonOnTheWayTher
     ASSERT_TRUE(journey.client.runUntil([&] {
         if (const Ref<TutorialStep> step = manager.currentStep)
             farmSteps.insert(static_cast<int>(step->step_id().value_or(0)));
+        // The farm's box stands until a tap.
+        if (manager.currentStep && manager.currentStep->step_id() == 2105 && journey.screen.isVisible("popup"))
+            input::Input::GetInstance().tap({160, 300});
         return !farmSteps.empty() && !manager.isActive();
     })) << "the farm's lesson never ended: "
         << farmSteps.size() << " steps, " << (manager.currentSlice ? manager.currentSlice->name() : std::string("none"))
         << " over " << strings::join(journey.screen.documents(), ", ");
-    // The camera may have come to the farm within the tap's frame, which ends the first step there.
-    EXPECT_TRUE(farmSteps.contains(2106)) << "no step on the farm's food";
+    EXPECT_TRUE(farmSteps.contains(2105) && farmSteps.contains(2106)) << "no step on the farm or its food";
     EXPECT_FALSE(farmSteps.contains(2103) || farmSteps.contains(2104)) << "a step on the way to the quests";
     EXPECT_FALSE(journey.screen.isOpen("quests_root.rml")) << "the lesson led to the quests page";
     EXPECT_TRUE(manager.isSliceCompletedByType(39));

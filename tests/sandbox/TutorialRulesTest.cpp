@@ -155,7 +155,8 @@ TEST_F(TutorialRules, ASkippedTourIsOverWhicheverOfItsReportsComesFirst) {
 }
 
 /// A step that moves on by itself, as the camera comes to a building or a message's time runs out, does not tell the
-/// player to tap: by the time the player does, the lesson has gone on, and the tap lands on whatever comes next.
+/// player to tap: by the time the player does, the lesson has gone on, and the tap lands on whatever comes next. A
+/// camera's step shows no box at all: it would stand over what the camera passes and go as the camera arrives.
 TEST_F(TutorialRules, NoStepThatMovesOnByItselfAsksThePlayerToTap) {
     std::ifstream file(platform::findInstallDirectory() + "/content/game/text/en/tutorial.json");
     std::stringstream read;
@@ -173,6 +174,8 @@ TEST_F(TutorialRules, NoStepThatMovesOnByItselfAsksThePlayerToTap) {
                 continue;
             const std::string text = (*texts)[Key(step["popup_text"].text())].text();
             ++checked;
+            if (step["action_name"].text() != "highlightItem")
+                EXPECT_EQ(step["rml_template"].text(), "") << step["step_id"].integer() << " shows a box on its way";
             EXPECT_FALSE(std::regex_search(text, tellsToTap)) << step["step_id"].integer() << ": " << text;
         }
     }

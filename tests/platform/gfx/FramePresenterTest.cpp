@@ -2,6 +2,7 @@
 #include "base/Runtime.h"
 #include "platform/gfx/device/SdlBackend.h"
 #include "platform/gfx/device/SoftwareBackend.h"
+#include "support/CountingScreen.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -302,9 +303,110 @@ TEST(FramePresenterTest, AGlowOverMostOfTheOutputIsDrawnOverTheBackdrop) {
     scene.glows = true;
     for (int frame = 0; frame < 35; ++frame)
         scene.show();
-    // Each frame changes more than half of the output, which is drawn whole, but over a copy of what lies below.
+    // Each frame changes more than half of the output, but only where the glow lies, over a copy of what lies below.
     EXPECT_FALSE(scene.drewLayers());
     expectSame(scene.output.image, scene.whole());
+
+    // A glow over somewhat less of the output is drawn again only where it lies, not over the whole.
+    const auto paint = [](int frame) {
+        return [=](Canvas& canvas) {
+            canvas.fillRect({0, 0, kSide, kSide}, Rgba(30, 60, 90));
+            for (int index = 0; index < 4; ++index)
+                Layered::layer(canvas, index);
+            canvas.fillRect({2, 2, 30, 40}, Rgba(255, 255, 0, frame % 20 * 10));
+        };
+    };
+    gfx::CountingScreen counted;
+    FramePresenter presenter(counted);
+    for (int frame = 0; frame < 40; ++frame) {
+        counted.pixels = 0;
+        presenter.present({kSide, kSide}, {}, {kSide, kSide}, paint(frame));
+    }
+    // One copy of the backdrop and the glow over it, in the glow's part with the pixels about it.
+    constexpr double kPart = 33.0 * 43.0;
+    EXPECT_GT(kPart, counted.outputPixels() / 2);
+    EXPECT_LE(counted.pixels, 2 * kPart);
+}
+
+/// Squares that move apart from each other, each over the other's corner, on a picture.
+void paintMovers(Canvas& canvas, Texture& picture, double shift) {
+    canvas.fillRect({0, 0, kSide, kSide}, Rgba(30, 60, 90));
+    canvas.drawImage(picture, {3, 3, 37, 29});
+    canvas.fillRect({4 + shift, 4, 16, 16}, Rgba(0, 0, 255, 128));
+    canvas.fillRect({14 + shift, 14, 16, 16}, Rgba(255, 0, 0, 128));
+}
+
+TEST(FramePresenterTest, ShapesThatOverlapAreDrawnAgainWhereTheyLieAndNowhereTwice) {
+    const Runtime runtime;
+    const Ref<Texture> picture = Screen::checkered();
+    FrameRecorder recorder;
+    for (const double shift : {0.0, 2.0}) {
+        recorder.begin();
+        Canvas canvas(&recorder, {kSide, kSide}, {});
+        recorder.clear(nullptr, kBlack);
+        paintMovers(canvas, *picture, shift);
+        canvas.flush();
+    }
+    const Damage damage = recorder.damage();
+    ASSERT_FALSE(damage.everything);
+    double area = 0;
+    PixelRect around{kSide, kSide, 0, 0};
+    for (std::size_t index = 0; index < damage.rects.size(); ++index) {
+        const PixelRect& rect = damage.rects[index];
+        area += static_cast<double>(rect.right - rect.left) * (rect.bottom - rect.top);
+        around = {std::min(around.left, rect.left), std::min(around.top, rect.top), std::max(around.right, rect.right),
+                  std::max(around.bottom, rect.bottom)};
+        for (std::size_t other = 0; other < index; ++other) {
+            const PixelRect& next = damage.rects[other];
+            EXPECT_TRUE(rect.right <= next.left || next.right <= rect.left || rect.bottom <= next.top ||
+                        next.bottom <= rect.top)
+                << "parts " << index << " and " << other << " overlap";
+        }
+    }
+    // The two corners that neither square covers are left out: well under the box around both.
+    const double box = static_cast<double>(around.right - around.left) * (around.bottom - around.top);
+    EXPECT_LT(area, 0.8 * box);
+
+    // Drawn in those parts, the frame comes out as it does drawn whole.
+    KeptOutput output;
+    FramePresenter presenter(output);
+    for (const double shift : {0.0, 2.0, 4.0, 5.5})
+        presenter.present({kSide, kSide}, {}, {kSide, kSide},
+                          [&](Canvas& canvas) { paintMovers(canvas, *picture, shift); });
+    KeptOutput fresh;
+    FramePresenter whole(fresh);
+    whole.present({kSide, kSide}, {}, {kSide, kSide}, [&](Canvas& canvas) { paintMovers(canvas, *picture, 5.5); });
+    expectSame(output.image, fresh.image);
+}
+
+TEST(FramePresenterTest, ABackdropEndsUnderAnAnimationWhosePictureChangesEveryFrame) {
+    const Runtime runtime;
+    // An animation of many pictures, each shown in few of the frames weighed.
+    std::vector<Ref<Texture>> pictures;
+    for (int index = 0; index < 10; ++index)
+        pictures.push_back(Texture::FromImage(Image(4, 4, Rgba(index * 25, 120, 0, 200))));
+    const auto paint = [&](int frame) {
+        return [&pictures, frame](Canvas& canvas) {
+            canvas.fillRect({0, 0, kSide, kSide}, Rgba(30, 60, 90));
+            for (int index = 0; index < 4; ++index)
+                Layered::layer(canvas, index);
+            // The pictures of an animation, one of them in each frame.
+            canvas.drawImage(*pictures[static_cast<std::size_t>(frame) % pictures.size()], {10, 10, 12, 12});
+            Layered::layer(canvas, 4, {30, 30, 8, 8});
+        };
+    };
+    KeptOutput output;
+    FramePresenter presenter(output);
+    for (int frame = 0; frame < 70; ++frame)
+        presenter.present({kSide, kSide}, {}, {kSide, kSide}, paint(frame));
+    output.colors.clear();
+    presenter.present({kSide, kSide}, {}, {kSide, kSide}, paint(70));
+    EXPECT_EQ(std::ranges::count(output.colors, Layered::kLayer), 0)
+        << "the layers under the animation were drawn again";
+    KeptOutput fresh;
+    FramePresenter whole(fresh);
+    whole.present({kSide, kSide}, {}, {kSide, kSide}, paint(70));
+    expectSame(output.image, fresh.image);
 }
 
 TEST(FramePresenterTest, NoBackdropIsKeptWhereWhatMovesLiesBelowMostOfWhatIsDrawn) {

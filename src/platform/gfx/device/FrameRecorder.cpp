@@ -13,6 +13,8 @@ static_assert(sizeof(Vertex) == 4 * sizeof(float) + sizeof(Rgba));
 
 /// Past this many separate rectangles, each new one is merged into the one that it grows least.
 constexpr std::size_t kMostRects = 32;
+/// Two overlapping rectangles become one where that takes in no more than this share of it that neither covers.
+constexpr double kMergeWaste = 0.1;
 /// The most triangles that may be passed over, in both frames together, to find the two alike again.
 constexpr std::size_t kLongestResync = 24;
 /// The most commands that may be passed over, in both frames together, to find the two alike again.
@@ -30,6 +32,8 @@ constexpr int kBackdropFrames = 30;
 constexpr double kBackdropPaysWithin = 4;
 /// The most commands at which a backdrop might end that are weighed at once.
 constexpr std::size_t kMostBoundaries = 8;
+/// Past this share of the output changed, a frame is drawn whole even over a backdrop.
+constexpr double kMostInPartsOverBackdrop = 0.9;
 /// Past this share of the output out of date, the backdrop is not mended but let go.
 constexpr double kMostStaleBackdrop = 0.25;
 
@@ -100,19 +104,68 @@ PixelRect texelsOf(const Bitmap& texture, const std::array<Vertex, 3>& corners) 
             std::clamp(texel(bottom, height, true) + 1, firstRow + 1, std::max(height, firstRow + 1))};
 }
 
-/// Rectangles that never overlap, and never grow past `kMostRects`.
+/// Rectangles that never overlap, and never grow past `kMostRects`. Where two overlap, they become one only when that
+/// one takes in little that neither covers; otherwise the new one is cut into the parts that the other leaves, so that
+/// the pixels between two moving shapes are not drawn again, nor any pixel twice.
 class DamageList {
 public:
     void add(PixelRect rect) {
         if (isEmpty(rect))
             return;
-        if (_rects.size() >= kMostRects) {
-            const auto growth = [&](const PixelRect& other) { return areaOf(unionOf(other, rect)) - areaOf(other); };
-            PixelRect& nearest = *std::ranges::min_element(_rects, {}, growth);
-            rect = unionOf(nearest, rect);
-            std::erase(_rects, nearest);
+        std::vector<PixelRect>& pending = _pending;
+        pending.assign(1, rect);
+        while (!pending.empty()) {
+            const PixelRect next = pending.back();
+            pending.pop_back();
+            const auto overlapping = std::ranges::find_if(
+                _rects, [&](const PixelRect& known) { return !isEmpty(intersection(known, next)); });
+            if (overlapping == _rects.end()) {
+                if (_rects.size() < kMostRects)
+                    _rects.push_back(next);
+                else
+                    absorb(next);
+                continue;
+            }
+            const PixelRect known = *overlapping;
+            if (contains(known, next))
+                continue;
+            const PixelRect both = unionOf(known, next);
+            const double covered = areaOf(known) + areaOf(next) - areaOf(intersection(known, next));
+            if (areaOf(both) - covered <= kMergeWaste * areaOf(both)) {
+                // The one that takes both in may now overlap others, and is weighed against them in turn.
+                _rects.erase(overlapping);
+                pending.push_back(both);
+                continue;
+            }
+            // What lies above and below the other, then beside it.
+            const auto part = [&](int left, int top, int right, int bottom) {
+                if (const PixelRect piece{left, top, right, bottom}; !isEmpty(piece))
+                    pending.push_back(piece);
+            };
+            const int top = std::max(next.top, known.top), bottom = std::min(next.bottom, known.bottom);
+            part(next.left, next.top, next.right, top);
+            part(next.left, bottom, next.right, next.bottom);
+            part(next.left, top, known.left, bottom);
+            part(known.right, top, next.right, bottom);
         }
-        // What grows may come to overlap others, which it then takes in too.
+    }
+
+    std::vector<PixelRect> take() { return std::move(_rects); }
+    double area() const {
+        double sum = 0;
+        for (const PixelRect& rect : _rects)
+            sum += areaOf(rect);
+        return sum;
+    }
+
+private:
+    /// With no room for another, merges it into the one that it grows least, and takes in whatever that then
+    /// overlaps.
+    void absorb(PixelRect rect) {
+        const auto growth = [&](const PixelRect& other) { return areaOf(unionOf(other, rect)) - areaOf(other); };
+        const auto nearest = std::ranges::min_element(_rects, {}, growth);
+        rect = unionOf(*nearest, rect);
+        _rects.erase(nearest);
         for (auto overlapping = _rects.begin(); overlapping != _rects.end();) {
             if (isEmpty(intersection(*overlapping, rect))) {
                 ++overlapping;
@@ -125,16 +178,9 @@ public:
         _rects.push_back(rect);
     }
 
-    std::vector<PixelRect> take() { return std::move(_rects); }
-    double area() const {
-        double sum = 0;
-        for (const PixelRect& rect : _rects)
-            sum += areaOf(rect);
-        return sum;
-    }
-
-private:
     std::vector<PixelRect> _rects;
+    /// What is left to add of a rectangle.
+    std::vector<PixelRect> _pending;
 };
 
 /// Of one of a command's quads, when it is an upright rectangle of opaque colour: where it lies, and which texels
@@ -353,6 +399,13 @@ Damage FrameRecorder::damage(double mostPixels) {
     std::optional<std::size_t> backdropEnd;
     // Past the limit, the rest is still looked through for a change that reaches further.
     bool isPastLimit = false;
+    // Over a backdrop, a part costs one copy of it and what lies above, which the whole output would cost as well: only
+    // a change over nearly all of it, such as a scroll, is drawn whole.
+    double limit = mostPixels;
+    if (_backdrop.isValid) {
+        const Image& image = _backdrop.bitmap->image;
+        limit = std::max(limit, kMostInPartsOverBackdrop * image.width() * image.height());
+    }
     // Damages the pixels of a piece that differs between the frames; false when that may reach further.
     const auto damageOf = [&](const Frame& frame, const Piece& piece, std::size_t at, bool wasHeld) {
         const Command& command = frame.commands[piece.command];
@@ -363,7 +416,7 @@ Damage FrameRecorder::damage(double mostPixels) {
         _changes.push_back({at, bounds, wasHeld});
         if (!isPastLimit) {
             damage.add(bounds);
-            isPastLimit = damage.area() > mostPixels;
+            isPastLimit = damage.area() > limit;
         }
         return true;
     };
@@ -656,18 +709,24 @@ double FrameRecorder::mendingCost(const std::vector<PixelRect>& stale, std::size
 }
 
 FrameRecorder::Boundary FrameRecorder::boundaryAt(std::size_t command) const {
-    const Bitmap* texture = _current.commands[command].texture.get();
+    // Known by the command below it, which is as it was: the one at the boundary itself changes, and may show another
+    // texture in each frame, as the pictures of an animation do.
+    const Bitmap* texture = _current.commands[command - 1].texture.get();
     std::size_t occurrence = 0;
-    for (std::size_t index = 0; index < command; ++index)
+    for (std::size_t index = 0; index + 1 < command; ++index)
         occurrence += _current.commands[index].texture.get() == texture ? 1 : 0;
     return {texture, occurrence};
+}
+
+std::size_t FrameRecorder::firstPieceOf(std::size_t command) const {
+    return command < _current.commands.size() ? _current.commands[command].firstPiece : _current.pieces.size();
 }
 
 std::optional<std::size_t> FrameRecorder::find(const Boundary& boundary) const {
     std::size_t occurrence = 0;
     for (std::size_t index = 0; index < _current.commands.size(); ++index)
         if (_current.commands[index].texture.get() == boundary.texture && occurrence++ == boundary.occurrence)
-            return index;
+            return index + 1;
     return {};
 }
 
@@ -711,7 +770,7 @@ void FrameRecorder::weighBackdrop(Backend& device, const std::vector<PixelRect>&
             break;
         // The pieces of one command come one after another.
         const std::size_t command = _current.pieces[change->at].command;
-        if (std::exchange(lastCommand, command) != command && _boundaries.size() < kMostBoundaries) {
+        if (std::exchange(lastCommand, command) != command && command > 0 && _boundaries.size() < kMostBoundaries) {
             const Boundary boundary = boundaryAt(command);
             const auto same = [&](const Boundary& known) {
                 return known.texture == boundary.texture && known.occurrence == boundary.occurrence;
@@ -747,12 +806,12 @@ void FrameRecorder::weighBackdrop(Backend& device, const std::vector<PixelRect>&
     // A backdrop that could not be mended in this frame would have been let go, and the frame drawn without it.
     for (Boundary& boundary : _boundaries) {
         const std::optional<std::size_t> end = find(boundary);
-        const std::vector<PixelRect> stale =
-            end && *end > 0 ? staleBelow(commands[*end].firstPiece, false) : std::vector<PixelRect>();
+        const std::vector<PixelRect> stale = end ? staleBelow(firstPieceOf(*end), false) : std::vector<PixelRect>();
         double staleArea = 0;
         for (const PixelRect& rect : stale)
             staleArea += areaOf(rect);
-        boundary.pixels += end && *end > 0 && staleArea <= mostStale ? costWith(*end, stale) : without;
+        boundary.pixels += end && staleArea <= mostStale ? costWith(*end, stale) : without;
+        ++boundary.frames;
     }
     if (++_framesWeighed < kBackdropFrames)
         return;
@@ -768,11 +827,14 @@ void FrameRecorder::weighBackdrop(Backend& device, const std::vector<PixelRect>&
     }
     for (const Boundary& boundary : _boundaries) {
         const std::optional<std::size_t> end = find(boundary);
-        if (!end || *end == 0 || end == backdropEnd)
+        // One first met late in the half second is judged by the frames that it was weighed in, once they are enough.
+        if (!end || end == backdropEnd || boundary.frames * 2 < _framesWeighed)
             continue;
         // One that works is given up for another only when the other pays for itself within the frames weighed.
         const double paysWithin = backdropEnd ? 1 : kBackdropPaysWithin;
-        if (const double pixels = boundary.pixels + pixelsIn(0, *end, whole) / paysWithin; pixels < least) {
+        const double pixels =
+            boundary.pixels * _framesWeighed / boundary.frames + pixelsIn(0, *end, whole) / paysWithin;
+        if (pixels < least) {
             least = pixels;
             chosen = end;
             keeps = false;
@@ -780,10 +842,16 @@ void FrameRecorder::weighBackdrop(Backend& device, const std::vector<PixelRect>&
     }
     if (chosen) {
         drawBackdrop(device, *chosen);
-        _backdrop.pieces = commands[*chosen].firstPiece;
+        _backdrop.pieces = firstPieceOf(*chosen);
     }
     _backdrop.isValid = chosen || keeps;
-    _boundaries.clear();
+    // The cheapest of those still found are weighed again from the start of the next half second, so that one that
+    // pays only over longer than that, or that changes too seldom to be met early, is still judged in full.
+    std::erase_if(_boundaries, [&](const Boundary& boundary) { return !find(boundary) || boundary.frames == 0; });
+    std::ranges::sort(_boundaries, {}, [](const Boundary& boundary) { return boundary.pixels / boundary.frames; });
+    _boundaries.resize(std::min(_boundaries.size(), kMostBoundaries / 2));
+    for (Boundary& boundary : _boundaries)
+        boundary.pixels = 0, boundary.frames = 0;
     _withoutBackdrop = _withBackdrop = 0;
     _framesWeighed = 0;
 }

@@ -31,7 +31,8 @@ public:
     void begin();
     /// Where the output of the frame just recorded may differ from that of the one before it: the pixels of the
     /// triangles that moved, came, went or show pixels changed in place. A change that may reach beyond them, as one
-    /// in a target or in a clear does, is everything, and so is damage past `mostPixels`, which says so.
+    /// in a target or in a clear does, is everything, and so is damage past `mostPixels`, which says so; over a kept
+    /// backdrop, only damage over nearly all of the output is.
     Damage damage(double mostPixels = std::numeric_limits<double>::infinity());
     /// Hands the frame just recorded to a device, in the order it was asked for. For less than everything, only what
     /// lies in the damaged parts of the output is drawn there, and targets, which are as they were, are left alone;
@@ -141,13 +142,14 @@ private:
         std::vector<PixelRect> stale;
     };
 
-    /// A command of the frame that a backdrop might end at, known by its texture and how many commands with that
-    /// texture come before it, since its place moves as commands before it come and go.
+    /// A command of the frame that a backdrop might end at, known by the texture of the command just below it and how
+    /// many commands with that texture come before that one, since its place moves as commands before it come and go.
     struct Boundary {
         const Bitmap* texture = nullptr;
         std::size_t occurrence = 0;
-        /// What the frames weighed so far would have cost to draw with a backdrop that ends there.
+        /// What the frames weighed since it was met would have cost to draw with a backdrop that ends there.
         double pixels = 0;
+        int frames = 0;
     };
 
     /// The command at which a piece begins, or none when a command goes on past it.
@@ -159,6 +161,8 @@ private:
     std::vector<PixelRect> staleBelow(std::size_t end, bool held) const;
     /// What mending a backdrop that ends at that command costs in those parts.
     double mendingCost(const std::vector<PixelRect>& stale, std::size_t end) const;
+    /// Where the pieces of that command begin, or the end of them all past the last command.
+    std::size_t firstPieceOf(std::size_t command) const;
     /// The command that a boundary stands for in this frame, if it has one.
     std::optional<std::size_t> find(const Boundary& boundary) const;
     Boundary boundaryAt(std::size_t command) const;

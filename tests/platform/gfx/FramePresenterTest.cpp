@@ -379,6 +379,51 @@ TEST(FramePresenterTest, ShapesThatOverlapAreDrawnAgainWhereTheyLieAndNowhereTwi
     expectSame(output.image, fresh.image);
 }
 
+TEST(FramePresenterTest, APictureThatChangesIsDrawnAgainOnlyWhereItsTexelsShow) {
+    const Runtime runtime;
+    // Clear but for a block at its bottom right, as a building stands in the middle of its picture.
+    Image art(64, 64, Rgba(0, 0, 0, 0));
+    for (int y = 40; y < 64; ++y)
+        for (int x = 40; x < 64; ++x)
+            art.at(x, y) = Rgba(200, 180, 60);
+    const Ref<Texture> picture = Texture::FromImage(art);
+    const Ref<Texture> ground = Screen::checkered();
+    const auto paint = [&](int frame) {
+        return [&picture, &ground, frame](Canvas& canvas) {
+            canvas.fillRect({0, 0, kSide, kSide}, Rgba(30, 60, 90));
+            canvas.drawImage(*ground, {3, 3, 37, 29});
+            // Its tint changes in every frame, as a glow's does.
+            canvas.drawImage(*picture, {0, 0, kSide, kSide},
+                             {.color = Rgba(255, 255, 255, static_cast<std::uint8_t>(120 + frame * 10))});
+        };
+    };
+    FrameRecorder recorder;
+    for (int frame = 0; frame < 2; ++frame) {
+        recorder.begin();
+        Canvas canvas(&recorder, {kSide, kSide}, {});
+        recorder.clear(nullptr, kBlack);
+        paint(frame)(canvas);
+        canvas.flush();
+    }
+    const Damage damage = recorder.damage();
+    ASSERT_FALSE(damage.everything);
+    double area = 0;
+    for (const PixelRect& rect : damage.rects)
+        area += static_cast<double>(rect.right - rect.left) * (rect.bottom - rect.top);
+    // The block shows in the bottom right 18 by 18 pixels; what filtering takes and the grid of parts add a little.
+    EXPECT_GT(area, 18.0 * 18);
+    EXPECT_LT(area, kSide * kSide / 2.0);
+
+    KeptOutput output;
+    FramePresenter presenter(output);
+    for (int frame = 0; frame < 5; ++frame)
+        presenter.present({kSide, kSide}, {}, {kSide, kSide}, paint(frame));
+    KeptOutput fresh;
+    FramePresenter whole(fresh);
+    whole.present({kSide, kSide}, {}, {kSide, kSide}, paint(4));
+    expectSame(output.image, fresh.image);
+}
+
 TEST(FramePresenterTest, ABackdropEndsUnderAnAnimationWhosePictureChangesEveryFrame) {
     const Runtime runtime;
     // An animation of many pictures, each shown in few of the frames weighed.

@@ -32,6 +32,12 @@ constexpr int kBackdropFrames = 30;
 constexpr double kBackdropPaysWithin = 4;
 /// The most commands at which a backdrop might end that are weighed at once.
 constexpr std::size_t kMostBoundaries = 8;
+/// A changed triangle of a texture smaller than this, in pixels, is taken to change all of its bounds.
+constexpr double kLeastTrimmed = 32 * 32;
+/// Of a larger one, what clear texels leave unchanged is found in a grid of at most this many cells a side, each at
+/// least `kLeastTrimCell` pixels a side.
+constexpr int kTrimCells = 8;
+constexpr int kLeastTrimCell = 12;
 /// Past this share of the output changed, a frame is drawn whole even over a backdrop.
 constexpr double kMostInPartsOverBackdrop = 0.9;
 /// Past this share of the output out of date, the backdrop is not mended but let go.
@@ -268,6 +274,21 @@ bool FrameRecorder::Opacity::isOpaque(int left, int top, int right, int bottom) 
     return opaque == static_cast<std::uint32_t>((lastRow - firstRow) * (lastColumn - firstColumn));
 }
 
+bool FrameRecorder::Opacity::isBlank(int left, int top, int right, int bottom) const {
+    // Filtering past an edge repeats the texels of the edge.
+    left = std::clamp(left, 0, width - 1), right = std::clamp(right, left + 1, width);
+    top = std::clamp(top, 0, height - 1), bottom = std::clamp(bottom, top + 1, height);
+    const int firstColumn = left / kOpacityBlock, lastColumn = (right - 1) / kOpacityBlock + 1;
+    const int firstRow = top / kOpacityBlock, lastRow = (bottom - 1) / kOpacityBlock + 1;
+    const auto sum = [&](int row, int column) {
+        return marked[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns + 1) +
+                      static_cast<std::size_t>(column)];
+    };
+    return sum(lastRow, lastColumn) - sum(firstRow, lastColumn) - sum(lastRow, firstColumn) +
+               sum(firstRow, firstColumn) ==
+           0;
+}
+
 const FrameRecorder::Opacity& FrameRecorder::opacityOf(const std::shared_ptr<Bitmap>& bitmap) const {
     Opacity& opacity = _opacity[bitmap.get()];
     if (opacity.bitmap.lock() == bitmap && opacity.version == bitmap->version)
@@ -280,20 +301,110 @@ const FrameRecorder::Opacity& FrameRecorder::opacityOf(const std::shared_ptr<Bit
                .columns = (image.width() + kOpacityBlock - 1) / kOpacityBlock,
                .rows = (image.height() + kOpacityBlock - 1) / kOpacityBlock};
     const auto stride = static_cast<std::size_t>(opacity.columns + 1);
-    std::vector<bool> clear(static_cast<std::size_t>(opacity.columns) * static_cast<std::size_t>(opacity.rows));
+    const std::size_t blocks = static_cast<std::size_t>(opacity.columns) * static_cast<std::size_t>(opacity.rows);
+    std::vector<bool> clear(blocks), marked(blocks);
+    constexpr Rgba kBlank{0, 0, 0, 0};
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.at(x, y).a != 255)
-                clear[static_cast<std::size_t>(y / kOpacityBlock) * static_cast<std::size_t>(opacity.columns) +
-                      static_cast<std::size_t>(x / kOpacityBlock)] = true;
-    opacity.sums.assign(stride * static_cast<std::size_t>(opacity.rows + 1), 0);
-    for (std::size_t row = 0; row < static_cast<std::size_t>(opacity.rows); ++row)
-        for (std::size_t column = 0; column < static_cast<std::size_t>(opacity.columns); ++column)
-            opacity.sums[(row + 1) * stride + column + 1] =
-                (clear[row * static_cast<std::size_t>(opacity.columns) + column] ? 0 : 1) +
-                opacity.sums[row * stride + column + 1] + opacity.sums[(row + 1) * stride + column] -
-                opacity.sums[row * stride + column];
+        for (int x = 0; x < image.width(); ++x) {
+            const std::size_t block =
+                static_cast<std::size_t>(y / kOpacityBlock) * static_cast<std::size_t>(opacity.columns) +
+                static_cast<std::size_t>(x / kOpacityBlock);
+            const Rgba texel = image.at(x, y);
+            if (texel.a != 255)
+                clear[block] = true;
+            if (texel != kBlank)
+                marked[block] = true;
+        }
+    const auto summed = [&](const std::vector<bool>& counted, bool value) {
+        std::vector<std::uint32_t> sums(stride * static_cast<std::size_t>(opacity.rows + 1), 0);
+        for (std::size_t row = 0; row < static_cast<std::size_t>(opacity.rows); ++row)
+            for (std::size_t column = 0; column < static_cast<std::size_t>(opacity.columns); ++column)
+                sums[(row + 1) * stride + column + 1] =
+                    (counted[row * static_cast<std::size_t>(opacity.columns) + column] == value ? 1 : 0) +
+                    sums[row * stride + column + 1] + sums[(row + 1) * stride + column] - sums[row * stride + column];
+        return sums;
+    };
+    opacity.sums = summed(clear, false);
+    opacity.marked = summed(marked, true);
     return opacity;
+}
+
+void FrameRecorder::partsShown(const Command& command, const std::array<Vertex, 3>& corners, const PixelRect& bounds,
+                               std::vector<PixelRect>& parts) const {
+    parts.assign(1, bounds);
+    const BlendFactor below = command.blend.destination;
+    // The texels of a texture changed in place since are no longer those that the triangle showed.
+    if (!command.texture || command.texture->isTarget || command.textureVersion != command.texture->version ||
+        areaOf(bounds) < kLeastTrimmed ||
+        (below != BlendFactor::One && below != BlendFactor::OneMinusSourceAlpha &&
+         below != BlendFactor::OneMinusSourceColor))
+        return;
+    const Image& image = command.texture->image;
+    if (image.width() <= 0 || image.height() <= 0)
+        return;
+    // The position on the texture, in texels, as a function of the position on the output.
+    const Vertex &a = corners[0], &b = corners[1], &c = corners[2];
+    const double determinant =
+        static_cast<double>(b.x - a.x) * (c.y - a.y) - static_cast<double>(c.x - a.x) * (b.y - a.y);
+    if (!(std::abs(determinant) > 1e-6))
+        return;
+    struct Plane {
+        double x, y, at;
+        double operator()(double px, double py) const { return x * px + y * py + at; }
+    };
+    const auto plane = [&](double ta, double tb, double tc) {
+        const double x = ((tb - ta) * (c.y - a.y) - (tc - ta) * (b.y - a.y)) / determinant;
+        const double y = ((b.x - a.x) * (tc - ta) - (c.x - a.x) * (tb - ta)) / determinant;
+        return Plane{x, y, ta - x * a.x - y * a.y};
+    };
+    const Plane u = plane(static_cast<double>(a.u) * image.width(), static_cast<double>(b.u) * image.width(),
+                          static_cast<double>(c.u) * image.width());
+    const Plane v = plane(static_cast<double>(a.v) * image.height(), static_cast<double>(b.v) * image.height(),
+                          static_cast<double>(c.v) * image.height());
+    if (!std::isfinite(u.x + u.y + u.at + v.x + v.y + v.at))
+        return;
+    const Opacity& opacity = opacityOf(command.texture);
+    // Whether the texels that a part shows are all clear: those under its pixels and the pixel about them, and one more
+    // on each side for filtering.
+    const auto blank = [&](int left, int top, int right, int bottom) {
+        double uLeast = std::numeric_limits<double>::infinity(), uMost = -uLeast, vLeast = uLeast, vMost = -uLeast;
+        for (const int x : {left - 1, right + 1})
+            for (const int y : {top - 1, bottom + 1}) {
+                uLeast = std::min(uLeast, u(x, y)), uMost = std::max(uMost, u(x, y));
+                vLeast = std::min(vLeast, v(x, y)), vMost = std::max(vMost, v(x, y));
+            }
+        const auto texel = [](double at) { return std::clamp(at, -1e6, 1e6); };
+        return opacity.isBlank(
+            static_cast<int>(std::floor(texel(uLeast))) - 1, static_cast<int>(std::floor(texel(vLeast))) - 1,
+            static_cast<int>(std::ceil(texel(uMost))) + 1, static_cast<int>(std::ceil(texel(vMost))) + 1);
+    };
+    // A grid of at most `kTrimCells` a side, each row of it a run of the cells that may change.
+    const int width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
+    const int side =
+        std::max({kLeastTrimCell, (width + kTrimCells - 1) / kTrimCells, (height + kTrimCells - 1) / kTrimCells});
+    parts.clear();
+    for (int top = bounds.top; top < bounds.bottom; top += side) {
+        const int bottom = std::min(top + side, bounds.bottom);
+        std::optional<int> runStart;
+        for (int left = bounds.left;; left += side) {
+            const bool atEnd = left >= bounds.right;
+            const bool shown = !atEnd && !blank(left, top, std::min(left + side, bounds.right), bottom);
+            if (shown && !runStart)
+                runStart = left;
+            if (!shown && runStart) {
+                const PixelRect run{*runStart, top, std::min(left, bounds.right), bottom};
+                // A run under one just like it above makes one part with it.
+                if (!parts.empty() && parts.back().left == run.left && parts.back().right == run.right &&
+                    parts.back().bottom == run.top)
+                    parts.back().bottom = run.bottom;
+                else
+                    parts.push_back(run);
+                runStart.reset();
+            }
+            if (atEnd)
+                break;
+        }
+    }
 }
 
 bool FrameRecorder::hides(const Command& command, const PixelRect& rect) const {
@@ -411,12 +522,15 @@ Damage FrameRecorder::damage(double mostPixels) {
         const Command& command = frame.commands[piece.command];
         if (command.target || command.clears)
             return false;
-        const PixelRect bounds = boundsOf(frame.triangle(piece), command.clip);
-        // Past the limit, what changed is still noted for the backdrop, which the whole output is then drawn over.
-        _changes.push_back({at, bounds, wasHeld});
-        if (!isPastLimit) {
-            damage.add(bounds);
-            isPastLimit = damage.area() > limit;
+        const std::array corners = frame.triangle(piece);
+        partsShown(command, corners, boundsOf(corners, command.clip), _parts);
+        for (const PixelRect& part : _parts) {
+            // Past the limit, what changed is still noted for the backdrop, which the whole output is then drawn over.
+            _changes.push_back({at, part, wasHeld});
+            if (!isPastLimit) {
+                damage.add(part);
+                isPastLimit = damage.area() > limit;
+            }
         }
         return true;
     };

@@ -99,14 +99,25 @@ private:
         int columns = 0, rows = 0;
         std::vector<std::uint32_t> sums;
 
+        /// Of the blocks that hold a texel with any colour or alpha, summed likewise.
+        std::vector<std::uint32_t> marked;
+
         /// Whether the texels in these bounds, and so whatever filtering takes from them, are all opaque.
         bool isOpaque(int left, int top, int right, int bottom) const;
+        /// Whether the texels in these bounds are all clear, of no colour and no alpha, so that drawing them with a
+        /// blend that keeps what lies below a clear source changes nothing.
+        bool isBlank(int left, int top, int right, int bottom) const;
     };
 
     static std::size_t piecesOf(const Command& command);
     /// The first command before `end` that shows in that part of the output: the topmost that hides all of it under
     /// an opaque rectangle, or else the first.
     std::size_t firstShownIn(const PixelRect& rect, std::size_t end = std::numeric_limits<std::size_t>::max()) const;
+    /// The parts of `bounds` where a triangle of a command may change the output: all of it, or, for a large one of a
+    /// texture drawn with a blend that keeps what lies below a clear texel, all but where the texels that it shows are
+    /// clear, as about a building's picture or in the corners of a puff of smoke.
+    void partsShown(const Command& command, const std::array<Vertex, 3>& corners, const PixelRect& bounds,
+                    std::vector<PixelRect>& parts) const;
     /// Whether a command hides all of that part of the output.
     bool hides(const Command& command, const PixelRect& rect) const;
     const Opacity& opacityOf(const std::shared_ptr<Bitmap>& bitmap) const;
@@ -178,6 +189,8 @@ private:
     Frame _last;
     /// The indices of the triangles of one command that reach into the part being redrawn.
     mutable std::vector<int> _within;
+    /// Where the triangle being compared may change the output.
+    std::vector<PixelRect> _parts;
     /// Of the bitmaps that might hide what lies below them, as they last were.
     mutable std::unordered_map<const Bitmap*, Opacity> _opacity;
     /// Of the frame just compared, unless the damage reached too far for them to tell it.

@@ -301,8 +301,8 @@ Value mailLesson() {
 ///
 /// It comes as the map's bar opens, the map's own arrival. A player who has found the mail alone is on the map already
 /// when the walls' lesson ends there, on the ruin, whose page is then the last to have opened: the same lesson also
-/// starts once the map is clear of pages again, at the check that the page's closing makes. Either one is the lesson,
-/// and its completion leaves the other out.
+/// starts at a check of the triggers on the map once it is clear of pages again, as the map that a lesson led to
+/// checks them every few seconds. Either one is the lesson, and its completion leaves the other out.
 Value finderLesson(Call& call, bool onClearMap) {
     const bool hunted = hasHunted(call);
     const std::string script = hunted ? "tile_finder[true]" : "tile_finder[false]";

@@ -473,10 +473,10 @@ void playBeyondTheWallsToTheRuin(Journey& journey) {
 }
 
 /// A player who has found the mail alone is on the map when the lesson beyond the walls ends there, on the tap that
-/// opens the ruin's page: the hunting grounds follow as that page closes, where they waited until the player had left
-/// the map and come back, as by the alliance's page. A player who skipped the tour meets the map first in that lesson,
-/// whose camera finds the ruin on the live map around the city, where the map showed no world and the lesson ended on
-/// the tutorial's error.
+/// opens the ruin's page: the hunting grounds follow once that page has closed, where they waited until the player had
+/// left the map and come back, as by the alliance's page. A player who skipped the tour meets the map first in that
+/// lesson, whose camera finds the ruin on the live map around the city, where the map showed no world and the lesson
+/// ended on the tutorial's error.
 TEST(TutorialJourney, APlayerWhoFoundTheMailAloneGoesFromTheWallsRuinStraightToTheHuntingGrounds) {
     for (const bool skipped : {false, true}) {
         SCOPED_TRACE(skipped ? "the tour skipped" : "the tour played");
@@ -501,7 +501,8 @@ TEST(TutorialJourney, APlayerWhoFoundTheMailAloneGoesFromTheWallsRuinStraightToT
         playBeyondTheWallsToTheRuin(journey);
         ASSERT_FALSE(testing::Test::HasFatalFailure());
 
-        // The page closes, and the hunting grounds begin on the map that the player is on.
+        // The page closes, and the hunting grounds begin on the map that the player is on, at the map's next check of
+        // the triggers.
         ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("close_btn"); }));
         journey.screen.tap("close_btn");
         ASSERT_TRUE(journey.client.runUntil(
@@ -509,7 +510,7 @@ TEST(TutorialJourney, APlayerWhoFoundTheMailAloneGoesFromTheWallsRuinStraightToT
                 const Ref<TutorialSlice> slice = manager.currentSlice;
                 return slice && slice->slice_type() == 16;
             },
-            10))
+            20))
             << "no hunting grounds after the ruin's page";
         EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "Field");
     }

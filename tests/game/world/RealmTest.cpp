@@ -138,6 +138,14 @@ protected:
         return *scene->getProvinceNodeInfo(id);
     }
 
+    /// The third of five open provinces in a row, looked at: its node.
+    Ref<scenegraph::Node> provinceInARow() {
+        for (int id = 2; id <= 6; ++id)
+            province(id, 1, Province::kStatusOpen);
+        client.advance(0.5);
+        return lookAt(3).node;
+    }
+
     void tapOn(const ProvinceScene::Entry& entry) {
         input::Cursor tap;
         tap.phase = input::CursorPhase::Up;
@@ -263,14 +271,9 @@ TEST_F(RealmSceneTest, TheOtherGroupsProvincesJoinTheViewAndOneWithoutAnIdIsLeft
 
 TEST_F(RealmSceneTest, ADragMovesTheRealmWithTheFinger) {
     ASSERT_TRUE(scene);
-    for (int id = 2; id <= 6; ++id)
-        province(id, 1, Province::kStatusOpen);
-    client.advance(0.5);
-    const ProvinceScene::Entry& entry = lookAt(3);
-    ASSERT_TRUE(entry.node);
-    const auto onScreen = [&] {
-        return ZRGraphics::windowToDevice(entry.node->getScreenPosition(*scene->getCamera()));
-    };
+    const Ref<scenegraph::Node> shown = provinceInARow();
+    ASSERT_TRUE(shown);
+    const auto onScreen = [&] { return ZRGraphics::windowToDevice(shown->getScreenPosition(*scene->getCamera())); };
     input::Cursor finger;
     finger.timestamp = 10;
     finger.locations = {onScreen()};
@@ -294,14 +297,9 @@ TEST_F(RealmSceneTest, ADragMovesTheRealmWithTheFinger) {
 /// The wheel and a trackpad's pinch zoom the realm about the pointer: the province under it stays there.
 TEST_F(RealmSceneTest, TheWheelAndAPinchZoomTheRealmAboutThePointer) {
     ASSERT_TRUE(scene);
-    for (int id = 2; id <= 6; ++id)
-        province(id, 1, Province::kStatusOpen);
-    client.advance(0.5);
-    const ProvinceScene::Entry& entry = lookAt(3);
-    ASSERT_TRUE(entry.node);
-    const auto onScreen = [&] {
-        return ZRGraphics::windowToDevice(entry.node->getScreenPosition(*scene->getCamera()));
-    };
+    const Ref<scenegraph::Node> shown = provinceInARow();
+    ASSERT_TRUE(shown);
+    const auto onScreen = [&] { return ZRGraphics::windowToDevice(shown->getScreenPosition(*scene->getCamera())); };
     const SizeF window = ZRGraphics::getWindowSize();
     const PointF middle = ZRGraphics::windowToDevice({window.w / 2, window.h / 2});
     ASSERT_GT((onScreen() - middle).getLength(), 40) << "the province stands away from the view's middle";

@@ -50,23 +50,15 @@ constexpr double kCannonPictureLeft = 0.72;
 /// Points that the start controls take across at most.
 constexpr double kWidestStartControls = 260;
 
-/// The height of what the node draws, in the units of its parent.
-double drawnHeight(const scenegraph::Node& node) {
+/// The size of what the node draws, in the units of its parent.
+SizeF drawnSize(const scenegraph::Node& node) {
+    SizeF size;
     if (const auto* text = dynamic_cast<const scenegraph::TextNode*>(&node))
-        return text->getTextSize().h * node.getScale().y;
-    if (const auto* sign = dynamic_cast<const scenegraph::SpriteNode*>(&node))
+        size = text->getTextSize();
+    else if (const auto* sign = dynamic_cast<const scenegraph::SpriteNode*>(&node))
         if (const Ref<scenegraph::Sprite> sprite = sign->getSprite().as<scenegraph::Sprite>())
-            return sprite->getDimensions().h * sprite->getScale().y * node.getScale().y;
-    return 0;
-}
-
-double drawnWidth(const scenegraph::Node& node) {
-    if (const auto* text = dynamic_cast<const scenegraph::TextNode*>(&node))
-        return text->getTextSize().w * node.getScale().x;
-    if (const auto* sign = dynamic_cast<const scenegraph::SpriteNode*>(&node))
-        if (const Ref<scenegraph::Sprite> sprite = sign->getSprite().as<scenegraph::Sprite>())
-            return sprite->getDimensions().w * sprite->getScale().x * node.getScale().x;
-    return 0;
+            size = {sprite->getDimensions().w * sprite->getScale().x, sprite->getDimensions().h * sprite->getScale().y};
+    return {size.w * node.getScale().x, size.h * node.getScale().y};
 }
 
 } // namespace
@@ -141,17 +133,17 @@ void DungeonBossDisplay::layOutOverTheBoss() {
     const double room = g.pc_width - 2 * kWarningSideRoom * g.textureScale;
     double height = 0;
     for (const Ref<scenegraph::Node>& part : parts) {
-        const double width = drawnWidth(*part);
+        const double width = drawnSize(*part).w;
         if (width > room)
             part->setScale(part->getScale() * (room / width));
-        height += drawnHeight(*part);
+        height += drawnSize(*part).h;
     }
     const double free = ceiling - floor - 2 * gap;
     const double share = height > free && height > 0 ? std::max(kLeastWarningShare, free / height) : 1.0;
     double bottom = floor;
     for (const Ref<scenegraph::Node>& part : parts) {
         part->setScale(part->getScale() * share);
-        const double tall = drawnHeight(*part);
+        const double tall = drawnSize(*part).h;
         part->setPosition({0, bottom + tall / 2, part->getPosition().z});
         bottom += tall + gap;
     }

@@ -320,8 +320,9 @@ void TutorialManager::startSlice(bool forced) {
     if (const Ref<TutorialSlice> next = findSliceBySliceId(slice->next_slice_id()))
         addSliceToQueue(next->slice_type());
     if (slice->numSteps() <= 0 || slice->steps().empty()) {
-        // Nothing would ever end a slice that has no step to show, so it ends at once.
-        log::warning("TUTORIAL: slice %s has no steps; ending it", slice->name());
+        // Nothing would ever end a slice that has no step to show, so it ends at once. Such a slice is how the
+        // kingdom marks a page as found by the player, so it is no fault.
+        tutorial_print("slice %s has no steps; ending it", slice->name());
         processAdvanceSlice(true, ErrorCode::TUTORIAL_SLICE_COMPLETED_NORMAL);
         return;
     }

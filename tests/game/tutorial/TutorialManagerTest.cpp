@@ -145,11 +145,12 @@ TEST_F(TutorialTest, AStepCountAboveTheStepsSentEndsTheSliceWithAnErrorAndNoStep
     client.frame();
     EXPECT_FALSE(tutorial().isShowingErrorPopup());
 
-    client.expectLog("TUTORIAL: slice slice 5 has no steps; ending it");
     tutorial().configure(configuration(Value::list({tutorialSlice(5, 6, Value::list(), {{"is_fte", 1}})})));
     startAfterTheSceneHold();
     EXPECT_FALSE(tutorial().isActive()) << "a slice without steps is not left current";
     EXPECT_TRUE(tutorial().isSliceCompletedByType(6));
+    // The kingdom marks a page as found by such a slice, which is no fault to warn of.
+    EXPECT_FALSE(client.logged("has no steps"));
 }
 
 TEST_F(TutorialTest, TheErrorClosedWithTheOtherPopupsNoLongerHoldsTheLessonsBack) {
@@ -325,6 +326,35 @@ TEST_F(TutorialTest, ASoundStepPlaysItsEventAndGoesOnAtOnce) {
     client.frame();
     ASSERT_TRUE(tutorial().currentStep);
     EXPECT_EQ(tutorial().currentStep->step_id(), 2) << "the sound's step held the slice";
+}
+
+/// A story card moves the lesson on from its own step only: one still open after the lesson has gone past it, as the
+/// stuck player's recovery moves it, leaves the step that has come in its place.
+TEST_F(TutorialTest, AStoryCardClosedAfterItsStepHasGoneMovesNoLaterStepOn) {
+    const Value steps =
+        Value::list({tutorialStep(1, 1, "", "NarrativeEpisode", "first_raid"), tutorialStep(2, 2), tutorialStep(3, 3),
+                     tutorialStep(4, 4, "", "NarrativeEpisode", "first_raid"), tutorialStep(5, 5)});
+    tutorial().configure(configuration(Value::list({tutorialSlice(102, 2, steps, {{"is_fte", 1}})})));
+    ASSERT_TRUE(startAfterTheSceneHold());
+    answerStart();
+    const auto step = [&] { return tutorial().currentStep ? tutorial().currentStep->step_id().value_or(0) : 0; };
+    ASSERT_TRUE(screen.isOpen("narrative_episode.rml"));
+    tutorial().advanceSlice();
+    client.frame();
+    ASSERT_EQ(step(), 2);
+    ASSERT_TRUE(screen.isOpen("narrative_episode.rml"));
+    // Closed by Back, the card counts as skipped.
+    screen.document("narrative_episode.rml")->Close();
+    client.frame();
+    EXPECT_EQ(step(), 2) << "the card of a step gone by moved its successor on";
+
+    tutorial().advanceSlice();
+    tutorial().advanceSlice();
+    client.frame();
+    ASSERT_EQ(step(), 4);
+    screen.tap("continue");
+    client.frame();
+    EXPECT_EQ(step(), 5) << "the card's own step goes on at its Continue";
 }
 
 TEST_F(TutorialTest, AnAutomatedRunIsToldWhenTheFirstTimeTutorialIsOver) {

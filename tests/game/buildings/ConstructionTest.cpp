@@ -1,10 +1,12 @@
 #include "BuildingFixture.h"
+#include "framework/data/SheetConstants.h"
 #include "framework/engine/audio/AudioEngine.h"
 #include "framework/engine/audio/Sounds.h"
 #include "framework/net/NetSession.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/buildings/popups/BuildingPopups.h"
+#include "game/social/chat/ChatNotifications.h"
 #include "platform/app/ZRNotificationCenter.h"
 
 namespace veldrane {
@@ -225,6 +227,31 @@ TEST_F(ConstructionTest, TheStrongholdCelebratesEachNewLevelOnce) {
     EXPECT_EQ(Popup::Count(), 1);
     EXPECT_EQ(screen.text("level"), "Stronghold level 6");
     EXPECT_EQ(levels, std::vector{6});
+}
+
+/// The record keeps its last action until the next begins: a change to it meanwhile (a help, a job's number, a fetch
+/// of every building) completes nothing, and the upgrade is announced once, to the lessons and the chat alike. The
+/// next upgrade's completion is announced in its turn.
+TEST_F(ConstructionTest, AnUpgradeIsAnnouncedOnceAsItCompletes) {
+    SheetConstants::SetNamespace("MISC"_k, {{"PROVINCE_CHAT_CAP_EMPIRE_LEVEL", 7}});
+    std::vector<int> levels;
+    int roomLists = 0;
+    ZRNotificationCenter& center = ZRNotificationCenter::GetInstance();
+    const Connection upgrades =
+        center.addObserver(BuildingUtils::kBuildingUpgradeComplete, [&] { levels.push_back(at(1)->getLevel()); });
+    const Connection rooms = center.addObserver(ChatNotifications::kRequestRoomListNotification, [&] { ++roomLists; });
+    syncBuilding(1, kStronghold, 6, {{"completed_action", "upgrade"}});
+    syncBuilding(1, kStronghold, 6, {{"completed_action", "upgrade"}, {"instant", false}});
+    fetchBuildings({{"1.1", {{"building_id", at(1)->building_id()}, {"level", 6}, {"completed_action", "upgrade"}}}});
+    EXPECT_EQ(levels, std::vector{6}) << "the same completion told again";
+
+    syncBuilding(1, kStronghold, 6, working("upgrade", 5));
+    EXPECT_EQ(levels, std::vector{6}) << "the next upgrade's start taken for a completion";
+    client.advance(5);
+    syncBuilding(1, kStronghold, 7, {{"action", false}, {"ends", false}, {"completed_action", "upgrade"}});
+    syncBuilding(1, kStronghold, 7, {{"completed_action", "upgrade"}});
+    EXPECT_EQ(levels, (std::vector{6, 7}));
+    EXPECT_EQ(roomLists, 1);
 }
 
 TEST_F(ConstructionTest, EndedWorkReleasesOnlyItsOwnHeroes) {

@@ -7,6 +7,9 @@
 #include "game/buildings/model/ConstructionJob.h"
 #include "game/city/production/CityBuildingQueue.h"
 
+#include <optional>
+#include <utility>
+
 namespace veldrane {
 
 class Building;
@@ -145,6 +148,7 @@ private:
     bool isStale(const Delta& what) const;
     void celebrateStrongholdLevel(int newLevel) const;
     void announceUpgrade() const;
+    void announceCompletedUpgrade(const Delta& what);
     void deriveKind();
     void updateWatchtower(const Delta& what) const;
     /// The fields as they will be when the running action has ended.
@@ -158,6 +162,8 @@ private:
     bool _playCompletionSound = false;
     bool _loaded = false;
     bool _isExpected = false;
+    /// The kind and level of the completed upgrade last announced, while the record still shows it as its last action.
+    std::optional<std::pair<int, int>> _announcedUpgrade;
 };
 
 } // namespace veldrane

@@ -95,8 +95,7 @@ bool SyncedBuilding::_update(const Delta& what) {
     _isExpected = what.flag("_expected"_k);
     write("instant"_k, what.field("instant"_k));
 
-    if (text("completed_action"_k) == ACTION_UPGRADE)
-        announceUpgrade();
+    announceCompletedUpgrade(what);
     deriveKind();
     if (const Ref<City> home = city())
         home->invalidateCaches();
@@ -168,6 +167,22 @@ void SyncedBuilding::celebrateStrongholdLevel(int newLevel) const {
         Toasts::pushToastWithTitle(kTitle, localize(kTitle) + std::to_string(newLevel),
                                    localize("syncedata_stronghold_toast_desc"), getImage());
     }
+}
+
+/// The record keeps its last action until another begins, through every later change to it: an upgrade is announced
+/// once, by the update that completes it, and not again at each change after. A revert goes back to what was, which
+/// is no completion.
+void SyncedBuilding::announceCompletedUpgrade(const Delta& what) {
+    if (text("completed_action"_k) != ACTION_UPGRADE) {
+        _announcedUpgrade.reset();
+        return;
+    }
+    const std::pair<int, int> reached{building_id(), getLevel()};
+    if (_announcedUpgrade == reached)
+        return;
+    _announcedUpgrade = reached;
+    if (!what.isRevert())
+        announceUpgrade();
 }
 
 void SyncedBuilding::announceUpgrade() const {

@@ -398,8 +398,13 @@ void video(const std::string& params) {
 }
 
 void narrativeEpisode(const std::string& params) {
-    NarrativeEpisode::Show(std::string(strings::trim(params)),
-                           [](bool skipped) { manager().advanceSlice(false, std::nullopt, skipped); });
+    // As with a film, the card moves on from its own step only: one closed after the lesson has gone past it (moved on
+    // by the stuck player's recovery, or ended) would otherwise carry a later step, or another lesson, along with it.
+    const Weak<TutorialStep> own = manager().currentStep;
+    NarrativeEpisode::Show(std::string(strings::trim(params)), [own](bool skipped) {
+        if (const Ref<TutorialStep> step = own.lock(); step && step == manager().currentStep)
+            manager().advanceSlice(false, std::nullopt, skipped);
+    });
 }
 
 } // namespace

@@ -146,9 +146,9 @@ Value farmLesson() {
             {"name", "The farm"},
             {"numSteps", static_cast<int>(steps.size())},
             {"trigger",
-             {{"lua", fmt::format("scene == 'City' and tutorialCompleted(10) and not tutorialCompleted(12) and not "
-                                  "tutorialCompleted({}) and not tutorialCompleted({})",
-                                  kFarmFoodType, kQuestsSeen)},
+             {{"lua", fmt::format("scene == 'City' and (tutorialCompleted(10) or tutorialCompleted({})) and not "
+                                  "tutorialCompleted(12) and not tutorialCompleted({}) and not tutorialCompleted({})",
+                                  kIdleBuildersUntimedType, kFarmFoodType, kQuestsSeen)},
               {"uids", {{"schedule_daily", 1}}}}},
             {"highlight", {{"BuildingUIDS", "building_c_rural_farm"}}},
             {"steps", steps}};
@@ -162,16 +162,17 @@ Value farmFoodLesson() {
             {"name", "The farm's food"},
             {"numSteps", 3},
             {"trigger",
-             {{"lua", fmt::format("scene == 'City' and tutorialCompleted(10) and not tutorialCompleted(12) and not "
-                                  "tutorialCompleted({}) and tutorialCompleted({})",
-                                  kFarmFoodType, kQuestsSeen)}}},
+             {{"lua", fmt::format("scene == 'City' and (tutorialCompleted(10) or tutorialCompleted({})) and not "
+                                  "tutorialCompleted(12) and not tutorialCompleted({}) and tutorialCompleted({})",
+                                  kIdleBuildersUntimedType, kFarmFoodType, kQuestsSeen)}}},
             {"highlight", {{"BuildingUIDS", "building_c_rural_farm"}}},
             {"steps", farmSteps(2108, 2105, 2106)}};
 }
 
-/// From the stronghold's page the player starts its upgrade, whose pages then close, and is shown the builders' timer
-/// in the city, which the step waits on until the player taps it or the work is done.
-Value upgradeAtWork() {
+/// From the stronghold's page the player starts its upgrade, whose pages then close, and, unless another lesson has
+/// shown it, is shown the builders' timer in the city, which the step waits on until the player taps it or the work is
+/// done.
+Value upgradeAtWork(bool withTimer) {
     Value upgrade = step(2005, 3, "FTE_box.rml", "tutorial_upgrade_open_title", "tutorial_upgrade_open_text",
                          "waitForUIClick", "upgrade_btn");
     Value start = step(2006, 4, "FTE_box.rml", "tutorial_upgrade_start_title", "tutorial_upgrade_start_text",
@@ -181,7 +182,7 @@ Value upgradeAtWork() {
     upgrade.set("popup_pos", "8,20");
     start.set("popup_pos", "8,20");
     timer.set("popup_pos", "8,62");
-    return Value::list({upgrade, start, timer});
+    return withTimer ? Value::list({upgrade, start, timer}) : Value::list({upgrade, start});
 }
 
 } // namespace
@@ -381,15 +382,18 @@ Value newBuildingTimerLesson() {
                           "waitForBuildingSynchronized");
     for (Value* shown : {&timer, &standing})
         shown->set("popup_pos", "8,62");
-    return {{"slice_id", kNewBuildingTimerSlice},
-            {"slice_type", 35},
-            {"name", "The new building's timer"},
-            {"numSteps", 2},
-            // Held back where the masons' or the idle builders' lesson has shown the timer since the session began.
-            {"trigger",
-             {{"lua", "scene == 'City' and tutorialSliceCompleted(210) and not tutorialCompleted(35) and not "
-                      "tutorialCompleted(34) and not tutorialCompleted(10)"}}},
-            {"steps", Value::list({timer, standing})}};
+    return {
+        {"slice_id", kNewBuildingTimerSlice},
+        {"slice_type", kNewBuildingTimerType},
+        {"name", "The new building's timer"},
+        {"numSteps", 2},
+        // Held back where another lesson has shown the timer since the session began, which the kingdom's gate
+        // tells as soon as it has heard.
+        {"trigger",
+         {{"lua", fmt::format("scene == 'City' and tutorialSliceCompleted(210) and not tutorialCompleted({}) and not "
+                              "isGameFeatureActive('{}')",
+                              kNewBuildingTimerType, kBuildersTimerTaughtGate)}}},
+        {"steps", Value::list({timer, standing})}};
 }
 
 /// Back in the city after the alliance's lesson, while the quest bar holds the finished farm for its reward, the bar
@@ -484,16 +488,17 @@ Value masonsTimerLesson() {
     hurry.set("popup_pos", "8,40");
     hurry.set("arrow_pos", "58,14");
     hurry.set("arrow_dimm", "10,0");
-    return {{"slice_id", kMasonsTimerSlice},
-            {"slice_type", 34},
-            {"name", "Hurry the masons"},
-            {"numSteps", 1},
-            // Held back where the new building's or the idle builders' lesson has shown the timer since the session
-            // began.
-            {"trigger",
-             {{"lua", "scene == 'City' and tutorialSliceCompleted(222) and not tutorialCompleted(34) and not "
-                      "tutorialCompleted(35) and not tutorialCompleted(10)"}}},
-            {"steps", Value::list({hurry})}};
+    return {
+        {"slice_id", kMasonsTimerSlice},
+        {"slice_type", kMasonsTimerType},
+        {"name", "Hurry the masons"},
+        {"numSteps", 1},
+        // Held back as the new building's timer is.
+        {"trigger",
+         {{"lua", fmt::format("scene == 'City' and tutorialSliceCompleted(222) and not tutorialCompleted({}) and not "
+                              "isGameFeatureActive('{}')",
+                              kMasonsTimerType, kBuildersTimerTaughtGate)}}},
+        {"steps", Value::list({hurry})}};
 }
 
 /// Back in the city after the masons' gift, the stronghold flickers until the player taps it; the tap starts the
@@ -517,28 +522,45 @@ Value strongholdLesson() {
             {"steps", Value::list({atStronghold})}};
 }
 
+/// The lesson for idle builders: an offer, the way to the stronghold's next level and its upgrade, and the builders'
+/// timer, which the player has learnt once another lesson has shown it. It waits out the first-time part, whose own
+/// guides lead the player meanwhile, and is not offered once the stronghold has reached its second level without it:
+/// the lesson's Upgrade would then lead past that level, whose next may well be out of reach. While every builder is
+/// at work the kingdom refuses its start.
+Value idleBuildersLesson(int sliceId, int type, bool withTimer, std::string_view heldBack) {
+    Value steps = Value::list(
+        {step(2001, 1, "FTE_contextual_start.rml", "tutorial_idle_title", "tutorial_idle_text"), guidedUpgrade()});
+    for (const Value& atWork : upgradeAtWork(withTimer).items())
+        steps.push(atWork);
+    return {{"slice_id", sliceId},
+            {"slice_type", type},
+            {"name", "Idle builders"},
+            {"numSteps", static_cast<int>(steps.size())},
+            {"skippable", true},
+            {"trigger",
+             {{"lua", fmt::format("scene == 'City' and idleTimeElapse >= 60 and not tutorialCompleted(10) and not "
+                                  "tutorialCompleted({}) and not isActiveFTE() and not tutorialCompleted(11){}",
+                                  kIdleBuildersUntimedType, heldBack)}}},
+            {"steps", steps}};
+}
+
+/// A player whom no lesson has shown the builders' timer yet has it at the end of the lesson for idle builders, unless
+/// the new building's or the masons' timer shows it first in the same session: then the lesson comes as one without
+/// the timer, of a type of its own, which counts as the lesson for idle builders wherever a lesson asks after it.
+Value idleBuildersLessons(Call& call) {
+    if (taught(call, kBuildersTimer))
+        return Value::list({idleBuildersLesson(kIdleBuildersSlice, 10, false, "")});
+    const std::string shown = fmt::format("isGameFeatureActive('{}')", kBuildersTimerTaughtGate);
+    return Value::list({idleBuildersLesson(kIdleBuildersSlice, 10, true, fmt::format(" and not {}", shown)),
+                        idleBuildersLesson(kIdleBuildersUntimedSlice, kIdleBuildersUntimedType, false,
+                                           fmt::format(" and {}", shown))});
+}
+
 } // namespace
 
 /// The slices that start from what the player does, after the first-time part.
 Value contextualSlices(Call& call) {
-    Value idleSteps = Value::list(
-        {step(2001, 1, "FTE_contextual_start.rml", "tutorial_idle_title", "tutorial_idle_text"), guidedUpgrade()});
-    for (const Value& atWork : upgradeAtWork().items())
-        idleSteps.push(atWork);
     Value slices = Value::list({
-        {{"slice_id", kIdleBuildersSlice},
-         {"slice_type", 10},
-         {"name", "Idle builders"},
-         {"numSteps", static_cast<int>(idleSteps.size())},
-         {"skippable", true},
-         // It waits out the first-time part, whose own guides lead the player meanwhile, and is not offered once the
-         // stronghold has reached its second level without it: the lesson's Upgrade would then lead past that level,
-         // whose next may well be out of reach. While every builder is at work the kingdom refuses its start, and it
-         // comes again the next session.
-         {"trigger",
-          {{"lua", "scene == 'City' and idleTimeElapse >= 60 and not tutorialCompleted(10) and not isActiveFTE() and "
-                   "not tutorialCompleted(11)"}}},
-         {"steps", idleSteps}},
         {{"slice_id", 202},
          {"slice_type", 11},
          {"name", "Second stronghold level"},
@@ -571,6 +593,8 @@ Value contextualSlices(Call& call) {
         mailSeen(),
         questsSeen(),
     });
+    for (const Value& idle : idleBuildersLessons(call).items())
+        slices.push(idle);
     if (!hasBuilt(call)) {
         slices.push(newBuildingLesson(call));
         if (!taught(call, kBuildersTimer))

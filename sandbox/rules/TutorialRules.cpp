@@ -36,10 +36,12 @@ constexpr double kMasonsSeconds = 60;
 struct Lesson {
     const char* topic;
     std::initializer_list<int> stepIds;
+    /// The player's gate that tells the lessons of the same session, when they ask.
+    const char* gate = nullptr;
 };
 
 const Lesson kLessons[] = {
-    {kBuildersTimer, {2007, 2802, 4002}},
+    {kBuildersTimer, {2007, 2802, 4002}, kBuildersTimerTaughtGate},
     {kWayBack, {2605, 2702}},
 };
 
@@ -261,7 +263,7 @@ Value startSlice(Call& call) {
     if (call.integer("slice_id") == kNewBuildingSlice)
         require(!hasBuilt(call), "error_request_failed");
     // These lessons lead to work for a builder, which would only open the builders' queue while every one is busy.
-    for (const int leadsToWork : {kNewBuildingSlice, kIdleBuildersSlice, kAlliesHelpSlice})
+    for (const int leadsToWork : {kNewBuildingSlice, kIdleBuildersSlice, kIdleBuildersUntimedSlice, kAlliesHelpSlice})
         if (call.integer("slice_id") == leadsToWork)
             requireFreeBuilder(call);
     return Value::map();
@@ -276,6 +278,8 @@ void learn(Call& call, int stepId) {
         Value learnt = note["taught"].isTable() ? note["taught"] : Value::map();
         learnt.set(lesson.topic, true);
         note.set("taught", learnt);
+        if (lesson.gate && !call.player.record("GameFeatureCohort", "Global")[lesson.gate].truthy())
+            call.player.set("GameFeatureCohort", "Global", {{lesson.gate, call.now}});
     }
 }
 

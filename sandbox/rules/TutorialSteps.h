@@ -31,6 +31,12 @@ constexpr int kFarmFoodSlice = 227;
 constexpr int kFarmFoodType = 39;
 /// The hunting grounds for a player who is on the map already when they may come.
 constexpr int kFinderOnClearMapSlice = 229;
+constexpr int kNewBuildingTimerType = 35;
+constexpr int kMasonsTimerType = 34;
+/// The lesson for idle builders without the builders' timer, for a player shown it by another lesson in the same
+/// session.
+constexpr int kIdleBuildersUntimedSlice = 230;
+constexpr int kIdleBuildersUntimedType = 40;
 /// The types that mark a page as opened by the player, whose lessons on the way there then do not come.
 constexpr int kEventsListSeen = 36;
 constexpr int kMailSeen = 37;
@@ -40,6 +46,10 @@ constexpr const char* kMasonsBuilding = "building_c_rural_farm";
 /// The topics that a step may teach, under which the player's notes keep what the player has learnt.
 constexpr const char* kBuildersTimer = "builders_timer";
 constexpr const char* kWayBack = "way_back";
+/// The player's gate that the kingdom switches on as the player learns the builders' timer, by which the lessons that
+/// would show it again hold back within the session that taught it, whichever lesson did. A lesson that the player
+/// skipped or declined has taught nothing, and switches nothing on.
+constexpr const char* kBuildersTimerTaughtGate = "BuildersTimerTaught";
 
 /// The grants of a slice's prepopulating step, and that step: resources, and items by uid.
 struct Grant {

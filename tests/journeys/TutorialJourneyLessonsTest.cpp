@@ -602,6 +602,16 @@ TEST(TutorialJourney, APlayerToldAtTheSecondStrongholdLevelHasNoStrongholdLesson
     EXPECT_FALSE(tutorial.isSliceCompletedByType(33));
 }
 
+/// Tells the kingdom that the player has played a step through, as the client does at its end.
+bool reportPlayedThrough(Journey& journey, int stepId) {
+    bool told = false;
+    NetController::GetInstance().netRequest({.controller = "tutorial",
+                                             .action = "completed_step",
+                                             .params = {{"step_id", stepId}, {"skipped", 0}},
+                                             .callback = [&](const Value&) { told = true; }});
+    return journey.client.runUntil([&] { return told; });
+}
+
 /// A player shown the builders' timer by one lesson is not shown it again by another in the same session, though the
 /// session's lessons came before: after the masons' card their farm builds, and no box points at its timer.
 TEST(TutorialJourney, TheMasonsCardAloneComesToAPlayerShownTheBuildersTimerEarlierInTheSession) {
@@ -614,12 +624,7 @@ TEST(TutorialJourney, TheMasonsCardAloneComesToAPlayerShownTheBuildersTimerEarli
     TutorialManager& tutorial = TutorialManager::getInstance();
     ASSERT_TRUE(journey.client.runUntil([] { return bool(LuaSliceHandler::GetInstance().findSliceBySliceId(222)); }));
     // The new building's lesson has shown the builders' timer since the lessons came, and the head start is behind.
-    bool told = false;
-    NetController::GetInstance().netRequest({.controller = "tutorial",
-                                             .action = "completed_step",
-                                             .params = {{"step_id", 2802}, {"skipped", 0}},
-                                             .callback = [&](const Value&) { told = true; }});
-    ASSERT_TRUE(journey.client.runUntil([&] { return told; }));
+    ASSERT_TRUE(reportPlayedThrough(journey, 2802));
     for (const auto& [type, sliceId] : {std::pair{19, 210}, {35, 225}, {26, 217}, {33, 224}})
         tutorial.setSliceCompletedByType(type, sliceId);
 
@@ -643,6 +648,96 @@ TEST(TutorialJourney, TheMasonsCardAloneComesToAPlayerShownTheBuildersTimerEarli
     const Ref<SyncedBuilding> farm = City::current()->getBuildingAtSlot(plot.integer());
     ASSERT_TRUE(farm);
     EXPECT_TRUE(farm->isConstructing());
+}
+
+/// The lessons that come with the builders' timer after the first-time part, for a player past it in this session as at
+/// the next: the tour skipped, and the session's lessons come.
+void reachTheTimersLessons(Journey& journey) {
+    journey.sandbox.firstTimeTutorial(true);
+    ASSERT_TRUE(journey.reachGame());
+    skipTheTour(journey);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    ASSERT_TRUE(journey.client.settle());
+    ASSERT_TRUE(journey.client.runUntil([] { return bool(LuaSliceHandler::GetInstance().findSliceBySliceId(222)); }));
+    TutorialManager::getInstance().setFTE(0);
+}
+
+/// The builders' timer, shown by the new building's lesson earlier in the session, is not shown again at the end of the
+/// lesson for idle builders, which comes without it.
+TEST(TutorialJourney, TheIdleBuildersLessonComesWithoutTheTimerThatAnotherLessonShowedEarlierInTheSession) {
+    Journey journey;
+    reachTheTimersLessons(journey);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    TutorialManager& tutorial = TutorialManager::getInstance();
+    ASSERT_TRUE(reportPlayedThrough(journey, 2802));
+
+    // A minute without a tap.
+    journey.client.advance(65);
+    ASSERT_TRUE(opened(journey, "FTE_contextual_start.rml")) << strings::join(journey.screen.documents(), ", ");
+    const Ref<TutorialSlice> slice = tutorial.currentSlice;
+    ASSERT_TRUE(slice);
+    EXPECT_EQ(slice->name(), "Idle builders");
+    std::vector<int> steps;
+    for (const Ref<TutorialStep>& step : slice->steps())
+        steps.push_back(step->step_id().value_or(0));
+    EXPECT_EQ(steps, (std::vector<int>{2001, 2002, 2005, 2006})) << "the lesson points at the timer again";
+}
+
+/// Declining the lesson for idle builders declines its timer, which the player has not seen: the masons' farm, later in
+/// the same session, still has its box on their timer.
+TEST(TutorialJourney, TheMasonsTimerComesAfterTheIdleBuildersLessonWasDeclined) {
+    Journey journey;
+    reachTheTimersLessons(journey);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    TutorialManager& tutorial = TutorialManager::getInstance();
+    journey.client.advance(65);
+    ASSERT_TRUE(opened(journey, "FTE_contextual_start.rml")) << strings::join(journey.screen.documents(), ", ");
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("skip_button"); }));
+    journey.screen.tap("skip_button");
+    ASSERT_TRUE(journey.client.runUntil([&] { return tutorial.isSliceCompletedByType(10) && !tutorial.isActive(); }));
+
+    // The head start in the event, and the new building's lesson, are behind the player.
+    for (const auto& [type, sliceId] : {std::pair{19, 210}, {26, 217}, {33, 224}})
+        tutorial.setSliceCompletedByType(type, sliceId);
+    ASSERT_TRUE(opened(journey, "FTE_welcome.rml"))
+        << "no masons' card over " << strings::join(journey.screen.documents(), ", ");
+    EXPECT_EQ(tutorial.currentSlice->slice_id(), 222);
+    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("FTE_Welcome_okbutton"); }));
+    journey.screen.tap("FTE_Welcome_okbutton");
+    EXPECT_TRUE(journey.client.runUntil([&] {
+        const Ref<TutorialStep> step = tutorial.currentStep;
+        return step && step->step_id() == 4002 && journey.screen.isVisible("popup");
+    })) << "no box on the masons' timer after the idle builders' lesson was declined";
+}
+
+/// The idle builders' lesson, played through its timer earlier in the session, has taught the timer: the new building's
+/// Build is followed by no box on it.
+TEST(TutorialJourney, ThePlayerShownTheTimerByTheIdleBuildersLessonHasNoBoxOnItAfterANewBuildingsBuild) {
+    Journey journey;
+    reachTheTimersLessons(journey);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    TutorialManager& tutorial = TutorialManager::getInstance();
+    ASSERT_TRUE(reportPlayedThrough(journey, 2007));
+    tutorial.setSliceCompletedByType(10, 201);
+
+    constexpr int kPlot = 11;
+    openTheNewBarracksPage(journey, kPlot);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        const Ref<TutorialStep> step = tutorial.currentStep;
+        return step && step->step_id() == 2801 && journey.screen.isVisible("highlight_overlay");
+    })) << "no lesson on the new building's page";
+    journey.screen.tap("highlight_overlay");
+    ASSERT_TRUE(journey.client.runUntil([&] { return tutorial.isSliceCompletedByType(19); }));
+    bool timerShown = false;
+    for (int frame = 0; frame < 60 * 5; ++frame) {
+        journey.client.frame();
+        const Ref<TutorialStep> step = tutorial.currentStep;
+        timerShown = timerShown || (step && step->step_id() == 2802 && journey.screen.isVisible("popup"));
+    }
+    EXPECT_FALSE(timerShown) << "a box on the builders' timer for a player shown it by the idle builders' lesson";
+    const Ref<SyncedBuilding> barracks = City::current()->getBuildingAtSlot(kPlot);
+    EXPECT_TRUE(barracks && barracks->building_id() > 0) << "the tap on Build raised no barracks";
 }
 
 } // namespace

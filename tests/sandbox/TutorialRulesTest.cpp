@@ -70,6 +70,7 @@ constexpr int kMasons = 222;
 constexpr int kItems = 209;
 constexpr int kNewBuildingTimer = 225;
 constexpr int kMasonsTimer = 226;
+constexpr int kIdleBuilders = 201;
 
 /// A lesson leaves out its step on what an earlier lesson's step has taught: the builders' timer and the way back.
 /// A step that the player skipped has taught nothing.
@@ -77,26 +78,34 @@ TEST_F(TutorialRules, ALessonLeavesOutWhatAnEarlierLessonHasTaught) {
     const struct {
         int played;
         bool skipped;
-        std::vector<int> newBuilding, masons, items;
+        std::vector<int> newBuilding, masons, items, idle;
     } cases[] = {
-        {0, false, {2801, 2802, 2803}, {4001, 4002}, {2700, 2701, 2702}},
-        {2007, true, {2801, 2802, 2803}, {4001, 4002}, {2700, 2701, 2702}},
-        {2007, false, {2801}, {4001}, {2700, 2701, 2702}},
-        {2802, false, {2801}, {4001}, {2700, 2701, 2702}},
-        {4002, false, {2801}, {4001}, {2700, 2701, 2702}},
-        {2605, false, {2801, 2802, 2803}, {4001, 4002}, {2700, 2701}},
+        {0, false, {2801, 2802, 2803}, {4001, 4002}, {2700, 2701, 2702}, {2001, 2002, 2005, 2006, 2007}},
+        {2007, true, {2801, 2802, 2803}, {4001, 4002}, {2700, 2701, 2702}, {2001, 2002, 2005, 2006, 2007}},
+        {2007, false, {2801}, {4001}, {2700, 2701, 2702}, {2001, 2002, 2005, 2006}},
+        {2802, false, {2801}, {4001}, {2700, 2701, 2702}, {2001, 2002, 2005, 2006}},
+        {4002, false, {2801}, {4001}, {2700, 2701, 2702}, {2001, 2002, 2005, 2006}},
+        {2605, false, {2801, 2802, 2803}, {4001, 4002}, {2700, 2701}, {2001, 2002, 2005, 2006, 2007}},
     };
     for (const auto& lesson : cases) {
         SCOPED_TRACE(testing::Message() << "played " << lesson.played << (lesson.skipped ? ", skipped" : ""));
         server->change(userId, [](Call& call) {
             Value note = call.player.notes()["tutorial"];
             note.set("taught", Value::map());
+            call.player.set("GameFeatureCohort", "Global", {{"BuildersTimerTaught", false}});
         });
         if (lesson.played)
             playThrough(lesson.played, lesson.skipped);
+        // The lessons of the session hold back by the player's gate, which tells them of the timer at once.
+        bool gate = false;
+        server->change(userId, [&](Call& call) {
+            gate = call.player.record("GameFeatureCohort", "Global")["BuildersTimerTaught"].truthy();
+        });
+        EXPECT_EQ(gate, lesson.newBuilding.size() == 1);
         EXPECT_EQ(stepsOf(kNewBuilding), lesson.newBuilding);
         EXPECT_EQ(stepsOf(kMasons), lesson.masons);
         EXPECT_EQ(stepsOf(kItems), lesson.items);
+        EXPECT_EQ(stepsOf(kIdleBuilders), lesson.idle);
     }
 }
 
@@ -127,6 +136,28 @@ TEST_F(TutorialRules, ATimerLessonStartsOnlyWhileItsWorkGoesOnAndNoLessonHasShow
     playThrough(2007);
     EXPECT_NE(start(kMasonsTimer), "") << "the masons' timer once the player has learnt it";
     EXPECT_EQ(stepsOf(kMasons), (std::vector<int>{4001}));
+}
+
+/// Every lesson that the kingdom serves has an id of its own, and every lesson that a condition alone starts a type of
+/// its own, whatever the player's progress: the client keeps one such lesson a type, and a second would take the
+/// first one's place.
+TEST_F(TutorialRules, EveryLessonServedHasAnIdOfItsOwnAndEachConditionLessonATypeOfItsOwn) {
+    for (const bool timerTaught : {false, true}) {
+        SCOPED_TRACE(timerTaught ? "the timer taught" : "the timer not taught");
+        if (timerTaught)
+            playThrough(2007);
+        std::set<int> ids, types;
+        for (const Value& slice : answer("tutorial/get_session_data")["data"]["slices"].items()) {
+            const int id = slice["slice_id"].integer();
+            EXPECT_TRUE(ids.insert(id).second) << "slice " << id;
+            const Value trigger = slice["trigger"];
+            if (!trigger["lua"].isPresent() || trigger["rml"].isPresent() || slice["highlight"].isPresent())
+                continue;
+            EXPECT_TRUE(types.insert(slice["slice_type"].integer()).second)
+                << "slice " << id << " of type " << slice["slice_type"].integer();
+        }
+        EXPECT_GE(types.size(), 5u) << "no lesson that a condition alone starts";
+    }
 }
 
 /// A skip of the tour reports the slice that it ended and the slices still to come each on its own, which may reach the

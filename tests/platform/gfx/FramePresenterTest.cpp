@@ -424,6 +424,35 @@ TEST(FramePresenterTest, APictureThatChangesIsDrawnAgainOnlyWhereItsTexelsShow) 
     expectSame(output.image, fresh.image);
 }
 
+TEST(FramePresenterTest, APictureIsNotDrawnAgainWhereItShowsOnlyClearTexels) {
+    const Runtime runtime;
+    // Clear in its left half, as a tile of the ground is in its corners.
+    Image art(64, 64, Rgba(0, 0, 0, 0));
+    for (int y = 0; y < 64; ++y)
+        for (int x = 32; x < 64; ++x)
+            art.at(x, y) = Rgba(200, 180, 60);
+    const Ref<Texture> picture = Texture::FromImage(art);
+    static constexpr Rgba kTint{255, 255, 254};
+    const auto paint = [&](double mover) {
+        return [&picture, mover](Canvas& canvas) {
+            canvas.fillRect({0, 0, kSide, kSide}, Rgba(30, 60, 90));
+            canvas.fillRect({mover, 10, 8, 8}, Rgba(0, 0, 255, 128));
+            // Over the square, but clear where the square moves.
+            canvas.drawImage(*picture, {0, 0, kSide, kSide}, {.color = kTint});
+        };
+    };
+    KeptOutput output;
+    FramePresenter presenter(output);
+    presenter.present({kSide, kSide}, {}, {kSide, kSide}, paint(4));
+    output.colors.clear();
+    presenter.present({kSide, kSide}, {}, {kSide, kSide}, paint(6));
+    EXPECT_EQ(std::ranges::count(output.colors, kTint), 0) << "the picture was drawn where it is clear";
+    KeptOutput fresh;
+    FramePresenter whole(fresh);
+    whole.present({kSide, kSide}, {}, {kSide, kSide}, paint(6));
+    expectSame(output.image, fresh.image);
+}
+
 TEST(FramePresenterTest, ABackdropEndsUnderAnAnimationWhosePictureChangesEveryFrame) {
     const Runtime runtime;
     // An animation of many pictures, each shown in few of the frames weighed.

@@ -329,54 +329,62 @@ const FrameRecorder::Opacity& FrameRecorder::opacityOf(const std::shared_ptr<Bit
     return opacity;
 }
 
-void FrameRecorder::partsShown(const Command& command, const std::array<Vertex, 3>& corners, const PixelRect& bounds,
-                               std::vector<PixelRect>& parts) const {
-    parts.assign(1, bounds);
+std::optional<FrameRecorder::TexelMap> FrameRecorder::texelMapOf(const Command& command,
+                                                                 const std::array<Vertex, 3>& corners) const {
     const BlendFactor below = command.blend.destination;
     // The texels of a texture changed in place since are no longer those that the triangle showed.
     if (!command.texture || command.texture->isTarget || command.textureVersion != command.texture->version ||
-        areaOf(bounds) < kLeastTrimmed ||
         (below != BlendFactor::One && below != BlendFactor::OneMinusSourceAlpha &&
          below != BlendFactor::OneMinusSourceColor))
-        return;
+        return {};
     const Image& image = command.texture->image;
     if (image.width() <= 0 || image.height() <= 0)
-        return;
+        return {};
     // The position on the texture, in texels, as a function of the position on the output.
     const Vertex &a = corners[0], &b = corners[1], &c = corners[2];
     const double determinant =
         static_cast<double>(b.x - a.x) * (c.y - a.y) - static_cast<double>(c.x - a.x) * (b.y - a.y);
     if (!(std::abs(determinant) > 1e-6))
-        return;
-    struct Plane {
-        double x, y, at;
-        double operator()(double px, double py) const { return x * px + y * py + at; }
-    };
+        return {};
     const auto plane = [&](double ta, double tb, double tc) {
         const double x = ((tb - ta) * (c.y - a.y) - (tc - ta) * (b.y - a.y)) / determinant;
         const double y = ((b.x - a.x) * (tc - ta) - (c.x - a.x) * (tb - ta)) / determinant;
-        return Plane{x, y, ta - x * a.x - y * a.y};
+        return TexelMap::Plane{x, y, ta - x * a.x - y * a.y};
     };
-    const Plane u = plane(static_cast<double>(a.u) * image.width(), static_cast<double>(b.u) * image.width(),
-                          static_cast<double>(c.u) * image.width());
-    const Plane v = plane(static_cast<double>(a.v) * image.height(), static_cast<double>(b.v) * image.height(),
-                          static_cast<double>(c.v) * image.height());
-    if (!std::isfinite(u.x + u.y + u.at + v.x + v.y + v.at))
+    const TexelMap map{.u = plane(static_cast<double>(a.u) * image.width(), static_cast<double>(b.u) * image.width(),
+                                  static_cast<double>(c.u) * image.width()),
+                       .v = plane(static_cast<double>(a.v) * image.height(), static_cast<double>(b.v) * image.height(),
+                                  static_cast<double>(c.v) * image.height()),
+                       .opacity = &opacityOf(command.texture)};
+    if (!std::isfinite(map.u.x + map.u.y + map.u.at + map.v.x + map.v.y + map.v.at))
+        return {};
+    return map;
+}
+
+bool FrameRecorder::TexelMap::isBlankIn(int left, int top, int right, int bottom) const {
+    // The texels under its pixels and the pixel about them, and one more on each side for filtering.
+    double uLeast = std::numeric_limits<double>::infinity(), uMost = -uLeast, vLeast = uLeast, vMost = -uLeast;
+    for (const int x : {left - 1, right + 1})
+        for (const int y : {top - 1, bottom + 1}) {
+            uLeast = std::min(uLeast, u(x, y)), uMost = std::max(uMost, u(x, y));
+            vLeast = std::min(vLeast, v(x, y)), vMost = std::max(vMost, v(x, y));
+        }
+    const auto texel = [](double at) { return std::clamp(at, -1e6, 1e6); };
+    return opacity->isBlank(
+        static_cast<int>(std::floor(texel(uLeast))) - 1, static_cast<int>(std::floor(texel(vLeast))) - 1,
+        static_cast<int>(std::ceil(texel(uMost))) + 1, static_cast<int>(std::ceil(texel(vMost))) + 1);
+}
+
+void FrameRecorder::partsShown(const Command& command, const std::array<Vertex, 3>& corners, const PixelRect& bounds,
+                               std::vector<PixelRect>& parts) const {
+    parts.assign(1, bounds);
+    if (areaOf(bounds) < kLeastTrimmed)
         return;
-    const Opacity& opacity = opacityOf(command.texture);
-    // Whether the texels that a part shows are all clear: those under its pixels and the pixel about them, and one more
-    // on each side for filtering.
+    const std::optional<TexelMap> map = texelMapOf(command, corners);
+    if (!map)
+        return;
     const auto blank = [&](int left, int top, int right, int bottom) {
-        double uLeast = std::numeric_limits<double>::infinity(), uMost = -uLeast, vLeast = uLeast, vMost = -uLeast;
-        for (const int x : {left - 1, right + 1})
-            for (const int y : {top - 1, bottom + 1}) {
-                uLeast = std::min(uLeast, u(x, y)), uMost = std::max(uMost, u(x, y));
-                vLeast = std::min(vLeast, v(x, y)), vMost = std::max(vMost, v(x, y));
-            }
-        const auto texel = [](double at) { return std::clamp(at, -1e6, 1e6); };
-        return opacity.isBlank(
-            static_cast<int>(std::floor(texel(uLeast))) - 1, static_cast<int>(std::floor(texel(vLeast))) - 1,
-            static_cast<int>(std::ceil(texel(uMost))) + 1, static_cast<int>(std::ceil(texel(vMost))) + 1);
+        return map->isBlankIn(left, top, right, bottom);
     };
     // A grid of at most `kTrimCells` a side, each row of it a run of the cells that may change.
     const int width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
@@ -763,8 +771,15 @@ void FrameRecorder::replayWithin(Backend& device, const Command& command, const 
     _within.clear();
     for (std::size_t index = 0; index + 3 <= indices.size(); index += 3) {
         const std::array corners{vertices[indices[index]], vertices[indices[index + 1]], vertices[indices[index + 2]]};
-        if (!isEmpty(boundsOf(corners, clip)))
-            _within.insert(_within.end(), indices.begin() + index, indices.begin() + index + 3);
+        const PixelRect touched = boundsOf(corners, clip);
+        if (isEmpty(touched))
+            continue;
+        // Of a picture, what shows only clear texels in the part draws nothing there, such as the empty corners of a
+        // building's picture or of a tile of the ground.
+        if (const std::optional<TexelMap> map = texelMapOf(command, corners);
+            map && map->isBlankIn(touched.left, touched.top, touched.right, touched.bottom))
+            continue;
+        _within.insert(_within.end(), indices.begin() + index, indices.begin() + index + 3);
     }
     if (_within.empty())
         return;

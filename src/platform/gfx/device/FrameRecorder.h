@@ -113,6 +113,20 @@ private:
     /// The first command before `end` that shows in that part of the output: the topmost that hides all of it under
     /// an opaque rectangle, or else the first.
     std::size_t firstShownIn(const PixelRect& rect, std::size_t end = std::numeric_limits<std::size_t>::max()) const;
+    /// Where on the texture of a command a triangle of it shows each point of the output, when a clear texel of that
+    /// texture leaves what lies below as it was.
+    struct TexelMap {
+        struct Plane {
+            double x, y, at;
+            double operator()(double px, double py) const { return x * px + y * py + at; }
+        };
+        Plane u, v;
+        const Opacity* opacity;
+
+        /// Whether the triangle shows only clear texels in that part of the output.
+        bool isBlankIn(int left, int top, int right, int bottom) const;
+    };
+    std::optional<TexelMap> texelMapOf(const Command& command, const std::array<Vertex, 3>& corners) const;
     /// The parts of `bounds` where a triangle of a command may change the output: all of it, or, for a large one of a
     /// texture drawn with a blend that keeps what lies below a clear texel, all but where the texels that it shows are
     /// clear, as about a building's picture or in the corners of a puff of smoke.

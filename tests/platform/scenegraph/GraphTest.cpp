@@ -183,6 +183,19 @@ TEST_F(Graph, AnimatedSpritesLoopOrEndOnce) {
     sprite->play("die");
     client.frame();
     EXPECT_EQ(ended, (std::vector<std::string>{"walk", "die"}));
+
+    // A looping animation tells of each pass it completes, and never that it has ended.
+    std::vector<std::string> looped;
+    const Connection loops = sprite->onAnimationLooped.connect([&](const auto& name) { looped.push_back(name); });
+    sprite->setLoop(true);
+    sprite->play("walk");
+    client.advance(0.8);
+    EXPECT_TRUE(looped.empty()) << "the first pass lasts a second";
+    client.advance(0.4);
+    EXPECT_EQ(looped, std::vector<std::string>{"walk"});
+    client.advance(1.0);
+    EXPECT_EQ(looped.size(), 2u);
+    EXPECT_EQ(ended.size(), 2u);
 }
 
 TEST_F(Graph, CompositeStatesAreCaseSensitiveAndSurviveAChangeOfFile) {

@@ -73,10 +73,14 @@ void AnimatedSprite::seek(double frame) {
 bool AnimatedSprite::advance(double dt) {
     if (!_playing)
         return false;
-    seek(_frame + dt * frameRate());
+    const double frame = _frame + dt * frameRate();
+    seek(frame);
     const std::size_t length = active().animation->frames.size();
-    if (_loop)
+    if (_loop) {
+        if (length > 0 && frame >= static_cast<double>(length))
+            onAnimationLooped.emit(std::string(_active));
         return length > 1;
+    }
     if (_frame + kF32Tolerance < static_cast<double>(length))
         return true;
     _playing = false;

@@ -46,6 +46,8 @@ public:
 
     /// An animation that does not loop has ended; carries its name.
     Signal<const std::string&> onAnimationFinished;
+    /// A looping animation has played its last frame and starts over; carries its name.
+    Signal<const std::string&> onAnimationLooped;
 
 private:
     struct Entry {

@@ -305,9 +305,21 @@ TEST_F(DungeonSceneTest, TheBossWaitsForItsStartAndAFightStartedEarlyNeverShowsT
     EXPECT_TRUE(scene->isBossDisplayWanted());
     client.advance(0.5);
     EXPECT_TRUE(screen.hasClass("combat_start_hud", "hide")) << "the display comes 0.8 s after the room";
-    client.advance(0.5);
+    const auto tip = [&]() -> Ref<scenegraph::Node> {
+        for (const Ref<scenegraph::Node>& node : scene->getBossDisplayLayer()->getChildren())
+            if (const Ref<scenegraph::TextNode> text = node.as<scenegraph::TextNode>())
+                if (text->getText() == "A mighty foe guards this room")
+                    return node;
+        return nullptr;
+    };
+    ASSERT_TRUE(tip());
+    for (int frame = 0; frame < 60 && screen.hasClass("combat_start_hud", "hide"); ++frame)
+        client.frame();
     EXPECT_FALSE(screen.hasClass("combat_start_hud", "hide"));
     EXPECT_TRUE(scene->isBossTextFlashing());
+    EXPECT_FALSE(tip()->isVisible()) << "the tip waits for the looping sign to play through once";
+    client.advance(0.5);
+    EXPECT_TRUE(tip()->isVisible());
 
     // Again, with the fight started before the delay is up.
     scene->loadRoom(MOVING_STAT_STOP, false, false);

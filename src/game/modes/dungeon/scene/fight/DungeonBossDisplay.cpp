@@ -197,8 +197,10 @@ void DungeonBossDisplay::updateAttackBar() {
                 layOutStartControls();
                 bossDisplayNode->setVisible(true);
                 if (sprite && sprite->hasAnimation("show")) {
-                    _bossIntroEndCallback = sprite->onAnimationFinished.connect(
-                        _scene.guard([this](const std::string&) { showBossDisplayText(); }));
+                    // A looping intro never ends, so its tip comes once the intro has played through.
+                    auto& introEnd = boss.introLoop ? sprite->onAnimationLooped : sprite->onAnimationFinished;
+                    _bossIntroEndCallback =
+                        introEnd.connect(_scene.guard([this](const std::string&) { showBossDisplayText(); }));
                     sprite->setLoop(boss.introLoop);
                     sprite->play("show");
                 } else {

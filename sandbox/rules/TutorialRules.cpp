@@ -9,7 +9,9 @@
 #include "sandbox/rules/TutorialSteps.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <fmt/core.h>
+#include <optional>
 
 namespace veldrane::sandbox {
 namespace tutorial {
@@ -266,7 +268,28 @@ Value startSlice(Call& call) {
     for (const int leadsToWork : {kNewBuildingSlice, kIdleBuildersSlice, kIdleBuildersUntimedSlice, kAlliesHelpSlice})
         if (call.integer("slice_id") == leadsToWork)
             requireFreeBuilder(call);
+    Value note = noteOf(call);
+    Value started = note["started"].isTable() ? note["started"] : Value::map();
+    started.set(std::to_string(call.integer("slice_id")), true);
+    note.set("started", started);
     return Value::map();
+}
+
+/// Whether a lesson's end is one that the player has played: a lesson with steps that the kingdom has never let start
+/// has been refused, not played, and the client's report of its end (a slice whose start fails counts as over there)
+/// leaves it to come again the next session, as a refusal means. A lesson without steps ends as it starts.
+bool played(Call& call, std::optional<std::int64_t> sliceId) {
+    if (!sliceId)
+        return true;
+    Value served = firstTimeSlices();
+    for (const Value& slice : contextualSlices(call).items())
+        served.push(slice);
+    for (const Value& slice : served.items()) {
+        if (slice["slice_id"].integer() != *sliceId)
+            continue;
+        return slice["steps"].empty() || noteOf(call)["started"][std::to_string(*sliceId)].truthy();
+    }
+    return true;
 }
 
 /// The topic of a step played through is one the player has learnt.
@@ -430,6 +453,9 @@ void addTutorialRules(Rules& rules) {
     rules.actions["tutorial/completed_step"] = completedStep;
     rules.actions["tutorial/completed_slice"] = completedSlice;
     rules.actions["tutorial/completed_slice_by_type"] = report("completed_slice_by_type", [](Call& call) {
+        if (!played(call,
+                    call.params["slice_id"].isPresent() ? std::optional(call.integer64("slice_id", 0)) : std::nullopt))
+            return;
         complete(call, call.integer("slice_type"));
         endFirstTimeWhenDone(call);
     });

@@ -539,6 +539,11 @@ TEST(TutorialJourney, AnIdlePlayerWhoseBuildersAreAtWorkIsNotLedToAnUpgradeTheyC
     journey.client.advance(65);
     ASSERT_TRUE(journey.client.settle());
     EXPECT_EQ(refusedStarts(), startsBefore + 1) << "the lesson was offered again";
+    // Refused, not played: the kingdom keeps its type open, and serves it again the next session. Type 10 is the
+    // third bit of the second byte of the completed types.
+    const std::string completed = journey.sandbox.savedPlayer(userId)["notes"]["tutorial"]["completed"].text();
+    EXPECT_FALSE(completed.size() >= 4 && (std::stoi(completed.substr(2, 2), nullptr, 16) & 0x04) != 0)
+        << "the refused lesson counted done: " << completed;
     for (const Value& report : journey.sandbox.savedPlayer(userId)["notes"]["tutorial"]["reports"].items()) {
         const int stepId = report["params"]["step_id"].integer();
         if (report["action"].text() == "completed_step")

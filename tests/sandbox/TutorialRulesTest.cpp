@@ -160,6 +160,33 @@ TEST_F(TutorialRules, EveryLessonServedHasAnIdOfItsOwnAndEachConditionLessonATyp
     }
 }
 
+/// A lesson whose start the kingdom refused has not been played: the report of its end, which a failed start brings,
+/// leaves it to be served again the next session. A lesson played, or one without steps, is behind the player.
+TEST_F(TutorialRules, ALessonWhoseStartWasRefusedIsServedAgain) {
+    const auto served = [&](int sliceId) {
+        for (const Value& slice : answer("tutorial/get_session_data", {{"category", 2}})["data"]["slices"].items())
+            if (slice["slice_id"].integer() == sliceId)
+                return true;
+        return false;
+    };
+    const auto ended = [&](int sliceId, int type) {
+        EXPECT_EQ(
+            answer("tutorial/completed_slice_by_type", {{"slice_type", type}, {"slice_id", sliceId}})["error"].text(),
+            "");
+    };
+    ASSERT_TRUE(served(kIdleBuilders));
+    ended(kIdleBuilders, 10);
+    EXPECT_TRUE(served(kIdleBuilders)) << "a lesson that never started counted done";
+    ASSERT_EQ(answer("tutorial/start_slice", {{"slice_id", kIdleBuilders}})["error"].text(), "");
+    ended(kIdleBuilders, 10);
+    EXPECT_FALSE(served(kIdleBuilders));
+
+    constexpr int kMailSeen = 219;
+    ASSERT_TRUE(served(kMailSeen));
+    ended(kMailSeen, 37);
+    EXPECT_FALSE(served(kMailSeen)) << "a lesson without steps, which starts nothing at the kingdom";
+}
+
 /// A skip of the tour reports the slice that it ended and the slices still to come each on its own, which may reach the
 /// kingdom in either order: the first-time part is over once both have come.
 TEST_F(TutorialRules, ASkippedTourIsOverWhicheverOfItsReportsComesFirst) {
@@ -235,6 +262,7 @@ TEST_F(TutorialRules, ALessonOnABuildingsLevelIsServedNoMoreOnceItIsBehindThePla
         << "the stronghold's second level has its lesson";
     for (const auto& [sliceId, type] : onALevel) {
         EXPECT_TRUE(served(sliceId, 2)) << sliceId;
+        EXPECT_EQ(answer("tutorial/start_slice", {{"slice_id", sliceId}})["error"].text(), "");
         EXPECT_EQ(
             answer("tutorial/completed_slice_by_type", {{"slice_type", type}, {"slice_id", sliceId}})["error"].text(),
             "");

@@ -17,6 +17,7 @@
 #include "game/city/empire/EventReceipt.h"
 #include "game/city/empire/UlvCharacter.h"
 #include "game/crafting/EmpireCraftItem.h"
+#include "game/hud/PopupHelper.h"
 #include "game/items/EmpireInventory.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/beasts/SyncedBeastUnit.h"
@@ -101,7 +102,9 @@ void Empire::processRTE(std::string_view node, const Value& payload) {
         CommonPopups::Error(
             {.title = "error_title", .description = payload["description"_k].text("march_down_for_maintenance")});
     else if (node == kRelocated)
-        CommonPopups::Ok({.title = "language_relocated_title", .description = "language_relocated_description"});
+        PopupHelper::showOutsidePages([] {
+            CommonPopups::Ok({.title = "language_relocated_title", .description = "language_relocated_description"});
+        });
 }
 
 void Empire::updateTournamentTitleEndNotifier() {

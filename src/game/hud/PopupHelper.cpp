@@ -2,12 +2,17 @@
 
 #include "framework/core/hooks/TutorialHooks.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/scene/navigation/UINavScene.h"
 #include "game/quests/gifts/LoginStreakPopupController.h"
 #include "game/store/PromotionController.h"
+#include "platform/app/Application.h"
+#include "platform/app/ZRNotificationCenter.h"
 #include "platform/app/ZRTimer.h"
 #include "platform/input/SoftKeyboard.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace veldrane::PopupHelper {
 
@@ -53,6 +58,25 @@ Status screenStatus() {
     return Status::kPopupSuccess;
 }
 
+bool arePagesShown() {
+    return SceneManager::GetInstance().getActiveSceneName() == UINavScene::GetName();
+}
+
+/// The popups waiting for the pages to go, in the order in which they came.
+struct HeldBackPopups {
+    std::vector<std::function<void()>> displays;
+    Connection sceneChanged;
+};
+
+void showHeldBackPopups() {
+    HeldBackPopups& held = Runtime::get<HeldBackPopups>();
+    if (arePagesShown() || held.displays.empty())
+        return;
+    held.sceneChanged.disconnect();
+    for (const std::function<void()>& display : std::exchange(held.displays, {}))
+        display();
+}
+
 } // namespace
 
 void attemptToShowGenericPopup(std::function<void()> display) {
@@ -65,6 +89,18 @@ void attemptToShowGenericPopup(std::function<void()> display) {
 
 bool canShowGenericPopup() {
     return screenStatus() == Status::kPopupSuccess;
+}
+
+void showOutsidePages(std::function<void()> display) {
+    if (!arePagesShown())
+        return display();
+    HeldBackPopups& held = Runtime::get<HeldBackPopups>();
+    held.displays.push_back(std::move(display));
+    if (!held.sceneChanged.connected())
+        held.sceneChanged = ZRNotificationCenter::GetInstance().addObserver(SceneManager::kSceneChanged, [] {
+            // The pages have finished going by the next frame.
+            platform::Application::GetInstance().callNextFrame(showHeldBackPopups);
+        });
 }
 
 } // namespace veldrane::PopupHelper

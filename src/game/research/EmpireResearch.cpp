@@ -5,6 +5,7 @@
 #include "framework/engine/Localizator.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
+#include "game/hud/PopupHelper.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/items/catalogue/definition/FavorItemConstants.h"
 #include "game/military/heroes/EmpireHeroSlot.h"
@@ -84,10 +85,12 @@ void EmpireResearch::DisplayLevelupReward(const Fields& levelRow) {
     }
     if (chest.empty())
         return;
-    Popup::LoadModal("reward_chest_popup.rml", {{"reward_title", "research_reward_chest_title"},
-                                                {"reward_tip", "research_reward_chest_tip"},
-                                                {"uid", chest},
-                                                {"extra_items", extraItems}});
+    // A study that ends while the player reads a page shows its chest once the pages have gone.
+    PopupHelper::showOutsidePages(
+        [params = Value{{"reward_title", "research_reward_chest_title"},
+                        {"reward_tip", "research_reward_chest_tip"},
+                        {"uid", chest},
+                        {"extra_items", extraItems}}] { Popup::LoadModal("reward_chest_popup.rml", params); });
 }
 
 std::vector<std::string> EmpireResearch::getSpeedupTypes(std::optional<int> researchId) {

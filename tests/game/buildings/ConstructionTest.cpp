@@ -314,5 +314,28 @@ TEST_F(ConstructionTest, AStrongholdThatRisesSeveralLevelsNamesWhatEachOfThemOpe
     EXPECT_EQ(screen.childTexts("needs"), (std::vector<std::string>{"Watchtower", "Marketplace"}));
 }
 
+TEST_F(ConstructionTest, AStrongholdLevelThatItsTimerBringsWhileAPageIsOpenIsCelebratedOnceThePagesHaveGone) {
+    const Ref<SceneBase> city = make<SceneBase>("City");
+    const Ref<SceneBase> page = make<SceneBase>("UINav");
+    SceneManager::GetInstance().setActiveScene(city);
+
+    // A finish before the job's end answers the player at once, over the page where the player asked.
+    syncBuilding(1, kStronghold, 5, working("upgrade", 600));
+    SceneManager::GetInstance().setActiveScene(page);
+    syncBuilding(1, kStronghold, 6, {{"action", false}, {"ends", false}, {"completed_action", "upgrade"}});
+    EXPECT_TRUE(screen.isOpen(BuildingPopups::kStrongholdLevelUp)) << "the answer to a finish";
+    Popup::CloseAll();
+
+    syncBuilding(1, kStronghold, 6, working("upgrade", 5));
+    client.advance(6);
+    syncBuilding(1, kStronghold, 7, {{"action", false}, {"ends", false}, {"completed_action", "upgrade"}});
+    client.advance(3);
+    EXPECT_FALSE(screen.isOpen(BuildingPopups::kStrongholdLevelUp)) << "not over the page";
+    SceneManager::GetInstance().setActiveScene(city);
+    client.frames(2);
+    ASSERT_TRUE(screen.isOpen(BuildingPopups::kStrongholdLevelUp)) << "back in the city";
+    EXPECT_EQ(screen.text("level"), "Stronghold level 7");
+}
+
 } // namespace
 } // namespace veldrane

@@ -1,6 +1,7 @@
 #include "CityFixture.h"
 #include "framework/core/hooks/DiagnosticsHooks.h"
 #include "framework/data/GameFeatureCohort.h"
+#include "framework/scene/SceneManager.h"
 #include "framework/ui/widgets/LazyEventManager.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/alliance/AllianceUtils.h"
@@ -104,6 +105,20 @@ TEST_F(EmpireTest, ANoticeIsSignedForAndWaitsForTheTutorial) {
     client.frame();
     screen.tap("ok");
     EXPECT_EQ(posted.size(), 1u);
+}
+
+TEST_F(EmpireTest, ANoticeOfTheKingdomWaitsForThePagesToGo) {
+    const Ref<SceneBase> before = SceneManager::GetInstance().getActiveScene();
+    SceneManager::GetInstance().setActiveScene(make<SceneBase>("UINav"));
+    client.server().always("EventReceipt/sign_in");
+    for (const auto& [name, payload] : {std::pair<std::string, Value>{"EVENT_EMPIRE_RECEIVED_NOTICE", {{"reason", 4}}},
+                                        {"EVENT_RELOCATED", Value::map()}})
+        client.server().pushEvent(name, payload);
+    client.advance(3);
+    EXPECT_EQ(Popup::Count(), 0) << "not over the page";
+    SceneManager::GetInstance().setActiveScene(before ? before : make<SceneBase>("City"));
+    client.advance(3);
+    EXPECT_EQ(Popup::Count(), 2);
 }
 
 TEST_F(EmpireTest, MissedNoticesTakeTurnsAndNoneHoldsUpTheRest) {

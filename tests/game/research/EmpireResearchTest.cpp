@@ -1,4 +1,5 @@
 #include "ResearchFixture.h"
+#include "framework/scene/SceneManager.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/city/timers/CityTimerManager.h"
@@ -78,6 +79,18 @@ TEST_F(EmpireResearchTest, ACancelShowsNoRewardAndAnEndOfNowLeavesTheActiveSet) 
 TEST_F(EmpireResearchTest, ALevelFinishedAtOnceOnANewRecordShowsItsReward) {
     syncIdle(kForestry, 1);
     syncResearch(kMasonry, {{"level", 2}, {"start_time", serverTime()}, {"completion_time", 0}});
+    EXPECT_TRUE(chestShown());
+}
+
+TEST_F(EmpireResearchTest, AStudyThatEndsWhileAPageIsOpenShowsItsChestOnceThePagesHaveGone) {
+    const Ref<SceneBase> before = SceneManager::GetInstance().getActiveScene();
+    SceneManager::GetInstance().setActiveScene(make<SceneBase>("UINav"));
+    syncIdle(kForestry, 1);
+    syncResearch(kMasonry, {{"level", 2}, {"start_time", serverTime()}, {"completion_time", 0}});
+    client.advance(3);
+    EXPECT_FALSE(chestShown()) << "not over the page";
+    SceneManager::GetInstance().setActiveScene(before ? before : make<SceneBase>("City"));
+    client.advance(3);
     EXPECT_TRUE(chestShown());
 }
 

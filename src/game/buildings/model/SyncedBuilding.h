@@ -146,7 +146,8 @@ private:
 
     Ref<City> city() const;
     bool isStale(const Delta& what) const;
-    void celebrateStrongholdLevel(int newLevel) const;
+    /// `byItsTimer`: the level came as the job ran out, not by the player's own act before that.
+    void celebrateStrongholdLevel(int newLevel, bool byItsTimer) const;
     void announceUpgrade() const;
     void announceCompletedUpgrade(const Delta& what);
     void deriveKind();

@@ -12,11 +12,13 @@
 #include "game/buildings/popups/BuildingPopups.h"
 #include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
+#include "game/hud/PopupHelper.h"
 #include "game/hud/ToastsVariant.h"
 #include "game/military/heroes/EmpireHeroSlot.h"
 #include "game/social/chat/ChatNotifications.h"
 #include "game/tutorial/TutorialManager.h"
 #include "game/world/Watchtower.h"
+#include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
 
 #include <cmath>
@@ -25,6 +27,9 @@
 namespace veldrane {
 
 namespace {
+
+/// How far the client's clock may run behind the server's when a job's end reaches it.
+constexpr double kTimerSlackSeconds = 1;
 
 struct SlotsSeen {
     int highest = 0;
@@ -82,8 +87,13 @@ bool SyncedBuilding::_update(const Delta& what) {
 
     const Building* sentKind = Building::Get(what.integer("building_id"_k));
     const int sentLevel = what.integer("level"_k);
-    if (_loaded && sentLevel > getLevel() && (sentKind ? sentKind->uid() : _uid) == Building::kStrongholdUid)
-        celebrateStrongholdLevel(sentLevel);
+    if (_loaded && sentLevel > getLevel() && (sentKind ? sentKind->uid() : _uid) == Building::kStrongholdUid) {
+        // A finish, a speed-up or a purchase answers before the job's time is up; its own end comes by the timer.
+        const std::optional<double> end = ends();
+        const bool byItsTimer = what.origin() != Delta::Origin::Expectation && isInAction() && end &&
+                                *end <= serverTime() + kTimerSlackSeconds;
+        celebrateStrongholdLevel(sentLevel, byItsTimer);
+    }
     // A level that the client expected and the server then refused was never reached: its news goes with it.
     if (what.isRevert() && _uid == Building::kStrongholdUid &&
         what.optionalInteger("level"_k).value_or(getLevel()) < getLevel())
@@ -159,9 +169,17 @@ bool SyncedBuilding::isStale(const Delta& what) const {
     return false;
 }
 
-void SyncedBuilding::celebrateStrongholdLevel(int newLevel) const {
-    if (!TutorialManager::GetInstance().isActive())
-        Popup::LoadModal(BuildingPopups::kStrongholdLevelUp, {{"level", newLevel}, {"previous_level", getLevel()}});
+void SyncedBuilding::celebrateStrongholdLevel(int newLevel, bool byItsTimer) const {
+    // The level that the upgrade's timer brings while the player reads a page is celebrated once the pages have gone;
+    // the answer to the player's own act comes at once, where the act was.
+    const auto celebrate = [params = Value{{"level", newLevel}, {"previous_level", getLevel()}}] {
+        if (!TutorialManager::GetInstance().isActive())
+            Popup::LoadModal(BuildingPopups::kStrongholdLevelUp, params);
+    };
+    if (byItsTimer)
+        PopupHelper::showOutsidePages(celebrate);
+    else
+        celebrate();
     if (opensGraveyard(newLevel)) {
         constexpr std::string_view kTitle = "syncedata_stronghold_toast_title";
         Toasts::pushToastWithTitle(kTitle, localize(kTitle) + std::to_string(newLevel),

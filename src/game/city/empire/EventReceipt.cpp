@@ -6,6 +6,7 @@
 #include "framework/ui/widgets/CommonPopups.h"
 #include "framework/ui/widgets/LazyEventManager.h"
 #include "game/city/defense/CityWallController.h"
+#include "game/hud/PopupHelper.h"
 #include "platform/app/ZRNotificationCenter.h"
 
 namespace veldrane::EventReceipt {
@@ -16,11 +17,13 @@ struct WaitingNotices {
     std::vector<Connection> observers;
 };
 
+/// A notice waits for the tutorial to end, and for the pages that the player reads to go, which it would cover.
 void afterTutorial(void (*show)()) {
     if (!PlayerContext::tutorialLeads())
-        return show();
+        return PopupHelper::showOutsidePages(show);
     Runtime::get<WaitingNotices>().observers.push_back(ZRNotificationCenter::GetInstance().addOneTimeObserver(
-        PlayerContext::kTutorialEndedNotification, [show](const Notification&) { show(); }));
+        PlayerContext::kTutorialEndedNotification,
+        [show](const Notification&) { PopupHelper::showOutsidePages(show); }));
 }
 
 /// A popup that was refused never closes, and would hold up the other notices for good.

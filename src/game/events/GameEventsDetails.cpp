@@ -12,8 +12,11 @@
 #include "game/city/City.h"
 #include "game/events/GameEventSolo.h"
 #include "game/events/GameEvents.h"
+#include "game/events/GameEventsDetailsController.h"
 #include "game/events/GameEventsHandler.h"
+#include "game/events/screens/EventScreens.h"
 #include "game/hud/GameAppDelegate.h"
+#include "game/hud/PopupHelper.h"
 #include "game/store/PromotionController.h"
 #include "platform/app/Application.h"
 #include "platform/app/ZRNotificationCenter.h"
@@ -289,7 +292,16 @@ void GameEvents::ShowPayoutPopup(Value data) {
     data.set("event"_k, Value(event.get()));
     if (!GlobalDocRequirements::CheckDocRequirements(kPrizesPopup))
         return;
-    Popup::LoadModal(kPrizesPopup, data);
+    // An event that ends while the player reads another page than the events' own shows its prizes once the pages
+    // have gone.
+    static constexpr std::string_view kEventPages[] = {EventScreens::kEventList,
+                                                       EventScreens::kHistory,
+                                                       EventScreens::kHistoryRewards,
+                                                       EventScreens::kLeaderboards,
+                                                       EventScreens::kEventQuests,
+                                                       GameEventsDetailsController::kPointsDocument,
+                                                       GameEventsDetailsController::kKingdomPointsDocument};
+    PopupHelper::showOutsidePages([data] { Popup::LoadModal(kPrizesPopup, data); }, kEventPages);
 }
 
 } // namespace veldrane

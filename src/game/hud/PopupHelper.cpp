@@ -91,8 +91,10 @@ bool canShowGenericPopup() {
     return screenStatus() == Status::kPopupSuccess;
 }
 
-void showOutsidePages(std::function<void()> display) {
-    if (!arePagesShown())
+void showOutsidePages(std::function<void()> display, std::span<const std::string_view> ownPages) {
+    const Ref<UINavScene> pages = UINavScene::GetInstance();
+    const std::optional<std::string> shown = pages ? pages->getCurrentDocumentName() : std::nullopt;
+    if (!arePagesShown() || (shown && std::ranges::find(ownPages, *shown) != ownPages.end()))
         return display();
     HeldBackPopups& held = Runtime::get<HeldBackPopups>();
     held.displays.push_back(std::move(display));

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <span>
+#include <string_view>
 
 namespace veldrane::PopupHelper {
 
@@ -8,7 +10,7 @@ namespace veldrane::PopupHelper {
 void attemptToShowGenericPopup(std::function<void()> display);
 bool canShowGenericPopup();
 /// Calls back at once, or, while pages stand over the scene, once they have gone: for a popup that nobody asked for
-/// and that would otherwise cover a page that it has nothing to do with.
-void showOutsidePages(std::function<void()> display);
+/// and that would otherwise cover a page that it has nothing to do with. Over one of `ownPages` it comes at once.
+void showOutsidePages(std::function<void()> display, std::span<const std::string_view> ownPages = {});
 
 } // namespace veldrane::PopupHelper

@@ -189,6 +189,28 @@ TEST_F(EventScreensTest, APayoutWaitsForNoLoginSale) {
     EXPECT_TRUE(screen.isOpen(GameEvents::kPrizesPopup));
 }
 
+TEST_F(EventScreensTest, APayoutThatComesWhileAPageIsOpenShowsOnceThePagesHaveGone) {
+    showCity();
+    matchedSolo(7);
+    // Over the events' own pages the prizes come at once.
+    pushDocument(EventScreens::kLeaderboards);
+    client.frames(3);
+    ASSERT_EQ(SceneManager::GetInstance().getActiveSceneName(), "UINav");
+    pushPayout();
+    EXPECT_TRUE(screen.isOpen(GameEvents::kPrizesPopup)) << "over the leaderboards";
+    Popup::CloseAll();
+
+    pushDocument("favor_tableview_popup.rml", {{"title", "items"}});
+    client.frames(3);
+    pushPayout();
+    client.advance(3);
+    EXPECT_FALSE(screen.isOpen(GameEvents::kPrizesPopup)) << "not over the items";
+    SceneManager::ShowDefaultScene();
+    client.frames(3);
+    EXPECT_TRUE(screen.isOpen(GameEvents::kPrizesPopup));
+    EXPECT_EQ(screen.text("prize_rank"), "You finished in place 2.");
+}
+
 TEST_F(EventScreensTest, AKingdomEventPostsEachStatusOnceShowsItsIconWhileItRunsAndClosesItsPage) {
     showCity();
     std::vector<int> statuses;

@@ -1,9 +1,13 @@
 #include "sandbox/rules/Bonuses.h"
+#include "sandbox/rules/HeroRules.h"
 #include "sandbox/rules/WornGear.h"
 
 namespace veldrane::sandbox {
 
 namespace {
+
+/// Where the player's notes keep, by hero, what its gear and its level gave when its bonus record was last written.
+constexpr std::string_view kRecordedGrants = "worn_gear";
 
 class PlayerBonuses final : public BonusSource {
 public:
@@ -68,9 +72,46 @@ double heroBonusValue(const Call& call, std::string_view uid, int heroId) {
     // A captured or fallen hero gives nothing: neither its own record nor the gear it wears.
     if (!heroGivesBonuses(call, heroId))
         return 0;
-    // The record carries the gear as it stood when it was written; the gear is read as it stands now.
+    // The record carries the gear and the level as they stood when it was written; they are read as they stand now.
     return call.player.record("herobonus", std::to_string(heroId))[uid].number() -
-           recordedGearValue(call, heroId, uid) + wornGearValue(call, heroId, uid);
+           recordedGrantValue(call, heroId, uid) + wornGearValue(call, heroId, uid) +
+           heroLevelBenefits(call, heroId)[uid].number();
+}
+
+Value heroGrants(const Call& call, int heroId) {
+    Value grants = wornGearStats(call, heroId);
+    for (const auto& [uid, value] : heroLevelBenefits(call, heroId).fields())
+        grants.set(uid, grants[uid].number() + value.number());
+    return grants;
+}
+
+double recordedGrantValue(const Call& call, int heroId, std::string_view uid) {
+    return call.player.notes()[kRecordedGrants][Key(std::to_string(heroId))][uid].number();
+}
+
+void refreshHeroGrants(Call& call) {
+    Value recorded = call.player.notes()[kRecordedGrants];
+    if (!recorded.isTable())
+        recorded = Value::map();
+    bool changed = false;
+    for (const auto& [key, hero] : call.player.records("hero").fields()) {
+        const std::string id = std::to_string(hero["id"].integer());
+        const Value before = recorded[Key(id)].isTable() ? recorded[Key(id)] : Value::map();
+        const Value now = heroGrants(call, hero["id"].integer());
+        Value fields = Value::map();
+        const Value record = call.player.record("herobonus", id);
+        for (const Value* side : {&before, &now})
+            for (const auto& [uid, value] : side->fields())
+                if (now[uid].number() != before[uid].number())
+                    fields.set(uid, record[uid].number() - before[uid].number() + now[uid].number());
+        if (fields.empty())
+            continue;
+        call.player.set("herobonus", id, fields);
+        recorded.set(Key(id), now);
+        changed = true;
+    }
+    if (changed)
+        call.player.notes().set(kRecordedGrants, recorded);
 }
 
 double forceBonus(const Call& call, std::string_view uid, int heroId) {

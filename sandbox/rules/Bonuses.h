@@ -18,9 +18,18 @@ double cityBonusValue(const Call& call, std::string_view uid);
 /// Whether the hero's bonuses count: it is neither captured nor dead. Never for a hero id of 0.
 bool heroGivesBonuses(const Call& call, int heroId);
 
-/// What a hero adds to a bonus: its own `herobonus` record and the gear it wears; nothing for a hero id of 0 or for a
-/// captured or dead hero.
+/// What a hero adds to a bonus: its own `herobonus` record, the gear it wears and its level; nothing for a hero id of 0
+/// or for a captured or dead hero.
 double heroBonusValue(const Call& call, std::string_view uid, int heroId);
+
+/// What the kingdom writes into a hero's bonus record beside its skills: what the gear it wears and its level give.
+Value heroGrants(const Call& call, int heroId);
+/// The share of the hero's bonus record that its gear and its level gave when the record was last written. The kingdom
+/// reads them afresh; the record carries them for the client, which shows the hero's bonuses from it.
+double recordedGrantValue(const Call& call, int heroId, std::string_view uid);
+/// Writes into each hero's bonus record what its gear and its level now give, in place of what they gave, wherever
+/// that changed.
+void refreshHeroGrants(Call& call);
 
 /// What a force of the call's player gains in battle from one bonus: the player's own, and, when a hero leads it,
 /// that hero's and its gear's. Every battle reads its sides' bonuses here; a force without a hero (0) has no hero's.

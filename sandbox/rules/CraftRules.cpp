@@ -7,7 +7,6 @@
 #include "sandbox/rules/Crafting.h"
 #include "sandbox/rules/Inventory.h"
 #include "sandbox/rules/MailRules.h"
-#include "sandbox/rules/WornGear.h"
 
 #include <algorithm>
 #include <cmath>
@@ -634,7 +633,7 @@ void addCraftRules(Rules& rules) {
     addGearRules(rules);
     addForgeRules(rules);
     // Last, once the gear of the call's player has settled: the heroes' bonus records show what it gives.
-    rules.onTick.push_back(refreshWornGear);
+    rules.onTick.push_back(refreshHeroGrants);
 }
 
 } // namespace veldrane::sandbox

@@ -7,7 +7,6 @@
 #include "sandbox/rules/Marches.h"
 #include "sandbox/rules/PrivateTiles.h"
 #include "sandbox/rules/WorldLayout.h"
-#include "sandbox/rules/WornGear.h"
 
 #include <algorithm>
 #include <cmath>
@@ -156,9 +155,9 @@ Value attackCreature(Call& call) {
 void giveHeroEnergy(Call& call, int heroId) {
     // The record also carries what the hero's gear gives, which stays.
     call.player.set("herobonus", std::to_string(heroId),
-                    {{"hero_max_energy_limit", kHeroEnergy + recordedGearValue(call, heroId, "hero_max_energy_limit")},
+                    {{"hero_max_energy_limit", kHeroEnergy + recordedGrantValue(call, heroId, "hero_max_energy_limit")},
                      {"hero_energy_per_hour",
-                      kHeroEnergyPerSecond * 3600 + recordedGearValue(call, heroId, "hero_energy_per_hour")}});
+                      kHeroEnergyPerSecond * 3600 + recordedGrantValue(call, heroId, "hero_energy_per_hour")}});
 }
 
 /// The hero rules give a new player its first hero.

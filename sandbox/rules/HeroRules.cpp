@@ -88,14 +88,42 @@ Value heroLevelRow(const Call& call, int heroId, int level) {
     return merged;
 }
 
-double heroCreatureAttack(const Call& call, int heroId) {
-    if (call.content.sheet("CombatSheetConstants")["CUSTOM_HERO_CREATURE_DAMAGE"].text("FALSE") == "TRUE")
-        return call.findRow("CustomHeroDefinition", "id", heroId)["creature_raw_damage"].number();
-    int level = std::max(1, call.player.record("hero", keyOf(heroId))["level"].integer(1));
+Value heroLevelRowNow(const Call& call, int heroId) {
+    const Value hero = call.player.record("hero", keyOf(heroId));
+    if (!hero.isPresent())
+        return {};
+    // A level past the kind's table reads its last row.
+    int last = 0;
+    for (const Value& row : call.content.sheet("HeroLevel").items())
+        last = std::max(last, row["level"].integer());
+    const std::string tableUid = call.findRow("CustomHeroDefinition", "id", heroId)["custom_xp_uid"].text("");
+    if (const Value levels = tableUid.empty() ? Value() : call.findRow("CustomHeroXp", "uid", tableUid)["levels"];
+        levels.isList())
+        last = std::min(last, static_cast<int>(levels.size()));
+    int level = std::clamp(hero["level"].integer(1), 1, std::max(1, last));
     Value row = heroLevelRow(call, heroId, level);
     while (!row.isPresent() && --level >= 1)
         row = heroLevelRow(call, heroId, level);
-    return row["benefit"]["hero_base_attack"].number();
+    return row;
+}
+
+Value heroLevelBenefits(const Call& call, int heroId, bool withAdditive) {
+    Value benefits = Value::map();
+    const Value row = heroLevelRowNow(call, heroId);
+    for (const char* field : {"benefit", "hero_additive_bonus"}) {
+        if (!withAdditive && field != std::string_view("benefit"))
+            continue;
+        for (const auto& [uid, value] : row[field].fields())
+            if (call.findRow("NamedBonus", "uid", std::string(uid)).isPresent())
+                benefits.set(uid, benefits[uid].number() + value.number());
+    }
+    return benefits;
+}
+
+double heroCreatureAttack(const Call& call, int heroId) {
+    if (call.content.sheet("CombatSheetConstants")["CUSTOM_HERO_CREATURE_DAMAGE"].text("FALSE") == "TRUE")
+        return call.findRow("CustomHeroDefinition", "id", heroId)["creature_raw_damage"].number();
+    return heroLevelRowNow(call, heroId)["benefit"]["hero_base_attack"].number();
 }
 
 namespace {

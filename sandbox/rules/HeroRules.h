@@ -22,6 +22,11 @@ void releaseCaptives(Call& call);
 /// The row of that level for the hero's kind: the shared level table's, with the columns that the kind's own experience
 /// table holds laid over it. Absent past the last level of the kind.
 Value heroLevelRow(const Call& call, int heroId, int level);
+/// The row of the level at which the hero stands, held to the last of its kind's levels. Absent for a hero that the
+/// player does not have.
+Value heroLevelRowNow(const Call& call, int heroId);
+/// What the hero's level gives it: the named bonuses of its level's row, with the row's additive bonuses where asked.
+Value heroLevelBenefits(const Call& call, int heroId, bool withAdditive = false);
 /// What one of the hero's attacks takes off a creature, before bonuses: its level's base creature attack, or its
 /// kind's own raw damage where the combat constants say that kinds strike by their own. The level is the hero's,
 /// held to the last of its kind's levels.

@@ -2,9 +2,9 @@
 #include "base/Strings.h"
 #include "sandbox/ContentServer.h"
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Inventory.h"
-#include "sandbox/rules/WornGear.h"
 
 #include <algorithm>
 #include <functional>
@@ -121,7 +121,7 @@ void refreshHeroSkillBonuses(Call& call, int heroId) {
     }
     // The record also carries what the hero's gear gives, which stays.
     for (const auto& [uid, value] : totals.fields())
-        totals.set(uid, value.number() + recordedGearValue(call, heroId, uid));
+        totals.set(uid, value.number() + recordedGrantValue(call, heroId, uid));
     if (!totals.empty())
         call.player.set("herobonus", std::to_string(heroId), totals);
 }

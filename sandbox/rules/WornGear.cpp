@@ -18,8 +18,6 @@ namespace veldrane::sandbox {
 
 namespace {
 
-/// Where the player's notes keep, by hero, what its gear gave when its bonus record was last written.
-constexpr std::string_view kRecordedGear = "worn_gear";
 constexpr int kLegendary = 6;
 constexpr int kCoreCraftType = 1;
 constexpr int kGemSlots = 4;
@@ -134,12 +132,36 @@ bool gearTargetMatches(const Value& row, std::string_view field, const Value& va
     return BonusCalculator::Accepts(row[field], value);
 }
 
-/// The best of the player's heroes at a bonus, with the player's own: what gear bonuses are read from.
+/// What the hero's learned skills give of a bonus, leaving out those that always apply anyway.
+double learnedSkillBenefit(const Call& call, int heroId, std::string_view uid) {
+    double total = 0;
+    for (const auto& [key, learned] : call.player.records("boundheroskill").fields()) {
+        const int level = learned["level"].integer();
+        if (learned["hero_id"].integer() != heroId || level < 1)
+            continue;
+        const Value skill = call.findRow("HeroSkill", "id", learned["skill_id"]);
+        const Value levels = skill["levels"];
+        if (skill["always_active"].truthy() || !levels.isList() || static_cast<std::size_t>(level) > levels.size())
+            continue;
+        total += levels.at(static_cast<std::size_t>(level - 1))["benefit"][uid].number();
+    }
+    return total;
+}
+
+/// What gear bonuses are read from: the player's own, with the best that one of the player's heroes gives by its
+/// level and, for the active hero, its learned skills. Neither the heroes' bonus records nor their gear count.
 double bestHeroBonus(const Call& call, std::string_view uid) {
     double best = 0;
-    for (const auto& [key, hero] : call.player.records("hero").fields())
-        if (heroGivesBonuses(call, hero["id"].integer()))
-            best = std::max(best, call.player.record("herobonus", Key(key))[uid].number());
+    const int active = activeHeroId(call);
+    for (const Value& kind : call.content.sheet("CustomHeroDefinition").items()) {
+        const int heroId = kind["id"].integer();
+        if (!call.player.record("hero", std::to_string(heroId)).isPresent())
+            continue;
+        double value = heroLevelBenefits(call, heroId, true)[uid].number();
+        if (heroId == active)
+            value += learnedSkillBenefit(call, heroId, uid);
+        best = std::max(best, value);
+    }
     return cityBonusValue(call, uid) + best;
 }
 
@@ -486,35 +508,6 @@ Value wornGearStats(const Call& call, int heroId) {
 
 double wornGearValue(const Call& call, int heroId, std::string_view uid) {
     return heroId > 0 ? wornGearStats(call, heroId)[uid].number() : 0;
-}
-
-double recordedGearValue(const Call& call, int heroId, std::string_view uid) {
-    return call.player.notes()[kRecordedGear][Key(std::to_string(heroId))][uid].number();
-}
-
-void refreshWornGear(Call& call) {
-    Value recorded = call.player.notes()[kRecordedGear];
-    if (!recorded.isTable())
-        recorded = Value::map();
-    bool changed = false;
-    for (const auto& [key, hero] : call.player.records("hero").fields()) {
-        const std::string id = std::to_string(hero["id"].integer());
-        const Value before = recorded[Key(id)].isTable() ? recorded[Key(id)] : Value::map();
-        const Value now = wornGearStats(call, hero["id"].integer());
-        Value fields = Value::map();
-        const Value record = call.player.record("herobonus", id);
-        for (const Value* side : {&before, &now})
-            for (const auto& [uid, value] : side->fields())
-                if (now[uid].number() != before[uid].number())
-                    fields.set(uid, record[uid].number() - before[uid].number() + now[uid].number());
-        if (fields.empty())
-            continue;
-        call.player.set("herobonus", id, fields);
-        recorded.set(Key(id), now);
-        changed = true;
-    }
-    if (changed)
-        call.player.notes().set(kRecordedGear, recorded);
 }
 
 } // namespace veldrane::sandbox

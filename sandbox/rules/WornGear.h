@@ -22,10 +22,4 @@ Value wornGearStats(const Call& call, int heroId);
 /// The same for one bonus.
 double wornGearValue(const Call& call, int heroId, std::string_view uid);
 
-/// The share of the hero's bonus record that its gear gave when the record was last written. The kingdom reads the
-/// gear afresh; the record carries it for the client, which shows the hero's bonuses from it.
-double recordedGearValue(const Call& call, int heroId, std::string_view uid);
-/// Writes into each hero's bonus record what its gear now gives, in place of what it gave, wherever that changed.
-void refreshWornGear(Call& call);
-
 } // namespace veldrane::sandbox

@@ -51,6 +51,15 @@ protected:
         journey.screen.type(id, text);
     }
     /// A storm helm, as a finished craft leaves it.
+    /// The line of the troop attack that the hero's level gives, which the kingdom counts in its battles.
+    static std::string levelsAttack() {
+        const CountMap benefits = Hero::GetDefaultHero()->getBenefits();
+        const auto attack = benefits.find("troop_attack");
+        return attack == benefits.end()
+                   ? std::string()
+                   : localize("bonus_troop_attack") + localizeBonusByUID(attack->second, "troop_attack", true);
+    }
+
     void giveHelm() {
         journey.sandbox.setRecords(static_cast<std::int64_t>(User::current()->id()),
                                    {{"craftitem", {{"7", craftedPiece(7, 1, 1)}}}});
@@ -297,8 +306,8 @@ TEST_F(PresetJourney, AHeroLoadoutIsNamedGivenGearAndWornFromTheHeroPage) {
     tapWhenShown("choice_7");
     ASSERT_TRUE(journey.client.runUntil([] { return HeroPreset::Get("1.1")->getEquipItemOn(1) == 7; }));
     journey.screen.shoot("preset_loadout");
-    EXPECT_EQ(journey.screen.text("stats"), localize("bonus_troop_defense") + "+1%")
-        << "the helm's defence, which the hero does not wear yet";
+    EXPECT_EQ(journey.screen.text("stats"), levelsAttack() + localize("bonus_troop_defense") + "+1%")
+        << "the attack of the hero's level, and the helm's defence, which the hero does not wear yet";
     press("close");
     ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("hero_presets.rml"); }));
 
@@ -367,7 +376,7 @@ TEST_F(PresetJourney, ALoadoutsFiguresTakeOutTheSkillsThatTheHeroHasLearnedOutsi
     // The hero's defence as it stands, less the guard's two percent, which the loadout lacks, and with the helm's one.
     const double defence = City::current()->getHeroBonus("troop_defense") - 0.02 + 0.01;
     EXPECT_EQ(journey.screen.text("stats"),
-              localize("bonus_troop_defense") + localizeBonusByUID(defence, "troop_defense", true));
+              levelsAttack() + localize("bonus_troop_defense") + localizeBonusByUID(defence, "troop_defense", true));
     EXPECT_EQ(localizeBonusByUID(defence, "troop_defense", true), "+1%") << "the helm's one percent, guard or none";
 }
 

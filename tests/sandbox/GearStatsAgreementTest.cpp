@@ -1,4 +1,5 @@
 #include "game/crafting/EmpireCraftItem.h"
+#include "game/military/heroes/presets/HeroPreset.h"
 #include "platform/app/Process.h"
 #include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
@@ -128,6 +129,39 @@ TEST_F(GearStatsAgreementTest, TheHerosBonusRecordCarriesItsGearOnceAndLetsItGo)
     });
     server->call("city/noop", {{"_session", session}});
     EXPECT_NEAR(recorded("troop_defense"), before, 1e-9) << "taken off, it leaves the record";
+}
+
+/// The hero's loadout page shows the hero's bonuses as the kingdom counts them in battle: the player's own, the
+/// hero's level and the gear it wears, and the level's part follows the hero's level.
+TEST_F(GearStatsAgreementTest, TheLoadoutPageShowsTheTroopAttackThatTheKingdomCountsOfTheHero) {
+    TestClient client{{.game = true}};
+    const auto kingdomAt = [&](int level) {
+        server->change(1, [&](Call& call) {
+            call.player.set("hero", "1", {{"level", level}, {"is_active", 1}, {"status", 0}});
+            call.player.set("craftitem", "1", kPieces[0]);
+            call.player.set("hero_preset", "1.1", {{"hero_id", 1}, {"slot_id", 1}, {"equips", Value{{"1", 1}}}});
+        });
+        server->call("city/noop", {{"_session", session}});
+        double counted = 0;
+        double gear = 0;
+        double own = 0;
+        server->change(1, [&](Call& call) {
+            counted = forceBonus(call, "troop_attack", 1);
+            gear = wornGearValue(call, 1, "troop_attack");
+            own = cityBonusValue(call, "troop_attack");
+        });
+        EXPECT_NEAR(counted, own + gear + 0.01 * level, 1e-9) << "the level's troop attack counts, level " << level;
+        for (const char* classKey : {"empire", "city", "hero", "herobonus", "empirebonus", "craftitem", "hero_preset"})
+            for (const auto& [key, record] : records(classKey).fields())
+                syncRecord(classKey, std::string(key), record);
+        const Ref<HeroPreset> loadout = HeroPreset::Find(1, 1);
+        EXPECT_TRUE(loadout);
+        const CountMap shown = loadout ? loadout->getBenefitStats() : CountMap();
+        const auto found = shown.find("troop_attack");
+        EXPECT_NEAR(found == shown.end() ? 0 : found->second, counted, 1e-9) << "level " << level;
+    };
+    kingdomAt(5);
+    kingdomAt(6);
 }
 
 /// The seven storm pieces at the highest quality, each in its slot on the first hero.

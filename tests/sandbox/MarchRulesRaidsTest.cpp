@@ -650,7 +650,8 @@ TEST_F(MarchRulesTest, TheHerosBlowsOnAWolfGiveExperienceAReportAndOnItsDeathMat
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0]["foe"]["name"], "creature_wolf_name");
     EXPECT_EQ(reports[0]["foe"]["level"].integer(), 3);
-    EXPECT_EQ(reports[0]["foe"]["health_before"].number() - reports[0]["foe"]["health"].number(), 150);
+    EXPECT_DOUBLE_EQ(reports[0]["foe"]["health_before"].number() - reports[0]["foe"]["health"].number(), 150 * 1.01)
+        << "the first level's attack, raised by the level's troop attack";
     EXPECT_EQ(reports[0]["hero"]["experience"].number(), 100);
     EXPECT_EQ(reports[0]["slain"], false);
     EXPECT_TRUE(reports[0]["rewards"].empty());

@@ -68,7 +68,7 @@ TEST_F(MarchRulesTest, ALocatedHideoutIsItsFindersAloneAndFallsToTheirRaids) {
     // The hero's blow lands on it as on a camp of the kingdom's; another player's hero finds nothing there.
     EXPECT_EQ(errorOf(call(two, "march/attack_creature", at(place))), "marchcontroller_invalid_target");
     ASSERT_EQ(errorOf(call(one, "march/attack_creature", at(place))), "");
-    EXPECT_EQ(hideout()["tile_data"]["health"].number(), 30);
+    EXPECT_DOUBLE_EQ(hideout()["tile_data"]["health"].number(), 180 - 150 * 1.01);
 
     raid(50);
     EXPECT_TRUE(hideout()["is_completed"].truthy()) << "worn down";

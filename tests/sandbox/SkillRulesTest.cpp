@@ -106,15 +106,21 @@ TEST_F(SkillRules, ALearnedSkillsBenefitIsTheHerosBonusUntilItIsGivenBack) {
         call("hero/learn_skill", {{"hero_id", "1"}, {"skill_id", "101"}, {"levels", "2"}})["error"].isPresent());
     ASSERT_FALSE(
         call("hero/learn_skill", {{"hero_id", "1"}, {"skill_id", "102"}, {"levels", "1"}})["error"].isPresent());
+    // The hero's level gives its own troop attack beside the skills'.
+    double levels = 0;
+    for (const Value& row : content.sheet("HeroLevel").items())
+        if (row["level"] == records("hero")["1"]["level"])
+            levels = row["benefit"]["troop_attack"].number();
+    ASSERT_GT(levels, 0);
     EXPECT_DOUBLE_EQ(records("herobonus")["1"]["troop_health"].number(), 0.02) << "vigor at its second level";
-    EXPECT_DOUBLE_EQ(records("herobonus")["1"]["troop_attack"].number(), 0.02) << "blade at its first";
-    EXPECT_DOUBLE_EQ(bonus("troop_attack"), 0.02);
+    EXPECT_DOUBLE_EQ(records("herobonus")["1"]["troop_attack"].number(), 0.02 + levels) << "blade at its first";
+    EXPECT_DOUBLE_EQ(bonus("troop_attack"), 0.02 + levels);
     EXPECT_GT(records("herobonus")["1"]["hero_max_energy_limit"].number(), 0) << "the hero's other bonuses stay";
 
     ASSERT_FALSE(
         call("hero/downgrade_skill", {{"hero_id", "1"}, {"skill_id", "102"}, {"levels", "1"}})["error"].isPresent());
-    EXPECT_DOUBLE_EQ(records("herobonus")["1"]["troop_attack"].number(), 0) << "a level given back gives nothing";
-    EXPECT_DOUBLE_EQ(bonus("troop_attack"), 0);
+    EXPECT_DOUBLE_EQ(records("herobonus")["1"]["troop_attack"].number(), levels) << "a level given back gives nothing";
+    EXPECT_DOUBLE_EQ(bonus("troop_attack"), levels);
     EXPECT_DOUBLE_EQ(bonus("troop_health"), 0.02);
 }
 

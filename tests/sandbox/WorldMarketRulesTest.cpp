@@ -97,7 +97,7 @@ TEST_F(WorldMarketRulesTest, TheHeroFellsTheGuardianBuysAsPricesRiseAndLeaves) {
     EXPECT_EQ(entry()["entry_state"].integer(), 1);
     EXPECT_EQ(errorOf(goTo(market, false)), "marchcontroller_hero_unavailable");
     endOfLeg();
-    EXPECT_EQ(entry()["health"].number(), 450);
+    EXPECT_DOUBLE_EQ(entry()["health"].number(), 600 - 150 * 1.01) << "the first level's attack, and its troop attack";
     EXPECT_EQ(entry()["entry_state"].integer(), 0);
     EXPECT_EQ(march()["state"], "returning");
     endOfLeg();
@@ -189,7 +189,7 @@ TEST_F(WorldMarketRulesTest, TheEventsEndSendsTheHeroHomeAndTheGuardianStandsAga
     endOfLeg();
     ASSERT_EQ(errorOf(goTo(market, false)), "");
     endOfLeg();
-    EXPECT_EQ(entry()["health"].number(), 450) << "a fresh guardian";
+    EXPECT_DOUBLE_EQ(entry()["health"].number(), 600 - 150 * 1.01) << "a fresh guardian";
 }
 
 } // namespace

@@ -40,6 +40,8 @@ constexpr GroupEntry kBaseGroup[] = {
 constexpr GroupEntry kFullGroup[] = {{"accessory2", "acc2"}, {"accessory3", "acc3"}};
 constexpr std::string_view kCoreResearchPrefix = "research_c_setbonus_core_equipment_";
 constexpr std::string_view kNormalResearchPrefix = "research_c_setbonus_normal_equipment_";
+/// The gate under which a set's bonuses no longer wait on the set researches of its slots' groups.
+constexpr const char* kSetResearchOff = "SetBonusResearchDisable";
 
 void addTo(Value& sum, const Value& more, double factor = 1) {
     if (!more.isTable())
@@ -338,8 +340,11 @@ double researchBenefit(const Call& call, const std::string& uid, const std::stri
 }
 
 /// The share of a set's bonus that its research group gives: each research up to the level that all of the group
-/// have reached, and the same bonus from elsewhere in full, at most the whole bonus.
+/// have reached, and the same bonus from elsewhere in full, at most the whole bonus. While the player's gates turn the
+/// set researches off, the whole bonus.
 double researchMultiplier(const Call& call, std::span<const GroupEntry> group, bool decaying) {
+    if (call.player.record("GameFeatureCohort", "Global")[kSetResearchOff].truthy())
+        return 1;
     const std::string researchPrefix(decaying ? kCoreResearchPrefix : kNormalResearchPrefix);
     const std::string bonusPrefix = decaying ? "decaying_" : "permanent_";
     std::optional<int> common;

@@ -191,14 +191,20 @@ TEST_F(GearStatsAgreementTest, AWornSetGivesItsBonusesByTheStudiesOfItsSlots) {
     }
     struct Case {
         int studied;
+        /// The gate that lets a set's bonus no longer wait on its group's studies.
+        bool studiesOff;
         double attack;
         double health;
     };
-    // Base set: 0.05 attack at five tenths; full set: 0.1 health at two tenths.
-    const Case cases[] = {{0, 0, 0}, {4, 0, 0}, {6, 0.05 * 0.5, 0}, {7, 0.05 * 0.5, 0.1 * 0.2}};
+    // Base set: 0.05 attack at five tenths; full set: 0.1 health at two tenths; in full while the gate is on, for the
+    // pieces whose slots' studies are done.
+    const Case cases[] = {{0, false, 0, 0},          {4, false, 0, 0},
+                          {6, false, 0.05 * 0.5, 0}, {7, false, 0.05 * 0.5, 0.1 * 0.2},
+                          {6, true, 0.05, 0},        {7, true, 0.05, 0.1}};
     for (const Case& each : cases) {
         Value bonuses;
         server->change(1, [&](Call& call) {
+            call.player.set("GameFeatureCohort", "Global", {{"SetBonusResearchDisable", each.studiesOff}});
             Value given = Value::map();
             for (int index = 0; index < 7; ++index) {
                 const bool done = index < each.studied;
@@ -211,8 +217,10 @@ TEST_F(GearStatsAgreementTest, AWornSetGivesItsBonusesByTheStudiesOfItsSlots) {
                 call.player.set("craftitem", std::to_string(index + 1), pieces[index]);
             bonuses = wornSetBonuses(call, 1);
         });
-        EXPECT_NEAR(bonuses["troop_attack"].number(), each.attack, 1e-9) << each.studied << " studies";
-        EXPECT_NEAR(bonuses["troop_health"].number(), each.health, 1e-9) << each.studied << " studies";
+        EXPECT_NEAR(bonuses["troop_attack"].number(), each.attack, 1e-9)
+            << each.studied << " studies, " << each.studiesOff;
+        EXPECT_NEAR(bonuses["troop_health"].number(), each.health, 1e-9)
+            << each.studied << " studies, " << each.studiesOff;
     }
 }
 

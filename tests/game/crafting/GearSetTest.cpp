@@ -91,6 +91,14 @@ TEST_F(GearSet, TheResearchMultiplierCountsOnlyWhatTheWholeGroupHasReached) {
     EXPECT_NEAR(storm().getBaseBonuses(6)->at("march_attack").actual_value, 0.12, 1e-9);
     EXPECT_DOUBLE_EQ(storm().getBaseBonusMultiplier(6), 0);
     client.expectLog("Invalid bonus_number given");
+
+    // With the set studies turned off, a set gives its whole bonus whatever its groups have studied.
+    syncRecord("citybonus", "1", {{"permanent_helm_set", 0}, {"permanent_weapon_set", 0}});
+    EXPECT_DOUBLE_EQ(storm().getBaseBonusMultiplier(5), 0);
+    setFeature("SetBonusResearchDisable");
+    EXPECT_DOUBLE_EQ(storm().getBaseBonusMultiplier(5), 1);
+    EXPECT_DOUBLE_EQ(storm().getBaseBonusMultiplier(7), 1);
+    EXPECT_NEAR(storm().getBaseBonuses(6)->at("march_attack").actual_value, 0.1 * 1.2, 1e-9) << "with the hero's share";
 }
 
 TEST_F(GearSet, ExperienceClimbsToAnItemGateAndTheGateOpensWithItsItem) {

@@ -154,11 +154,11 @@ TEST_F(PlayJourney, TheAcademyStudiesAResearchAndTheHeroLearnsASkill) {
     // military's waits for a second academy level.
     EXPECT_EQ(screen.text("academy_group_research_group_city"), "City StudiesNew0 of 19 levels studied");
     EXPECT_EQ(screen.text("academy_group_research_group_military"),
-              "Military StudiesLocked0 of 32 levels studiedCombat: 0 of 23Gear: 0 of 2March: 0 of 7");
+              "Military StudiesLocked0 of 39 levels studiedCombat: 0 of 23Gear: 0 of 9March: 0 of 7");
     EXPECT_EQ(screen.childTexts("academy_groups"),
               (std::vector<std::string>{
                   "City StudiesNew0 of 19 levels studied",
-                  "Military StudiesLocked0 of 32 levels studiedCombat: 0 of 23Gear: 0 of 2March: 0 of 7"}));
+                  "Military StudiesLocked0 of 39 levels studiedCombat: 0 of 23Gear: 0 of 9March: 0 of 7"}));
     // The lit tree opens on the study itself, lit in its turn once the tree's labels are in, the hand beside it. The
     // guidance says when it looks before the labels are there, and, its last step shown, at each later page.
     client.allowLog("No parement elem for research_t_forestry");
@@ -223,7 +223,7 @@ TEST_F(PlayJourney, TheAcademyStudiesAResearchAndTheHeroLearnsASkill) {
     ASSERT_TRUE(reaches("build_academy_upgrade.rml")) << "back leads from the tree to the academy";
     EXPECT_EQ(screen.text("academy_group_research_group_city"), "City StudiesNew1 of 19 levels studied");
     EXPECT_EQ(screen.text("academy_group_research_group_military"),
-              "Military StudiesLocked0 of 32 levels studiedCombat: 0 of 23Gear: 0 of 2March: 0 of 7")
+              "Military StudiesLocked0 of 39 levels studiedCombat: 0 of 23Gear: 0 of 9March: 0 of 7")
         << "the forestry study is of the city's group alone";
     // A locked group opens nothing; the city's group opens on its tree.
     press("academy_group_research_group_military");

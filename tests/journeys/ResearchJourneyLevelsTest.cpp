@@ -388,7 +388,7 @@ TEST(ResearchJourney, AnAcademyLevelThatAsksForAStudyWaitsForIt) {
     };
     ASSERT_TRUE(openAcademyPage()) << testing::PrintToString(journey.screen.documents());
     EXPECT_EQ(journey.screen.text("academy_group_tree_research_combat"), "Combat: 0 of 23");
-    EXPECT_EQ(journey.screen.text("academy_group_tree_research_gear_buff"), "Gear: 0 of 2");
+    EXPECT_EQ(journey.screen.text("academy_group_tree_research_gear_buff"), "Gear: 0 of 9");
     EXPECT_EQ(journey.screen.text("academy_group_tree_research_march"), "March: 0 of 7");
     journey.screen.tap("academy_group_research_group_military");
     ASSERT_TRUE(client.runUntil([] {

@@ -440,6 +440,68 @@ TEST(ResearchJourney, AStudyStartedFromTheDetailsRunsInTheTimerBarAndEndsWithIts
     EXPECT_EQ(defence(helmStats("gear_helm_warded")), "+6%");
 }
 
+/// The enchanters' bonds of the hero's slots let a worn set give its bonuses: the helm's is studied from the
+/// enchanters' tree, and once all seven stand, the storm set that the hero wears gives its base and full bonuses in
+/// full among the hero's bonuses, which the kingdom counts in battle.
+TEST(ResearchJourney, TheBondsOfTheHerosSlotsLetAWornSetGiveItsBonuses) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    ASSERT_NO_FATAL_FAILURE(buyAnAcademy(client));
+    Popup::CloseAll();
+    const std::int64_t user = User::current()->id();
+    const auto bond = [](const char* slot) { return std::string("research_c_setbonus_normal_equipment_") + slot; };
+    journey.sandbox.setRecords(user, {{"research", {{"4001", {{"level", 1}, {"starts", false}, {"ends", false}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return EmpireResearch::GetLevel("research_g_warding") == 1; }));
+    ResearchConstant::OpenCategory(HeroesSourceContext({Hero::current()}, City::current()), "research_gear_buff");
+    ASSERT_TRUE(client.runUntil([] {
+        return researchScene() && researchScene()->page_uid == std::optional<std::string>("research_gear_buff") &&
+               researchScene()->getState() == STATE::OPENED;
+    }));
+    for (const char* slot : {"helm", "armor", "feet", "weapon", "acc1", "acc2", "acc3"})
+        EXPECT_TRUE(client.runUntil([&] { return bool(journey.screen.find(bond(slot))); })) << slot;
+    client.advance(0.5);
+    journey.screen.shoot("research_gear_bonds");
+    researchScene()->onClickResearchTopic(bond("helm"));
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("v_research_popup_v3.rml"); }));
+    journey.screen.tap("details_btn");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("research_details.rml"); }));
+    EXPECT_EQ(journey.screen.text("benefits"), "Helm's share of set bonuses0%20%") << "none now, a fifth once studied";
+    journey.screen.shoot("research_helm_bond");
+    journey.screen.tap("research_btn");
+    ASSERT_TRUE(client.runUntil([] { return timerListed(4002); }));
+    journey.sandbox.advanceClock(61);
+    ASSERT_TRUE(client.runUntil([&] { return EmpireResearch::GetLevel(bond("helm")) == 1; }));
+    researchScene()->forceClose();
+    ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
+
+    // The other six bonds stand, and the hero wears the seven storm pieces at the highest quality.
+    Value studies = Value::map();
+    for (int id = 4003; id <= 4008; ++id)
+        studies.set(Key(std::to_string(id)), Value{{"level", 1}, {"starts", false}, {"ends", false}});
+    const int kinds[] = {1, 2, 3, 4, 5, 5, 5};
+    const char* keys[] = {"helmet", "armor", "feet", "weapon", "accessory1", "accessory2", "accessory3"};
+    Value pieces = Value::map();
+    Value equipment = Value::map();
+    for (int slot = 1; slot <= 7; ++slot) {
+        Value piece = craftedPiece(slot, kinds[slot - 1], 6);
+        piece.set("equip_hero", 1);
+        piece.set("equip_slot", slot);
+        pieces.set(Key(std::to_string(slot)), piece);
+        equipment.set(keys[slot - 1], std::to_string(slot));
+    }
+    const double before = Hero::GetDefaultHero()->getHeroBonus("troop_health");
+    journey.sandbox.setRecords(user, {{"research", studies},
+                                      {"citybonus", {{"1", {{"unlock_extra_accessory", 1}}}}},
+                                      {"craftitem", pieces},
+                                      {"hero", {{"1", {{"equipment", equipment}}}}}});
+    // The armour's own health and the full set's, in full.
+    EXPECT_TRUE(client.runUntil(
+        [&] { return std::abs(Hero::GetDefaultHero()->getHeroBonus("troop_health") - (before + 0.06 + 0.1)) < 1e-9; },
+        30))
+        << Hero::GetDefaultHero()->getHeroBonus("troop_health");
+}
+
 /// When a study's time runs out on the player's clock before the kingdom's answer comes, the study counts as complete
 /// at once and a toast says so; the kingdom's answer then confirms the level.
 TEST(ResearchJourney, AStudyWhoseTimeRunsOutIsToldCompleteOnTime) {

@@ -177,17 +177,21 @@ std::vector<Value> stormSet() {
 /// A worn set gives its bonuses for the pieces whose slots' set studies are done: the base bonus from five, the full
 /// bonus from seven, each scaled by the share that the studies of its group give.
 TEST_F(GearStatsAgreementTest, AWornSetGivesItsBonusesByTheStudiesOfItsSlots) {
-    // The sample has no set studies; these give a tenth of each slot's set bonus at their first level.
+    // The sample's set studies, each made to give a tenth of its slot's set bonus at its first level.
     const char* slots[][2] = {{"helm", "helm"},      {"armor", "armor"},     {"feet", "feet"},
                               {"weapon", "weapon"},  {"acc1", "accessory1"}, {"acc2", "accessory2"},
                               {"acc3", "accessory3"}};
-    Value studies = content.sheet("Research");
-    for (int index = 0; index < 7; ++index) {
-        const std::string bonus = std::string("permanent_") + slots[index][1] + "_set";
-        studies.push({{"id", 9001 + index},
-                      {"uid", std::string("research_c_setbonus_normal_equipment_") + slots[index][0]},
-                      {"scope", "empire"},
-                      {"levels", Value::list({Value{{"level", 1}, {"benefit", Value{{bonus, 0.1}}}}})}});
+    std::vector<int> studyIds;
+    for (const auto& [ending, word] : slots) {
+        const std::string uid = std::string("research_c_setbonus_normal_equipment_") + ending;
+        Value study;
+        for (const Value& row : content.sheet("Research").items())
+            if (row["uid"] == uid)
+                study = row;
+        ASSERT_TRUE(study.isTable()) << "the sample studies " << uid;
+        Value benefit = study["levels"].at(0)["benefit"];
+        benefit.set(std::string("permanent_") + word + "_set", 0.1);
+        studyIds.push_back(study["id"].integer());
     }
     struct Case {
         int studied;
@@ -208,7 +212,7 @@ TEST_F(GearStatsAgreementTest, AWornSetGivesItsBonusesByTheStudiesOfItsSlots) {
             Value given = Value::map();
             for (int index = 0; index < 7; ++index) {
                 const bool done = index < each.studied;
-                call.player.set("research", std::to_string(9001 + index), {{"level", done ? 1 : 0}});
+                call.player.set("research", std::to_string(studyIds[index]), {{"level", done ? 1 : 0}});
                 given.set(std::string("permanent_") + slots[index][1] + "_set", done ? 0.1 : 0);
             }
             call.player.set("empirebonus", "1", given);

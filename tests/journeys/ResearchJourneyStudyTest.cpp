@@ -384,13 +384,7 @@ TEST(ResearchJourney, AStudyStartedFromTheDetailsRunsInTheTimerBarAndEndsWithIts
 
     // The enchanters' second warding asks for a storm blade of quality 3 and two refined iron: a tap on the iron's
     // row says how to get it and offers the materials for sale; once both are held the study begins.
-    journey.sandbox.setRecords(user, {{"research", {{"4001", {{"level", 1}, {"starts", false}, {"ends", false}}}}}});
-    ASSERT_TRUE(client.runUntil([] { return EmpireResearch::GetLevel("research_g_warding") == 1; }));
-    ResearchConstant::OpenCategory(HeroesSourceContext({Hero::current()}, City::current()), "research_gear_buff");
-    ASSERT_TRUE(client.runUntil([] {
-        return researchScene() && researchScene()->page_uid == std::optional<std::string>("research_gear_buff") &&
-               researchScene()->getState() == STATE::OPENED;
-    }));
+    ASSERT_NO_FATAL_FAILURE(openGearTreeWithWarding(journey));
     researchScene()->onClickResearchTopic("research_g_warding");
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("v_research_popup_v3.rml"); }));
     journey.screen.tap("details_btn");
@@ -451,13 +445,7 @@ TEST(ResearchJourney, TheBondsOfTheHerosSlotsLetAWornSetGiveItsBonuses) {
     Popup::CloseAll();
     const std::int64_t user = User::current()->id();
     const auto bond = [](const char* slot) { return std::string("research_c_setbonus_normal_equipment_") + slot; };
-    journey.sandbox.setRecords(user, {{"research", {{"4001", {{"level", 1}, {"starts", false}, {"ends", false}}}}}});
-    ASSERT_TRUE(client.runUntil([] { return EmpireResearch::GetLevel("research_g_warding") == 1; }));
-    ResearchConstant::OpenCategory(HeroesSourceContext({Hero::current()}, City::current()), "research_gear_buff");
-    ASSERT_TRUE(client.runUntil([] {
-        return researchScene() && researchScene()->page_uid == std::optional<std::string>("research_gear_buff") &&
-               researchScene()->getState() == STATE::OPENED;
-    }));
+    ASSERT_NO_FATAL_FAILURE(openGearTreeWithWarding(journey));
     for (const char* slot : {"helm", "armor", "feet", "weapon", "acc1", "acc2", "acc3"})
         EXPECT_TRUE(client.runUntil([&] { return bool(journey.screen.find(bond(slot))); })) << slot;
     client.advance(0.5);

@@ -97,6 +97,18 @@ inline int litLinks() {
     return lit;
 }
 
+/// Gives the player the warding's first level and opens the enchanters' tree.
+inline void openGearTreeWithWarding(Journey& journey) {
+    journey.sandbox.setRecords(static_cast<std::int64_t>(User::current()->id()),
+                               {{"research", {{"4001", {{"level", 1}, {"starts", false}, {"ends", false}}}}}});
+    ASSERT_TRUE(journey.client.runUntil([] { return EmpireResearch::GetLevel("research_g_warding") == 1; }));
+    ResearchConstant::OpenCategory(HeroesSourceContext({Hero::current()}, City::current()), "research_gear_buff");
+    ASSERT_TRUE(journey.client.runUntil([] {
+        return researchScene() && researchScene()->page_uid == std::optional<std::string>("research_gear_buff") &&
+               researchScene()->getState() == STATE::OPENED;
+    }));
+}
+
 /// Buys a stronghold level and an academy outright; the academy asks for a stronghold of level 2.
 inline void buyAnAcademy(TestClient& client) {
     const auto at = [](int slot) { return City::current()->getBuildingAtSlot(slot); };

@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace veldrane::sandbox {
@@ -394,6 +395,27 @@ Value setBonusMap(const Call& call, const Value& set, const char* field) {
     return quality >= kLegendary ? set[field] : Value();
 }
 
+/// The uid of the set-bonus preview running in the city, empty when none is. While one runs, a worn set counts
+/// without its slots' set studies, but only the pieces of the kind that the preview names.
+std::string setPreviewUid(const Call& call) {
+    for (const auto& [key, record] : call.player.records("citybuff").fields()) {
+        if (record["status"].integer() != 1 || record["end_time"].number() <= call.now)
+            continue;
+        if (const Value buff = call.findRow("Buff", "id", record["buff_id"]); buff["type"] == "SetBonus")
+            return buff["uid"].text("");
+    }
+    return {};
+}
+
+/// Whether the preview of that uid lets the piece count: the whole set, only cores and relics, or only lasting gear.
+bool previewTakes(std::string_view preview, bool relicOrCore) {
+    if (preview == "buff_setbonus_core")
+        return relicOrCore;
+    if (preview == "buff_setbonus_perm")
+        return !relicOrCore;
+    return true;
+}
+
 } // namespace
 
 Value pieceStats(const Call& call, const Value& item) {
@@ -447,7 +469,9 @@ Value wornSetBonuses(const Call& call, int heroId) {
         if (item["equip_hero"].integer() == heroId && slot >= 1 && slot <= kLastSlot)
             bySlot[slot] = item;
     }
-    // Only a piece whose slot's set research is done counts; accessories are numbered in the order of their slots.
+    // Only a piece whose slot's set research is done counts, unless a set-bonus preview runs; accessories are
+    // numbered in the order of their slots.
+    const std::string preview = setPreviewUid(call);
     std::map<std::string, SetEntry, std::less<>> allowances = setEntries(call);
     std::map<std::string, std::map<std::string, int>, std::less<>> counts;
     int accessory = 0;
@@ -459,12 +483,16 @@ Value wornSetBonuses(const Call& call, int heroId) {
         if (!definition.isTable())
             continue;
         const bool relic = isRelicOrCore(item, definition);
-        if (researchLevelOf(call, std::string(relic ? kCoreResearchPrefix : kNormalResearchPrefix) + part) <= 0)
+        if (preview.empty() &&
+            researchLevelOf(call, std::string(relic ? kCoreResearchPrefix : kNormalResearchPrefix) + part) <= 0)
             continue;
         const auto allowance = allowances.find(definition["uid"].text(""));
         if (allowance == allowances.end() || item["quality"].integer() < kLegendary || allowance->second.allowed <= 0)
             continue;
+        // A piece that the preview leaves out still takes up its place in the set.
         --allowance->second.allowed;
+        if (!previewTakes(preview, relic))
+            continue;
         ++counts[allowance->second.setUid][isCore(item) ? definition["type"].text("") : definition["_type"].text("")];
     }
     for (const auto& [setUid, byType] : counts) {

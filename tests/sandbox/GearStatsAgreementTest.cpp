@@ -1,9 +1,12 @@
+#include "game/city/buffs/CityBuff.h"
 #include "game/crafting/EmpireCraftItem.h"
+#include "game/military/heroes/Hero.h"
 #include "game/military/heroes/presets/HeroPreset.h"
 #include "platform/app/Process.h"
 #include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Bonuses.h"
+#include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/WornGear.h"
 #include "support/Records.h"
 #include "support/TemporaryDirectory.h"
@@ -225,6 +228,60 @@ TEST_F(GearStatsAgreementTest, AWornSetGivesItsBonusesByTheStudiesOfItsSlots) {
             << each.studied << " studies, " << each.studiesOff;
         EXPECT_NEAR(bonuses["troop_health"].number(), each.health, 1e-9)
             << each.studied << " studies, " << each.studiesOff;
+    }
+}
+
+/// While a set-bonus preview runs, the kingdom counts a worn set without its slots' set studies, as the hero's page
+/// does, and only the pieces of the kind that the preview names.
+TEST_F(GearStatsAgreementTest, ASetPreviewCountsAWornSetWithoutItsStudiesOnBothSides) {
+    TestClient client{{.game = true}};
+    setFeature("SetBonusResearchCategory");
+    struct Case {
+        const char* preview;
+        int count;
+        double attack;
+        double health;
+    };
+    // The storm pieces are lasting gear: the whole-set and the lasting previews count all seven, the cores' none.
+    const Case cases[] = {{"", 0, 0, 0},
+                          {"buff_setbonus", 7, 0.05, 0.1},
+                          {"buff_setbonus_core", 0, 0, 0},
+                          {"buff_setbonus_perm", 7, 0.05, 0.1}};
+    std::vector<std::string> buffKeys;
+    for (const Case& each : cases) {
+        Value bonuses;
+        server->change(1, [&](Call& call) {
+            // The gate gives a counted set its whole bonus, so that only which pieces count is tried here.
+            call.player.set("GameFeatureCohort", "Global", {{"SetBonusResearchDisable", true}});
+            call.player.set("hero", "1", {{"level", 1}, {"is_active", 1}, {"status", 0}});
+            Value equipment = Value::map();
+            const std::vector<Value> pieces = stormSet();
+            const char* keys[] = {"helmet", "armor", "feet", "weapon", "accessory1", "accessory2", "accessory3"};
+            for (std::size_t index = 0; index < pieces.size(); ++index) {
+                call.player.set("craftitem", std::to_string(index + 1), pieces[index]);
+                equipment.set(keys[index], std::to_string(index + 1));
+            }
+            call.player.set("hero", "1", {{"equipment", equipment}});
+            if (*each.preview != '\0')
+                startBuff(call, each.preview, 3600);
+            bonuses = wornSetBonuses(call, 1);
+        });
+        server->call("city/noop", {{"_session", session}});
+        // A preview ends the one before it.
+        for (const std::string& key : buffKeys)
+            deleteRecord("citybuff", key);
+        buffKeys.clear();
+        for (const auto& [key, record] : records("citybuff").fields())
+            buffKeys.emplace_back(key);
+        for (const char* classKey : {"empire", "city", "citybonus", "citybuff", "hero", "research", "craftitem"})
+            for (const auto& [key, record] : records(classKey).fields())
+                syncRecord(classKey, std::string(key), record);
+        const Ref<Hero> hero = Hero::current();
+        ASSERT_TRUE(hero) << each.preview;
+        EXPECT_EQ(CityBuff::HasSetBonusPreviewBuff().uid, each.preview);
+        EXPECT_EQ(hero->getEquippedSetLevel(true, false).count, each.count) << "the hero's page, " << each.preview;
+        EXPECT_NEAR(bonuses["troop_attack"].number(), each.attack, 1e-9) << "the kingdom, " << each.preview;
+        EXPECT_NEAR(bonuses["troop_health"].number(), each.health, 1e-9) << "the kingdom, " << each.preview;
     }
 }
 

@@ -283,11 +283,8 @@ void updateTime(const Ref<rml::Element>& document, const SaleUIData& record) {
         return;
     // Only a sale that starts another cycle at its expiry refreshes; one that ends there says nothing of a refresh.
     const bool renews = record.sale && record.sale->auto_reschedule_every() > 0 && !record.sale->isLastCycle();
-    // A card that says when it refreshes tells the time there, and not a second time in its countdown.
-    const bool toldAsRefresh = renews && byId(document, "refresh_time");
     if (byId(document, "countdown_time")) {
         setHidden(document, "time_limit", false);
-        setHidden(document, "countdown_time", toldAsRefresh);
         setText(document, "countdown_time", NumberFormatter::formatTimer(remaining));
     }
     if (!byId(document, "refresh_time"))

@@ -5,6 +5,7 @@
 #include "sandbox/rules/HostilePolicy.h"
 #include "sandbox/rules/MapRules.h"
 #include "sandbox/rules/Marches.h"
+#include "sandbox/rules/ProfileStats.h"
 #include "sandbox/rules/RuinMarches.h"
 #include "sandbox/rules/Wonders.h"
 
@@ -118,6 +119,10 @@ void fight(Call& call, const Value& war) {
     const Battle battle = spared ? Battle{.survivors = total, .loot = Value::map()}
                                  : battleOfRally(call, warType, total, target, allies,
                                                  memberMarch(call, war["slots"]["1"])["hero_id"].integer());
+    // Each member whose troops struck a beast has hunted it, as an army's own attack or a hero's blows count.
+    if (warType == kTypeCreature && !spared)
+        for (const Value& slot : slots)
+            ProfileStats::countMonsterHunted(call.kingdom, slot["user_id"].integer());
     const bool won = battle.outcome == "victory" || battle.outcome == "total_victory";
     const bool holds = warType == kTypeControlPoint && won;
     const std::vector<Value> shares = sharesOf(sent, total, battle.survivors);

@@ -671,8 +671,8 @@ TEST_F(MarchRulesTest, TheHerosBlowsOnAWolfGiveExperienceAReportAndOnItsDeathMat
     EXPECT_EQ(dataOf(call(one, "profile/get_player_info"))["monsters_killed"].number(), 1);
 }
 
-/// A player whose hero or army has struck a beast, even one that still stands, is spared the lessons that teach the
-/// hunt: the hunting grounds tell them they know it, and the city's lesson on the map sends them to no wolf.
+/// A player whose hero, army or rally has struck a beast, even one that still stands, is spared the lessons that teach
+/// the hunt: the hunting grounds tell them they know it, and the city's lesson on the map sends them to no wolf.
 TEST_F(MarchRulesTest, AHuntThatLeavesItsBeastStandingSparesTheHuntingLessons) {
     const Value wolf = findTile([](const Value& tile) {
         return tile["overlay"].integer() == static_cast<int>(Overlay::Creature) && tile["object_id"].integer() == 1;
@@ -695,6 +695,21 @@ TEST_F(MarchRulesTest, AHuntThatLeavesItsBeastStandingSparesTheHuntingLessons) {
              now = records(1, "army")["1." + dataOf(sent).text()]["dest_time"].number();
              server->tick();
          }},
+        {"a rally of the player's alliance",
+         [&] {
+             const auto [unit, idle] = someTroops(1);
+             call(one, "login/login");
+             ASSERT_EQ(errorOf(call(one, "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "OWL"}})), "");
+             const Value params = at(place, {{"troops", json::encode(Value{{unit, 1}})}, {"rally_time_option", 1}});
+             ASSERT_EQ(errorOf(call(one, "alliancewar/declare_war", params)), "");
+             // It gathers, then sets out, then strikes.
+             for (int leg = 0; leg < 2; ++leg) {
+                 for (const auto& [key, army] : records(1, "army").fields())
+                     if (army["type"] == "war")
+                         now = army["dest_time"].number() + 1;
+                 server->tick();
+             }
+         }},
     };
     const auto lesson = [&](int sliceId) {
         std::vector<std::string> steps;
@@ -713,9 +728,10 @@ TEST_F(MarchRulesTest, AHuntThatLeavesItsBeastStandingSparesTheHuntingLessons) {
         const size_t homeBefore = lesson(211).size();
         ASSERT_EQ(homeBefore, 2u) << "the city's lesson on the map leads to a wolf";
 
-        const size_t reportsBefore = reportsOf(one).size();
+        const Value before = tileAt(place);
         each.hunt();
-        ASSERT_GT(reportsOf(one).size(), reportsBefore);
+        ASSERT_LT(tileAt(place)["health"].number(), before["health"].number(before["max_health"].number()))
+            << "the wolf is struck";
         ASSERT_FALSE(tileAt(place)["death_time"].isPresent()) << "the wolf still stands";
         EXPECT_EQ(lesson(207), std::vector<std::string>{"2501:tile_finder[true]"});
         const std::vector<std::string> home = lesson(211);

@@ -1,6 +1,7 @@
 #include "sandbox/rules/BuildingRules.h"
 
 #include "base/FunctionRef.h"
+#include "base/Numbers.h"
 #include "base/Sort.h"
 #include "base/Strings.h"
 #include "sandbox/rules/AllRules.h"
@@ -450,28 +451,13 @@ Value unlockPlot(Call& call) {
     // Some plots open only once a building of the city stands at a level.
     for (const auto& [uid, level] : slot["unlockable_requirements"].fields())
         require(highestBuiltLevel(call, uid) >= level.integer(), "building_error_requirements");
-    // A plot with items of its own takes those, all of them, whatever the plot's place in the count.
-    if (const Value own = slot["unlock_requirements"]; own.isTable() && !own.empty()) {
-        for (const auto& [uid, count] : own.fields())
-            require(itemCount(call, uid) >= count.number(), "userinventorycontroller_not_enough_items");
-        call.player.set("ExtraBuildingSlot", key, {{"type", 0}});
-        for (const auto& [uid, count] : own.fields())
-            takeItems(call, uid, count.number());
-        return {};
-    }
+    const std::optional<Value> price = nextPlotPrice(call, slot);
+    require(price.has_value(), "building_error_locked_slot");
+    for (const auto& [uid, count] : price->fields())
+        require(itemCount(call, uid) >= count.number(), "userinventorycontroller_not_enough_items");
     call.player.set("ExtraBuildingSlot", key, {{"type", 0}});
-
-    int number = 0;
-    for (const auto& [plotKey, plot] : call.player.records("ExtraBuildingSlot").fields()) {
-        if (!plotKey.starts_with(kCityKey + "."))
-            continue;
-        const int slotId = Value(plotKey.substr(kCityKey.size() + 1)).integer();
-        number += call.findRow("BuildingSlot", "id", slotId)["location"] == slot["location"];
-    }
-    const std::string constant = "NEW_" + strings::upper(slot["location"].text()) + "_PLOT_" + std::to_string(number);
-    const auto price = strings::split(call.content.sheet("UserSheetConstants")[constant].text(), ":");
-    require(price.size() == 2, "building_error_locked_slot");
-    takeItems(call, price[0], Value(price[1]).number());
+    for (const auto& [uid, count] : price->fields())
+        takeItems(call, uid, count.number());
     return {};
 }
 
@@ -518,6 +504,90 @@ void placeFirstBuildings(Call& call) {
 }
 
 } // namespace
+
+namespace {
+
+/// How many regular plots a city may open beyond its own in each location: the first of these features that is on
+/// decides, and with none on there are none.
+struct PlotAllowance {
+    std::string_view feature;
+    int urban;
+    int rural;
+};
+constexpr PlotAllowance kPlotAllowances[] = {
+    {"NewBuildingPlot7Feature", 7, 10}, {"NewBuildingPlot6Feature", 6, 8}, {"NewBuildingPlot5Feature", 5, 6},
+    {"NewBuildingPlot4Feature", 4, 4},  {"NewBuildingPlot3Feature", 3, 3}, {"NewBuildingPlot2Feature", 2, 2},
+    {"NewBuildingPlot1Feature", 1, 1},
+};
+constexpr int kRegularPlot = 0;
+
+int extraPlotsAllowed(const Call& call, const Value& location) {
+    const Value features = call.player.record("GameFeatureCohort", "Global");
+    for (const PlotAllowance& allowance : kPlotAllowances) {
+        if (features[allowance.feature].truthy())
+            return location == "urban" ? allowance.urban : location == "rural" ? allowance.rural : 0;
+    }
+    return 0;
+}
+
+/// The regular plots of that location that the player has opened, in any city.
+int regularPlotsOpened(const Call& call, const Value& location) {
+    int opened = 0;
+    for (const auto& [key, plot] : call.player.records("ExtraBuildingSlot").fields()) {
+        const std::vector<std::string> parts = strings::split(key, ".", strings::EmptyParts::Skip);
+        if (parts.size() != 2 || plot["type"].integer() != kRegularPlot)
+            continue;
+        const Value slot = call.findRow("BuildingSlot", "id", Value(parts[1]).integer());
+        opened += slot.isPresent() && slot["location"] == location;
+    }
+    return opened;
+}
+
+} // namespace
+
+std::optional<Value> nextPlotPrice(const Call& call, const Value& slot) {
+    if (const Value own = slot["unlock_requirements"]; own.isTable() && !own.empty())
+        return own;
+    const Value location = slot["location"];
+    if (location != "urban" && location != "rural")
+        return std::nullopt;
+    const int opened = regularPlotsOpened(call, location);
+    if (extraPlotsAllowed(call, location) <= opened)
+        return std::nullopt;
+    // "uid:count", the uid as the sheet writes it, perhaps with blanks around it.
+    const std::string constant = "NEW_" + strings::upper(location.text()) + "_PLOT_" + std::to_string(opened + 1);
+    const std::string text = call.content.sheet("UserSheetConstants")[constant].text();
+    const std::size_t colon = text.find(':');
+    if (colon == std::string::npos)
+        return std::nullopt;
+    const std::string uid(strings::trim(std::string_view(text).substr(0, colon)));
+    const double count = parseNumber(std::string_view(text).substr(colon + 1)).value_or(0);
+    if (uid.empty() || count == 0 || !namesItem(call, uid))
+        return std::nullopt;
+    Value price = Value::map();
+    price.set(uid, count);
+    return price;
+}
+
+bool hasUnlockablePlot(const Call& call, std::string_view location) {
+    for (const Value& slot : call.content.sheet("BuildingSlot").items()) {
+        if (!slot["is_extra"] || slot["location"] != Value(std::string(location)) ||
+            call.player.record("ExtraBuildingSlot", keyOf(slot["id"].integer())))
+            continue;
+        const Value needs = slot["unlockable_requirements"];
+        if (!needs.isTable() || needs.empty()) {
+            if (nextPlotPrice(call, slot))
+                return true;
+            continue;
+        }
+        bool reached = true;
+        for (const auto& [uid, level] : needs.fields())
+            reached = reached && highestBuiltLevel(call, uid) >= level.integer();
+        if (reached)
+            return true;
+    }
+    return false;
+}
 
 int highestBuiltLevel(const Call& call, std::string_view uid) {
     const Value kind = call.findRow("Building", "uid", std::string(uid));

@@ -2,6 +2,7 @@
 
 #include "sandbox/game/Rules.h"
 
+#include <optional>
 #include <string_view>
 
 namespace veldrane::sandbox {
@@ -14,6 +15,13 @@ void swapBuildings(Call& call, int slot, int otherSlot);
 /// first construction does not stand yet, while one being upgraded counts at the level it has. 0 when none stands or
 /// no building has that uid.
 int highestBuiltLevel(const Call& call, std::string_view uid);
+/// What opening that extra plot takes now, as item uid to count: the plot's own items, or else the price of the next
+/// regular plot of its location while the city's allowance there has room and the sheet names an item and a count.
+/// Nothing when the plot cannot be opened with items now.
+std::optional<Value> nextPlotPrice(const Call& call, const Value& slot);
+/// Whether the city has a locked extra plot of that location that the player may open now: one whose buildings have
+/// reached the levels it waits for, or, with none to wait for, one that has a price now.
+bool hasUnlockablePlot(const Call& call, std::string_view location);
 
 /// Whether a bundle of buildings may be granted now: while a building is at work, the city waits.
 bool mayGrantBuildingBundle(const Call& call);

@@ -227,22 +227,6 @@ std::optional<int> slotOf(Call& call, std::string_view uid) {
     return std::nullopt;
 }
 
-/// Whether the city has a plot of that location that the player may unlock now, whose tap shows what unlocking it
-/// takes. A plot that opens only once a building stands at a level is not one yet: the city finds no plot to point at.
-bool hasLockedPlot(const Call& call, std::string_view location) {
-    for (const Value& slot : call.content.sheet("BuildingSlot").items()) {
-        if (!slot["is_extra"] || slot["location"] != Value(std::string(location)) ||
-            call.player.record("ExtraBuildingSlot", kCityKey + "." + slot["id"].text()))
-            continue;
-        bool reached = true;
-        for (const auto& [uid, level] : slot["unlockable_requirements"].fields())
-            reached = reached && highestBuiltLevel(call, uid) >= level.integer();
-        if (reached)
-            return true;
-    }
-    return false;
-}
-
 /// After the story of the first raid, the advisor has a word, and the camera shows the city's room to grow, a free
 /// plot, then the city's wall, then a plot that waits to be unlocked, where it waits for the player's tap, and goes
 /// over the wall to the world map, to the ruin that the player holds beside the city; a tap on the ruin ends the
@@ -260,7 +244,7 @@ Value beyondTheWalls(Call& call) {
     // what unlocking it takes, and the lesson goes on over the wall once the player has closed that page.
     Value lockedPlot = step(2202, static_cast<int>(steps.size()) + 1, "FTE_box.rml", "tutorial_locked_plot_title",
                             "tutorial_locked_plot_text", "SliceScript", "waitForUnlockablePlotClickAuto[\"urban\"]");
-    if (hasLockedPlot(call, "urban"))
+    if (hasUnlockablePlot(call, "urban"))
         steps.push(lockedPlot);
     Value atRuin = step(2203, static_cast<int>(steps.size()) + 1, "FTE_box.rml", "tutorial_ruins_title",
                         "tutorial_ruins_text", "WorldSceneClick", ownRuinTarget(call).c_str());

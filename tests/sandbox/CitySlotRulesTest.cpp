@@ -40,6 +40,13 @@ protected:
             giveItems(call, call.text("item"), call.json("count").number());
             return Value();
         };
+        rules.actions["test/allow_plots"] = [](Call& call) {
+            for (const char* feature : {"NewBuildingPlot1Feature", "NewBuildingPlot2Feature"})
+                call.player.set("GameFeatureCohort", "Global", {{feature, false}});
+            if (const std::string feature = call.text("feature"); !feature.empty())
+                call.player.set("GameFeatureCohort", "Global", {{feature, call.now}});
+            return Value();
+        };
         server.emplace(state.path(), content, rules, "wss://127.0.0.1/realtime");
         server->useClock([this] { return now; });
         server->controlKingdom({.seed = 1, .botCount = 0, .paused = true});
@@ -95,6 +102,32 @@ TEST_F(CitySlotRulesTest, AnExtraPlotThatWaitsForTheStrongholdOpensOnlyOnceItSta
     call("test/build_on", {{"slot", "1"}, {"kind", 1}, {"level", 2}});
     EXPECT_EQ(errorOf(call("inventory/unlock_city_slot", {{"slot_id", 20}})), "");
     EXPECT_TRUE(server->savedPlayer(1)["records"]["ExtraBuildingSlot"][kCityKey + ".20"].isPresent());
+}
+
+/// The town opens as many regular extra plots as the feature that is on allows, as the client offers them: none with
+/// no such feature, and no second one where one is allowed, whatever the player holds.
+TEST_F(CitySlotRulesTest, TheTownOpensNoMoreExtraPlotsThanItsFeatureAllows) {
+    const auto unlock = [&](int slot) { return errorOf(call("inventory/unlock_city_slot", {{"slot_id", slot}})); };
+    const auto opened = [&](int slot) {
+        return server->savedPlayer(1)["records"]["ExtraBuildingSlot"][kCityKey + "." + std::to_string(slot)]
+            .isPresent();
+    };
+    call("test/give", {{"item", "pi_hephaestus_shovel"}, {"count", 2}});
+    call("test/build_on", {{"slot", "1"}, {"kind", 1}, {"level", 2}});
+
+    call("test/allow_plots", {{"feature", ""}});
+    EXPECT_EQ(unlock(19), "building_error_locked_slot") << "no feature allows a plot";
+    EXPECT_FALSE(opened(19));
+
+    call("test/allow_plots", {{"feature", "NewBuildingPlot1Feature"}});
+    EXPECT_EQ(unlock(19), "");
+    EXPECT_TRUE(opened(19));
+    EXPECT_EQ(unlock(20), "building_error_locked_slot") << "the one plot allowed is open";
+    EXPECT_FALSE(opened(20));
+
+    call("test/allow_plots", {{"feature", "NewBuildingPlot2Feature"}});
+    EXPECT_EQ(unlock(20), "");
+    EXPECT_TRUE(opened(20));
 }
 
 TEST_F(CitySlotRulesTest, AFieldPlotWithItemsOfItsOwnTakesAllOfThemAndTheNextPlotStillCountsIt) {

@@ -291,6 +291,17 @@ TEST_F(TutorialRules, TheLessonBeyondTheWallsWaitsForATapOnALockedPlotWhileOneIs
     ASSERT_TRUE(step.isPresent());
     EXPECT_EQ(step["action_name"].text(), "SliceScript");
     EXPECT_EQ(step["action_params"].text(), "waitForUnlockablePlotClickAuto[\"urban\"]");
+    // Where no feature allows the town an extra plot, the client offers none to unlock, and there is none to point at.
+    const auto allowPlots = [&](bool allowed) {
+        server->change(userId, [&](Call& call) {
+            call.player.set("GameFeatureCohort", "Global",
+                            {{"NewBuildingPlot2Feature", allowed ? Value(call.now) : Value(false)}});
+        });
+    };
+    allowPlots(false);
+    EXPECT_FALSE(lockedPlotStep().isPresent()) << "a step points at a plot that no feature allows";
+    allowPlots(true);
+    ASSERT_TRUE(lockedPlotStep().isPresent());
     // The plot left once the first is open waits for the stronghold's second level: the city would find no plot that
     // may be unlocked yet, and the lesson would end on the tutorial's error.
     server->change(userId, [](Call& call) { call.player.set("ExtraBuildingSlot", "1.19", {{"type", 0}}); });

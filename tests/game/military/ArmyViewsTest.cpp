@@ -70,6 +70,40 @@ TEST_F(ArmyViews, ReinforcementsAreFetchedForTheTile) {
     EXPECT_NE(rows()[2].find("40"), std::string::npos);
 }
 
+/// A hero that bears its kind's name is named in the player's language, one that its owner renamed by the owner's
+/// text, in the march's own troops and in the reinforcements of a tile.
+TEST_F(ArmyViews, AHeroIsNamedByItsKindsNameOrAsItsOwnerWroteIt) {
+    struct Case {
+        const char* name;
+        const char* shown;
+    };
+    for (const Case& each : {Case{"hero_arin_name", "Arin"}, Case{"mail_delete", "mail_delete"}}) {
+        SCOPED_TRACE(each.name);
+        syncRecord("hero", "4", {{"level", 7}, {"name", each.name}});
+        syncRecord("army", "1.2", {{"type", "attack"}, {"state", "advancing"}, {"hero_id", 4}});
+        syncRecord("army_unit", "1.2.1", {{"unit_count", 10}});
+        screen.open(ArmiesViewTroop::kDocument, {{"city_id", 1}, {"army_id", 2}, {"action", "Attacking"}});
+        client.frame();
+        ASSERT_FALSE(rows().empty());
+        EXPECT_TRUE(rows()[0].starts_with(each.shown)) << rows()[0];
+        screen.document(ArmiesViewTroop::kDocument)->Close();
+        client.frame();
+
+        screen.open(ArmiesViewTroop::kDocument, {{"request", "get_tile_reinforcement_troops"},
+                                                 {"tile", Value{{"province_id", 1}, {"chunk_id", 2}, {"tile_id", 9}}},
+                                                 {"action", "Here"}});
+        client.frame();
+        client.server()
+            .next("alliance/get_tile_reinforcement_troops")
+            .answer({{"hero_name", each.name}, {"hero_level", 3}, {"troops", Value{{"1", 40}}}});
+        client.frame();
+        ASSERT_FALSE(rows().empty());
+        EXPECT_TRUE(rows()[0].starts_with(each.shown)) << rows()[0];
+        screen.document(ArmiesViewTroop::kDocument)->Close();
+        client.frame();
+    }
+}
+
 TEST_F(ArmyViews, TheRallyTableShowsTrapsOnlyWhenThereAreSome) {
     const Ref<UIDocument> page = screen.openMarkup("<div id='rally'/>");
     const Ref<rml::Element> parent = page->GetElementById("rally");

@@ -94,6 +94,15 @@ TEST_F(CapturedHeroes, EachHeroEventToastsWithItsOwnTextsAndThePortrait) {
          {{"name", "Bram"}},
          "toasts_suicide_title",
          "Bram took their own life in your prison."},
+        // A hero that bears its kind's name is named in the player's language, a renamed one by its owner's text.
+        {CapturedHero::EVENT_HERO_EXECUTED,
+         {{"name", "hero_arin_name"}},
+         "toasts_dead_title",
+         "Arin has been executed."},
+        {CapturedHero::EVENT_HERO_EXECUTED,
+         {{"name", "mail_delete"}},
+         "toasts_dead_title",
+         "mail_delete has been executed."},
     };
     for (const Case& each : cases) {
         const std::size_t before = toasts().size();
@@ -209,7 +218,7 @@ TEST_F(CapturedHeroes, AGraveyardCellShowsTheOwnerAsTextAndAKingsHeroInGold) {
     openGraveyard();
     Value list = Value::list();
     list.push(entry("<b>Bram</b>", "<i>Oda</i>", {{"owner_is_king", 1}, {"alliance_rank", 3}}));
-    list.push(entry("Sela", "Lord Vane", {{"alliance_rank", 3}, {"death_record", 0}}));
+    list.push(entry("mail_delete", "Lord Vane", {{"alliance_rank", 3}, {"death_record", 0}}));
     request("city/get_hero_kills").answer(list);
     client.frame();
     const std::vector<Ref<rml::Element>> shown = screen.visibleWithClass("graveyard_cell");
@@ -218,6 +227,8 @@ TEST_F(CapturedHeroes, AGraveyardCellShowsTheOwnerAsTextAndAKingsHeroInGold) {
         return cell->GetElementById(std::string(id));
     };
     EXPECT_EQ(inCell(shown[0], "hero_name")->GetInnerText(), "<b>Bram</b> (Level 7)");
+    EXPECT_EQ(inCell(shown[1], "hero_name")->GetInnerText(), "mail_delete (Level 7)")
+        << "a name that its owner gave is never taken for a text key";
     EXPECT_EQ(inCell(shown[0], "owner_name")->GetInnerText(), "<i>Oda</i>");
     EXPECT_EQ(inCell(shown[0], "owner_name_type")->GetInnerText(), "Executed by");
     EXPECT_EQ(inCell(shown[0], "tombstone_image")->GetAttribute("src"), "hero_dead_gold.png");

@@ -101,10 +101,17 @@ TEST_F(HeroRecord, StatusChangesAnnounceThemselvesAndTheDeadStayDead) {
     EXPECT_EQ(notices.size(), 1u) << "a dead hero is never captured again";
 
     // An update that brings the death alone still names the hero, by the record's own name.
-    syncRecord("hero", "3", {{"level", 1}, {"status", 1}, {"name", "hero_sela_name"}});
+    syncRecord("hero", "3", {{"level", 1}, {"status", 1}, {"name", "hero_arin_name"}});
     syncRecord("hero", "3", {{"status", 2}});
     ASSERT_FALSE(Toasts::getToasts().empty());
-    EXPECT_NE(Toasts::getToasts().back().content.toMarkup().str().find(">Sela has been executed."), std::string::npos)
+    EXPECT_NE(Toasts::getToasts().back().content.toMarkup().str().find(">Arin has been executed."), std::string::npos)
+        << Toasts::getToasts().back().content.toMarkup().str();
+    // A hero that its owner renamed is named as written.
+    syncRecord("hero", "4", {{"level", 1}, {"status", 1}, {"name", "mail_delete"}});
+    syncRecord("hero", "4", {{"status", 2}});
+    ASSERT_FALSE(Toasts::getToasts().empty());
+    EXPECT_NE(Toasts::getToasts().back().content.toMarkup().str().find(">mail_delete has been executed."),
+              std::string::npos)
         << Toasts::getToasts().back().content.toMarkup().str();
 }
 

@@ -244,6 +244,15 @@ TEST_F(HeroRoster, TheHeroProfileDestinationOpensTheCurrentHerosPage) {
     EXPECT_FALSE(finished);
 }
 
+/// A roster cell names the hero by its kind's name in the player's language while it bears it, and by the name that
+/// its owner gave as written, never taken for a text key.
+TEST_F(HeroRoster, ACellNamesAHeroByItsKindsNameOrAsItsOwnerWroteIt) {
+    for (const auto& [name, shown] : {std::pair("hero_arin_name", "Arin"), std::pair("mail_delete", "mail_delete")}) {
+        hero(1, {{"name", name}});
+        EXPECT_EQ(MultiHeroCellHelper::GetBindDataForOwnedHeroDefinition(*CustomHeroDefinition::Get(1)).name, shown);
+    }
+}
+
 TEST_F(HeroRoster, ACellOfAKindThePlayerLacksIsLockedWithAnOrangeButton) {
     hero(1);
     const HeroCellData lacking = MultiHeroCellHelper::GetBindDataForOwnedHeroDefinition(*CustomHeroDefinition::Get(2));

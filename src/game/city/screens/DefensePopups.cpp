@@ -1,5 +1,6 @@
 #include "game/city/screens/DefensePopups.h"
 
+#include "base/Markup.h"
 #include "base/Numbers.h"
 #include "base/Strings.h"
 #include "framework/engine/Localizator.h"
@@ -174,7 +175,10 @@ private:
             const int slotId = slot->id();
             const Ref<Hero> hero = Hero::Get(UserCityWallSlot::HeroIn(slotId));
             row->child("slot_name").setText("citywall_slot_name", {{"number", ++position}});
-            row->child("slot_hero").setText(hero ? Value(localize(hero->name())) : Value("citywall_slot_empty"));
+            if (hero)
+                row->child("slot_hero").setMarkup(Markup::escape(hero->displayName()));
+            else
+                row->child("slot_hero").setText("citywall_slot_empty");
             const Ref<Hero> candidate = hero ? nullptr : freeHero();
             row->child("slot_button").setVisible(hero || candidate);
             row->child("slot_button").setText(hero ? "citywall_slot_remove" : "citywall_slot_assign");

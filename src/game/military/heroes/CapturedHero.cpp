@@ -24,7 +24,7 @@ struct ToastText {
 };
 
 std::string heroName(const Value& payload) {
-    return localize(payload["name"_k]);
+    return Hero::DisplayName(payload["name"_k].text());
 }
 
 std::optional<ToastText> toastFor(std::string_view event, const Value& payload) {

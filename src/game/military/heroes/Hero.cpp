@@ -93,6 +93,10 @@ Ref<Hero> Hero::GetByCustomDefinitionId(std::optional<int> definitionId) {
     return nullptr;
 }
 
+std::string Hero::DisplayName(std::string_view name) {
+    return CustomHeroDefinition::GetByName(name) ? localize(name) : std::string(name);
+}
+
 const CustomHeroDefinition* Hero::GetCustomDefinition() {
     const Ref<Hero> hero = current();
     return hero ? CustomHeroDefinition::Get(hero->id()) : nullptr;
@@ -144,7 +148,7 @@ void Hero::announceStatus(const Delta& what) const {
     if (next == DEAD) {
         // An update that brings only the new status leaves the notice to name the hero by the record's own name.
         const std::string named = what.has("name"_k) ? what.text("name"_k) : name();
-        Toasts::pushToast("toasts_4_title", localize("toasts_4_description", {{"hero_name", localize(named)}}),
+        Toasts::pushToast("toasts_4_title", localize("toasts_4_description", {{"hero_name", DisplayName(named)}}),
                           text("portrait"_k));
     } else if (next == CAPTURED) {
         ZRNotificationCenter::GetInstance().post(CAPTURED_NOTIF);

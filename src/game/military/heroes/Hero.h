@@ -95,6 +95,10 @@ public:
     int id() const { return _id; }
     int city_id() const { return integer("city_id"_k); }
     std::string name() const { return text("name"_k); }
+    /// A hero's name as the player reads it: the name of its kind in the player's language while it bears it, and a
+    /// name that its owner gave as written, never taken for a text key.
+    static std::string DisplayName(std::string_view name);
+    std::string displayName() const { return DisplayName(name()); }
     /// As stored; see getLevel().
     int level() const { return integer("level"_k); }
     double experience() const { return number("experience"_k); }

@@ -137,7 +137,7 @@ void Army::prepareWorldMapArmyData() {
 void Army::generateFromName() {
     std::string name;
     if (const Ref<Hero> hero = getHero())
-        name = localize(hero->name());
+        name = hero->displayName();
     else if (const Ref<Empire> empire = Empire::current())
         name = empire->getName();
     write("from_name"_k, AllianceController::genDisplayName(name, AllianceController::GetInstance().getTag()));
@@ -316,7 +316,7 @@ void Army::showToast(std::optional<std::string> givenState) {
         } else if (HasHero(marchType)) {
             const Ref<Hero> hero = getHero();
             toast = {"toast_hero_return_title", "toast_hero_return_description",
-                     Value{{"hero_name", hero ? localize(hero->name()) : std::string()}},
+                     Value{{"hero_name", hero ? hero->displayName() : std::string()}},
                      hero ? Hero::GetIcon(hero.get(), false).value_or("armies_icon.png") : "armies_icon.png"};
         } else if (marchType != type::WAR && !(fromServer && marchType == type::ENCAMP)) {
             toast = {"toasts_returning_march_title", "toasts_returning_march_description", city, "armies_icon.png"};

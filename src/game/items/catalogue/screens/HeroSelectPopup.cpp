@@ -43,7 +43,7 @@ private:
                 popup.append("rows", markup("<div id='hero_{}' class='row'><div class='grow'><val>{}</val></div> "
                                             "<div class='muted'><val>{}</val></div> "
                                             "<div id='pick' class='button compact primary'>btn_select</div></div>",
-                                            heroId, localize(hero->name()),
+                                            heroId, hero->displayName(),
                                             localize("hero_select_level", {{"level", hero->getLevel()}})));
             row.onClick("pick", [this, record, retry, heroId]() mutable {
                 record.set("hero_id"_k, heroId);

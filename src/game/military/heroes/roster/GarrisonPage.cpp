@@ -121,7 +121,7 @@ class Page final : public GeneralBuildingPage {
                          {{"level", state->slot_level()}, {"max", slot->getMaxLevel()}});
         const Ref<Hero> stationed = state->hero_id() > 0 ? Hero::Get(state->hero_id()) : nullptr;
         if (stationed)
-            setLocalizedText("slot_holder", "garrison_slot_holds", {{"name", localize(stationed->name())}});
+            setLocalizedText("slot_holder", "garrison_slot_holds", {{"name", stationed->displayName()}});
         else
             setLocalizedText("slot_holder", "garrison_slot_empty");
         showBenefits(*state);
@@ -156,7 +156,7 @@ class Page final : public GeneralBuildingPage {
             HeroCellData data = MultiHeroCellHelper::GetBindDataForOwnedHeroDefinition(*definition);
             // A kind that the player lacks is named by its own name where neither a hero nor its portrait names it.
             if (data.name.empty())
-                data.name = definition->getName();
+                data.name = localize(definition->getName());
             GarrisonHelper::PopulateHeroCell(cell, data, slot, *_screen);
         }
     }
@@ -184,8 +184,9 @@ private:
         _heroId = hero["def_id"_k].integer();
         _slotId = slot["id"_k].integer();
         child("hero_img").setSrc(hero["image"_k]);
-        child("hero_name").setText(localize(hero["name"_k]));
-        child("gain").setText("garrison_detail_gain", {{"slot", _slotId}, {"name", localize(hero["name"_k])}});
+        // The cell's name is shown as it stands: the kind's in the player's language, or the one its owner gave.
+        child("hero_name").setMarkup(Markup::escape(hero["name"_k].text()));
+        child("gain").setText("garrison_detail_gain", {{"slot", _slotId}, {"name", hero["name"_k].text()}});
         child("station_btn").setText("garrison_detail_station");
         child("station_btn").onClick([this] { station(); });
         showGain();

@@ -119,7 +119,7 @@ class Page final : public GeneralBuildingPage {
         cell.setClass("hero_img", "locked_img", data.is_locked);
         // A kind that the player lacks is named by its own name where neither a hero nor its portrait names it.
         const CustomHeroDefinition* definition = CustomHeroDefinition::Get(data.def_id);
-        cell.setLocalizedText("hero_title", data.name.empty() ? definition->getName() : data.name);
+        cell.setText("hero_title", data.name.empty() ? localize(definition->getName()) : data.name);
         cell.setText("hero_level", data.level_str);
         const std::string button = buttonId(*definition);
         cell.setLocalizedText("hero_status", data.active_str);

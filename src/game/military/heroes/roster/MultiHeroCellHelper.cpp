@@ -37,9 +37,11 @@ HeroCellData bindData(const CustomHeroDefinition& definition, const Ref<Hero>& h
     const Fields colour = definition.row("display_color"_k);
 
     HeroCellData data;
-    data.name = hero && !hero->name().empty()              ? hero->name()
-                : portrait && !portrait->getName().empty() ? portrait->getName()
-                                                           : definition.text("description"_k);
+    // As the cell shows it: a hero by its name, else its portrait's or its kind's description, in the player's
+    // language; empty when none names it.
+    const std::string named =
+        portrait && !portrait->getName().empty() ? portrait->getName() : definition.text("description"_k);
+    data.name = hero && !hero->name().empty() ? hero->displayName() : named.empty() ? std::string() : localize(named);
     data.hero_id = hero ? std::optional(hero->id()) : std::nullopt;
     data.def_id = definition.id();
     data.level_num = hero ? hero->level() : 1;
@@ -162,7 +164,7 @@ void GarrisonHelper::PopulateHeroCell(const Subtree& cell, const HeroCellData& h
     cell.setImage("hero_img", heroData.image);
     cell.setLocalizedText("hero_status", heroData.active_str);
     cell.setText("hero_level", heroData.level_str);
-    cell.setLocalizedText("hero_title", heroData.name);
+    cell.setText("hero_title", heroData.name);
 
     const Weak<ViewModel> screen(&view);
     const auto tapOr = [&](std::function<void()> fallback) {

@@ -153,7 +153,7 @@ void DeadHeroesHelper::fillCell(const Subtree& cell, const Value& entry) const {
     cell.setClass("info_container", "info_container_short", ultimate);
     cell.setClass("info_container", "info_container", !ultimate);
 
-    cell.setText("hero_name", localize(hero.text("name"_k)) + " (" +
+    cell.setText("hero_name", Hero::DisplayName(hero.text("name"_k)) + " (" +
                                   localize("buildgraveyard_hero_level", {{"level", hero.integer("level"_k)}}) + ")");
     cell.setLocalizedText("owner_name_type",
                           hero.integer("death_record"_k) == 1 ? "cherolist_executedby" : "cherolist_owner");

@@ -151,10 +151,8 @@ void HeroEquipmentPage::fetchOtherHero() {
 void HeroEquipmentPage::refresh() {
     if (!_hero)
         return;
-    // Another player's name is their text, never markup; a hero that they have not renamed bears its kind's name.
-    const CustomHeroDefinition* kind = CustomHeroDefinition::Get(_hero->id());
-    const bool ownName = _hero->isBare() && !(kind && kind->hero_name() == _hero->name());
-    setText("hero_name", ownName ? _hero->name() : localize(_hero->name()));
+    // A name that a player gave is their text, never markup; a hero that no one renamed bears its kind's name.
+    setText("hero_name", _hero->displayName());
     setLocalizedText("hero_level", "hero_level_value", {{"level", _hero->getLevel()}});
     setImage("portrait_img", _hero->text("portrait"_k));
     setImage("level_badge", Hero::GetHeroLevelIconBg(_hero->getLevel()));

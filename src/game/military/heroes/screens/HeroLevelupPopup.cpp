@@ -21,7 +21,7 @@ void HeroLevelupPopup::onLoad() {
     closeOnClick("close");
     closeOnClick("ok");
     setLocalizedText("title", "hero_levelup_title");
-    setText("hero_name", localize(hero->name()));
+    setText("hero_name", hero->displayName());
     setLocalizedText("new_level", "hero_levelup_new_level", {{"level", diff["level"_k]}});
     if (HeroLevelupPopUpVariant::shouldShowHeroScene) {
         if (const Ref<rml::Element> portrait = find("portrait_img"))

@@ -1,3 +1,4 @@
+#include "base/Markup.h"
 #include "framework/engine/Localizator.h"
 #include "game/items/catalogue/OutcomeCallback.h"
 #include "game/military/heroes/Hero.h"
@@ -28,7 +29,7 @@ void HeroCapturedProfile::refresh() {
     if (!_hero || _hero->isDeleted() || !_hero->isCaptured())
         return close();
     setImage("hero_portrait", portraitOf(*_hero));
-    setText("hero_name", localize(_hero->name()));
+    setText("hero_name", _hero->displayName());
     setLocalizedText("hero_level", "hero_level_value", {{"level", _hero->level()}});
     setLocalizedText("hero_status", _hero->getHeroStatusText());
     const std::string captor = _hero->text("captor_name"_k);
@@ -58,7 +59,7 @@ void HeroDeadProfile::refresh() {
     if (!_hero || _hero->isDeleted() || !_hero->isDead())
         return close();
     child("hero_portrait").setSrc(portraitOf(*_hero));
-    child("hero_name").setText(_hero->name());
+    child("hero_name").setMarkup(Markup::escape(_hero->displayName()));
     child("hero_level").setText("hero_level_value", {{"level", _hero->level()}});
     const std::string status = _hero->getHeroStatusText();
     child("hero_status").setText(status);

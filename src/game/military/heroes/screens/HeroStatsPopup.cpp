@@ -34,7 +34,7 @@ void HeroStatsPopup::onLoad() {
     closeOnClick("close");
     closeOnClick("ok");
     setLocalizedText("title", "hero_stats_title");
-    setText("hero_name", localize(hero->name()));
+    setText("hero_name", hero->displayName());
 
     Markup now;
     for (const Hero::BonusEntry& entry : hero->getBonusList())

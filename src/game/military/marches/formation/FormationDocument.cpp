@@ -236,7 +236,7 @@ void FormationDocument::buildHeroCell() {
     const bool offered = march && march->isHeroEnabled() && hero;
     setVisible("hero_cell", offered);
     if (offered) {
-        setText("hero_name", localize(hero->name()));
+        setText("hero_name", hero->displayName());
         setText("hero_level", localize("hero_cell_level", {{"level", hero->level()}}));
         setEnabled("hero_toggle", hero->inCity() && !hero->isCaptured() && !hero->isDead());
         // What the hero wears goes with the hero.

@@ -156,7 +156,7 @@ class ArmiesViewTroopPopup final : public DocumentController {
                     .callback = [this](const Value& answer) {
                         std::optional<HeroLine> hero;
                         if (const std::string name = answer["hero_name"_k].text(); !name.empty())
-                            hero = HeroLine{localize(name), answer["hero_level"_k].integer()};
+                            hero = HeroLine{Hero::DisplayName(name), answer["hero_level"_k].integer()};
                         std::vector<UnitLine> lines;
                         for (const auto& [unitId, count] : answer["troops"_k].fields())
                             lines.push_back(
@@ -173,7 +173,7 @@ class ArmiesViewTroopPopup final : public DocumentController {
             if (army->city_id() != cityId || (armyId && army->id() != *armyId) || army->integer("hero_id"_k) == 0)
                 continue;
             if (const Ref<Hero> found = Hero::Get(army->integer("hero_id"_k))) {
-                hero = HeroLine{localize(found->name()), found->level()};
+                hero = HeroLine{found->displayName(), found->level()};
                 break;
             }
         }

@@ -4,6 +4,7 @@
 #include "framework/data/Watcher.h"
 #include "framework/engine/Localizator.h"
 #include "game/city/Empire.h"
+#include "game/military/heroes/Hero.h"
 #include "game/modes/caves/alliance/APCActionPlay.h"
 #include "game/modes/caves/alliance/AlliancePrizeCaveDef.h"
 #include "game/modes/caves/alliance/AlliancePrizeCaveRteHelper.h"
@@ -39,7 +40,7 @@ std::string nameOf(const Value& participant, const Value& payload) {
     if (isOwn(participant))
         return localize("battle_report_you");
     if (participant["name"_k].isPresent())
-        return localize(participant["name"_k]);
+        return Hero::DisplayName(participant["name"_k].text());
     if (!participant["user_id"_k].isPresent())
         return {};
     return "Empire." + participant["user_id"_k].toString();

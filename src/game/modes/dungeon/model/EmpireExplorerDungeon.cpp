@@ -324,7 +324,7 @@ void EmpireExplorerDungeon::loadNoMovePopup() {
 void EmpireExplorerDungeon::loadWrongHeroPopup() const {
     const Ref<DungeonHero> dungeonHero = DungeonHero::current();
     const Ref<Hero> hero = dungeonHero ? Hero::Get(dungeonHero->hero_id()) : Ref<Hero>();
-    const std::string heroName = hero ? localize(hero->name()) : std::string();
+    const std::string heroName = hero ? hero->displayName() : std::string();
     CommonPopups::Ok(
         {.title = "dungeon_wrong_hero_title", .description = {"dungeon_wrong_hero", {{"hero_name", heroName}}}});
 }

@@ -9,7 +9,7 @@
 #include "framework/ui/documents/scripts/GlobalFunctions.h"
 #include "game/crafting/CraftItemQuality.h"
 #include "game/items/icons/ItemComponents.h"
-#include "game/military/heroes/CustomHeroDefinition.h"
+#include "game/military/heroes/Hero.h"
 #include "game/military/troops/Unit.h"
 #include "game/social/mail/BattleReportUtils.h"
 #include "game/social/mail/MailData.h"
@@ -50,8 +50,7 @@ std::string troopsLine(const Value& troops, std::string_view lineKey = "battlere
 /// A hero as a report names it: one that keeps its kind's name in the player's language, one that its owner renamed
 /// by the owner's own text.
 std::string heroName(const Value& hero) {
-    const std::string name = hero["name"_k].text();
-    return CustomHeroDefinition::GetByName(name) ? localize(name) : name;
+    return Hero::DisplayName(hero["name"_k].text());
 }
 
 /// The hero who led a side.

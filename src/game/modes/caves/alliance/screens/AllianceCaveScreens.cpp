@@ -12,6 +12,7 @@
 #include "game/buildings/pages/BuildingPage.h"
 #include "game/city/Empire.h"
 #include "game/items/EmpireInventory.h"
+#include "game/military/heroes/Hero.h"
 #include "game/modes/caves/alliance/APCUtils.h"
 #include "game/modes/caves/alliance/AlliancePrizeCaveBattleReport.h"
 #include "game/modes/caves/alliance/AlliancePrizeCaveDef.h"
@@ -44,7 +45,7 @@ std::string heroName(const Value& hero) {
     const Ref<Empire> empire = Empire::current();
     if (empire && hero["user_id"_k].integer64() == empire->user_id())
         return localize("battle_report_you");
-    return hero["name"_k].text();
+    return Hero::DisplayName(hero["name"_k].text());
 }
 
 std::string rewardName(std::string_view uid) {

@@ -83,6 +83,18 @@ TEST_F(BeastSkillSceneTest, OpensThePageWithItsStatesAndATapLearnsThroughThePopu
     EXPECT_EQ(node("hide")->image, "lock2_icon.svg");
     EXPECT_EQ(node("hide")->requires_text, "Requires Level 5");
     EXPECT_EQ(node("bite")->key, "1.71");
+    // The beast cell fills its room under the title bar, and the column captions follow below the room that the
+    // page keeps for the sale banner, where a band of empty space lay between them.
+    const Ref<rml::Element> bar = screen.find("main_bar");
+    const Ref<rml::Element> cell = screen.find("beast_cell");
+    const std::vector<Ref<rml::Element>> captions = screen.visibleWithClass("beast_skill_columns");
+    ASSERT_TRUE(bar && cell && captions.size() == 1);
+    const double cellTop = cell->GetRenderedBounds().top() - bar->GetRenderedBounds().bottom();
+    const double gap = captions[0]->GetRenderedBounds().top() - cell->GetRenderedBounds().bottom();
+    EXPECT_GE(cellTop, 0) << "the cell lies under the title bar";
+    EXPECT_LE(cellTop, 8) << "empty space above the cell";
+    EXPECT_GE(gap, 0) << "the captions lie under the cell";
+    EXPECT_LE(gap, 48) << "empty space between the cell and the captions";
     shoot("beast_skill_scene");
 
     controller()->skillSelected("bite", nullptr);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -262,6 +263,14 @@ struct Layered {
     bool drewLayers() const { return std::ranges::count(output.colors, kLayer) > 0; }
 };
 
+/// What a fresh output shows of a frame.
+Image drawnWhole(const std::function<void(Canvas&)>& paint) {
+    KeptOutput fresh;
+    FramePresenter presenter(fresh);
+    presenter.present({kSide, kSide}, {}, {kSide, kSide}, paint);
+    return fresh.image;
+}
+
 void expectSame(const Image& shown, const Image& whole) {
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x)
@@ -328,6 +337,35 @@ TEST(FramePresenterTest, AGlowOverMostOfTheOutputIsDrawnOverTheBackdrop) {
     EXPECT_LE(counted.pixels, 2 * kPart);
 }
 
+/// What a recorder finds changed from one frame to the next.
+Damage damageBetween(const std::function<void(Canvas&)>& first, const std::function<void(Canvas&)>& second) {
+    FrameRecorder recorder;
+    for (const auto* paint : {&first, &second}) {
+        recorder.begin();
+        Canvas canvas(&recorder, {kSide, kSide}, {});
+        recorder.clear(nullptr, kBlack);
+        (*paint)(canvas);
+        canvas.flush();
+    }
+    return recorder.damage();
+}
+
+double areaOf(const Damage& damage) {
+    double area = 0;
+    for (const PixelRect& rect : damage.rects)
+        area += static_cast<double>(rect.right - rect.left) * (rect.bottom - rect.top);
+    return area;
+}
+
+/// A picture 64 texels a side, clear but for a block of colour.
+Ref<Texture> clearBut(const PixelRect& block) {
+    Image art(64, 64, Rgba(0, 0, 0, 0));
+    for (int y = block.top; y < block.bottom; ++y)
+        for (int x = block.left; x < block.right; ++x)
+            art.at(x, y) = Rgba(200, 180, 60);
+    return Texture::FromImage(art);
+}
+
 /// Squares that move apart from each other, each over the other's corner, on a picture.
 void paintMovers(Canvas& canvas, Texture& picture, double shift) {
     canvas.fillRect({0, 0, kSide, kSide}, Rgba(30, 60, 90));
@@ -339,21 +377,12 @@ void paintMovers(Canvas& canvas, Texture& picture, double shift) {
 TEST(FramePresenterTest, ShapesThatOverlapAreDrawnAgainWhereTheyLieAndNowhereTwice) {
     const Runtime runtime;
     const Ref<Texture> picture = Screen::checkered();
-    FrameRecorder recorder;
-    for (const double shift : {0.0, 2.0}) {
-        recorder.begin();
-        Canvas canvas(&recorder, {kSide, kSide}, {});
-        recorder.clear(nullptr, kBlack);
-        paintMovers(canvas, *picture, shift);
-        canvas.flush();
-    }
-    const Damage damage = recorder.damage();
+    const Damage damage = damageBetween([&](Canvas& canvas) { paintMovers(canvas, *picture, 0); },
+                                        [&](Canvas& canvas) { paintMovers(canvas, *picture, 2); });
     ASSERT_FALSE(damage.everything);
-    double area = 0;
     PixelRect around{kSide, kSide, 0, 0};
     for (std::size_t index = 0; index < damage.rects.size(); ++index) {
         const PixelRect& rect = damage.rects[index];
-        area += static_cast<double>(rect.right - rect.left) * (rect.bottom - rect.top);
         around = {std::min(around.left, rect.left), std::min(around.top, rect.top), std::max(around.right, rect.right),
                   std::max(around.bottom, rect.bottom)};
         for (std::size_t other = 0; other < index; ++other) {
@@ -365,7 +394,7 @@ TEST(FramePresenterTest, ShapesThatOverlapAreDrawnAgainWhereTheyLieAndNowhereTwi
     }
     // The two corners that neither square covers are left out: well under the box around both.
     const double box = static_cast<double>(around.right - around.left) * (around.bottom - around.top);
-    EXPECT_LT(area, 0.8 * box);
+    EXPECT_LT(areaOf(damage), 0.8 * box);
 
     // Drawn in those parts, the frame comes out as it does drawn whole.
     KeptOutput output;
@@ -373,20 +402,13 @@ TEST(FramePresenterTest, ShapesThatOverlapAreDrawnAgainWhereTheyLieAndNowhereTwi
     for (const double shift : {0.0, 2.0, 4.0, 5.5})
         presenter.present({kSide, kSide}, {}, {kSide, kSide},
                           [&](Canvas& canvas) { paintMovers(canvas, *picture, shift); });
-    KeptOutput fresh;
-    FramePresenter whole(fresh);
-    whole.present({kSide, kSide}, {}, {kSide, kSide}, [&](Canvas& canvas) { paintMovers(canvas, *picture, 5.5); });
-    expectSame(output.image, fresh.image);
+    expectSame(output.image, drawnWhole([&](Canvas& canvas) { paintMovers(canvas, *picture, 5.5); }));
 }
 
 TEST(FramePresenterTest, APictureThatChangesIsDrawnAgainOnlyWhereItsTexelsShow) {
     const Runtime runtime;
     // Clear but for a block at its bottom right, as a building stands in the middle of its picture.
-    Image art(64, 64, Rgba(0, 0, 0, 0));
-    for (int y = 40; y < 64; ++y)
-        for (int x = 40; x < 64; ++x)
-            art.at(x, y) = Rgba(200, 180, 60);
-    const Ref<Texture> picture = Texture::FromImage(art);
+    const Ref<Texture> picture = clearBut({40, 40, 64, 64});
     const Ref<Texture> ground = Screen::checkered();
     const auto paint = [&](int frame) {
         return [&picture, &ground, frame](Canvas& canvas) {
@@ -397,41 +419,23 @@ TEST(FramePresenterTest, APictureThatChangesIsDrawnAgainOnlyWhereItsTexelsShow) 
                              {.color = Rgba(255, 255, 255, static_cast<std::uint8_t>(120 + frame * 10))});
         };
     };
-    FrameRecorder recorder;
-    for (int frame = 0; frame < 2; ++frame) {
-        recorder.begin();
-        Canvas canvas(&recorder, {kSide, kSide}, {});
-        recorder.clear(nullptr, kBlack);
-        paint(frame)(canvas);
-        canvas.flush();
-    }
-    const Damage damage = recorder.damage();
+    const Damage damage = damageBetween(paint(0), paint(1));
     ASSERT_FALSE(damage.everything);
-    double area = 0;
-    for (const PixelRect& rect : damage.rects)
-        area += static_cast<double>(rect.right - rect.left) * (rect.bottom - rect.top);
     // The block shows in the bottom right 18 by 18 pixels; what filtering takes and the grid of parts add a little.
-    EXPECT_GT(area, 18.0 * 18);
-    EXPECT_LT(area, kSide * kSide / 2.0);
+    EXPECT_GT(areaOf(damage), 18.0 * 18);
+    EXPECT_LT(areaOf(damage), kSide * kSide / 2.0);
 
     KeptOutput output;
     FramePresenter presenter(output);
     for (int frame = 0; frame < 5; ++frame)
         presenter.present({kSide, kSide}, {}, {kSide, kSide}, paint(frame));
-    KeptOutput fresh;
-    FramePresenter whole(fresh);
-    whole.present({kSide, kSide}, {}, {kSide, kSide}, paint(4));
-    expectSame(output.image, fresh.image);
+    expectSame(output.image, drawnWhole(paint(4)));
 }
 
 TEST(FramePresenterTest, APictureIsNotDrawnAgainWhereItShowsOnlyClearTexels) {
     const Runtime runtime;
     // Clear in its left half, as a tile of the ground is in its corners.
-    Image art(64, 64, Rgba(0, 0, 0, 0));
-    for (int y = 0; y < 64; ++y)
-        for (int x = 32; x < 64; ++x)
-            art.at(x, y) = Rgba(200, 180, 60);
-    const Ref<Texture> picture = Texture::FromImage(art);
+    const Ref<Texture> picture = clearBut({32, 0, 64, 64});
     static constexpr Rgba kTint{255, 255, 254};
     const auto paint = [&](double mover) {
         return [&picture, mover](Canvas& canvas) {
@@ -447,10 +451,7 @@ TEST(FramePresenterTest, APictureIsNotDrawnAgainWhereItShowsOnlyClearTexels) {
     output.colors.clear();
     presenter.present({kSide, kSide}, {}, {kSide, kSide}, paint(6));
     EXPECT_EQ(std::ranges::count(output.colors, kTint), 0) << "the picture was drawn where it is clear";
-    KeptOutput fresh;
-    FramePresenter whole(fresh);
-    whole.present({kSide, kSide}, {}, {kSide, kSide}, paint(6));
-    expectSame(output.image, fresh.image);
+    expectSame(output.image, drawnWhole(paint(6)));
 }
 
 TEST(FramePresenterTest, ABackdropEndsUnderAnAnimationWhosePictureChangesEveryFrame) {
@@ -477,10 +478,7 @@ TEST(FramePresenterTest, ABackdropEndsUnderAnAnimationWhosePictureChangesEveryFr
     presenter.present({kSide, kSide}, {}, {kSide, kSide}, paint(70));
     EXPECT_EQ(std::ranges::count(output.colors, Layered::kLayer), 0)
         << "the layers under the animation were drawn again";
-    KeptOutput fresh;
-    FramePresenter whole(fresh);
-    whole.present({kSide, kSide}, {}, {kSide, kSide}, paint(70));
-    expectSame(output.image, fresh.image);
+    expectSame(output.image, drawnWhole(paint(70)));
 }
 
 TEST(FramePresenterTest, NoBackdropIsKeptWhereWhatMovesLiesBelowMostOfWhatIsDrawn) {

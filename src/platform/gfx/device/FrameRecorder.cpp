@@ -259,34 +259,30 @@ std::optional<Rectangle> opaqueRectangle(std::span<const Vertex> vertices, std::
 
 } // namespace
 
-bool FrameRecorder::Opacity::isOpaque(int left, int top, int right, int bottom) const {
+std::pair<std::uint32_t, std::uint32_t> FrameRecorder::Opacity::countIn(const std::vector<std::uint32_t>& summed,
+                                                                        int left, int top, int right,
+                                                                        int bottom) const {
     // Filtering past an edge repeats the texels of the edge.
     left = std::clamp(left, 0, width - 1), right = std::clamp(right, left + 1, width);
     top = std::clamp(top, 0, height - 1), bottom = std::clamp(bottom, top + 1, height);
     const int firstColumn = left / kOpacityBlock, lastColumn = (right - 1) / kOpacityBlock + 1;
     const int firstRow = top / kOpacityBlock, lastRow = (bottom - 1) / kOpacityBlock + 1;
     const auto sum = [&](int row, int column) {
-        return sums[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns + 1) +
-                    static_cast<std::size_t>(column)];
+        return summed[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns + 1) +
+                      static_cast<std::size_t>(column)];
     };
-    const std::uint32_t opaque =
-        sum(lastRow, lastColumn) - sum(firstRow, lastColumn) - sum(lastRow, firstColumn) + sum(firstRow, firstColumn);
-    return opaque == static_cast<std::uint32_t>((lastRow - firstRow) * (lastColumn - firstColumn));
+    return {sum(lastRow, lastColumn) - sum(firstRow, lastColumn) - sum(lastRow, firstColumn) +
+                sum(firstRow, firstColumn),
+            static_cast<std::uint32_t>((lastRow - firstRow) * (lastColumn - firstColumn))};
+}
+
+bool FrameRecorder::Opacity::isOpaque(int left, int top, int right, int bottom) const {
+    const auto [opaque, blocks] = countIn(sums, left, top, right, bottom);
+    return opaque == blocks;
 }
 
 bool FrameRecorder::Opacity::isBlank(int left, int top, int right, int bottom) const {
-    // Filtering past an edge repeats the texels of the edge.
-    left = std::clamp(left, 0, width - 1), right = std::clamp(right, left + 1, width);
-    top = std::clamp(top, 0, height - 1), bottom = std::clamp(bottom, top + 1, height);
-    const int firstColumn = left / kOpacityBlock, lastColumn = (right - 1) / kOpacityBlock + 1;
-    const int firstRow = top / kOpacityBlock, lastRow = (bottom - 1) / kOpacityBlock + 1;
-    const auto sum = [&](int row, int column) {
-        return marked[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns + 1) +
-                      static_cast<std::size_t>(column)];
-    };
-    return sum(lastRow, lastColumn) - sum(firstRow, lastColumn) - sum(lastRow, firstColumn) +
-               sum(firstRow, firstColumn) ==
-           0;
+    return countIn(marked, left, top, right, bottom).first == 0;
 }
 
 const FrameRecorder::Opacity& FrameRecorder::opacityOf(const std::shared_ptr<Bitmap>& bitmap) const {

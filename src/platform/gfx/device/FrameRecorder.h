@@ -102,6 +102,9 @@ private:
         /// Of the blocks that hold a texel with any colour or alpha, summed likewise.
         std::vector<std::uint32_t> marked;
 
+        /// Of the blocks that these bounds of texels reach into: how many of them one of the sums counts, and all.
+        std::pair<std::uint32_t, std::uint32_t> countIn(const std::vector<std::uint32_t>& summed, int left, int top,
+                                                        int right, int bottom) const;
         /// Whether the texels in these bounds, and so whatever filtering takes from them, are all opaque.
         bool isOpaque(int left, int top, int right, int bottom) const;
         /// Whether the texels in these bounds are all clear, of no colour and no alpha, so that drawing them with a

@@ -17,6 +17,7 @@
 #include "game/events/screens/EventScreens.h"
 #include "game/hud/GameAppDelegate.h"
 #include "game/hud/PopupHelper.h"
+#include "game/modes/attractions/screens/CasinoScreens.h"
 #include "game/store/PromotionController.h"
 #include "platform/app/Application.h"
 #include "platform/app/ZRNotificationCenter.h"
@@ -293,14 +294,15 @@ void GameEvents::ShowPayoutPopup(Value data) {
     if (!GlobalDocRequirements::CheckDocRequirements(kPrizesPopup))
         return;
     // An event that ends while the player reads another page than the events' own shows its prizes once the pages
-    // have gone.
+    // have gone. The casino is one of its pages: a payout held for the wheel's spin shows there once it stops.
     static constexpr std::string_view kEventPages[] = {EventScreens::kEventList,
                                                        EventScreens::kHistory,
                                                        EventScreens::kHistoryRewards,
                                                        EventScreens::kLeaderboards,
                                                        EventScreens::kEventQuests,
                                                        GameEventsDetailsController::kPointsDocument,
-                                                       GameEventsDetailsController::kKingdomPointsDocument};
+                                                       GameEventsDetailsController::kKingdomPointsDocument,
+                                                       CasinoScreens::kSpin};
     PopupHelper::showOutsidePages([data] { Popup::LoadModal(kPrizesPopup, data); }, kEventPages);
 }
 

@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <string>
 
@@ -869,6 +870,43 @@ TEST_P(DungeonBossRoomLayout, TheWarningAndTheStartControlsLeaveTheBossAndTheCan
             EXPECT_EQ(shared, 0) << alone[i].first << " and " << alone[j].first << " are drawn over each other";
         }
     }
+}
+
+/// The corridor is drawn between the top and the bottom strips only: the bottom strip covers the screen's lowest
+/// fifth whatever the window's shape, so that none of the corridor's walls show below its bars and buttons.
+TEST_P(DungeonBossRoomLayout, TheBottomStripCoversTheLowestFifthOfTheScreenOverTheCorridor) {
+    start();
+    answerRoom(room());
+    client.advance(2.0);
+    gfx::Window& window = gfx::Window::GetInstance();
+    const auto walls = [&](bool shown) {
+        for (int index = 1; index <= 2; ++index)
+            if (const Ref<scenegraph::Layer> layer = scene->corridor().backgroundLayer(index))
+                layer->setVisible(shown);
+        client.frame();
+        return window.capture(1);
+    };
+    const gfx::Image with = walls(true);
+    const gfx::Image without = walls(false);
+    const auto differing = [&](int from, int to) {
+        int count = 0;
+        for (int y = from; y < to; ++y)
+            for (int x = 0; x < with.width(); ++x)
+                count += with.at(x, y) != without.at(x, y) ? 1 : 0;
+        return count;
+    };
+    const int band = static_cast<int>(std::ceil(with.height() * 0.8));
+    EXPECT_GT(differing(0, band), with.width() * 10) << "the corridor is drawn above the strip";
+    EXPECT_EQ(differing(band, with.height()), 0) << "rows of the corridor drawn in the bottom strip";
+    const Ref<rml::Element> bars = screen.find("player_health_bar");
+    ASSERT_TRUE(bars);
+    const Ref<rml::Document> strip = bars->GetOwnerDocument();
+    ASSERT_TRUE(strip);
+    const double height = GetParam().h;
+    EXPECT_NEAR(strip->GetRenderedBounds().top(), height * 0.8, 1);
+    EXPECT_NEAR(strip->GetRenderedBounds().bottom(), height, 1);
+    walls(true);
+    screen.shoot("dungeon_room_" + std::to_string(int(GetParam().w)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, DungeonBossRoomLayout, testing::Values(SizeF(478, 849), SizeF(1280, 720)),

@@ -23,6 +23,16 @@ Value step(int id, int number, const char* document, const char* header, const c
     return record;
 }
 
+namespace {
+
+/// A first step without a box, which holds the lesson until the kingdom has let it start: a lesson whose start the
+/// kingdom refuses then ends before it shows anything. Its number puts it before the lesson's own first step.
+Value heldUntilStarted(int id) {
+    return step(id, 0, "", "", "", "prepopulatePairs");
+}
+
+} // namespace
+
 /// The first-time sequence: a welcome, which offers to skip the tour, the resource bar, a gift of resources, one of
 /// gold, the new realm, and a lesson on the world map.
 Value firstTimeSlices() {
@@ -345,10 +355,10 @@ Value newBuildingLesson(Call& call) {
         {"slice_id", kNewBuildingSlice},
         {"slice_type", 19},
         {"name", "A new building"},
-        {"numSteps", 1},
+        {"numSteps", 2},
         {"trigger",
          {{"rml", "build_new_building_page.rml"}, {"lua", "tutorialCompleted(4) and not tutorialCompleted(19)"}}},
-        {"steps", Value::list({build})}};
+        {"steps", Value::list({heldUntilStarted(2800), build})}};
     if (!taught(call, kBuildersTimer))
         lesson.set("next_slice_id", kNewBuildingTimerSlice);
     return lesson;
@@ -421,13 +431,13 @@ Value alliesHelpLesson() {
     return {{"slice_id", kAlliesHelpSlice},
             {"slice_type", 29},
             {"name", "Allies' help"},
-            {"numSteps", 5},
+            {"numSteps", 6},
             // Help is asked of allies, so the lesson waits for a player who holds a rank in an alliance.
             {"trigger",
              {{"rml", "build_upgrade_page.rml"},
               {"lua", "tutorialSliceCompleted(214) and not tutorialCompleted(29)"},
               {"uids", {{"alliance_rank_1", 1}}}}},
-            {"steps", Value::list({start, ask, atHelp, first, give})}};
+            {"steps", Value::list({heldUntilStarted(3800), start, ask, atHelp, first, give})}};
 }
 
 } // namespace
@@ -452,10 +462,10 @@ Value masonsLesson(Call& call) {
         {"slice_id", kMasonsSlice},
         {"slice_type", 31},
         {"name", "The masons' gift"},
-        {"numSteps", 1},
+        {"numSteps", 2},
         {"repeatable", true},
         {"trigger", {{"lua", "scene == 'City' and tutorialSliceCompleted(217) and not tutorialCompleted(31)"}}},
-        {"steps", Value::list({gift})}};
+        {"steps", Value::list({heldUntilStarted(4000), gift})}};
     if (!taught(call, kBuildersTimer))
         lesson.set("next_slice_id", kMasonsTimerSlice);
     return lesson;
@@ -512,8 +522,9 @@ Value strongholdLesson() {
 /// the lesson's Upgrade would then lead past that level, whose next may well be out of reach. While every builder is
 /// at work the kingdom refuses its start.
 Value idleBuildersLesson(int sliceId, int type, bool withTimer, std::string_view heldBack) {
-    Value steps = Value::list(
-        {step(2001, 1, "FTE_contextual_start.rml", "tutorial_idle_title", "tutorial_idle_text"), guidedUpgrade()});
+    Value steps = Value::list({heldUntilStarted(2000),
+                               step(2001, 1, "FTE_contextual_start.rml", "tutorial_idle_title", "tutorial_idle_text"),
+                               guidedUpgrade()});
     for (const Value& atWork : upgradeAtWork(withTimer).items())
         steps.push(atWork);
     return {{"slice_id", sliceId},

@@ -346,9 +346,11 @@ TEST(TutorialJourney, AnIdlePlayerIsShownABuildingAndItsTapRunsTheStepsSequenceT
             from = at;
     }
     ASSERT_NE(from, sent.end()) << strings::join(sent, ", ");
-    // The offer of a skippable slice is answered before its first step ends.
-    std::vector<std::string> expected = {"start_slice",    "set_step_index",        "skip_slice",    "completed_step",
-                                         "set_step_index", "completed_script_step", "completed_step"};
+    // The lesson is held without a box until the kingdom lets it start; then the offer of a skippable slice is
+    // answered before its first step ends.
+    std::vector<std::string> expected = {"start_slice",   "set_step_index", "completed_step", "set_step_index",
+                                         "skip_slice",    "completed_step", "set_step_index", "completed_script_step",
+                                         "completed_step"};
     for (int step = 2005; step <= 2007; ++step) {
         expected.push_back("set_step_index");
         expected.push_back("completed_step");
@@ -525,14 +527,30 @@ TEST(TutorialJourney, AnIdlePlayerWhoseBuildersAreAtWorkIsNotLedToAnUpgradeTheyC
 
     // A minute idle would bring the lesson for idle builders, but the kingdom refuses its start while every builder
     // is at work: the lesson ends quietly, with no error and no step run, and is not offered again this session.
+    // Its offer waits for the kingdom's word, so it never shows, not even until the refusal comes.
     // The kingdom keeps nothing of a refused call, so the starts are counted among the requests.
     const auto refusedStarts = [&] { return std::ranges::count(journey.sandbox.requests(), "tutorial/start_slice"); };
     const auto startsBefore = refusedStarts();
-    journey.client.advance(65);
-    ASSERT_TRUE(journey.client.runUntil([&] { return refusedStarts() == startsBefore + 1; }))
+    bool offerShown = false;
+    const auto watchOffer = [&] {
+        const Ref<TutorialStep>& step = TutorialManager::getInstance().currentStep;
+        offerShown =
+            offerShown || journey.screen.isOpen("FTE_contextual_start.rml") || (step && step->step_id() == 2001);
+    };
+    journey.client.advance(55);
+    ASSERT_TRUE(journey.client.advanceUntil(
+        [&] {
+            watchOffer();
+            return refusedStarts() == startsBefore + 1;
+        },
+        20))
         << "the lesson never started";
-    ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        watchOffer();
+        return !TutorialManager::getInstance().isActive();
+    }));
     ASSERT_TRUE(journey.client.settle());
+    EXPECT_FALSE(offerShown) << "the refused lesson's offer showed until the refusal came";
     EXPECT_FALSE(journey.screen.isOpen("FTE_ilvara_show.rml")) << "the lesson ended on the tutorial's error";
     EXPECT_FALSE(journey.screen.isOpen("FTE_contextual_start.rml")) << "the lesson's offer stayed";
     journey.screen.shoot("tutorial_idle_builders_busy");

@@ -680,7 +680,7 @@ TEST(TutorialJourney, TheIdleBuildersLessonComesWithoutTheTimerThatAnotherLesson
     std::vector<int> steps;
     for (const Ref<TutorialStep>& step : slice->steps())
         steps.push_back(step->step_id().value_or(0));
-    EXPECT_EQ(steps, (std::vector<int>{2001, 2002, 2005, 2006})) << "the lesson points at the timer again";
+    EXPECT_EQ(steps, (std::vector<int>{2000, 2001, 2002, 2005, 2006})) << "the lesson points at the timer again";
 }
 
 /// Declining the lesson for idle builders declines its timer, which the player has not seen: the masons' farm, later in

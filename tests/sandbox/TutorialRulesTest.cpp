@@ -80,12 +80,22 @@ TEST_F(TutorialRules, ALessonLeavesOutWhatAnEarlierLessonHasTaught) {
         bool skipped;
         std::vector<int> newBuilding, masons, items, idle;
     } cases[] = {
-        {0, false, {2801, 2802, 2803}, {4001, 4002}, {2700, 2701, 2702}, {2001, 2002, 2005, 2006, 2007}},
-        {2007, true, {2801, 2802, 2803}, {4001, 4002}, {2700, 2701, 2702}, {2001, 2002, 2005, 2006, 2007}},
-        {2007, false, {2801}, {4001}, {2700, 2701, 2702}, {2001, 2002, 2005, 2006}},
-        {2802, false, {2801}, {4001}, {2700, 2701, 2702}, {2001, 2002, 2005, 2006}},
-        {4002, false, {2801}, {4001}, {2700, 2701, 2702}, {2001, 2002, 2005, 2006}},
-        {2605, false, {2801, 2802, 2803}, {4001, 4002}, {2700, 2701}, {2001, 2002, 2005, 2006, 2007}},
+        {0,
+         false,
+         {2800, 2801, 2802, 2803},
+         {4000, 4001, 4002},
+         {2700, 2701, 2702},
+         {2000, 2001, 2002, 2005, 2006, 2007}},
+        {2007,
+         true,
+         {2800, 2801, 2802, 2803},
+         {4000, 4001, 4002},
+         {2700, 2701, 2702},
+         {2000, 2001, 2002, 2005, 2006, 2007}},
+        {2007, false, {2800, 2801}, {4000, 4001}, {2700, 2701, 2702}, {2000, 2001, 2002, 2005, 2006}},
+        {2802, false, {2800, 2801}, {4000, 4001}, {2700, 2701, 2702}, {2000, 2001, 2002, 2005, 2006}},
+        {4002, false, {2800, 2801}, {4000, 4001}, {2700, 2701, 2702}, {2000, 2001, 2002, 2005, 2006}},
+        {2605, false, {2800, 2801, 2802, 2803}, {4000, 4001, 4002}, {2700, 2701}, {2000, 2001, 2002, 2005, 2006, 2007}},
     };
     for (const auto& lesson : cases) {
         SCOPED_TRACE(testing::Message() << "played " << lesson.played << (lesson.skipped ? ", skipped" : ""));
@@ -101,7 +111,7 @@ TEST_F(TutorialRules, ALessonLeavesOutWhatAnEarlierLessonHasTaught) {
         server->change(userId, [&](Call& call) {
             gate = call.player.record("GameFeatureCohort", "Global")["BuildersTimerTaught"].truthy();
         });
-        EXPECT_EQ(gate, lesson.newBuilding.size() == 1);
+        EXPECT_EQ(gate, lesson.newBuilding.back() == 2801);
         EXPECT_EQ(stepsOf(kNewBuilding), lesson.newBuilding);
         EXPECT_EQ(stepsOf(kMasons), lesson.masons);
         EXPECT_EQ(stepsOf(kItems), lesson.items);
@@ -129,13 +139,13 @@ TEST_F(TutorialRules, ATimerLessonStartsOnlyWhileItsWorkGoesOnAndNoLessonHasShow
     EXPECT_NE(start(kNewBuildingTimer), "") << "the timer of a building that stands";
 
     // Served with the masons' timer, the session plays the idle builders' lesson through its timer.
-    EXPECT_EQ(stepsOf(kMasons), (std::vector<int>{4001, 4002}));
+    EXPECT_EQ(stepsOf(kMasons), (std::vector<int>{4000, 4001, 4002}));
     EXPECT_EQ(start(kMasons), "");
     EXPECT_EQ(start(kMasonsTimer), "");
     EXPECT_NE(start(kNewBuildingTimer), "") << "the masons' farm taken for a building of the player's own";
     playThrough(2007);
     EXPECT_NE(start(kMasonsTimer), "") << "the masons' timer once the player has learnt it";
-    EXPECT_EQ(stepsOf(kMasons), (std::vector<int>{4001}));
+    EXPECT_EQ(stepsOf(kMasons), (std::vector<int>{4000, 4001}));
 }
 
 /// Every lesson that the kingdom serves has an id of its own, and every lesson that a condition alone starts a type of
@@ -335,7 +345,7 @@ TEST_F(TutorialRules, TheLessonsThatLeadToABuildersWorkStartOnlyWhileABuilderIsF
 /// The new building's lesson shows the way to a first building: once the player has built one by the city's Build,
 /// the kingdom serves it no more, and refuses the start of the one that a session holds already.
 TEST_F(TutorialRules, TheNewBuildingsLessonIsBehindAPlayerWhoHasBuilt) {
-    EXPECT_EQ(stepsOf(kNewBuilding), (std::vector<int>{2801, 2802, 2803}));
+    EXPECT_EQ(stepsOf(kNewBuilding), (std::vector<int>{2800, 2801, 2802, 2803}));
     const Value served = answer("tutorial/get_session_data", {{"category", 2}})["data"]["slices"];
     std::string trigger;
     for (const Value& slice : served.items())

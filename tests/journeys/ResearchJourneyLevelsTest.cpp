@@ -1,3 +1,4 @@
+#include "game/alliance/ResearchDatabase.h"
 #include "support/ResearchJourney.h"
 
 // Research from the tree: what levels ask for, help, chests, speed-ups and what studies change.
@@ -622,6 +623,41 @@ TEST(ResearchJourney, AgricultureThatSpeedsTheFarmsShortensAFarmsNextLevel) {
     ASSERT_TRUE(client.runUntil([&] { return farm()->isInProgress() && !farm()->_expected(); }));
     const Value saved = journey.sandbox.savedPlayer(user)["records"]["building"]["1.21"];
     EXPECT_EQ(saved["ends"].number() - saved["starts"].number(), 80) << "the kingdom counts the same time";
+}
+
+/// The alliance's tree stays open under the city when the player leaves it by the bottom bar; the city's tree opened
+/// next is still the player's own, with the levels the player holds, in its nodes and in a study's popup.
+TEST(ResearchJourney, TheCitysTreeShowsThePlayersLevelsWhileTheAlliancesTreeStaysOpenBelow) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    ASSERT_NO_FATAL_FAILURE(buyAnAcademy(client));
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"research", {{"1002", Value{{"level", 1}, {"starts", false}, {"ends", false}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return EmpireResearch::GetLevel("research_t_agriculture") == 1; }));
+    ASSERT_TRUE(foundAlliance(client, journey.screen, "Night Owls", "OWL"));
+    closeAllNavDocuments();
+    ASSERT_TRUE(client.settle());
+    Popup::CloseAll();
+
+    const ResearchCategory* alliance = ResearchCategory::GetByUID("research_alliance_growth");
+    ASSERT_NE(alliance, nullptr);
+    const Ref<ResearchSceneController> allianceTree = ResearchSceneController::GetInstance(nullptr, *alliance);
+    allianceTree->open("research_alliance_growth", 0);
+    ASSERT_TRUE(client.runUntil([&] { return allianceTree->getState() == STATE::OPENED; }));
+    EXPECT_TRUE(ResearchDatabase::IsAllianceContext());
+
+    City::current()->openAcademy("research_technology");
+    ASSERT_TRUE(client.runUntil([] { return researchScene() && researchScene()->getState() == STATE::OPENED; }));
+    ASSERT_NE(allianceTree->getState(), STATE::CLOSED) << "the alliance's tree is still there below";
+    EXPECT_FALSE(ResearchDatabase::IsAllianceContext());
+    EXPECT_EQ(ResearchDatabase::GetLevel("research_t_agriculture"), 1);
+    ASSERT_TRUE(client.runUntil([&] { return bool(journey.screen.find("research_t_agriculture")); }));
+    researchScene()->onClickResearchTopic("research_t_agriculture");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("v_research_popup_v3.rml"); }));
+    EXPECT_EQ(journey.screen.text("next_gives").find("Not studied yet"), std::string::npos)
+        << journey.screen.text("next_gives");
+    journey.screen.shoot("research_city_tree_over_alliance_tree");
 }
 
 } // namespace

@@ -154,9 +154,11 @@ std::optional<AnyPromise> NodeProgressionSceneController::_opening(const std::st
 
 void NodeProgressionSceneController::openingWork(const NodePageCategory& category, Promise<> opening) {
     // The page's own scene begins only below, so a page of the alliance's research names the context itself; without
-    // that it would read the scene it was opened from and show the member's own research.
-    AllianceUtils::setStoredAllianceResearchContext(AllianceUtils::isAllianceResearchScene(scene_id) ||
-                                                    AllianceUtils::isAllianceResearchContext());
+    // that it would read the scene it was opened from and show the member's own research. What another page named,
+    // one still open below this one, is not this page's context, so it is read afresh.
+    AllianceUtils::setStoredAllianceResearchContext(std::nullopt);
+    alliance_research_context = _showsAllianceResearch();
+    AllianceUtils::setStoredAllianceResearchContext(alliance_research_context);
     content_loader = _buildContentLoader();
     if (page_view_model) {
         page_view_model->freezeAction();
@@ -206,6 +208,8 @@ void NodeProgressionSceneController::openingWork(const NodePageCategory& categor
 
 void NodeProgressionSceneController::_opened() {
     log::info("node page %s opened", scene_id);
+    // A page that comes back over another one takes its own context back.
+    AllianceUtils::setStoredAllianceResearchContext(alliance_research_context);
     if (!renderer || !renderer->getScroller())
         return;
     tryAddPauseObserver();
@@ -254,6 +258,10 @@ void NodeProgressionSceneController::resumeWork() {
     if (category)
         _prepareOverlayDocument(*category);
     _prepareOcclusion();
+}
+
+bool NodeProgressionSceneController::_showsAllianceResearch() const {
+    return AllianceUtils::isAllianceResearchScene(scene_id) || AllianceUtils::isAllianceResearchContext();
 }
 
 void NodeProgressionSceneController::_paused() {

@@ -188,6 +188,9 @@ protected:
     virtual void _prepareOverlayDocument(const NodePageCategory& category);
     /// Room that the page's headers take: by default that of the notch.
     virtual Vector3f _calculateOffset() const { return {0, notch_offset_y, 0}; }
+    /// Whether the page shows the alliance's research rather than the player's own: by default a page in the alliance
+    /// research's scene, or one opened from a screen of the alliance's research.
+    virtual bool _showsAllianceResearch() const;
     virtual void _initTimers() { _updateHeight(); }
     virtual void _removeTimers() { _updateHeight(); }
     virtual void _initVIPUI() { _updateHeight(); }
@@ -267,6 +270,8 @@ private:
     Connection _goToNodeCommand;
     bool _goToNodeRegistered = false;
     bool _frozeActions = false;
+    /// Whether this page shows the alliance's research rather than the player's own, decided as it opens.
+    bool alliance_research_context = false;
     bool pause_observer = false;
     bool cleanup_observer = false;
 };

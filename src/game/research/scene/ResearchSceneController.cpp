@@ -17,6 +17,7 @@
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/effects/AnimationUtils.h"
 #include "game/alliance/AllianceResearch.h"
+#include "game/alliance/AllianceUtils.h"
 #include "game/alliance/ResearchDatabase.h"
 #include "game/city/City.h"
 #include "game/city/production/CityBuildingQueue.h"
@@ -183,6 +184,10 @@ void ResearchSceneController::init() {
             self->_initTimers();
         }
     });
+}
+
+bool ResearchSceneController::_showsAllianceResearch() const {
+    return AllianceUtils::isAllianceResearchScene(scene_id);
 }
 
 Promise<> ResearchSceneController::openPage(const std::string& page_uid, double percent) {

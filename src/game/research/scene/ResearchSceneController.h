@@ -114,6 +114,8 @@ protected:
     Ref<NodeProgressionContentLoader> _buildContentLoader() override;
     void _buildNodeGroup(const NodeTopic& node_topic) override;
     bool _showUnlockEffect() override { return true; }
+    /// A tree is the alliance's or the player's by its own scene, whatever screen it opens from.
+    bool _showsAllianceResearch() const override;
     void _registerPageViewModelCallbacks(const PageUpdateCallback& callback) override;
     void _unregisterPageViewModelCallbacks(const PageUpdateCallback& callback) override;
     void _prepareAnchoredDocument() override;

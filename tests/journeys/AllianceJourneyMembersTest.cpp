@@ -262,7 +262,8 @@ TEST(AllianceJourney, OnePlayerFoundsAnAllianceAnotherJoinsByTagAndTheFirstHelps
 
     second.activate();
     ASSERT_TRUE(second.settle());
-    // The upgrade that the founder helped has ended meanwhile, and its popup stands over the page.
+    // The upgrade that the founder helped may have ended meanwhile: its popup came before the page, or waits for the
+    // pages to go.
     if (screen.isOpen("build_stronghold_levelup_popup.rml"))
         screen.tap("ok");
     screen.tap("tab_members");

@@ -338,7 +338,8 @@ protected:
         for (const char* shortcut : {"event_icon_btn", "shortcut_btn", "cac_free_spin_btn", "armies_btn"})
             EXPECT_FALSE(screen.isVisible(shortcut)) << shortcut << " over " << page;
     }
-    /// Closes the prizes of a solo event that a move of the kingdom's clock ended, which come over whatever shows.
+    /// Closes the prizes of a solo event that a move of the kingdom's clock ended, which come over
+    /// the city, the map or the events' own pages.
     void dismissPrizes() {
         if (screen.isOpen("gameeventsv2_prizes_popup.rml") && screen.isVisible("ok"))
             screen.tap("ok");

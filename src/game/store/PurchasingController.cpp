@@ -7,6 +7,7 @@
 #include "framework/net/NetSession.h"
 #include "game/store/EmpireInAppSale.h"
 #include "game/store/chests/EmpireInventorySpenderChest.h"
+#include "game/store/formatter/SalesFormatter.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/device/ExternalServices.h"
 
@@ -61,7 +62,8 @@ void PurchasingController::purchase(std::int64_t fpId, const std::string& vouche
     if (sale->isFree())
         return redeem(*_pending, {}, {});
     const Value payload = {{"fp_id", fpId}, {"user_id", NetSession::GetCurrent().getUserId()}};
-    PurchaseService::GetInstance().purchase(std::to_string(sale->store_id()), json::encode(payload));
+    PurchaseService::GetInstance().purchase(std::to_string(sale->store_id()), json::encode(payload),
+                                            SalesFormatter::SaleTitle(*sale));
 }
 
 void PurchasingController::onStoreResult(const PurchaseResult& result) {

@@ -110,24 +110,24 @@ std::optional<StoreProduct> PurchaseService::findProduct(std::string_view storeI
     return std::nullopt;
 }
 
-void PurchaseService::purchase(std::string storeId, std::string payload) {
+void PurchaseService::purchase(std::string storeId, std::string payload, std::string name) {
     record("purchase", {storeId, payload});
     if (_purchasing || testStoreUrl.empty())
         return deliverPurchaseResult({.storeId = std::move(storeId), .status = PurchaseResult::Status::Failed});
     _purchasing = true;
     const std::optional<StoreProduct> product = findProduct(storeId);
     const std::string price = product && !product->priceText.empty() ? product->priceText : "no price";
-    gfx::Alert::Show(
-        {.title = "Test store",
-         .message = "This is a test purchase: nothing is charged. Buy product " + storeId + " (" + price + ")?",
-         .confirmText = "Buy",
-         .cancelText = "Cancel",
-         .dismissible = true,
-         .onDismissed = [this, storeId, payload](gfx::AlertResult result) {
-             if (result == gfx::AlertResult::Confirm)
-                 return confirmed(storeId, payload);
-             finish({.storeId = storeId, .status = PurchaseResult::Status::Cancelled});
-         }});
+    gfx::Alert::Show({.title = "Test store",
+                      .message = "This is a test purchase: nothing is charged. Buy " +
+                                 (name.empty() ? "product " + storeId : name) + " (" + price + ")?",
+                      .confirmText = "Buy",
+                      .cancelText = "Cancel",
+                      .dismissible = true,
+                      .onDismissed = [this, storeId, payload](gfx::AlertResult result) {
+                          if (result == gfx::AlertResult::Confirm)
+                              return confirmed(storeId, payload);
+                          finish({.storeId = storeId, .status = PurchaseResult::Status::Cancelled});
+                      }});
 }
 
 void PurchaseService::confirmed(const std::string& storeId, const std::string& payload) {

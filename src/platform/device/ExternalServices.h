@@ -103,7 +103,8 @@ public:
     std::optional<StoreProduct> findProduct(std::string_view storeId) const;
 
     /// The outcome arrives through `purchaseFinished`. One purchase runs at a time: another fails at once.
-    void purchase(std::string storeId, std::string payload);
+    /// `name` is what the player knows the product by; without one the dialog names the store's id.
+    void purchase(std::string storeId, std::string payload, std::string name = {});
     bool isPurchasing() const { return _purchasing; }
 
     void refreshRecentPurchases(bool forced) { record("refreshRecentPurchases", {forced ? "forced" : "plain"}); }

@@ -1,4 +1,5 @@
 #include "framework/data/Watcher.h"
+#include "framework/engine/Localizator.h"
 #include "framework/net/NetSession.h"
 #include "game/store/EmpireInAppSale.h"
 #include "game/store/FavorView.h"
@@ -15,6 +16,7 @@
 #include "support/ScriptedServer.h"
 #include "support/TestClient.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace veldrane {
@@ -225,7 +227,7 @@ TEST_F(SaleModelTest, ClaimRulesAreMeasuredOnTheClient) {
 TEST_F(SaleModelTest, AFreeSaleIsRedeemedAtOnceAndAPaidOneOnlyAfterTheTestStoreSignedIt) {
     platform::PurchaseService::GetInstance().testStoreUrl = "https://store.test/teststore";
     syncSale(1, {{"store_id", EmpireInAppSale::FREE_STORE_ID}, {"is_free", EmpireInAppSale::GIVEAWAY}});
-    syncSale(2, {{"store_id", 1001}});
+    syncSale(2, {{"store_id", 1001}, {"text_pairs", "sale_text_title:sale_title_welcome_offer"}});
     PurchasingController& purchasing = PurchasingController::GetInstance();
 
     purchasing.purchase(1, "1");
@@ -239,6 +241,11 @@ TEST_F(SaleModelTest, AFreeSaleIsRedeemedAtOnceAndAPaidOneOnlyAfterTheTestStoreS
     purchasing.purchase(2, "1");
     client.frame();
     ASSERT_TRUE(gfx::Alert::Top());
+    // The dialog names the offer as its card does, not by the store's number.
+    EXPECT_NE(localize("sale_title_welcome_offer"), "sale_title_welcome_offer");
+    EXPECT_THAT(gfx::Alert::Top()->options().message,
+                testing::HasSubstr("Buy " + localize("sale_title_welcome_offer")));
+    EXPECT_THAT(gfx::Alert::Top()->options().message, testing::Not(testing::HasSubstr("1001")));
     gfx::Alert::Top()->dismiss(gfx::AlertResult::Cancel);
     client.frames(2);
     EXPECT_EQ(client.server().count("purchase/redeem"), 1) << "a cancelled purchase is not redeemed";

@@ -501,9 +501,8 @@ void Format(const Ref<rml::Element>& document, SaleUIData& record) {
     const SaleFormatUtils::TextPairs pairs = SaleFormatUtils::ParseSaleTextPairs(sale->text_pairs());
     const Value ordered = sale->getOrderedContents();
     const Value first = ordered.size() > 0 ? ordered.at(0) : Value();
-    if (const auto title = pairs.find("sale_text_title"); title != pairs.end() && byId(document, "sale_text_title")) {
-        setText(document, "sale_text_title",
-                localize(title->second, {{"count", comma_format(first["amount"_k].number())}}));
+    if (pairs.contains("sale_text_title") && byId(document, "sale_text_title")) {
+        setText(document, "sale_text_title", SaleTitle(*sale));
         if (const Ref<rml::Element> icon = byId(document, "title_item_icon"))
             icon->SetInnerRML(ItemDenom::GenerateRML(first["uid"_k].text(), ItemDenom::NO_BG));
     }
@@ -586,6 +585,16 @@ Ref<rml::Document> RenderAndFormat(const Ref<rml::Element>& cell, SaleUIData& re
         FormatHeroInfo(document, *record.sale, view ? view->top_prefab() : std::string());
     }
     return document;
+}
+
+std::string SaleTitle(const EmpireInAppSale& sale) {
+    const SaleFormatUtils::TextPairs pairs = SaleFormatUtils::ParseSaleTextPairs(sale.text_pairs());
+    const auto title = pairs.find("sale_text_title");
+    if (title == pairs.end())
+        return {};
+    const Value ordered = sale.getOrderedContents();
+    const Value first = ordered.size() > 0 ? ordered.at(0) : Value();
+    return localize(title->second, {{"count", comma_format(first["amount"_k].number())}});
 }
 
 void BuyInAppSale(std::int64_t fpId, const std::string& voucherVersion) {

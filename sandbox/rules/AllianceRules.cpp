@@ -258,10 +258,13 @@ void finishHelp(Call& call, const Value& help) {
                {{"help_id", help["help_id"].text()}, {"item_id", help["item_id"]}, {"help_type", help["help_type"]}});
 }
 
+} // namespace
+
 /// Ends the helps whose jobs have ended, finished or cancelled: they leave the alliance's lists at once, and the
 /// player may ask for the next job in the same place. The player's notes keep the number of each job that asked, by
-/// the help's id ("user_type_item").
-void endHelpsOfEndedJobs(Call& call) {
+/// the help's id ("user_type_item"). A help whose job a speed-up has brought forward is filed anew under the job's
+/// new end, so that it leaves the lists with its job while the owner is away.
+void Alliances::settleOwnHelps(Call& call) {
     Value asked = call.player.notes()["help_asked"];
     if (!asked.isTable() || asked.empty())
         return;
@@ -274,8 +277,17 @@ void endHelpsOfEndedJobs(Call& call) {
                             {"help_type", Value(parts[1]).integer()},
                             {"item_id", Value(parts[2]).integer()},
                             {"job_id", jobId}};
-        if (!jobOf(call, help).owner)
+        const Job job = jobOf(call, help);
+        if (!job.owner) {
             ended.emplace_back(helpId);
+            continue;
+        }
+        const Value alliance = allianceOf(call, call.player.id());
+        Value held = alliance ? call.kingdom.record("alliance_help", alliance["id"].text() + "." + helpId) : Value();
+        if (held && held["ends"].number() != job.record["ends"].number()) {
+            held.set("ends", job.record["ends"]);
+            helpsDue().file(call.kingdom, held);
+        }
     }
     const Value alliance = ended.empty() ? Value() : allianceOf(call, call.player.id());
     for (const std::string& helpId : ended) {
@@ -285,6 +297,12 @@ void endHelpsOfEndedJobs(Call& call) {
         if (const Value held = call.kingdom.record("alliance_help", alliance["id"].text() + "." + helpId))
             finishHelp(call, held);
     }
+}
+
+namespace {
+
+void endHelpsOfEndedJobs(Call& call) {
+    Alliances::settleOwnHelps(call);
 }
 
 /// Ends the helps whose jobs have come to their end, whoever's they are and whether their owners play or not.
@@ -785,6 +803,7 @@ bool Alliances::giveFreeHelp(Call& call, int helpType, const std::string& itemId
     if (!job.owner)
         return false;
     shortenJob(call, job, constant(call, "HELP_SECONDS").number(kDefaultHelpSeconds));
+    settleOwnHelps(call);
     return true;
 }
 

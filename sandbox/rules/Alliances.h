@@ -38,6 +38,9 @@ Player* playerOf(Call& call, int userId);
 /// Takes one help's worth of seconds off the player's own running job of that kind and item, as the tutorial gives it
 /// for free, with or without an alliance. False when no such job runs.
 bool giveFreeHelp(Call& call, int helpType, const std::string& itemId);
+/// Files each of the player's open helps under its job's present end, and ends those whose jobs are over: to follow
+/// whatever shortened or ended a job.
+void settleOwnHelps(Call& call);
 void tellPlayer(Call& call, int userId, const std::string& event, const Value& payload);
 /// The name and tag that a player founds or renames an alliance with, each within its bound, the tag in upper case,
 /// refused when another alliance than `except` has either, whatever their case: the pair to store.

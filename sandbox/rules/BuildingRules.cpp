@@ -5,6 +5,7 @@
 #include "base/Sort.h"
 #include "base/Strings.h"
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/CityJobs.h"
 #include "sandbox/rules/CityRules.h"
@@ -369,6 +370,7 @@ Value cancel(Call& call) {
         credit(call, refund);
     }
     stop(building, action == "build");
+    Alliances::settleOwnHelps(call);
     return {};
 }
 
@@ -376,6 +378,7 @@ Value finishForFree(Call& call) {
     const Value building = busyBuilding(call, call.integer("city_slot"));
     require(building["ends"].number() - call.now <= freeTime(call) + kClockTolerance, "building_error_not_free");
     finish(call, building);
+    Alliances::settleOwnHelps(call);
     return {};
 }
 
@@ -705,6 +708,7 @@ void speedUpBuilding(Call& call, int slot, double seconds) {
     for (const Key time : {"starts"_k, "ends"_k})
         building.set(time, building[time].number() - seconds);
     finishDueWork(call);
+    Alliances::settleOwnHelps(call);
 }
 
 void swapBuildings(Call& call, int slot, int otherSlot) {

@@ -296,6 +296,7 @@ Value cancelResearch(Call& call) {
     for (const Key cleared : {"starts"_k, "ends"_k, "city"_k, "start_time"_k, "completion_time"_k})
         record.set(cleared, false);
     CityJobs::end(record);
+    Alliances::settleOwnHelps(call);
     return {};
 }
 
@@ -398,6 +399,7 @@ void speedUpResearch(Call& call, int researchId, double seconds) {
     for (const Key time : {"starts"_k, "ends"_k, "start_time"_k, "completion_time"_k})
         record.set(time, record[time].number() - seconds);
     finishDueResearch(call);
+    Alliances::settleOwnHelps(call);
 }
 
 bool isAnyResearchRunning(const Call& call) {

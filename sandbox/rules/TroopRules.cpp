@@ -2,6 +2,7 @@
 #include "base/Json.h"
 #include "framework/core/math/MiniEval.h"
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/BuildingRules.h"
 #include "sandbox/rules/CityBuildingQueue.h"
@@ -393,6 +394,7 @@ Value cancelHealing(Call& call) {
     moveHealing(call, order["location"].integer(), "injured_count");
     refundCosts(call, "healing");
     CityJobs::end(call.player.set("healing", kCityKey, {{"count", 0}, {"starts", false}, {"ends", false}}));
+    Alliances::settleOwnHelps(call);
     return {};
 }
 
@@ -575,6 +577,7 @@ void speedUpTraining(Call& call, int location, int slot, double seconds) {
 void speedUpHealing(Call& call, int location, double seconds) {
     require(call.player.record("healing", kCityKey)["location"].integer() == location, "item_use_on_timer");
     bringForward(call, "healing", kCityKey, seconds);
+    Alliances::settleOwnHelps(call);
 }
 
 namespace {

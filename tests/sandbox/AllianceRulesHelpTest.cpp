@@ -227,6 +227,50 @@ TEST_F(AllianceRulesTest, AHelpLeavesTheListsWhenItsJobEndsWhileItsOwnerIsAway) 
     EXPECT_TRUE(dataOf(call("two", "alliance/get_alliance_help_list"))["help_requests"].empty());
 }
 
+TEST_F(AllianceRulesTest, AHelpEndsWithAJobThatItsOwnerSpedUpOrCancelledBeforeGoingAway) {
+    for (const char* name : {"one", "two"})
+        ASSERT_EQ(errorOf(call(name, "alliance/join_or_apply_alliance_by_tag", {{"tag", "IRW"}})), "");
+    ASSERT_EQ(errorOf(call("one", "test/set",
+                           {{"table", "EmpireInventory"},
+                            {"key", "101"},
+                            {"record", json::encode({{"item_id", 101}, {"item_count", 10}})}})),
+              "");
+    const int slot = startUpgrade("one", 1);
+    const std::string building = "1." + std::to_string(slot);
+    const std::string helpId = "1_1_" + std::to_string(slot);
+    const auto finishedTimes = [&] {
+        server->tick();
+        int times = 0;
+        for (const Value& done : events("two", "EVENT_ALLIANCE_HELP_FINISHED"))
+            times += done["help_id"] == helpId;
+        return times;
+    };
+    // Each way the owner may bring the job's end forward, then make no further call.
+    for (const bool cancels : {true, false}) {
+        SCOPED_TRACE(cancels ? "cancelled" : "sped up");
+        if (!cancels)
+            ASSERT_EQ(errorOf(call("one", "city/upgrade", {{"slot_id", slot}})), "");
+        // Long enough to outlast the speed-up.
+        ASSERT_EQ(errorOf(call(
+                      "one", "test/set",
+                      {{"table", "building"}, {"key", building}, {"record", json::encode({{"ends", clock + 36000}})}})),
+                  "");
+        ASSERT_EQ(errorOf(call("one", "alliance/help_request", {{"help_type", 1}, {"item_id", slot}})), "");
+        events("two", "EVENT_ALLIANCE_HELP_FINISHED");
+        ASSERT_EQ(
+            errorOf(call("one", cancels ? "city/cancel" : "speedup_inventory/use_speedup_item",
+                         cancels ? Value{{"slot_id", slot}}
+                                 : Value{{"item_id", 101}, {"speedup_type", "Building"}, {"speedup_target", slot}})),
+            "");
+        const double ends = cancels ? clock : records(1, "building")[Key(building)]["ends"].number();
+        ASSERT_LT(ends, clock + 36000);
+        ASSERT_GE(ends, clock);
+        clock = ends + 61;
+        EXPECT_GE(finishedTimes(), 1) << "the help ended with the job, not at its old end";
+        EXPECT_TRUE(dataOf(call("two", "alliance/get_alliance_help_list"))["help_requests"].empty());
+    }
+}
+
 TEST_F(AllianceRulesTest, AMemberThatBeginsAnUpgradeAsksItsAllianceForHelpAndAPlayerWithoutOneDoesNot) {
     // Each city has its stronghold alone to raise, which the move then chooses.
     for (const int userId : {1, 2})

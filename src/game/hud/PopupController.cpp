@@ -25,6 +25,7 @@
 #include "game/hud/PopupHelper.h"
 #include "game/world/Watchtower.h"
 #include "platform/app/SystemTime.h"
+#include "platform/app/ZRTimer.h"
 
 #include <cmath>
 
@@ -36,6 +37,7 @@ constexpr double kCheckSeconds = 2;
 constexpr int kMaxMiniBlogPosts = 3;
 constexpr int kFirstCoppaLaunch = 3;
 constexpr std::string_view kMiniBlog = "mini_blog";
+constexpr double kHeldPostRetrySeconds = 2.5;
 
 struct MiniBlog {
     int postsShown = 0;
@@ -95,6 +97,20 @@ bool isScreenFree() {
     return NetSession::IsLoggedIn() && Popup::Count() == 0 && PopupHelper::canShowGenericPopup();
 }
 
+void showMiniBlog(const Value& posts);
+
+/// Opens the held post once the player is back in the city with the screen free for it. The generic wait gives up
+/// for good while a rate or login popup is up, which would leave the post held for the rest of the run, so the post
+/// keeps its own watch until those have closed too.
+void offerHeldPost(const Value& posts) {
+    if (!PopupHelper::canShowGenericPopup()) {
+        make<ZRTimer>(kHeldPostRetrySeconds, [posts] { offerHeldPost(posts); });
+        return;
+    }
+    Runtime::get<MiniBlog>().postHeld = false;
+    showMiniBlog(posts);
+}
+
 void showMiniBlog(const Value& posts) {
     MiniBlog& blog = Runtime::get<MiniBlog>();
     const Value post = posts.at(0);
@@ -105,10 +121,7 @@ void showMiniBlog(const Value& posts) {
     const bool inTheCity = SceneManager::GetInstance().getActiveSceneName() == SceneManager::GetDefaultSceneName();
     if (!inTheCity) {
         if (!std::exchange(blog.postHeld, true))
-            PopupHelper::attemptToShowGenericPopup([posts] {
-                Runtime::get<MiniBlog>().postHeld = false;
-                showMiniBlog(posts);
-            });
+            offerHeldPost(posts);
         return;
     }
     if (!openView(kMiniBlog, post))

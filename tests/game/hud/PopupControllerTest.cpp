@@ -113,6 +113,27 @@ TEST_F(PopupControllerTest, APostThatComesWhileAPageIsOpenWaitsForTheCity) {
     EXPECT_FALSE(screen.isOpen("v_mini_blog.rml")) << "shown once";
 }
 
+TEST_F(PopupControllerTest, AHeldPostWaitsForARatePopupThatIsUpOnTheReturnToClose) {
+    const auto city = SceneManager::GetInstance().getActiveScene();
+    const auto page = make<SceneBase>("UINav");
+    SceneManager::GetInstance().addScene(page);
+    PopupController::getInstance().loadWithCondition("offer@c_has_miniblog");
+    SceneManager::GetInstance().setActiveScene(page);
+    client.server().next("blog_user_action/should_user_see_mini_blog").answer(Value::list({{{"blogpost_id", 7}}}));
+    client.advance(6);
+    EXPECT_FALSE(screen.isOpen("v_mini_blog.rml"));
+
+    writePage("game_rate_popup_v2.rml");
+    SceneManager::GetInstance().setActiveScene(city);
+    const auto rival = screen.open("game_rate_popup_v2.rml");
+    client.advance(6);
+    EXPECT_FALSE(screen.isOpen("v_mini_blog.rml")) << "not over the rate popup";
+    rival->Close();
+    client.advance(6);
+    EXPECT_TRUE(screen.isOpen("v_mini_blog.rml")) << "once the rate popup has closed";
+    EXPECT_EQ(client.server().count("blog_user_action/record_seen_mini_blog"), 1);
+}
+
 TEST_F(PopupControllerTest, TheAgePopupComesFromTheThirdLaunch) {
     syncRecord("user", "1", {{"is_over_age", 1}});
     AppSettings::Set(AppSettings::LAUNCH_COUNT, 1);

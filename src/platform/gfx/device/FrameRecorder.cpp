@@ -1,5 +1,7 @@
 #include "platform/gfx/device/FrameRecorder.h"
 
+#include "platform/gfx/device/PixelRects.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -8,13 +10,11 @@
 namespace veldrane::gfx {
 namespace {
 
+using namespace pixels;
+
 // Vertices are compared as bytes: a difference in the last bit is a change, and no padding may take part.
 static_assert(sizeof(Vertex) == 4 * sizeof(float) + sizeof(Rgba));
 
-/// Past this many separate rectangles, each new one is merged into the one that it grows least.
-constexpr std::size_t kMostRects = 32;
-/// Two overlapping rectangles become one where that takes in no more than this share of it that neither covers.
-constexpr double kMergeWaste = 0.1;
 /// The most triangles that may be passed over, in both frames together, to find the two alike again.
 constexpr std::size_t kLongestResync = 24;
 /// The most commands that may be passed over, in both frames together, to find the two alike again.
@@ -47,49 +47,6 @@ unsigned versionOf(const std::shared_ptr<Bitmap>& bitmap) {
     return bitmap ? bitmap->version : 0;
 }
 
-bool isEmpty(const PixelRect& rect) {
-    return rect.left >= rect.right || rect.top >= rect.bottom;
-}
-
-PixelRect intersection(const PixelRect& a, const PixelRect& b) {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-}
-
-PixelRect unionOf(const PixelRect& a, const PixelRect& b) {
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
-}
-
-bool contains(const PixelRect& outer, const PixelRect& inner) {
-    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
-           outer.bottom >= inner.bottom;
-}
-
-double areaOf(const PixelRect& rect) {
-    return static_cast<double>(rect.right - rect.left) * (rect.bottom - rect.top);
-}
-
-/// The pixels that a rasteriser may touch for these points: one more on each side, for edges that fall on a pixel's
-/// centre and for filtering.
-template <class Points> PixelRect boundsOf(const Points& points, const PixelRect& clip) {
-    auto left = std::numeric_limits<float>::infinity(), top = left;
-    auto right = -left, bottom = -left;
-    for (const Vertex& vertex : points) {
-        left = std::min(left, vertex.x);
-        right = std::max(right, vertex.x);
-        top = std::min(top, vertex.y);
-        bottom = std::max(bottom, vertex.y);
-    }
-    if (!(left <= right))
-        return {};
-    // A position that is no number or out of all reason may touch anything within the clip.
-    const auto edge = [](float position, int fallback) {
-        return std::abs(position) < 1e8F ? static_cast<int>(std::floor(position)) : fallback;
-    };
-    const PixelRect touched{edge(left, clip.left) - 1, edge(top, clip.top) - 1, edge(right, clip.right) + 2,
-                            edge(bottom, clip.bottom) + 2};
-    return intersection(touched, clip);
-}
-
 /// The texels that a triangle shows, and one more on each side for filtering.
 PixelRect texelsOf(const Bitmap& texture, const std::array<Vertex, 3>& corners) {
     auto left = std::numeric_limits<float>::infinity(), top = left;
@@ -109,85 +66,6 @@ PixelRect texelsOf(const Bitmap& texture, const std::array<Vertex, 3>& corners) 
     return {first, firstRow, std::clamp(texel(right, width, true) + 1, first + 1, std::max(width, first + 1)),
             std::clamp(texel(bottom, height, true) + 1, firstRow + 1, std::max(height, firstRow + 1))};
 }
-
-/// Rectangles that never overlap, and never grow past `kMostRects`. Where two overlap, they become one only when that
-/// one takes in little that neither covers; otherwise the new one is cut into the parts that the other leaves, so that
-/// the pixels between two moving shapes are not drawn again, nor any pixel twice.
-class DamageList {
-public:
-    void add(PixelRect rect) {
-        if (isEmpty(rect))
-            return;
-        std::vector<PixelRect>& pending = _pending;
-        pending.assign(1, rect);
-        while (!pending.empty()) {
-            const PixelRect next = pending.back();
-            pending.pop_back();
-            const auto overlapping = std::ranges::find_if(
-                _rects, [&](const PixelRect& known) { return !isEmpty(intersection(known, next)); });
-            if (overlapping == _rects.end()) {
-                if (_rects.size() < kMostRects)
-                    _rects.push_back(next);
-                else
-                    absorb(next);
-                continue;
-            }
-            const PixelRect known = *overlapping;
-            if (contains(known, next))
-                continue;
-            const PixelRect both = unionOf(known, next);
-            const double covered = areaOf(known) + areaOf(next) - areaOf(intersection(known, next));
-            if (areaOf(both) - covered <= kMergeWaste * areaOf(both)) {
-                // The one that takes both in may now overlap others, and is weighed against them in turn.
-                _rects.erase(overlapping);
-                pending.push_back(both);
-                continue;
-            }
-            // What lies above and below the other, then beside it.
-            const auto part = [&](int left, int top, int right, int bottom) {
-                if (const PixelRect piece{left, top, right, bottom}; !isEmpty(piece))
-                    pending.push_back(piece);
-            };
-            const int top = std::max(next.top, known.top), bottom = std::min(next.bottom, known.bottom);
-            part(next.left, next.top, next.right, top);
-            part(next.left, bottom, next.right, next.bottom);
-            part(next.left, top, known.left, bottom);
-            part(known.right, top, next.right, bottom);
-        }
-    }
-
-    std::vector<PixelRect> take() { return std::move(_rects); }
-    double area() const {
-        double sum = 0;
-        for (const PixelRect& rect : _rects)
-            sum += areaOf(rect);
-        return sum;
-    }
-
-private:
-    /// With no room for another, merges it into the one that it grows least, and takes in whatever that then
-    /// overlaps.
-    void absorb(PixelRect rect) {
-        const auto growth = [&](const PixelRect& other) { return areaOf(unionOf(other, rect)) - areaOf(other); };
-        const auto nearest = std::ranges::min_element(_rects, {}, growth);
-        rect = unionOf(*nearest, rect);
-        _rects.erase(nearest);
-        for (auto overlapping = _rects.begin(); overlapping != _rects.end();) {
-            if (isEmpty(intersection(*overlapping, rect))) {
-                ++overlapping;
-                continue;
-            }
-            rect = unionOf(*overlapping, rect);
-            _rects.erase(overlapping);
-            overlapping = _rects.begin();
-        }
-        _rects.push_back(rect);
-    }
-
-    std::vector<PixelRect> _rects;
-    /// What is left to add of a rectangle.
-    std::vector<PixelRect> _pending;
-};
 
 /// Of one of a command's quads, when it is an upright rectangle of opaque colour: where it lies, and which texels
 /// it shows there, as the position on the texture of its left and right, top and bottom edges.

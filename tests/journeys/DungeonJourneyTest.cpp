@@ -1,10 +1,12 @@
 #include "base/Json.h"
+#include "base/Numbers.h"
 #include "framework/engine/Localizator.h"
 #include "framework/net/NetController.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Popup.h"
 #include "game/alliance/AllianceController.h"
 #include "game/alliance/AllianceResearch.h"
+#include "game/city/City.h"
 #include "game/hud/UINavMenu.h"
 #include "game/military/heroes/beasts/Pets.h"
 #include "game/modes/dungeon/combat/ExplorerCombat.h"
@@ -423,6 +425,13 @@ TEST_F(DungeonJourney, AnAlliancesMenagerieGivesTheSlotsInWhichCaughtMonstersAre
     for (int level = 1; level <= 2; ++level) {
         ASSERT_TRUE(showsSoon(client, journey.screen, "req_cur_food/right_btn"));
         shoot("dungeon_menagerie_" + std::to_string(level));
+        // The cost's cross counts the alliance's gifts, so the row says what was given beside what the player holds.
+        EXPECT_EQ(journey.screen.text("req_cur_food/detail"),
+                  localize("research_details_donated",
+                           {{"have",
+                             comma_format(AllianceResearch::GetItemDonationCount("research_a_menagerie", "cur_food"))},
+                            {"need", level == 1 ? "600" : "900"},
+                            {"owned", comma_format(std::floor(City::current()->getResourceByUID("cur_food")))}}));
         journey.screen.tap("req_cur_food/right_btn");
         ASSERT_TRUE(client.runUntil([level] { return AllianceResearch::GetLevel("research_a_menagerie") == level; },
                                     kPatience));

@@ -246,5 +246,22 @@ TEST_F(TroopPages, TheHospitalHealsWhatItsBedsAndPurseAllow) {
     EXPECT_EQ(toastCount("toasts_hospital_complete_title"), 1u);
 }
 
+TEST_F(TroopPages, TheHospitalSaysItsWoundedAreInHealingWhileTheyFillItsBeds) {
+    syncRecords(R"({"city_unit": {"1.1": {"unit_count": 10, "injured_count": 0, "in_heal_count": 36}}})");
+    syncRecord("healing", "1", {{"location", 2}, {"count", 36}, {"starts", serverTime()}, {"ends", serverTime() + 60}});
+    show(12);
+    screen.shoot("hospital_healing");
+    EXPECT_TRUE(screen.isVisible("heal_troop_timer"));
+    EXPECT_EQ(screen.text("hospital_capacity_text"), "Beds taken: 36 / 100");
+    EXPECT_EQ(screen.text("no_injured"), "Every wounded troop is being healed.");
+
+    // Once they stand again the beds are free and nobody is wounded.
+    syncRecord("city_unit", "1.1", {{"unit_count", 46}, {"in_heal_count", 0}});
+    syncRecord("healing", "1", false);
+    settle();
+    EXPECT_EQ(screen.text("hospital_capacity_text"), "Beds taken: 0 / 100");
+    EXPECT_EQ(screen.text("no_injured"), "No troops are wounded.");
+}
+
 } // namespace
 } // namespace veldrane

@@ -172,8 +172,10 @@ class ResearchDetailsPage final : public DocumentController {
         listenTo<EmpireResearch>([this] { refresh(); });
         listenTo<AllianceResearch>([this] { refresh(); });
         listenTo<CityResource>([this] { refresh(); });
-        if (forAlliance())
+        if (forAlliance()) {
             _rows->setRowButtons([this](const RequirementRow& row) { return donationButton(row); });
+            _rows->setRowDetails([](const RequirementRow& row) { return donationDetail(row); });
+        }
         // A player who keeps more than one premium currency sees them all here, beside the premium price.
         FavorBarUtil::Bind(document());
         _favorBar.emplace(within("favor_bar"), FavorBarModel::GetInstance());
@@ -207,8 +209,25 @@ class ResearchDetailsPage final : public DocumentController {
         return std::max(0.0, std::min(missing, std::ceil(row.need * share)));
     }
 
+    static std::string donationKind(const RequirementRow& row) {
+        return row.type == RequirementKind::kItem ? "pi" : row.type;
+    }
+
+    /// A cost of the alliance's research counts what its members have given, not what the player holds: the row
+    /// says both, so that a full granary beside an unmet cost reads as a gift still to make.
+    static std::optional<std::string> donationDetail(const RequirementRow& row) {
+        const std::string kind = donationKind(row);
+        if (!AllianceResearchUtils::isDonatable(kind) || !row.have)
+            return std::nullopt;
+        const std::optional<double> owned = AllianceResearchUtils::getDonatableOwnedAmount(
+            AllianceResearchUtils::getDonatableDefinition(row.uid, kind), kind);
+        return localize("research_details_donated", {{"have", comma_format(std::floor(*row.have))},
+                                                     {"need", comma_format(std::ceil(row.need))},
+                                                     {"owned", comma_format(std::floor(owned.value_or(0)))}});
+    }
+
     std::optional<RequirementRows::RowButton> donationButton(const RequirementRow& row) {
-        const std::string kind = row.type == RequirementKind::kItem ? "pi" : row.type;
+        const std::string kind = donationKind(row);
         // While the alliance's queue is full, this research among them, its costs wait for a free place.
         if (row.passed || !AllianceResearchUtils::isDonatable(kind) || AllianceResearchUtils::isResearchQueueFull())
             return std::nullopt;

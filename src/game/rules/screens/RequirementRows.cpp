@@ -51,8 +51,9 @@ void fillButton(const Subtree& element, const std::optional<RequirementRows::Row
     });
 }
 
-void fill(const Subtree& element, const RequirementRow& row, const RequirementDisplay& display) {
-    const std::string detail = detailOf(row, display);
+void fill(const Subtree& element, const RequirementRow& row, const RequirementDisplay& display,
+          std::optional<std::string> ownDetail) {
+    const std::string detail = ownDetail ? std::move(*ownDetail) : detailOf(row, display);
     element.setImage("icon", display.image);
     element.setText("name", display.name);
     element.setText("detail", detail);
@@ -90,7 +91,7 @@ void RequirementRows::show(const RequirementResult& result) {
     }
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Subtree element = Subtree(container).within(ids[i]);
-        fill(element, rows[i].first, rows[i].second);
+        fill(element, rows[i].first, rows[i].second, _details ? _details(rows[i].first) : std::nullopt);
         fillButton(element, _buttons ? _buttons(rows[i].first) : std::nullopt);
     }
 }

@@ -119,7 +119,19 @@ void HospitalPage::fillRows() {
     std::erase_if(_queued, [&](const auto& entry) { return !std::ranges::count(_rows, entry.first); });
     for (const int id : _rows)
         choose(id, _queued[id]);
+    // Troops in healing are no longer wounded ones to choose, but they still fill beds: the page says where they are.
     setVisible("no_injured", _rows.empty());
+    setLocalizedText("no_injured", inHealing() > 0 ? "hospital_all_in_healing" : "hospital_no_wounded");
+}
+
+double HospitalPage::inHealing() const {
+    const Ref<City> city = City::current();
+    double count = 0;
+    for (const Ref<SyncedCityUnit>& troops : SyncedCityUnit::GetAll()) {
+        if (city && troops->city_id() == city->id() && troops->unit() && troops->unit()->isAnyBarrackUnit())
+            count += troops->in_heal_count();
+    }
+    return count;
 }
 
 void HospitalPage::choose(int unitId, double count) {

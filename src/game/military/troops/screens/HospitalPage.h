@@ -26,6 +26,7 @@ private:
     /// Seconds that healing these takes, bonuses applied.
     double healTimeOf(const std::map<int, double>& counts) const;
     double capOf(const Unit& unit) const;
+    double inHealing() const;
 
     void fillRows();
     void choose(int unitId, double count);

@@ -407,9 +407,9 @@ TEST(BuildingJourney, ATreasuryStillBeingBuiltSaysItIsNotOpenYetAndOpensOnceItSt
     EXPECT_FALSE(screen.isOpen("build_popup_no_image.rml"));
 }
 
-/// A rockfall lies on a plot of every new city. Its clearing callout shows only while the city meets what clearing
-/// asks: the stronghold at its second level and the wood that it costs. A tap on the rocks opens nothing.
-TEST(BuildingJourney, TheRockfallShowsItsClearingCalloutOnlyWhileTheCityHasWhatClearingAsks) {
+/// A rockfall lies on a plot of every new city. No tap clears it (a tap on an obstacle opens nothing), so it shows no
+/// clearing callout that would ask for one, not even once the city has what clearing asks.
+TEST(BuildingJourney, TheRockfallShowsNoCalloutThatATapWouldNotAnswer) {
     Journey journey;
     ASSERT_TRUE(journey.reachGame());
     TestClient& client = journey.client;
@@ -420,56 +420,37 @@ TEST(BuildingJourney, TheRockfallShowsItsClearingCalloutOnlyWhileTheCityHasWhatC
     Popup::CloseAll();
     const Building* rocks = Building::GetByUID("building_u_fallen_rocks");
     ASSERT_TRUE(rocks && rocks->isObstacle());
-    CityScene::GetInstance()->warpCameraToSlot(kRocks);
-    client.frames(3);
-    EXPECT_EQ(at(1)->getLevel(), 1);
-    EXPECT_FALSE(rocks->hasObstacleClearRequirements(1)) << "the stronghold stands at its first level";
-    client.advance(1.5);
-    EXPECT_FALSE(shows(kRocks, "Clear"));
     // The day's login gift may come up over the city meanwhile; it is no answer to the tap.
     const auto opened = [&] {
         std::vector<std::string> documents = screen.documents();
         std::erase(documents, "v_ulv_daily_login_popup.rml");
         return documents;
     };
-    const std::vector<std::string> shown = opened();
-    tapSlot(client, kRocks);
-    client.advance(1);
-    EXPECT_EQ(opened(), shown) << "a tap on the rocks opens nothing";
-    Popup::CloseAll();
+    const auto tapOpensNothing = [&] {
+        Popup::CloseAll();
+        CityScene::GetInstance()->warpCameraToSlot(kRocks);
+        client.frames(3);
+        const std::vector<std::string> shown = opened();
+        tapSlot(client, kRocks);
+        client.advance(1);
+        return opened() == shown;
+    };
+    EXPECT_EQ(at(1)->getLevel(), 1);
+    EXPECT_FALSE(rocks->hasObstacleClearRequirements(1)) << "the stronghold stands at its first level";
+    client.advance(1.5);
+    EXPECT_FALSE(shows(kRocks, "Clear"));
+    EXPECT_TRUE(tapOpensNothing()) << "a tap on the rocks opened something";
 
     const std::int64_t user = User::current()->id();
     journey.sandbox.setRecords(user, {{"building", {{"1.1", {{"level", 2}}}}}});
     ASSERT_TRUE(client.runUntil([] { return at(1)->getLevel() == 2; }));
     ASSERT_GE(wood(), 500);
-    EXPECT_TRUE(client.advanceUntil([] { return shows(kRocks, "Clear"); }, 3)) << "the rocks may be cleared now";
+    ASSERT_TRUE(rocks->hasObstacleClearRequirements(1));
     ASSERT_TRUE(client.settle());
-    Popup::CloseAll();
-    CityScene::GetInstance()->warpCameraToSlot(kRocks);
-    client.frames(3);
-    screen.shoot("rockfall_clear_callout");
-    // The callout stands on the rocks, and not on the plot behind them, whose building it would seem to belong to.
-    {
-        constexpr int kPlotBehind = 12;
-        constexpr gfx::Rgba kDisc(0xf5, 0xcf, 0x6b);
-        const gfx::Image shot = gfx::Window::GetInstance().capture(1);
-        const auto discPixelsAround = [&](int slot) {
-            const Ref<CityScene> city = CityScene::GetInstance();
-            const PointF centre = city->getCamera()->worldToWindow(city->getRenderSlotById(slot)->getPosition());
-            int count = 0;
-            for (int y = toInt(centre.y) - 6; y <= toInt(centre.y) + 6; ++y)
-                for (int x = toInt(centre.x) - 6; x <= toInt(centre.x) + 6; ++x)
-                    count +=
-                        x >= 0 && y >= 0 && x < shot.width() && y < shot.height() && gfx::isNear(shot.at(x, y), kDisc);
-            return count;
-        };
-        EXPECT_EQ(discPixelsAround(kPlotBehind), 0) << "the clear callout lies over the plot behind the rocks";
-    }
-
-    // Without the wood that clearing costs, the callout goes again.
-    journey.sandbox.setRecords(user, {{"CityResource", {{"1.2", {{"amount", 0}}}}}});
-    ASSERT_TRUE(client.runUntil([] { return wood() < 500; })) << wood();
-    EXPECT_TRUE(client.advanceUntil([] { return !shows(kRocks, "Clear"); }, 3));
+    client.advance(1.5);
+    EXPECT_FALSE(shows(kRocks, "Clear")) << "the rocks offer a clearing that no tap gives";
+    screen.shoot("rockfall_no_callout");
+    EXPECT_TRUE(tapOpensNothing()) << "a tap on the rocks opened something";
 }
 
 } // namespace

@@ -281,6 +281,25 @@ TEST_F(RenderBuildingTest, RepairComesBeforeProductionAndFollowsItsRequirements)
     EXPECT_FALSE(RenderBuilding::GetStateCallBack("building_u_unknown"));
 }
 
+TEST_F(RenderBuildingTest, AnObstaclesCalloutShowsOnlyWhileTheCityMeetsWhatClearingAsks) {
+    const Value level{{"level", 1},
+                      {"clear_requirements", Value{{kStronghold, 6}}},
+                      {"clear_costs", Value{{"cur_wood", 500}}},
+                      {"show_clear_icon", 1}};
+    defineRow("Building", {{"id", 198},
+                           {"uid", "building_u_boulders"},
+                           {"city_object_type", "obstacle"},
+                           {"levels", Value::list({level})}});
+    syncBuilding(11, "building_u_boulders", 1);
+    syncResource("cur_wood", 1000);
+    const auto boulders = withStates("building_u_boulders", {"Clear"}, 11);
+    EXPECT_EQ(shown(boulders), Names{}) << "the stronghold stands below what clearing asks";
+    syncBuilding(1, kStronghold, 6);
+    EXPECT_EQ(shown(boulders), Names{"Clear"});
+    syncResource("cur_wood", 100);
+    EXPECT_EQ(shown(boulders), Names{}) << "the wood that clearing costs is gone";
+}
+
 TEST_F(RenderBuildingTest, AStateKeepsItsOwnColourUntilItIsRemoved) {
     const auto farm = built(21, kFarm, 1);
     const ColorB red(255, 0, 0), grey(90, 90, 90);

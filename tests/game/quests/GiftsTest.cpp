@@ -13,6 +13,7 @@
 #include "platform/app/ZRNotificationCenter.h"
 #include "support/PlainPlayer.h"
 #include "support/Records.h"
+#include "support/Screen.h"
 #include "support/ScriptedServer.h"
 #include "support/TestClient.h"
 
@@ -178,6 +179,47 @@ TEST_F(GiftsTest, TheLoginStreakToastNamesTheStepThatWasClaimedAndThePopupMovesO
     popup.claimRewardWithAnimation();
     client.advance(2.1);
     EXPECT_FALSE(popup.isActive());
+}
+
+/// The popup answers a tap on Claim at once: the button goes grey and takes no second tap while the reward flies, and
+/// a claim that the kingdom refuses gives the button back.
+TEST_F(GiftsTest, TheLoginStreakClaimGreysItsButtonAtOnceAndSendsOneClaimForTwoTaps) {
+    defineRow("LoginStreak", {{"id", 91},
+                              {"uid", "streak_a"},
+                              {"priority", 1},
+                              {"steps", Value::list({{{"rewards", {{"pi_speedup_1m", 1}}}}})}});
+    defineRow("LoginStreak", {{"id", 92},
+                              {"uid", "streak_b"},
+                              {"priority", 2},
+                              {"steps", Value::list({{{"rewards", {{"pi_food_1k", 1}}}}})}});
+    syncRecord("UserLoginStreak", "1", {{"streak_uid", "streak_a"}, {"streak_step", 1}, {"claimed", 0}});
+    syncRecord("UserLoginStreak", "2", {{"streak_uid", "streak_b"}, {"streak_step", 1}, {"claimed", 0}});
+    LoginStreakPopupController& popup = LoginStreakPopupController::GetInstance();
+    ASSERT_TRUE(popup.launchPending());
+    Screen screen(client);
+    client.frames(2);
+    ASSERT_TRUE(screen.isVisible("claim_button"));
+    EXPECT_FALSE(screen.hasClass("claim_button", "disabled"));
+
+    screen.tap("claim_button");
+    client.frame();
+    EXPECT_TRUE(screen.hasClass("claim_button", "disabled")) << "the tap is answered at once";
+    screen.tap("claim_button");
+    client.advance(1);
+    EXPECT_EQ(client.server().count("login_streak/claim"), 1);
+    request("login_streak/claim").answer({});
+    client.advance(1.2);
+    EXPECT_EQ(popup.getUserStreakShown()->streak_uid(), "streak_b") << "the popup moves on";
+    EXPECT_FALSE(screen.hasClass("claim_button", "disabled"));
+
+    // A refused claim: the popup closes, having nothing else to show, or shows the next streak with its button back.
+    client.server().clear();
+    screen.tap("claim_button");
+    client.frame();
+    EXPECT_TRUE(screen.hasClass("claim_button", "disabled"));
+    request("login_streak/claim").fail("login_streak_already_claimed");
+    client.advance(0.2);
+    EXPECT_FALSE(popup.isActive()) << "no streak is left";
 }
 
 TEST_F(GiftsTest, ARefreshThatBringsNoStreakIsNotSentAgainUntilTheNextLaunch) {

@@ -126,6 +126,8 @@ void LoginStreakPopupController::update() {
 }
 
 void LoginStreakPopupController::claimRewardWithAnimation() {
+    if (isClaiming())
+        return;
     const Ref<UserLoginStreak> streak = _userStreakShown;
     if (!streak) {
         unloadPopup();
@@ -139,11 +141,14 @@ void LoginStreakPopupController::claimRewardWithAnimation() {
             streak->markClaimFailed();
             _rewardAnimationTimer.cancel();
             update();
+            // The popup may still show the same streak: its button takes taps again.
+            refreshView();
         }));
     _rewardAnimationTimer = make<ZRTimer>(REWARD_ANIMATION_DURATION, guard([this, streak] {
                                               streak->markClaim();
                                               _rewardAnimationTimer.cancel();
                                               update();
+                                              refreshView();
                                           }));
     if (const Ref<DailyLoginPopup> view = viewOf(_loginStreakView))
         view->animateRewardItem(REWARD_ANIMATION_DURATION - 0.05);

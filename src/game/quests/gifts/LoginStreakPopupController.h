@@ -46,8 +46,11 @@ public:
     void reviewStreaks();
     /// The HUD's daily-login icon: the due step, the next day's once its day has come, or else every streak to review.
     void openFromIcon();
+    /// A claim already under way (its reward still flying) takes no second tap.
     void claimRewardWithAnimation();
     void claimRewardWithPopup();
+    /// Whether a claim's reward animation runs, during which the popup takes no other claim.
+    bool isClaiming() const { return _rewardAnimationTimer.isActive(); }
     const Ref<UserLoginStreak>& getUserStreakShown() const { return _userStreakShown; }
     /// Whether the open popup reviews the streaks rather than offering a claim.
     bool isReviewing() const { return _reviewing; }

@@ -88,7 +88,7 @@ ViewDeclaration DailyLoginPopup::Elements() {
     return {{"title", MVC::TEXT},
             {"steps", MVC::TEXT},
             {"reward_item", MVC::TEXT, MVC::STATE("animating")},
-            {"claim_button", MVC::VISIBLE},
+            {"claim_button", MVC::VISIBLE, MVC::STATE("disabled")},
             {"close_button"}};
 }
 
@@ -97,6 +97,8 @@ void DailyLoginPopup::onLoad(const Value&) {
     child("claim_button").onClick([this] {
         const Ref<rml::Element> button = child("claim_button").getImpl();
         LoginStreakPopupController& controller = LoginStreakPopupController::GetInstance();
+        if (controller.isClaiming())
+            return;
         if (button && button->GetAttribute("data-claim") == "popup")
             controller.claimRewardWithPopup();
         else
@@ -116,6 +118,7 @@ void DailyLoginPopup::update() {
     const LoginStreak* definition = shown ? shown->streak() : nullptr;
     child("title").setText(definition && !definition->getName().empty() ? definition->getName() : "login_streak_title");
     child("reward_item").set("animating"_k, false);
+    child("claim_button").set("disabled"_k, false);
     if (_reviewed.empty() && LoginStreakPopupController::GetInstance().isReviewing())
         _reviewed = UserLoginStreak::GetAllByPriority();
     child("claim_button").setVisible(_reviewed.empty());
@@ -141,7 +144,9 @@ void DailyLoginPopup::showReview() {
 }
 
 void DailyLoginPopup::animateRewardItem(double) {
+    // The tap is answered at once: the reward lifts and the button goes grey until the popup moves on or closes.
     child("reward_item").set("animating"_k, true);
+    child("claim_button").set("disabled"_k, true);
 }
 
 void DailyLoginPopup::showRewardItemPopup(std::function<void()> onClose) {

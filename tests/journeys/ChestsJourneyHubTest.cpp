@@ -1,5 +1,8 @@
 #include "support/ChestsJourney.h"
 
+#include <set>
+#include <string>
+
 // Chests: the favor chain, the spender's hotkey and vault, the schedules and the multiplier chests.
 
 namespace veldrane {
@@ -313,8 +316,16 @@ TEST(ChestsJourney, TheMultiplierChestsIconLeadsToItsTiersWhichAreClaimedInTurnA
     const double intoDay = std::fmod(journey.sandbox.advanceClock(0), kDay);
     if (intoDay > kEventLength - 1800)
         journey.sandbox.advanceClock(kDay - intoDay + 120);
-    ASSERT_TRUE(client.runUntil([] { return multiplierIconLabel() == "Event"; }, kPatience))
-        << "the icon names the running event once its category is known: " << multiplierIconLabel();
+    // The sign reads the same from the start of play, whether or not the event has come yet.
+    std::set<std::string> labels;
+    ASSERT_TRUE(client.runUntil(
+        [&] {
+            labels.insert(multiplierIconLabel());
+            return multiplierIconLabel() == "Event";
+        },
+        kPatience))
+        << "the icon names the running event: " << multiplierIconLabel();
+    EXPECT_FALSE(labels.contains("Chest")) << "the chest scores: its event runs";
     // The icon leads to the running event's chest; the day before's may still be claimable beside it.
     const Ref<MultiplierChest> chest =
         MultiplierChestHelper::GetCurrentVisibleEventIcon()->GetData()["chest"_k].as<MultiplierChest>();
@@ -395,7 +406,13 @@ TEST(ChestsJourney, TheMultiplierIconNamesTheChestWhenItsCountdownEndsBeforeTheK
                                                                      : kDay - intoDay + kEventLength - kBeforeEnd);
     const double heldAt = journey.sandbox.holdClock();
     ASSERT_TRUE(journey.reachGame());
-    ASSERT_TRUE(client.runUntil([] { return multiplierIconLabel() == "Event"; }, kPatience))
+    // The sign names the event while the chest scores, and is given the event once its category is known.
+    ASSERT_TRUE(client.runUntil(
+        [] {
+            const Ref<rml::Document> icon = MultiplierChestHelper::GetCurrentVisibleEventIcon();
+            return multiplierIconLabel() == "Event" && icon && icon->GetData()["event"_k].isPresent();
+        },
+        kPatience))
         << "the icon names the running event: " << multiplierIconLabel();
     const Ref<GameEventSolo> event =
         MultiplierChestHelper::GetCurrentVisibleEventIcon()->GetData()["event"_k].as<GameEventSolo>();

@@ -55,6 +55,8 @@ void ShowIcons();
 /// From now on a change to the chests shows, keeps or hides the icon while the HUD allows event icons.
 void Follow();
 void HideIcons();
+/// Whether the chest's scoring window, its event's time, runs now; its end is not part of it.
+bool IsScoring(const MultiplierChest& chest);
 /// The tier to claim next, or nothing.
 std::optional<int> GetChestNextTier(const MultiplierChest& chest);
 

@@ -243,8 +243,11 @@ class MultiplierChestPage final : public DocumentController {
 void multiplierIcon(DocumentController& icon) {
     const Ref<MultiplierChest> chest = icon.param("chest"_k).as<MultiplierChest>();
     const Ref<GameEventSolo> event = icon.param("event"_k).as<GameEventSolo>();
-    icon.setLocalizedText("icon_label", event ? "multiplier_chest_event" : "multiplier_chest_icon");
-    const double ends = event ? event->getEndTime() : chest ? chest->getExpireTS() : 0;
+    // The sign names the event for as long as the chest scores, whether or not the event itself is known yet, so that
+    // it does not read "Chest" at the start of the event and "Event" once the event has come.
+    const bool scoring = !event && chest && MultiplierChestHelper::IsScoring(*chest);
+    icon.setLocalizedText("icon_label", event || scoring ? "multiplier_chest_event" : "multiplier_chest_icon");
+    const double ends = event ? event->getEndTime() : scoring ? chest->getEndTS() : chest ? chest->getExpireTS() : 0;
     const Value refresh = icon.param("refresh_func"_k);
     icon.after(std::max(0.0, ends - serverTime()), [refresh] {
         if (refresh.isFunction())

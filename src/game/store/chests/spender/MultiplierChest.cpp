@@ -147,7 +147,11 @@ void ShowIcons() {
         return;
     }
     // An icon loaded with an event that has ended would keep it, and never show the chest: a new choice reloads it.
-    const std::string choice = event ? "event." + std::to_string(event->getEventId()) : "chest." + chest->key();
+    // A chest whose scoring window still runs is named as its event until the window closes (its event may not be
+    // known yet at the start), so the window's end is a new choice too.
+    const std::string choice = event ? "event." + std::to_string(event->getEventId())
+                               : MultiplierChestHelper::IsScoring(*chest) ? "scoring." + chest->key()
+                                                                          : "chest." + chest->key();
     if (GetCurrentVisibleEventIcon()) {
         if (iconState().shownChoice == choice)
             return;
@@ -178,6 +182,11 @@ void Follow() {
 void HideIcons() {
     iconState().statusObserver = {};
     HudIcon::HideIconsById(MultiplierChest::kIconId);
+}
+
+bool IsScoring(const MultiplierChest& chest) {
+    const double now = serverTime();
+    return chest.getStartTS() <= now && now < chest.getEndTS();
 }
 
 std::optional<int> GetChestNextTier(const MultiplierChest& chest) {

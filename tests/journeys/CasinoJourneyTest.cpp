@@ -77,6 +77,9 @@ TEST(CasinoJourney, TheServerDecidesEachSpinAndARefusedOneChangesNothing) {
     screen.tap("casino_retry_btn");
     ASSERT_TRUE(client.runUntil([&] { return screen.find("casino_enter_1") && screen.isVisible("casino_enter_1"); }));
     EXPECT_FALSE(screen.isVisible("casino_failed"));
+    // The cell has no button to play: the page says that its picture is the way in.
+    EXPECT_TRUE(screen.isVisible("casino_hint"));
+    EXPECT_EQ(screen.text("casino_hint"), localize("casino_root_hint"));
     client.frames(3);
     screen.shoot("journey_casino_root");
     // A board's prizes, from its cell.

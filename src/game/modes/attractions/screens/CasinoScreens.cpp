@@ -76,6 +76,7 @@ class CasinoRootPage final : public GeneralBuildingPage {
     void requestLayouts() {
         show("casino_loading");
         hide("casino_failed");
+        hide("casino_hint");
         EmpireCas::RequestValidLayouts(guard([this](const Value& offered) { showLayouts(offered); }),
                                        guard([this](const NetError& error) { showFailure(error); }));
     }
@@ -107,6 +108,8 @@ class CasinoRootPage final : public GeneralBuildingPage {
             ++shown;
         }
         setVisible("casino_empty", shown == 0);
+        // A board's cell has no button of its own: its picture is the way in.
+        setVisible("casino_hint", shown > 0);
     }
 
     void startCountdown(int layoutId, double remaining) {

@@ -195,8 +195,13 @@ TEST(StoreJourney, TheGoldButtonShowsTheTabsTheBannerAndAProgressionChainThatAct
         << "each item that a sale holds shows its icon beside its name";
     shoot("store_tabs");
 
-    // The spending streak leads the sales, and its chest shows what the streak's end pays.
+    // A bundle that holds gold says how much, beside the items it lists.
+    ASSERT_TRUE(client.runUntil([&] { return bool(seekSale(journey, kLuckySale, "header")); }, kPatience));
+    EXPECT_EQ(inSale(journey, kLuckySale, "header")->GetInnerText(), "300");
+
+    // The spending streak leads the sales, says what fills it, and its chest shows what the streak's end pays.
     ASSERT_TRUE(journey.screen.isVisible("streak_progress_bar"));
+    EXPECT_EQ(journey.screen.text("streak_progress_bar"), localize("spender_streak_hint"));
     journey.screen.tap("chest");
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("spender_contents_popup.rml"); }, kPatience));
     EXPECT_FALSE(journey.screen.childTexts("contents").empty());
@@ -245,6 +250,20 @@ TEST(StoreJourney, TheGoldButtonShowsTheTabsTheBannerAndAProgressionChainThatAct
         EXPECT_TRUE(inSale(journey, reward, "claimable_flare")->IsClassSet("hide")) << reward;
         EXPECT_EQ(claimState(reward), SaleFormatUtils::PROGRESSION_SALE_LOCKED) << reward;
     }
+
+    // Before the builder's chain is bought its reward's milestone is reached, and the card says only that: a tap on
+    // its claim says what to do first and takes nothing.
+    ASSERT_TRUE(client.runUntil([&] { return bool(seekSale(journey, kChainReward, "claimable_flare")); }, kPatience));
+    ASSERT_EQ(claimState(kChainReward), SaleFormatUtils::PROGRESSION_SALE_LOCKED);
+    const Ref<rml::Element> flare = inSale(journey, kChainReward, "claimable_flare");
+    EXPECT_FALSE(flare->IsClassSet("hide"));
+    EXPECT_EQ(flare->GetInnerText(), "Milestone reached") << "the reward cannot be claimed yet";
+    Toasts::clearToastTable();
+    tapInSale(journey, kChainReward, "buy_button");
+    client.frames(3);
+    ASSERT_FALSE(Toasts::getToasts().empty());
+    EXPECT_EQ(Toasts::getToasts().back().unlocalized_title, "sales_toast_activation_required");
+    EXPECT_FALSE(gfx::Alert::Top()) << "nothing went to the store";
 
     // The builder's chain is bought through the test store; its reward is then claimed for free.
     tapInSale(journey, kChain, "buy_button");

@@ -25,6 +25,7 @@
 #include "game/tutorial/slices/TapSliceHandler.h"
 #include "game/tutorial/slices/TutorialSlice.h"
 #include "game/tutorial/slices/TutorialStep.h"
+#include "game/world/WorldScene.h"
 #include "platform/app/SystemTime.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/app/ZRTimer.h"
@@ -416,6 +417,9 @@ void TutorialManager::collapseInterface(std::optional<std::string> sceneName) {
 Ref<SceneBase> TutorialManager::ShowScene(const std::string& name) {
     SceneManager& scenes = SceneManager::GetInstance();
     const std::string wanted = name.empty() ? SceneManager::GetDefaultSceneName().value_or("") : name;
+    // A map that the player has never opened shows no world until one is chosen for it.
+    if (wanted == WorldScene::GetName() && WorldScene::GetInstance())
+        return WorldScene::Select(true);
     if (!wanted.empty() && scenes.getScene(wanted))
         return scenes.setActiveScene(wanted, true);
     return scenes.getActiveScene();

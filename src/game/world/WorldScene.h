@@ -48,14 +48,14 @@ public:
     /// Refused, with a toast, while the world map is locked for the player.
     static void Enter(Ref<BaseWorldController> controller, std::optional<TileLocation> at,
                       WorldSceneTransition options = {});
-    /// The live world, at the player's city.
+    /// The live world: where the player last looked at it, or at the player's city the first time.
     static void EnterLive();
     static void Exit();
     /// Makes this the active scene, centred on the tile.
     static void OpenTo(const TileLocation& at);
     /// Makes this the active scene as it stands; a map that shows no world yet shows the live one, at the player's
     /// city.
-    static void Select();
+    static Ref<WorldScene> Select(bool closePrevious = false);
     static bool IsDigSiteV1(int tileType);
     /// The view size for a camera over the world map's area.
     static SizeF adjustViewArea(double viewWidth, double viewHeight);

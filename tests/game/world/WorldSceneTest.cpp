@@ -14,6 +14,7 @@
 #include "game/military/marches/MarchSendingScene.h"
 #include "game/military/marches/WorldMapArmy.h"
 #include "game/military/marches/WorldMapArmyGlobals.h"
+#include "game/tutorial/TutorialManager.h"
 #include "game/world/PublicWorldController.h"
 #include "game/world/WorldMapTile.h"
 #include "game/world/WorldUtils.h"
@@ -154,6 +155,48 @@ TEST_F(WorldSceneTest, TheMapLetsGoOfItsTilesWhenLeftForTheCityAndDrawsTheSameOn
         for (int x = 0; x < before.width(); ++x)
             differing += before.at(x, y) == after.at(x, y) ? 0 : 1;
     EXPECT_EQ(differing, 0);
+}
+
+/// The map that the player comes back to from the city stands where they left it; the city's own button takes it home.
+TEST_F(WorldSceneTest, TheMapComesBackWhereThePlayerLeftItAndItsCityButtonTakesItHome) {
+    const Ref<WorldScene> world = enter();
+    client.server().next("map/get_overlay_info").answer(ownCityAnswer());
+    client.advance(2);
+    const Vector3f home = world->scroller->getPosition();
+    const SizeF frame = gfx::Window::GetInstance().getFrame().size;
+    const PointF middle(frame.w / 2, frame.h / 2);
+    input::Input::GetInstance().drag(ZRGraphics::windowToDevice(middle),
+                                     ZRGraphics::windowToDevice(middle + PointF(-120, 90)));
+    client.advance(3);
+    const Vector3f left = world->scroller->getPosition();
+    ASSERT_GT(std::hypot(left.x - home.x, left.y - home.y), 50) << "the drag moved the map";
+
+    screen.tap("nav_scene");
+    client.advance(1);
+    ASSERT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
+    screen.tap("nav_scene");
+    client.advance(3);
+    ASSERT_EQ(SceneManager::GetInstance().getActiveSceneName(), "Field");
+    const Vector3f back = world->scroller->getPosition();
+    EXPECT_LT(std::hypot(back.x - left.x, back.y - left.y), 1) << "the map came back at the player's city";
+
+    screen.tap("home_btn");
+    client.advance(3);
+    const Vector3f homeAgain = world->scroller->getPosition();
+    EXPECT_LT(std::hypot(homeAgain.x - home.x, homeAgain.y - home.y), 1);
+}
+
+/// A lesson whose scene is the map, shown before the player ever opened it, shows the live world at the player's city,
+/// not an empty map that knows no world.
+TEST_F(WorldSceneTest, ALessonThatShowsTheMapFirstShowsTheLiveWorldAtTheCity) {
+    ASSERT_FALSE(WorldScene::GetInstance()->controller);
+    TutorialManager::ShowScene(std::string(WorldScene::GetName()));
+    client.advance(1);
+    ASSERT_EQ(SceneManager::GetInstance().getActiveSceneName(), "Field");
+    const Ref<WorldScene> world = WorldScene::GetInstance();
+    EXPECT_EQ(world->controller.get(), &LegacyPublicWorldController::GetInstance());
+    ASSERT_EQ(client.server().count("map/get_overlay_info"), 1);
+    EXPECT_EQ(client.server().next("map/get_overlay_info").json("center_chunk")["p"].integer(), 1);
 }
 
 TEST_F(WorldSceneTest, TilesInViewAreDrawnBeforeThoseBeyondIt) {

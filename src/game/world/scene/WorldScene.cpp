@@ -114,7 +114,10 @@ void WorldScene::Enter(Ref<BaseWorldController> controller, std::optional<TileLo
 void WorldScene::EnterLive() {
     PublicWorldController& live = LegacyPublicWorldController::GetInstance();
     const TileLocation home = live.getCurrentPlayerLocation();
-    Enter(Ref<BaseWorldController>(&live), home.province_id > 0 ? std::optional(home) : std::nullopt,
+    // The map the player comes back to stands where they left it; the first look at the live world starts at home.
+    const Ref<WorldScene> scene = GetInstance();
+    const bool seen = scene && scene->controller.get() == &live && scene->location.province_id > 0;
+    Enter(Ref<BaseWorldController>(&live), !seen && home.province_id > 0 ? std::optional(home) : std::nullopt,
           {.show_transition = true});
 }
 
@@ -133,16 +136,18 @@ void WorldScene::OpenTo(const TileLocation& at) {
     scene->moveMapToTile(at);
 }
 
-void WorldScene::Select() {
+Ref<WorldScene> WorldScene::Select(bool closePrevious) {
     const Ref<WorldScene> scene = GetInstance();
-    if (scene && !scene->controller) {
-        const TileLocation home = LegacyPublicWorldController::GetInstance().getCurrentPlayerLocation();
-        if (home.province_id > 0) {
-            OpenTo(home);
-            return;
-        }
-    }
-    SceneManager::GetInstance().setActiveScene(std::string(GetName()));
+    const TileLocation home = scene && !scene->controller
+                                  ? LegacyPublicWorldController::GetInstance().getCurrentPlayerLocation()
+                                  : TileLocation();
+    const bool empty = home.province_id > 0;
+    if (empty)
+        scene->Configure(Ref<BaseWorldController>(&LegacyPublicWorldController::GetInstance()));
+    SceneManager::GetInstance().setActiveScene(std::string(GetName()), closePrevious);
+    if (empty)
+        scene->moveMapToTile(home);
+    return scene;
 }
 
 bool WorldScene::IsDigSiteV1(int tileType) {

@@ -152,9 +152,10 @@ TEST_F(CrowdedMapTest, NoNeighboursArtIsDrawnOverATilesLabel) {
     EXPECT_GE(labelsSeen, 5);
 }
 
-/// A tile's army, such as the beasts that stand with a city's defence, stands over the tile's own label: a figure in
-/// the army's layer over the player's city's label hides it.
-TEST_F(CrowdedMapTest, ATilesArmyStandsOverItsOwnLabel) {
+/// A tile's army, such as the beasts that stand with a city's defence, stands over the tile's own label; a march that
+/// passes by, or stands at the city it reached, leaves the city's name readable. An opaque figure a little larger than
+/// the player's city's label, in the army's layer, hides the label; in the marches' layer, the label shows over it.
+TEST_F(CrowdedMapTest, ATilesArmyStandsOverItsOwnLabelAndAMarchUnderIt) {
     answerTiles({});
     world->moveMapToTile(kProvince, kChunk, 3);
     client.advance(2);
@@ -175,7 +176,6 @@ TEST_F(CrowdedMapTest, ATilesArmyStandsOverItsOwnLabel) {
                                   : *box;
     ASSERT_TRUE(label) << "the city has a name and a plaque";
 
-    // An opaque figure a little larger than the label, in the middle of it.
     const std::optional<Vector3f> low = camera.windowToWorld({label->left() - 4, label->top() - 4});
     const std::optional<Vector3f> high = camera.windowToWorld({label->right() + 4, label->bottom() + 4});
     ASSERT_TRUE(low && high);
@@ -183,29 +183,38 @@ TEST_F(CrowdedMapTest, ATilesArmyStandsOverItsOwnLabel) {
     sprite->setTexture(gfx::Texture::FromSvg(
         R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><rect width="8" height="8" fill="#d02090"/></svg>)"));
     sprite->setDimensions({std::abs(high->x - low->x), std::abs(high->y - low->y)});
-    const auto figure = make<scenegraph::SpriteNode>(sprite);
-    figure->setPosition((*low + *high) / 2 - army->getWorldPosition());
-    army->addChild(figure);
-    client.frame();
-    screen.shoot("army_over_its_label");
-
-    gfx::Window& window = gfx::Window::GetInstance();
-    const gfx::Image shown = window.capture(1);
     const auto showLabel = [&](bool visible) {
         for (const auto layer : {Layer::Level, Layer::NameBackground, Layer::UnderText, Layer::Text, Layer::OverText})
             if (const Ref<scenegraph::Node> holder = WorldTileDelegate::getLayerNode(*city, layer))
                 holder->setVisible(visible);
     };
-    showLabel(false);
-    const gfx::Image withoutLabel = window.capture(1);
-    showLabel(true);
-    const double height = window.getFrame().size.h;
-    int seen = 0;
-    for (int y = static_cast<int>(height - label->bottom()); y < static_cast<int>(height - label->top()); ++y)
-        for (int x = static_cast<int>(label->left()); x < static_cast<int>(label->right()); ++x)
-            if (x >= 0 && y >= 0 && x < shown.width() && y < shown.height() && shown.at(x, y) != withoutLabel.at(x, y))
-                ++seen;
-    EXPECT_EQ(seen, 0) << "the label shows through the army over it";
+    // The pixels of the label's box that the label changes, with the figure under the given parent.
+    const auto labelPixelsShown = [&](scenegraph::Node& parent, const std::string& shot) {
+        const auto figure = make<scenegraph::SpriteNode>(sprite);
+        figure->setPosition((*low + *high) / 2 - parent.getWorldPosition());
+        parent.addChild(figure);
+        client.frame();
+        screen.shoot(shot);
+        gfx::Window& window = gfx::Window::GetInstance();
+        const gfx::Image shown = window.capture(1);
+        showLabel(false);
+        const gfx::Image withoutLabel = window.capture(1);
+        showLabel(true);
+        figure->removeFromParent();
+        client.frame();
+        const double height = window.getFrame().size.h;
+        int seen = 0;
+        for (int y = static_cast<int>(height - label->bottom()); y < static_cast<int>(height - label->top()); ++y)
+            for (int x = static_cast<int>(label->left()); x < static_cast<int>(label->right()); ++x)
+                if (x >= 0 && y >= 0 && x < shown.width() && y < shown.height() &&
+                    shown.at(x, y) != withoutLabel.at(x, y))
+                    ++seen;
+        return seen;
+    };
+    EXPECT_EQ(labelPixelsShown(*army, "army_over_its_label"), 0) << "the label shows through the army over it";
+    const int box = static_cast<int>(label->size.w * label->size.h);
+    EXPECT_GT(labelPixelsShown(*world->marchLayer, "march_under_a_label"), box / 10)
+        << "a march hides the name of the city it passes";
 }
 
 /// The creatures that the map draws from a picture of their own show it at the size of their popup's frame for it, not

@@ -90,13 +90,15 @@ WorldSceneBase::WorldSceneBase(std::string name) : QelvaneNavScene(std::move(nam
     prefabBackgroundLayer = makeLayer("world_background", 0);
     _terrainLayer = makeLayer("world_terrain", 1);
     _objectLayer = makeLayer("world_objects", 2);
-    _labelLayer = makeLayer("world_labels", 3);
-    marchLayer = makeLayer("world_marches", 4);
+    // Marches walk over the tiles' art but under their labels, so that a city's name reads as troops pass or stand
+    // at it.
+    marchLayer = makeLayer("world_marches", 3);
+    _labelLayer = makeLayer("world_labels", 4);
     megaZoomIconsLayer = makeLayer("world_mid_icons", 5);
     highMegaZoomIconsLayer = makeLayer("world_high_icons", 6);
     _menuLayer = makeLayer("world_menus", 7);
     _pointerLayer = makeLayer("world_pointer", 8);
-    for (const auto& layer : {prefabBackgroundLayer, _terrainLayer, _objectLayer, _labelLayer, marchLayer,
+    for (const auto& layer : {prefabBackgroundLayer, _terrainLayer, _objectLayer, marchLayer, _labelLayer,
                               megaZoomIconsLayer, highMegaZoomIconsLayer, _menuLayer, _pointerLayer})
         addLayer(layer);
     prefabBackgroundNode = make<scenegraph::Node>();

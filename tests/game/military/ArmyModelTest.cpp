@@ -13,6 +13,7 @@
 #include "game/world/model/UserPrivateTile.h"
 #include "game/world/model/WorldMapLocation.h"
 #include "platform/app/ServerTime.h"
+#include "platform/gfx/TextureCache.h"
 #include "support/PlainPlayer.h"
 #include "support/Records.h"
 #include "support/TestClient.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fmt/core.h>
 
 namespace veldrane {
 namespace {
@@ -114,6 +116,28 @@ TEST_F(ArmyModel, EachLegRaisesTheToastOfTheStateItWasSetInAndAReturnDeletedEarl
     army("1.6")->showToast();
     EXPECT_TRUE(army("1.6")->toastShown());
     EXPECT_EQ(std::ranges::count(toastTitles(), "toast_war_title"), 0);
+}
+
+/// Every toast that a march raises shows a picture of the sample's art, never the placeholder of a missing one.
+TEST_F(ArmyModel, EachMarchToastShowsAPictureOfItsOwn) {
+    struct Case {
+        std::string_view type;
+        std::string_view state;
+    };
+    const Case cases[] = {{type::ATTACK, "advancing"},  {type::TRADE, "advancing"},     {type::SCOUT, "advancing"},
+                          {type::RALLY, "advancing"},   {type::REINFORCE, "advancing"}, {type::WAR, "advancing"},
+                          {type::MISSILE, "advancing"}, {type::SCOUT, "returning"},     {type::ATTACK, "returning"}};
+    int id = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("{} {}", c.type, c.state));
+        const std::string key = "1." + std::to_string(id++);
+        syncArmy(key, {{"type", c.type}, {"state", c.state}, {"dest_name", "Ashford"}});
+        const std::size_t before = Toasts::getToasts().size();
+        army(key)->showToast();
+        ASSERT_EQ(Toasts::getToasts().size(), before + 1);
+        const std::string image = Toasts::getToasts().back().image_name;
+        EXPECT_TRUE(gfx::TextureCache::GetInstance().exists(image)) << image;
+    }
 }
 
 /// A rally member's march arrives at the rally point, waits there for the rally to set out, stands in its battle and

@@ -11,6 +11,8 @@
 #include "game/quests/model/Quest.h"
 #include "game/quests/model/QuestHooks.h"
 #include "game/quests/model/TimedQuestRecords.h"
+#include "platform/app/ServerTime.h"
+#include "platform/gfx/TextureCache.h"
 
 namespace veldrane {
 namespace {
@@ -122,6 +124,26 @@ TEST_F(QuestsTest, AStartedTimedQuestCompletesAtItsEndWithOneToast) {
     EXPECT_FALSE(controller().getInProgressQuestByType("daily"));
     syncRecord("daily_quest", "8", {{"quality", 3}});
     EXPECT_EQ(toastsTitled("toast_daily_quest_complete"), 1);
+}
+
+/// The completion toasts of daily and alliance quests show a picture of the sample's art, never the placeholder of a
+/// missing one.
+TEST_F(QuestsTest, ATimedQuestsCompletionToastShowsItsPicture) {
+    for (const auto& [records, title] : {std::pair{"daily_quest", "toast_daily_quest_complete"},
+                                         std::pair{"alliance_quest", "toast_alliance_quest_complete"}}) {
+        SCOPED_TRACE(records);
+        syncRecord(records, "9",
+                   {{"id", 9},
+                    {"quest_id", 2001},
+                    {"status", 1},
+                    {"quality", 2},
+                    {"starts", serverTime()},
+                    {"ends", serverTime() + 5}});
+        client.advance(5.2);
+        ASSERT_EQ(toastsTitled(title), 1);
+        const std::string image = Toasts::getToasts().back().image_name;
+        EXPECT_TRUE(gfx::TextureCache::GetInstance().exists(image)) << image;
+    }
 }
 
 TEST_F(QuestsTest, TheGenerationTimerAsksAtThePeriodsEndAndMovesWithIt) {

@@ -80,6 +80,8 @@ std::string portAndRestart(Journey& journey) {
         return "no linked accounts";
     journey.client.frames(3);
     journey.screen.shoot(User::current()->isPrestigeAccount() ? "portal_home" : "portal");
+    if (journey.screen.hasClass("portal_travel_btn", "disabled_btn"))
+        return "the open portal's way through is grey";
     AppRestartSerializeClassData::Add<Carried>("Carried");
     journey.screen.tap("portal_travel_btn");
     if (!journey.client.runUntil([&] { return journey.screen.isOpen("portal_splash_popup"); }))
@@ -260,6 +262,8 @@ TEST(AccountJourney, ThePortalAsksForAnAccountFirstAndThenSaysWhyItStaysShut) {
 
     EXPECT_FALSE(City::current()->canPortLinkedCity()) << "no trial runs and the portal is not unlocked";
     ASSERT_EQ(openPortalPage(journey), "");
+    EXPECT_EQ(screen.text("portal_state"), localize("portal_confirmation_desc"));
+    EXPECT_TRUE(screen.hasClass("portal_travel_btn", "disabled_btn")) << "a shut portal's way through looks open";
     screen.tap("portal_travel_btn");
     ASSERT_TRUE(journey.client.runUntil([&] { return screen.isOpen("v_portal_confirmation_popup"); }));
     ASSERT_TRUE(journey.client.runUntil([&] { return screen.isVisible("ok_button"); }));

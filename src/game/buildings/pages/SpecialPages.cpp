@@ -176,6 +176,8 @@ class PortalPage final : public GeneralBuildingPage {
                                          : hooks.prestigeTrialActive() ? "portal_state_trial"
                                                                        : "portal_confirmation_desc");
         setLocalizedText("portal_travel_btn", second ? "portal_travel_home" : "portal_travel");
+        // A shut portal's way through stays grey beside the line that says why; a tap still says what it takes.
+        setClass("portal_travel_btn", "disabled_btn", !hooks.canPortLinkedCity());
     }
 };
 

@@ -1,4 +1,5 @@
 #include "game/world/provinces/Province.h"
+#include "framework/engine/Localizator.h"
 #include "game/city/Empire.h"
 #include "game/world/WorldUtils.h"
 #include "game/world/provinces/ProvinceSource.h"
@@ -111,11 +112,17 @@ TEST_F(ProvinceTest, StatusTestsNamesAndWindows) {
                       {"sovereign_contention_end", now + 10},
                       {"age_start_ts", now},
                       {"age_end_ts", now + 100}});
+    syncProvince(15, {{"name", "Northern Throne"}, {"status", Province::kStatusRegionalSuperWonder}});
     const Ref<Province> north = Province::Get(12);
     EXPECT_FALSE(north->isVisible());
     EXPECT_FALSE(north->isHidden());
     EXPECT_EQ(Province::GetProvinceNameByInfo(north.get()), "North #12");
     EXPECT_EQ(Province::GetProvinceNameByInfo(nullptr), "");
+    // The realm's super wonder and a regional one are told apart by name.
+    EXPECT_EQ(Province::GetProvinceNameByInfo(Province::Get(14).get()), localize("regional_super_wonder_name"));
+    EXPECT_EQ(Province::GetProvinceNameByInfo(Province::Get(15).get()),
+              Province::Get(15)->getRegionalSuperWonderName());
+    EXPECT_NE(Province::getProvinceName(14), Province::getProvinceName(15));
     EXPECT_EQ(Province::GetVisibleCount(1), 2) << "home and the private province count; the pending one does not";
 
     const Ref<Province> crown = Province::Get(14);

@@ -240,9 +240,8 @@ std::optional<std::string> Province::getProvinceName(int provinceId) {
     const Ref<Province> province = Get(provinceId);
     if (!province)
         return std::nullopt;
-    // The super wonders are named after their region, not by their record.
     if (province->isSuperWonderType())
-        return localize("regional_super_wonder_name");
+        return province->superWonderName();
     return province->name();
 }
 
@@ -250,8 +249,16 @@ std::string Province::GetProvinceNameByInfo(const Province* province) {
     if (!province)
         return {};
     if (province->isSuperWonderType())
-        return localize("regional_super_wonder_name");
+        return province->superWonderName();
     return province->name() + " #" + std::to_string(province->province_id());
+}
+
+std::string Province::superWonderName() const {
+    // The super wonders are named by their kind, not by their record; a regional one by its region as well, so that
+    // it and the realm's own super wonder do not share a name.
+    if (isRegionalSuperWonder())
+        return getRegionalSuperWonderName();
+    return localize("regional_super_wonder_name");
 }
 
 std::vector<Ref<Province>> Province::GetAllForIsolationGroupId(std::optional<int> isolationGroupId) {

@@ -130,6 +130,8 @@ public:
 
     std::string getRegionalSuperWonderDirection() const;
     std::string getRegionalSuperWonderName() const;
+    /// The name that a super wonder of either kind goes by.
+    std::string superWonderName() const;
     /// The unprotected ruler category of the province's wonder.
     std::string_view getWonderCategory() const;
     /// From the contention's start, included, to its end, excluded.

@@ -264,6 +264,7 @@ TEST(AccountJourney, ThePortalAsksForAnAccountFirstAndThenSaysWhyItStaysShut) {
     ASSERT_EQ(openPortalPage(journey), "");
     EXPECT_EQ(screen.text("portal_state"), localize("portal_confirmation_desc"));
     EXPECT_TRUE(screen.hasClass("portal_travel_btn", "disabled_btn")) << "a shut portal's way through looks open";
+    screen.shoot("portal_page_shut");
     screen.tap("portal_travel_btn");
     ASSERT_TRUE(journey.client.runUntil([&] { return screen.isOpen("v_portal_confirmation_popup"); }));
     ASSERT_TRUE(journey.client.runUntil([&] { return screen.isVisible("ok_button"); }));

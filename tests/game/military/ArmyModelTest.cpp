@@ -136,7 +136,7 @@ TEST_F(ArmyModel, EachMarchToastShowsAPictureOfItsOwn) {
         army(key)->showToast();
         ASSERT_EQ(Toasts::getToasts().size(), before + 1);
         const std::string image = Toasts::getToasts().back().image_name;
-        EXPECT_TRUE(gfx::TextureCache::GetInstance().exists(image)) << image;
+        EXPECT_TRUE(gfx::TextureCache::GetInstance().get(image)->isValid()) << image;
     }
 }
 

@@ -142,7 +142,7 @@ TEST_F(QuestsTest, ATimedQuestsCompletionToastShowsItsPicture) {
         client.advance(5.2);
         ASSERT_EQ(toastsTitled(title), 1);
         const std::string image = Toasts::getToasts().back().image_name;
-        EXPECT_TRUE(gfx::TextureCache::GetInstance().exists(image)) << image;
+        EXPECT_TRUE(gfx::TextureCache::GetInstance().get(image)->isValid()) << image;
     }
 }
 

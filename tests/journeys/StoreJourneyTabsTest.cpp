@@ -1,3 +1,4 @@
+#include "base/Numbers.h"
 #include "game/items/icons/ItemComponents.h"
 #include "support/StoreJourney.h"
 
@@ -139,6 +140,14 @@ TEST(StoreJourney, ATapOnTheBannerShowsItsSaleInTheStore) {
         if (const std::string id = each->GetId(); id.starts_with("countdown_timer_"))
             shownSale = std::stoll(id.substr(std::string_view("countdown_timer_").size()));
     ASSERT_TRUE(EmpireInAppSale::Get(shownSale)) << "the banner names no sale";
+    // A banner of a sale that holds gold lists the gold beside its items.
+    if (const double gold = EmpireInAppSale::Get(shownSale)->favor(); gold > 0) {
+        const std::vector<Ref<rml::Element>> lines = shownBanner()->GetElementsByClassName("thin_promo_contents");
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines.front()->GetInnerText().find(localize("favor_header", {{"amount", comma_format(gold)}})),
+                  std::string::npos)
+            << lines.front()->GetInnerText();
+    }
 
     journey.screen.tap(shownBanner()->GetElementsByClassName("thin_promo").front());
     ASSERT_TRUE(client.runUntil(

@@ -431,6 +431,7 @@ CameraUtils::QuestStatus UlvQuestController::getClickStatusArgs(const PackedQues
 }
 
 void UlvQuestController::gotoQuest(const PackedQuest& quest) {
+    GetInstance()._goneToQuest = quest.uid;
     CameraUtils::panToQuest(getClickStatusArgs(quest));
 }
 

@@ -104,7 +104,11 @@ public:
     static PackedQuest PackQuest(const QuestDefinition& definition);
     static BuildingSlotPair GetBuildingSlotPairFromQuest(const PackedQuest& quest);
     static CameraUtils::QuestStatus getClickStatusArgs(const PackedQuest& quest);
+    /// Takes the camera to the quest's building or a free plot for it, from the quest bar or the quests' own Go, and
+    /// remembers the quest, so that a tap on the plot that the camera points at starts that quest's guidance.
     static void gotoQuest(const PackedQuest& quest);
+    /// The quest that the last Go led to, or empty.
+    const std::string& goneToQuest() const { return _goneToQuest; }
     static void onActive();
     static bool CanAutoCompleteType(std::string_view kind);
 
@@ -124,6 +128,7 @@ private:
     Ref<GameTimer> quest_streak_timer;
     Connections _connections;
     bool _timersArmed = false;
+    std::string _goneToQuest;
 };
 
 } // namespace veldrane

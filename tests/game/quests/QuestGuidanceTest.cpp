@@ -1,4 +1,5 @@
 #include "../cityscene/CitySceneFixture.h"
+#include "base/Strings.h"
 #include "framework/engine/Localizator.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/effects/AnimationUtils.h"
@@ -53,8 +54,9 @@ TEST_F(QuestGuidanceTest, TheQueueWalksPastWhatIsDoneAndOffersTheNextStep) {
 }
 
 /// The idle builder's Start follows a quest that asks for two farms to a free plot for the second one, where it found
-/// no building of that name and did nothing.
+/// no building of that name and did nothing, and the plot's list marks the farm.
 TEST_F(QuestGuidanceTest, TheIdleBuildersStartLeadsAQuestForTwoFarmsToAFreePlot) {
+    setFeature("RecommendedQuestFeature");
     UlvQuestController::GetInstance();
     for (const int done : {1001, 1002, 1003, 1004})
         syncRecord("empire_quest", std::to_string(done), {{"status", 2}});
@@ -62,12 +64,15 @@ TEST_F(QuestGuidanceTest, TheIdleBuildersStartLeadsAQuestForTwoFarmsToAFreePlot)
     BrtUtil::GotoFirstQuestBuilding();
     client.advance(3);
     ASSERT_TRUE(screen.isOpen("build_list.rml")) << "a plot's list of buildings, where it opened nothing";
-    EXPECT_TRUE(screen.find(kFarm)) << "the list offers the farm";
+    const Ref<rml::Element> farm = screen.find(kFarm);
+    ASSERT_TRUE(farm) << "the list offers the farm";
+    EXPECT_TRUE(hasFlickerOnElement(farm->GetOwnerDocument(), kFarm)) << "the Start marks nothing on the list";
 }
 
 /// The quest's own Go, for two farms with one standing, glides to a free plot of the fields and points at it; a tap
-/// there offers the farm.
+/// there offers the farm and marks it on the list, whether the Go was the quest bar's or the quests page's.
 TEST_F(QuestGuidanceTest, TheGoOfAQuestForTwoFarmsPointsAtAFreePlotThatOffersTheFarm) {
+    setFeature("RecommendedQuestFeature");
     UlvQuestController::GetInstance();
     for (const int done : {1001, 1002, 1003, 1004})
         syncRecord("empire_quest", std::to_string(done), {{"status", 2}});
@@ -83,7 +88,10 @@ TEST_F(QuestGuidanceTest, TheGoOfAQuestForTwoFarmsPointsAtAFreePlotThatOffersThe
     tap(*plot);
     client.advance(1);
     ASSERT_TRUE(screen.isOpen("build_list.rml")) << "the plot's list of buildings";
-    EXPECT_TRUE(screen.find(kFarm)) << "the list offers the farm";
+    const Ref<rml::Element> farm = screen.find(kFarm);
+    ASSERT_TRUE(farm) << "the list offers the farm";
+    EXPECT_TRUE(hasFlickerOnElement(farm->GetOwnerDocument(), kFarm)) << "the Go marks nothing on the list";
+    screen.shoot("quest_go_build_list");
 }
 
 TEST_F(QuestGuidanceTest, AFollowedBuildQuestFlickersItsCellOnTheBuildList) {
@@ -127,6 +135,34 @@ TEST_F(QuestGuidanceTest, AnUpgradeQuestLeadsFromTheBuildingsPageToTheStartButto
     client.expectLog("No next step for quest_upgrade_stronghold_2");
     screen.tap("build_btn");
     EXPECT_EQ(client.server().next("city/upgrade").params["slot_id"_k].integer(), 1);
+}
+
+/// A research quest's Go leads through the academy, whose cell of the research's category flickers, to the tree, where
+/// the research's own node flickers.
+TEST_F(QuestGuidanceTest, AFollowedResearchQuestMarksItsCategoryAndThenItsResearch) {
+    constexpr const char* kAcademy = "building_c_urban_academy";
+    syncBuilding(13, kAcademy, 1);
+    HightLightController& guidance = HightLightController::getInstance();
+    guidance.setClickedQuest("quest_research_forestry");
+    BuildingDocuments::TryShow(kAcademy, CityBuildingViewModel::Get(at(13))->toValue());
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("research_technology"); }))
+        << strings::join(screen.documents(), ", ");
+    client.frames(3);
+    const Ref<rml::Element> category = screen.find("research_technology");
+    ASSERT_TRUE(category);
+    EXPECT_TRUE(hasFlickerOnElement(category->GetOwnerDocument(), "research_technology"))
+        << "the academy marks nothing";
+
+    // The tree's labels come after its page has loaded, which the guidance waits for.
+    client.allowLog("No parement elem for research_t_forestry");
+    client.allowLog("Document is not ready for");
+    screen.tap("research_technology");
+    ASSERT_TRUE(client.runUntil([&] {
+        const Ref<rml::Element> node = screen.find("research_t_forestry");
+        return node && hasFlickerOnElement(node->GetOwnerDocument(), "research_t_forestry");
+    })) << "the tree marks nothing over "
+        << strings::join(screen.documents(), ", ");
+    EXPECT_EQ(guidance.getCurrentStep()->doc, "research_scene_anchored.rml");
 }
 
 TEST_F(QuestGuidanceTest, StepsFollowTheQuestsCategory) {

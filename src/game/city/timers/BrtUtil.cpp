@@ -11,6 +11,7 @@
 #include "game/city/timers/CityTimerManager.h"
 #include "game/city/timers/FakeCityTimer.h"
 #include "game/cityscene/CityScene.h"
+#include "game/quests/HightLightController.h"
 #include "game/quests/model/EmpireQuest.h"
 
 #include <algorithm>
@@ -107,8 +108,13 @@ void GotoBuilding(std::optional<int> slot) {
 void GotoFirstQuestBuilding() {
     const auto quest = EmpireQuest::GetFirstRecommendedQuestByCategory(kBuildQuests);
     const auto slot = quest ? targetOf(*quest) : std::nullopt;
-    if (const Ref<CityScene> scene = CityScene::GetInstance(); scene && slot)
-        moveAndOpen(*scene, *slot, scene->cameraMaxAnimationDuration);
+    const Ref<CityScene> scene = CityScene::GetInstance();
+    if (!scene || !slot)
+        return;
+    // The page that opens there marks the quest's building, as a tap on the plot that the quest bar points at does.
+    if (GameFeatureProvince::isActive("RecommendedQuestFeature"))
+        HightLightController::getInstance().setClickedQuest(quest->uid);
+    moveAndOpen(*scene, *slot, scene->cameraMaxAnimationDuration);
 }
 
 std::optional<int> GetNextRecommendedBuilding() {

@@ -73,7 +73,7 @@ class QuestBar final : public DocumentController {
         listenTo<EmpireQuest>(guard([this] { updateRecommendedQuest(); }));
         onClick("quest_bar", [this] { tapped(); });
         publish("updateFlicker", [this] { updateFlicker(); });
-        publish("getClickedQuestUID", [this] { return _clicked; });
+        publish("getClickedQuestUID", [] { return UlvQuestController::GetInstance().goneToQuest(); });
         publish("updateRecommendedQuest", [this] { updateRecommendedQuest(); });
         publish("resumeHighlight", [this](bool) { updateFlicker(); });
         publish("getQuestBarTriggerParam", [this] { return Value{{"questUID", _quest ? _quest->uid : ""}}; });
@@ -120,7 +120,6 @@ class QuestBar final : public DocumentController {
             EmpireQuest::Claim(_quest->quest_id, toastPaid(storyRewards(_quest->quest_id)));
             return;
         }
-        _clicked = _quest->uid;
         if (UlvQuestController::getClickStatusArgs(*_quest).status != CameraUtils::kNoCamera)
             UlvQuestController::gotoQuest(*_quest);
         else
@@ -128,7 +127,6 @@ class QuestBar final : public DocumentController {
     }
 
     std::optional<PackedQuest> _quest;
-    std::string _clicked;
     std::string _setQuest;
 };
 

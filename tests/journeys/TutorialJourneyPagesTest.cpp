@@ -436,6 +436,16 @@ TEST(TutorialJourney, TheFirstAlliancePageLeadsANewPlayerToJoinTheFirstAllianceO
     const Ref<rml::Element> list = journey.screen.find("join_list");
     ASSERT_TRUE(list && list->GetNumChildren() > 0);
     const std::string firstRow = list->GetChild(0)->GetId();
+    // The list has come into view with the first alliance's name, beside its Join, within the page's scrolled view
+    // and not under the title bar above it.
+    const Ref<rml::Element> name = journey.screen.find(firstRow + "/name");
+    ASSERT_TRUE(name);
+    Ref<rml::Element> view = name->GetParentNode();
+    while (view && view->GetScrollHeight() <= view->GetClientHeight() + 0.5)
+        view = view->GetParentNode();
+    ASSERT_TRUE(view) << "the page does not scroll";
+    EXPECT_GE(name->GetRenderedBounds().top(), view->GetRenderedBounds().top())
+        << "the first alliance's name lies under the title bar";
     journey.screen.shoot("tutorial_alliance_join");
     journey.screen.tap("popup");
     ASSERT_TRUE(journey.client.runUntil([] { return AllianceController::GetInstance().hasAlliance(); }))

@@ -42,25 +42,6 @@ void hide(const Ref<rml::Element>& element) {
         element->SetProperty("display", "none");
 }
 
-/// A page that offers no scrolling of its own still shows what the tutorial points at: an element that its scrolling
-/// ancestor has moved out of sight, or has left at the very edge of its view, where what stands beside it is cut and
-/// a pointer beyond it would fall on the page's own bars, comes to the middle of that view.
-void revealInItsScroller(const Ref<rml::Element>& element) {
-    Ref<rml::Element> view = element->GetParentNode();
-    while (view && view->GetScrollHeight() <= view->GetClientHeight() + 0.5)
-        view = view->GetParentNode();
-    if (!view)
-        return;
-    const RectF shown = element->GetRenderedBounds();
-    const RectF port = view->GetRenderedBounds();
-    // The margin is the element's own height, so that at least as much again shows on either side.
-    const double margin = std::min(shown.size.h, std::max(0.0, (port.size.h - shown.size.h) / 2));
-    if (shown.top() >= port.top() + margin - 0.5 &&
-        shown.top() + shown.size.h <= port.top() + port.size.h - margin + 0.5)
-        return;
-    view->SetScrollTop(view->GetScrollTop() + shown.top() - port.top() - (port.size.h - shown.size.h) / 2);
-}
-
 bool standsIn(const rml::Element& element, const rml::Document& document) {
     Ref<rml::Element> at = element.GetParentNode();
     while (at && at.get() != &document)
@@ -79,10 +60,29 @@ void keepInSight(SearchResult& found) {
         if (const Ref<rml::Element> shown = found.document->GetElementById(found.element->GetId()))
             found.element = shown;
     if (!hasScript(found.document, "scrollToElement") && standsIn(*found.element, *found.document))
-        revealInItsScroller(found.element);
+        RevealInItsScroller(found.element);
 }
 
 } // namespace
+
+/// A page that offers no scrolling of its own still shows what the tutorial points at: an element that its scrolling
+/// ancestor has moved out of sight, or has left at the very edge of its view, where what stands beside it is cut and
+/// a pointer beyond it would fall on the page's own bars, comes to the middle of that view.
+void RevealInItsScroller(const Ref<rml::Element>& element) {
+    Ref<rml::Element> view = element->GetParentNode();
+    while (view && view->GetScrollHeight() <= view->GetClientHeight() + 0.5)
+        view = view->GetParentNode();
+    if (!view)
+        return;
+    const RectF shown = element->GetRenderedBounds();
+    const RectF port = view->GetRenderedBounds();
+    // The margin is the element's own height, so that at least as much again shows on either side.
+    const double margin = std::min(shown.size.h, std::max(0.0, (port.size.h - shown.size.h) / 2));
+    if (shown.top() >= port.top() + margin - 0.5 &&
+        shown.top() + shown.size.h <= port.top() + port.size.h - margin + 0.5)
+        return;
+    view->SetScrollTop(view->GetScrollTop() + shown.top() - port.top() - (port.size.h - shown.size.h) / 2);
+}
 
 std::optional<SearchResult> SearchAllLocations(std::string_view rawName, std::string_view location) {
     std::string name(strings::trim(rawName));
@@ -105,7 +105,7 @@ std::optional<SearchResult> SearchAllLocations(std::string_view rawName, std::st
         if (hasScript(document, "scrollToElement"))
             callScript(document, "scrollToElement", name);
         else
-            revealInItsScroller(element);
+            RevealInItsScroller(element);
         return SearchResult{element, document};
     }
     return std::nullopt;

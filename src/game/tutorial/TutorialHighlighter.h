@@ -19,6 +19,9 @@ using SearchResult = ElementSearchResult;
 /// The first element of the open documents with that id, at that path of ids, or named by a lookup such as
 /// `GetFirstSpeedUpButtonId()`, scrolled into view. Hidden ones count only for the location "include_hidden".
 std::optional<SearchResult> SearchAllLocations(std::string_view name, std::string_view location = {});
+/// Brings an element that its scrolling ancestor has moved out of sight, or left at the very edge of its view, to the
+/// middle of that view, for a page that offers no scrolling of its own.
+void RevealInItsScroller(const Ref<rml::Element>& element);
 
 struct TargetRef {
     std::string id;

@@ -4,6 +4,7 @@
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/documents/UIDocument.h"
 #include "game/app/loading/LoadingScreenManager.h"
+#include "game/tutorial/TutorialHighlighter.h"
 #include "game/tutorial/scripts/TutorialScript.h"
 #include "game/tutorial/scripts/TutorialScriptDefinition.h"
 #include "platform/app/ZRTimer.h"
@@ -51,7 +52,9 @@ void scrollTo(const Ref<rml::Document>& document, const Ref<rml::Element>& eleme
     if (hasScript(document, "scrollToElement"_k))
         callScript(document, "scrollToElement"_k, idPath);
     else
-        element->ScrollIntoView();
+        // Into the middle of its view rather than its top edge, so that what stands above it in its row, such as
+        // the name beside a list's button, stays in sight below the page's bars.
+        TutorialHighlighter::RevealInItsScroller(element);
 }
 
 void pass(const std::shared_ptr<Search>& search) {

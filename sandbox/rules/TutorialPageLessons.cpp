@@ -125,11 +125,11 @@ Value allianceLesson() {
             {"steps", Value::list({step(3101, 1, "", "", "", "SliceScript", "alliance")})}};
 }
 
-/// The first time the forge's crafting page opens, a card lists the iron that makes the first blade, and a box waits
-/// for the tap on the first of those materials among the player's own.
+/// The first time the forge's crafting page opens, a card lists the iron that makes the first blade, a picture for
+/// each of its four pieces, and a box waits for the tap on the first of those materials among the player's own.
 Value craftingLesson() {
     Value materials = step(3301, 1, "FTE_crafting.rml", "tutorial_craft_title", "tutorial_craft_text",
-                           "prepopulateItems", "mat_iron3,mat_iron4");
+                           "prepopulateItems", "mat_iron3,mat_iron3,mat_iron4,mat_iron4");
     Value pick = step(3302, 2, "FTE_box.rml", "tutorial_craft_title", "tutorial_craft_pick_text", "waitForUIClick",
                       "item_mat_iron3");
     pick.set("popup_pos", "8,62");

@@ -24,6 +24,7 @@
 #include "game/city/timers/CityTimerManager.h"
 #include "game/cityscene/CityScene.h"
 #include "game/cityscene/buildings/RenderBuilding.h"
+#include "game/crafting/CraftDefinitions.h"
 #include "game/crafting/EmpireCraftResource.h"
 #include "game/events/GameEventSolo.h"
 #include "game/events/GameEvents.h"
@@ -282,7 +283,7 @@ inline void playUpToTheEventsList(Journey& journey) {
     const Ref<UIDocument> card = journey.screen.document("FTE_crafting.rml");
     const Ref<rml::Element> materials = card ? card->GetElementById("materials") : nullptr;
     ASSERT_TRUE(materials);
-    EXPECT_EQ(materials->GetNumChildren(), 2u) << "one cell for each material of the step";
+    EXPECT_EQ(materials->GetNumChildren(), 4u) << "one cell for each of the four pieces that the card tells of";
     EXPECT_NE(materials->GetInnerText().find(localize("mat_iron3_name")), std::string::npos)
         << materials->GetInnerText();
     journey.client.frames(3);
@@ -294,6 +295,12 @@ inline void playUpToTheEventsList(Journey& journey) {
     const Ref<rml::Element> watched = TutorialManager::getInstance().watchedElement();
     ASSERT_TRUE(watched);
     EXPECT_EQ(watched->GetId(), "item_mat_iron3");
+    // The tile names the iron's level as the iron's full name does on every other page.
+    const std::string level = strings::lower(localize("crafting_m_lvl", {{"level", 3}}));
+    EXPECT_NE(watched->GetInnerText().find(localize("crafting_m_lvl", {{"level", 3}})), std::string::npos)
+        << watched->GetInnerText();
+    EXPECT_NE(strings::lower(CraftResource::GetByUID("mat_iron3")->getName()).find(level), std::string::npos)
+        << CraftResource::GetByUID("mat_iron3")->getName() << " against the tile's " << level;
     journey.client.advance(1);
     journey.screen.shoot("tutorial_craft_pick");
     journey.screen.tap("highlight_overlay");

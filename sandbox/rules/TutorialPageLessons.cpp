@@ -34,7 +34,8 @@ Value dungeonLesson() {
 /// The first time the barracks' page opens on a barracks that stands: a card tells of the swordsmen that the kingdom
 /// sends as the lesson starts, the slider moves to half of what the barracks may train at once, the player trains
 /// them, goes back to the city, where the batch's timer in the bar opens the speed-ups that cut the training short,
-/// and the store then shows those that it sells.
+/// and a last box over them tells how to use one. The lesson ends there, on the speed-ups, and opens nothing over
+/// them.
 Value trainingLesson() {
     Value gift =
         step(2606, 1, "FTE_welcome.rml", "tutorial_train_gift_title", "tutorial_train_gift_text", "prepopulateUnits");
@@ -50,9 +51,14 @@ Value trainingLesson() {
     // The batch's own timer in the city's bar exists only once it trains: the step names it by the unit it trains.
     Value hurry = step(2604, 5, "FTE_box.rml", "tutorial_train_title", "tutorial_train_timer_text",
                        "waitForTimerUIClick", "GetSpeedUpButtonId('unit_swordsman', 'training')");
+    // Over the speed-ups that the timer's tap opens; a tap anywhere puts it away and leaves them to the player.
+    Value speedUps = step(2607, 6, "FTE_box.rml", "tutorial_train_title", "tutorial_train_speedups_text");
+    speedUps.set("full_screen_clickable", 1);
     for (Value* shown : {&slide, &train, &back})
         shown->set("popup_pos", "8,12");
     hurry.set("popup_pos", "8,40");
+    // Below the list of speed-ups, clear of their Use.
+    speedUps.set("popup_pos", "8,66");
     // The arrow stands over the slider, at the point the climb ends.
     slide.set("arrow_pos", "top,4");
     slide.set("arrow_dimm", "10,0");
@@ -64,14 +70,13 @@ Value trainingLesson() {
              {{"rml", "build_barracks_upgrade.rml"},
               {"lua", "not tutorialCompleted(17)"},
               {"uids", {{"building_c_urban_barracks", 1}}}}},
-            {"steps", Value::list({gift, slide, train, back, hurry,
-                                   step(2603, 6, "", "", "", "showContextualSale", "tutorial_troops")})}};
+            {"steps", Value::list({gift, slide, train, back, hurry, speedUps})}};
 }
 
 /// The first time the items page opens, a card tells of a gift of speed-ups, which the player has once it is closed;
-/// the lesson then points at the tab of the items that the player owns, where the gift lies, and at the way back in
-/// the top bar, and ends on the tap that goes back. A player whom the barracks' lesson has led back by that arrow
-/// already is not shown it again: the lesson ends on the tab.
+/// the lesson then points at the tab of the items that the player owns and at its speed-ups, where the gift lies, and
+/// at the way back in the top bar, and ends on the tap that goes back. A player whom the barracks' lesson has led back
+/// by that arrow already is not shown it again: the lesson ends on the speed-ups.
 Value itemsLesson(Call& call) {
     Value gift =
         step(2700, 1, "FTE_welcome.rml", "tutorial_items_gift_title", "tutorial_items_gift_text", "prepopulateItems");
@@ -79,11 +84,14 @@ Value itemsLesson(Call& call) {
         step(2701, 2, "FTE_box.rml", "tutorial_items_title", "tutorial_items_text", "waitForUIClick", "my_items_tab");
     // The box points at where the gift lies: it waits until the player holds as many speed-ups as the gift brings.
     atTab.set("requirements", grantOf(kItemsSlice).items);
-    Value atBack = step(2702, 3, "FTE_box.rml", "tutorial_items_back_title", "tutorial_items_back_text",
+    // The owned items open on their general ones; the gift lies among the speed-ups.
+    Value atSpeedUps = step(2703, 3, "FTE_box.rml", "tutorial_items_title", "tutorial_items_speedups_text",
+                            "waitForUIClick", "speed_up_tab");
+    Value atBack = step(2702, 4, "FTE_box.rml", "tutorial_items_back_title", "tutorial_items_back_text",
                         "waitForTopBarClick", "nav_back_btn");
-    for (Value* shown : {&atTab, &atBack})
+    for (Value* shown : {&atTab, &atSpeedUps, &atBack})
         shown->set("popup_pos", "8,40");
-    Value steps = Value::list({gift, atTab});
+    Value steps = Value::list({gift, atTab, atSpeedUps});
     if (!taught(call, kWayBack))
         steps.push(atBack);
     return {{"slice_id", kItemsSlice},

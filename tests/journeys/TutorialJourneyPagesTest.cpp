@@ -108,7 +108,7 @@ TEST(TutorialJourney, TheHeadStartLessonOfAnEndedRunIsRefusedQuietlyAndDoesNotCo
     EXPECT_FALSE(Popup::GetPopup("error_popup.rml"));
 }
 
-TEST(TutorialJourney, TheFirstBarracksPageSlidesToHalfTrainsThatManyAndOffersSpeedUpsInTheStore) {
+TEST(TutorialJourney, TheFirstBarracksPageSlidesToHalfTrainsThatManyAndEndsOverTheSpeedUps) {
     constexpr int kPlot = 11;
     Journey journey;
     journey.sandbox.firstTimeTutorial(true);
@@ -221,15 +221,22 @@ TEST(TutorialJourney, TheFirstBarracksPageSlidesToHalfTrainsThatManyAndOffersSpe
     journey.screen.tap("highlight_overlay");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("favor_tableview_popup.rml"); }))
         << "the timer's tap opened no speed-ups over " << strings::join(journey.screen.documents(), ", ");
-    journey.screen.shoot("tutorial_train_speedups");
 
-    // The barracks trains as many as the slider showed, and the store opens, over the speed-ups, on the sale of
-    // speed-ups for it.
-    EXPECT_FALSE(PromotionController::SalesForPage("tutorial_troops").empty()) << "the sample sells nothing there";
+    // The last box follows onto the speed-ups and tells how to use one; nothing opens over them, and a tap anywhere
+    // leaves the player there.
+    ASSERT_TRUE(stepShows(2607)) << "no box over the speed-ups over "
+                                 << strings::join(journey.screen.documents(), ", ");
+    journey.client.advance(1.5);
+    EXPECT_EQ(journey.screen.text("info"), localize("tutorial_train_speedups_text"));
+    EXPECT_TRUE(journey.screen.isVisible("popup")) << "the box went";
+    EXPECT_NE(SceneManager::GetInstance().getActiveSceneName(), "GoldStore") << "the store opened over the speed-ups";
+    journey.screen.shoot("tutorial_train_speedups");
+    input::Input::GetInstance().tap({200, 300});
     ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(17); }));
-    ASSERT_TRUE(journey.client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "GoldStore"; }))
-        << "the store never opened";
-    journey.screen.shoot("tutorial_train_store");
+    ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
+    journey.client.advance(2);
+    EXPECT_NE(SceneManager::GetInstance().getActiveSceneName(), "GoldStore") << "the lesson's end opened the store";
+    EXPECT_TRUE(journey.screen.isUncovered("store_table")) << "the speed-ups are not left to the player";
     ASSERT_TRUE(journey.client.settle());
     double trained = 0;
     for (const auto& [key, order] : journey.sandbox.savedPlayer(User::current()->id())["records"]["training"].fields())
@@ -350,13 +357,32 @@ TEST(TutorialJourney, TheFirstItemsPageBringsAGiftAndTheWayBackAndTheCityThenPoi
     journey.screen.shoot("tutorial_items_tab");
     journey.screen.tap("highlight_overlay");
 
-    // The tap went on to the owned items, with the gift; the next step points at the way back in the top bar, and its
-    // tap goes back.
+    // The tap went on to the owned items, which open on their general ones; the next step points at their speed-ups,
+    // where the gift lies, and its tap shows the gift.
+    ASSERT_TRUE(stepShows(2703, "speed_up_tab")) << "no step points at the owned speed-ups";
+    EXPECT_TRUE(journey.screen.hasClass("my_items_tab", "selected")) << "the tap did not reach the owned items";
+    EXPECT_FALSE(journey.screen.find("use_btn_pi_speedup_60m")) << "the gift shows among the general items";
+    EXPECT_EQ(journey.screen.text("info"), localize("tutorial_items_speedups_text"));
+    journey.screen.shoot("tutorial_items_speedups_tab");
+    journey.screen.tap("highlight_overlay");
+
+    // The gift shows; the next step points at the way back in the top bar, and its tap goes back.
     ASSERT_TRUE(stepShows(2702, "nav_back_btn")) << "no step points at the way back";
     ASSERT_TRUE(journey.client.runUntil([&] {
         return FavorItem::GetByUID("pi_speedup_60m")->getCount() == speedups + 2;
     })) << "the gift never came";
-    EXPECT_TRUE(journey.screen.hasClass("my_items_tab", "selected")) << "the tap did not reach the owned items";
+    EXPECT_TRUE(journey.screen.hasClass("speed_up_tab", "selected")) << "the tap did not reach the speed-ups";
+    // The gift's row lies further down the speed-ups, where the box said.
+    callScript(journey.screen.document("item_store2.rml"), "scrollToElement", "button_pi_speedup_60m");
+    ASSERT_TRUE(journey.client.runUntil([&] { return bool(journey.screen.find("use_btn_pi_speedup_60m")); }))
+        << "the gift's speed-ups are not among the owned speed-ups";
+    Ref<rml::Element> giftRow = journey.screen.find("use_btn_pi_speedup_60m");
+    while (giftRow && !giftRow->IsClassSet("item-slot"))
+        giftRow = giftRow->GetParentNode();
+    ASSERT_TRUE(giftRow);
+    EXPECT_NE(giftRow->GetInnerText().find(localize("pi_speedup_60m_name")), std::string::npos)
+        << giftRow->GetInnerText();
+    journey.screen.shoot("tutorial_items_speedups");
     EXPECT_TRUE(journey.screen.isOpen("item_store2.rml"));
     EXPECT_EQ(journey.screen.text("header"), "The way back");
     journey.screen.shoot("tutorial_items_back");

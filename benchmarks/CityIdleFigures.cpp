@@ -4,6 +4,7 @@
 #include "framework/net/NetController.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/ui/widgets/Popup.h"
+#include "framework/ui/widgets/Toasts.h"
 #include "game/city/City.h"
 #include "game/cityscene/CityScene.h"
 #include "game/cityscene/settings/MapConstantsVariant.h"
@@ -46,6 +47,10 @@ public:
             }))
             throw ScriptError("The Academy did not stand in the city");
         Popup::CloseAll();
+        // The Academy's record completes a quest, whose toast would show over the first zoom measured and slide away
+        // during it, and not over the other: both are measured over the city alone.
+        if (!client().runUntil([] { return Toasts::getToasts().empty(); }))
+            throw ScriptError("A toast stayed over the city");
         gfx::Window::GetInstance().showHeadlessOn(&_screen);
         // The scroller's zoom level is the inverse of the camera's factor.
         _defaultZoom = 1 / CityScene::GetInstance()->getCamera()->getOrthoZoomFactor();

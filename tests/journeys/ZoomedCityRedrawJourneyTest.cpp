@@ -24,6 +24,8 @@ public:
     gfx::Image image;
     /// How many frames were drawn in parts, rather than whole.
     int framesInParts = 0;
+    /// How many parts of one backdrop were copied onto another, as the ground's onto the backdrop above it.
+    int backdropCopies = 0;
 
     Output retainOutput(int width, int height) override {
         if (_backend && image.width() == width && image.height() == height)
@@ -34,15 +36,22 @@ public:
     }
     void present(const gfx::Damage& damage) override { framesInParts += damage.everything ? 0 : 1; }
     void clear(const std::shared_ptr<gfx::Bitmap>& target, gfx::Rgba color) override { _backend->clear(target, color); }
-    void draw(const gfx::Batch& batch) override { _backend->draw(batch); }
+    void draw(const gfx::Batch& batch) override {
+        backdropCopies += batch.target && batch.texture && batch.texture->isTarget &&
+                                  batch.texture->image.width() == image.width() &&
+                                  batch.texture->image.height() == image.height()
+                              ? 1
+                              : 0;
+        _backend->draw(batch);
+    }
 
 private:
     std::unique_ptr<gfx::SoftwareBackend> _backend;
 };
 
 // Zoomed close on the stronghold while its next level is built, under a flicker that changes the whole building: its
-// hammer, smoke and glow are drawn in parts over a backdrop of what lies below them, and the window comes out as the
-// same frame drawn whole.
+// hammer, smoke and glow are drawn in parts over a backdrop of what lies below them, the figures that walk below the
+// backdrop mend it from a ground of what lies below them, and the window comes out as the same frame drawn whole.
 TEST(ZoomedCityRedrawJourneyTest, ABuildingSiteSeenCloseDrawnInPartsLooksAsItDoesDrawnWhole) {
     Journey journey;
     ASSERT_TRUE(journey.reachGame());
@@ -69,9 +78,11 @@ TEST(ZoomedCityRedrawJourneyTest, ABuildingSiteSeenCloseDrawnInPartsLooksAsItDoe
     for (int frame = 0; frame < 100; ++frame)
         journey.client.advance(1.0 / 60);
     kept.framesInParts = 0;
+    kept.backdropCopies = 0;
     for (int frame = 0; frame < 30; ++frame)
         journey.client.advance(1.0 / 60);
     EXPECT_GT(kept.framesInParts, 10) << "the frames were drawn whole";
+    EXPECT_GT(kept.backdropCopies, 0) << "the backdrop was not mended from the ground";
 
     KeptScreen whole;
     window.showHeadlessOn(&whole);

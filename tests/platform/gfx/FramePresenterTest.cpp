@@ -166,14 +166,15 @@ class KeptOutput final : public gfx::Screen {
 public:
     Image image{kSide, kSide};
     std::vector<Rgba> colors;
+    /// Of what is drawn into targets, such as a backdrop.
+    std::vector<Rgba> colorsInTargets;
 
     Output retainOutput(int, int) override { return std::exchange(_isNew, false) ? Output::New : Output::Kept; }
     void present(const Damage&) override {}
     void clear(const std::shared_ptr<Bitmap>& target, Rgba color) override { _backend.clear(target, color); }
     void draw(const Batch& batch) override {
-        if (!batch.target)
-            for (const int index : batch.indices)
-                colors.push_back(batch.vertices[static_cast<std::size_t>(index)].color);
+        for (const int index : batch.indices)
+            (batch.target ? colorsInTargets : colors).push_back(batch.vertices[static_cast<std::size_t>(index)].color);
         _backend.draw(batch);
     }
 
@@ -502,6 +503,60 @@ TEST(FramePresenterTest, NoBackdropIsKeptWhereWhatMovesLiesBelowMostOfWhatIsDraw
     output.colors.clear();
     presenter.present({kSide, kSide}, {}, {kSide, kSide}, paint(20));
     EXPECT_EQ(std::ranges::count(output.colors, Layered::kLayer), 4 * 6) << "each layer once, over the moved part";
+}
+
+// A figure that walks under the buildings while a hammer swings over them, as in a city seen close: the backdrop ends
+// under the hammer, and where the figure moved it is mended from a ground of what lies below the figure, not through
+// each of the ground's layers; a ground that then changes is let go, and the output stays the frame's throughout.
+TEST(FramePresenterTest, ABackdropIsMendedFromTheGroundUnderAFigureThatWalksBelowIt) {
+    const Runtime runtime;
+    static constexpr Rgba kGround{40, 160, 60, 90};
+    static constexpr Rgba kWalker{250, 250, 250, 200};
+    const auto paint = [](int frame, double groundShift) {
+        return [=](Canvas& canvas) {
+            canvas.fillRect({0, 0, kSide, kSide}, Rgba(30, 60, 90));
+            for (int index = 0; index < 4; ++index) {
+                canvas.save();
+                canvas.clip({0, 0, kSide, kSide - 1.0 * index});
+                canvas.fillRect({2.0 + index + groundShift, 2.0 + index, 40, 40}, kGround);
+                canvas.restore();
+            }
+            canvas.save();
+            canvas.clip({0, 0, kSide, kSide - 5.0});
+            canvas.fillRect({6.0 + frame % 10, 34, 4, 4}, kWalker);
+            canvas.restore();
+            for (int index = 0; index < 2; ++index)
+                Layered::layer(canvas, 6 + index, {4, 4, 36, 36});
+            canvas.fillRect({4.0 + frame % 20, 6, 14, 14}, Layered::kMover);
+        };
+    };
+    KeptOutput output;
+    FramePresenter presenter(output);
+    int frame = 0;
+    double groundShift = 0;
+    const auto show = [&] {
+        ++frame;
+        output.colors.clear();
+        output.colorsInTargets.clear();
+        presenter.present({kSide, kSide}, {}, {kSide, kSide}, paint(frame, groundShift));
+        expectSame(output.image, drawnWhole(paint(frame, groundShift)));
+    };
+    for (int settle = 0; settle < 70; ++settle)
+        show();
+    show();
+    EXPECT_EQ(std::ranges::count(output.colors, Layered::kLayer), 0) << "the buildings were drawn under the hammer";
+    EXPECT_GT(std::ranges::count(output.colorsInTargets, Layered::kLayer), 0) << "the backdrop was not mended";
+    EXPECT_EQ(std::ranges::count(output.colorsInTargets, kGround) + std::ranges::count(output.colors, kGround), 0)
+        << "the backdrop was mended through the ground's layers";
+
+    // The ground moves: it no longer holds what the frame draws there, and the backdrop is mended through them.
+    groundShift = 1;
+    show();
+    groundShift = 0;
+    show();
+    show();
+    EXPECT_GT(std::ranges::count(output.colorsInTargets, kGround) + std::ranges::count(output.colors, kGround), 0)
+        << "a ground out of date was copied";
 }
 
 } // namespace

@@ -369,6 +369,8 @@ void FrameRecorder::forget() {
     _changes = {};
     _changesKnown = false;
     _backdrop = {};
+    _ground = {};
+    _lowestChange = std::numeric_limits<std::size_t>::max();
     _boundaries.clear();
     _withoutBackdrop = _withBackdrop = 0;
     _framesWeighed = 0;
@@ -417,7 +419,7 @@ Damage FrameRecorder::damage(double mostPixels) {
         return true;
     };
     const auto everything = [&] {
-        _backdrop.isValid = false;
+        _backdrop.isValid = _ground.isValid = false;
         return Damage::Everything();
     };
     std::size_t i = 0, j = 0;
@@ -450,6 +452,11 @@ Damage FrameRecorder::damage(double mostPixels) {
     if (j == lastEnd && !backdropEnd)
         backdropEnd = i;
     _changesKnown = true;
+    // The ground holds what nothing changed in: it stays as long as no change reaches below its end.
+    if (_ground.isValid && (!commandAt(_ground.pieces) || std::ranges::any_of(_changes, [&](const Change& change) {
+            return change.at < _ground.pieces;
+        })))
+        _ground.isValid = false;
     const Damage found = isPastLimit ? Damage{.everything = true, .isPastLimit = true} : Damage{.rects = damage.take()};
     if (!backdropEnd) {
         _backdrop.isValid = false;
@@ -573,7 +580,7 @@ void FrameRecorder::replay(Backend& device, const Damage& damage) {
         for (const Command& command : _current.commands)
             replayCommand(device, command);
         // What the frame drew was not compared with the last, nor is the backdrop known to hold what lies below it.
-        _backdrop.isValid = false;
+        _backdrop.isValid = _ground.isValid = false;
         return;
     }
     std::optional<std::size_t> backdropEnd;
@@ -588,15 +595,23 @@ void FrameRecorder::replay(Backend& device, const Damage& damage) {
             backdropEnd = commandAt(_backdrop.pieces);
     }
     _backdrop.isValid = backdropEnd.has_value();
-    if (backdropEnd)
-        for (const PixelRect& rect : _backdrop.stale)
-            for (std::size_t index = firstShownIn(rect, *backdropEnd); index < *backdropEnd; ++index)
+    if (backdropEnd) {
+        const std::optional<std::size_t> ground = groundEnd(*backdropEnd);
+        for (const PixelRect& rect : _backdrop.stale) {
+            std::size_t first = firstShownIn(rect, *backdropEnd);
+            if (ground && first < *ground) {
+                copyBackdrop(device, _ground, rect, _backdrop.bitmap);
+                first = *ground;
+            }
+            for (std::size_t index = first; index < *backdropEnd; ++index)
                 if (const Command& command = _current.commands[index]; !command.target)
                     replayWithin(device, command, rect, _backdrop.bitmap);
+        }
+    }
     for (const PixelRect& rect : damage.rects) {
         std::size_t first = firstShownIn(rect);
         if (backdropEnd && first < *backdropEnd) {
-            copyBackdrop(device, rect);
+            copyBackdrop(device, _backdrop, rect);
             first = *backdropEnd;
         }
         for (std::size_t index = first; index < _current.commands.size(); ++index)
@@ -670,12 +685,15 @@ void FrameRecorder::keepBackdrop(int width, int height) {
     if (kept ? kept->image.width() == width && kept->image.height() == height : width <= 0 || height <= 0)
         return;
     _backdrop = {};
+    _ground = {};
+    _lowestChange = std::numeric_limits<std::size_t>::max();
     _boundaries.clear();
     _withoutBackdrop = _withBackdrop = 0;
     _framesWeighed = 0;
     if (width > 0 && height > 0)
-        _backdrop.bitmap = std::make_shared<Bitmap>(
-            Bitmap{.image = Image(width, height), .filter = TextureFilter::Nearest, .isTarget = true});
+        for (Backdrop* backdrop : {&_backdrop, &_ground})
+            backdrop->bitmap = std::make_shared<Bitmap>(
+                Bitmap{.image = Image(width, height), .filter = TextureFilter::Nearest, .isTarget = true});
 }
 
 std::optional<std::size_t> FrameRecorder::commandAt(std::size_t piece) const {
@@ -705,10 +723,23 @@ std::vector<PixelRect> FrameRecorder::staleBelow(std::size_t end, bool held) con
 }
 
 double FrameRecorder::mendingCost(const std::vector<PixelRect>& stale, std::size_t end) const {
+    const std::optional<std::size_t> ground = groundEnd(end);
     double pixels = 0;
     for (const PixelRect& rect : stale)
-        pixels += pixelsIn(firstShownIn(rect, end), end, rect);
+        if (const std::size_t first = firstShownIn(rect, end); ground && first < *ground)
+            pixels += areaOf(rect) + pixelsIn(*ground, end, rect);
+        else
+            pixels += pixelsIn(first, end, rect);
     return pixels;
+}
+
+std::optional<std::size_t> FrameRecorder::groundEnd(std::size_t end) const {
+    if (!_ground.isValid)
+        return {};
+    const std::optional<std::size_t> ground = commandAt(_ground.pieces);
+    if (!ground || *ground == 0 || *ground > end)
+        return {};
+    return ground;
 }
 
 FrameRecorder::Boundary FrameRecorder::boundaryAt(std::size_t command) const {
@@ -733,8 +764,9 @@ std::optional<std::size_t> FrameRecorder::find(const Boundary& boundary) const {
     return {};
 }
 
-void FrameRecorder::copyBackdrop(Backend& device, const PixelRect& rect) const {
-    const Image& image = _backdrop.bitmap->image;
+void FrameRecorder::copyBackdrop(Backend& device, const Backdrop& backdrop, const PixelRect& rect,
+                                 const std::shared_ptr<Bitmap>& target) const {
+    const Image& image = backdrop.bitmap->image;
     const auto corner = [&](int x, int y) {
         return Vertex(PointF(x, y), kWhite,
                       PointF(static_cast<double>(x) / image.width(), static_cast<double>(y) / image.height()));
@@ -742,15 +774,21 @@ void FrameRecorder::copyBackdrop(Backend& device, const PixelRect& rect) const {
     const std::array corners{corner(rect.left, rect.top), corner(rect.right, rect.top), corner(rect.right, rect.bottom),
                              corner(rect.left, rect.bottom)};
     constexpr std::array kTriangles{0, 1, 2, 0, 2, 3};
-    device.draw(
-        {.texture = _backdrop.bitmap, .blend = kCopy, .clip = rect, .vertices = corners, .indices = kTriangles});
+    device.draw({.target = target,
+                 .texture = backdrop.bitmap,
+                 .blend = kCopy,
+                 .clip = rect,
+                 .vertices = corners,
+                 .indices = kTriangles});
 }
 
-void FrameRecorder::drawBackdrop(Backend& device, std::size_t end) {
+void FrameRecorder::drawBackdrop(Backend& device, Backdrop& backdrop, std::size_t from, std::size_t end) {
     // Targets are drawn where they are: only what reaches the output goes into the backdrop.
-    for (std::size_t index = 0; index < end; ++index)
+    for (std::size_t index = from; index < end; ++index)
         if (const Command& command = _current.commands[index]; !command.target)
-            replayCommand(device, command, _backdrop.bitmap);
+            replayCommand(device, command, backdrop.bitmap);
+    backdrop.pieces = firstPieceOf(end);
+    backdrop.isValid = true;
 }
 
 void FrameRecorder::weighBackdrop(Backend& device, const std::vector<PixelRect>& rects,
@@ -804,6 +842,8 @@ void FrameRecorder::weighBackdrop(Backend& device, const std::vector<PixelRect>&
     };
     const double without = costWith(0, {});
     _withoutBackdrop += without;
+    for (const Change& change : _changes)
+        _lowestChange = std::min(_lowestChange, change.at);
     if (backdropEnd)
         _withBackdrop += costWith(*backdropEnd, _backdrop.stale);
     // A backdrop that could not be mended in this frame would have been let go, and the frame drawn without it.
@@ -819,8 +859,32 @@ void FrameRecorder::weighBackdrop(Backend& device, const std::vector<PixelRect>&
     if (++_framesWeighed < kBackdropFrames)
         return;
 
-    // Drawing a backdrop anew costs what the commands before its end touch of the whole output, once.
+    // Drawing a backdrop anew costs what the commands before its end touch of the whole output, once; one that holds
+    // what this frame draws up to a lower end is only drawn on from there.
     const PixelRect whole{0, 0, image.width(), image.height()};
+    // Below the lowest command that changed in the frames weighed lies what a ground can hold: drawn with a backdrop
+    // anew, it costs one copy more, and the backdrop's mending is drawn from it thereafter.
+    const std::optional<std::size_t> lowest = _lowestChange < _current.pieces.size()
+                                                  ? std::optional<std::size_t>(_current.pieces[_lowestChange].command)
+                                                  : std::nullopt;
+    const auto drawnFrom = [&](std::size_t end) -> std::size_t {
+        return backdropEnd && *backdropEnd <= end ? *backdropEnd : 0;
+    };
+    const auto groundFor = [&](std::size_t end) -> std::optional<std::size_t> {
+        if (const std::optional<std::size_t> ground = groundEnd(end))
+            return ground;
+        if (lowest && *lowest > 0 && *lowest < end)
+            return lowest;
+        return {};
+    };
+    // What drawing a backdrop that ends there costs: on top of the one kept, from a ground, or from the start.
+    const auto drawingCost = [&](std::size_t end) {
+        if (const std::size_t from = drawnFrom(end); from > 0)
+            return pixelsIn(from, end, whole);
+        if (const std::optional<std::size_t> ground = groundFor(end))
+            return (groundEnd(end) ? 0 : pixelsIn(0, *ground, whole)) + areaOf(whole) + pixelsIn(*ground, end, whole);
+        return pixelsIn(0, end, whole);
+    };
     double least = _withoutBackdrop;
     std::optional<std::size_t> chosen;
     bool keeps = false;
@@ -835,8 +899,7 @@ void FrameRecorder::weighBackdrop(Backend& device, const std::vector<PixelRect>&
             continue;
         // One that works is given up for another only when the other pays for itself within the frames weighed.
         const double paysWithin = backdropEnd ? 1 : kBackdropPaysWithin;
-        const double pixels =
-            boundary.pixels * _framesWeighed / boundary.frames + pixelsIn(0, *end, whole) / paysWithin;
+        const double pixels = boundary.pixels * _framesWeighed / boundary.frames + drawingCost(*end) / paysWithin;
         if (pixels < least) {
             least = pixels;
             chosen = end;
@@ -844,8 +907,16 @@ void FrameRecorder::weighBackdrop(Backend& device, const std::vector<PixelRect>&
         }
     }
     if (chosen) {
-        drawBackdrop(device, *chosen);
-        _backdrop.pieces = firstPieceOf(*chosen);
+        if (const std::size_t from = drawnFrom(*chosen); from > 0) {
+            drawBackdrop(device, _backdrop, from, *chosen);
+        } else if (const std::optional<std::size_t> ground = groundFor(*chosen)) {
+            if (!groundEnd(*chosen))
+                drawBackdrop(device, _ground, 0, *ground);
+            copyBackdrop(device, _ground, whole, _backdrop.bitmap);
+            drawBackdrop(device, _backdrop, *ground, *chosen);
+        } else {
+            drawBackdrop(device, _backdrop, 0, *chosen);
+        }
     }
     _backdrop.isValid = chosen || keeps;
     // The cheapest of those still found are weighed again from the start of the next half second, so that one that
@@ -857,6 +928,7 @@ void FrameRecorder::weighBackdrop(Backend& device, const std::vector<PixelRect>&
         boundary.pixels = 0, boundary.frames = 0;
     _withoutBackdrop = _withBackdrop = 0;
     _framesWeighed = 0;
+    _lowestChange = std::numeric_limits<std::size_t>::max();
 }
 
 } // namespace veldrane::gfx

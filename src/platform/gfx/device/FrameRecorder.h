@@ -194,10 +194,13 @@ private:
     /// The command that a boundary stands for in this frame, if it has one.
     std::optional<std::size_t> find(const Boundary& boundary) const;
     Boundary boundaryAt(std::size_t command) const;
-    /// Draws the commands before `end` into the whole of the backdrop.
-    void drawBackdrop(Backend& device, std::size_t end);
-    /// Copies the backdrop's pixels in that part onto the output.
-    void copyBackdrop(Backend& device, const PixelRect& rect) const;
+    /// Draws the commands from `from` up to `end` into the whole of a backdrop, which holds those before `from`.
+    void drawBackdrop(Backend& device, Backdrop& backdrop, std::size_t from, std::size_t end);
+    /// Copies a backdrop's pixels in that part onto the output, or onto `target`.
+    void copyBackdrop(Backend& device, const Backdrop& backdrop, const PixelRect& rect,
+                      const std::shared_ptr<Bitmap>& target = {}) const;
+    /// The command at which the ground ends, when it holds what this frame draws up to there and lies below `end`.
+    std::optional<std::size_t> groundEnd(std::size_t end) const;
     /// Adds what this frame, drawn in those parts, would have cost with a backdrop at each boundary that has lately
     /// changed; each half second, draws the backdrop again at the one that would have cost the least, or lets it go.
     void weighBackdrop(Backend& device, const std::vector<PixelRect>& rects, std::optional<std::size_t> backdropEnd);
@@ -214,6 +217,11 @@ private:
     std::vector<Change> _changes;
     bool _changesKnown = false;
     Backdrop _backdrop;
+    /// Below the backdrop: what the commands draw up to the lowest that changed lately, such as the ground and roads
+    /// under the figures that walk among the buildings, from which the backdrop is mended and drawn anew.
+    Backdrop _ground;
+    /// Of the pieces that changed in the frames weighed, the first.
+    std::size_t _lowestChange = std::numeric_limits<std::size_t>::max();
     /// Weighed over the frames since the backdrop was last decided on.
     std::vector<Boundary> _boundaries;
     double _withoutBackdrop = 0, _withBackdrop = 0;

@@ -10,7 +10,6 @@
 #include "game/tutorial/screens/FirstTimeDocuments.h"
 #include "game/tutorial/screens/TutorialViews.h"
 #include "game/tutorial/scripts/BuildingClickScripts.h"
-#include "game/tutorial/slices/LuaSliceHandler.h"
 #include "game/tutorial/slices/TapSliceHandler.h"
 #include "game/tutorial/worlds/TutorialWorldController.h"
 #include "platform/rml/Document.h"
@@ -56,9 +55,6 @@ void Register() {
     GlobalFunctions::Register("tutorialSkip", [] { TutorialManager::getInstance().skipTutorial(false); });
     GlobalFunctions::Register("tutorialSkipAll", [] { TutorialManager::getInstance().skipTutorial(true); });
     TutorialActionHandler::GetInstance();
-    // Before the manager, so that a popup's closing is offered to the conditions before the manager holds the
-    // triggers for it.
-    LuaSliceHandler::GetInstance();
     TutorialManager::getInstance();
 }
 

@@ -57,6 +57,10 @@ std::string bytesFromHex(std::string_view hex) {
 
 void TutorialManager::init() {
     resetData();
+    // A popup's closing is offered to the conditions that wait for it before the frame holds the triggers for it,
+    // which would keep any of them from starting: the handler that offers it listens first, whoever asks for the
+    // manager first.
+    LuaSliceHandler::GetInstance();
     _frame.registerObservers();
     // A player counts as new until the server says otherwise.
     isFTE = ZRConfig::isOn("disableTutorials"_k) ? 0 : 1;
@@ -591,14 +595,14 @@ bool TutorialManager::advanceStep() {
 }
 
 void TutorialManager::unlockAndAdvanceSlice(bool skipCurrentSlice, std::optional<ErrorCode> reason,
-                                            Ref<MapScene> cityScene) {
+                                            Ref<MapScene> cityScene, bool skippedStep) {
     if (!currentSlice)
         return;
     SceneManager::GetInstance().getUIContext()->CancelInput();
     clearMessageTime();
     NotifyScenes(false, std::move(cityScene));
     locked = false;
-    advanceSlice(skipCurrentSlice, reason);
+    advanceSlice(skipCurrentSlice, reason, skippedStep);
 }
 
 // Reports
@@ -644,8 +648,9 @@ void TutorialManager::signalStartSlice(bool forced) {
              if (generation != _generation)
                  return;
              // The server has declined the slice, as it does for one whose data it can no longer prepare: asking
-             // again would meet the same answer, so the slice ends and is dropped for this run, though not counted
-             // done. The next login brings the slices afresh.
+             // again would meet the same answer, so the slice ends and is dropped for this run. It was never played,
+             // so it is not counted done, neither here nor by a report of its end: a lesson that waits on it must not
+             // take it for played in this run where the next login would not. The next login brings it afresh.
              const bool declined = error.kind == NetError::Kind::Refused;
              // Without an answer a deferred advance would keep the loading screen up for good.
              if (!declined && !_deferredAdvance)
@@ -653,9 +658,15 @@ void TutorialManager::signalStartSlice(bool forced) {
              if (std::exchange(_deferredAdvance, std::nullopt))
                  LoadingScreenManager::HideLoadingScreen(true);
              const Ref<TutorialSlice> slice = currentSlice;
-             abortCurrentSlice(ErrorCode::TUTORIAL_SLICE_NETWORK_ERROR);
-             if (declined && slice)
-                 RemoveSliceFromHandler(slice);
+             if (!declined || !slice) {
+                 abortCurrentSlice(ErrorCode::TUTORIAL_SLICE_NETWORK_ERROR);
+                 return;
+             }
+             EventManager::Post(EventManager::Event::EndSlice,
+                                {slice->slice_id(), static_cast<int>(ErrorCode::TUTORIAL_SLICE_NETWORK_ERROR)});
+             RemoveSliceFromHandler(slice);
+             slice->clearDynamicData();
+             abortTutorial(ErrorCode::TUTORIAL_SLICE_NETWORK_ERROR);
          }),
          ._noqueue = true,
          // The tutorial keeps network errors off the screen while it runs; its own start is no exception.

@@ -137,8 +137,9 @@ public:
     bool advanceStep();
     void advanceSlice(bool skipCurrentSlice = false, std::optional<ErrorCode> reason = std::nullopt,
                       bool skippedStep = false);
+    /// `skippedStep` tells the server that the step ended without the player having done what it asks.
     void unlockAndAdvanceSlice(bool skipCurrentSlice = false, std::optional<ErrorCode> reason = std::nullopt,
-                               Ref<MapScene> cityScene = nullptr);
+                               Ref<MapScene> cityScene = nullptr, bool skippedStep = false);
     void processAdvanceSlice(bool skipCurrentSlice = false, std::optional<ErrorCode> reason = std::nullopt);
     void endPreviousStep(bool skipped);
     /// Runs the step's action once its requirements hold, or gives the step up once it has waited too long for them.

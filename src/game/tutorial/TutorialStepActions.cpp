@@ -187,12 +187,14 @@ void waitForTimerUIClick(const std::string& params) {
     manager().setOnSpeedUpComplete(true);
 }
 
+/// With no work under way there is no timer to show: the step goes by, and since the player has been shown nothing it
+/// is told to the server as skipped, not as taught.
 void waitForBuilding(const std::string&) {
     const Ref<City> city = City::current();
     const Ref<SyncedBuilding> building =
         city ? city->getBuildingInProgressBy(City::BuildingTime::Starts, false) : nullptr;
     if (!building || !building->ends() || *building->ends() <= serverTime()) {
-        manager().unlockAndAdvanceSlice();
+        manager().unlockAndAdvanceSlice(false, std::nullopt, nullptr, true);
         return;
     }
     // The bar names its buttons by their place in it, so the building's own is looked up by its timer.
@@ -200,7 +202,7 @@ void waitForBuilding(const std::string&) {
         TutorialGetElementHelper::GetTimerButtonIdByKey(CityTimerConstant::type::BUILD, building->key());
     if (button.empty()) {
         log::warning("Tutorial: the timer bar shows no timer for the building in slot %d", building->slot());
-        manager().unlockAndAdvanceSlice();
+        manager().unlockAndAdvanceSlice(false, std::nullopt, nullptr, true);
         return;
     }
     waitForTimerUIClick(button);

@@ -206,10 +206,25 @@ TEST_F(TutorialTest, AnAdvanceHeldForThePreparedSliceWaitsForItsAnswerAndAFailed
     tutorial().abortCurrentSlice(ErrorCode::TUTORIAL_SLICE_ABORTED);
     tutorial().configure(configuration(Value::list({tutorialSlice(2, 2, steps, {{"is_fte", 1}})})));
     ASSERT_TRUE(startAfterTheSceneHold());
+    const int endsBefore = client.server().count("tutorial/completed_slice");
+    const int typesBefore = client.server().count("tutorial/completed_slice_by_type");
     callScript(screen.document("FTE_box.rml"), "close");
     client.server().next("tutorial/start_slice").fail("error_request_failed");
     client.frame();
-    EXPECT_FALSE(tutorial().isActive()) << "a failed start does not keep the loading screen up for good";
+    EXPECT_FALSE(tutorial().isActive()) << "a refused start does not keep the loading screen up for good";
+    // Refused is not played: the lessons that wait on it must not take it for done in this run, where the server,
+    // which never let it start, serves it again at the next login.
+    EXPECT_FALSE(tutorial().isSliceCompletedByType(2)) << "the refused slice counted done";
+    EXPECT_EQ(client.server().count("tutorial/completed_slice"), endsBefore);
+    EXPECT_EQ(client.server().count("tutorial/completed_slice_by_type"), typesBefore);
+
+    // A start whose answer never comes ends the slice as a network error.
+    tutorial().configure(configuration(Value::list({tutorialSlice(3, 3, steps, {{"is_fte", 1}})})));
+    ASSERT_TRUE(startAfterTheSceneHold());
+    callScript(screen.document("FTE_box.rml"), "close");
+    client.server().next("tutorial/start_slice").drop();
+    client.frame();
+    EXPECT_FALSE(tutorial().isActive());
     EXPECT_EQ(client.server().last("tutorial/completed_slice").params["flags"].integer(), 5);
 }
 
@@ -326,6 +341,22 @@ TEST_F(TutorialTest, ASoundStepPlaysItsEventAndGoesOnAtOnce) {
     client.frame();
     ASSERT_TRUE(tutorial().currentStep);
     EXPECT_EQ(tutorial().currentStep->step_id(), 2) << "the sound's step held the slice";
+}
+
+/// A timer step with no work under way has nothing to show and passes on at once, and the server hears it was passed
+/// over: the player has been shown no timer.
+TEST_F(TutorialTest, ATimerStepWithNoWorkUnderWayGoesOnAtOnceAsSkipped) {
+    tutorial().configure(configuration(Value::list(
+        {tutorialSlice(102, 2, Value::list({tutorialStep(1, 1, "FTE_box.rml", "waitForBuilding"), tutorialStep(2, 2)}),
+                       {{"is_fte", 1}})})));
+    ASSERT_TRUE(startAfterTheSceneHold());
+    answerStart();
+    client.frame();
+    ASSERT_TRUE(tutorial().currentStep);
+    EXPECT_EQ(tutorial().currentStep->step_id(), 2);
+    const ScriptedRequest& ended = client.server().last("tutorial/completed_step");
+    EXPECT_EQ(ended.params["step_id"].integer(), 1);
+    EXPECT_EQ(ended.params["skipped"].integer(), 1) << "a timer never shown told as taught";
 }
 
 /// A story card moves the lesson on from its own step only: one still open after the lesson has gone past it, as the

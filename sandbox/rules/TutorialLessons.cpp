@@ -23,15 +23,9 @@ Value step(int id, int number, const char* document, const char* header, const c
     return record;
 }
 
-namespace {
-
-/// A first step without a box, which holds the lesson until the kingdom has let it start: a lesson whose start the
-/// kingdom refuses then ends before it shows anything. Its number puts it before the lesson's own first step.
 Value heldUntilStarted(int id) {
     return step(id, 0, "", "", "", "prepopulatePairs");
 }
-
-} // namespace
 
 /// The first-time sequence: a welcome, which offers to skip the tour, the resource bar, a gift of resources, one of
 /// gold, the new realm, and a lesson on the world map.

@@ -247,15 +247,16 @@ Value heroSkillsLesson() {
 namespace {
 
 /// A page that the player has opened by their own way needs no lesson on the way there: the first time it opens while
-/// no lesson runs, a slice without steps, which the client ends as it starts, marks it seen, and the lessons that
-/// point at its sign ask after it. The player sees nothing of it.
+/// no lesson runs, a slice marks it seen, and the lessons that point at its sign ask after it. Its one step shows
+/// nothing and ends as soon as the kingdom has taken the slice's start, so the client reports the slice played. The
+/// player sees nothing of it.
 Value pageSeen(int sliceId, int type, const char* name, const char* document, const std::string& unless) {
     return {{"slice_id", sliceId},
             {"slice_type", type},
             {"name", name},
-            {"numSteps", 0},
+            {"numSteps", 1},
             {"trigger", {{"rml", document}, {"lua", fmt::format("not tutorialCompleted({}) {}", type, unless)}}},
-            {"steps", Value::list()}};
+            {"steps", Value::list({heldUntilStarted(sliceId * 10)})}};
 }
 
 } // namespace

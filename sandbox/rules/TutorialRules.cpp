@@ -275,9 +275,8 @@ Value startSlice(Call& call) {
     return Value::map();
 }
 
-/// Whether a lesson's end is one that the player has played: a lesson with steps that the kingdom has never let start
-/// has been refused, not played, and the client's report of its end (a slice whose start fails counts as over there)
-/// leaves it to come again the next session, as a refusal means. A lesson without steps ends as it starts.
+/// Whether a lesson's end is one that the player has played: a lesson that the kingdom has never let start has been
+/// refused, not played, and a report of its end leaves it to come again the next session, as a refusal means.
 bool played(Call& call, std::optional<std::int64_t> sliceId) {
     if (!sliceId)
         return true;
@@ -287,7 +286,7 @@ bool played(Call& call, std::optional<std::int64_t> sliceId) {
     for (const Value& slice : served.items()) {
         if (slice["slice_id"].integer() != *sliceId)
             continue;
-        return slice["steps"].empty() || noteOf(call)["started"][std::to_string(*sliceId)].truthy();
+        return noteOf(call)["started"][std::to_string(*sliceId)].truthy();
     }
     return true;
 }

@@ -61,6 +61,9 @@ struct Grant {
 /// A step of a lesson as the client reads it.
 Value step(int id, int number, const char* document, const char* header, const char* text, const char* action = nullptr,
            const char* params = nullptr);
+/// A first step without a box, which holds the lesson until the kingdom has let it start: a lesson whose start the
+/// kingdom refuses then ends before it shows anything. Its number puts it before the lesson's own first step.
+Value heldUntilStarted(int id);
 /// The first-time sequence, and the lessons that start from what the player does after it.
 Value firstTimeSlices();
 Value contextualSlices(Call& call);

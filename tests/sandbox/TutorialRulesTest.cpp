@@ -196,10 +196,12 @@ TEST_F(TutorialRules, ALessonWhoseStartWasRefusedIsServedAgain) {
     ended(kIdleBuilders, 10);
     EXPECT_FALSE(served(kIdleBuilders));
 
+    // The page found is a lesson like the others, started and then ended.
     constexpr int kMailSeen = 219;
     ASSERT_TRUE(served(kMailSeen));
+    ASSERT_EQ(answer("tutorial/start_slice", {{"slice_id", kMailSeen}})["error"].text(), "");
     ended(kMailSeen, 37);
-    EXPECT_FALSE(served(kMailSeen)) << "a lesson without steps, which starts nothing at the kingdom";
+    EXPECT_FALSE(served(kMailSeen));
 }
 
 /// A skip of the tour reports the slice that it ended and the slices still to come each on its own, which may reach the

@@ -325,10 +325,12 @@ void TutorialManager::startSlice(bool forced) {
     if (const Ref<TutorialSlice> next = findSliceBySliceId(slice->next_slice_id()))
         addSliceToQueue(next->slice_type());
     if (slice->numSteps() <= 0 || slice->steps().empty()) {
-        // Nothing would ever end a slice that has no step to show, so it ends at once. Such a slice is how the
-        // kingdom marks a page as found by the player, so it is no fault.
+        // A slice without a step has nothing to play: nothing is shown of it and nothing is told of it, not even its
+        // start. Nothing would ever end it either, so it ends here, not counted done, and is dropped for this run.
         tutorial_print("slice %s has no steps; ending it", slice->name());
-        processAdvanceSlice(true, ErrorCode::TUTORIAL_SLICE_COMPLETED_NORMAL);
+        RemoveSliceFromHandler(slice);
+        slice->clearDynamicData();
+        onTutorialEnd(true);
         return;
     }
     signalStartSlice(forced);

@@ -145,11 +145,14 @@ TEST_F(TutorialTest, AStepCountAboveTheStepsSentEndsTheSliceWithAnErrorAndNoStep
     client.frame();
     EXPECT_FALSE(tutorial().isShowingErrorPopup());
 
+    // A slice without steps is neither left current nor told of: it has not been played.
+    const std::vector<std::string> before = reports();
     tutorial().configure(configuration(Value::list({tutorialSlice(5, 6, Value::list(), {{"is_fte", 1}})})));
     startAfterTheSceneHold();
+    client.frame();
     EXPECT_FALSE(tutorial().isActive()) << "a slice without steps is not left current";
-    EXPECT_TRUE(tutorial().isSliceCompletedByType(6));
-    // The kingdom marks a page as found by such a slice, which is no fault to warn of.
+    EXPECT_FALSE(tutorial().isSliceCompletedByType(6));
+    EXPECT_EQ(reports(), before) << "a slice without steps told of";
     EXPECT_FALSE(client.logged("has no steps"));
 }
 

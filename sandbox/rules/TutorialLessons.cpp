@@ -286,18 +286,24 @@ Value mailLesson() {
 
 /// On the world map after the mail's lesson: the hunting grounds, a realm of the lesson's own where the finder turns
 /// up a beast for the player to hunt, and then the real map again. A player who has hunted a beast already, by army or
-/// hero, slain or not, is told so and spared the hunt: the sequence learns it from its argument.
+/// hero, slain or not, or in the tour's lesson on the world map, is told so and spared a second hunt: the sequence
+/// learns it from its argument.
 ///
 /// It comes as the map's bar opens, the map's own arrival. A player who has found the mail alone is on the map already
 /// when the walls' lesson ends there, on the ruin, whose page is then the last to have opened: the same lesson also
 /// starts at a check of the triggers on the map once it is clear of pages again, as the map that a lesson led to
 /// checks them every few seconds. Either one is the lesson, and its completion leaves the other out.
+///
+/// A player who plays the tour's hunt after the session's lessons were served learns it in that session: the hunt is
+/// then held back by the player's gate, and the card alone comes in its place (below).
 Value finderLesson(Call& call, bool onClearMap) {
-    const bool hunted = hasHunted(call);
+    const bool hunted = hasHunted(call) || taught(call, kBeastHunt);
     const std::string script = hunted ? "tile_finder[true]" : "tile_finder[false]";
-    const std::string after = fmt::format(
-        "tutorialCompleted(13) and (tutorialCompleted(14) or tutorialCompleted({})) and not tutorialCompleted(16)",
-        kMailSeen);
+    std::string after = fmt::format("tutorialCompleted(13) and (tutorialCompleted(14) or tutorialCompleted({})) and "
+                                    "not tutorialCompleted(16) and not tutorialCompleted({})",
+                                    kMailSeen, kFinderHuntedType);
+    if (!hunted)
+        after += fmt::format(" and not isGameFeatureActive('{}')", kBeastHuntTaughtGate);
     // The map's own bar opens as the map does, where a check of the triggers at the scene's start would be held by the
     // documents that load with it.
     const Value trigger = onClearMap ? Value{{"lua", "scene == 'Field' and " + after}}
@@ -308,6 +314,25 @@ Value finderLesson(Call& call, bool onClearMap) {
             {"numSteps", 1},
             {"trigger", trigger},
             {"steps", Value::list({step(onClearMap ? 2502 : 2501, 1, "", "", "", "SliceScript", script.c_str())})}};
+}
+
+/// The hunting grounds' card for a player who has played the tour's hunt in the session that holds the hunt: it comes
+/// as the hunt would, as the map's bar opens or at a check of the triggers on a map clear of pages.
+Value finderHuntedLesson(bool onClearMap) {
+    const std::string when =
+        fmt::format("tutorialCompleted(13) and (tutorialCompleted(14) or tutorialCompleted({})) and "
+                    "not tutorialCompleted(16) and not tutorialCompleted({}) and "
+                    "isGameFeatureActive('{}')",
+                    kMailSeen, kFinderHuntedType, kBeastHuntTaughtGate);
+    const Value trigger = onClearMap ? Value{{"lua", "scene == 'Field' and " + when}}
+                                     : Value{{"rml", "world_scene_hud.rml"}, {"lua", when}};
+    return {
+        {"slice_id", onClearMap ? kFinderHuntedSlice : kFinderHuntedOnMapSlice},
+        {"slice_type", kFinderHuntedType},
+        {"name", "Hunting grounds"},
+        {"numSteps", 1},
+        {"trigger", trigger},
+        {"steps", Value::list({step(onClearMap ? 2503 : 2504, 1, "", "", "", "SliceScript", "tile_finder[true]")})}};
 }
 
 /// Out on the real map once the hunting grounds are behind (on the map that they leave, or at the next visit, as the
@@ -327,13 +352,15 @@ Value homeOnTheMap(Call& call, const WorldLayout::Place& home) {
         atWolf.set("popup_pos", "8,12");
         steps.push(atWolf);
     }
-    return {
-        {"slice_id", 211},
-        {"slice_type", 20},
-        {"name", "Home on the map"},
-        {"numSteps", static_cast<int>(steps.size())},
-        {"trigger", {{"rml", "world_scene_hud.rml"}, {"lua", "tutorialCompleted(16) and not tutorialCompleted(20)"}}},
-        {"steps", steps}};
+    return {{"slice_id", 211},
+            {"slice_type", 20},
+            {"name", "Home on the map"},
+            {"numSteps", static_cast<int>(steps.size())},
+            {"trigger",
+             {{"rml", "world_scene_hud.rml"},
+              {"lua", fmt::format("(tutorialCompleted(16) or tutorialCompleted({})) and not tutorialCompleted(20)",
+                                  kFinderHuntedType)}}},
+            {"steps", steps}};
 }
 
 /// The first time a new building's page opens once the first-time part is behind, played or skipped, the page waits
@@ -362,7 +389,7 @@ Value newBuildingLesson(Call& call) {
 /// ends once the city shows the building standing. It follows the new building's lesson, which names it as the slice
 /// to come, only while no other lesson has shown the player that timer: the kingdom leaves it out once one has, and
 /// within the session the lessons that show it hold it back; the kingdom also refuses its start once the timer has
-/// been taught, or while no new building is being raised.
+/// been taught, or while no new building is being raised, so its box waits for the kingdom's word.
 Value newBuildingTimerLesson() {
     Value timer = step(2802, 1, "FTE_box.rml", "tutorial_new_building_timer_title", "tutorial_new_building_timer_text",
                        "waitForBuildingAutoSlot");
@@ -374,14 +401,14 @@ Value newBuildingTimerLesson() {
         {"slice_id", kNewBuildingTimerSlice},
         {"slice_type", kNewBuildingTimerType},
         {"name", "The new building's timer"},
-        {"numSteps", 2},
+        {"numSteps", 3},
         // Held back where another lesson has shown the timer since the session began, which the kingdom's gate
         // tells as soon as it has heard.
         {"trigger",
          {{"lua", fmt::format("scene == 'City' and tutorialSliceCompleted(210) and not tutorialCompleted({}) and not "
                               "isGameFeatureActive('{}')",
                               kNewBuildingTimerType, kBuildersTimerTaughtGate)}}},
-        {"steps", Value::list({timer, standing})}};
+        {"steps", Value::list({heldUntilStarted(2804), timer, standing})}};
 }
 
 /// Back in the city after the alliance's lesson, while the quest bar holds the finished farm for its reward, the bar
@@ -468,7 +495,7 @@ Value masonsLesson(Call& call) {
 /// After the masons' card, a box waits on their farm's own speed-up in the timer bar, named by the farm's uid, until
 /// the player taps it or the masons are done. It follows the masons' card only while no other lesson has shown the
 /// player the builders' timer, as the new building's timer does, and the kingdom refuses its start once the masons'
-/// work is over.
+/// work is over, so its box waits for the kingdom's word.
 Value masonsTimerLesson() {
     const std::string speedUp = fmt::format("GetSpeedUpButtonId('{}', 'building')", kMasonsBuilding);
     Value hurry = step(4002, 1, "FTE_box.rml", "tutorial_masons_timer_title", "tutorial_masons_timer_text",
@@ -480,13 +507,13 @@ Value masonsTimerLesson() {
         {"slice_id", kMasonsTimerSlice},
         {"slice_type", kMasonsTimerType},
         {"name", "Hurry the masons"},
-        {"numSteps", 1},
+        {"numSteps", 2},
         // Held back as the new building's timer is.
         {"trigger",
          {{"lua", fmt::format("scene == 'City' and tutorialSliceCompleted(222) and not tutorialCompleted({}) and not "
                               "isGameFeatureActive('{}')",
                               kMasonsTimerType, kBuildersTimerTaughtGate)}}},
-        {"steps", Value::list({hurry})}};
+        {"steps", Value::list({heldUntilStarted(4003), hurry})}};
 }
 
 /// Back in the city after the masons' gift, the stronghold flickers until the player taps it; the tap starts the
@@ -584,6 +611,10 @@ Value contextualSlices(Call& call) {
     });
     for (const Value& idle : idleBuildersLessons(call).items())
         slices.push(idle);
+    if (!hasHunted(call) && !taught(call, kBeastHunt)) {
+        slices.push(finderHuntedLesson(false));
+        slices.push(finderHuntedLesson(true));
+    }
     if (!hasBuilt(call)) {
         slices.push(newBuildingLesson(call));
         if (!taught(call, kBuildersTimer))

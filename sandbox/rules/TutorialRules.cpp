@@ -45,6 +45,7 @@ struct Lesson {
 const Lesson kLessons[] = {
     {kBuildersTimer, {2007, 2802, 4002}, kBuildersTimerTaughtGate},
     {kWayBack, {2605, 2702}},
+    {kBeastHunt, {1006}, kBeastHuntTaughtGate},
 };
 
 } // namespace

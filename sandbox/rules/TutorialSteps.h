@@ -37,6 +37,11 @@ constexpr int kMasonsTimerType = 34;
 /// session.
 constexpr int kIdleBuildersUntimedSlice = 230;
 constexpr int kIdleBuildersUntimedType = 40;
+/// The hunting grounds' card for a player who has hunted in the tour since the session's lessons were served: a slice
+/// of a type of its own, which counts as the hunting grounds wherever a lesson asks after them.
+constexpr int kFinderHuntedSlice = 231;
+constexpr int kFinderHuntedOnMapSlice = 232;
+constexpr int kFinderHuntedType = 41;
 /// The types that mark a page as opened by the player, whose lessons on the way there then do not come.
 constexpr int kEventsListSeen = 36;
 constexpr int kMailSeen = 37;
@@ -46,10 +51,15 @@ constexpr const char* kMasonsBuilding = "building_c_rural_farm";
 /// The topics that a step may teach, under which the player's notes keep what the player has learnt.
 constexpr const char* kBuildersTimer = "builders_timer";
 constexpr const char* kWayBack = "way_back";
+/// The hunt of a beast, which the first-time part's lesson on the world map has the player play in its own realm.
+constexpr const char* kBeastHunt = "beast_hunt";
 /// The player's gate that the kingdom switches on as the player learns the builders' timer, by which the lessons that
 /// would show it again hold back within the session that taught it, whichever lesson did. A lesson that the player
 /// skipped or declined has taught nothing, and switches nothing on.
 constexpr const char* kBuildersTimerTaughtGate = "BuildersTimerTaught";
+/// The player's gate that the kingdom switches on as the player plays the tour's hunt, by which the hunting grounds of
+/// the same session come as the card that spares a second hunt.
+constexpr const char* kBeastHuntTaughtGate = "BeastHuntTaught";
 
 /// The grants of a slice's prepopulating step, and that step: resources, and items by uid.
 struct Grant {

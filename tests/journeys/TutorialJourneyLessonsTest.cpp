@@ -258,8 +258,9 @@ TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinueAndLeadsB
     ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
     EXPECT_TRUE(TutorialManager::getInstance().isSliceCompletedByType(14));
 
-    // Out of the mail and over the walls again: on the world map the hunting grounds' lesson takes the player to a
-    // realm of its own, where the finder turns up a beast to hunt, and brings the real map back after the hunt.
+    // Out of the mail and over the walls again: on the world map the hunting grounds' lesson comes. The tour's lesson
+    // on the world map has had the player hunt a beast in a realm of its own already, so its card says so and the
+    // lesson ends there, where it played that hunt over again.
     ASSERT_TRUE(journey.client.runUntil([&] {
         if (journey.screen.isOpen("mail_home.rml"))
             journey.screen.pressBack();
@@ -332,9 +333,12 @@ TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinueAndLeadsB
         ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(20); }));
         ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
     };
-    ASSERT_TRUE(
-        playHuntingGrounds(journey, [&](const std::string& beat) { journey.screen.shoot("tutorial_" + beat); }));
-    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(16); }));
+    ASSERT_TRUE(scriptCardShows(journey, "Hunting grounds", "You have hunted a beast already"))
+        << "the hunting grounds replay the tour's hunt over " << strings::join(journey.screen.documents(), ", ");
+    journey.screen.tap("popup");
+    // The card is a slice of a type of its own, which stands for the hunting grounds' wherever a lesson asks.
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(41); }));
+
     journey.client.advance(2);
     const Ref<TutorialSlice> afterTheHunt = TutorialManager::getInstance().currentSlice;
     const bool homeAtOnce = afterTheHunt && afterTheHunt->slice_id() == 211;
@@ -392,7 +396,7 @@ TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinueAndLeadsB
             stepsEnded.push_back(stepId);
     }
     std::ranges::sort(stepsEnded);
-    EXPECT_EQ(stepsEnded, (std::vector<int>{2801, 2802, 2803}));
+    EXPECT_EQ(stepsEnded, (std::vector<int>{2801, 2802, 2803, 2804}));
     EXPECT_EQ(
         journey.sandbox.savedPlayer(userId)["records"]["building"]["1." + std::to_string(kPlot)]["level"].integer(), 1);
 

@@ -478,6 +478,8 @@ void playBeyondTheWallsToTheRuin(Journey& journey) {
 /// lesson, whose camera finds the ruin on the live map around the city, where the map showed no world and the lesson
 /// ended on the tutorial's error.
 TEST(TutorialJourney, APlayerWhoFoundTheMailAloneGoesFromTheWallsRuinStraightToTheHuntingGrounds) {
+    // The hunting grounds' card for a player who hunted in the tour, of a type of its own.
+    constexpr int kHuntersCardType = 41;
     for (const bool skipped : {false, true}) {
         SCOPED_TRACE(skipped ? "the tour skipped" : "the tour played");
         Journey journey;
@@ -508,11 +510,24 @@ TEST(TutorialJourney, APlayerWhoFoundTheMailAloneGoesFromTheWallsRuinStraightToT
         ASSERT_TRUE(journey.client.runUntil(
             [&] {
                 const Ref<TutorialSlice> slice = manager.currentSlice;
-                return slice && slice->slice_type() == 16;
+                return slice && slice->slice_type() == (skipped ? 16 : kHuntersCardType);
             },
             20))
             << "no hunting grounds after the ruin's page";
         EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), "Field");
+        // A player who skipped the tour has hunted no beast yet: the lesson's realm comes, where the finder turns up
+        // a beast to hunt, and the real map comes back after the hunt. One who played the tour hunted in its realm,
+        // and hears that the hunt holds no more to learn.
+        if (skipped) {
+            ASSERT_TRUE(playHuntingGrounds(journey,
+                                           [&](const std::string& beat) { journey.screen.shoot("tutorial_" + beat); }));
+        } else {
+            ASSERT_TRUE(scriptCardShows(journey, "Hunting grounds", "You have hunted a beast already"));
+            journey.screen.shoot("tutorial_finder_hunted_in_the_tour");
+            journey.screen.tap("popup");
+        }
+        ASSERT_TRUE(
+            journey.client.runUntil([&] { return manager.isSliceCompletedByType(skipped ? 16 : kHuntersCardType); }));
     }
 }
 

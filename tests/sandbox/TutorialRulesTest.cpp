@@ -82,14 +82,14 @@ TEST_F(TutorialRules, ALessonLeavesOutWhatAnEarlierLessonHasTaught) {
     } cases[] = {
         {0,
          false,
-         {2800, 2801, 2802, 2803},
-         {4000, 4001, 4002},
+         {2800, 2801, 2804, 2802, 2803},
+         {4000, 4001, 4003, 4002},
          {2700, 2701, 2703, 2702},
          {2000, 2001, 2002, 2005, 2006, 2007}},
         {2007,
          true,
-         {2800, 2801, 2802, 2803},
-         {4000, 4001, 4002},
+         {2800, 2801, 2804, 2802, 2803},
+         {4000, 4001, 4003, 4002},
          {2700, 2701, 2703, 2702},
          {2000, 2001, 2002, 2005, 2006, 2007}},
         {2007, false, {2800, 2801}, {4000, 4001}, {2700, 2701, 2703, 2702}, {2000, 2001, 2002, 2005, 2006}},
@@ -97,8 +97,8 @@ TEST_F(TutorialRules, ALessonLeavesOutWhatAnEarlierLessonHasTaught) {
         {4002, false, {2800, 2801}, {4000, 4001}, {2700, 2701, 2703, 2702}, {2000, 2001, 2002, 2005, 2006}},
         {2605,
          false,
-         {2800, 2801, 2802, 2803},
-         {4000, 4001, 4002},
+         {2800, 2801, 2804, 2802, 2803},
+         {4000, 4001, 4003, 4002},
          {2700, 2701, 2703},
          {2000, 2001, 2002, 2005, 2006, 2007}},
     };
@@ -124,6 +124,42 @@ TEST_F(TutorialRules, ALessonLeavesOutWhatAnEarlierLessonHasTaught) {
     }
 }
 
+/// The tour's lesson on the world map has the player hunt a beast in its own realm: played through, it spares the
+/// player the hunting grounds' second hunt, as a hunt on the real map does; skipped, it does not. Within the session
+/// whose lessons were served before that hunt, the player's gate holds the hunt back and lets the card alone come.
+TEST_F(TutorialRules, TheToursHuntSparesThePlayerTheHuntingGroundsSecondHunt) {
+    const auto served = [&](int sliceId) {
+        for (const Value& slice : answer("tutorial/get_session_data", {{"category", 2}})["data"]["slices"].items())
+            if (slice["slice_id"].integer() == sliceId)
+                return slice;
+        return Value();
+    };
+    const auto gate = [&] {
+        bool on = false;
+        server->change(userId, [&](Call& call) {
+            on = call.player.record("GameFeatureCohort", "Global")["BeastHuntTaught"].truthy();
+        });
+        return on;
+    };
+    const Value hunt = served(207);
+    EXPECT_EQ(hunt["steps"].at(0)["action_params"].text(), "tile_finder[false]");
+    EXPECT_NE(hunt["trigger"]["lua"].text().find("not isGameFeatureActive('BeastHuntTaught')"), std::string::npos);
+    for (const int cardId : {231, 232}) {
+        const Value card = served(cardId);
+        EXPECT_EQ(card["steps"].at(0)["action_params"].text(), "tile_finder[true]");
+        EXPECT_NE(card["trigger"]["lua"].text().find(" and isGameFeatureActive('BeastHuntTaught')"), std::string::npos);
+    }
+
+    playThrough(1006, true);
+    EXPECT_FALSE(gate()) << "a skipped tour taken for a hunt";
+    EXPECT_EQ(served(207)["steps"].at(0)["action_params"].text(), "tile_finder[false]");
+    playThrough(1006);
+    EXPECT_TRUE(gate());
+    EXPECT_EQ(served(207)["steps"].at(0)["action_params"].text(), "tile_finder[true]")
+        << "the hunting grounds replay the tour's hunt";
+    EXPECT_FALSE(served(231).isPresent() || served(232).isPresent()) << "the card served twice over";
+}
+
 /// The builders' timer that follows the new building's Build and the masons' card comes in a slice of its own, which
 /// the kingdom starts only while its work goes on and while no lesson has shown that timer, also one played since
 /// the session that holds it began.
@@ -144,7 +180,7 @@ TEST_F(TutorialRules, ATimerLessonStartsOnlyWhileItsWorkGoesOnAndNoLessonHasShow
     EXPECT_NE(start(kNewBuildingTimer), "") << "the timer of a building that stands";
 
     // Served with the masons' timer, the session plays the idle builders' lesson through its timer.
-    EXPECT_EQ(stepsOf(kMasons), (std::vector<int>{4000, 4001, 4002}));
+    EXPECT_EQ(stepsOf(kMasons), (std::vector<int>{4000, 4001, 4003, 4002}));
     EXPECT_EQ(start(kMasons), "");
     EXPECT_EQ(start(kMasonsTimer), "");
     EXPECT_NE(start(kNewBuildingTimer), "") << "the masons' farm taken for a building of the player's own";
@@ -176,7 +212,7 @@ TEST_F(TutorialRules, EveryLessonServedHasAnIdOfItsOwnAndEachConditionLessonATyp
 }
 
 /// A lesson whose start the kingdom refused has not been played: the report of its end, which a failed start brings,
-/// leaves it to be served again the next session. A lesson played, or one without steps, is behind the player.
+/// leaves it to be served again the next session. A lesson played is behind the player.
 TEST_F(TutorialRules, ALessonWhoseStartWasRefusedIsServedAgain) {
     const auto served = [&](int sliceId) {
         for (const Value& slice : answer("tutorial/get_session_data", {{"category", 2}})["data"]["slices"].items())
@@ -349,10 +385,40 @@ TEST_F(TutorialRules, TheLessonsThatLeadToABuildersWorkStartOnlyWhileABuilderIsF
         EXPECT_EQ(start(sliceId), "") << sliceId;
 }
 
+/// A lesson whose start the kingdom may refuse shows nothing before the kingdom's word: its first step is a hold
+/// without a box, so that a refused lesson never stands on the screen until the refusal comes. Tried on a new player,
+/// and on one whose builders are all at work.
+TEST_F(TutorialRules, EveryLessonTheKingdomMayRefuseHoldsItsFirstBoxForTheKingdomsWord) {
+    std::set<int> refusable;
+    for (const bool busy : {false, true}) {
+        const Value started = server->startSession({});
+        session = started["session"]["key"].text();
+        userId = started["session"]["user_id"].integer();
+        if (busy)
+            server->change(userId, [](Call& call) {
+                call.player.set("building", "1.1",
+                                {{"action", "upgrade"}, {"starts", call.now}, {"ends", call.now + 600}});
+            });
+        const Value served = answer("tutorial/get_session_data", {{"category", 2}})["data"]["slices"];
+        for (const Value& slice : served.items()) {
+            const int id = slice["slice_id"].integer();
+            if (answer("tutorial/start_slice", {{"slice_id", id}})["error"].text().empty())
+                continue;
+            refusable.insert(id);
+            ASSERT_FALSE(slice["steps"].empty()) << "slice " << id;
+            const Value first = slice["steps"].at(0);
+            EXPECT_EQ(first["action_name"].text(), "prepopulatePairs") << "slice " << id << " shows its box at once";
+            EXPECT_EQ(first["rml_template"].text(), "") << "slice " << id;
+        }
+    }
+    for (const int id : {kIdleBuilders, kNewBuilding, kNewBuildingTimer, kMasonsTimer})
+        EXPECT_TRUE(refusable.contains(id)) << "slice " << id << " was never refused here";
+}
+
 /// The new building's lesson shows the way to a first building: once the player has built one by the city's Build,
 /// the kingdom serves it no more, and refuses the start of the one that a session holds already.
 TEST_F(TutorialRules, TheNewBuildingsLessonIsBehindAPlayerWhoHasBuilt) {
-    EXPECT_EQ(stepsOf(kNewBuilding), (std::vector<int>{2800, 2801, 2802, 2803}));
+    EXPECT_EQ(stepsOf(kNewBuilding), (std::vector<int>{2800, 2801, 2804, 2802, 2803}));
     const Value served = answer("tutorial/get_session_data", {{"category", 2}})["data"]["slices"];
     std::string trigger;
     for (const Value& slice : served.items())

@@ -1,3 +1,4 @@
+#include "platform/app/ServerTime.h"
 #include "support/CraftingJourney.h"
 
 // Crafting from the pages: the forge's materials, improving and enchanting, the gear lists and gems.
@@ -353,10 +354,12 @@ TEST_F(CraftingJourney, TheEquipmentListShowsTheGearByGroup) {
     EXPECT_FALSE(journey.screen.isVisible("item_breaks")) << "a storm helm lasts";
     popDocument();
     ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("gear_details.rml"); }));
-    // The relic axe breaks in two hours: its page says how long it has left. The hour is stamped by the kingdom's own
-    // clock, which the client's reckoning never trails (it may run ahead by up to a round trip), so the page can read
-    // two hours or a little less, never more.
-    give("craftitem", {{"3", record({{"self_destruct_ts", journey.sandbox.now() + 7200}})}});
+    // The relic axe breaks in two hours: its page says how long it has left by the client's reckoning of the server's
+    // time, so the hour is stamped by that same reckoning. The kingdom's own clock would not do: the test's client
+    // keeps time only while it runs frames, so it falls behind the kingdom by whatever the test spends between them
+    // since the last answer set it right (more than a second on a loaded machine), and the page would read more than
+    // two hours. From the stamp on the client's time only moves on, and the page reads two hours or a little less.
+    give("craftitem", {{"3", record({{"self_destruct_ts", serverTime() + 7200}})}});
     ASSERT_TRUE(journey.client.runUntil([] { return item(3)->number("self_destruct_ts"_k) > 0; }));
     journey.screen.tap("2");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("gear_details.rml"); }));

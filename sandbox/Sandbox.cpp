@@ -274,8 +274,12 @@ Value Sandbox::_control(const std::string& command, const Value& params) {
         _amendments = {};
         _requestLog.clear();
     } else if (command == "/records") {
-        _game.change(params["user_id"].integer(),
-                     [&](Call& call) { applyDeltas(call.player, decoded(params["deltas"])); });
+        const int userId = params["user_id"].integer();
+        _game.change(userId, [&](Call& call) { applyDeltas(call.player, decoded(params["deltas"])); });
+        // What the new records make due shows at once, as the kingdom's own timers would show it, and not only once
+        // the player's client next calls or holds its channel open: a shield that they end or raise, say, is shown
+        // on the map to the other players while the player is away.
+        _game.finishDue(userId);
     } else if (command == "/announce") {
         // Goes to every player in the kingdom, as the game's announcements do.
         const int from = params["user_id"].integer(GameServer::kFirstBotId);

@@ -266,6 +266,18 @@ void GameServer::change(int userId, const Rules::Step& step) {
     });
 }
 
+void GameServer::finishDue(int userId) {
+    try {
+        _transact([&](Transaction& transaction) {
+            Player* player = transaction.player(userId);
+            require(player != nullptr, "No such player");
+            _runSteps(transaction, *player, _rules.onTick);
+        });
+    } catch (const std::exception& error) {
+        log::error("The work due for player %d failed: %s", userId, error.what());
+    }
+}
+
 Value GameServer::controlKingdom(const KingdomControl& control) {
     const KingdomSettings before = _settings;
     try {

@@ -61,6 +61,9 @@ public:
     void holdClock(bool hold);
     /// Runs a step for a player from outside any call and pushes what it changes. Throws what the step throws.
     void change(int userId, const Rules::Step& step);
+    /// Does what is due for a player now, as before each of its calls and on each tick while its client holds the
+    /// real-time channel, and pushes what it changes. A failure is logged, as there.
+    void finishDue(int userId);
     /// Answers the `kingdom` control: its settings and the latest acts of its bots.
     Value controlKingdom(const KingdomControl& control);
     /// Has this bot take its turn now, or with 0 the bot whose turn is next. Throws when there is no such bot.

@@ -145,6 +145,27 @@ TEST_F(MapRulesTest, ACitysTileCarriesItsPeaceShieldWhileTheShieldRuns) {
     EXPECT_FALSE(seenByTwo()["truce_type"].isPresent());
 }
 
+/// A change to the owner's records from outside any call, such as a new start that gives back the new player's shield,
+/// shows on the map once what it made due is done, with no call of the owner's and no client of theirs connected.
+TEST_F(MapRulesTest, AShieldThatAChangeFromOutsideRaisesOrEndsShowsWithNoCallOfTheOwners) {
+    const WorldLayout::Place home = cityOf(1);
+    const Value chunks = Value::list({Value{{"p", home.province}, {"c", home.chunk}}});
+    const auto seenByTwo = [&] {
+        return citiesIn(dataOf(call(two, "map/get_overlay_info", {{"chunks", json::encode(chunks)}}))).at(1);
+    };
+    const auto installedAt = [&](double moment) {
+        server->change(1, [&](Call& change) { change.player.set("user", "1", {{"install_ts", moment}}); });
+        server->finishDue(1);
+    };
+    now += kNewPlayerShield + 1;
+    call(one, "city/noop");
+    ASSERT_FALSE(seenByTwo()["truce_type"].isPresent());
+    for (const auto& [installed, shielded] : {std::pair{now, true}, {now - kNewPlayerShield - 1, false}, {now, true}}) {
+        installedAt(installed);
+        EXPECT_EQ(seenByTwo()["truce_type"].isPresent(), shielded) << "installed " << now - installed << " s ago";
+    }
+}
+
 TEST_F(MapRulesTest, TheMidAndHighIconsHoldTheProvincesCities) {
     const Value mid = dataOf(call(one, "map/set_mip_chunk_interest", {{"province_id", 1}, {"mip_level", 8}}));
     ASSERT_EQ(mid["macro_chunks"].size(), 1u);

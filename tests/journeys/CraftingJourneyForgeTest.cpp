@@ -1,4 +1,4 @@
-#include "platform/app/ServerTime.h"
+#include "framework/net/Net.h"
 #include "support/CraftingJourney.h"
 
 // Crafting from the pages: the forge's materials, improving and enchanting, the gear lists and gems.
@@ -354,12 +354,15 @@ TEST_F(CraftingJourney, TheEquipmentListShowsTheGearByGroup) {
     EXPECT_FALSE(journey.screen.isVisible("item_breaks")) << "a storm helm lasts";
     popDocument();
     ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("gear_details.rml"); }));
-    // The relic axe breaks in two hours: its page says how long it has left by the client's reckoning of the server's
-    // time, so the hour is stamped by that same reckoning. The kingdom's own clock would not do: the test's client
-    // keeps time only while it runs frames, so it falls behind the kingdom by whatever the test spends between them
-    // since the last answer set it right (more than a second on a loaded machine), and the page would read more than
-    // two hours. From the stamp on the client's time only moves on, and the page reads two hours or a little less.
-    give("craftitem", {{"3", record({{"self_destruct_ts", serverTime() + 7200}})}});
+    // The relic axe breaks in two hours: its page says how long it has left by the client's reckoning of the kingdom's
+    // time. That reckoning drifts either way between answers in a test, which runs the client's clock ahead in its
+    // steps of frames and lets it stand while it talks to the sandbox, and each answer sets it back within the round
+    // trip after the kingdom's stamp. So the kingdom's time stands from here on, and once an answer has come the client
+    // reckons no earlier than the stamp: the page reads two hours or a little less, never more.
+    const double stamped = journey.sandbox.holdClock();
+    Net::ping("time");
+    ASSERT_TRUE(journey.client.settle());
+    give("craftitem", {{"3", record({{"self_destruct_ts", stamped + 7200}})}});
     ASSERT_TRUE(journey.client.runUntil([] { return item(3)->number("self_destruct_ts"_k) > 0; }));
     journey.screen.tap("2");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("gear_details.rml"); }));
@@ -371,6 +374,7 @@ TEST_F(CraftingJourney, TheEquipmentListShowsTheGearByGroup) {
         << journey.screen.text("item_breaks");
     journey.client.frames(3);
     shoot("gear_details_breaks");
+    journey.sandbox.holdClock(false);
 }
 
 /// The hall's improve and engineer rows each open the gear list with only the pieces that take that upgrade.

@@ -1,11 +1,11 @@
 #include "sandbox/rules/AllianceWarSteps.h"
 
 #include "sandbox/rules/Alliances.h"
+#include "sandbox/rules/Creatures.h"
 #include "sandbox/rules/DueIndex.h"
 #include "sandbox/rules/HostilePolicy.h"
 #include "sandbox/rules/MapRules.h"
 #include "sandbox/rules/Marches.h"
-#include "sandbox/rules/ProfileStats.h"
 #include "sandbox/rules/RuinMarches.h"
 #include "sandbox/rules/Wonders.h"
 
@@ -116,13 +116,18 @@ void fight(Call& call, const Value& war) {
     const WorldLayout::Place target = placeOf(war["target"]);
     const int warType = war["war_type"].integer();
     const bool spared = sparedOnArrival(call, warType, target);
+    const int hero = memberMarch(call, war["slots"]["1"])["hero_id"].integer();
+    const Value before = deepCopy(call.kingdom.record("tile", WorldLayout::tileKey(target)));
     const Battle battle = spared ? Battle{.survivors = total, .loot = Value::map()}
-                                 : battleOfRally(call, warType, total, target, allies,
-                                                 memberMarch(call, war["slots"]["1"])["hero_id"].integer());
-    // Each member whose troops struck a beast has hunted it, as an army's own attack or a hero's blows count.
-    if (warType == kTypeCreature && !spared)
+                                 : battleOfRally(call, warType, total, target, allies, hero);
+    // A rally on a creature or a computer-held city counts for each member whose troops struck it, as an army's own
+    // attack does, and each of them hears of it.
+    if ((warType == kTypeCreature || warType == kTypePveCity) && !spared) {
+        std::vector<int> members;
         for (const Value& slot : slots)
-            ProfileStats::countMonsterHunted(call.kingdom, slot["user_id"].integer());
+            members.push_back(slot["user_id"].integer());
+        rewardRallyOnFoe(call, target, before, total, hero, members);
+    }
     const bool won = battle.outcome == "victory" || battle.outcome == "total_victory";
     const bool holds = warType == kTypeControlPoint && won;
     const std::vector<Value> shares = sharesOf(sent, total, battle.survivors);

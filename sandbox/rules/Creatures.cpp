@@ -18,7 +18,6 @@ using namespace WorldLayout;
 /// The report types of the client's report documents.
 constexpr int kHeroPveReport = 43;
 constexpr int kBattleReportType = 38;
-constexpr int kHeroId = 1;
 
 struct Foe {
     Value object;
@@ -75,27 +74,112 @@ Value foeEntry(const Foe& foe, const Value& before, const Value& after) {
             {"max_health", most}};
 }
 
-} // namespace
-
-void rewardHeroBlows(Call& call, const Place& place, const Value& before, int attacks) {
-    rewardHeroBlows(call, place, before, attacks, call.kingdom.record("tile", tileKey(place)));
+/// The hero who led the blows earns the foe's experience for each of them, if it is free to: a captured or fallen
+/// hero, or none, earns nothing. Returns what it earned.
+double heroEarns(Call& call, int heroId, const Foe& foe, int blows) {
+    const Value hero = heroId > 0 ? call.player.record("hero", std::to_string(heroId)) : Value();
+    const double experience = foe.combat["hero_experience"].number(0) * blows;
+    if (!hero.isPresent() || hero["status"].integer() != 0 || experience <= 0)
+        return 0;
+    giveHeroExperience(call, heroId, experience);
+    return experience;
 }
 
-void rewardHeroBlows(Call& call, const Place& place, const Value& before, int attacks, const Value& after) {
+/// The report of an army's fight with a creature or camp, which the army won whole, for each of `readers`: the
+/// attacker's own troops, the hero who led them, and what they carried off.
+struct FoeBattle {
+    const Place& place;
+    const Foe& foe;
+    const Value& before;
+    const Value& after;
+    Value troops;
+    int heroId = 0;
+    Value loot;
+};
+
+void reportFoeBattle(Call& call, const FoeBattle& fight, const std::vector<int>& readers) {
+    const bool beast = fight.before["overlay"].integer() == static_cast<int>(Overlay::Creature);
+    const bool razed = slainBy(fight.before, fight.after);
+    Value troops = Value::map();
+    for (const auto& [unitId, count] : fight.troops.fields())
+        troops.set(unitId, {{"sent", count.number()}, {"lost", 0}, {"survived", count.number()}});
+    BattleReport battle{.attackerId = call.player.id(),
+                        .result = BattleResult::AttackerWon,
+                        .glorious = true,
+                        .provinceId = fight.place.province,
+                        .chunkId = fight.place.chunk,
+                        .tileId = fight.place.tile,
+                        .targetType = beast ? "creature" : "camp",
+                        .attacker = {{"troops", troops}},
+                        .defender = {{"troops", Value::map()}},
+                        .loot = fight.loot,
+                        .attackerHero = fight.heroId};
+    ProfileStats::countBattle(call, battle);
+    const char* const fell = beast ? "battlereport_beast_slain" : "battlereport_camp_razed";
+    const Value combat = {{"status", razed ? fell : "battlereport_victory"},
+                          {"result", static_cast<int>(battle.result)},
+                          {"is_attacker", true},
+                          {"target_type", battle.targetType},
+                          {"province_id", fight.place.province},
+                          {"chunk_id", fight.place.chunk},
+                          {"tile_id", fight.place.tile}};
+    const Value payload = {
+        {"combat_info", combat},
+        {"attacker", shownSide(call.kingdom, battle, true)},
+        {"defender", battle.defender},
+        {"attacker_name", call.player.record("empire", "1")["name"]},
+        {"defender_name", ""},
+        {"defender_name_key", fight.foe.object["display_name"].text(fight.foe.object["name"].text())},
+        {"foe", foeEntry(fight.foe, fight.before, fight.after)},
+        {"loot", fight.loot}};
+    const Value preview = {
+        {"title", beast ? "battlereport_title_hunt" : "battlereport_title_raid"},
+        {"title_data", Value::map()},
+        {"subject", "battlereport_subject"},
+        {"subject_data", placeOf(fight.place)},
+        {"body", combat["status"]},
+        {"body_data", Value::map()},
+    };
+    for (const int reader : readers) {
+        Player* player = call.kingdom.player(reader);
+        if (!player)
+            continue;
+        // Each report reads as a victory, so the events count a battle won for each who fought it.
+        Call own{
+            .player = *player, .kingdom = call.kingdom, .content = call.content, .now = call.now, .rules = call.rules};
+        scoreForEvents(own, kBattleRule, 1);
+        fileReportOfType(call.kingdom, call.now, reader, kBattleReportType, preview, payload);
+    }
+}
+
+/// A beast that the player's troops struck counts as hunted, slain or not, as the hero's blows do; a beast slain or
+/// a camp razed counts as a kill.
+void countHunt(Kingdom& kingdom, int userId, const Value& before, const Value& after) {
+    if (before["overlay"].integer() == static_cast<int>(Overlay::Creature))
+        ProfileStats::countMonsterHunted(kingdom, userId);
+    if (slainBy(before, after))
+        ProfileStats::countMonsterKilled(kingdom, userId);
+}
+
+} // namespace
+
+void rewardHeroBlows(Call& call, const Place& place, const Value& before, int attacks, int heroId) {
+    rewardHeroBlows(call, place, before, attacks, heroId, call.kingdom.record("tile", tileKey(place)));
+}
+
+void rewardHeroBlows(Call& call, const Place& place, const Value& before, int attacks, int heroId, const Value& after) {
     const Foe foe = foeOf(call, before);
     if (!foe.combat || attacks <= 0)
         return;
-    const Value hero = call.player.record("hero", std::to_string(kHeroId));
-    const double experience = foe.combat["hero_experience"].number(0) * attacks;
-    if (hero.isPresent() && experience > 0)
-        giveHeroExperience(call, kHeroId, experience);
+    const Value hero = call.player.record("hero", std::to_string(heroId));
+    const double experience = heroEarns(call, heroId, foe, attacks);
     const double points = scoreForEvents(call, kCreatureRule, attacks);
     const bool slain = slainBy(before, after);
     ProfileStats::countMonsterHunted(call.kingdom, call.player.id());
     if (slain)
         ProfileStats::countMonsterKilled(call.kingdom, call.player.id());
     const Value spoils = slain ? giveSpoils(call, foe.combat["kill_rewards"]) : Value::map();
-    const Value risen = call.player.record("hero", std::to_string(kHeroId));
+    const Value risen = call.player.record("hero", std::to_string(heroId));
 
     const Value payload = {
         {"foe", foeEntry(foe, before, after)},
@@ -103,7 +187,7 @@ void rewardHeroBlows(Call& call, const Place& place, const Value& before, int at
         {"attacks", attacks},
         {"slain", slain},
         {"hero",
-         {{"hero_id", kHeroId},
+         {{"hero_id", heroId},
           {"name", risen["name"]},
           {"level_before", hero["level"].integer(1)},
           {"level", risen["level"].integer(1)},
@@ -131,13 +215,8 @@ void rewardCampRaid(Call& call, Value& march, const Place& place, const Value& b
     if (!foe.combat)
         return;
     const bool razed = slainBy(before, after);
-    // A beast is hunted, a camp raided. A beast that the army struck counts as hunted, slain or not, as the hero's
-    // blows do.
-    const bool beast = before["overlay"].integer() == static_cast<int>(Overlay::Creature);
-    if (beast)
-        ProfileStats::countMonsterHunted(call.kingdom, call.player.id());
-    if (razed)
-        ProfileStats::countMonsterKilled(call.kingdom, call.player.id());
+    countHunt(call.kingdom, call.player.id(), before, after);
+    heroEarns(call, march["hero_id"].integer(), foe, 1);
     // What the raiders carry is credited as they come home, as a raid's loot is.
     Value loot = Value::map();
     for (const Value& spoils : {foe.combat["raid_loot"], razed ? foe.combat["kill_rewards"] : Value()}) {
@@ -155,50 +234,20 @@ void rewardCampRaid(Call& call, Value& march, const Place& place, const Value& b
         giveSpoils(call, goods);
     }
     march.set("loot", loot);
+    reportFoeBattle(call, {place, foe, before, after, march["troops"], march["hero_id"].integer(), loot},
+                    {call.player.id()});
+}
 
-    // The report says whether a beast was hunted or a camp raided.
-    Value troops = Value::map();
-    for (const auto& [unitId, count] : march["troops"].fields())
-        troops.set(unitId, {{"sent", count.number()}, {"lost", 0}, {"survived", count.number()}});
-    BattleReport battle{.attackerId = call.player.id(),
-                        .result = BattleResult::AttackerWon,
-                        .glorious = true,
-                        .provinceId = place.province,
-                        .chunkId = place.chunk,
-                        .tileId = place.tile,
-                        .targetType = beast ? "creature" : "camp",
-                        .attacker = {{"troops", troops}},
-                        .defender = {{"troops", Value::map()}},
-                        .loot = loot,
-                        .attackerHero = march["hero_id"].integer()};
-    ProfileStats::countBattle(call, battle);
-    // The army's report reads as a victory, so the events count a battle won.
-    scoreForEvents(call, kBattleRule, 1);
-    const char* const fell = beast ? "battlereport_beast_slain" : "battlereport_camp_razed";
-    const Value combat = {{"status", razed ? fell : "battlereport_victory"},
-                          {"result", static_cast<int>(battle.result)},
-                          {"is_attacker", true},
-                          {"target_type", battle.targetType},
-                          {"province_id", place.province},
-                          {"chunk_id", place.chunk},
-                          {"tile_id", place.tile}};
-    const Value payload = {{"combat_info", combat},
-                           {"attacker", shownSide(call.kingdom, battle, true)},
-                           {"defender", battle.defender},
-                           {"attacker_name", call.player.record("empire", "1")["name"]},
-                           {"defender_name", ""},
-                           {"defender_name_key", foe.object["display_name"].text(foe.object["name"].text())},
-                           {"foe", foeEntry(foe, before, after)},
-                           {"loot", loot}};
-    const Value preview = {
-        {"title", beast ? "battlereport_title_hunt" : "battlereport_title_raid"},
-        {"title_data", Value::map()},
-        {"subject", "battlereport_subject"},
-        {"subject_data", placeOf(place)},
-        {"body", combat["status"]},
-        {"body_data", Value::map()},
-    };
-    fileReportOfType(call.kingdom, call.now, call.player.id(), kBattleReportType, preview, payload);
+void rewardRallyOnFoe(Call& call, const Place& place, const Value& before, const Value& troops, int heroId,
+                      const std::vector<int>& members) {
+    const Foe foe = foeOf(call, before);
+    if (!foe.combat)
+        return;
+    const Value after = call.kingdom.record("tile", tileKey(place));
+    for (const int member : members)
+        countHunt(call.kingdom, member, before, after);
+    heroEarns(call, heroId, foe, 1);
+    reportFoeBattle(call, {place, foe, before, after, troops, heroId, Value::map()}, members);
 }
 
 } // namespace veldrane::sandbox

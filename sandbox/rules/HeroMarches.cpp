@@ -132,12 +132,14 @@ Value attackCreature(Call& call) {
                           (1 + forceBonus(call, kAttackBonus, hero["id"].integer()));
     if (hideout.isPresent()) {
         const Value before = deepCopy(foe);
-        rewardHeroBlows(call, place, before, attacks, PrivateTiles::strike(call, hideout, damage));
+        rewardHeroBlows(call, place, before, attacks, hero["id"].integer(),
+                        PrivateTiles::strike(call, hideout, damage));
         return {};
     }
     if (located.isPresent()) {
         const Value before = deepCopy(foe);
-        rewardHeroBlows(call, place, before, attacks, AllianceTargets::strike(call, located, damage));
+        rewardHeroBlows(call, place, before, attacks, hero["id"].integer(),
+                        AllianceTargets::strike(call, located, damage));
         return {};
     }
     // The streak counts the player's attacks in a row on one creature; another attacker starts it again.
@@ -147,7 +149,7 @@ Value attackCreature(Call& call) {
                       {"streak_level", (again ? tile["streak_level"].integer() : 0) + attacks}});
     const Value before = deepCopy(call.kingdom.record("tile", tileKey(place)));
     strikeFoe(call, place, damage);
-    rewardHeroBlows(call, place, before, attacks);
+    rewardHeroBlows(call, place, before, attacks, hero["id"].integer());
     return {};
 }
 

@@ -695,7 +695,7 @@ void arrive(Call& call, Player& owner, Value march) {
         strikeFoe(call, place,
                   armyBlows(call, march["troops"], march["hero_id"].integer(),
                             heroCreatureAttack(call, march["hero_id"].integer())));
-        rewardHeroBlows(call, place, before, 1);
+        rewardHeroBlows(call, place, before, 1, march["hero_id"].integer());
     }
     if (type == kGather) {
         startGathering(call, owner, march, place);

@@ -435,9 +435,15 @@ bool settle(Call& call, Player& owner, const Value& march) {
         return true;
     }
     const int heroId = march["hero_id"].integer(1);
-    const Call home{.player = owner, .kingdom = call.kingdom, .content = call.content, .now = call.now};
+    Call home{.player = owner, .kingdom = call.kingdom, .content = call.content, .now = call.now, .rules = call.rules};
     const double blows = heroCreatureAttack(home, heroId) * march["market_blows"].integer() *
                          (1 + forceBonus(home, kAttackBonus, heroId));
+    // The hero earns the guardian's experience for each blow, as it does a creature's.
+    const double experience = guardianOf(call.content, marketObject(call.content))["hero_experience"].number(0) *
+                              march["market_blows"].integer();
+    if (const Value hero = owner.record("hero", std::to_string(heroId));
+        experience > 0 && hero.isPresent() && hero["status"].integer() == 0)
+        giveHeroExperience(home, heroId, experience);
     const double health = std::max(0.0, entry["health"].number() - blows);
     owner.set("EmpireMarketData", key, {{"health", health}});
     if (health > 0) {

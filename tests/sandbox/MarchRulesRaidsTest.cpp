@@ -1,4 +1,5 @@
 #include "sandbox/rules/Bonuses.h"
+#include "sandbox/rules/ProfileStats.h"
 #include "sandbox/rules/WornGear.h"
 #include "support/MarchRules.h"
 
@@ -129,6 +130,78 @@ TEST_F(MarchRulesTest, AHuntsReportNamesTheHeroWhoLedTheArmy) {
     EXPECT_EQ(report["combat_info"]["target_type"], "creature");
     EXPECT_EQ(report["attacker"]["hero"]["name"], records(1, "hero")["1"]["name"]);
     EXPECT_EQ(report["attacker"]["hero"]["level"], records(1, "hero")["1"]["level"]);
+}
+
+/// The hero who leads an army's hunt or raid earns the foe's experience, as for one of its own blows; an army that no
+/// hero led earns none.
+TEST_F(MarchRulesTest, TheHeroWhoLedAnArmysHuntOrRaidEarnsTheFoesExperience) {
+    struct Case {
+        int overlay;
+        double experience;
+    };
+    const auto [unit, idle] = someTroops(1);
+    ASSERT_GE(idle, 4);
+    for (const Case each :
+         {Case{static_cast<int>(Overlay::Creature), 100}, Case{static_cast<int>(Overlay::PveCity), 150}}) {
+        const Value foe = findTile([&](const Value& tile) {
+            return tile["overlay"].integer() == each.overlay &&
+                   (each.overlay != static_cast<int>(Overlay::Creature) || tile["object_id"].integer() == 1);
+        });
+        ASSERT_TRUE(foe.isPresent());
+        for (const int hero : {1, 0}) {
+            SCOPED_TRACE(std::to_string(each.overlay) + " led by " + std::to_string(hero));
+            const double before = records(1, "hero")["1"]["experience"].number();
+            const Value sent = call(one, "march/attack",
+                                    at(placeOf(foe), {{"troops", json::encode(Value{{unit, 1}})}, {"use_hero", hero}}));
+            ASSERT_EQ(errorOf(sent), "");
+            const std::string key = "1." + dataOf(sent).text();
+            now = records(1, "army")[key]["dest_time"].number();
+            server->tick();
+            EXPECT_EQ(records(1, "hero")["1"]["experience"].number() - before, hero ? each.experience : 0);
+            now = records(1, "army")[key]["dest_time"].number();
+            server->tick();
+            ASSERT_FALSE(records(1, "army")[key].isPresent()) << "the march is home";
+        }
+    }
+}
+
+/// A rally on a beast tells its members of the hunt in a battle report, counts the kill of the blow that slays it, and
+/// gives the hero who led it the beast's experience.
+TEST_F(MarchRulesTest, ARallysKillIsReportedCountedAndEarnsItsHeroTheBeastsExperience) {
+    const Value wolf = findTile([](const Value& tile) {
+        return tile["overlay"].integer() == static_cast<int>(Overlay::Creature) && tile["object_id"].integer() == 1;
+    });
+    ASSERT_TRUE(wolf.isPresent());
+    const Place place = placeOf(wolf);
+    server->change(1, [&](Call& change) { change.kingdom.set("tile", WorldLayout::tileKey(place), {{"health", 1}}); });
+    const auto [unit, idle] = someTroops(1);
+    ASSERT_GT(idle, 0);
+    call(one, "login/login");
+    ASSERT_EQ(errorOf(call(one, "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "OWL"}})), "");
+    const size_t reportsBefore = reportsOf(one).size();
+    const double experienceBefore = records(1, "hero")["1"]["experience"].number();
+    const Value params =
+        at(place, {{"troops", json::encode(Value{{unit, 1}})}, {"rally_time_option", 1}, {"use_hero", 1}});
+    ASSERT_EQ(errorOf(call(one, "alliancewar/declare_war", params)), "");
+    for (int leg = 0; leg < 2; ++leg) {
+        for (const auto& [key, army] : records(1, "army").fields())
+            if (army["type"] == "war")
+                now = army["dest_time"].number() + 1;
+        server->tick();
+    }
+    ASSERT_TRUE(tileAt(place)["death_time"].isPresent()) << "the rally slew the wolf";
+    const std::vector<Value> reports = reportsOf(one);
+    ASSERT_EQ(reports.size(), reportsBefore + 1);
+    EXPECT_EQ(reports.front()["combat_info"]["target_type"], "creature");
+    EXPECT_EQ(reports.front()["combat_info"]["status"], "battlereport_beast_slain");
+    EXPECT_EQ(reports.front()["defender_name_key"], "creature_wolf_name");
+    EXPECT_EQ(reports.front()["attacker"]["hero"]["name"], records(1, "hero")["1"]["name"]);
+    const Value profile = dataOf(call(one, "profile/get_player_info"));
+    EXPECT_EQ(profile["monsters_killed"].number(), 1);
+    server->change(1, [](Call& change) {
+        EXPECT_EQ(ProfileStats::count(change.kingdom, change.player.id(), "monsters_hunted"), 1);
+    });
+    EXPECT_EQ(records(1, "hero")["1"]["experience"].number() - experienceBefore, 100);
 }
 
 /// Only what the client offers on another's city is fought: no attack or scout falls on an alliance-mate, on a new

@@ -2,6 +2,7 @@
 #include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Bonuses.h"
+#include "sandbox/rules/HeroRules.h"
 #include "support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,7 @@ TEST_F(WorldMarketRulesTest, TheHeroFellsTheGuardianBuysAsPricesRiseAndLeaves) {
     EXPECT_EQ(errorOf(goTo(market, false)), "marchcontroller_hero_unavailable");
     endOfLeg();
     EXPECT_DOUBLE_EQ(entry()["health"].number(), 600 - 150 * 1.01) << "the first level's attack, and its troop attack";
+    EXPECT_EQ(records("hero")["1"]["experience"].number(), 100) << "the guardian's experience for the one blow";
     EXPECT_EQ(entry()["entry_state"].integer(), 0);
     EXPECT_EQ(march()["state"], "returning");
     endOfLeg();
@@ -187,9 +189,14 @@ TEST_F(WorldMarketRulesTest, TheEventsEndSendsTheHeroHomeAndTheGuardianStandsAga
     EXPECT_EQ(march()["state"], "returning");
     EXPECT_GT(records("gameevents")["2"]["start_time"].number(), now - 5) << "the next event has opened";
     endOfLeg();
+    // The blows that felled the first guardian raised the hero a level, and it strikes by its new level.
+    EXPECT_GE(records("hero")["1"]["level"].integer(), 2);
+    double blow = 0;
+    server->change(
+        1, [&](Call& change) { blow = heroCreatureAttack(change, 1) * (1 + forceBonus(change, "troop_attack", 1)); });
     ASSERT_EQ(errorOf(goTo(market, false)), "");
     endOfLeg();
-    EXPECT_DOUBLE_EQ(entry()["health"].number(), 600 - 150 * 1.01) << "a fresh guardian";
+    EXPECT_DOUBLE_EQ(entry()["health"].number(), 600 - blow) << "a fresh guardian";
 }
 
 } // namespace

@@ -43,6 +43,7 @@ constexpr std::string_view kCoreResearchPrefix = "research_c_setbonus_core_equip
 constexpr std::string_view kNormalResearchPrefix = "research_c_setbonus_normal_equipment_";
 /// The gate under which a set's bonuses no longer wait on the set researches of its slots' groups.
 constexpr const char* kSetResearchOff = "SetBonusResearchDisable";
+constexpr const char* kSetFeature = "SetBonusResearchCategory";
 
 void addTo(Value& sum, const Value& more, double factor = 1) {
     if (!more.isTable())
@@ -416,6 +417,12 @@ bool previewTakes(std::string_view preview, bool relicOrCore) {
     return true;
 }
 
+/// Whether sets count at all: the gate that the set-bonus constants name, by default the set studies' category.
+bool setsCount(const Call& call) {
+    const std::string gate = call.content.sheet("SetBonusSheetConstants")["SET_GEAR_FEATURE"].text(kSetFeature);
+    return call.player.record("GameFeatureCohort", "Global")[Key(gate)].truthy();
+}
+
 } // namespace
 
 Value pieceStats(const Call& call, const Value& item) {
@@ -461,7 +468,7 @@ Value pieceStats(const Call& call, const Value& item) {
 
 Value wornSetBonuses(const Call& call, int heroId) {
     Value bonuses = Value::map();
-    if (heroId <= 0)
+    if (heroId <= 0 || !setsCount(call))
         return bonuses;
     std::map<int, Value> bySlot;
     for (const auto& [key, item] : call.player.records("craftitem").fields()) {

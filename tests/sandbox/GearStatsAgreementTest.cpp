@@ -231,6 +231,43 @@ TEST_F(GearStatsAgreementTest, AWornSetGivesItsBonusesByTheStudiesOfItsSlots) {
     }
 }
 
+/// While the gate that sets stand behind is off, a worn set counts for nothing on either side; once it is on, the
+/// same set gives its bonuses.
+TEST_F(GearStatsAgreementTest, NoWornSetCountsWhileTheSetGateIsOff) {
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "gate on" : "gate off");
+        TestClient client{{.game = true}};
+        if (on)
+            setFeature("SetBonusResearchCategory");
+        Value bonuses;
+        server->change(1, [&](Call& call) {
+            // Neither the studies nor a preview stand in the way here: only the gate.
+            call.player.set("GameFeatureCohort", "Global",
+                            {{"SetBonusResearchDisable", true}, {"SetBonusResearchCategory", on ? Value(now) : false}});
+            call.player.set("hero", "1", {{"level", 1}, {"is_active", 1}, {"status", 0}});
+            Value equipment = Value::map();
+            const std::vector<Value> pieces = stormSet();
+            const char* keys[] = {"helmet", "armor", "feet", "weapon", "accessory1", "accessory2", "accessory3"};
+            for (std::size_t index = 0; index < pieces.size(); ++index) {
+                call.player.set("craftitem", std::to_string(index + 1), pieces[index]);
+                equipment.set(keys[index], std::to_string(index + 1));
+            }
+            call.player.set("hero", "1", {{"equipment", equipment}});
+            startBuff(call, "buff_setbonus", 3600);
+            bonuses = wornSetBonuses(call, 1);
+        });
+        server->call("city/noop", {{"_session", session}});
+        for (const char* classKey : {"empire", "city", "citybonus", "citybuff", "hero", "research", "craftitem"})
+            for (const auto& [key, record] : records(classKey).fields())
+                syncRecord(classKey, std::string(key), record);
+        const Ref<Hero> hero = Hero::current();
+        ASSERT_TRUE(hero);
+        EXPECT_EQ(hero->getEquippedSetLevel(true, false).count, on ? 7 : 0) << "the hero's page";
+        EXPECT_NEAR(bonuses["troop_attack"].number(), on ? 0.05 : 0, 1e-9) << "the kingdom";
+        EXPECT_NEAR(bonuses["troop_health"].number(), on ? 0.1 : 0, 1e-9) << "the kingdom";
+    }
+}
+
 /// While a set-bonus preview runs, the kingdom counts a worn set without its slots' set studies, as the hero's page
 /// does, and only the pieces of the kind that the preview names.
 TEST_F(GearStatsAgreementTest, ASetPreviewCountsAWornSetWithoutItsStudiesOnBothSides) {

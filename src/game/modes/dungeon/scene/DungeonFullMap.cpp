@@ -94,6 +94,7 @@ void DungeonFullMap::showFullMap() {
     showMapLayer(true);
     _scene.showCombatHud(false);
     _scene.showMiniMap(false);
+    _scene.showPotionIcon(false);
 }
 
 void DungeonFullMap::hideFullMap() {
@@ -103,6 +104,7 @@ void DungeonFullMap::hideFullMap() {
     _scene.showCombatHud(_scene.roomInfo().monster.truthy());
     _scene.showMiniMap(true);
     _scene.showMoveUi();
+    _scene.updateBottomHUDState();
 }
 
 void DungeonFullMap::initializeFullMap() {

@@ -458,7 +458,8 @@ void DungeonScene::showPotionIcon(bool show) {
         potion_icon_ui = loadDocument(kPotionIconDocument, Value{{"scene", Value(this)}});
     if (!potion_icon_ui)
         return;
-    if (show)
+    // The full map covers the play area, where the potions stand; they come back with the room.
+    if (show && !isFullMapShown())
         potion_icon_ui->Show(rml::FocusStyle::None);
     else
         potion_icon_ui->Hide();

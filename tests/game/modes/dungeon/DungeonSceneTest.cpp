@@ -157,10 +157,12 @@ TEST_F(DungeonSceneTest, TheFullMapRedrawsOnlyWhatChangedAndDrawsNoFloorTooLarge
 }
 
 /// The full map lies on a framed sheet over the darkened corridor, under the floor's name, and says that a tap closes
-/// it; the top bar's back control closes it too, and only then leaves the dungeon.
+/// it; the top bar's back control closes it too, and only then leaves the dungeon. The potions, which stand in the
+/// corridor, go while the sheet covers it.
 TEST_F(DungeonSceneTest, TheFullMapLiesOnASheetUnderTheFloorsNameAndSaysHowItCloses) {
     start();
     answerRoom(room());
+    ASSERT_TRUE(screen.isVisible("potion_count")) << "the potions stand in the corridor";
     scene->showFullMap();
     client.frames(2);
     const Ref<scenegraph::Layer> layer = scene->getLayerByName("full_map");
@@ -172,10 +174,13 @@ TEST_F(DungeonSceneTest, TheFullMapLiesOnASheetUnderTheFloorsNameAndSaysHowItClo
     EXPECT_EQ(text("map_title"), "Floor 1");
     EXPECT_EQ(text("map_hint"), "Tap anywhere to close the map");
     EXPECT_FALSE(screen.isVisible("minimap_container"));
+    EXPECT_FALSE(screen.isVisible("potion_count")) << "no potion lies over the sheet";
 
     scene->onExitScene();
     EXPECT_FALSE(scene->isFullMapShown());
     EXPECT_FALSE(scene->getLayerByName("full_map")) << "the sheet stays behind";
+    client.frames(2);
+    EXPECT_TRUE(screen.isVisible("potion_count")) << "the potions are back with the corridor";
     EXPECT_EQ(SceneManager::GetInstance().getActiveSceneName(), DungeonScene::kName) << "the back left the dungeon";
 }
 
@@ -709,6 +714,29 @@ TEST_F(DungeonSceneTest, TheLockedCaptureSaysWherePetSlotsStandForThePlayer) {
         Popup::Close("dungeon_ok_popup.rml");
         client.frames(2);
     }
+}
+
+/// In an ordinary room the fight starts as the room shows, and a tap on the padlocked capture during it says why too,
+/// once however often it is tapped, and queues nothing.
+TEST_F(DungeonSceneTest, TheLockedCaptureExplainsItselfDuringAFight) {
+    start();
+    answerRoom(room({{"monster", Value{{"monster_type_uid", "edm_slime"}, {"hp", 10}, {"mp", 0}}}}));
+    client.server().next("dungeon/start_combat").answer();
+    client.advance(1);
+    ASSERT_TRUE(scene->getCombat() && scene->getCombat()->isStarted());
+    int capture = 0;
+    for (int slot = 1; slot <= 8 && !capture; ++slot)
+        if (scene->isHeroCaptureAbility(slot))
+            capture = slot;
+    ASSERT_GT(capture, 0);
+    scene->onAbilityClicked(capture);
+    scene->onAbilityClicked(capture);
+    client.frames(2);
+    ASSERT_TRUE(screen.isOpen("dungeon_ok_popup.rml"));
+    EXPECT_TRUE(screen.text("description").starts_with(localize("pet_monster_ability_locked_desc")));
+    const std::vector<std::string> open = screen.documents();
+    EXPECT_EQ(std::ranges::count(open, std::string("dungeon_ok_popup.rml")), 1) << "one explanation for two taps";
+    EXPECT_FALSE(scene->getCombat()->hasQueuedAbility()) << "the capture is not queued";
 }
 
 TEST_F(DungeonSceneTest, ThePetListOffersNoWayToCagesWhichTheStoreDoesNotSell) {

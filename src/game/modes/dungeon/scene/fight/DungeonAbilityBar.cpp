@@ -226,7 +226,11 @@ bool DungeonAbilityBar::PlayPingAnimation(const Ref<rml::Element>& container) {
 void DungeonAbilityBar::onAbilityClicked(int slot) {
     if (!_scene.getCombat())
         return;
-    if (isAbilityLocked(slot) && !_scene.getCombat()->isStarted()) {
+    // The padlock says why it is there whenever it is tapped: an ordinary room's fight starts as the room shows, so
+    // a word given only before the fight would never be seen there.
+    if (isAbilityLocked(slot)) {
+        if (Popup::GetPopup("dungeon_ok_popup.rml"))
+            return;
         Popup::LoadModal("dungeon_ok_popup.rml", Value{{"title", localize("pet_monster_ability_locked_title")},
                                                        {"description", localize("pet_monster_ability_locked_desc") +
                                                                            " " + DungeonScreens::petSlotsHint()}});

@@ -325,8 +325,11 @@ struct Outcome {
     Value chest;
 };
 
-/// A won or captured fight heals the hero a little, clears the room and drops the monster's chest there.
+/// A won or captured fight gives back moves, heals the hero a little, clears the room and drops the monster's chest
+/// there. The moves that it gives are what tells the player of the victory.
 void rewardVictory(Call& call, Value& state, Value& room, const Value& type, Side& hero, Outcome& outcome) {
+    outcome.movesChange = std::max(0.0, constant(call, "VICTORY_MOVES", 0));
+    outcome.moves += outcome.movesChange;
     outcome.rewardHp = std::min(constant(call, "VICTORY_HP", 10), hero.maxHp - hero.hp);
     outcome.rewardMp = std::min(constant(call, "VICTORY_MP", 5), hero.maxMp - hero.mp);
     hero.hp += outcome.rewardHp;

@@ -356,6 +356,7 @@ TEST_F(DungeonJourney, AFightEndsInDefeatVictoryOrCapture) {
         if (combat->result() == ExplorerCombat::kStateCaptured)
             EXPECT_TRUE(scene->monster->combatant->is_captured);
         ASSERT_TRUE(client.runUntil([] { return DungeonHero::current()->combat_id() == 0; }, kPatience));
+        EXPECT_EQ(DungeonHero::current()->moves(), 6) << "a won fight gives back a move";
     }
     std::ranges::sort(results);
     EXPECT_EQ(results, (std::vector<int>{ExplorerCombat::kStateVictory, ExplorerCombat::kStateCaptured}));

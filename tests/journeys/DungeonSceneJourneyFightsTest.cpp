@@ -5,6 +5,33 @@
 namespace veldrane {
 namespace {
 
+/// A fight runs by itself, and its end says who won: a victory gives back a move, and the popup that tells of moves won
+/// or lost names it. A tap on the capture's padlock during the fight says why the capture is not the player's to call.
+TEST_F(DungeonSceneJourney, AWonFightSaysSoAndThePadlockSaysWhy) {
+    enter();
+    journey.sandbox.setRecords(userId, {{"DungeonHero", {{"1", {{"hp", 100}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return DungeonHero::current()->hp() == 100; }, kPatience));
+    ASSERT_TRUE(walkIntoAFight());
+    const double moves = DungeonHero::current()->moves();
+    for (int slot = 1; slot <= 8; ++slot) {
+        if (!scene()->isHeroCaptureAbility(slot) || !scene()->canShowAbility(slot))
+            continue;
+        scene()->onAbilityClicked(slot);
+        ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_ok_popup.rml"); }, kPatience));
+        shoot("dungeon_capture_padlock");
+        EXPECT_TRUE(journey.screen.text("description").starts_with(localize("pet_monster_ability_locked_desc")));
+        journey.screen.tap("ok_button");
+    }
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_epic_victory_popup.rml"); }, kPatience))
+        << "the fight ends with a word of who won";
+    shoot("dungeon_fight_won");
+    EXPECT_EQ(journey.screen.text("title"), localize("dungeon_fight_won"));
+    EXPECT_EQ(journey.screen.text("moves_change"), "+1");
+    EXPECT_EQ(DungeonHero::current()->moves(), moves + 1);
+    journey.screen.tap("ok_button");
+    EXPECT_TRUE(waitForRoom());
+}
+
 TEST_F(DungeonSceneJourney, AnErrorOpensTheForceLeavePopupAndAnExpiredRunAsksForItsSummary) {
     enter();
     journey.sandbox.fail({.match = "dungeon/update_room", .count = 1});

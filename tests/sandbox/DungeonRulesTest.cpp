@@ -137,12 +137,17 @@ TEST_F(DungeonRules, TheChestThatTheBossDropsStaysInItsRoomUntilItIsOpened) {
     standBeforeTheBoss();
     ASSERT_EQ(room()["data"]["monster"]["monster_type_uid"], "edm_lich");
     ASSERT_TRUE(call("start_combat")["data"].isPresent());
+    const double moves = hero()["moves"].number();
     Value round;
     for (int number = 1; number <= 40 && round["result"].integer() == 0; ++number)
         round = call("queue_abilities",
                      {{"ability_indices", ""}, {"combat_id", hero()["combat_id"]}, {"round_number", number}})["data"];
     ASSERT_EQ(round["result"].integer(), 1) << "the warden falls";
     EXPECT_EQ(round["chest"]["chest_uid"], "edc_boss_chest");
+    // The victory gives back a move, and says so in the round's result, from which the player's popup tells of it.
+    EXPECT_EQ(round["result_data"]["moves"]["hero"].number(), 1);
+    EXPECT_EQ(round["combatants"]["hero"]["moves"].number(), moves + 1);
+    EXPECT_EQ(hero()["moves"].number(), moves + 1);
 
     EXPECT_EQ(room()["data"]["chest"]["chest_uid"], "edc_boss_chest") << "the dropped chest waits in the room";
     const Value opened = call("open_chest", {{"forced_index", 0}});

@@ -81,6 +81,9 @@ TEST_F(PlayJourney, TheHeroFightsACreatureForItsAlliance) {
     ASSERT_TRUE(client.runUntil([&] { return Hero::current()->getCurrentEnergy() < energy; }))
         << "the attack costs the hero's energy";
     EXPECT_EQ(asked("march/attack_creature"), 1);
+    ASSERT_TRUE(client.runUntil([&] { return Hero::current()->experience() > experience; }));
+    // What the hunt taught the hero, which its report tells; the guard's blows below teach it more.
+    const double learnt = Hero::current()->experience() - experience;
     client.advance(1);
     screen.shoot("play_creature_attacked");
     leave("hero_pve_popup.rml");
@@ -106,6 +109,8 @@ TEST_F(PlayJourney, TheHeroFightsACreatureForItsAlliance) {
     tapRadial("Hero");
     ASSERT_TRUE(reaches("hero_pve_popup.rml"));
     EXPECT_EQ(screen.text("creature_name"), "Black Market");
+    const double beforeGuard = Hero::current()->experience();
+    const int levelBeforeGuard = Hero::current()->getLevel();
     tapWhenShown("btn_attack_max");
     ASSERT_TRUE(client.runUntil([] { return marching("hero_market"); }));
     EXPECT_EQ(asked("march/go_to_market"), 1);
@@ -113,6 +118,16 @@ TEST_F(PlayJourney, TheHeroFightsACreatureForItsAlliance) {
         if (march->type() == "hero_market")
             journey.sandbox.advanceClockPast(march->dest_time());
     ASSERT_TRUE(client.runUntil([&] { return MarketController::getInstance().isHeroOnTile(market->data); }));
+    // The guard's experience for each blow goes to the hero, whose new level, where it reaches one, is told first.
+    ASSERT_TRUE(client.runUntil([&] { return Hero::current()->experience() > beforeGuard; }))
+        << "the blows on the guard gave the hero experience";
+    if (Hero::current()->getLevel() > levelBeforeGuard) {
+        ASSERT_TRUE(reaches("hero_levelup_popup.rml"));
+        leave("hero_levelup_popup.rml");
+    }
+    // A level that the rally's blows bring is told too, and may come while the hero stands in the market.
+    client.advance(2);
+    leave("hero_levelup_popup.rml");
     tapOnMap(market);
     screen.shoot("play_black_market_inside");
     tapRadial("Market");
@@ -285,8 +300,7 @@ TEST_F(PlayJourney, TheHeroFightsACreatureForItsAlliance) {
     EXPECT_EQ(screen.text("hero_name"),
               localize("heropvereport_hero_named", {{"name", localize(Hero::current()->name())}}))
         << "the report names the hero who struck";
-    EXPECT_EQ(screen.text("hero_experience"),
-              localize("heropvereport_experience", {{"experience", Hero::current()->experience() - experience}}));
+    EXPECT_EQ(screen.text("hero_experience"), localize("heropvereport_experience", {{"experience", learnt}}));
     EXPECT_NE(screen.text("damage"), "");
     leave("hero_pve_report.rml");
     expectSettledOnceAnswered();

@@ -510,6 +510,9 @@ TEST_F(PlayJourney, TheBlackMarketsStoreTakesItsOffersAwayWhenTheEventEndsWithTh
         if (march->type() == "hero_market")
             journey.sandbox.advanceClockPast(march->dest_time());
     ASSERT_TRUE(client.runUntil([] { return MarketController::getInstance().isHeroInsideMarket(); }));
+    // The guardian's experience raises the hero a level, which is told first.
+    client.advance(2);
+    leave("hero_levelup_popup.rml");
     tapOnMap(market);
     tapRadial("Market");
     ASSERT_TRUE(reaches("market_store.rml"));

@@ -131,6 +131,9 @@ TEST_F(ItemUseJourney, ASalesContentsOpenTheirOddsChoicesAndDetails) {
     press("ok");
     ASSERT_TRUE(journey.client.runUntil([&] { return !journey.screen.isOpen("v_drop_rate_popup.rml"); }));
 
+    // The card's third thing lies at the foot of the screen, under the gold that the card holds: a thumb brings it up.
+    journey.screen.drag("store_list", {0, -150.0f});
+    journey.client.advance(0.5);
     journey.screen.tap(cell(2));
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("v_select_chest_info_popup.rml"); }));
     EXPECT_EQ(journey.screen.text("description"), "You may choose one of these.");
@@ -155,8 +158,8 @@ TEST_F(ItemUseJourney, ASalesContentsOpenTheirOddsChoicesAndDetails) {
     };
     ASSERT_TRUE(inSale("see_all_btn"));
     ASSERT_TRUE(inSale("see_all_btn")->IsElementReallyVisible());
-    // The store's list is scrolled to bring the sale's foot into view, as a player's thumb would.
-    journey.screen.drag("store_list", {0, -300.0f});
+    // The store's list is scrolled on to bring the sale's foot into view, as a player's thumb would.
+    journey.screen.drag("store_list", {0, -180.0f});
     journey.client.advance(0.5);
     journey.screen.shoot("sale_see_all_button");
     journey.screen.tap(inSale("see_all_btn"));

@@ -1,0 +1,44 @@
+#include "game/items/store/ItemStoreTabs.h"
+#include "game/social/mail/MailDataUtil.h"
+#include "platform/gfx/TextureCache.h"
+#include "support/TestClient.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace veldrane {
+namespace {
+
+/// Every picture that a page or a bar names draws from the sample's art, never as the placeholder of a missing one.
+TEST(NamedPictures, EachPictureTheGameNamesIsDrawnFromTheSamplesArt) {
+    TestClient client{{.game = true}};
+    std::set<std::string> names = {
+        // The march timer of a missile strike and of a march on its way home.
+        "missilestrike_icon.png",
+        "recall_icon.png",
+        // Quest rewards of loyalty, glory and the gift bar.
+        "loyalty_icon.png",
+        "glory_icon.png",
+        "gift_icon.png",
+        // The dungeon's health and mana bars, and a building's repair.
+        "repair_icon.png",
+        "rocket_icon.png",
+    };
+    for (const MainTab& tab : ItemStoreTabsVariant::MainTabs())
+        for (const SubTab& subTab : tab.subtabs)
+            names.emplace(subTab.icon);
+    names.emplace(ItemStoreTabsVariant::SearchTab().icon);
+    for (const MailDataUtil::NotifIcon& icon : MailDataUtil::NOTIF_ICONS)
+        names.emplace(icon.image);
+
+    for (const std::string& name : names) {
+        const Ref<gfx::Texture> texture = gfx::TextureCache::GetInstance().get(name);
+        ASSERT_TRUE(texture) << name;
+        EXPECT_TRUE(texture->isValid()) << name;
+    }
+}
+
+} // namespace
+} // namespace veldrane

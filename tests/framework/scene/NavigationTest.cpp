@@ -30,8 +30,11 @@ struct PageRecord final : DiagnosticsHooks {
         if (scene != name)
             scene = name, depth = 0;
     }
-    void trackDocumentPush(std::string_view /*scene*/, std::string_view /*document*/) override { ++depth; }
-    void trackDocumentPop(std::string_view /*scene*/) override { depth > 0 ? --depth : ++unmatched; }
+    // A page counts in the record of the scene on screen only.
+    void trackDocumentPush(std::string_view name, std::string_view /*document*/) override {
+        name == scene ? ++depth : ++unmatched;
+    }
+    void trackDocumentPop(std::string_view name) override { name == scene&& depth > 0 ? --depth : ++unmatched; }
 
     std::string scene;
     int depth = 0;
@@ -186,6 +189,27 @@ TEST_F(NavigationTest, PagesStillOpenWhenAnotherSceneLeavesTheScreenAgainCloseOu
     nav()->pushDocument("c.rml");
     for (int page = 0; page < 3; ++page)
         nav()->popDocument();
+    EXPECT_EQ(record.unmatched, 0);
+    EXPECT_EQ(record.depth, 0);
+}
+
+/// Another scene, such as the alliance's research tree or the map, takes the screen over the pages; a tab of the bottom
+/// bar or a teleport then closes them from there, before the pages' own scene comes back.
+TEST_F(NavigationTest, PagesClosedWhileAnotherSceneShowsCloseOutsideItsRecord) {
+    const PageRecord& record = Runtime::install<DiagnosticsHooks, PageRecord>();
+    push({"a", "b"});
+    manager().setActiveScene("City");
+    nav()->closeAllDocuments();
+    EXPECT_EQ(record.unmatched, 0);
+
+    push({"a", "b"});
+    manager().setActiveScene("City");
+    nav()->pushRootDocument("c.rml");
+    EXPECT_EQ(shownPages(), Lines{"c.rml"});
+    EXPECT_EQ(record.unmatched, 0);
+    EXPECT_EQ(record.depth, 1);
+    nav()->popDocument();
+    EXPECT_EQ(activeName(), "City");
     EXPECT_EQ(record.unmatched, 0);
     EXPECT_EQ(record.depth, 0);
 }

@@ -128,6 +128,9 @@ void UINavStackScene::onBeginScene() {
 }
 
 void UINavStackScene::onEndScene() {
+    // The scene that takes the screen starts the record afresh: pages closed from now on, by a tab of the bottom bar
+    // or a teleport while the map shows, are no longer in it.
+    _trackedPages = 0;
     OnHide(topDocument());
     HudHooks::GetInstance().selectTabByName(HudHooks::kNoTab);
 }

@@ -152,6 +152,11 @@ void NetController::_send(std::uint64_t id) {
     }
 }
 
+bool NetController::awaitsAnswer() const {
+    return _answering > 0 ||
+           std::ranges::any_of(_pending, [](const auto& entry) { return !entry.second.request._quietreq; });
+}
+
 void NetController::_complete(std::uint64_t id, const platform::HttpResponse& response) {
     const Pending pending = std::move(_pending.extract(id).mapped());
     const NetRequest& request = pending.request;
@@ -159,6 +164,12 @@ void NetController::_complete(std::uint64_t id, const platform::HttpResponse& re
     if (answer.serverTime)
         correctServerTime(*answer.serverTime, pending.sendTime);
 
+    struct Answering {
+        int& count;
+        int added;
+        ~Answering() { count -= added; }
+    } const answering{_answering, request._quietreq ? 0 : 1};
+    _answering += answering.added;
     if (answer.error)
         handleError(request, *answer.error);
     else if (request.callback && !request._owner.isGone())

@@ -29,6 +29,9 @@ public:
     bool isPending(RequestMarker marker) const { return _pending.contains(marker.id); }
     std::size_t pendingCount() const { return _pending.size(); }
     NetActivity getActivity() const { return _activity; }
+    /// While a request that is not a quiet one is on its way or its answer is being taken: what changes meanwhile
+    /// may be what the player asked for, where a change that comes alone came of itself.
+    bool awaitsAnswer() const;
 
 private:
     struct Pending {
@@ -47,6 +50,8 @@ private:
     std::deque<std::uint64_t> _queue;
     std::uint64_t _lastId = 0;
     NetActivity _activity = NetActivity::Idle;
+    /// Answers to requests that are not quiet ones being taken now.
+    int _answering = 0;
     Lifetime _lifetime;
 };
 

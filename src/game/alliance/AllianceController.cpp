@@ -29,6 +29,7 @@
 #include "game/city/City.h"
 #include "game/city/Empire.h"
 #include "game/city/empire/BadgeCounts.h"
+#include "game/hud/PopupHelper.h"
 #include "game/modes/caves/entry/PrizeCaveHotKey.h"
 #include "game/store/GoldStoreScene.h"
 #include "platform/app/NotificationNames.h"
@@ -407,6 +408,9 @@ void AllianceController::processAllianceMemberUpdate(const Value& payload) {
 void AllianceController::processAllianceJoined(const Value& payload) {
     if (isEmptyPayload(payload))
         return;
+    // The welcome answers the player's own join where it was made; one that an approval brings later, while the
+    // player reads an unrelated page, waits until the pages have gone.
+    const bool asked = NetController::GetInstance().awaitsAnswer();
     setAlliance(payload, true);
     syncHelps();
     const std::string message = localize("alliancemanagenoalliance_joined", {{"name", g_alliance()["name"_k]}});
@@ -418,15 +422,19 @@ void AllianceController::processAllianceJoined(const Value& payload) {
         if (GameFeatureProvince::isActive("PrizeCaveHotKeyInAllianceFeature"))
             PrizeCaveHotKey::show();
     }
-    Ref<rml::Document> popup;
-    if (!skip_show_join_leave)
-        popup = Popup::LoadModal("joined_alliance_popup.rml", {{"message", message},
-                                                               {"message2", message2},
-                                                               {"first_alliance", payload["first_alliance"_k]},
-                                                               {"title", title}});
+    const Value params{{"message", message},
+                       {"message2", message2},
+                       {"first_alliance", payload["first_alliance"_k]},
+                       {"title", title}};
+    const auto welcome = [params] {
+        if (const Ref<rml::Document> popup = Popup::LoadModal("joined_alliance_popup.rml", params))
+            popup->PullToFront();
+    };
+    if (!skip_show_join_leave && asked)
+        welcome();
     post(kAllianceJoinedNotification, payload);
-    if (popup)
-        popup->PullToFront();
+    if (!skip_show_join_leave && !asked)
+        PopupHelper::showOutsidePages(welcome);
 }
 
 void AllianceController::processAllianceLeft(const Value& payload) {

@@ -1,6 +1,7 @@
 #include "game/hud/PopupHelper.h"
 
 #include "framework/core/hooks/TutorialHooks.h"
+#include "framework/net/NetController.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/UINavScene.h"
 #include "game/quests/gifts/LoginStreakPopupController.h"
@@ -103,6 +104,12 @@ void showOutsidePages(std::function<void()> display, std::span<const std::string
             // The pages have finished going by the next frame.
             platform::Application::GetInstance().callNextFrame(showHeldBackPopups);
         });
+}
+
+void showOutsidePagesUnlessAsked(std::function<void()> display) {
+    if (NetController::GetInstance().awaitsAnswer())
+        return display();
+    showOutsidePages(std::move(display));
 }
 
 } // namespace veldrane::PopupHelper

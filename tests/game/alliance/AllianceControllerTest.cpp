@@ -1,4 +1,8 @@
 #include "game/alliance/AllianceController.h"
+#include "framework/engine/Localizator.h"
+#include "framework/net/NetController.h"
+#include "framework/scene/SceneManager.h"
+#include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/alliance/AllianceGroup.h"
 #include "game/alliance/AllianceRank.h"
@@ -100,6 +104,37 @@ TEST_F(AllianceControllerTest, JoiningAsksForTheHelpListsAndTellsTheGame) {
     lists.answer({{"help_requests", {{"5", {{"help_id", "5"}}}}}, {"user_helps", {}}});
     client.frames(2);
     EXPECT_EQ(alliance().getBadgeCounts().help_count, 1);
+}
+
+TEST_F(AllianceControllerTest, AWelcomeThatAnApprovalBringsWhileAPageIsOpenWaitsForThePagesToGo) {
+    Screen screen(client);
+    const Ref<SceneBase> city = make<SceneBase>("City");
+    const Ref<SceneBase> pages = make<SceneBase>("UINav");
+    const auto answerHelpLists = [&] {
+        client.server().next("alliance/get_alliance_help_list").answer({{"help_requests", {}}, {"user_helps", {}}});
+        client.frames(2);
+    };
+
+    // The leader approves the player's application while the player reads an unrelated page.
+    SceneManager::GetInstance().setActiveScene(pages);
+    alliance().processRTE("EVENT_ALLIANCE_JOINED", {{"alliance_id", 4}, {"name", "Iron Wardens"}});
+    answerHelpLists();
+    EXPECT_EQ(alliance().getAllianceId(), 4) << "the membership counts at once";
+    EXPECT_FALSE(screen.isOpen("joined_alliance_popup.rml")) << "over the page";
+    SceneManager::GetInstance().setActiveScene(city);
+    client.frames(2);
+    ASSERT_TRUE(screen.isOpen("joined_alliance_popup.rml")) << "back in the city";
+    EXPECT_EQ(screen.text("message"), localize("alliancemanagenoalliance_joined", {{"name", "Iron Wardens"}}));
+    alliance().processRTE("EVENT_ALLIANCE_LEFT", {});
+    Popup::CloseAll();
+    client.frames(2);
+
+    // The player's own join on a page is answered there.
+    SceneManager::GetInstance().setActiveScene(pages);
+    NetController::GetInstance().netRequest({.controller = "alliance", .action = "join_alliance"});
+    alliance().processRTE("EVENT_ALLIANCE_JOINED", {{"alliance_id", 5}, {"name", "Ash Guard"}});
+    client.frames(2);
+    EXPECT_TRUE(screen.isOpen("joined_alliance_popup.rml")) << "the answer to the player's join";
 }
 
 TEST_F(AllianceControllerTest, AnUpdateForAnotherAllianceOnlyUnsubscribes) {

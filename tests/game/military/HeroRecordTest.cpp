@@ -1,6 +1,8 @@
 #include "base/Json.h"
 #include "framework/core/hooks/TutorialHooks.h"
 #include "framework/engine/Localizator.h"
+#include "framework/net/NetController.h"
+#include "framework/scene/SceneManager.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/Toasts.h"
 #include "game/city/City.h"
@@ -219,6 +221,33 @@ TEST_F(HeroRecord, ARiseOfSeveralLevelsShowsOnePopupWithTheGainedPoints) {
     ASSERT_EQ(notices.size(), 2u);
     EXPECT_EQ(notices[1].name, Hero::kHeroLevelUpNotification);
     EXPECT_FALSE(screen.isOpen("hero_levelup_popup.rml"));
+}
+
+TEST_F(HeroRecord, ALevelThatComesOfItselfWhileAPageIsOpenShowsOnceThePagesHaveGone) {
+    const Ref<SceneBase> city = make<SceneBase>("City");
+    const Ref<SceneBase> pages = make<SceneBase>("UINav");
+    SceneManager::GetInstance().setActiveScene(city);
+    syncRecord("hero", "1", {{"level", 5}});
+
+    // A hunt that lands while the player reads an unrelated page raises the hero: the rise is told at once, and the
+    // popup waits for the city.
+    SceneManager::GetInstance().setActiveScene(pages);
+    syncRecord("hero", "1", {{"level", 6}});
+    client.frames(2);
+    EXPECT_EQ(notices.size(), 1u);
+    EXPECT_FALSE(screen.isOpen("hero_levelup_popup.rml")) << "over the page";
+    SceneManager::GetInstance().setActiveScene(city);
+    client.frames(2);
+    EXPECT_TRUE(screen.isOpen("hero_levelup_popup.rml")) << "back in the city";
+    Popup::CloseAll();
+    client.frame();
+
+    // The player's own act on a page brings the level in its answer, and the popup comes there.
+    SceneManager::GetInstance().setActiveScene(pages);
+    NetController::GetInstance().netRequest({.controller = "hero", .action = "level_up"});
+    client.server().next("hero/level_up").answer({}, {{"hero", {{"1", {{"level", 7}}}}}});
+    client.frames(2);
+    EXPECT_TRUE(screen.isOpen("hero_levelup_popup.rml")) << "the answer to the player's act";
 }
 
 TEST_F(HeroRecord, TheUnlockPopupSendsItsOwnHero) {

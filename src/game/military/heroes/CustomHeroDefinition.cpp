@@ -98,8 +98,8 @@ CountMap CustomHeroShowcaseData::GetMaxLevelBenefitsByHeroUid(std::string_view /
     return benefits;
 }
 
-void HeroVariant::LoadLevelPopup(const Ref<Hero>& hero) {
-    Popup::LoadModal("hero_levelup_popup.rml", {{"hero", hero}, {"diff", hero->pendingDiff()}});
+void HeroVariant::LoadLevelPopup(const Ref<Hero>& hero, const Value& diff) {
+    Popup::LoadModal("hero_levelup_popup.rml", {{"hero", hero}, {"diff", diff}});
 }
 
 namespace HeroDisplayUtil {

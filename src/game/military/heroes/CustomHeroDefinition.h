@@ -101,8 +101,8 @@ inline constexpr bool USE_HERO_ROSTER = false;
 /// The banner skill menu (`hero_banner_skill_list`'s `banner_skill_tree_menu`), by which a kind shows only the trees
 /// it lists; unset here.
 inline constexpr bool BANNER_SKILL_TREE_MENU = false;
-/// Opens "hero_levelup_popup.rml" for the hero's pending level-up.
-void LoadLevelPopup(const Ref<Hero>& hero);
+/// Opens "hero_levelup_popup.rml" for a level-up of the hero, with what it gained.
+void LoadLevelPopup(const Ref<Hero>& hero, const Value& diff);
 inline void InitHeroBadgeUpdate(const Value& /*document*/) {}
 inline void ShowHeroRoster(const Value& /*params*/) {}
 } // namespace HeroVariant

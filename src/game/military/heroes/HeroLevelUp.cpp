@@ -3,6 +3,7 @@
 #include "framework/engine/audio/Sounds.h"
 #include "framework/net/NetController.h"
 #include "game/app/PlayerContext.h"
+#include "game/hud/PopupHelper.h"
 #include "game/military/heroes/Hero.h"
 #include "platform/app/ZRNotificationCenter.h"
 
@@ -45,10 +46,15 @@ void Hero::checkLevelUp() {
     if (!_diff.isPresent())
         return;
     const Value copy = deepCopy(_diff);
-    if (!PlayerContext::tutorialLeads()) {
-        AudioEngine::GetInstance().playSound(Sounds::heroLevelup);
-        HeroVariant::LoadLevelPopup(this);
-    }
+    // A level that the player's own act brings shows where the act was; one that a hunt brings as it lands waits
+    // until the pages that the player went on to read have gone.
+    if (!PlayerContext::tutorialLeads())
+        PopupHelper::showOutsidePagesUnlessAsked([hero = Ref<Hero>(this), diff = copy] {
+            if (PlayerContext::tutorialLeads())
+                return;
+            AudioEngine::GetInstance().playSound(Sounds::heroLevelup);
+            HeroVariant::LoadLevelPopup(hero, diff);
+        });
     Value payload = Value::map();
     payload.set("hero_id"_k, id());
     payload.set("diff"_k, copy);

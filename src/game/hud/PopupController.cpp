@@ -103,6 +103,11 @@ void showMiniBlog(const Value& posts);
 /// for good while a rate or login popup is up, which would leave the post held for the rest of the run, so the post
 /// keeps its own watch until those have closed too.
 void offerHeldPost(const Value& posts) {
+    // The post was news for the session that asked for it; once that session has ended the watch ends too.
+    if (!NetSession::IsLoggedIn()) {
+        Runtime::get<MiniBlog>().postHeld = false;
+        return;
+    }
     if (!PopupHelper::canShowGenericPopup()) {
         make<ZRTimer>(kHeldPostRetrySeconds, [posts] { offerHeldPost(posts); });
         return;

@@ -1,6 +1,7 @@
 #include "game/hud/PopupController.h"
 
 #include "../../framework/ui/widgets/WidgetFixture.h"
+#include "framework/net/NetSession.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/settings/AppSettings.h"
 #include "framework/settings/GameSettings.h"
@@ -92,6 +93,7 @@ TEST_F(PopupControllerTest, APostIsSeenOnlyIfItOpened) {
 }
 
 TEST_F(PopupControllerTest, APostThatComesWhileAPageIsOpenWaitsForTheCity) {
+    logIn();
     const auto city = SceneManager::GetInstance().getActiveScene();
     const auto page = make<SceneBase>("UINav");
     SceneManager::GetInstance().addScene(page);
@@ -114,6 +116,7 @@ TEST_F(PopupControllerTest, APostThatComesWhileAPageIsOpenWaitsForTheCity) {
 }
 
 TEST_F(PopupControllerTest, AHeldPostWaitsForARatePopupThatIsUpOnTheReturnToClose) {
+    logIn();
     const auto city = SceneManager::GetInstance().getActiveScene();
     const auto page = make<SceneBase>("UINav");
     SceneManager::GetInstance().addScene(page);
@@ -132,6 +135,27 @@ TEST_F(PopupControllerTest, AHeldPostWaitsForARatePopupThatIsUpOnTheReturnToClos
     client.advance(6);
     EXPECT_TRUE(screen.isOpen("v_mini_blog.rml")) << "once the rate popup has closed";
     EXPECT_EQ(client.server().count("blog_user_action/record_seen_mini_blog"), 1);
+}
+
+TEST_F(PopupControllerTest, AHeldPostIsNoLongerOfferedOnceItsSessionHasEnded) {
+    logIn();
+    const auto city = SceneManager::GetInstance().getActiveScene();
+    const auto page = make<SceneBase>("UINav");
+    SceneManager::GetInstance().addScene(page);
+    PopupController::getInstance().loadWithCondition("offer@c_has_miniblog");
+    SceneManager::GetInstance().setActiveScene(page);
+    client.server().next("blog_user_action/should_user_see_mini_blog").answer(Value::list({{{"blogpost_id", 7}}}));
+    client.advance(6);
+    EXPECT_FALSE(screen.isOpen("v_mini_blog.rml"));
+
+    // The home is opened elsewhere, which ends this session; the city still stands under the notice that says so.
+    client.allowLog("The server has ended the game session");
+    NetSession::GetCurrent().expire(true);
+    SceneManager::GetInstance().setActiveScene(city);
+    Popup::CloseAll();
+    client.advance(12);
+    EXPECT_FALSE(screen.isOpen("v_mini_blog.rml")) << "the old session's post";
+    EXPECT_EQ(client.server().count("blog_user_action/record_seen_mini_blog"), 0);
 }
 
 TEST_F(PopupControllerTest, TheAgePopupComesFromTheThirdLaunch) {

@@ -1,3 +1,4 @@
+#include "sandbox/rules/TutorialSteps.h"
 #include "support/AllianceRules.h"
 
 // The alliance's rules for help with running jobs, rallies on rivals and reinforcements.
@@ -223,7 +224,7 @@ TEST_F(AllianceRulesTest, AHelpLeavesTheListsWhenItsJobEndsWhileItsOwnerIsAway) 
     clock = ends + 1;
     EXPECT_EQ(finishedTimes(), 1) << "the job's timer ended it";
     clock = ends + 120;
-    EXPECT_EQ(finishedTimes(), 1) << "a help ends once";
+    EXPECT_EQ(finishedTimes(), 0) << "a help ends once";
     EXPECT_TRUE(dataOf(call("two", "alliance/get_alliance_help_list"))["help_requests"].empty());
 }
 
@@ -250,11 +251,12 @@ TEST_F(AllianceRulesTest, AHelpEndsWithAJobThatItsOwnerSpedUpOrCancelledBeforeGo
         SCOPED_TRACE(cancels ? "cancelled" : "sped up");
         if (!cancels)
             ASSERT_EQ(errorOf(call("one", "city/upgrade", {{"slot_id", slot}})), "");
-        // Long enough to outlast the speed-up.
-        ASSERT_EQ(errorOf(call(
-                      "one", "test/set",
-                      {{"table", "building"}, {"key", building}, {"record", json::encode({{"ends", clock + 36000}})}})),
-                  "");
+        // The speed-up of a minute brings the end well before the old one, which the clock then never reaches.
+        const double oldEnd = clock + 150;
+        ASSERT_EQ(
+            errorOf(call("one", "test/set",
+                         {{"table", "building"}, {"key", building}, {"record", json::encode({{"ends", oldEnd}})}})),
+            "");
         ASSERT_EQ(errorOf(call("one", "alliance/help_request", {{"help_type", 1}, {"item_id", slot}})), "");
         events("two", "EVENT_ALLIANCE_HELP_FINISHED");
         ASSERT_EQ(
@@ -263,11 +265,61 @@ TEST_F(AllianceRulesTest, AHelpEndsWithAJobThatItsOwnerSpedUpOrCancelledBeforeGo
                                  : Value{{"item_id", 101}, {"speedup_type", "Building"}, {"speedup_target", slot}})),
             "");
         const double ends = cancels ? clock : records(1, "building")[Key(building)]["ends"].number();
-        ASSERT_LT(ends, clock + 36000);
+        ASSERT_LE(ends, oldEnd - 60);
         ASSERT_GE(ends, clock);
-        clock = ends + 61;
-        EXPECT_GE(finishedTimes(), 1) << "the help ended with the job, not at its old end";
+        clock = ends + 1;
+        EXPECT_EQ(finishedTimes(), 1) << "the help ended once, with the job and not at its old end";
         EXPECT_TRUE(dataOf(call("two", "alliance/get_alliance_help_list"))["help_requests"].empty());
+    }
+}
+
+/// The allies' lesson gives a help of its own to the job that the player asked help for: the job's end comes forward,
+/// and the asked help leaves every list with the job, once, while its owner is away; a job that the free help ends
+/// takes its help along at once.
+TEST_F(AllianceRulesTest, TheLessonsFreeHelpBringsTheJobsEndForwardAndItsAskedHelpEndsWithIt) {
+    for (const char* name : {"one", "two"})
+        ASSERT_EQ(errorOf(call(name, "alliance/join_or_apply_alliance_by_tag", {{"tag", "IRW"}})), "");
+    struct Case {
+        const char* owner;
+        int userId;
+        const char* member;
+        double left;
+    };
+    // The lesson gives its help once a player, so each case is another player's.
+    for (const Case& each : {Case{"one", 1, "two", 150}, Case{"two", 2, "one", 30}}) {
+        SCOPED_TRACE(each.owner);
+        const int slot = startUpgrade(each.owner, each.userId);
+        const std::string building = "1." + std::to_string(slot);
+        const std::string helpId = std::to_string(each.userId) + "_1_" + std::to_string(slot);
+        const auto finishedTimes = [&] {
+            int times = 0;
+            for (const Value& done : events(each.member, "EVENT_ALLIANCE_HELP_FINISHED"))
+                times += done["help_id"] == helpId;
+            return times;
+        };
+        const double oldEnd = clock + each.left;
+        ASSERT_EQ(
+            errorOf(call(each.owner, "test/set",
+                         {{"table", "building"}, {"key", building}, {"record", json::encode({{"ends", oldEnd}})}})),
+            "");
+        ASSERT_EQ(errorOf(call(each.owner, "alliance/help_request", {{"help_type", 1}, {"item_id", slot}})), "");
+        finishedTimes();
+        ASSERT_EQ(errorOf(call(each.owner, "tutorial/free_alliance_help",
+                               {{"slice_id", tutorial::kAlliesHelpSlice},
+                                {"step_id", tutorial::kFreeHelpStep},
+                                {"help_type", 1},
+                                {"item_id", slot}})),
+                  "");
+        if (each.left > 60) {
+            const double ends = records(each.userId, "building")[Key(building)]["ends"].number();
+            ASSERT_EQ(ends, oldEnd - 60);
+            EXPECT_EQ(finishedTimes(), 0) << "the job still runs";
+            clock = ends + 1;
+            server->tick();
+        }
+        EXPECT_EQ(finishedTimes(), 1) << "the help ended once, with the job and not at its old end";
+        EXPECT_TRUE(dataOf(call(each.member, "alliance/get_alliance_help_list"))["help_requests"].empty());
+        clock = oldEnd + 1;
     }
 }
 
@@ -354,7 +406,7 @@ TEST_F(AllianceRulesTest, ARallyOnARivalReachesBothSidesMarchesAtOnceOnAttackNow
     ASSERT_EQ(setOut.size(), updates + 1);
     clock += setOut.back()["timer_length"].number() + 1;
     server->tick();
-    EXPECT_EQ(events("two", "EVENT_WAR_RALLY_ENDED").size(), 2u);
+    EXPECT_EQ(events("two", "EVENT_WAR_RALLY_ENDED").size(), 1u);
     EXPECT_TRUE(dataOf(call("one", "alliancewar/get_war_list"))["1"].empty());
 
     // The leader calls off a gathering rally, which no one else may do, and both sides hear that it was called off.

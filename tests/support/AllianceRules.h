@@ -50,8 +50,12 @@ protected:
             sessions[name] = server->startSession(name)["session"]["key"].text();
     }
 
+    /// A call acknowledges, as the client does, the messages that the player's last look at its events took, so that
+    /// the server does not send them again with the next answer.
     Value call(const std::string& who, const std::string& action, Value params = Value::map()) {
         params.set("_session", sessions[who]);
+        if (const auto heard = read.find(who); heard != read.end())
+            params.set("_ack", heard->second);
         return server->call(action, params);
     }
     std::string errorOf(const Value& messages) const { return messages.at(0)["content"]["error"].text(); }
@@ -63,9 +67,12 @@ protected:
     std::vector<Value> events(const std::string& who, const std::string& name) {
         const Value messages = call(who, "test/noop");
         std::vector<Value> found;
-        for (std::size_t i = 1; i < messages.size(); ++i)
+        for (std::size_t i = 1; i < messages.size(); ++i) {
+            if (const Value seq = messages.at(i)["seq"]; seq.isNumber())
+                read[who] = std::max(read[who], seq.integer64());
             if (messages.at(i)["type"] == "event" && messages.at(i)["content"]["name"] == name)
                 found.push_back(messages.at(i)["content"]["data"]);
+        }
         return found;
     }
 
@@ -98,6 +105,8 @@ protected:
     Rules rules;
     std::optional<GameServer> server;
     std::map<std::string, std::string> sessions;
+    /// The last message that each player's look at its events took.
+    std::map<std::string, std::int64_t> read;
     double clock = 1'800'000'000;
 };
 

@@ -213,8 +213,9 @@ TEST_F(ItemUseJourney, HeroAndVipItemsWorkFromTheItemPage) {
     journey.sandbox.setRecords(userId,
                                {{"hero", {{"1", {{"level", 9}, {"experience", 22500}, {"needed_to_level", 0}}}}}});
     ASSERT_TRUE(journey.client.runUntil([] { return Hero::current()->level() == 9; }));
-    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("hero_levelup_popup.rml"); }));
-    press("ok");
+    // A level that the kingdom gives of itself waits for the pages to go, and does not cover the item page.
+    journey.client.advance(1);
+    EXPECT_FALSE(journey.screen.isOpen("hero_levelup_popup.rml")) << "over the item page";
     ASSERT_EQ(owned("pi_hero_medal"), 1);
     press("nav_more");
     press("more_hero");

@@ -311,9 +311,9 @@ TEST(ResearchJourney, AStudyStartedFromTheDetailsRunsInTheTimerBarAndEndsWithIts
     ASSERT_FALSE(journey.screen.isOpen("favor_tableview_popup.rml"));
     journey.sandbox.setRecords(user, {{"hero", {{"1", {{"level", 3}}}}}});
     ASSERT_TRUE(client.runUntil([] { return Hero::GetDefaultHero() && Hero::GetDefaultHero()->level() == 3; }));
-    // The hero's new level is announced first.
-    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("hero_levelup_popup.rml"); }));
-    journey.screen.tap("ok");
+    // A level that the kingdom gives of itself waits for the pages to go, and does not cover the one open.
+    client.advance(1);
+    EXPECT_FALSE(journey.screen.isOpen("hero_levelup_popup.rml")) << "over the page";
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isUncovered("lr_lr_eda_training/level_up_btn"); }));
     journey.screen.tap("lr_lr_eda_training/level_up_btn");
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("explorer_dungeon_store_details.rml"); }));

@@ -426,15 +426,19 @@ void AllianceController::processAllianceJoined(const Value& payload) {
                        {"message2", message2},
                        {"first_alliance", payload["first_alliance"_k]},
                        {"title", title}};
-    const auto welcome = [params] {
-        if (const Ref<rml::Document> popup = Popup::LoadModal("joined_alliance_popup.rml", params))
-            popup->PullToFront();
-    };
+    const auto welcome = [params] { return Popup::LoadModal("joined_alliance_popup.rml", params); };
+    Ref<rml::Document> popup;
     if (!skip_show_join_leave && asked)
-        welcome();
+        popup = welcome();
     post(kAllianceJoinedNotification, payload);
-    if (!skip_show_join_leave && !asked)
-        PopupHelper::showOutsidePages(welcome);
+    // What the news of the join opened goes behind the welcome.
+    if (popup)
+        popup->PullToFront();
+    else if (!skip_show_join_leave && !asked)
+        PopupHelper::showOutsidePages([welcome] {
+            if (const Ref<rml::Document> held = welcome())
+                held->PullToFront();
+        });
 }
 
 void AllianceController::processAllianceLeft(const Value& payload) {

@@ -106,8 +106,8 @@ void showOutsidePages(std::function<void()> display, std::span<const std::string
         });
 }
 
-void showOutsidePagesUnlessAsked(std::function<void()> display) {
-    if (NetController::GetInstance().awaitsAnswer())
+void showOutsidePagesUnlessAsked(std::function<void()> display, bool asked) {
+    if (asked || NetController::GetInstance().awaitsAnswer())
         return display();
     showOutsidePages(std::move(display));
 }

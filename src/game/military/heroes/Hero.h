@@ -294,6 +294,9 @@ private:
     bool _bare = false;
     int _id = 0;
     Value _diff;
+    /// Whether the pending rise is the player's own doing: the client's expectation of an act, or a change that came
+    /// while a request was being answered.
+    bool _diffAsked = false;
     /// Another player's hero: the pieces it wears, in the order the server listed them.
     std::vector<Ref<EmpireCraftItem>> _otherEquipment;
     Ref<SkillGraph> _plainGraph;

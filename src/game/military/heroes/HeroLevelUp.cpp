@@ -40,6 +40,7 @@ void Hero::recordLevelUp(const Delta& what) {
         diff.set("from_level"_k, from);
     }
     _diff = diff;
+    _diffAsked = what.origin() == Delta::Origin::Expectation || NetController::GetInstance().awaitsAnswer();
 }
 
 void Hero::checkLevelUp() {
@@ -49,12 +50,14 @@ void Hero::checkLevelUp() {
     // A level that the player's own act brings shows where the act was; one that a hunt brings as it lands waits
     // until the pages that the player went on to read have gone.
     if (!PlayerContext::tutorialLeads())
-        PopupHelper::showOutsidePagesUnlessAsked([hero = Ref<Hero>(this), diff = copy] {
-            if (PlayerContext::tutorialLeads())
-                return;
-            AudioEngine::GetInstance().playSound(Sounds::heroLevelup);
-            HeroVariant::LoadLevelPopup(hero, diff);
-        });
+        PopupHelper::showOutsidePagesUnlessAsked(
+            [hero = Ref<Hero>(this), diff = copy] {
+                if (PlayerContext::tutorialLeads())
+                    return;
+                AudioEngine::GetInstance().playSound(Sounds::heroLevelup);
+                HeroVariant::LoadLevelPopup(hero, diff);
+            },
+            _diffAsked);
     Value payload = Value::map();
     payload.set("hero_id"_k, id());
     payload.set("diff"_k, copy);

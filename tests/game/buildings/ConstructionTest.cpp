@@ -254,23 +254,6 @@ TEST_F(ConstructionTest, AnUpgradeIsAnnouncedOnceAsItCompletes) {
     EXPECT_EQ(roomLists, 1);
 }
 
-/// A login brings each building with its last action: the upgrades that ended before it are no news, in the first
-/// session of a run as after a restart within it. The next completion is.
-TEST_F(ConstructionTest, ALoginAnnouncesNoUpgradeThatEndedBeforeIt) {
-    std::vector<int> announced;
-    const Connection upgrades = ZRNotificationCenter::GetInstance().addObserver(
-        BuildingUtils::kBuildingUpgradeComplete,
-        [&](const Notification& note) { announced.push_back(note.userInfo["level"_k].integer()); });
-    syncBuilding(3, kFarm, 4, {{"completed_action", "upgrade"}});
-    syncBuilding(4, kBarracks, 2, {{"completed_action", "upgrade"}});
-    EXPECT_TRUE(announced.empty()) << "the login told of " << announced.size() << " upgrades";
-
-    syncBuilding(3, kFarm, 4, working("upgrade", 5));
-    client.advance(5);
-    syncBuilding(3, kFarm, 5, {{"action", false}, {"ends", false}, {"completed_action", "upgrade"}});
-    EXPECT_EQ(announced, std::vector{5});
-}
-
 TEST_F(ConstructionTest, EndedWorkReleasesOnlyItsOwnHeroes) {
     syncRecords(
         R"({"EmpireHeroSlot": {"1": {"model_key": "CityBuilding1.5"}, "2": {"model_key": "CityBuilding11.5"}}})");

@@ -189,7 +189,7 @@ void SyncedBuilding::celebrateStrongholdLevel(int newLevel, bool byItsTimer) con
 
 /// The record keeps its last action until another begins, through every later change to it: an upgrade is announced
 /// once, by the update that completes it, and not again at each change after. A revert goes back to what was, which
-/// is no completion, and nor is the record's first arrival, as at a login: it tells of an upgrade that ended before.
+/// is no completion.
 void SyncedBuilding::announceCompletedUpgrade(const Delta& what) {
     if (text("completed_action"_k) != ACTION_UPGRADE) {
         _announcedUpgrade.reset();
@@ -199,7 +199,7 @@ void SyncedBuilding::announceCompletedUpgrade(const Delta& what) {
     if (_announcedUpgrade == reached)
         return;
     _announcedUpgrade = reached;
-    if (_loaded && !what.isRevert())
+    if (!what.isRevert())
         announceUpgrade();
 }
 

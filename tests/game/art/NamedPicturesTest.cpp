@@ -25,6 +25,15 @@ TEST(NamedPictures, EachPictureTheGameNamesIsDrawnFromTheSamplesArt) {
         // The dungeon's health and mana bars, and a building's repair.
         "repair_icon.png",
         "rocket_icon.png",
+        // The world map's resource tiles, loot, casino chips and a page's default back button.
+        "food.png",
+        "wood.png",
+        "ore.png",
+        "stone.png",
+        "coin.png",
+        "loot.png",
+        "casino_chip.png",
+        "back_btn_nav.png",
     };
     for (const MainTab& tab : ItemStoreTabsVariant::MainTabs())
         for (const SubTab& subTab : tab.subtabs)

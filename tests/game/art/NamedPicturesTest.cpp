@@ -34,6 +34,22 @@ TEST(NamedPictures, EachPictureTheGameNamesIsDrawnFromTheSamplesArt) {
         "loot.png",
         "casino_chip.png",
         "back_btn_nav.png",
+        // A building's ring buttons where its action has no icon of its own.
+        "buildingbtn02.png",
+        "buildingbtn03.png",
+        "buildingbtn04.png",
+        "buildingbtn05.png",
+        // The research trees' backdrops, the default troop preset, the hero's weapon cell and the shop's purchase tab.
+        "research_bg_city.png",
+        "research_bg_economy.png",
+        "research_bg_war.png",
+        "troop_cell_default.png",
+        "equipment_cell2.png",
+        "icon_sales_tag.png",
+        // The crafting list's labels of cores and pieces, and the prize cave's request spinner.
+        "item_cores.png",
+        "item_pieces.png",
+        "loading_spinner.png",
     };
     for (const MainTab& tab : ItemStoreTabsVariant::MainTabs())
         for (const SubTab& subTab : tab.subtabs)

@@ -96,7 +96,7 @@ Markup HealthBarRML() {
     <span id="progress_ratio" class="hide"/>
     <span id="progress_title" class="bar_start"/>
   </div>
-  <div class="spinner_frame"><img id="req_spinner" class="hide" src="spinner.png"/></div>
+  <div class="spinner_frame"><img id="req_spinner" class="hide" src="loading_spinner.png"/></div>
 </div>)") + AutoplayRML();
 }
 

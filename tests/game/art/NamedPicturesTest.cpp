@@ -50,6 +50,11 @@ TEST(NamedPictures, EachPictureTheGameNamesIsDrawnFromTheSamplesArt) {
         "item_cores.png",
         "item_pieces.png",
         "loading_spinner.png",
+        // The chat's dots in the prestige theme and a global gift's closed chest.
+        "chat_red_dot_prestige01.png",
+        "chat_select_dot_prestige01.png",
+        "chat_not_selected_dot_prestige01.png",
+        "gifts_ilvara_closed.png",
     };
     for (const MainTab& tab : ItemStoreTabsVariant::MainTabs())
         for (const SubTab& subTab : tab.subtabs)

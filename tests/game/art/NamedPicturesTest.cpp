@@ -55,6 +55,14 @@ TEST(NamedPictures, EachPictureTheGameNamesIsDrawnFromTheSamplesArt) {
         "chat_select_dot_prestige01.png",
         "chat_not_selected_dot_prestige01.png",
         "gifts_ilvara_closed.png",
+        // A featured and a legendary row of a chest's contents, a building page's hero frame, the ascended skills'
+        // banner, a pet without a quality and an alliance city's wall banner.
+        "fx_light2.png",
+        "bg_bundle_items_rarity_legendary.png",
+        "bg_frame_ss.png",
+        "ascended_hero_banner.png",
+        "cm_bg_0.png",
+        "ac_wall_banner.png",
     };
     for (const MainTab& tab : ItemStoreTabsVariant::MainTabs())
         for (const SubTab& subTab : tab.subtabs)

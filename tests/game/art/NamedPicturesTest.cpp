@@ -63,6 +63,10 @@ TEST(NamedPictures, EachPictureTheGameNamesIsDrawnFromTheSamplesArt) {
         "ascended_hero_banner.png",
         "cm_bg_0.png",
         "ac_wall_banner.png",
+        // The casino's and the alliance dungeon's icons in the building lists, and the fifth profile picture.
+        "icon_bld_casino.png",
+        "icon_bld_alliance_dungeon.png",
+        "avatar_5.png",
     };
     for (const MainTab& tab : ItemStoreTabsVariant::MainTabs())
         for (const SubTab& subTab : tab.subtabs)

@@ -52,6 +52,11 @@ public:
     void draw(const Batch& batch) override;
 
 private:
+    /// What a clear of part of the output does.
+    static constexpr Blend kCopy{BlendFactor::One, BlendFactor::Zero};
+    /// Past this share of the output out of date, the backdrop is not mended but let go.
+    static constexpr double kMostStaleBackdrop = 0.25;
+
     struct Command {
         bool clears = false;
         std::shared_ptr<Bitmap> target;

@@ -160,7 +160,7 @@ TEST(CasinoJourney, APrizePayoutThatComesDuringASpinShowsOnceTheWheelStops) {
     journey.sandbox.fail({.match = "cas/spin", .mode = SandboxFault::Mode::Delay, .count = 1, .seconds = 2});
     screen.tap("casino_spin_btn");
     ASSERT_TRUE(client.runUntil([] { return EmpireCas::IsSpinning(); }));
-    journey.sandbox.pushEvent(user, std::string(GameEvents::kPayoutEvent),
+    journey.sandbox.pushEvent(user, std::string(GameEvents::kRtePayout),
                               {{"event_id", eventId},
                                {"events_version", 1},
                                {"rank", 1},

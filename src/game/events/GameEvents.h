@@ -70,7 +70,7 @@ public:
     static constexpr std::string_view kGameEventsUpdatedNotification = "GameEventsUpdatedNotification";
     static constexpr std::string_view kGameEventsStatusNotification = "GameEventsStatusNotification";
     static constexpr std::string_view TIER_N_UNLOCK_EVENT = "EVENT_SECRET_TIER_N_UNLOCK";
-    static constexpr std::string_view kPayoutEvent = "GAME_EVENT_PAYOUT";
+    static constexpr std::string_view kRtePayout = "GAME_EVENT_PAYOUT";
 
     using List = std::vector<Ref<GameEvents>>;
     /// The active events of every named type, in the order of the type table. Refilled by each lookup.

@@ -253,7 +253,7 @@ std::string GameEvents::getPrizeTierName(std::string_view eventTypeName, std::st
 void GameEvents::Listen() {
     DetailsCache& state = cache();
     if (!state.payoutObserver)
-        state.payoutObserver = RTE::addObserver(std::string(kPayoutEvent), &OnRTE);
+        state.payoutObserver = RTE::addObserver(std::string(kRtePayout), &OnRTE);
     // An event that starts or ends by the clock, with no update from the server, still changes the HUD's icon. The
     // look waits a frame: at the very second of its start an event does not count as running yet.
     if (!state.statusObserver)
@@ -274,7 +274,7 @@ void GameEvents::Listen() {
 }
 
 void GameEvents::OnRTE(const std::string& name, const Value& payload) {
-    if (name != kPayoutEvent || !payload.isTable() || payload.isList())
+    if (name != kRtePayout || !payload.isTable() || payload.isList())
         return;
     GameEventsHandler::onPayoutRte(payload);
 }

@@ -30,10 +30,10 @@ namespace SalesFormatter {
 
 inline constexpr std::string_view kCacheFolder = "sales";
 
-/// Also keeps the record for look-ups by sale id.
 /// The name a sale's card gives it, or an empty text when it names none.
 std::string SaleTitle(const EmpireInAppSale& sale);
 
+/// Also keeps the record for look-ups by sale id.
 Ref<SaleUIData> FormatSaleUIData(const Ref<EmpireInAppSale>& sale, bool isFixedSize);
 /// Those with a layout, in the order given.
 std::vector<Ref<SaleUIData>> FormatSalesUIData(const std::vector<Ref<EmpireInAppSale>>& sales, bool isFixedSize);

@@ -10,6 +10,7 @@
 #include "game/buildings/screens/BuildingRouting.h"
 #include "game/buildings/screens/BuildingUiUtils.h"
 #include "game/buildings/screens/CityBuildingViewModel.h"
+#include "platform/scenegraph/graph/SpriteNode.h"
 
 namespace veldrane {
 namespace {
@@ -70,6 +71,33 @@ TEST_F(BuildingsInCity, AGoToLeadsToTheUpgradeButton) {
 
     go(BuildingGotoDestination::kGenericUid, "clear");
     EXPECT_EQ(screen.text("description"), localize("goto_no_building_uid"));
+}
+
+/// Clearing leads only to an obstacle that a tap can clear: without a context menu a tap on the rocks opens nothing.
+TEST_F(BuildingsInCity, AClearingGoToPointsOnlyAtAnObstacleThatATapCanClear) {
+    constexpr int kRocks = 92;
+    constexpr std::string_view kFallenRocks = "building_u_fallen_rocks";
+    syncBuilding(1, kStronghold, 2);
+    syncResource("cur_wood", 1000);
+    syncBuilding(kRocks, kFallenRocks, 1);
+    settle();
+    ASSERT_TRUE(Building::GetByUID(kFallenRocks)->hasObstacleClearRequirements(1));
+    for (const std::string_view uid : {BuildingGotoDestination::kGenericUid, kFallenRocks}) {
+        go(uid, "clear");
+        settle();
+        EXPECT_FALSE(scene().handSpriteNode()) << uid << ": the hand points at rocks that a tap does not clear";
+        EXPECT_EQ(screen.text("description"), localize("goto_no_building_uid")) << uid;
+        Popup::CloseAll();
+        settle();
+    }
+
+    defineRow("Building", {{"uid", kFallenRocks}, {"context_group", "context_group_building"}});
+    setFeature("BuildingContextualFeature");
+    go(BuildingGotoDestination::kGenericUid, "clear");
+    settle();
+    ASSERT_TRUE(scene().handSpriteNode()) << "rocks with a context menu are not pointed at";
+    EXPECT_EQ(scene().handSpriteNode()->getPosition().x, shown(kRocks).getPosition().x);
+    EXPECT_FALSE(screen.isOpen("msg_popup.rml"));
 }
 
 TEST_F(BuildingsInCity, AGoToLeadsToALockedPlotWhenNoneIsFree) {

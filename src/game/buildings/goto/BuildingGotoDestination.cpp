@@ -7,6 +7,7 @@
 #include "game/buildings/goto/GotoUtil.h"
 #include "game/buildings/model/Building.h"
 #include "game/buildings/model/SyncedBuilding.h"
+#include "game/buildings/screens/CityBuildingViewModel.h"
 #include "game/city/City.h"
 #include "game/rules/flows/RequirementFlow.h"
 
@@ -68,9 +69,18 @@ Ref<SyncedBuilding> highestFor(const City::Buildings& buildings, std::string_vie
     return best;
 }
 
+/// A tap on an obstacle or an invader opens nothing unless the building has a context menu, the one place where
+/// clearing it can be asked for: a guide that pointed at one without would lead the player to a tap that does nothing.
+bool tapOffersClearing(const Ref<SyncedBuilding>& building) {
+    const Ref<CityBuildingViewModel> model = CityBuildingViewModel::Get(building);
+    return model && model->hasContextGroup;
+}
+
 Ref<SyncedBuilding> clearable(const City::Buildings& buildings) {
     Ref<SyncedBuilding> revealed;
     for (const Ref<SyncedBuilding>& building : buildings) {
+        if (!tapOffersClearing(building))
+            continue;
         if (IsCityBuildingDestroyable(building))
             return building;
         if (IsCityBuildingDestroyable(building, true))
@@ -157,6 +167,11 @@ void BuildingGotoDestination::go(std::string_view uid, const Value& params, OnFi
     const Ref<SyncedBuilding> building = params["building"_k].as<SyncedBuilding>();
     if (!building && !ValidateTutorialTag(tag, target.uid))
         return;
+    // A named kind is cleared only where one of its buildings can be; the generic search has told the player already.
+    if (!building && action == ACTION_CLEAR && uid != kGenericUid && FindBuilding(action, tag, uid).uid.empty()) {
+        RequirementFlow::ShowErrorPopup("goto_no_building_uid");
+        return;
+    }
 
     if (isConstruction(target.goto_action)) {
         RequirementFlow::RequireBuilding(target.uid, target.goto_action == ACTION_BUILD ? 1 : 2, tag, {}, true);

@@ -121,6 +121,13 @@ TEST(ResearchJourney, ALevelThatAsksForAnAllianceStudyLeadsAPlayerWithoutOneToJo
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("v_research_popup_v3.rml"); }));
     journey.screen.tap("details_btn");
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("research_details.rml"); }));
+    // The tree's newly opened studies sparkle only once nothing lies over the tree, and not over its details page.
+    const auto sparkling = [&] {
+        const std::vector<int> sparkles = ResearchEffects::UnlockSparkles(allianceTree()->anchoredDocument());
+        return std::ranges::count_if(sparkles, [](int handle) { return ParticleUtils::cxt()->hasEmitter(handle); });
+    };
+    EXPECT_FALSE(client.advanceUntil([&] { return sparkling() > 0; }, 1.5)) << "sparkles over the details page";
+    journey.screen.shoot("alliance_study_details");
     // The first gift fails on the kingdom's side: the player is told, gives nothing, and may give again.
     journey.sandbox.fail({.match = "allianceresearch/donate", .count = 1});
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("req_cur_stone/right_btn"); }));

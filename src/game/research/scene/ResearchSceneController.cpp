@@ -10,6 +10,7 @@
 #include "framework/engine/audio/Sounds.h"
 #include "framework/render/documents/DocumentRenderable.h"
 #include "framework/render/documents/MixedRenderer.h"
+#include "framework/render/documents/ReplayableSceneRenderable.h"
 #include "framework/render/sprites/NodeRenderables.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/documents/scripts/ScriptFunction.h"
@@ -209,6 +210,17 @@ Ref<rml::Document> ResearchSceneController::anchoredDocument() const {
     const Ref<DocumentRenderable> anchored =
         renderer ? renderer->getById<DocumentRenderable>("anchored_document") : nullptr;
     return anchored ? anchored->getDocument() : nullptr;
+}
+
+bool ResearchSceneController::isCovered() const {
+    if (Popup::Count() > 0)
+        return true;
+    if (!replayable_scene)
+        return false;
+    return std::ranges::any_of(replayable_scene->getDocumentStack(), [](const auto& stacked) {
+        const Ref<rml::Document> page = stacked.document.lock();
+        return page && !page->IsUnloaded();
+    });
 }
 
 Ref<rml::Document> ResearchSceneController::overlay() const {
@@ -428,14 +440,14 @@ void ResearchSceneController::playUnlockEffect() {
     const Weak<ResearchSceneController> weak = this;
     renderer->getScroller()->scrollToAnimate(position).next([weak, uids](const Vector3f&) {
         // Labels far from where the page opened are drawn a little later, so each effect waits for its label; and
-        // the effect waits for the popups over the page to close, since its sparkles would lie over them.
+        // the effect waits for the popups and pages over the tree to close, since its sparkles would lie over them.
         TaskScheduler::GetInstance().spawn([weak, uids] {
             for (int tries = 0; tries <= ResearchEffects::kMaxRetries;) {
                 const Ref<ResearchSceneController> self = weak.lock();
                 const Ref<rml::Document> document = self ? self->anchoredDocument() : nullptr;
                 if (!document || document->IsUnloaded())
                     return;
-                if (Popup::Count() > 0) {
+                if (self->isCovered()) {
                     TaskScheduler::GetInstance().wait(ResearchEffects::kRetryInterval);
                     continue;
                 }

@@ -96,6 +96,8 @@ public:
     ResearchPageViewModel& researchPage() const;
     Ref<rml::Document> anchoredDocument() const;
     Ref<rml::Document> overlay() const;
+    /// Whether a popup or a page stacked on the tree (a study's details, say) lies over it.
+    bool isCovered() const;
 
     /// The details page of the research for the start-next-research button.
     void fast_research(std::string_view uid);

@@ -156,7 +156,6 @@ class WatchtowerPage final : public GeneralBuildingPage {
     Ref<TowerMarchTable> _marches;
 };
 
-/// The troops that allies have sent to hold the city, beside the room that the embassy gives them.
 /// The portal: whether it leads to the player's other city, for good or for a trial, and the way through, which first
 /// learns which city lies beyond.
 class PortalPage final : public GeneralBuildingPage {
@@ -181,6 +180,7 @@ class PortalPage final : public GeneralBuildingPage {
     }
 };
 
+/// The troops that allies have sent to hold the city, beside the room that the embassy gives them.
 class EmbassyPage final : public GeneralBuildingPage {
     void setUp() override {
         GeneralBuildingPage::setUp();

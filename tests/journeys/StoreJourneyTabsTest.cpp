@@ -116,7 +116,8 @@ TEST(StoreJourney, WithoutItsTabsTheStoreListsTheSalesOfEveryTabButTheGemsAndThe
     shoot("store_without_tabs");
 }
 
-/// A tap on the store's banner shows its sale in the store's list, where the store scrolls to it.
+/// A tap on the store's banner shows its sale in the store's list, where the store scrolls to it; the banner of a
+/// bundle that holds gold lists the gold first.
 TEST(StoreJourney, ATapOnTheBannerShowsItsSaleInTheStore) {
     Journey journey;
     TestClient& client = journey.client;
@@ -135,19 +136,15 @@ TEST(StoreJourney, ATapOnTheBannerShowsItsSaleInTheStore) {
     ASSERT_TRUE(client.runUntil(
         [&] { return shownBanner() && !shownBanner()->GetElementsByClassName("thin_promo").empty(); }, kPatience));
     // The banner's countdown carries the id of its sale.
-    std::int64_t shownSale = 0;
-    for (const Ref<rml::Element>& each : shownBanner()->GetElementsByTagName("div"))
-        if (const std::string id = each->GetId(); id.starts_with("countdown_timer_"))
-            shownSale = std::stoll(id.substr(std::string_view("countdown_timer_").size()));
+    const auto bannerSale = [&] {
+        std::int64_t sale = 0;
+        for (const Ref<rml::Element>& each : shownBanner()->GetElementsByTagName("div"))
+            if (const std::string id = each->GetId(); id.starts_with("countdown_timer_"))
+                sale = std::stoll(id.substr(std::string_view("countdown_timer_").size()));
+        return sale;
+    };
+    const std::int64_t shownSale = bannerSale();
     ASSERT_TRUE(EmpireInAppSale::Get(shownSale)) << "the banner names no sale";
-    // A banner of a sale that holds gold lists the gold beside its items.
-    if (const double gold = EmpireInAppSale::Get(shownSale)->favor(); gold > 0) {
-        const std::vector<Ref<rml::Element>> lines = shownBanner()->GetElementsByClassName("thin_promo_contents");
-        ASSERT_FALSE(lines.empty());
-        EXPECT_NE(lines.front()->GetInnerText().find(localize("favor_header", {{"amount", comma_format(gold)}})),
-                  std::string::npos)
-            << lines.front()->GetInnerText();
-    }
 
     journey.screen.tap(shownBanner()->GetElementsByClassName("thin_promo").front());
     ASSERT_TRUE(client.runUntil(
@@ -156,6 +153,16 @@ TEST(StoreJourney, ATapOnTheBannerShowsItsSaleInTheStore) {
         client.runUntil([&] { return journey.screen.isVisible("sale_" + std::to_string(shownSale)); }, kPatience))
         << storeState(journey);
     shoot("store_banner_sale");
+
+    // The banners turn; that of the builder's bundle lists the gold it holds before its items.
+    ASSERT_TRUE(client.advanceUntil([&] { return shownBanner() && bannerSale() == kBundle; }, 60));
+    const double gold = EmpireInAppSale::Get(kBundle)->favor();
+    ASSERT_GT(gold, 0);
+    const std::vector<Ref<rml::Element>> lines = shownBanner()->GetElementsByClassName("thin_promo_contents");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(
+        lines.front()->GetInnerText().starts_with("+" + localize("favor_header", {{"amount", comma_format(gold)}})))
+        << lines.front()->GetInnerText();
 }
 
 TEST(StoreJourney, TheGoldButtonShowsTheTabsTheBannerAndAProgressionChainThatActivatesAndPaysItsReward) {

@@ -27,8 +27,8 @@ public:
     /// `onData` gets the answer's own data, before the records.
     void fetchClasses(const std::vector<std::string>& classKeys, std::function<void()> onApplied,
                       NetErrorCallback onError, std::function<void(const Value& data)> onData = {});
-    /// The server no longer knows the session: closes the real-time channel and tells the hooks, once.
-    /// Ends the session that the server no longer knows; `replaced` when the player's start elsewhere ended it.
+    /// Ends the session that the server no longer knows: closes the real-time channel and tells the hooks, once;
+    /// `replaced` when the player's start elsewhere ended it.
     void expire(bool replaced = false);
     /// The error with which the server turns away a session that the player's start elsewhere ended.
     static constexpr std::string_view kReplaced = "session_replaced";

@@ -1,4 +1,5 @@
 #include "game/city/buffs/CityBuff.h"
+#include "game/crafting/CraftSet.h"
 #include "game/crafting/EmpireCraftItem.h"
 #include "game/military/heroes/Hero.h"
 #include "game/military/heroes/presets/HeroPreset.h"
@@ -269,7 +270,8 @@ TEST_F(GearStatsAgreementTest, NoWornSetCountsWhileTheSetGateIsOff) {
 }
 
 /// While a set-bonus preview runs, the kingdom counts a worn set without its slots' set studies, as the hero's page
-/// does, and only the pieces of the kind that the preview names.
+/// does, and only the pieces of the kind that the preview names; the preview gives each slot its share of the set's
+/// bonuses, so that the set gives them in full, as its item says, and as the set's page shows them.
 TEST_F(GearStatsAgreementTest, ASetPreviewCountsAWornSetWithoutItsStudiesOnBothSides) {
     TestClient client{{.game = true}};
     setFeature("SetBonusResearchCategory");
@@ -288,8 +290,6 @@ TEST_F(GearStatsAgreementTest, ASetPreviewCountsAWornSetWithoutItsStudiesOnBothS
     for (const Case& each : cases) {
         Value bonuses;
         server->change(1, [&](Call& call) {
-            // The gate gives a counted set its whole bonus, so that only which pieces count is tried here.
-            call.player.set("GameFeatureCohort", "Global", {{"SetBonusResearchDisable", true}});
             call.player.set("hero", "1", {{"level", 1}, {"is_active", 1}, {"status", 0}});
             Value equipment = Value::map();
             const std::vector<Value> pieces = stormSet();
@@ -319,6 +319,14 @@ TEST_F(GearStatsAgreementTest, ASetPreviewCountsAWornSetWithoutItsStudiesOnBothS
         EXPECT_EQ(hero->getEquippedSetLevel(true, false).count, each.count) << "the hero's page, " << each.preview;
         EXPECT_NEAR(bonuses["troop_attack"].number(), each.attack, 1e-9) << "the kingdom, " << each.preview;
         EXPECT_NEAR(bonuses["troop_health"].number(), each.health, 1e-9) << "the kingdom, " << each.preview;
+        const CraftSet* storm = CraftSet::getSetBy(1, 0);
+        ASSERT_NE(storm, nullptr);
+        const auto shown = [](const std::optional<CraftSet::BonusValues>& values, const char* uid) {
+            const auto found = values ? values->find(uid) : CraftSet::BonusValues::const_iterator();
+            return values && found != values->end() ? found->second.actual_value : 0;
+        };
+        EXPECT_NEAR(shown(storm->getBaseBonuses(6), "troop_attack"), each.attack, 1e-9) << "the set, " << each.preview;
+        EXPECT_NEAR(shown(storm->getFullBonuses(6), "troop_health"), each.health, 1e-9) << "the set, " << each.preview;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -557,6 +558,94 @@ TEST(FramePresenterTest, ABackdropIsMendedFromTheGroundUnderAFigureThatWalksBelo
     show();
     EXPECT_GT(std::ranges::count(output.colorsInTargets, kGround) + std::ranges::count(output.colors, kGround), 0)
         << "a ground out of date was copied";
+}
+
+// The same city, where the figure first walks with nothing moving above it and the hammer starts swinging later; then a
+// picture out of sight comes and goes among the ground's layers, and the figure walks behind two of them. The backdrop
+// first ends under the figure and is then drawn on from there, keeping what lay below as the ground; nothing drawn
+// out of sight spoils the ground; and a ground spoilt by the figure's new place is drawn again below it once that
+// pays. The output stays the frame's throughout.
+TEST(FramePresenterTest, AGroundIsKeptUnderABackdropDrawnOnAndDrawnAgainWhereItWasSpoilt) {
+    const Runtime runtime;
+    static constexpr std::array<Rgba, 4> kGrounds{
+        {{40, 160, 60, 90}, {50, 160, 60, 90}, {60, 160, 60, 90}, {70, 160, 60, 90}}};
+    static constexpr Rgba kWalker{250, 250, 250, 200};
+    struct Scene {
+        int frame = 0;
+        bool hammer = false;
+        bool outOfSight = false;
+        bool behind = false;
+    };
+    const auto paint = [](Scene scene) {
+        return [=](Canvas& canvas) {
+            canvas.fillRect({0, 0, kSide, kSide}, Rgba(30, 60, 90));
+            const auto walker = [&] {
+                canvas.save();
+                canvas.clip({0, 0, kSide, kSide - 5.0});
+                canvas.fillRect({6.0 + scene.frame % 10, 30, 4, 4}, kWalker);
+                canvas.restore();
+            };
+            for (std::size_t index = 0; index < kGrounds.size(); ++index) {
+                if (scene.behind && index == 2)
+                    walker();
+                canvas.save();
+                canvas.clip({0, 0, kSide, kSide - 1.0 * static_cast<double>(index)});
+                canvas.fillRect({2.0 + static_cast<double>(index), 2.0 + static_cast<double>(index), 40, 40},
+                                kGrounds[index]);
+                if (index == 1 && scene.outOfSight) {
+                    // Triangles go to the display as they are, as a scene's meshes do, wherever they lie.
+                    const std::array corners{Vertex(PointF(-20, -20), kWalker), Vertex(PointF(-16, -20), kWalker),
+                                             Vertex(PointF(-16, -16), kWalker)};
+                    constexpr std::array kTriangle{0, 1, 2};
+                    canvas.drawTriangles(corners, kTriangle);
+                }
+                canvas.restore();
+            }
+            if (!scene.behind)
+                walker();
+            for (int index = 0; index < 2; ++index)
+                Layered::layer(canvas, 6 + index, {4, 4, 36, 36});
+            canvas.fillRect({4.0 + (scene.hammer ? scene.frame % 20 : 0), 6, 14, 14}, Layered::kMover);
+        };
+    };
+    KeptOutput output;
+    FramePresenter presenter(output);
+    Scene scene;
+    const auto show = [&](int frames) {
+        for (int count = 0; count < frames; ++count) {
+            ++scene.frame;
+            output.colors.clear();
+            output.colorsInTargets.clear();
+            presenter.present({kSide, kSide}, {}, {kSide, kSide}, paint(scene));
+            expectSame(output.image, drawnWhole(paint(scene)));
+        }
+    };
+    const auto drawn = [&](std::size_t ground) {
+        return std::ranges::count(output.colors, kGrounds[ground]) +
+               std::ranges::count(output.colorsInTargets, kGrounds[ground]);
+    };
+    show(70);
+    scene.hammer = true;
+    show(100);
+    EXPECT_EQ(std::ranges::count(output.colors, Layered::kLayer), 0) << "the buildings were drawn under the hammer";
+    EXPECT_GT(std::ranges::count(output.colorsInTargets, kWalker), 0) << "the backdrop holds no figure to mend";
+    for (std::size_t ground = 0; ground < kGrounds.size(); ++ground)
+        EXPECT_EQ(drawn(ground), 0) << "the backdrop drawn on was mended through ground layer " << ground;
+
+    scene.outOfSight = true;
+    show(1);
+    scene.outOfSight = false;
+    show(1);
+    for (std::size_t ground = 0; ground < kGrounds.size(); ++ground)
+        EXPECT_EQ(drawn(ground), 0) << "a picture out of sight spoilt the ground under layer " << ground;
+
+    // Behind the last two layers, the figure lies in the ground, which is let go and later drawn below it.
+    scene.behind = true;
+    show(1);
+    EXPECT_GT(drawn(0), 0) << "a ground that no longer holds what the frame draws was copied";
+    show(150);
+    EXPECT_EQ(drawn(0) + drawn(1), 0) << "no ground was drawn again below the figure";
+    EXPECT_GT(drawn(2), 0) << "the layers over the figure were not mended";
 }
 
 } // namespace

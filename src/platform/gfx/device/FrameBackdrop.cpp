@@ -33,7 +33,7 @@ void FrameRecorder::keepBackdrop(int width, int height) {
     _ground = {};
     _lowestChange = std::numeric_limits<std::size_t>::max();
     _boundaries.clear();
-    _withoutBackdrop = _withBackdrop = 0;
+    _withoutBackdrop = _withBackdrop = _withGround = 0;
     _framesWeighed = 0;
     if (width > 0 && height > 0)
         for (Backdrop* backdrop : {&_backdrop, &_ground})
@@ -68,7 +68,11 @@ std::vector<PixelRect> FrameRecorder::staleBelow(std::size_t end, bool held) con
 }
 
 double FrameRecorder::mendingCost(const std::vector<PixelRect>& stale, std::size_t end) const {
-    const std::optional<std::size_t> ground = groundEnd(end);
+    return mendingCost(stale, end, groundEnd(end));
+}
+
+double FrameRecorder::mendingCost(const std::vector<PixelRect>& stale, std::size_t end,
+                                  std::optional<std::size_t> ground) const {
     double pixels = 0;
     for (const PixelRect& rect : stale)
         if (const std::size_t first = firstShownIn(rect, end); ground && first < *ground)
@@ -76,6 +80,12 @@ double FrameRecorder::mendingCost(const std::vector<PixelRect>& stale, std::size
         else
             pixels += pixelsIn(first, end, rect);
     return pixels;
+}
+
+std::optional<std::size_t> FrameRecorder::lowestChanged() const {
+    if (_lowestChange >= _current.pieces.size())
+        return {};
+    return _current.pieces[_lowestChange].command;
 }
 
 std::optional<std::size_t> FrameRecorder::groundEnd(std::size_t end) const {
@@ -176,8 +186,9 @@ void FrameRecorder::weighBackdrop(Backend& device, const std::vector<PixelRect>&
             sum[index + 1] = sum[index] + pixelsIn(index, index + 1, rect);
     }
     // What drawing the parts costs with a backdrop that ends at that command, or with none for 0, and its mending.
-    const auto costWith = [&](std::size_t end, const std::vector<PixelRect>& stale) {
-        double pixels = end > 0 ? mendingCost(stale, end) : 0;
+    const auto costWith = [&](std::size_t end, const std::vector<PixelRect>& stale,
+                              std::optional<std::size_t> ground = std::nullopt) {
+        double pixels = end > 0 ? (ground ? mendingCost(stale, end, ground) : mendingCost(stale, end)) : 0;
         for (std::size_t part = 0; part < rects.size(); ++part) {
             const std::vector<double>& sum = sums[part];
             pixels += end > 0 && firsts[part] < end ? areaOf(rects[part]) + sum.back() - sum[end]
@@ -189,8 +200,15 @@ void FrameRecorder::weighBackdrop(Backend& device, const std::vector<PixelRect>&
     _withoutBackdrop += without;
     for (const Change& change : _changes)
         _lowestChange = std::min(_lowestChange, change.at);
-    if (backdropEnd)
-        _withBackdrop += costWith(*backdropEnd, _backdrop.stale);
+    if (backdropEnd) {
+        const double with = costWith(*backdropEnd, _backdrop.stale);
+        _withBackdrop += with;
+        // What the same would have cost with a ground under everything that changed so far, where there is none.
+        const std::optional<std::size_t> lowest = lowestChanged();
+        _withGround += !groundEnd(*backdropEnd) && lowest && *lowest > 0 && *lowest < *backdropEnd
+                           ? costWith(*backdropEnd, _backdrop.stale, lowest)
+                           : with;
+    }
     // A backdrop that could not be mended in this frame would have been let go, and the frame drawn without it.
     for (Boundary& boundary : _boundaries) {
         const std::optional<std::size_t> end = find(boundary);
@@ -209,9 +227,7 @@ void FrameRecorder::weighBackdrop(Backend& device, const std::vector<PixelRect>&
     const PixelRect whole{0, 0, image.width(), image.height()};
     // Below the lowest command that changed in the frames weighed lies what a ground can hold: drawn with a backdrop
     // anew, it costs one copy more, and the backdrop's mending is drawn from it thereafter.
-    const std::optional<std::size_t> lowest = _lowestChange < _current.pieces.size()
-                                                  ? std::optional<std::size_t>(_current.pieces[_lowestChange].command)
-                                                  : std::nullopt;
+    const std::optional<std::size_t> lowest = lowestChanged();
     const auto drawnFrom = [&](std::size_t end) -> std::size_t {
         return backdropEnd && *backdropEnd <= end ? *backdropEnd : 0;
     };
@@ -222,10 +238,16 @@ void FrameRecorder::weighBackdrop(Backend& device, const std::vector<PixelRect>&
             return lowest;
         return {};
     };
+    // Where nothing below the backdrop kept changed lately, one drawn on from it keeps it as the ground, from which it
+    // is then mended rather than through every layer below.
+    const auto keepsAsGround = [&](std::size_t end) {
+        const std::size_t from = drawnFrom(end);
+        return from > 0 && !groundEnd(end) && lowest && *lowest >= from;
+    };
     // What drawing a backdrop that ends there costs: on top of the one kept, from a ground, or from the start.
     const auto drawingCost = [&](std::size_t end) {
         if (const std::size_t from = drawnFrom(end); from > 0)
-            return pixelsIn(from, end, whole);
+            return (keepsAsGround(end) ? areaOf(whole) : 0) + pixelsIn(from, end, whole);
         if (const std::optional<std::size_t> ground = groundFor(end))
             return (groundEnd(end) ? 0 : pixelsIn(0, *ground, whole)) + areaOf(whole) + pixelsIn(*ground, end, whole);
         return pixelsIn(0, end, whole);
@@ -253,6 +275,12 @@ void FrameRecorder::weighBackdrop(Backend& device, const std::vector<PixelRect>&
     }
     if (chosen) {
         if (const std::size_t from = drawnFrom(*chosen); from > 0) {
+            if (keepsAsGround(*chosen)) {
+                std::swap(_ground.bitmap, _backdrop.bitmap);
+                _ground.pieces = _backdrop.pieces;
+                _ground.isValid = true;
+                copyBackdrop(device, _ground, whole, _backdrop.bitmap);
+            }
             drawBackdrop(device, _backdrop, from, *chosen);
         } else if (const std::optional<std::size_t> ground = groundFor(*chosen)) {
             if (!groundEnd(*chosen))
@@ -264,6 +292,11 @@ void FrameRecorder::weighBackdrop(Backend& device, const std::vector<PixelRect>&
         }
     }
     _backdrop.isValid = chosen || keeps;
+    // A backdrop kept without a ground, mended through every layer under what moves below it, is given one when that
+    // would pay for itself as a new backdrop must.
+    if (keeps && backdropEnd && !groundEnd(*backdropEnd) && lowest && *lowest > 0 && *lowest < *backdropEnd &&
+        (_withBackdrop - _withGround) * kBackdropPaysWithin > pixelsIn(0, *lowest, whole))
+        drawBackdrop(device, _ground, 0, *lowest);
     // The cheapest of those still found are weighed again from the start of the next half second, so that one that
     // pays only over longer than that, or that changes too seldom to be met early, is still judged in full.
     std::erase_if(_boundaries, [&](const Boundary& boundary) { return !find(boundary) || boundary.frames == 0; });
@@ -271,7 +304,7 @@ void FrameRecorder::weighBackdrop(Backend& device, const std::vector<PixelRect>&
     _boundaries.resize(std::min(_boundaries.size(), kMostBoundaries / 2));
     for (Boundary& boundary : _boundaries)
         boundary.pixels = 0, boundary.frames = 0;
-    _withoutBackdrop = _withBackdrop = 0;
+    _withoutBackdrop = _withBackdrop = _withGround = 0;
     _framesWeighed = 0;
     _lowestChange = std::numeric_limits<std::size_t>::max();
 }

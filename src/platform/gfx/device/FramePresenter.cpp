@@ -21,17 +21,12 @@ bool FramePresenter::present(SizeF size, const Affine& placement, SizeF pixels,
     const Screen::Output output = _screen.retainOutput(toInt(pixels.w), toInt(pixels.h));
     const bool whole = std::exchange(_mustRepaint, false) || output == Screen::Output::New;
     const double mostPixels = output == Screen::Output::Kept ? kMostToRedrawInPart * pixels.w * pixels.h : 0;
-    // Only an output that keeps its pixels is drawn in parts, and so over a backdrop.
+    // Only an output that keeps its pixels is drawn in parts, and so over a backdrop that may be copied there.
     if (output == Screen::Output::Unavailable)
         _recorder.keepBackdrop(0, 0);
     else
         _recorder.keepBackdrop(toInt(pixels.w), toInt(pixels.h));
     const Damage damage = whole ? Damage::Everything() : _recorder.damage(mostPixels);
-    // Only an output that keeps its pixels is drawn in parts, over which a backdrop may be copied.
-    if (output == Screen::Output::Unavailable)
-        _recorder.keepBackdrop(0, 0);
-    else
-        _recorder.keepBackdrop(toInt(pixels.w), toInt(pixels.h));
     if (damage.isNone())
         return false;
     // Past the limit, the output is drawn again as one damaged part the size of all of it: what an opaque rectangle

@@ -22,13 +22,13 @@ constexpr std::size_t kCommandResync = 8;
 /// The same between pieces of one kind of command: two quads.
 constexpr std::size_t kShortResync = 4;
 /// The side of the squares of texels whose opacity is kept.
-constexpr int kOpacityBlock = 8;
+constexpr int kOpacityBlock = 4;
 /// A changed triangle of a texture smaller than this, in pixels, is taken to change all of its bounds.
-constexpr double kLeastTrimmed = 32 * 32;
+constexpr double kLeastTrimmed = 16 * 16;
 /// Of a larger one, what clear texels leave unchanged is found in a grid of at most this many cells a side, each at
 /// least `kLeastTrimCell` pixels a side.
-constexpr int kTrimCells = 8;
-constexpr int kLeastTrimCell = 12;
+constexpr int kTrimCells = 16;
+constexpr int kLeastTrimCell = 6;
 /// Past this share of the output changed, a frame is drawn whole even over a backdrop.
 constexpr double kMostInPartsOverBackdrop = 0.9;
 
@@ -361,7 +361,7 @@ void FrameRecorder::forget() {
     _ground = {};
     _lowestChange = std::numeric_limits<std::size_t>::max();
     _boundaries.clear();
-    _withoutBackdrop = _withBackdrop = 0;
+    _withoutBackdrop = _withBackdrop = _withGround = 0;
     _framesWeighed = 0;
 }
 
@@ -381,6 +381,11 @@ Damage FrameRecorder::damage(double mostPixels) {
     // Where the backdrop ended in the last frame, and where it ends in this one once the comparison gets there.
     const std::size_t lastEnd = _backdrop.isValid ? _backdrop.pieces : std::numeric_limits<std::size_t>::max();
     std::optional<std::size_t> backdropEnd;
+    // Likewise of the ground, which pieces that draw nothing, such as a picture out of sight coming or going, leave
+    // as it was.
+    const std::size_t groundLastEnd = _ground.isValid ? _ground.pieces : std::numeric_limits<std::size_t>::max();
+    std::optional<std::size_t> groundEndNow;
+    bool groundChanged = false;
     // Past the limit, the rest is still looked through for a change that reaches further.
     bool isPastLimit = false;
     // Over a backdrop, a part costs one copy of it and what lies above, which the whole output would cost as well: only
@@ -412,9 +417,14 @@ Damage FrameRecorder::damage(double mostPixels) {
         return Damage::Everything();
     };
     std::size_t i = 0, j = 0;
-    while (i < now.size() || j < before.size()) {
+    const auto passEnds = [&](std::size_t at) {
         if (j == lastEnd && !backdropEnd)
-            backdropEnd = i;
+            backdropEnd = at;
+        if (j == groundLastEnd && !groundEndNow)
+            groundEndNow = at;
+    };
+    while (i < now.size() || j < before.size()) {
+        passEnds(i);
         const bool both = i < now.size() && j < before.size();
         if (both && now[i].triangle == 0 && before[j].triangle == 0 && isSameCommand(now[i], before[j])) {
             const std::size_t pieces = piecesOf(_current.commands[now[i].command]);
@@ -432,20 +442,25 @@ Damage FrameRecorder::damage(double mostPixels) {
                 return everything();
         for (; j < nextBefore; ++j) {
             // The backdrop's end went with pieces that changed: it ends where they begin in this frame.
-            if (j == lastEnd && !backdropEnd)
-                backdropEnd = runStart;
+            passEnds(runStart);
             if (!damageOf(_last, before[j], runStart, j < lastEnd))
                 return everything();
+            if (j < groundLastEnd && std::ranges::any_of(_parts, [](const PixelRect& part) { return !isEmpty(part); }))
+                groundChanged = true;
         }
     }
-    if (j == lastEnd && !backdropEnd)
-        backdropEnd = i;
+    passEnds(i);
     _changesKnown = true;
-    // The ground holds what nothing changed in: it stays as long as no change reaches below its end.
-    if (_ground.isValid && (!commandAt(_ground.pieces) || std::ranges::any_of(_changes, [&](const Change& change) {
-            return change.at < _ground.pieces;
-        })))
-        _ground.isValid = false;
+    // The ground holds what nothing changed in: it stays as long as no change that draws anything reaches below its
+    // end.
+    if (_ground.isValid) {
+        _ground.isValid = groundEndNow && commandAt(*groundEndNow) && !groundChanged &&
+                          std::ranges::none_of(_changes, [&](const Change& change) {
+                              return change.at < *groundEndNow && !isEmpty(change.bounds);
+                          });
+        if (_ground.isValid)
+            _ground.pieces = *groundEndNow;
+    }
     const Damage found = isPastLimit ? Damage{.everything = true, .isPastLimit = true} : Damage{.rects = damage.take()};
     if (!backdropEnd) {
         _backdrop.isValid = false;

@@ -194,6 +194,10 @@ private:
     std::vector<PixelRect> staleBelow(std::size_t end, bool held) const;
     /// What mending a backdrop that ends at that command costs in those parts.
     double mendingCost(const std::vector<PixelRect>& stale, std::size_t end) const;
+    /// The same from a ground that ends at that command, or through the layers for none.
+    double mendingCost(const std::vector<PixelRect>& stale, std::size_t end, std::optional<std::size_t> ground) const;
+    /// The command of the lowest piece that changed in the frames weighed.
+    std::optional<std::size_t> lowestChanged() const;
     /// Where the pieces of that command begin, or the end of them all past the last command.
     std::size_t firstPieceOf(std::size_t command) const;
     /// The command that a boundary stands for in this frame, if it has one.
@@ -229,7 +233,8 @@ private:
     std::size_t _lowestChange = std::numeric_limits<std::size_t>::max();
     /// Weighed over the frames since the backdrop was last decided on.
     std::vector<Boundary> _boundaries;
-    double _withoutBackdrop = 0, _withBackdrop = 0;
+    /// With `_withGround`, as the backdrop kept would have cost with a ground under the lowest change.
+    double _withoutBackdrop = 0, _withBackdrop = 0, _withGround = 0;
     int _framesWeighed = 0;
 };
 

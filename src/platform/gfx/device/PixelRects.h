@@ -55,7 +55,7 @@ template <class Points> PixelRect boundsOf(const Points& points, const PixelRect
 }
 
 /// Past this many separate rectangles, each new one is merged into the one that it grows least.
-constexpr std::size_t kMostRects = 32;
+constexpr std::size_t kMostRects = 64;
 /// Two overlapping rectangles become one where that takes in no more than this share of it that neither covers.
 constexpr double kMergeWaste = 0.1;
 

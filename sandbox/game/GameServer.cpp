@@ -7,6 +7,7 @@
 #include "platform/device/Digest.h"
 #include "platform/storage/Files.h"
 #include "sandbox/game/Transaction.h"
+#include "sandbox/rules/DueIndex.h"
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +25,13 @@ constexpr int kShortestPace = 60;
 constexpr int kLongestPace = 600;
 /// How many of the bots' latest acts the `kingdom` control lists.
 constexpr int kListedActs = 200;
+
+/// Each player whose own work falls due at some time, by that time: `due_work` "U" holds `user_id` and `at`.
+const DueIndex& dueWorkIndex() {
+    static const DueIndex index("due_work", "at", "due_work_due",
+                                [](const Value& record) { return record["user_id"].text(); });
+    return index;
+}
 
 /// A new credential token for the player; only its digest is kept.
 std::string issueCredential(Player& player) {
@@ -196,6 +204,7 @@ bool GameServer::isPlayedOn() const {
 }
 
 void GameServer::tick() {
+    _doDueWork();
     protect([&] {
         _transact([&](Transaction& transaction) {
             for (const auto& step : _rules.onKingdomTick)
@@ -350,6 +359,74 @@ void GameServer::_runSteps(Transaction& transaction, Player& player, const std::
     Call call = _callOf(transaction, player, {});
     for (const Rules::Step& step : steps)
         step(call);
+}
+
+void GameServer::_fileDueWork(Transaction& transaction, Player& player) {
+    // Filed while the transaction saves its players: the times are read from the player's own records and what the
+    // kingdom shares, never from another player.
+    std::optional<double> at;
+    const Call call{player, transaction, _content, now(), {}, &_rules};
+    for (const auto& dueAt : _rules.dueWork)
+        if (const std::optional<double> next = dueAt(call); next && *next > call.now && (!at || *next < *at))
+            at = next;
+    const std::string key = std::to_string(player.id());
+    const Value filed = transaction.record("due_work", key);
+    if (at && filed["at"] == *at)
+        return;
+    if (!at) {
+        if (filed.isPresent()) {
+            dueWorkIndex().unfile(transaction, filed);
+            transaction.remove("due_work", key);
+        }
+        return;
+    }
+    const Value record = transaction.set("due_work", key, {{"user_id", player.id()}, {"at", *at}});
+    dueWorkIndex().file(transaction, record);
+}
+
+void GameServer::_doDueWork() {
+    std::vector<int> due;
+    protect([&] {
+        _transact([&](Transaction& transaction) {
+            // In a kingdom kept from before players were filed so, each client not filed has what is due done once,
+            // which files it; a bot is filed by its next turn.
+            if (!transaction.record("due_work_due", "settled").isPresent())
+                for (const int id : transaction.clientIds())
+                    if (!transaction.record("due_work", std::to_string(id)).isPresent())
+                        due.push_back(id);
+            for (const Value& record : dueWorkIndex().due(transaction, now()))
+                due.push_back(record["user_id"].integer());
+        });
+    });
+    for (const int id : due) {
+        try {
+            _transact([&](Transaction& transaction) {
+                Player* player = transaction.player(id);
+                if (player) {
+                    // What one step finishes may make another's work due (a finished Stronghold raises the city's
+                    // level on the map, which an earlier step follows), as the next tick of a connected player would.
+                    _runSteps(transaction, *player, _rules.onTick);
+                    _runSteps(transaction, *player, _rules.onTick);
+                    _fileDueWork(transaction, *player);
+                } else {
+                    const Value filed = transaction.record("due_work", std::to_string(id));
+                    dueWorkIndex().unfile(transaction, filed);
+                    transaction.remove("due_work", std::to_string(id));
+                }
+            });
+        } catch (const std::exception& error) {
+            // A player whose records the rules cannot read is not tried again on every tick of the minute; its next
+            // call or change files it anew.
+            log::error("The work due for player %d failed: %s", id, error.what());
+            protect([&] {
+                _transact([&](Transaction& transaction) {
+                    const Value filed = transaction.record("due_work", std::to_string(id));
+                    dueWorkIndex().unfile(transaction, filed);
+                    transaction.remove("due_work", std::to_string(id));
+                });
+            });
+        }
+    }
 }
 
 Player& GameServer::_createPlayer(Transaction& transaction, int id, bool isBot, const Value& notes) {

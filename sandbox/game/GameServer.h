@@ -84,6 +84,10 @@ private:
     /// The player's call within the transaction.
     Call _callOf(Transaction& transaction, Player& player, const Value& params);
     void _runSteps(Transaction& transaction, Player& player, const std::vector<Rules::Step>& steps);
+    /// Files the player under the time at which its own work next falls due (`Rules::dueWork`), or under none.
+    void _fileDueWork(Transaction& transaction, Player& player);
+    /// Does what has fallen due for each player filed so, in a transaction of its own, connected or not.
+    void _doDueWork();
     /// Makes a player with its first records and its place in the kingdom.
     Player& _createPlayer(Transaction& transaction, int id, bool isBot, const Value& notes);
     /// The id for a player who comes by client.

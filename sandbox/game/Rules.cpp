@@ -13,6 +13,16 @@ std::string Call::text(const std::string& name) const {
     return params[name].text();
 }
 
+std::optional<double> earliestAfter(const Value& records, Key field, double now) {
+    std::optional<double> earliest;
+    for (const auto& [key, record] : records.fields()) {
+        const Value time = record[field];
+        if (time.isNumber() && time.number() > now && (!earliest || time.number() < *earliest))
+            earliest = time.number();
+    }
+    return earliest;
+}
+
 std::optional<std::int64_t> strictWholeNumber(std::string_view text) {
     constexpr std::size_t kLongest = 18;
     if (text.empty() || text.size() > kLongest || (text.size() > 1 && text.front() == '0'))

@@ -101,6 +101,12 @@ struct Rules {
     std::vector<Step> onNewPlayer;
     /// Finish whatever is due. They run before each action, and a few times a second for a connected player.
     std::vector<Step> onTick;
+    /// When each kind of the player's own timed work next falls due that other players may see or meet: a shield
+    /// that ends, a building, a training or a study that finishes, a missile that comes down. Absent for none. At the
+    /// earliest of these times the kingdom's tick does what is due for the player (`onTick`), whether or not its
+    /// client is connected, so that a map, a march, a scout and a rally all find the same state. They are asked as
+    /// the player's changes are saved, and read no other player.
+    std::vector<std::function<std::optional<double>(const Call&)>> dueWork;
     /// Finish the kingdom's own work that is due (such as marches that arrive, whoever's they are), once a tick in a
     /// transaction of its own, so that no player's call carries it.
     std::vector<std::function<void(Kingdom&, ContentServer&, const Rules&, double now)>> onKingdomTick;
@@ -128,6 +134,9 @@ struct Rules {
     };
     std::vector<BotMove> botMoves;
 };
+
+/// The earliest value of the field after `now` among the records (a map of records); absent when none lies ahead.
+std::optional<double> earliestAfter(const Value& records, Key field, double now);
 
 /// A developer tool's action: answered only where the kingdom answers the developer tools, and refused otherwise.
 inline Rules::Action developerOnly(Rules::Action action) {

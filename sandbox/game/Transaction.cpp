@@ -156,6 +156,8 @@ void Transaction::save() {
         _server._store.savePlayerRecords(id, changes.records);
         if (changes.notes)
             _server._store.savePlayerNotes(id, player->notes());
+        if (!changes.records.empty() || _added.contains(id))
+            _server._fileDueWork(*this, *player);
     }
     for (const auto& [where, shared] : _records)
         if (!deepEqual(shared.saved, shared.live))

@@ -733,6 +733,8 @@ void swapBuildings(Call& call, int slot, int otherSlot) {
 void addBuildingRules(Rules& rules) {
     rules.onNewPlayer.push_back(placeFirstBuildings);
     rules.onTick.push_back(finishDueWork);
+    rules.dueWork.push_back(
+        [](const Call& call) { return earliestAfter(call.player.records("building"), "ends"_k, call.now); });
     rules.actions["city/build"] = [](Call& call) { return build(call, offeredPayment(call)); };
     rules.actions["city/build_now"] = [](Call& call) { return build(call, Payment::BuyEverything); };
     rules.actions["city/upgrade"] = [](Call& call) { return upgrade(call, offeredPayment(call)); };

@@ -107,6 +107,18 @@ void relocateIfFallen(Call& call, const Value& wall) {
     EmpireNotices::send(call, EmpireNotices::kRelocatedFromWallZeroHealth);
 }
 
+/// When a burning wall falls, which moves the city.
+std::optional<double> wallFall(const Call& call) {
+    const Value wall = wallOf(call);
+    const double perSecond = wallRules(call).fire["damage_per_second"].number();
+    if (!isBurning(wall, call.now) || perSecond <= 0)
+        return std::nullopt;
+    const double falls = wall["health_ts"].number() + wall["health"].number() / perSecond;
+    if (falls >= wall["fire_end_ts"].number())
+        return std::nullopt;
+    return std::max(falls, call.now + 1);
+}
+
 void tickWall(Call& call) {
     relocateIfFallen(call, burn(call));
 }
@@ -198,6 +210,7 @@ void CityWall::catchFire(Call& call) {
 void addCityWallRules(Rules& rules) {
     rules.onNewPlayer.push_back(buildWall);
     rules.onTick.push_back(tickWall);
+    rules.dueWork.push_back(wallFall);
     rules.actions["city_wall/extinguish"] = extinguish;
     rules.actions["city_wall/repair"] = repair;
     rules.actions["city_wall/update_city_wall_slots"] = updateSlots;

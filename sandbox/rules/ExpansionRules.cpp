@@ -477,6 +477,8 @@ void addExpansionRules(Rules& rules) {
             call.player.set("GameFeatureCohort", "Global", {{feature, call.now}});
     });
     rules.onTick.push_back(finishDue);
+    rules.dueWork.push_back(
+        [](const Call& call) { return earliestAfter(call.player.records("EmpireTileExpansion"), "ends"_k, call.now); });
     rules.actions["tile_expansion/build"] = build;
     rules.actions["tile_expansion/upgrade"] = upgrade;
     rules.actions["tile_expansion/cancel"] = cancel;

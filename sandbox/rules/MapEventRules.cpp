@@ -169,11 +169,27 @@ void giveUpEndedRuins(Call& call) {
     }
 }
 
+/// A ruin that the player holds is given up when its event ends.
+std::optional<double> heldRuinEnds(const Call& call) {
+    std::optional<double> at;
+    for (const Value& record : call.kingdom.records("event_tile")) {
+        if (record["overlay"].integer() != static_cast<int>(Overlay::RuinControlPoint))
+            continue;
+        const Value tile = call.kingdom.record("tile", tileKey(placeOf(record)));
+        const double ends = tile["event_end_time"].number();
+        if (stillThere(tile, record) && tile["user_id"].integer() == call.player.id() && ends > call.now &&
+            (!at || ends < *at))
+            at = ends;
+    }
+    return at;
+}
+
 } // namespace
 
 void addMapEventRules(Rules& rules) {
     rules.onKingdomTick.push_back(followEvent);
     rules.onTick.push_back(giveUpEndedRuins);
+    rules.dueWork.push_back(heldRuinEnds);
 }
 
 } // namespace veldrane::sandbox

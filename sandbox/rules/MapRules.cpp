@@ -13,6 +13,8 @@
 #include "sandbox/rules/WorldLayout.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -270,33 +272,71 @@ Value spawnCity(Call& call) {
     return {};
 }
 
-/// The shield kind that the map shows over the player's city, as the city's tile carries it: the normal shield (1)
-/// while a peace shield or a new player's shield runs, the memorial one (2) for a memorial shield, none otherwise;
-/// and its tier, which tells the aim of a shield breaker whether it gets through. The map hears of each change, the
-/// shield's end too, since a tile tells only the kind and not when it ends.
-void showShield(Call& call) {
-    const std::optional<Place> place = cityPlace(call);
-    if (!place)
-        return;
+/// The shield that the map shows over the player's city, as the city's tile carries it: the normal shield (1) while a
+/// peace shield or a new player's shield runs, the memorial one (2) for a memorial shield, none otherwise; and its
+/// tier, which tells the aim of a shield breaker whether it gets through.
+struct Shield {
     int kind = 0;
+    double tier = 0;
+};
+
+Shield shieldOver(const Call& call) {
+    Shield shield;
     for (const auto& [key, record] : call.player.records("citybuff").fields()) {
         if (record["end_time"].number() <= call.now)
             continue;
         const Value buff = call.findRow("Buff", "id", record["buff_id"]);
         if (buff["type"] == "Truce")
-            kind = std::max(kind, buff["uid"] == "buff_memorial_truce" ? 2 : 1);
+            shield.kind = std::max(shield.kind, buff["uid"] == "buff_memorial_truce" ? 2 : 1);
     }
     if (underNewPlayerShield(call, call.player))
-        kind = std::max(kind, 1);
-    const double tier = shieldTierOf(call, call.player);
+        shield.kind = std::max(shield.kind, 1);
+    shield.tier = shieldTierOf(call, call.player);
+    return shield;
+}
+
+/// The city's tile, when it shows another shield than the player's records give.
+std::optional<Place> tileWithOtherShield(const Call& call, const Shield& shield) {
+    const std::optional<Place> place = cityPlace(call);
+    if (!place)
+        return std::nullopt;
     const Value tile = call.kingdom.record("tile", tileKey(*place));
     if (tile["overlay"].integer() != static_cast<int>(Overlay::City) || tile["user_id"].integer() != call.player.id() ||
-        (tile["truce_type"].integer(0) == kind && tile["truce_tier"].number(0) == tier))
+        (tile["truce_type"].integer(0) == shield.kind && tile["truce_tier"].number(0) == shield.tier))
+        return std::nullopt;
+    return place;
+}
+
+/// The map hears of each change of the shield, its end too, since a tile tells only the kind and not when it ends.
+void showShield(Call& call) {
+    const Shield shield = shieldOver(call);
+    const std::optional<Place> place = tileWithOtherShield(call, shield);
+    if (!place)
         return;
-    call.kingdom.set(
-        "tile", tileKey(*place),
-        {{"truce_type", kind > 0 ? Value(kind) : Value(false)}, {"truce_tier", tier > 0 ? Value(tier) : Value(false)}});
+    call.kingdom.set("tile", tileKey(*place),
+                     {{"truce_type", shield.kind > 0 ? Value(shield.kind) : Value(false)},
+                      {"truce_tier", shield.tier > 0 ? Value(shield.tier) : Value(false)}});
     publishTile(call.kingdom, *place, call.now);
+}
+
+/// When the shield over the city next changes on the map: at once when a change to the records (a truce raised or
+/// broken) has not reached the tile yet, else when a truce or a new player's shield runs out.
+std::optional<double> shieldChange(const Call& call) {
+    if (tileWithOtherShield(call, shieldOver(call)))
+        return std::nextafter(call.now, std::numeric_limits<double>::infinity());
+    std::optional<double> at;
+    for (const auto& [key, record] : call.player.records("citybuff").fields()) {
+        const double ends = record["end_time"].number();
+        if (ends > call.now && (!at || ends < *at) && call.findRow("Buff", "id", record["buff_id"])["type"] == "Truce")
+            at = ends;
+    }
+    if (underNewPlayerShield(call, call.player)) {
+        const double ends =
+            call.player.record("user", std::to_string(call.player.id()))["install_ts"].number() + kNewPlayerShield;
+        if (!at || ends < *at)
+            at = ends;
+    }
+    return at;
 }
 
 Value createBookmark(Call& call) {
@@ -352,6 +392,7 @@ void addMapRules(Rules& rules) {
     rules.actions["inventory/use_bookmark"] = useBookmarkItem;
     rules.onNewPlayer.push_back(giveBookmarkRoom);
     rules.onTick.push_back(showShield);
+    rules.dueWork.push_back(shieldChange);
 }
 
 } // namespace veldrane::sandbox

@@ -518,6 +518,15 @@ void addMissileRules(Rules& rules) {
     rules.actions["missile/missile_ready"] = developerOnly(makeReady);
     rules.actions["missile/missile_finish_cooldown"] = developerOnly(finishCooldown);
     rules.onTick.push_back(settleMissiles);
+    // A missile comes down on time whether or not its launcher plays on.
+    rules.dueWork.push_back([](const Call& call) {
+        std::optional<double> at;
+        for (const Value& flight : call.kingdom.records("missile_flight", std::to_string(call.player.id()) + "."))
+            if (const double lands = flight["dest_time"].number();
+                flight["user_id"].integer() == call.player.id() && lands > call.now && (!at || lands < *at))
+                at = lands;
+        return at;
+    });
 }
 
 } // namespace veldrane::sandbox

@@ -425,6 +425,8 @@ void raiseResearchTo(Call& call, int researchId, int level) {
 void addResearchRules(Rules& rules) {
     rules.onNewPlayer.push_back(openResearchFeatures);
     rules.onTick.push_back(finishDueResearch);
+    rules.dueWork.push_back(
+        [](const Call& call) { return earliestAfter(call.player.records("research"), "ends"_k, call.now); });
     rules.actions["city/start_research"] = startResearch;
     rules.actions["city/research_now"] = researchNow;
     rules.actions["city/cancel_research"] = cancelResearch;

@@ -652,6 +652,15 @@ void addTroopRules(Rules& rules) {
     rules.onNewPlayer.push_back(openTrainingFeatures);
     rules.onLogin.push_back([](Call& call, Value&) { openTrainingFeatures(call); });
     rules.onTick.push_back(finishDueOrders);
+    // Troops that come out of training or the hospital stand in the city's defence, whoever attacks it.
+    rules.dueWork.push_back([](const Call& call) {
+        std::optional<double> at = earliestAfter(call.player.records("training"), "ends"_k, call.now);
+        for (const char* order : {"ConvertingOrder", "healing"})
+            if (const auto ends = earliestAfter(call.player.records(order), "ends"_k, call.now);
+                ends && (!at || *ends < *at))
+                at = ends;
+        return at;
+    });
     rules.botMoves.push_back({"raid", 1, raid});
 }
 

@@ -73,7 +73,7 @@ protected:
 };
 
 /// While the market event runs, prowlers and a ruin belonging to it stand near every market; when it ends they leave,
-/// a held ruin with its holder's next call, and the next event brings its own.
+/// a held ruin too, whether or not its holder plays, and the next event brings its own.
 TEST_F(MapEventRulesTest, TheMarketsWeekBringsProwlersAndARuinThatLeaveWhenItEnds) {
     call("city/noop");
     server->tick();
@@ -115,18 +115,23 @@ TEST_F(MapEventRulesTest, TheMarketsWeekBringsProwlersAndARuinThatLeaveWhenItEnd
     server->tick();
     EXPECT_EQ(prowlers(1).size(), 2u);
 
-    // Past the event's end they are gone; the next event, which opens with the next call, brings its own.
+    // Past the event's end its creatures and ruins are gone, the held one too, on the kingdom's tick and with no call
+    // of its holder's; the next event brings its own.
     now = first["end_time"].number() + 1;
     server->tick();
-    EXPECT_TRUE(prowlers(1).empty()) << "the ended event's creatures left the map";
-    EXPECT_TRUE(ruins(2).empty()) << "and its ruin that nobody held";
-    EXPECT_EQ(ruins(1).size(), 1u) << "a held ruin waits for its holder";
-    call("city/noop");
-    EXPECT_TRUE(ruins(1).empty()) << "whose next call gives it up";
+    int left = -1;
+    server->change(2, [&](Call& look) {
+        left = 0;
+        for (const Value& tile : look.kingdom.records("event_tile"))
+            left += tile["event_start"] == first["start_time"];
+    });
+    EXPECT_EQ(left, 0) << "the ended event's creatures and ruins left the map";
     server->tick();
     EXPECT_GT(event()["end_time"].number(), first["end_time"].number());
     EXPECT_EQ(prowlers(1).size(), 2u);
-    EXPECT_EQ(ruins(1).size(), 1u) << "the next event's mill";
+    const std::vector<Value> next = ruins(1);
+    ASSERT_EQ(next.size(), 1u) << "the next event's mill";
+    EXPECT_FALSE(next.front()["user_id"].integer() > 0) << "held by nobody";
 }
 
 } // namespace

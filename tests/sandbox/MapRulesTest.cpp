@@ -166,6 +166,50 @@ TEST_F(MapRulesTest, AShieldThatAChangeFromOutsideRaisesOrEndsShowsWithNoCallOfT
     }
 }
 
+/// What a player's own timers bring about, which the others see or meet, comes on time while the player is away: no
+/// call of theirs and no client of theirs connected, only the kingdom's tick.
+TEST_F(MapRulesTest, AnAbsentPlayersTimersEndOnTimeForTheOthers) {
+    const WorldLayout::Place home = cityOf(1);
+    const Value chunks = Value::list({Value{{"p", home.province}, {"c", home.chunk}}});
+    const auto seenByTwo = [&] {
+        return citiesIn(dataOf(call(two, "map/get_overlay_info", {{"chunks", json::encode(chunks)}}))).at(1);
+    };
+    const auto later = [&](double seconds) {
+        now += seconds;
+        server->tick();
+    };
+    call(one, "city/noop");
+    ASSERT_EQ(seenByTwo()["truce_type"].integer(), 1) << "a new player's shield";
+
+    // The new player's shield runs out by itself.
+    later(kNewPlayerShield + 1);
+    EXPECT_FALSE(seenByTwo()["truce_type"].isPresent()) << "the new player's shield has run out";
+
+    // A peace shield raised and left to run out.
+    ASSERT_EQ(errorOf(call(one, "inventory/use_buff_item", {{"item_id", 311}})), "");
+    later(1);
+    EXPECT_EQ(seenByTwo()["truce_type"].integer(), 1);
+    later(8 * 3600);
+    EXPECT_FALSE(seenByTwo()["truce_type"].isPresent()) << "the peace shield has run out";
+
+    // A Stronghold's upgrade and a training that finish while the player is away.
+    const auto troops = [&] { return server->savedPlayer(1)["records"]["city_unit"]["1.1"]["unit_count"].number(); };
+    const double before = troops();
+    server->change(1, [&](Call& change) {
+        for (const auto& [key, building] : change.player.records("building").fields())
+            if (change.findRow("Building", "id", building["building_id"])["location"] == "stronghold")
+                change.player.set("building", std::string(key),
+                                  {{"action", "upgrade"}, {"starts", now}, {"ends", now + 600}});
+        change.player.set("training", "1.0.11", {{"unit_id", 1}, {"count", 5}, {"starts", now}, {"ends", now + 300}});
+    });
+    const int level = seenByTwo()["city_level"].integer();
+    later(301);
+    EXPECT_EQ(troops(), before + 5) << "the trained troops stand in the city";
+    EXPECT_EQ(seenByTwo()["city_level"].integer(), level);
+    later(300);
+    EXPECT_EQ(seenByTwo()["city_level"].integer(), level + 1) << "the upgrade has finished";
+}
+
 TEST_F(MapRulesTest, TheMidAndHighIconsHoldTheProvincesCities) {
     const Value mid = dataOf(call(one, "map/set_mip_chunk_interest", {{"province_id", 1}, {"mip_level", 8}}));
     ASSERT_EQ(mid["macro_chunks"].size(), 1u);

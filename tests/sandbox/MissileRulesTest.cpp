@@ -121,8 +121,8 @@ TEST_F(MissileRulesTest, APreparedMissileFliesByTheMarchMathsStrikesAndRests) {
 
     const double idleBefore = records(2, "city_unit")["1.1"]["unit_count"].number();
     now = flight["dest_time"].number();
+    // It comes down on the kingdom's tick, whether or not its launcher makes a call.
     server->tick();
-    call(one, "city/noop");
     EXPECT_FALSE(records(1, "EmpireMissile")["1"].isPresent());
     EXPECT_EQ(records(1, "EmpireMissileCooldown")["1"]["end_ts"].number(), now + 90)
         << "the silo's first level takes a quarter off the strike missile's two minutes of rest";

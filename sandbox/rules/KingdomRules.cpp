@@ -286,11 +286,40 @@ void settle(Call& call) {
     moveCity(call, *place);
 }
 
+/// A kingdom laid out before its beasts kept their health has them stand without it, which the map draws as an empty
+/// bar until the first blow: they are made whole, once.
+void makeOldBeastsWhole(Kingdom& kingdom, ContentServer& content, const Rules&, double now) {
+    if (kingdom.record("counter", "whole_beasts").isPresent())
+        return;
+    const Value objects = content.sheet("WorldMapObjects");
+    const Value combat = content.sheet("WorldMapCombatObjects");
+    const auto rowOf = [](const Value& sheet, Key field, const Value& value) {
+        for (const Value& row : sheet.items())
+            if (row[field] == value)
+                return row;
+        return Value();
+    };
+    for (const Value& tile : kingdom.records("tile")) {
+        if (tile["overlay"].integer() != static_cast<int>(Overlay::Creature) || tile["max_health"].isPresent())
+            continue;
+        const Value object = rowOf(objects, "id", tile["object_id"]);
+        const Value foe = object ? rowOf(combat, "uid", object["ref_uid"]) : Value();
+        if (!foe)
+            continue;
+        const double health = foe["max_health"].number(1);
+        kingdom.set("tile",
+                    tileKey({tile["province_id"].integer(), tile["chunk_id"].integer(), tile["tile_id"].integer()}),
+                    {{"health", health}, {"max_health", health}, {"last_updated", now}});
+    }
+    kingdom.set("counter", "whole_beasts", {{"done", true}});
+}
+
 } // namespace
 
 void addKingdomRules(Rules& rules) {
     rules.onNewKingdom.push_back(layOutProvinces);
     rules.onNewKingdom.push_back(foundAlliances);
+    rules.onKingdomTick.push_back(makeOldBeastsWhole);
     rules.onSettle.push_back(settle);
 }
 

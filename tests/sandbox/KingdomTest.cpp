@@ -430,6 +430,45 @@ TEST_F(KingdomRulesTest, TilesCarryTheContentsObjectsAndNoCityStandsOnBadLand) {
         EXPECT_GT(kinds[static_cast<int>(overlay)], 0) << static_cast<int>(overlay);
 }
 
+/// The beasts of a kingdom laid out before they kept their health stand whole once the sandbox runs on it, so that the
+/// map draws their bars full where it drew them empty until the first blow.
+TEST_F(KingdomRulesTest, TheBeastsOfAnOlderKingdomStandWhole) {
+    startOn(state.path(), 5, 0);
+    server.reset();
+    int stripped = 0;
+    {
+        platform::SqlDatabase database(state.path() + "/kingdom.db");
+        ASSERT_TRUE(database.open());
+        const auto tiles = database.query("SELECT key, fields FROM shared_records WHERE class = 'tile'").value();
+        for (const auto& row : tiles) {
+            Value fields = json::decode(row[1].text()).value();
+            if (fields["overlay"].integer() != static_cast<int>(WorldLayout::Overlay::Creature))
+                continue;
+            fields.set("health", {});
+            fields.set("max_health", {});
+            ASSERT_TRUE(database.query("UPDATE shared_records SET fields = ? WHERE class = 'tile' AND key = ?",
+                                       {json::encode(fields), row[0]}));
+            ++stripped;
+        }
+        ASSERT_TRUE(database.query("DELETE FROM shared_records WHERE class = 'counter' AND key = 'whole_beasts'", {}));
+    }
+    ASSERT_GT(stripped, 0);
+    server.emplace(state.path(), sampleContent, rules, "wss://127.0.0.1/realtime");
+    server->useClock([this] { return clock; });
+    server->tick();
+    server.reset();
+    int whole = 0;
+    for (const auto& [key, tile] : sharedRecords(state.path()).fields()) {
+        if (!std::string_view(key).starts_with("tile ") ||
+            tile["overlay"].integer() != static_cast<int>(WorldLayout::Overlay::Creature))
+            continue;
+        EXPECT_GT(tile["max_health"].number(), 0) << key;
+        EXPECT_EQ(tile["health"], tile["max_health"]) << key;
+        ++whole;
+    }
+    EXPECT_EQ(whole, stripped);
+}
+
 TEST_F(KingdomRulesTest, ACallThatNamesACityNotThePlayersOwnIsRefusedInWordsOfTheContent) {
     startOn(state.path(), 1, 0);
     const std::string one = logIn("one");

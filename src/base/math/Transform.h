@@ -20,6 +20,8 @@ public:
     void setScaling(const Vector3f& scale) { _replace(_scale, scale); }
 
     const Matrix4f& getTransformMatrix() const;
+    /// The scale, rotation and translation that make this matrix, which must be of that form (no shear).
+    static Transform FromMatrix(const Matrix4f& matrix);
 
     bool operator==(const Transform& o) const { return _pos == o._pos && _rot == o._rot && _scale == o._scale; }
     std::string toString() const;

@@ -121,6 +121,27 @@ TEST(Math, TransformRebuildsItsMatrixAfterAChange) {
     EXPECT_TRUE(near(transform.getTransformMatrix().transformVector(Vector3f(1, 0, 0)), {10, 2, 0}));
 }
 
+/// A transform read back from its matrix places every point as the matrix does, whichever axis the rotation favours,
+/// a half turn and a product of transforms too.
+TEST(Math, ATransformIsReadBackFromItsMatrix) {
+    const Quaternion turns[] = {{},
+                                Quaternion(Vector3f(1, 2, 3).normalize(), 1),
+                                Quaternion({1, 0, 0}, 3),
+                                Quaternion({0, 1, 0}, 3),
+                                Quaternion({0, 0, 1}, 3),
+                                Quaternion({1, 0, 0}, -kQuarterTurn) * Quaternion({0, 1, 0}, 2.5)};
+    for (const Quaternion& turn : turns) {
+        const Matrix4f inner = Transform({1, -2, 3}, turn, {2, 0.5, 3}).getTransformMatrix();
+        const Matrix4f outer =
+            Transform({-4, 5, 0.25}, Quaternion({1, 0, 0}, 0.7), {1.5, 1.5, 1.5}).getTransformMatrix();
+        for (const Matrix4f& matrix : {inner, Matrix4f(inner * outer)}) {
+            const Matrix4f again = Transform::FromMatrix(matrix).getTransformMatrix();
+            for (const Vector3f& point : {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(3, -2, 5)})
+                EXPECT_TRUE(near(again.transformVector(point), matrix.transformVector(point))) << turn.toString();
+        }
+    }
+}
+
 TEST(ColorUtils, ConvertsTexts) {
     using namespace ColorUtils;
     EXPECT_EQ(colorPropertyToRGBA("255, 235,\t127.9, 0, ignored"), "#ffeb7f00");

@@ -16,6 +16,8 @@
 #include "platform/gfx/Window.h"
 #include "platform/input/Input.h"
 #include "platform/scenegraph/camera/Scrollers.h"
+#include "platform/scenegraph/Scene.h"
+#include "platform/scenegraph/graph/Layer.h"
 #include "platform/scenegraph/graph/LineStripNode.h"
 
 #include <cmath>
@@ -229,6 +231,40 @@ TEST_F(MarchMap, ATapOnAMarchOpensItsMenuWithTheOwnersActions) {
     EXPECT_TRUE(own->march_army->info() && own->march_army->info()->getNode()->isVisible());
     WorldRadialMenu::CloseMenu({}, true);
     EXPECT_FALSE(own->march_army->info()->getNode()->isVisible());
+}
+
+/// While a march's menu is open, its info panel (the owner and the time left) stands over the labels of the tiles
+/// around, which the troops themselves walk under; it keeps to the troops' place for it as they move, and goes back
+/// to the troops once the menu closes.
+TEST_F(MarchMap, AnOpenMenusInfoPanelStandsOverTheTilesLabelsAndKeepsToTheTroops) {
+    const Ref<WorldMapArmy> own = add(march("attack", 1, 1, 40));
+    own->onClicked();
+    client.advance(1);
+    ASSERT_TRUE(own->march_army->info());
+    const Ref<scenegraph::Node> panel = own->march_army->info()->getNode();
+    const Ref<scenegraph::Node> root = own->march_army->troops()->getAssetImpl();
+    const Ref<scenegraph::Node> slot = root ? root->findNamedSubNode(MarchArmy::InfoPrefabMap::INFO_ROOT) : nullptr;
+    ASSERT_TRUE(panel->isVisible() && slot);
+    const auto layerOf = [](const scenegraph::Node& node) {
+        const scenegraph::Node* at = &node;
+        while (at && !dynamic_cast<const scenegraph::Layer*>(at))
+            at = at->getParent();
+        return static_cast<const scenegraph::Layer*>(at);
+    };
+    const Ref<scenegraph::Layer> labels = world->getZRObj()->getLayerByName("world_labels");
+    ASSERT_TRUE(labels && layerOf(*panel));
+    EXPECT_GT(layerOf(*panel)->getOrder(), labels->getOrder()) << "drawn after the tiles' labels";
+    screen.shoot("march_info_over_labels");
+    const auto apart = [](const Vector3f& a, const Vector3f& b) { return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z); };
+    EXPECT_LT(apart(panel->getWorldPosition(), slot->getWorldPosition()), 1e-6);
+    const Vector3f first = slot->getWorldPosition();
+    client.advance(5);
+    EXPECT_GT(apart(slot->getWorldPosition(), first), 1) << "the march moved on";
+    EXPECT_LT(apart(panel->getWorldPosition(), slot->getWorldPosition()), 1e-6) << "the panel kept to the troops";
+
+    WorldRadialMenu::CloseMenu({}, true);
+    EXPECT_EQ(panel->getParent(), slot.get());
+    EXPECT_EQ(layerOf(*panel), layerOf(*slot));
 }
 
 /// A march's menu, like a tile's, moves the map until it stands clear of the screen's edges, the bars over the map and

@@ -160,8 +160,10 @@ std::pair<Vector3f, Vector3f> WorldMapArmy::lineBounds() const {
 void WorldMapArmy::update() {
     if (!_inView)
         return;
-    if (march_army && march_army->node())
+    if (march_army && march_army->node()) {
         march_army->node()->setPosition(position());
+        march_army->keepInfoInPlace();
+    }
     if (mid_zoom)
         mid_zoom->onUpdate();
     if (high_zoom)

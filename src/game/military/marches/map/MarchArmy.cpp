@@ -161,6 +161,10 @@ void MarchArmy::free() {
                 objects->recycle(companion);
         }
     }
+    if (info_lift) {
+        info_lift->removeAllChildren();
+        info_lift->removeFromParent();
+    }
     if (info_obj && objects)
         objects->recycle(info_obj);
     if (obj && objects)
@@ -169,6 +173,7 @@ void MarchArmy::free() {
     multi_heroes_obj.reset();
     info_obj = {};
     info_node = {};
+    info_lift = {};
     info_progress = {};
     obj = {};
     army_node = {};
@@ -295,10 +300,8 @@ void MarchArmy::ensureInfo() {
     info_obj = objects->createObject(
         objectData("world_army_info_" + owner->key, std::string(InfoPrefabMap::ASSET),
                    {{"animation_once", Value::list({Value{{"animation", InfoAnimMap::DEFAULT}}})}}));
-    info_obj->getNode();
     info_node = info_obj->getNode();
-    const Ref<scenegraph::Node> root = obj->getAssetImpl();
-    if (const Ref<scenegraph::Node> holder = root ? root->findNamedSubNode(InfoPrefabMap::INFO_ROOT) : nullptr)
+    if (const Ref<scenegraph::Node> holder = infoHolder())
         holder->addChild(info_node);
     info_obj->setAssetDrivenKey(InfoAnimMap::MULTILINE_MODE, 1);
     if (const Ref<scenegraph::Node> prefab = info_obj->getAssetImpl()) {
@@ -307,10 +310,47 @@ void MarchArmy::ensureInfo() {
     }
 }
 
+Ref<scenegraph::Node> MarchArmy::infoHolder() const {
+    const Ref<scenegraph::Node> root = obj ? obj->getAssetImpl() : nullptr;
+    return root ? root->findNamedSubNode(InfoPrefabMap::INFO_ROOT) : nullptr;
+}
+
+void MarchArmy::liftInfo() {
+    const Ref<WorldMapArmy> owner = army.lock();
+    const Ref<WorldSceneBase> scene = owner ? owner->scene.lock() : nullptr;
+    if (!scene || !scene->menuLayer() || info_node->getParent() != infoHolder().get())
+        return;
+    if (!info_lift)
+        info_lift = make<scenegraph::Node>("world_army_info_lift_" + owner->key);
+    scene->menuLayer()->addChild(info_lift);
+    info_lift->addChild(info_node);
+    keepInfoInPlace();
+}
+
+void MarchArmy::lowerInfo() {
+    if (!info_lift || !info_lift->getParent())
+        return;
+    if (const Ref<scenegraph::Node> holder = infoHolder())
+        holder->addChild(info_node);
+    info_lift->removeFromParent();
+}
+
+void MarchArmy::keepInfoInPlace() {
+    const Ref<scenegraph::Node> holder = info_lift && info_lift->getParent() ? infoHolder() : nullptr;
+    if (!holder)
+        return;
+    // The map's layers stand in one place, so the holder's place in the world is the lift's place in its layer.
+    const Transform placed = Transform::FromMatrix(holder->getWorldMatrix());
+    info_lift->setPosition(placed.getTranslation());
+    info_lift->setRotation(placed.getRotation());
+    info_lift->setScale(placed.getScaling());
+}
+
 void MarchArmy::showInfoNode() {
     ensureInfo();
     if (!info_node)
         return;
+    liftInfo();
     info_node->setVisible(true);
     playSequenceOn(info_obj->getAssetImpl(), InfoAnimMap::SHOW, {{"target1", obj ? obj->getNode() : nullptr}});
     info_obj->data()->set("rotation"_k, rotationOf(0, getRotationOffset(), 0));
@@ -323,6 +363,7 @@ void MarchArmy::hideInfoNode() {
     const Ref<scenegraph::Node> troops = obj ? obj->getNode() : nullptr;
     playSequenceOn(info_obj->getAssetImpl(), InfoAnimMap::HIDE, {{"target1", troops}, {"target2", troops}});
     info_node->setVisible(false);
+    lowerInfo();
 }
 
 void MarchArmy::updateInfoTile(const std::string& title, const ColorB& color) {

@@ -69,6 +69,8 @@ public:
 
     void showInfoNode();
     void hideInfoNode();
+    /// Keeps the shown panel at the troops' place for it as the march moves.
+    void keepInfoInPlace();
     void updateInfoTile(const std::string& title, const ColorB& color);
     void updateInfoProgress(const std::string& text);
     /// In degrees.
@@ -92,6 +94,10 @@ public:
 
 private:
     void ensureInfo();
+    /// The troops' place for the panel, once their prefab has loaded.
+    Ref<scenegraph::Node> infoHolder() const;
+    void liftInfo();
+    void lowerInfo();
     static void playSequenceOn(const Ref<scenegraph::Node>& node, std::string_view name,
                                const std::vector<std::pair<std::string, Ref<scenegraph::Node>>>& targets);
 
@@ -106,6 +112,9 @@ private:
     std::optional<std::vector<Ref<MarchSceneObject>>> multi_heroes_obj;
     Ref<MarchSceneObject> info_obj;
     Ref<scenegraph::Node> info_node;
+    /// Holds the panel in the map's menu layer while it shows, so that it stands over the labels of the tiles around
+    /// the march, which the troops walk under.
+    Ref<scenegraph::Node> info_lift;
     Ref<scenegraph::TextNode> info_progress;
 };
 

@@ -91,6 +91,8 @@ void DungeonFullMap::showMapLayer(bool show) {
 }
 
 void DungeonFullMap::showFullMap() {
+    // The floor's banner is a document, which would stand over the map's layer for the rest of its time.
+    _scene.closeFloorIntro();
     showMapLayer(true);
     _scene.showCombatHud(false);
     _scene.showMiniMap(false);

@@ -253,6 +253,7 @@ void DungeonScene::onEndScene() {
     closeDocument(potion_store_ui);
     closeDocument(bottom_ui_doc);
     closeDocument(potion_icon_ui);
+    closeDocument(floor_intro);
     _stateBars.clear();
     _modifierIcons.clearAll();
     _victory.noteFightLeft();
@@ -323,6 +324,10 @@ void DungeonScene::setShakeBehavior(std::string_view behavior, double startMs) {
 
 // ---- Floors ----
 
+void DungeonScene::closeFloorIntro() {
+    closeDocument(floor_intro);
+}
+
 void DungeonScene::loadFloorData(const Value& data) {
     dungeon_id = data["dungeon_id"_k].number();
     Run().cached_dungeon_id = dungeon_id;
@@ -332,7 +337,8 @@ void DungeonScene::loadFloorData(const Value& data) {
     if (const std::optional<double> round = data["combat_round_number"_k].optionalNumber())
         resume_round_number = *round;
     updateFloorNumber();
-    loadDocument(kFloorStartDocument, Value{{"dungeon_uid", dungeon_uid}, {"floor_id", floor_id}});
+    closeDocument(floor_intro);
+    floor_intro = loadDocument(kFloorStartDocument, Value{{"dungeon_uid", dungeon_uid}, {"floor_id", floor_id}});
     if (const std::optional<RoomSides> sides = DungeonRooms::OpenSidesOf(data["dir"_k]))
         _rooms.setOpenSides(*sides);
     difficulty = data["floor"_k]["difficulty"_k].number(difficulty);

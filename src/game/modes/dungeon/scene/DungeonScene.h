@@ -171,6 +171,8 @@ public:
     void showCombatHud(bool show);
     void showMiniMap(bool show);
     void showPotionIcon(bool show);
+    /// Takes down the floor's title banner before it has gone by itself, for a page that the player opens over it.
+    void closeFloorIntro();
 
     // ---- Rooms, moves and maps ----
 
@@ -470,6 +472,7 @@ private:
     Ref<rml::Document> mini_map_doc;
     Ref<rml::Document> potion_icon_ui;
     Ref<rml::Document> potion_store_ui;
+    Ref<rml::Document> floor_intro;
 
     // Scene.
     Ref<scenegraph::Layer> hudLayer;

@@ -163,8 +163,12 @@ TEST_F(DungeonSceneTest, TheFullMapLiesOnASheetUnderTheFloorsNameAndSaysHowItClo
     start();
     answerRoom(room());
     ASSERT_TRUE(screen.isVisible("potion_count")) << "the potions stand in the corridor";
+    ASSERT_TRUE(screen.isVisible("floor_text")) << "the floor's banner, for its first moments";
+    screen.shoot("dungeon_banner_before_map");
     scene->showFullMap();
     client.frames(2);
+    EXPECT_FALSE(screen.isVisible("floor_text")) << "the banner went as the map opened, where it lay over the map";
+    screen.shoot("dungeon_map_opened_early");
     const Ref<scenegraph::Layer> layer = scene->getLayerByName("full_map");
     ASSERT_TRUE(layer);
     const auto text = [&](std::string_view name) {
@@ -814,6 +818,47 @@ TEST_F(DungeonSceneTest, ACaptureEndsTheFightsMusicAsAVictoryDoesAndOnlyOnce) {
     EXPECT_FALSE(AudioEngine::GetInstance().isSoundPlaying(Sounds::dungeonMonsterBattle));
     EXPECT_TRUE(AudioEngine::GetInstance().isSoundPlaying(Sounds::dungeonMusic));
     EXPECT_FALSE(scene->doCombatVictory()) << "the capture's end, played again for a later action, wins nothing more";
+}
+
+/// A capture that gives a move back opens the captured monster's popup and then, once the player has answered it,
+/// the fight's result: one after the other, never the one over the other.
+TEST_F(DungeonSceneTest, ACapturesPopupAndItsResultComeOneAfterTheOther) {
+    syncRecord("DungeonPetMonster", "1", {{"current_pet_type_id", 0}, {"pending_pet_type_id", 0}});
+    start();
+    answerRoom(room({{"monster", Value{{"monster_type_uid", "edm_slime"}, {"hp", 10}, {"mp", 0}}}}));
+    client.server().next("dungeon/start_combat").answer();
+    client.advance(1);
+    const Value capture = {
+        {"abilityIndex", 1},
+        {"behavior_messages",
+         Value::list({Value{{"target", "monster"},
+                            {"capture", Value{{"success", true}}},
+                            {"target_damage", Value{{"captured", true}, {"deltaHp", 0}, {"postHp", 10}}}}})}};
+    client.server()
+        .next("dungeon/queue_abilities")
+        .answer(
+            {{"round_number", 1},
+             {"result", ExplorerCombat::kStateCaptured},
+             {"result_data", Value{{"moves", Value{{"hero", 1}}}}},
+             {"round", Value::list({Value::list({Value{{"source", "hero"}, {"actions", Value::list({capture})}}})})},
+             {"combatants", Value{{"hero", Value{{"hp", 100}, {"mp", 50}, {"moves", 6}}}}},
+             {"modifiers", Value::map()}},
+            {{"DungeonPetMonster", {{"1", {{"pending_pet_type_id", 1}}}}}});
+    ASSERT_TRUE(client.advanceUntil([&] { return !scene->getCombat(); }, 10)) << "the capture ends as a victory";
+    client.advance(1);
+    ASSERT_TRUE(screen.isOpen("dungeon_undead_captured_popup.rml"));
+    EXPECT_FALSE(screen.isOpen("dungeon_epic_victory_popup.rml")) << "the result waits for the captured monster";
+    screen.shoot("dungeon_capture_popup_alone");
+
+    screen.tap("release_button");
+    client.server()
+        .next("dungeon/resolve_pending_pet")
+        .answer({}, {{"DungeonPetMonster", {{"1", {{"pending_pet_type_id", 0}}}}}});
+    client.frames(3);
+    EXPECT_FALSE(screen.isOpen("dungeon_undead_captured_popup.rml"));
+    ASSERT_TRUE(screen.isOpen("dungeon_epic_victory_popup.rml")) << "then the move it gave";
+    EXPECT_EQ(screen.text("moves_change"), "+1");
+    screen.shoot("dungeon_capture_result_after");
 }
 
 TEST_F(DungeonSceneTest, TheBossWarningPulsesThoughTheRunsFirstFightCameEarlier) {

@@ -25,6 +25,9 @@ constexpr std::string_view kVictoryPopupTimer = "victoryPopupTimer";
 
 constexpr double kVictoryPopupDelay = 0.2;
 
+constexpr std::string_view kResultPopup = "dungeon_epic_victory_popup.rml";
+constexpr std::string_view kCapturedPopup = "dungeon_undead_captured_popup.rml";
+
 } // namespace
 
 bool DungeonVictory::doCombatVictory() {
@@ -81,8 +84,19 @@ void DungeonVictory::showCombatResultPopup(bool victory) {
     const double moves = _scene.getCombat()->getResultMoves().number(0);
     if (moves == 0)
         return;
-    Popup::LoadModal("dungeon_epic_victory_popup.rml",
-                     Value{{"combat", Value(_scene.getCombat().get())}, {"is_victory", victory}});
+    const auto open = [combat = _scene.getCombat(), victory] {
+        Popup::LoadModal(kResultPopup, Value{{"combat", Value(combat.get())}, {"is_victory", victory}});
+    };
+    // A capture opens the captured monster's popup first; the result follows once the player has closed it, so that
+    // the two never lie over each other.
+    if (const Ref<rml::Document> captured = Popup::GetPopup(kCapturedPopup)) {
+        _resultAfterCapture = captured->AddUnloadListener([this, open] {
+            if (_scene.isOpened())
+                open();
+        });
+        return;
+    }
+    open();
 }
 
 void DungeonVictory::doCombatDefeat(bool runLost) {
@@ -153,10 +167,9 @@ void DungeonVictory::tellFightLeft() {
     // A caught monster has its own popup, and a run that the fight ended its summary.
     if (result == ExplorerCombat::kStateCaptured || DungeonPetMonster::hasPendingMonster() || record->moves() <= 0)
         return;
-    Popup::LoadModal("dungeon_epic_victory_popup.rml",
-                     Value{{"is_victory", result != ExplorerCombat::kStateDefeat},
-                           {"moves", known ? left.movesChange : record->moves() - left.moves},
-                           {"monster", left.monster}});
+    Popup::LoadModal(kResultPopup, Value{{"is_victory", result != ExplorerCombat::kStateDefeat},
+                                         {"moves", known ? left.movesChange : record->moves() - left.moves},
+                                         {"monster", left.monster}});
 }
 
 void DungeonVictory::onMonsterCaptured() {
@@ -169,9 +182,9 @@ void DungeonVictory::checkPendingPetMonsters() {
 }
 
 void DungeonVictory::loadMonsterCapturedDocument(int petTypeId) {
-    if (Popup::GetPopup("dungeon_undead_captured_popup.rml"))
+    if (Popup::GetPopup(kCapturedPopup))
         return;
-    Popup::LoadModal("dungeon_undead_captured_popup.rml", Value{{"pet_type_id", petTypeId}});
+    Popup::LoadModal(kCapturedPopup, Value{{"pet_type_id", petTypeId}});
 }
 
 void DungeonVictory::ShowMonsterCagePopup() {

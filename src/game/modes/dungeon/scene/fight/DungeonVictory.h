@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Signal.h"
+#include "base/Value.h"
 #include "base/math/Vector.h"
 
 #include <optional>
@@ -48,6 +50,8 @@ private:
 
     DungeonScene& _scene;
     std::optional<LeftFight> _leftFight;
+    /// The result popup of a capture, held back until the captured monster's popup has closed.
+    Connection _resultAfterCapture;
     bool defeatPending = false;
     bool combatDefeatDone = false;
 };

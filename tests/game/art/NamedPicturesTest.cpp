@@ -1,3 +1,5 @@
+#include "framework/engine/LanguageMapping.h"
+#include "game/app/globals/LikeusPopupVariant.h"
 #include "game/items/store/ItemStoreTabs.h"
 #include "game/social/mail/MailDataUtil.h"
 #include "platform/gfx/TextureCache.h"
@@ -80,6 +82,24 @@ TEST(NamedPictures, EachPictureTheGameNamesIsDrawnFromTheSamplesArt) {
         ASSERT_TRUE(texture) << name;
         EXPECT_TRUE(texture->isValid()) << name;
     }
+}
+
+/// The like button is picked by the device's language, whatever language the texts are in, so each language the game
+/// knows finds its button among the sample's art.
+TEST(NamedPictures, TheLikeButtonOfEachLanguageIsDrawnFromTheSamplesArt) {
+    std::set<std::string> languages = {"es-MX", "pt-PT", "zh-Hans", "zh-Hant"};
+    for (const std::string_view code : LanguageMapping::GetAllClientCodes())
+        languages.emplace(code);
+    std::set<std::string> images;
+    for (const std::string& language : languages) {
+        auto device = platform::DeviceDescription::Sample(platform::DeviceFamily::Linux);
+        device.language = language;
+        TestClient client({.device = device});
+        const std::string image = LikeusPopupVariant::GetFbLikeIconByLang();
+        images.insert(image);
+        EXPECT_TRUE(gfx::TextureCache::GetInstance().exists(image)) << language << ": " << image;
+    }
+    EXPECT_EQ(images.size(), 18u);
 }
 
 } // namespace

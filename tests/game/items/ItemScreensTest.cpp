@@ -13,6 +13,7 @@
 #include "game/items/markets/MarketController.h"
 #include "game/items/store/ItemStoreData.h"
 #include "platform/app/ServerTime.h"
+#include "platform/gfx/TextureCache.h"
 #include "platform/rml/Element.h"
 
 #include <functional>
@@ -71,6 +72,32 @@ TEST_F(ItemScreensTest, TheShopSellsAndSearchNarrowsByName) {
     settle();
     EXPECT_TRUE(shows("button_pi_wood_1k"));
     EXPECT_FALSE(shows("button_pi_food_1k"));
+}
+
+/// Each category tab and the search tab show their own picture over their label, drawn from the sample's art; the
+/// main tabs show their label alone.
+TEST_F(ItemScreensTest, EachCategoryTabAndTheSearchTabShowTheirPicture) {
+    syncRecord("empirebonus", "1", {{"item_store_search_bonus", 1}});
+    push("item_store2.rml", {{"starting_tab", "my_items"}});
+    const ItemStoreData& store = ItemStoreData::GetData();
+    const std::vector<SubTab>& tabs = store.get_subtabs(store.maintab_state().selected());
+    ASSERT_EQ(tabs.size(), 6u);
+    screen.shoot("item_store_tabs");
+    for (const SubTab& tab : tabs) {
+        const std::string id = tab.id.empty() ? "search_tab" : std::string(tab.id);
+        SCOPED_TRACE(id);
+        const Ref<rml::Element> button = screen.find(id);
+        ASSERT_TRUE(button);
+        const std::vector<Ref<rml::Element>> pictures = button->GetElementsByTagName("img");
+        ASSERT_EQ(pictures.size(), 1u);
+        EXPECT_EQ(pictures.front()->GetAttribute("src"), tab.icon);
+        EXPECT_TRUE(gfx::TextureCache::GetInstance().get(tab.icon)->isValid()) << tab.icon;
+    }
+    for (const MainTab& tab : store.maintabs()) {
+        const Ref<rml::Element> button = screen.find(tab.id);
+        ASSERT_TRUE(button) << tab.id;
+        EXPECT_TRUE(button->GetElementsByTagName("img").empty()) << tab.id;
+    }
 }
 
 TEST_F(ItemScreensTest, ACompletedSpeedUpClosesOnlyItsOwnPage) {

@@ -97,9 +97,15 @@ class ItemStorePage final : public DocumentController {
         removeChildren(bar);
         for (int index = 1; index <= std::ssize(tabs); ++index) {
             const Tab& tab = tabs[index - 1];
+            Markup picture;
+            // A category tab and the search tab carry a picture above their label; main and nested tabs do not.
+            if constexpr (requires { tab.icon; }) {
+                if (!tab.icon.empty())
+                    picture = markup(R"(<img class="tab_icon" src="{}"/>)", tab.icon);
+            }
             const Subtree button =
-                append(bar, markup(R"(<div id="{}" class="tab {}">{}</div>)", tab.id.empty() ? "search_tab" : tab.id,
-                                   index == selected ? "selected" : "", localizeMarkup(tab.text)));
+                append(bar, markup(R"(<div id="{}" class="tab {}">{}{}</div>)", tab.id.empty() ? "search_tab" : tab.id,
+                                   index == selected ? "selected" : "", picture, localizeMarkup(tab.text)));
             button.onClick("", [this, select, index] {
                 select(index);
                 showTabs();

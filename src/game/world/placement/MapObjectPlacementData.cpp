@@ -32,14 +32,6 @@ int wholeNumber(std::string_view text) {
     return value;
 }
 
-MapObjectPlacementData::ObjectTile objectTileOf(const Fields& level, bool origin) {
-    const int terrain = level.integer("terrain_type"_k);
-    std::string image = level.text("image_name"_k);
-    if (terrain == WorldMapTile::kWater)
-        image = strings::replaceAll(image, "_overlay.png", ".png");
-    return {origin, image, terrain > 0 ? terrain : WorldMapTile::kBlock};
-}
-
 ProvincePlacement build(int provinceId) {
     ProvincePlacement placement;
     const MapObjectPlacementData* data = MapObjectPlacementData::GetByProvinceId(provinceId);
@@ -53,13 +45,13 @@ ProvincePlacement build(int provinceId) {
         const auto origin = MapObjectPlacementData::GetLevelChunkAndTileId(level, province.get());
         const auto [ox, oy] = WorldUtils::getTileCoordsVisualXY(origin.chunk_id, origin.tile_id);
         placement.objects[WorldMapLocation::IdFromParts(provinceId, origin.chunk_id, origin.tile_id)] =
-            objectTileOf(level, true);
+            MapObjectPlacementData::ObjectTileOf(level, true);
         const int terrain = level.integer("terrain_type"_k);
         for (const auto& [dx, dy] : MapObjectPlacementData::ParseBlockTiles(blockTiles)) {
             const WorldUtils::ChunkAndTile at = WorldUtils::ConvertXYToTileIds(ox + dx, oy + dy);
             const WorldMapLocation::Id id = WorldMapLocation::IdFromParts(provinceId, at.chunk_id, at.tile_id);
             placement.blocks[id] = terrain > 0 ? terrain : WorldMapTile::kBlock;
-            placement.objects[id] = objectTileOf(level, dx == 0 && dy == 0);
+            placement.objects[id] = MapObjectPlacementData::ObjectTileOf(level, dx == 0 && dy == 0);
         }
     }
     for (const auto& [key, value] : data->field("map_placement"_k).fields()) {
@@ -85,6 +77,14 @@ WorldMapLocation::Id idOf(const Fields& tile) {
 }
 
 } // namespace
+
+MapObjectPlacementData::ObjectTile MapObjectPlacementData::ObjectTileOf(const Fields& level, bool origin) {
+    const int terrain = level.integer("terrain_type"_k);
+    std::string image = level.text("image_name"_k);
+    if (terrain == WorldMapTile::kWater)
+        image = strings::replaceAll(image, "_overlay.png", ".png");
+    return {origin, image, terrain > 0 ? terrain : WorldMapTile::kBlock};
+}
 
 std::vector<std::pair<int, int>> MapObjectPlacementData::ParseBlockTiles(std::string_view text) {
     std::vector<std::pair<int, int>> offsets;

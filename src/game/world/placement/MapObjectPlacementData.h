@@ -32,6 +32,8 @@ public:
     static bool IsBlockedByDirection(const Fields& tile, int direction);
     static int GetDataIdByBlockTile(const Fields& tile);
     static std::optional<ObjectTile> GetDataByOriginTile(const Fields& tile);
+    /// What a row of `levels` places on each of its tiles; a lake is drawn with its plain image, not its overlay.
+    static ObjectTile ObjectTileOf(const Fields& level, bool origin);
     /// "x.y" pairs of whole numbers, comma-separated; a part that is missing or malformed counts 0.
     static std::vector<std::pair<int, int>> ParseBlockTiles(std::string_view text);
 };

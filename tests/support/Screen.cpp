@@ -256,8 +256,20 @@ void Screen::longPress(std::string_view id) {
 
 void Screen::drag(std::string_view id, Vector2f movement) {
     _client.awaitUnblockedScreen();
-    if (const std::optional<PointF> point = aimAt(awaitShown(id)))
+    const Ref<rml::Element> element = awaitShown(id);
+    if (std::optional<PointF> point = aimAt(element)) {
+        // A slider under the finger would take the drag for itself, so a list is dragged by its left edge instead.
+        const PointF centre = centreOf(*element);
+        for (Ref<rml::Element> hit = element->GetContext()->GetElementAtPoint(centre); hit && hit != element;
+             hit = Ref<rml::Element>(hit->GetParentNode())) {
+            if (hit->GetTagName() == "input" && hit->GetAttribute("type") == "range") {
+                const RectF bounds = element->GetRenderedBounds();
+                point = gfx::Window::GetInstance().pixelsToDevice({bounds.left() + bounds.size.w / 20, centre.y});
+                break;
+            }
+        }
         input::Input::GetInstance().drag(*point, *point + movement);
+    }
     _client.frame();
 }
 

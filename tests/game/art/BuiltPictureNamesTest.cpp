@@ -1,5 +1,6 @@
 #include "base/Json.h"
 #include "game/city/bars/ResourceHelper.h"
+#include "game/crafting/GearBuff.h"
 #include "game/events/EmpireTeamEventType.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/items/currency/Currency.h"
@@ -11,6 +12,8 @@
 #include "game/world/placement/MapObjectPlacementData.h"
 #include "platform/app/Process.h"
 #include "platform/gfx/TextureCache.h"
+#include "platform/scenegraph/assets/Assets.h"
+#include "platform/scenegraph/particles/ParticleEffect.h"
 #include "platform/storage/Files.h"
 #include "support/Records.h"
 #include "support/TestClient.h"
@@ -91,6 +94,23 @@ TEST_F(BuiltPictureNames, EachItemsIconAndItsDigitsArePicturesOfTheSample) {
         addSources(ItemDenom::CreateQuantityRML(quantity), "quantity");
     EXPECT_TRUE(has([](const std::string& name) { return name.starts_with("pi_numbers_"); })) << "no digit was drawn";
     expectEachDrawn(60);
+}
+
+/// A gear buff that names an effect plays it over the gear that wears it, and the effect gives off particles of the
+/// sample's art.
+TEST_F(BuiltPictureNames, EachGearBuffsEffectIsInTheSample) {
+    scenegraph::Assets::GetInstance().setPlaceholdersEnabled(false);
+    for (const GearBuff* buff : GearBuff::GetAll()) {
+        if (buff->getEffect().empty())
+            continue;
+        SCOPED_TRACE(buff->uid());
+        const Ref<const scenegraph::ParticleEffect> effect =
+            scenegraph::Assets::GetInstance().load<scenegraph::ParticleEffect>(buff->getEffect());
+        ASSERT_TRUE(effect) << buff->getEffect();
+        EXPECT_GT(effect->rate, 0);
+        add(effect->texture, buff->getEffect());
+    }
+    expectEachDrawn(1);
 }
 
 /// The sample items of the table bindings' playground name their icons and backdrops in a file of their own.

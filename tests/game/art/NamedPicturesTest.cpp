@@ -69,6 +69,9 @@ TEST(NamedPictures, EachPictureTheGameNamesIsDrawnFromTheSamplesArt) {
         "icon_bld_casino.png",
         "icon_bld_alliance_dungeon.png",
         "avatar_5.png",
+        // The badge of a battle gear's tier in a chest's contents, and the ascended skills' badge on their unlock bar.
+        "icon_gear_tier.png",
+        "badge_ascended_1.png",
     };
     for (const MainTab& tab : ItemStoreTabsVariant::MainTabs())
         for (const SubTab& subTab : tab.subtabs)

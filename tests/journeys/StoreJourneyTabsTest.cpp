@@ -135,6 +135,25 @@ TEST(StoreJourney, ATapOnTheBannerShowsItsSaleInTheStore) {
     };
     ASSERT_TRUE(client.runUntil(
         [&] { return shownBanner() && !shownBanner()->GetElementsByClassName("thin_promo").empty(); }, kPatience));
+    // The builder's bundle comes round in turn. Its gold stands beside its name, and its three items keep to the two
+    // lines below it, inside the banner.
+    ASSERT_TRUE(client.advanceUntil(
+        [&] { return shownBanner() && journey.screen.find("countdown_timer_" + std::to_string(kBundle)); }, 120));
+    client.advance(1);
+    {
+        const Ref<rml::Element> banner = shownBanner();
+        const std::vector<Ref<rml::Element>> gold = banner->GetElementsByClassName("thin_promo_gold");
+        ASSERT_EQ(gold.size(), 1u);
+        EXPECT_EQ(gold.front()->GetInnerText(),
+                  "+" + localize("favor_header", {{"amount", comma_format(EmpireInAppSale::Get(kBundle)->favor())}}));
+        const Ref<rml::Element> items = banner->GetElementsByClassName("thin_promo_contents").front();
+        EXPECT_EQ(items->GetElementsByClassName("favor_text").size(), 3u);
+        const double line = items->GetWrappedTextHeight("+1x", items->GetClientWidth());
+        EXPECT_LE(items->GetOffsetHeight(), 2 * line + 0.5) << "the items run past two lines";
+        const RectF box = banner->GetElementsByClassName("thin_promo").front()->GetRenderedBounds();
+        EXPECT_LE(items->GetRenderedBounds().bottom(), box.bottom()) << "the items run out of the banner";
+        shoot("store_banner_builders_bundle");
+    }
     // The banner's countdown carries the id of its sale.
     const auto bannerSale = [&] {
         std::int64_t sale = 0;
@@ -153,16 +172,6 @@ TEST(StoreJourney, ATapOnTheBannerShowsItsSaleInTheStore) {
         client.runUntil([&] { return journey.screen.isVisible("sale_" + std::to_string(shownSale)); }, kPatience))
         << storeState(journey);
     shoot("store_banner_sale");
-
-    // The banners turn; that of the builder's bundle lists the gold it holds before its items.
-    ASSERT_TRUE(client.advanceUntil([&] { return shownBanner() && bannerSale() == kBundle; }, 60));
-    const double gold = EmpireInAppSale::Get(kBundle)->favor();
-    ASSERT_GT(gold, 0);
-    const std::vector<Ref<rml::Element>> lines = shownBanner()->GetElementsByClassName("thin_promo_contents");
-    ASSERT_FALSE(lines.empty());
-    EXPECT_TRUE(
-        lines.front()->GetInnerText().starts_with("+" + localize("favor_header", {{"amount", comma_format(gold)}})))
-        << lines.front()->GetInnerText();
 }
 
 TEST(StoreJourney, TheGoldButtonShowsTheTabsTheBannerAndAProgressionChainThatActivatesAndPaysItsReward) {

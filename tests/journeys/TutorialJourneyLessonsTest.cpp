@@ -537,6 +537,10 @@ TEST(TutorialJourney, TheFirstCraftingPageListsTheBladesIronAndWaitsForThePlayer
     EXPECT_EQ(saved["records"]["building"]["1." + std::to_string(kMasonsPlot)]["level"].integer(), 1);
     EXPECT_FALSE(saved["records"]["building"]["1." + std::to_string(kMasonsPlot)]["ends"].truthy());
     EXPECT_EQ(saved["notes"]["tutorial"]["masons_plot"].integer(), kMasonsPlot);
+    // The lesson ends on the free hurry itself: nothing opens over the city, neither the speed-ups nor the store.
+    for (const char* page : {"favor_tableview_popup.rml", "build_speedup_popup.rml", "gold_store_page.rml"})
+        EXPECT_FALSE(journey.screen.isOpen(page)) << page << " opened at the masons' lesson's end";
+    EXPECT_FALSE(journey.screen.isOpen("FTE_box.rml"));
 
     // After the masons, the stronghold flickers; its tap starts a lesson and opens nothing, and the box then waits on
     // the stronghold, which pulses from the tap on.

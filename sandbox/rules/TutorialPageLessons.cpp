@@ -74,9 +74,9 @@ Value trainingLesson() {
 }
 
 /// The first time the items page opens, a card tells of a gift of speed-ups, which the player has once it is closed;
-/// the lesson then points at the tab of the items that the player owns and at its speed-ups, where the gift lies, and
-/// at the way back in the top bar, and ends on the tap that goes back. A player whom the barracks' lesson has led back
-/// by that arrow already is not shown it again: the lesson ends on the speed-ups.
+/// the lesson then points at the tab of the items that the player owns and at its speed-ups, frames the gift's row
+/// among them, and points at the way back in the top bar, and ends on the tap that goes back. A player whom the
+/// barracks' lesson has led back by that arrow already is not shown it again: the lesson ends on the gift's row.
 Value itemsLesson(Call& call) {
     Value gift =
         step(2700, 1, "FTE_welcome.rml", "tutorial_items_gift_title", "tutorial_items_gift_text", "prepopulateItems");
@@ -87,11 +87,16 @@ Value itemsLesson(Call& call) {
     // The owned items open on their general ones; the gift lies among the speed-ups.
     Value atSpeedUps = step(2703, 3, "FTE_box.rml", "tutorial_items_title", "tutorial_items_speedups_text",
                             "waitForUIClick", "speed_up_tab");
-    Value atBack = step(2702, 4, "FTE_box.rml", "tutorial_items_back_title", "tutorial_items_back_text",
+    // The list comes down to the gift's row, which the box frames for a few seconds.
+    Value atGift = step(2704, 4, "FTE_box.rml", "tutorial_items_gift_title", "tutorial_items_gift_row_text",
+                        "highlightItem", "item_row_pi_speedup_60m,4");
+    Value atBack = step(2702, 5, "FTE_box.rml", "tutorial_items_back_title", "tutorial_items_back_text",
                         "waitForTopBarClick", "nav_back_btn");
     for (Value* shown : {&atTab, &atSpeedUps, &atBack})
         shown->set("popup_pos", "8,40");
-    Value steps = Value::list({gift, atTab, atSpeedUps});
+    // Over the top of the list, clear of the row that the list brings to its top.
+    atGift.set("popup_pos", "8,62");
+    Value steps = Value::list({gift, atTab, atSpeedUps, atGift});
     if (!taught(call, kWayBack))
         steps.push(atBack);
     return {{"slice_id", kItemsSlice},

@@ -366,23 +366,32 @@ TEST(TutorialJourney, TheFirstItemsPageBringsAGiftAndTheWayBackAndTheCityThenPoi
     journey.screen.shoot("tutorial_items_speedups_tab");
     journey.screen.tap("highlight_overlay");
 
-    // The gift shows; the next step points at the way back in the top bar, and its tap goes back.
-    ASSERT_TRUE(stepShows(2702, "nav_back_btn")) << "no step points at the way back";
+    // The gift's row lies further down the speed-ups, in no row of the list yet: the list comes down to it, and the
+    // next step frames that row for a few seconds.
     ASSERT_TRUE(journey.client.runUntil([&] {
-        return FavorItem::GetByUID("pi_speedup_60m")->getCount() == speedups + 2;
-    })) << "the gift never came";
+        const Ref<TutorialStep> step = TutorialManager::getInstance().currentStep;
+        return step && step->step_id() == 2704 && journey.screen.isVisible("highlight_overlay");
+    })) << "no step frames the gift's row";
     EXPECT_TRUE(journey.screen.hasClass("speed_up_tab", "selected")) << "the tap did not reach the speed-ups";
-    // The gift's row lies further down the speed-ups, where the box said.
-    callScript(journey.screen.document("item_store2.rml"), "scrollToElement", "button_pi_speedup_60m");
-    ASSERT_TRUE(journey.client.runUntil([&] { return bool(journey.screen.find("use_btn_pi_speedup_60m")); }))
-        << "the gift's speed-ups are not among the owned speed-ups";
-    Ref<rml::Element> giftRow = journey.screen.find("use_btn_pi_speedup_60m");
-    while (giftRow && !giftRow->IsClassSet("item-slot"))
-        giftRow = giftRow->GetParentNode();
-    ASSERT_TRUE(giftRow);
+    EXPECT_EQ(FavorItem::GetByUID("pi_speedup_60m")->getCount(), speedups + 2);
+    const Ref<rml::Element> giftRow = journey.screen.find("item_row_pi_speedup_60m");
+    ASSERT_TRUE(giftRow) << "the gift's row was never built";
+    journey.client.advance(0.5);
+    const RectF framed = journey.screen.find("highlight_overlay")->GetRenderedBounds();
+    const RectF row = giftRow->GetRenderedBounds();
+    const RectF list = journey.screen.find("store_table")->GetRenderedBounds();
+    EXPECT_TRUE(row.top() >= list.top() && row.bottom() <= list.bottom()) << "the gift's row lies out of sight";
+    EXPECT_NEAR(framed.left(), row.left(), 1);
+    EXPECT_NEAR(framed.top(), row.top(), 1) << "the frame stands elsewhere than the gift's row";
     EXPECT_NE(giftRow->GetInnerText().find(localize("pi_speedup_60m_name")), std::string::npos)
         << giftRow->GetInnerText();
+    EXPECT_EQ(journey.screen.text("header"), "A gift for the road");
     journey.screen.shoot("tutorial_items_speedups");
+
+    // The box goes by itself, the gift unused; the next step points at the way back in the top bar, and its tap goes
+    // back.
+    ASSERT_TRUE(stepShows(2702, "nav_back_btn")) << "no step points at the way back";
+    EXPECT_EQ(FavorItem::GetByUID("pi_speedup_60m")->getCount(), speedups + 2) << "the framed gift was used";
     EXPECT_TRUE(journey.screen.isOpen("item_store2.rml"));
     EXPECT_EQ(journey.screen.text("header"), "The way back");
     journey.screen.shoot("tutorial_items_back");

@@ -7,6 +7,7 @@
 #include "framework/engine/audio/SoundsMapping.h"
 #include "framework/net/NetController.h"
 #include "framework/scene/SceneManager.h"
+#include "framework/ui/documents/UIDocument.h"
 #include "framework/ui/views/PageView.h"
 #include "game/app/StartupProgress.h"
 #include "game/buildings/model/BuildingSlot.h"
@@ -33,6 +34,8 @@
 #include "game/tutorial/slices/TutorialStep.h"
 #include "platform/app/ServerTime.h"
 #include "platform/app/ZRTimer.h"
+#include "platform/rml/Context.h"
+#include "platform/rml/Document.h"
 #include "platform/rml/Element.h"
 
 #include <algorithm>
@@ -130,14 +133,48 @@ void highlightUnlockablePlotAuto(const std::string& params) {
         cameraHighlight(*slot, number(parts, 1), number(parts, 2, 1.0));
 }
 
+/// A row of a list that builds its rows as they come into view exists only once the list has been scrolled to it: the
+/// documents that can scroll to an element are asked to, and `then` runs once the element is there, or when it has not
+/// come within the time an element search allows.
+void bringIntoView(const std::string& id, std::function<void()> then) {
+    if (id.empty() || TutorialHighlighter::SearchAllLocations(id))
+        return then();
+    for (const Ref<rml::Document>& document : SceneManager::GetInstance().getUIContext()->GetDocuments()) {
+        if (document && !document->IsUnloaded() && hasScript(document, "scrollToElement"_k))
+            callScript(document, "scrollToElement"_k, id);
+    }
+    constexpr double kTick = 0.1;
+    constexpr int kMostTicks = 50;
+    struct Wait {
+        Ref<ZRTimer> timer;
+        int ticks = 0;
+    };
+    auto wait = std::make_shared<Wait>();
+    wait->timer = make<ZRTimer>(kTick, true, [wait, id, then = std::move(then)] {
+        if (!TutorialHighlighter::SearchAllLocations(id) && ++wait->ticks < kMostTicks)
+            return;
+        // Cancelling releases this very callback, and with it what it holds.
+        const std::function<void()> next = then;
+        if (const Ref<ZRTimer> ending = std::exchange(wait->timer, nullptr))
+            ending->cancel();
+        next();
+    });
+}
+
 void highlightItem(const std::string& params) {
     const std::vector<std::string> parts = TutorialUtils::SplitParams(params, 1);
     showAuxiliaryDocuments();
     manager().setLock(true);
-    manager().setMessageTimer(number(parts, 1));
-    manager().pushMessageRML();
-    manager().setHighlightElementById(part(parts, 0));
-    manager().presentation().showHighlightElement();
+    // The item's row may lie below the fold of its list, not built yet: the list comes to it before the step looks.
+    const Weak<TutorialStep> own = manager().currentStep;
+    bringIntoView(part(parts, 0), [own, parts] {
+        if (const Ref<TutorialStep> step = own.lock(); !step || step != manager().currentStep)
+            return;
+        manager().setMessageTimer(number(parts, 1));
+        manager().pushMessageRML();
+        manager().setHighlightElementById(part(parts, 0));
+        manager().presentation().showHighlightElement();
+    });
 }
 
 void waitForUIClick(const std::string& params) {

@@ -120,6 +120,8 @@ void ItemCellList::redraw() {
 void ItemCellList::bindCell(rml::Element& element, const Ref<ItemCellRecord>& record) {
     const Subtree cell(&element);
     _rowListeners.erase(&element);
+    // The row answers to its item, as its buttons do, so that a lesson can frame it whole.
+    element.SetId(record->def ? std::string(ItemCellList::kRowIdPrefix) + record->def->uid() : std::string());
     cell.on("slider", "change", [] {});
     fillItem(cell, *record);
     fillSlider(cell, *record);
@@ -140,6 +142,7 @@ void ItemCellList::bindCell(rml::Element& element, const Ref<ItemCellRecord>& re
 void ItemCellList::releaseCell(rml::Element& cell) {
     _rowListeners.erase(&cell);
     // A spare cell must not answer to the ids of an item.
+    cell.SetId("");
     for (const char* slot : {"use", "get", "get_many"})
         styleButton(Subtree(&cell), slot, {}, "hide");
 }

@@ -8,9 +8,11 @@
 namespace veldrane {
 
 /// A list of item cells that follows the inventory and the balances. Its rows are ItemCellRecords, and the tables of
-/// ItemStoreLists. The use button of an item has the id "use_btn_<uid>", its get button "button_<uid>".
+/// ItemStoreLists. The row of an item has the id "item_row_<uid>", its use button "use_btn_<uid>", its get button
+/// "button_<uid>".
 class ItemCellList final : public LazyView {
 public:
+    static constexpr std::string_view kRowIdPrefix = "item_row_";
     using Action = std::function<void(ItemCellRecord&)>;
 
     struct Behaviour {

@@ -82,14 +82,26 @@ class ItemStorePage final : public DocumentController {
         showTabs();
     }
 
+    /// An item's row names it, and so does any of its buttons: its Use, its Get or its Get many.
+    static std::string_view uidOfButton(std::string_view id) {
+        for (const std::string_view prefix : {ItemCellList::kRowIdPrefix, std::string_view("use_btn_"),
+                                              std::string_view("button_"), std::string_view("multi_buy_")}) {
+            if (id.starts_with(prefix))
+                return id.substr(prefix.size());
+        }
+        return {};
+    }
+
     void scrollToElement(const std::string& id) {
-        const FavorItem* item = FavorItem::GetByUID(id.substr(id.find('_') + 1));
+        const std::string_view uid = uidOfButton(id);
+        const FavorItem* item = FavorItem::GetByUID(uid);
         const int mainIndex = _store.maintab_state().selected();
         for (int index = 1; item && index <= std::ssize(_store.get_subtabs(mainIndex)); ++index) {
             if (_store.get_subtabs(mainIndex)[index - 1].cat == item->category())
                 _store.get_sub_state(mainIndex).select(index);
         }
-        ItemCellHelper::ScrollToElement(id, *_list);
+        if (!uid.empty())
+            ItemCellHelper::ScrollToElement("button_" + std::string(uid), *_list);
     }
 
     template <class Tab>

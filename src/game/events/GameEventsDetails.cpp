@@ -71,6 +71,12 @@ Value tierForm(const Value& details, Key part) {
     return details["tiers"_k][part];
 }
 
+/// Whether the prizes may show now: the player wants them, and no lesson or login sale holds the screen.
+bool prizesMayShow() {
+    return GameSettings::GetOption("gameevent_prize_popup"_k).number() != 0 && !PlayerContext::tutorialLeads() &&
+           !PromotionController::isLoginSaleActive();
+}
+
 } // namespace
 
 std::string GameEvents::detailsKey() const {
@@ -280,9 +286,7 @@ void GameEvents::OnRTE(const std::string& name, const Value& payload) {
 }
 
 void GameEvents::ShowPayoutPopup(Value data) {
-    if (GameSettings::GetOption("gameevent_prize_popup"_k).number() == 0)
-        return;
-    if (PlayerContext::tutorialLeads() || PromotionController::isLoginSaleActive())
+    if (!prizesMayShow())
         return;
     const std::string eventId = data["event_id"_k].toString();
     const Ref<GameEventRecord> event = data["events_version"_k].integer() == 2
@@ -294,7 +298,8 @@ void GameEvents::ShowPayoutPopup(Value data) {
     if (!GlobalDocRequirements::CheckDocRequirements(kPrizesPopup))
         return;
     // An event that ends while the player reads another page than the events' own shows its prizes once the pages
-    // have gone. The casino is one of its pages: a payout held for the wheel's spin shows there once it stops.
+    // have gone, if they still may show then, as prizes held for the casino's spin are weighed when it stops. The
+    // casino is one of its pages: a payout held for the wheel's spin shows there once it stops.
     static constexpr std::string_view kEventPages[] = {EventScreens::kEventList,
                                                        EventScreens::kHistory,
                                                        EventScreens::kHistoryRewards,
@@ -303,7 +308,12 @@ void GameEvents::ShowPayoutPopup(Value data) {
                                                        GameEventsDetailsController::kPointsDocument,
                                                        GameEventsDetailsController::kKingdomPointsDocument,
                                                        CasinoScreens::kSpin};
-    PopupHelper::showOutsidePages([data] { Popup::LoadModal(kPrizesPopup, data); }, kEventPages);
+    PopupHelper::showOutsidePages(
+        [data] {
+            if (prizesMayShow() && GlobalDocRequirements::CheckDocRequirements(kPrizesPopup))
+                Popup::LoadModal(kPrizesPopup, data);
+        },
+        kEventPages);
 }
 
 } // namespace veldrane

@@ -209,6 +209,21 @@ TEST_F(EventScreensTest, APayoutThatComesWhileAPageIsOpenShowsOnceThePagesHaveGo
     client.frames(3);
     EXPECT_TRUE(screen.isOpen(GameEvents::kPrizesPopup));
     EXPECT_EQ(screen.text("prize_rank"), "You finished in place 2.");
+    Popup::CloseAll();
+
+    // Held prizes are weighed again when the pages go, as prizes held for the casino's spin are: a lesson that has
+    // begun meanwhile keeps them away.
+    pushDocument("favor_tableview_popup.rml", {{"title", "items"}});
+    client.frames(3);
+    pushPayout();
+    struct Tutorial final : TutorialHooks {
+        bool isActive() const override { return true; }
+    };
+    Runtime::install<TutorialHooks, Tutorial>();
+    SceneManager::ShowDefaultScene();
+    client.frames(3);
+    EXPECT_FALSE(screen.isOpen(GameEvents::kPrizesPopup)) << "over a lesson";
+    Runtime::install<TutorialHooks>();
 }
 
 TEST_F(EventScreensTest, AKingdomEventPostsEachStatusOnceShowsItsIconWhileItRunsAndClosesItsPage) {

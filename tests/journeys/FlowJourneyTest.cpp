@@ -129,6 +129,10 @@ TEST(FlowJourney, AReturningPlayerSeesTheLoginSaleAndThenClaimsTheLoginStreaksSt
         });
     }));
     EXPECT_EQ(journey.screen.text("title"), "Daily chest");
+    // The popup shows the chest in place of the week, and no page of either is left under the other.
+    const std::vector<std::string> open = journey.screen.documents();
+    EXPECT_EQ(std::ranges::count(open, "v_ulv_daily_login_popup.rml"), 1) << strings::join(open, ", ");
+    EXPECT_FALSE(journey.screen.isOpen("ulv_daily_login_chest")) << strings::join(open, ", ");
     journey.screen.tap("close_button");
     ASSERT_TRUE(journey.client.runUntil([&] { return !streak.isActive(); }));
 

@@ -320,6 +320,14 @@ TEST_F(BuildingPages, SalvageIsHeldToTheWallsRoomEvenAboveTheHealLimit) {
     showPage(2);
     EXPECT_TRUE(screen.isVisible("salvage_locked"));
     EXPECT_FALSE(screen.isVisible("salvageable_traps_top"));
+    EXPECT_TRUE(screen.isVisible("salvage_research_btn")) << "no Go to the study that brings the salvage";
+    closeAllNavDocuments();
+    // Without a study that brings it, the locked salvage offers no Go that would lead nowhere.
+    defineSheet("Research", "[]");
+    showPage(2);
+    EXPECT_TRUE(screen.isVisible("salvage_locked"));
+    EXPECT_FALSE(screen.isVisible("salvage_research_btn"));
+    screen.shoot("wall_salvage_without_study");
     closeAllNavDocuments();
 
     syncCityBonuses({{"trap_salvage_t1_low", 1}, {"trap_capacity", 10}});

@@ -64,6 +64,11 @@ const Research* salvageResearch() {
     return nullptr;
 }
 
+std::vector<GotoManager::Entry> waysToSalvage() {
+    const Research* study = salvageResearch();
+    return study ? GotoManager::GetInstance().getDestinations(study->uid()) : std::vector<GotoManager::Entry>();
+}
+
 class WallPage final : public GeneralBuildingPage {
     void setUp() override {
         GeneralBuildingPage::setUp();
@@ -76,9 +81,8 @@ class WallPage final : public GeneralBuildingPage {
         publish("onGotoSale", [] { ItemShop::OpenGoldStore(); });
         // Only a study brings the salvage, so the locked salvage leads to the first study that does.
         publish("onGotoResearch", [] {
-            if (const Research* study = salvageResearch())
-                for (const GotoManager::Entry& way : GotoManager::GetInstance().getDestinations(study->uid()))
-                    return way.go();
+            for (const GotoManager::Entry& way : waysToSalvage())
+                return way.go();
         });
         onClick("salvage_btn", [this] { salvage(); });
         onClick("wall_defense_btn", [] { PageView::LoadModal("wall_defense_popup", {}); });
@@ -90,6 +94,9 @@ class WallPage final : public GeneralBuildingPage {
         _salvage.updateTrapQueue();
         _salvage.setWallTopRML("wall_salvage_title");
         setMarkup("wall_bottom_sect", _salvage.setWallBottomRml());
+        // Content where no study brings the salvage offers no Go that would lead nowhere.
+        if (find("salvage_research_btn"))
+            setVisible("salvage_research_btn", !waysToSalvage().empty());
         listenTo<SyncedCityUnit>([this] { _salvage.updateTrapQueue(); });
     }
 

@@ -293,6 +293,28 @@ TEST_F(TutorialRules, NoStepThatMovesOnByItselfAsksThePlayerToTap) {
     EXPECT_GE(checked, 3);
 }
 
+/// A box that any tap puts away takes the tap itself: it does not ask the player to tap something under it, since that
+/// tap would only put the box away.
+TEST_F(TutorialRules, ABoxThatAnyTapPutsAwayAsksForNoTapOnWhatLiesUnderIt) {
+    std::ifstream file(platform::findInstallDirectory() + "/content/game/text/en/tutorial.json");
+    std::stringstream read;
+    read << file.rdbuf();
+    const std::optional<Value> texts = json::decode(read.str());
+    ASSERT_TRUE(texts);
+    const std::regex tellsToTap("(^|[.!?:] )[Tt]ap (?!anywhere)");
+    int checked = 0;
+    for (const Value& slice : answer("tutorial/get_session_data")["data"]["slices"].items()) {
+        for (const Value& step : slice["steps"].items()) {
+            if (!step["full_screen_clickable"].truthy() || !step["action_name"].text().empty())
+                continue;
+            const std::string text = (*texts)[Key(step["popup_text"].text())].text();
+            ++checked;
+            EXPECT_FALSE(std::regex_search(text, tellsToTap)) << step["step_id"].integer() << ": " << text;
+        }
+    }
+    EXPECT_GE(checked, 2);
+}
+
 /// A lesson that starts on a building's level is served until it is behind the player, and then no more, in a new
 /// session as in every other: the building's record changes again after a restart, a cancel or a new upgrade, and a
 /// lesson served again would come again with it.

@@ -32,6 +32,46 @@ TEST_F(DungeonSceneJourney, AWonFightSaysSoAndThePadlockSaysWhy) {
     EXPECT_TRUE(waitForRoom());
 }
 
+/// The hero's last move leads into a monster's room: the kingdom takes the move, the fight comes all the same, and
+/// its victory gives the move back, so the run goes on from the room.
+TEST_F(DungeonSceneJourney, TheLastMoveIntoAMonstersRoomGivesItsFightAndAWinGivesTheMoveBack) {
+    enter();
+    // A first fight, lost at the door, throws the hero back and leaves the monster in its room.
+    const Value stats = deepCopy(journey.sandbox.savedPlayer(userId)["records"]["DungeonHero"]["1"]["stats"]);
+    Value weak = deepCopy(stats);
+    weak.set("attack_damage", 0);
+    journey.sandbox.setRecords(userId, {{"DungeonHero", {{"1", {{"hp", 1}, {"stats", weak}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return DungeonHero::current()->hp() == 1; }, kPatience));
+    ASSERT_TRUE(walkIntoAFight());
+    const PointI fightRoom(DungeonHero::getRoomX(), DungeonHero::getRoomY());
+    ASSERT_TRUE(waitForRoom());
+    const PointI here(DungeonHero::getRoomX(), DungeonHero::getRoomY());
+    ASSERT_NE(here, fightRoom) << "the lost fight threw the hero back";
+    const int back = fightRoom.x > here.x   ? MOVING_STAT_EAST
+                     : fightRoom.x < here.x ? MOVING_STAT_WEST
+                     : fightRoom.y > here.y ? MOVING_STAT_SOUTH
+                                            : MOVING_STAT_NORTH;
+
+    // Mended, and down to one move.
+    journey.sandbox.setRecords(userId, {{"DungeonHero", {{"1", {{"hp", 100}, {"stats", stats}, {"moves", 1}}}}}});
+    ASSERT_TRUE(client.runUntil(
+        [] { return DungeonHero::current()->hp() == 100 && DungeonHero::current()->moves() == 1; }, kPatience));
+    ASSERT_TRUE(moveByTouch(back, false));
+    ASSERT_TRUE(client.runUntil([] { return scene()->isInCombat(); }, kPatience))
+        << "the run ended at the monster's door: " << testing::PrintToString(journey.screen.documents());
+    EXPECT_EQ(DungeonHero::current()->moves(), 0) << "the way in took the last move";
+    client.frames(3);
+    shoot("dungeon_last_move_fight");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_epic_victory_popup.rml"); }, 120));
+    EXPECT_EQ(journey.screen.text("title"), localize("dungeon_fight_won"));
+    EXPECT_EQ(journey.screen.text("moves_change"), "+1");
+    journey.screen.tap("ok_button");
+    ASSERT_TRUE(waitForRoom());
+    EXPECT_EQ(DungeonHero::current()->moves(), 1);
+    EXPECT_TRUE(client.runUntil([] { return scene()->areArrowsVisible(); }, kPatience)) << "the run goes on";
+    EXPECT_EQ(requestsOf(journey, "dungeon/finish_dungeon"), 0);
+}
+
 TEST_F(DungeonSceneJourney, AnErrorOpensTheForceLeavePopupAndAnExpiredRunAsksForItsSummary) {
     enter();
     journey.sandbox.fail({.match = "dungeon/update_room", .count = 1});

@@ -118,6 +118,97 @@ TEST_F(DungeonSceneTest, TheRoomIsRefreshedAfterTheAnswersRecordsSoTheLastMoveEn
         << "the refresh saw the hero's new count of moves, which came with the same answer";
 }
 
+/// What the hero's last move finds in the room it leads into, and what then follows.
+struct LastMoveRoom {
+    const char* name;
+    Value reply;
+    /// "end" when the run ends there, "fight" when a fight starts at once, "boss" when the boss waits for its start,
+    /// or the popup that opens.
+    const char* then;
+};
+
+void PrintTo(const LastMoveRoom& room, std::ostream* out) {
+    *out << room.name;
+}
+
+class DungeonLastMove : public DungeonSceneTest, public testing::WithParamInterface<LastMoveRoom> {};
+
+/// A room with nothing to do, or with a chest, ends the run once the move that leads there was the last one; a foe's
+/// room gives its fight, a boss waits for the player as ever, and the stairs offer their way down.
+TEST_P(DungeonLastMove, TheLastMoveEndsTheRunOnlyWhereNoFoeWaits) {
+    syncHero({{"moves", 1}});
+    start();
+    answerRoom(room());
+    ASSERT_TRUE(scene->areArrowsVisible());
+    scene->onNavigationSelected(MOVING_STAT_EAST);
+    answerRoom(GetParam().reply, {{"DungeonHero", {{"1", {{"moves", 0}, {"room_x", 2}}}}}});
+    client.advance(1.5);
+    const std::string then = GetParam().then;
+    EXPECT_EQ(client.server().count("dungeon/finish_dungeon"), then == "end" ? 1 : 0);
+    EXPECT_EQ(client.server().count("dungeon/start_combat"), then == "fight" ? 1 : 0);
+    EXPECT_EQ(scene->isBossDisplayWanted(), then == "boss");
+    if (then.ends_with(".rml"))
+        EXPECT_TRUE(screen.isOpen(then));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rooms, DungeonLastMove,
+    testing::Values(
+        LastMoveRoom{"Empty", Value(), "end"},
+        LastMoveRoom{"Chest", Value{{"chest", Value{{"chest_uid", "ed_chest_wood"}}}}, "end"},
+        LastMoveRoom{"Foe", Value{{"monster", Value{{"monster_type_uid", "edm_rat"}, {"hp", 10}, {"mp", 0}}}}, "fight"},
+        LastMoveRoom{
+            "Boss",
+            Value{{"monster", Value{{"monster_type_uid", "edm_lich"}, {"hp", 300}, {"mp", 0}}}, {"is_boss", true}},
+            "boss"},
+        LastMoveRoom{"Stairs", Value{{"exit", "next"}}, "nextfloor_popup.rml"}),
+    [](const testing::TestParamInfo<LastMoveRoom>& info) { return std::string(info.param.name); });
+
+class DungeonLastMoveFight : public DungeonSceneTest, public testing::WithParamInterface<int> {};
+
+/// A fight that the hero's last move led into gives that move back when it is won, so the run goes on; a lost one
+/// leaves no move, and the run ends once the hero is back in the room it came from.
+TEST_P(DungeonLastMoveFight, AWonFightGivesTheMoveBackAndALostOneEndsTheRun) {
+    const bool won = GetParam() == ExplorerCombat::kStateVictory;
+    syncHero({{"moves", 1}});
+    start();
+    answerRoom(room());
+    scene->onNavigationSelected(MOVING_STAT_EAST);
+    answerRoom(room({{"monster", Value{{"monster_type_uid", "edm_rat"}, {"hp", 10}, {"mp", 0}}}}),
+               {{"DungeonHero", {{"1", {{"moves", 0}, {"room_x", 2}, {"previous", 1}}}}}});
+    client.advance(1.5);
+    client.server().next("dungeon/start_combat").answer();
+    ASSERT_TRUE(client.advanceUntil([&] { return client.server().count("dungeon/queue_abilities") > 0; }));
+    const Value blow = {{"abilityIndex", won ? 1 : 0},
+                        {"behavior_messages",
+                         Value::list({Value{{"target", won ? "monster" : "hero"},
+                                            {"target_damage", Value{{"deltaHp", won ? -10 : -100}, {"postHp", 0}}}}})}};
+    const double moves = won ? 1 : 0;
+    client.server()
+        .next("dungeon/queue_abilities")
+        .answer({{"round_number", 1},
+                 {"result", GetParam()},
+                 {"result_data", Value{{"moves", Value{{"hero", won ? 1 : 0}}}}},
+                 {"round", Value::list({Value::list(
+                               {Value{{"source", won ? "hero" : "monster"}, {"actions", Value::list({blow})}}})})},
+                 {"combatants", Value{{"hero", Value{{"hp", won ? 100 : 50}, {"mp", 50}, {"moves", moves}}}}},
+                 {"modifiers", Value::map()}},
+                {{"DungeonHero", {{"1", {{"moves", moves}, {"combat_id", 0}, {"room_x", won ? 2 : 1}}}}}});
+    ASSERT_TRUE(client.advanceUntil([&] { return !scene->getCombat(); }, 10)) << "the fight ends";
+    client.advance(2);
+    if (screen.isOpen("dungeon_epic_victory_popup.rml"))
+        screen.tap("ok_button");
+    client.advance(1);
+    EXPECT_EQ(client.server().count("dungeon/finish_dungeon"), won ? 0 : 1);
+    EXPECT_EQ(scene->areArrowsVisible(), won) << "the move that the fight gave back is the player's to spend";
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, DungeonLastMoveFight,
+                         testing::Values(ExplorerCombat::kStateVictory, ExplorerCombat::kStateDefeat),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == ExplorerCombat::kStateVictory ? "Won" : "Lost");
+                         });
+
 /// The open full map redraws only the rooms that a change of the floor touched, and a floor that the server sizes
 /// beyond what a floor may be draws nothing, at once.
 TEST_F(DungeonSceneTest, TheFullMapRedrawsOnlyWhatChangedAndDrawsNoFloorTooLargeToBe) {

@@ -9,7 +9,6 @@
 #include "framework/ui/widgets/Popup.h"
 #include "game/modes/dungeon/combat/ExplorerHero.h"
 #include "game/modes/dungeon/model/DungeonHero.h"
-#include "game/modes/dungeon/model/ExplorerDungeonMove.h"
 #include "game/modes/dungeon/model/ExplorerDungeonType.h"
 #include "game/modes/dungeon/scene/DungeonGeometry.h"
 #include "game/modes/dungeon/scene/DungeonScene.h"
@@ -170,9 +169,9 @@ void DungeonRooms::refreshRoom() {
         room_info.next_floor = Value(false);
         moveToRoom(MOVING_STAT_STOP);
         _scene.showMiniMap(true);
-    } else if (ExplorerDungeonMove::GlobalDungeonMoveEnabled() && !hasRemainingMoves()) {
-        DungeonRequests::requestFinishDungeon();
     } else if (hasMonster) {
+        // A hero that spent its last move on the way in still meets the monster that it walked into: a won fight
+        // gives a move back, and a lost one ends the run from the room the hero is thrown back to.
         AudioEngine::GetInstance().playSound(_scene.isInBossRoom() ? Sounds::dungeonBossEncounter
                                                                    : Sounds::dungeonMonsterEncounter);
         _scene.setMonster(room_info.monster);

@@ -600,6 +600,30 @@ TEST_F(DungeonSceneTest, TheRunningBoostsLookLeavesTheLockOfARequestStillOutAndA
     EXPECT_FALSE(DungeonScene::Run().request_lock) << "the chest's opening held it until its find was seen";
 }
 
+/// The full map covers the play area, where the running boost's badge stands beside the hero: the badge goes with the
+/// potions while the map is open, a boost that starts meanwhile stays under it too, and both come back with the room.
+TEST_F(DungeonSceneTest, TheFullMapCoversTheBoostsBadgeAsItCoversThePotions) {
+    syncRecord("DungeonBoosts", "1",
+               {{"boosts", Value::list({Value{{"item_uid", "pi_ed_boost_attack"}, {"expire_move", 9}}})}});
+    start();
+    answerRoom(room());
+    const Ref<rml::Document> badge = scene->getConsumableBoostIcon();
+    ASSERT_TRUE(badge);
+    EXPECT_TRUE(badge->IsVisible());
+    scene->showFullMap();
+    client.frames(2);
+    EXPECT_FALSE(badge->IsVisible()) << "the badge stands over the map's sheet";
+    screen.shoot("dungeon_full_map_over_boost");
+    syncRecord("DungeonBoosts", "1",
+               {{"boosts", Value::list({Value{{"item_uid", "pi_ed_boost_defense"}, {"expire_move", 12}}})}});
+    client.frames(2);
+    ASSERT_TRUE(scene->getConsumableBoostIcon());
+    EXPECT_FALSE(scene->getConsumableBoostIcon()->IsVisible()) << "a boost begun under the map shows over it";
+    scene->hideFullMap();
+    client.frames(2);
+    EXPECT_TRUE(scene->getConsumableBoostIcon()->IsVisible());
+}
+
 TEST_F(DungeonSceneTest, TheBagShowsItsSlotsAndThrowsAnItemAwayAndTheGearButtonOpensTheWalkersPage) {
     syncRecord("hero", "1", {{"id", 1}, {"level", 3}, {"status", 0}, {"is_active", 1}});
     syncRecord("DungeonInventory", "1",

@@ -97,6 +97,7 @@ void DungeonFullMap::showFullMap() {
     _scene.showCombatHud(false);
     _scene.showMiniMap(false);
     _scene.showPotionIcon(false);
+    _scene.modifierIcons().setCovered(true);
 }
 
 void DungeonFullMap::hideFullMap() {
@@ -105,6 +106,7 @@ void DungeonFullMap::hideFullMap() {
     showMapLayer(false);
     _scene.showCombatHud(_scene.roomInfo().monster.truthy());
     _scene.showMiniMap(true);
+    _scene.modifierIcons().setCovered(false);
     _scene.showMoveUi();
     _scene.updateBottomHUDState();
 }

@@ -56,6 +56,8 @@ Ref<rml::Document> DungeonModifierIcons::createBuffIcon(const Fields& modifier, 
     if (!icon)
         return nullptr;
     icons.push_back(icon);
+    if (_scene.isFullMapShown())
+        icon->Hide();
     // An icon that comes while the potion store is open goes under it, as the others do.
     if (_scene.potionStoreDocument() && !_scene.potionStoreDocument()->IsUnloaded())
         _scene.resetUiZOrder();
@@ -192,6 +194,19 @@ void DungeonModifierIcons::pullToFront() const {
         for (const Ref<rml::Document>& icon : *icons)
             if (isOpen(icon))
                 icon->PullToFront();
+}
+
+void DungeonModifierIcons::setCovered(bool covered) {
+    for (const std::vector<Ref<rml::Document>>* icons :
+         {&heroCombatModifierIcons, &heroConsumableModifierIcons, &monsterBuffIcons})
+        for (const Ref<rml::Document>& icon : *icons) {
+            if (!isOpen(icon))
+                continue;
+            if (covered)
+                icon->Hide();
+            else
+                icon->Show(rml::FocusStyle::None);
+        }
 }
 
 void DungeonModifierIcons::noteChestOpened() {

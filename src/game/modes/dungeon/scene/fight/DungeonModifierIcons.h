@@ -31,6 +31,8 @@ public:
     /// The scene ends: every icon closes.
     void clearAll();
     void pullToFront() const;
+    /// The full map covers the play area where the icons stand: they leave while it is open and come back with it.
+    void setCovered(bool covered);
     /// A chest was opened: a boost that it gives is new against none.
     void noteChestOpened();
 

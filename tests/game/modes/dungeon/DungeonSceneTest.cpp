@@ -624,6 +624,30 @@ TEST_F(DungeonSceneTest, TheFullMapCoversTheBoostsBadgeAsItCoversThePotions) {
     EXPECT_TRUE(scene->getConsumableBoostIcon()->IsVisible());
 }
 
+/// The dungeon's lesson comes as the run opens, before the first move that it tells of: the strips that the scene
+/// loads as it begins are the scene itself, no page that a lesson must wait for the player to have seen.
+TEST_F(DungeonSceneTest, TheDungeonsLessonStartsAsTheRunOpensBeforeAnyMove) {
+    GameFlowController::getInstance().needShowCoppa = false;
+    TutorialManager& tutorial = TutorialManager::getInstance();
+    tutorial.configure({{"completed", ""}, {"isFTE", 0}, {"slices", Value::list()}});
+    tutorial.addSlice({{"slice_id", 6},
+                       {"slice_type", 15},
+                       {"name", "dungeon moves"},
+                       {"numSteps", 1},
+                       {"steps", Value::list({Value{{"step_id", 60},
+                                                    {"step_num", 1},
+                                                    {"rml_template", "FTE_box.rml"},
+                                                    {"popup_header", "tutorial_dungeon_title"},
+                                                    {"popup_text", "tutorial_dungeon_moves_text"}}})},
+                       {"trigger", Value{{"lua", "scene == 'Dungeon'"}}}});
+    client.advance(5);
+    ASSERT_FALSE(tutorial.isActive()) << "no lesson outside the dungeon";
+    start();
+    EXPECT_TRUE(tutorial.isActive()) << "the lesson waited for a later popup to close";
+    client.frames(3);
+    screen.shoot("dungeon_lesson_at_the_start");
+}
+
 TEST_F(DungeonSceneTest, TheBagShowsItsSlotsAndThrowsAnItemAwayAndTheGearButtonOpensTheWalkersPage) {
     syncRecord("hero", "1", {{"id", 1}, {"level", 3}, {"status", 0}, {"is_active", 1}});
     syncRecord("DungeonInventory", "1",

@@ -18,6 +18,7 @@
 #include "game/modes/dungeon/scene/DungeonChestType.h"
 #include "game/modes/dungeon/scene/DungeonGeometry.h"
 #include "game/modes/dungeon/screens/DungeonScreens.h"
+#include "game/tutorial/TutorialManager.h"
 #include "game/tutorial/slices/LuaSliceHandler.h"
 #include "platform/app/ServerTime.h"
 #include "platform/rml/Document.h"
@@ -211,6 +212,9 @@ void DungeonScene::onBeginScene() {
     updateAttackBar();
     is_loaded = true;
     run.exit_floor_popup_lock = false;
+    // The strips loaded above are the scene itself, no page that the player must see before a lesson covers it: the
+    // hold that their loading put on the lessons ends here, so a lesson of the run comes before its first move.
+    TutorialManager::getInstance().disableTriggersFor(0);
     TryContextualTutorial();
 }
 

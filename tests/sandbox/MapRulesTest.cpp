@@ -210,6 +210,26 @@ TEST_F(MapRulesTest, AnAbsentPlayersTimersEndOnTimeForTheOthers) {
     EXPECT_EQ(seenByTwo()["city_level"].integer(), level + 1) << "the upgrade has finished";
 }
 
+/// A kingdom kept from before its players were filed by the time their work falls due does what is due for each
+/// client once, so that a shield that ran out meanwhile leaves the map with no call of its owner's.
+TEST_F(MapRulesTest, AKingdomKeptFromBeforeDoesWhatIsDueForItsAbsentClientsOnce) {
+    const WorldLayout::Place home = cityOf(1);
+    const Value chunks = Value::list({Value{{"p", home.province}, {"c", home.chunk}}});
+    call(one, "city/noop");
+    server->tick();
+    server->change(1, [&](Call& change) {
+        if (const Value filed = change.kingdom.record("due_work_due_of", "1")["due"]; filed.isText())
+            change.kingdom.remove("due_work_due", filed.text());
+        for (const char* index : {"due_work_due_of", "due_work"})
+            change.kingdom.remove(index, "1");
+        change.kingdom.remove("due_work_due", "settled");
+    });
+    now += kNewPlayerShield + 1;
+    server->tick();
+    const Value city = citiesIn(dataOf(call(two, "map/get_overlay_info", {{"chunks", json::encode(chunks)}}))).at(1);
+    EXPECT_FALSE(city["truce_type"].isPresent()) << "the new player's shield has run out";
+}
+
 TEST_F(MapRulesTest, TheMidAndHighIconsHoldTheProvincesCities) {
     const Value mid = dataOf(call(one, "map/set_mip_chunk_interest", {{"province_id", 1}, {"mip_level", 8}}));
     ASSERT_EQ(mid["macro_chunks"].size(), 1u);

@@ -486,6 +486,21 @@ TEST(TutorialJourney, AnIdlePlayerWhoDeclinesTheOfferedLessonIsNotOfferedItAgain
     EXPECT_FALSE(TutorialManager::getInstance().isActive());
 }
 
+/// The time played since the game became active counts from the launch, whose activation came before the lessons were
+/// there to hear it: a lesson that must stop once the event it names has ended, by that clock, stops then, where the
+/// clock stood at 0 for the whole session and such a lesson started an hour later, pointing at an event long gone.
+TEST(TutorialJourney, ThePlayTimeSinceTheStartCountsFromTheLaunch) {
+    Journey journey;
+    reachTheCityPastTheFirstTimeTutorial(journey);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    TutorialManager& tutorial = TutorialManager::getInstance();
+    const auto sinceStart = [&] { return tutorial.gameStateEnvironment().values["playTimeElapseSinceStart"].number(); };
+    const double before = sinceStart();
+    EXPECT_GT(before, 0) << "the play since the start counts nothing after the launch";
+    journey.client.advance(120);
+    EXPECT_GE(sinceStart(), before + 119) << "two minutes of play count as " << sinceStart() - before << " s";
+}
+
 /// A player whose stronghold has reached its second level, and heard the lesson of that level, is not offered the idle
 /// builders' lesson to raise it there: its Upgrade would lead to a level that may be out of reach.
 TEST(TutorialJourney, AnIdlePlayerPastTheSecondStrongholdLevelIsNotOfferedTheLessonToReachIt) {

@@ -1,4 +1,5 @@
 #include "game/tutorial/slices/LuaSliceHandler.h"
+#include "platform/app/Application.h"
 #include "support/TutorialJourney.h"
 
 // The tutorial: the first hero, barracks, items and alliance pages.
@@ -70,12 +71,27 @@ TEST(TutorialJourney, TheHeadStartLessonOfAnEndedRunIsRefusedQuietlyAndDoesNotCo
         const Ref<GameEventSolo> next = GameEventSolo::GetFirstRunningEvent(GameEvents::kIsSoloEvent);
         return next && "event_" + std::to_string(next->event_id()) != servedRow;
     })) << "no new run after the served one";
-    closeAllNavDocuments();
-    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("gameevent_hud_btn"); }));
-    journey.screen.tap("gameevent_hud_btn");
-    ASSERT_TRUE(opened(journey, EventScreens::kEventList));
-    // The lesson kept from the session's start names the ended run's row. The kingdom refuses its start and gives
+    const auto openTheList = [&] {
+        closeAllNavDocuments();
+        ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("gameevent_hud_btn"); }));
+        journey.screen.tap("gameevent_hud_btn");
+        ASSERT_TRUE(opened(journey, EventScreens::kEventList));
+    };
+    // By the play time since the launch, the run that the lesson names has ended: the list opens with no lesson.
+    openTheList();
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    journey.client.advance(10);
+    journey.client.frames(5);
+    EXPECT_EQ(started(), startsBefore) << "the lesson of an ended run started";
+    EXPECT_FALSE(TutorialManager::getInstance().isActive());
+
+    // A player who leaves the game and comes back counts play time afresh, so the lesson kept from the session's
+    // start passes its own check again and names the ended run's row. The kingdom refuses its start and gives
     // nothing; the lesson ends on the refusal, quietly, not on a search for the row, and is not counted done.
+    platform::Application::GetInstance().setState(platform::ApplicationState::Inactive);
+    platform::Application::GetInstance().setState(platform::ApplicationState::Active);
+    openTheList();
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
     ASSERT_TRUE(journey.client.runUntil([&] { return started() > startsBefore; })) << "no start of the lesson";
     bool errorShown = false;
     ASSERT_TRUE(journey.client.runUntil([&] {

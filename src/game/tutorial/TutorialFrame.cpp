@@ -46,7 +46,12 @@ template <class Bonus> void listenToBonus(Connections& into, const std::function
 
 } // namespace
 
-TutorialFrame::TutorialFrame(TutorialManager& manager) : _manager(manager) {}
+TutorialFrame::TutorialFrame(TutorialManager& manager) : _manager(manager) {
+    // The launch made the application active before the lessons were there to hear it: play counts from now, as it
+    // does from each later activation.
+    if (platform::Application::GetInstance().getState() == platform::ApplicationState::Active)
+        playTimeSinceStart = systemTime();
+}
 
 double TutorialFrame::periodicInterval() const {
     return _manager.kTutorialGlobals.PERIODIC_UPDATE_INTERVAL.value_or(TutorialManager::PERIODIC_UPDATE_INTERVAL);

@@ -102,6 +102,26 @@ protected:
         client.frames(3);
     }
 
+    /// Answers the fight's round with the monster captured, the moves that the fight gave the hero and the records
+    /// that came with it.
+    void answerCapture(double movesGiven, const Value& deltas = {}) {
+        const Value capture = {
+            {"abilityIndex", 1},
+            {"behavior_messages",
+             Value::list({Value{{"target", "monster"},
+                                {"capture", Value{{"success", true}}},
+                                {"target_damage", Value{{"captured", true}, {"deltaHp", 0}, {"postHp", 10}}}}})}};
+        Value round{
+            {"round_number", 1},
+            {"result", ExplorerCombat::kStateCaptured},
+            {"round", Value::list({Value::list({Value{{"source", "hero"}, {"actions", Value::list({capture})}}})})},
+            {"combatants", Value{{"hero", Value{{"hp", 100}, {"mp", 50}, {"moves", 5 + movesGiven}}}}},
+            {"modifiers", Value::map()}};
+        if (movesGiven != 0)
+            round.set("result_data", Value{{"moves", Value{{"hero", movesGiven}}}});
+        client.server().next("dungeon/queue_abilities").answer(round, deltas);
+    }
+
     TestClient client;
     Screen screen{client};
     Ref<DungeonScene> scene;
@@ -938,20 +958,7 @@ TEST_F(DungeonSceneTest, ACaptureEndsTheFightsMusicAsAVictoryDoesAndOnlyOnce) {
     client.server().next("dungeon/start_combat").answer();
     client.advance(1);
     EXPECT_TRUE(AudioEngine::GetInstance().isSoundPlaying(Sounds::dungeonMonsterBattle));
-    const Value capture = {
-        {"abilityIndex", 1},
-        {"behavior_messages",
-         Value::list({Value{{"target", "monster"},
-                            {"capture", Value{{"success", true}}},
-                            {"target_damage", Value{{"captured", true}, {"deltaHp", 0}, {"postHp", 10}}}}})}};
-    client.server()
-        .next("dungeon/queue_abilities")
-        .answer(
-            {{"round_number", 1},
-             {"result", ExplorerCombat::kStateCaptured},
-             {"round", Value::list({Value::list({Value{{"source", "hero"}, {"actions", Value::list({capture})}}})})},
-             {"combatants", Value{{"hero", Value{{"hp", 100}, {"mp", 50}, {"moves", 5}}}}},
-             {"modifiers", Value::map()}});
+    answerCapture(0);
     ASSERT_TRUE(client.advanceUntil([&] { return !scene->getCombat(); }, 10)) << "the capture ends as a victory";
     client.advance(1);
     EXPECT_FALSE(AudioEngine::GetInstance().isSoundPlaying(Sounds::dungeonMonsterBattle));
@@ -967,22 +974,7 @@ TEST_F(DungeonSceneTest, ACapturesPopupAndItsResultComeOneAfterTheOther) {
     answerRoom(room({{"monster", Value{{"monster_type_uid", "edm_slime"}, {"hp", 10}, {"mp", 0}}}}));
     client.server().next("dungeon/start_combat").answer();
     client.advance(1);
-    const Value capture = {
-        {"abilityIndex", 1},
-        {"behavior_messages",
-         Value::list({Value{{"target", "monster"},
-                            {"capture", Value{{"success", true}}},
-                            {"target_damage", Value{{"captured", true}, {"deltaHp", 0}, {"postHp", 10}}}}})}};
-    client.server()
-        .next("dungeon/queue_abilities")
-        .answer(
-            {{"round_number", 1},
-             {"result", ExplorerCombat::kStateCaptured},
-             {"result_data", Value{{"moves", Value{{"hero", 1}}}}},
-             {"round", Value::list({Value::list({Value{{"source", "hero"}, {"actions", Value::list({capture})}}})})},
-             {"combatants", Value{{"hero", Value{{"hp", 100}, {"mp", 50}, {"moves", 6}}}}},
-             {"modifiers", Value::map()}},
-            {{"DungeonPetMonster", {{"1", {{"pending_pet_type_id", 1}}}}}});
+    answerCapture(1, {{"DungeonPetMonster", {{"1", {{"pending_pet_type_id", 1}}}}}});
     ASSERT_TRUE(client.advanceUntil([&] { return !scene->getCombat(); }, 10)) << "the capture ends as a victory";
     client.advance(1);
     ASSERT_TRUE(screen.isOpen("dungeon_undead_captured_popup.rml"));

@@ -6,7 +6,6 @@
 #include "sandbox/rules/TutorialSteps.h"
 
 #include <algorithm>
-#include <cmath>
 #include <fmt/core.h>
 
 namespace veldrane::sandbox::tutorial {
@@ -179,25 +178,19 @@ Value eventSignLesson() {
 /// head start, and the lesson comes again the next time the list opens. Without a running solo event there is no such
 /// lesson.
 ///
-/// The client keeps the lesson for the whole session, while the event it names runs for only a few hours: the lesson
-/// no longer starts once that event would have ended by the session's clock, and the kingdom, which keeps the event
-/// the lesson was served with, refuses a start after it has ended. The next session's lesson names the event then
-/// running.
+/// The client keeps the lesson for the whole session, while each round of the event runs for only a few hours: the
+/// lesson names the row of the solo event under way, which the list gives to whichever round runs when it opens, and
+/// the head start goes to that round.
 std::optional<Value> eventPointsLesson(Call& call) {
-    const std::optional<SoloEventRun> running = runningSoloEvent(call);
-    if (!running)
+    if (!runningSoloEvent(call))
         return std::nullopt;
-    noteOf(call).set("head_start_event", static_cast<double>(running->id));
-    const std::string row = fmt::format("event_{}", running->id);
     Value atRow = step(3502, 2, "FTE_box.rml", "tutorial_event_points_title", "tutorial_event_points_text",
-                       "waitForUIClick", row.c_str());
+                       "waitForUIClick", kRunningSoloEventRow);
     atRow.set("popup_pos", "8,62");
     // Over the points page, a word on the tiers, which a tap anywhere puts away.
     Value atTiers = step(3503, 3, "FTE_box.rml", "tutorial_event_points_title", "tutorial_event_tiers_text");
     atTiers.set("popup_pos", "8,62");
     atTiers.set("full_screen_clickable", 1);
-    // The session's clock starts before the lesson arrives, so the lesson stops a little before its event ends.
-    const auto left = static_cast<std::int64_t>(std::floor(running->ends - call.now));
     return Value{
         {"slice_id", kEventPointsSlice},
         {"slice_type", 26},
@@ -207,9 +200,8 @@ std::optional<Value> eventPointsLesson(Call& call) {
         {"trigger",
          {{"rml", "gameeventsv2_option_popup.rml"},
           {"lua", fmt::format("tutorialSliceCompleted(215) and (tutorialSliceCompleted(216) or tutorialCompleted(21) "
-                              "or tutorialCompleted({})) and not tutorialCompleted(26) and "
-                              "playTimeElapseSinceStart < {}",
-                              kEventsListSeen, left)}}},
+                              "or tutorialCompleted({})) and not tutorialCompleted(26)",
+                              kEventsListSeen)}}},
         {"steps", Value::list({step(3501, 1, "", "", "", "prepopulateEventPoints"), atRow, atTiers})}};
 }
 

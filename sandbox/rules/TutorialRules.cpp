@@ -206,10 +206,7 @@ void prepareTrainingLesson(Call& call) {
 /// The head start comes once, however often the lesson starts.
 void prepareEventPointsLesson(Call& call) {
     Value note = noteOf(call);
-    // A lesson served with an event that has since ended points at a row the list no longer has.
-    const std::optional<std::int64_t> running = runningSoloEventId(call);
-    const Value named = note["head_start_event"];
-    require(running && (!named.isPresent() || named.integer() == *running), "gameevents_error_unknown_event");
+    require(runningSoloEventId(call).has_value(), "gameevents_error_unknown_event");
     Value granted = note["granted"].isTable() ? note["granted"] : Value::map();
     if (granted[std::to_string(kEventPointsSlice)].truthy())
         return;

@@ -46,6 +46,8 @@ constexpr int kFinderHuntedType = 41;
 constexpr int kEventsListSeen = 36;
 constexpr int kMailSeen = 37;
 constexpr int kQuestsSeen = 38;
+/// The row that the events' list gives the first solo event under way, whichever round it is.
+constexpr const char* kRunningSoloEventRow = "running_solo_event_0";
 /// What the realm's masons begin for the player as their lesson starts.
 constexpr const char* kMasonsBuilding = "building_c_rural_farm";
 /// The topics that a step may teach, under which the player's notes keep what the player has learnt.

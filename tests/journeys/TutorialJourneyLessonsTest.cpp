@@ -473,8 +473,8 @@ TEST(TutorialJourney, TheFirstCraftingPageListsTheBladesIronAndWaitsForThePlayer
     EXPECT_TRUE(waitedForTheAnswer());
     ASSERT_TRUE(stepShows(3502)) << "no step on the hunt over " << strings::join(journey.screen.documents(), ", ");
     const Ref<rml::Element> huntRow = TutorialManager::getInstance().watchedElement();
-    ASSERT_TRUE(huntRow);
-    EXPECT_EQ(huntRow->GetId(), row);
+    ASSERT_TRUE(huntRow && huntRow->GetParentNode());
+    EXPECT_EQ(huntRow->GetParentNode()->GetId(), row) << "the step frames another event than the hunt under way";
     journey.client.advance(1);
     journey.screen.shoot("tutorial_event_points");
     journey.screen.tap("highlight_overlay");

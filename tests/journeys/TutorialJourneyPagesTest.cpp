@@ -1,5 +1,4 @@
 #include "game/tutorial/slices/LuaSliceHandler.h"
-#include "platform/app/Application.h"
 #include "support/TutorialJourney.h"
 
 // The tutorial: the first hero, barracks, items and alliance pages.
@@ -49,79 +48,55 @@ TEST(TutorialJourney, TheFirstHeroPagePointsAtTheSkillsThatTheHeroMayLearn) {
         << strings::join(reports, ", ");
 }
 
-TEST(TutorialJourney, TheHeadStartLessonOfAnEndedRunIsRefusedQuietlyAndDoesNotComeBack) {
+/// The lesson kept from the session's start outlives the round of the solo event under way then: in the next round
+/// it points at that round's row and gives its head start there, where it looked for the ended round's row until it
+/// gave up with the guide's error, its element and slice ids shown to the player.
+TEST(TutorialJourney, TheHeadStartLessonKeptPastItsRoundFollowsTheRoundUnderWay) {
     Journey journey;
     playUpToTheEventsList(journey);
     ASSERT_FALSE(testing::Test::HasFatalFailure());
     const Ref<GameEventSolo> hunt = GameEventSolo::GetFirstRunningEvent(GameEvents::kIsSoloEvent);
     ASSERT_TRUE(hunt);
-    const std::string servedRow = "event_" + std::to_string(hunt->event_id());
-    const auto started = [&] {
-        const std::vector<std::string> requests = journey.sandbox.requests();
-        return std::count(requests.begin(), requests.end(), "tutorial/start_slice");
-    };
-    const auto startsBefore = started();
+    const std::int64_t servedRound = hunt->event_id();
 
-    // The session outlives the run that the lessons were served in: the kingdom and the client pass its end, and
-    // the next run is under way when the player opens the list.
+    // The session outlives the round that the lessons were served in: the kingdom and the client pass its end, and
+    // the next round is under way when the player opens the list.
     constexpr double kRun = 3 * 3600 + 60;
     journey.sandbox.advanceClock(kRun);
     journey.client.skip(kRun);
+    Ref<GameEventSolo> next;
     ASSERT_TRUE(journey.client.runUntil([&] {
-        const Ref<GameEventSolo> next = GameEventSolo::GetFirstRunningEvent(GameEvents::kIsSoloEvent);
-        return next && "event_" + std::to_string(next->event_id()) != servedRow;
-    })) << "no new run after the served one";
-    const auto openTheList = [&] {
-        closeAllNavDocuments();
-        ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("gameevent_hud_btn"); }));
-        journey.screen.tap("gameevent_hud_btn");
-        ASSERT_TRUE(opened(journey, EventScreens::kEventList));
-    };
-    // By the play time since the launch, the run that the lesson names has ended: the list opens with no lesson.
-    openTheList();
-    ASSERT_FALSE(testing::Test::HasFatalFailure());
-    journey.client.advance(10);
-    journey.client.frames(5);
-    EXPECT_EQ(started(), startsBefore) << "the lesson of an ended run started";
-    EXPECT_FALSE(TutorialManager::getInstance().isActive());
-
-    // A player who leaves the game and comes back counts play time afresh, so the lesson kept from the session's
-    // start passes its own check again and names the ended run's row. The kingdom refuses its start and gives
-    // nothing; the lesson ends on the refusal, quietly, not on a search for the row, and is not counted done.
-    platform::Application::GetInstance().setState(platform::ApplicationState::Inactive);
-    platform::Application::GetInstance().setState(platform::ApplicationState::Active);
-    openTheList();
-    ASSERT_FALSE(testing::Test::HasFatalFailure());
-    ASSERT_TRUE(journey.client.runUntil([&] { return started() > startsBefore; })) << "no start of the lesson";
-    bool errorShown = false;
-    ASSERT_TRUE(journey.client.runUntil([&] {
-        errorShown = errorShown || Popup::GetPopup("error_popup.rml");
-        return !TutorialManager::getInstance().isActive();
-    })) << "the refused lesson goes on over "
-        << strings::join(journey.screen.documents(), ", ");
-    EXPECT_FALSE(errorShown) << "the refusal put up an error";
-    EXPECT_FALSE(TutorialManager::getInstance().isSliceCompletedByType(26)) << "the lesson is not done, only stale";
-    EXPECT_FALSE(journey.sandbox.savedPlayer(User::current()->id())["notes"]["tutorial"]["granted"]["217"].truthy());
-    const Ref<GameEventSolo> next = GameEventSolo::GetFirstRunningEvent(GameEvents::kIsSoloEvent);
-    ASSERT_TRUE(next);
+        next = GameEventSolo::GetFirstRunningEvent(GameEvents::kIsSoloEvent);
+        return next && next->event_id() != servedRound;
+    })) << "no new round after the served one";
     const std::string nextRow = "event_" + std::to_string(next->event_id());
-    EXPECT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered(nextRow); }))
-        << "the list is not usable after the refusal";
-
-    // The list stays open a while, and opens again: the stale lesson does not come back in this session.
-    const auto startsAfter = started();
-    journey.client.advance(10);
-    journey.client.frames(5);
     closeAllNavDocuments();
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("gameevent_hud_btn"); }));
     journey.screen.tap("gameevent_hud_btn");
     ASSERT_TRUE(opened(journey, EventScreens::kEventList));
-    ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered(nextRow); }));
-    journey.client.advance(10);
-    journey.client.frames(5);
-    EXPECT_EQ(started(), startsAfter) << "the refused lesson started again";
-    EXPECT_FALSE(TutorialManager::getInstance().isActive());
-    EXPECT_FALSE(Popup::GetPopup("error_popup.rml"));
+    bool errorShown = false;
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        errorShown = errorShown || journey.screen.isOpen("FTE_ilvara_show.rml");
+        const Ref<TutorialStep> step = TutorialManager::getInstance().currentStep;
+        return step && step->step_id() == 3502 && journey.screen.isVisible("popup");
+    })) << "no step on the round under way over "
+        << strings::join(journey.screen.documents(), ", ");
+    const Ref<rml::Element> framed = TutorialManager::getInstance().watchedElement();
+    ASSERT_TRUE(framed && framed->GetParentNode());
+    EXPECT_EQ(framed->GetParentNode()->GetId(), nextRow) << "the step frames another row than the round under way";
+    journey.client.advance(1);
+    journey.screen.shoot("tutorial_event_points_next_round");
+    journey.screen.tap("highlight_overlay");
+    ASSERT_TRUE(opened(journey, "gameeventsv2_points.rml")) << "the row's tap opened no points page";
+    EXPECT_TRUE(journey.client.runUntil([&] { return journey.screen.text("event_score") == "50"; }))
+        << journey.screen.text("event_score");
+    ASSERT_TRUE(journey.client.runUntil([] {
+        const Ref<TutorialStep> step = TutorialManager::getInstance().currentStep;
+        return step && step->step_id() == 3503;
+    }));
+    input::Input::GetInstance().tap({200, 300});
+    ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(26); }));
+    EXPECT_FALSE(errorShown || journey.screen.isOpen("FTE_ilvara_show.rml")) << "the guide lost its way";
 }
 
 TEST(TutorialJourney, TheFirstBarracksPageSlidesToHalfTrainsThatManyAndEndsOverTheSpeedUps) {
@@ -319,9 +294,9 @@ TEST(TutorialJourney, TheBarracksLessonEndsBeforeTrainWhenTheCityCannotPayForASw
     ASSERT_TRUE(opened(journey, "FTE_ilvara_show.rml"))
         << "the lesson went on over " << strings::join(journey.screen.documents(), ", ");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("FTE_Welcome_okbutton"); }));
-    EXPECT_NE(journey.screen.text("info").find("Requirements for step not satisfied"), std::string::npos)
-        << journey.screen.text("info");
-    EXPECT_NE(journey.screen.text("info").find("step_id: 2602"), std::string::npos) << journey.screen.text("info");
+    // The player reads the advisor's words; what went wrong is the log's.
+    EXPECT_EQ(journey.screen.text("info"), localize("tutorial_error_message"));
+    EXPECT_TRUE(journey.client.logged("Requirements for step not satisfied"));
     EXPECT_FALSE(TutorialManager::getInstance().isActive());
     EXPECT_TRUE(TutorialManager::getInstance().isSliceCompletedByType(17)) << "the lesson is behind the player";
     journey.screen.shoot("tutorial_train_out_of_reach");

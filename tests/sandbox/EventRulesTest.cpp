@@ -106,7 +106,7 @@ TEST_F(EventRules, BuildingScoresEachPointOfPowerItAddsInTheRowsThatMakeTheTotal
     EXPECT_EQ(rows, held["score"].number());
 }
 
-TEST_F(EventRules, TheHeadStartLessonNamesTheEventItWasServedWithAndGoesNoFurther) {
+TEST_F(EventRules, TheHeadStartLessonNamesTheEventUnderWayAndFollowsItsNextRound) {
     server->controlKingdom({.firstTimeTutorial = true});
     const auto lesson = [&] {
         for (const Value& slice : answer("tutorial/get_session_data", {{"category", 2}})["data"]["slices"].items())
@@ -117,22 +117,17 @@ TEST_F(EventRules, TheHeadStartLessonNamesTheEventItWasServedWithAndGoesNoFurthe
     std::optional<SoloEventRun> served;
     server->change(userId, [&](Call& call) { served = runningSoloEvent(call); });
     ASSERT_TRUE(served);
+    // The row is named by what the event is, not by the round that runs as the lesson is served: a client keeps the
+    // lesson for its whole session, past the end of that round.
     const Value first = lesson();
     ASSERT_TRUE(first.isPresent());
-    EXPECT_EQ(first["steps"].at(1)["action_params"].text(), fmt::format("event_{}", served->id));
-    // The client's session clock stops the lesson once the event it names would have ended. The kingdom's
-    // clock runs on while the lesson is fetched, so its figure may be a second or two above ours.
-    const double left = served->ends - server->now();
-    const std::string trigger = first["trigger"]["lua"].text();
-    const std::string clause = "playTimeElapseSinceStart < ";
-    const auto at = trigger.find(clause);
-    ASSERT_NE(at, std::string::npos) << trigger;
-    const std::int64_t limit = std::stoll(trigger.substr(at + clause.size()));
-    EXPECT_GE(limit, static_cast<std::int64_t>(left)) << trigger;
-    EXPECT_LE(limit, static_cast<std::int64_t>(left) + 2) << trigger;
+    EXPECT_EQ(first["steps"].at(1)["action_params"].text(), "running_solo_event_0");
+    EXPECT_EQ(first["trigger"]["lua"].text().find("playTimeElapse"), std::string::npos)
+        << "the lesson still stops by a session clock";
 
-    // Past the event's end, a start of the lesson served then is refused and gives nothing in the next event.
-    server->advanceClock(left + 60);
+    // Past the round's end, the start of the lesson served then gives the head start in the round under way, and
+    // nothing in the one that has ended.
+    server->advanceClock(served->ends - server->now() + 60);
     server->tick();
     std::optional<std::int64_t> next;
     server->change(userId, [&](Call& call) { next = runningSoloEventId(call); });
@@ -141,14 +136,11 @@ TEST_F(EventRules, TheHeadStartLessonNamesTheEventItWasServedWithAndGoesNoFurthe
     const auto score = [&](std::int64_t id) {
         return answer("gameevents/get_solo_score", {{"event_id", static_cast<double>(id)}})["data"]["score"].number();
     };
-    const Value refused = server->call("tutorial/start_slice", {{"_session", session}, {"slice_id", 217}});
-    EXPECT_NE(json::encode(refused).find("gameevents_error_unknown_event"), std::string::npos) << json::encode(refused);
-    EXPECT_EQ(score(*next), 0);
-
-    // The lesson served again names the running event, and its start gives the head start there.
-    const Value again = lesson();
-    ASSERT_TRUE(again.isPresent());
-    EXPECT_EQ(again["steps"].at(1)["action_params"].text(), fmt::format("event_{}", *next));
+    const Value started = server->call("tutorial/start_slice", {{"_session", session}, {"slice_id", 217}});
+    EXPECT_EQ(json::encode(started).find("_error"), std::string::npos) << json::encode(started);
+    EXPECT_EQ(score(*next), 50);
+    EXPECT_EQ(score(served->id), 0);
+    // The head start comes once, however often the lesson starts.
     answer("tutorial/start_slice", {{"slice_id", 217}});
     EXPECT_EQ(score(*next), 50);
 }

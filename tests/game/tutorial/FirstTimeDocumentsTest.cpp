@@ -87,23 +87,42 @@ TEST_F(FirstTimeDocumentsTest, TheNewRealmPopupNamesTheStrongholdAndTheHomeProvi
     EXPECT_EQ(text.find("{"), std::string::npos) << text;
 }
 
-TEST_F(FirstTimeDocumentsTest, TheAdvisorInErrorModeShowsOnlyTheTextWhereItIsLiveAndClosesWithoutAdvancing) {
-    ZRConfig::set("environment"_k, "live");
-    bool closed = false;
-    const Ref<UIDocument> advisor = screen.open(
-        "FTE_ilvara_show.rml", {{"popupHeader", "tutorial_welcome_title"},
-                                {"popupText", "tutorial_welcome_text"},
-                                {"isError", true},
-                                {"errorMessage", " element not found"},
-                                {"closeCallback", Value::function([&closed](Arguments) { closed = true; })}});
-    ASSERT_TRUE(advisor);
-    EXPECT_EQ(screen.text("info"), "Veldrane is yours to build. I will show you the first steps.");
-    EXPECT_EQ(screen.text("title_banner_txt"), "Welcome, my liege");
-    EXPECT_FALSE(screen.isVisible("header")) << "the title shows once, in the banner";
-    callScript(advisor, "close");
-    client.frame();
-    EXPECT_TRUE(closed);
-    EXPECT_FALSE(screen.isOpen("FTE_ilvara_show.rml"));
+/// The advisor's error box shows the error's technical detail only outside the live environment and only to a
+/// developer who has switched the tutorial's diagnostics on; a player of any other build reads the advisor's words
+/// alone. It closes without advancing the tutorial.
+TEST_F(FirstTimeDocumentsTest, TheAdvisorInErrorModeShowsTheDetailOnlyToADeveloperAndClosesWithoutAdvancing) {
+    const std::string words = "Veldrane is yours to build. I will show you the first steps.";
+    const struct {
+        const char* environment;
+        bool verbose;
+        bool detailShown;
+    } cases[] = {
+        {"live", false, false},
+        {"live", true, false},
+        {"dev", false, false},
+        {"dev", true, true},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(testing::Message() << each.environment << (each.verbose ? ", verbose" : ""));
+        ZRConfig::set("environment"_k, each.environment);
+        TutorialManager::SetVerbose(each.verbose);
+        bool closed = false;
+        const Ref<UIDocument> advisor = screen.open(
+            "FTE_ilvara_show.rml", {{"popupHeader", "tutorial_welcome_title"},
+                                    {"popupText", "tutorial_welcome_text"},
+                                    {"isError", true},
+                                    {"errorMessage", " element not found"},
+                                    {"closeCallback", Value::function([&closed](Arguments) { closed = true; })}});
+        ASSERT_TRUE(advisor);
+        EXPECT_EQ(screen.text("info"), each.detailShown ? words + " element not found" : words);
+        EXPECT_EQ(screen.text("title_banner_txt"), "Welcome, my liege");
+        EXPECT_FALSE(screen.isVisible("header")) << "the title shows once, in the banner";
+        callScript(advisor, "close");
+        client.frame();
+        EXPECT_TRUE(closed);
+        EXPECT_FALSE(screen.isOpen("FTE_ilvara_show.rml"));
+    }
+    TutorialManager::SetVerbose(false);
 }
 
 TEST_F(FirstTimeDocumentsTest, EachAdvisorShowsHerOwnFaceOnceUnderHerName) {

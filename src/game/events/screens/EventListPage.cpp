@@ -15,6 +15,8 @@
 #include "game/world/provinces/Province.h"
 #include "platform/app/ZRNotificationCenter.h"
 
+#include <set>
+
 // The list of events, the HUD's way into it, and the event icons with the popups they open.
 
 namespace veldrane {
@@ -117,23 +119,35 @@ class EventListPage final : public DocumentController {
         return badges;
     }
 
+    /// The first row of a solo event under way of each type also goes by that type, so that what points at "the
+    /// event under way" finds it whichever round runs now.
+    static std::string runningKindId(const GameEventRecord& event, std::set<int>& named) {
+        const auto* solo = dynamic_cast<const GameEventSolo*>(&event);
+        if (!solo || !solo->isRunning() || !named.insert(solo->event_type()).second)
+            return {};
+        return "running_solo_event_" + std::to_string(solo->event_type());
+    }
+
     void refresh() {
         showTabs();
         removeChildren("event_list");
         _shown.clear();
+        std::set<int> named;
         for (const Ref<GameEventRecord>& event : EventScreens::VisibleEvents(provinceId())) {
             if (!passes(*event))
                 continue;
             _shown.push_back(event);
             const std::string id = std::to_string(event->getEventId());
+            const std::string kind = runningKindId(*event, named);
             append("event_list",
-                   markup("<div id='event_{}' class='row event_row'><img id='event_icon_{}' class='icon'/>"
+                   markup("<div id='event_{}' class='event_slot'><div {} class='row event_row'>"
+                          "<img id='event_icon_{}' class='icon'/>"
                           "<div class='grow vbox event_texts'><h3 id='event_name_{}' class='event_name'/>"
                           "<p id='event_heading_{}' class='small muted'/>"
                           "<p id='event_time_{}' class='small event_time'/></div>"
                           "<div id='event_badges_{}' class='event_badges'>{}</div>"
-                          "<img class='arrow' src='icon_back.svg'/></div>",
-                          id, id, id, id, id, id, badgesOf(*event)));
+                          "<img class='arrow' src='icon_back.svg'/></div></div>",
+                          id, kind.empty() ? Markup() : markup("id='{}'", kind), id, id, id, id, id, badgesOf(*event)));
             event->loadIcon(&document(),
                             guard([this, id](const std::string& icon) { setImage("event_icon_" + id, icon); }), {});
             event->loadDisplayName(

@@ -220,8 +220,9 @@ private:
         if (!element("info"))
             return;
         std::string body = param("popupText"_k).isPresent() ? localize(param("popupText"_k)) : std::string();
-        // The technical detail of an error is for developers only.
-        if (param("errorMessage"_k).isPresent() && !ZREnv::IsLive())
+        // The technical detail of an error (element names, slice and step ids) is for a developer who has switched
+        // the tutorial's own diagnostics on; a player reads the advisor's words alone, and the detail goes to the log.
+        if (param("errorMessage"_k).isPresent() && !ZREnv::IsLive() && TutorialManager::IsVerbose())
             body += param("errorMessage"_k).text();
         setText("info", body);
     }

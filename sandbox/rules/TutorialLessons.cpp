@@ -203,12 +203,14 @@ bool hasHunted(Call& call) {
            ProfileStats::count(call.kingdom, call.player.id(), "monsters_killed") > 0;
 }
 
-/// The ruin that the player holds from the start, as the world map's lesson names a place: province, chunk and tile.
-/// Without one, the lesson looks for the nearest ruin that the map shows.
-std::string ownRuinTarget(Call& call) {
+/// A ruin beside the player's city that no one holds, which its popup offers to scout, as the world map's lesson names
+/// a place: province, chunk and tile. The ruin the player holds from the start has nothing to scout. Without such a
+/// ruin, the lesson looks for the nearest ruin that the map shows.
+std::string ruinToScoutTarget(Call& call) {
     const Value placed = call.kingdom.record("ruins", std::to_string(call.player.id()))["tiles"];
     for (const Value& key : placed.items()) {
-        if (call.kingdom.record("tile", key.text())["user_id"].integer() != call.player.id())
+        const Value tile = call.kingdom.record("tile", key.text());
+        if (!tile.isPresent() || tile["user_id"].integer() > 0)
             continue;
         std::string place = key.text();
         std::replace(place.begin(), place.end(), '.', ':');
@@ -233,8 +235,8 @@ std::optional<int> slotOf(Call& call, std::string_view uid) {
 
 /// After the story of the first raid, the advisor has a word, and the camera shows the city's room to grow, a free
 /// plot, then the city's wall, then a plot that waits to be unlocked, where it waits for the player's tap, and goes
-/// over the wall to the world map, to the ruin that the player holds beside the city; a tap on the ruin ends the
-/// lesson.
+/// over the wall to the world map, to a ruin beside the city that no one holds; a tap on the ruin opens it, with its
+/// scouts, and ends the lesson.
 Value beyondTheWalls(Call& call) {
     Value advisor = step(2200, 1, "FTE_ilvara_show.rml", "tutorial_advisor_ilvara", "tutorial_beyond_walls_text");
     advisor.set("overlay_amount", 120);
@@ -251,7 +253,7 @@ Value beyondTheWalls(Call& call) {
     if (hasUnlockablePlot(call, "urban"))
         steps.push(lockedPlot);
     Value atRuin = step(2203, static_cast<int>(steps.size()) + 1, "FTE_box.rml", "tutorial_ruins_title",
-                        "tutorial_ruins_text", "WorldSceneClick", ownRuinTarget(call).c_str());
+                        "tutorial_ruins_text", "WorldSceneClick", ruinToScoutTarget(call).c_str());
     for (Value* shown : {&lockedPlot, &atRuin})
         shown->set("popup_pos", "8,12");
     steps.push(atRuin);
@@ -338,29 +340,39 @@ Value finderHuntedLesson(bool onClearMap) {
 /// Out on the real map once the hunting grounds are behind (on the map that they leave, or at the next visit, as the
 /// check of the triggers falls), the camera comes to the player's own city and waits for the player's tap on it, then
 /// goes on to the wolf nearest to it, a beast of the realm's own, and the lesson ends on the player's tap on the wolf.
-/// A player who has hunted a beast already knows what hunting takes: the lesson ends on the city for them. A player
-/// whose city has no place on the map has no such lesson.
-Value homeOnTheMap(Call& call, const WorldLayout::Place& home) {
+/// A player who has hunted a beast already knows what hunting takes, and has heard so from the hunting grounds: the
+/// lesson ends on the city for them. One who hunts in the tour after the session's lessons were served has the lesson
+/// of the city alone by the player's gate, in a slice of its own. A player whose city has no place on the map has no
+/// such lesson.
+Value homeOnTheMap(const WorldLayout::Place& home, bool withWolf, int sliceId, const std::string& gate) {
     const std::string target = fmt::format("{}:{}:{},Field", home.province, home.chunk, home.tile);
     Value atHome =
         step(2901, 1, "FTE_box.rml", "tutorial_home_title", "tutorial_home_text", "waitForSceneClick", target.c_str());
     atHome.set("popup_pos", "8,12");
     Value steps = Value::list({atHome});
-    if (!hasHunted(call)) {
+    if (withWolf) {
         Value atWolf = step(2902, 2, "FTE_box.rml", "tutorial_wolf_title", "tutorial_wolf_text", "WorldSceneClick",
                             "creature,wmo_wolf,,1");
         atWolf.set("popup_pos", "8,12");
         steps.push(atWolf);
     }
-    return {{"slice_id", 211},
+    return {{"slice_id", sliceId},
             {"slice_type", 20},
             {"name", "Home on the map"},
             {"numSteps", static_cast<int>(steps.size())},
             {"trigger",
              {{"rml", "world_scene_hud.rml"},
-              {"lua", fmt::format("(tutorialCompleted(16) or tutorialCompleted({})) and not tutorialCompleted(20)",
-                                  kFinderHuntedType)}}},
+              {"lua", fmt::format("(tutorialCompleted(16) or tutorialCompleted({})) and not tutorialCompleted(20){}",
+                                  kFinderHuntedType, gate)}}},
             {"steps", steps}};
+}
+
+Value homeOnTheMapLessons(Call& call, const WorldLayout::Place& home) {
+    if (hasHunted(call) || taught(call, kBeastHunt))
+        return Value::list({homeOnTheMap(home, false, kHomeOnTheMapSlice, "")});
+    const std::string taughtNow = fmt::format("isGameFeatureActive('{}')", kBeastHuntTaughtGate);
+    return Value::list({homeOnTheMap(home, true, kHomeOnTheMapSlice, fmt::format(" and not {}", taughtNow)),
+                        homeOnTheMap(home, false, kHomeOnTheMapHuntedSlice, fmt::format(" and {}", taughtNow))});
 }
 
 /// The first time a new building's page opens once the first-time part is behind, played or skipped, the page waits
@@ -621,7 +633,8 @@ Value contextualSlices(Call& call) {
             slices.push(newBuildingTimerLesson());
     }
     if (const std::optional<WorldLayout::Place> home = WorldLayout::cityPlace(call))
-        slices.push(homeOnTheMap(call, *home));
+        for (const Value& lesson : homeOnTheMapLessons(call, *home).items())
+            slices.push(lesson);
     if (const std::optional<Value> headStart = eventPointsLesson(call))
         slices.push(*headStart);
     if (const std::optional<int> plot = masonsPlot(call); !plot || isUnderConstruction(call, *plot)) {

@@ -33,8 +33,8 @@ Value dungeonLesson() {
 /// The first time the barracks' page opens on a barracks that stands: a card tells of the swordsmen that the kingdom
 /// sends as the lesson starts, the slider moves to half of what the barracks may train at once, the player trains
 /// them, goes back to the city, where the batch's timer in the bar opens the speed-ups that cut the training short,
-/// and a last box over them tells how to use one. The lesson ends there, on the speed-ups, and opens nothing over
-/// them.
+/// and a last box over them frames the Use of the training's speed-up. The lesson ends on the player's tap there,
+/// which uses it, and opens nothing over the speed-ups.
 Value trainingLesson() {
     Value gift =
         step(2606, 1, "FTE_welcome.rml", "tutorial_train_gift_title", "tutorial_train_gift_text", "prepopulateUnits");
@@ -50,9 +50,11 @@ Value trainingLesson() {
     // The batch's own timer in the city's bar exists only once it trains: the step names it by the unit it trains.
     Value hurry = step(2604, 5, "FTE_box.rml", "tutorial_train_title", "tutorial_train_timer_text",
                        "waitForTimerUIClick", "GetSpeedUpButtonId('unit_swordsman', 'training')");
-    // Over the speed-ups that the timer's tap opens; a tap anywhere puts it away and leaves them to the player.
-    Value speedUps = step(2607, 6, "FTE_box.rml", "tutorial_train_title", "tutorial_train_speedups_text");
-    speedUps.set("full_screen_clickable", 1);
+    // Over the speed-ups that the timer's tap opens, the box frames the Use of the training's own speed-up, which the
+    // kingdom makes sure the player holds, and the player's tap on it uses it.
+    const std::string use = fmt::format("use_btn_{}", kTrainingSpeedUp);
+    Value speedUps = step(2607, 6, "FTE_box.rml", "tutorial_train_title", "tutorial_train_speedups_text",
+                          "waitForUIClick", use.c_str());
     for (Value* shown : {&slide, &train, &back})
         shown->set("popup_pos", "8,12");
     hurry.set("popup_pos", "8,40");

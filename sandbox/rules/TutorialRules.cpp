@@ -187,8 +187,11 @@ void prepareCraftingLesson(Call& call) {
     }
 }
 
-/// The barracks' lesson starts the army with a few swordsmen, once, however often it starts.
+/// The barracks' lesson starts the army with a few swordsmen, once, however often it starts. Its last box points at
+/// the Use of a training speed-up: as the slice starts, the kingdom tops the player's stock of them up to one.
 void prepareTrainingLesson(Call& call) {
+    if (itemCount(call, kTrainingSpeedUp) < 1)
+        giveItems(call, kTrainingSpeedUp, 1 - itemCount(call, kTrainingSpeedUp));
     Value note = noteOf(call);
     Value granted = note["granted"].isTable() ? note["granted"] : Value::map();
     if (granted[std::to_string(kTrainingSlice)].truthy())

@@ -42,12 +42,18 @@ constexpr int kIdleBuildersUntimedType = 40;
 constexpr int kFinderHuntedSlice = 231;
 constexpr int kFinderHuntedOnMapSlice = 232;
 constexpr int kFinderHuntedType = 41;
+/// The city on the real map, and for a player who has hunted in the tour since the session's lessons were served, the
+/// same lesson without the wolf.
+constexpr int kHomeOnTheMapSlice = 211;
+constexpr int kHomeOnTheMapHuntedSlice = 233;
 /// The types that mark a page as opened by the player, whose lessons on the way there then do not come.
 constexpr int kEventsListSeen = 36;
 constexpr int kMailSeen = 37;
 constexpr int kQuestsSeen = 38;
 /// The row that the events' list gives the first solo event under way, whichever round it is.
 constexpr const char* kRunningSoloEventRow = "running_solo_event_0";
+/// The speed-up whose Use the barracks' lesson ends on.
+constexpr const char* kTrainingSpeedUp = "pi_train_speedup_10m";
 /// What the realm's masons begin for the player as their lesson starts.
 constexpr const char* kMasonsBuilding = "building_c_rural_farm";
 /// The topics that a step may teach, under which the player's notes keep what the player has learnt.

@@ -213,7 +213,7 @@ TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinueAndLeadsB
         tile = world->getWorldTile(*at);
         return tile && tile->data.overlay() == WorldMapTileObject::kObjectRuinControlPoint;
     })) << "the target is no ruin";
-    EXPECT_EQ(tile->data.user_id(), User::current()->id()) << "the lesson shows another ruin than the player's";
+    EXPECT_EQ(tile->data.user_id(), 0) << "the lesson shows a held ruin, with nothing to scout";
     ASSERT_TRUE(journey.client.runUntil([&] {
         const std::optional<RectF> onScreen = world->getTarget2DRect(ruin->key);
         const SizeF window = ZRGraphics::getDimensions();
@@ -230,6 +230,8 @@ TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinueAndLeadsB
     // The tap was the player's own: it opens the ruin, as any tap on it does.
     ASSERT_TRUE(opened(journey, "ruin_popup.rml"));
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isVisible("close_btn"); }));
+    EXPECT_TRUE(journey.screen.isVisible("ruin_btn_2")) << "the ruin that the box sent the player to has no Scout";
+    journey.screen.shoot("tutorial_ruins_popup");
     journey.screen.tap("close_btn");
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isUncovered("nav_scene"); }))
         << strings::join(journey.screen.documents(), ", ");
@@ -273,7 +275,8 @@ TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinueAndLeadsB
     const auto playHomeOnTheMap = [&] {
         ASSERT_TRUE(stepShows(2901)) << "no lesson on the player's city over "
                                      << strings::join(journey.screen.documents(), ", ");
-        EXPECT_EQ(TutorialManager::getInstance().currentSlice->slice_id(), 211);
+        // The lesson of the city alone, for a player who hunted in the tour after the session's lessons came.
+        EXPECT_EQ(TutorialManager::getInstance().currentSlice->slice_id(), 233);
         EXPECT_EQ(journey.screen.text("header"), "Your city");
         const std::optional<TutorialManager::Target> ownCity = TutorialManager::getInstance().watcher().target;
         ASSERT_TRUE(ownCity && ownCity->isSceneTarget());
@@ -293,45 +296,15 @@ TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinueAndLeadsB
         journey.screen.shoot("tutorial_home_on_the_map");
         tapTile(journey.client, *homeAgain);
 
-        // The camera then goes on to the wolf nearest to the city, and the lesson waits for the player's tap on it.
-        ASSERT_TRUE(stepShows(2902)) << "no step on a wolf over " << strings::join(journey.screen.documents(), ", ");
-        EXPECT_FALSE(TutorialManager::getInstance().isSliceCompletedByType(20));
-        EXPECT_EQ(journey.screen.text("header"), "Beasts of the realm");
-        const std::optional<TutorialManager::Target> wolf = TutorialManager::getInstance().watcher().target;
-        ASSERT_TRUE(wolf && wolf->isSceneTarget());
-        const std::optional<WorldMapLocation::Id> wolfAt = realMap->findTarget(wolf->key);
-        ASSERT_TRUE(wolfAt) << "no wolf among the tiles around the city";
-        // It is the wolf nearest to the city: no wolf that the map holds stands closer.
-        const LocationParts from{City::current()->map()->province_id, City::current()->map()->chunk_id,
-                                 City::current()->map()->tile_id};
-        const double distance =
-            WorldMapLocation::GetDistanceBetweenLocations(WorldMapLocation::PartsFromId(*wolfAt), from);
-        for (const auto& [at, tile] : realMap->getWorldTiles()) {
-            const WorldMapObjects* other = WorldMapObjects::Get(tile->data.object_id());
-            if (other && other->uid() == "wmo_wolf" &&
-                WorldMapTileData::GetTileType(tile->data) == WorldMapTileData::Type::Creature)
-                EXPECT_GE(WorldMapLocation::GetDistanceBetweenLocations(WorldMapLocation::PartsFromId(at), from),
-                          distance);
-        }
-        Ref<WorldMapTile> wolfTile;
-        ASSERT_TRUE(journey.client.runUntil([&] {
-            wolfTile = realMap->getWorldTile(*wolfAt);
-            return wolfTile && WorldMapTileData::GetTileType(wolfTile->data) == WorldMapTileData::Type::Creature;
-        })) << "the target is no beast";
-        const WorldMapObjects* beast = WorldMapObjects::Get(wolfTile->data.object_id());
-        ASSERT_TRUE(beast);
-        EXPECT_EQ(beast->uid(), "wmo_wolf");
-        ASSERT_TRUE(journey.client.runUntil([&] {
-            const std::optional<RectF> onScreen = realMap->getTarget2DRect(wolf->key);
-            const SizeF window = ZRGraphics::getDimensions();
-            return onScreen && std::abs(onScreen->left() + onScreen->size.w / 2 - window.w / 2) < window.w / 8 &&
-                   std::abs(onScreen->top() + onScreen->size.h / 2 - window.h / 2) < window.h / 8;
-        })) << "the camera did not come to the wolf";
-        journey.client.advance(1);
-        journey.screen.shoot("tutorial_wolf_on_the_map");
-        tapTile(journey.client, *wolfTile);
-        ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(20); }));
+        // The hunting grounds have said the hunt holds no more to learn: the lesson ends on the city, and no box
+        // sends the hunter on to a wolf.
+        ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(20); }))
+            << "the lesson went on after the city over " << strings::join(journey.screen.documents(), ", ");
         ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
+        EXPECT_EQ(TutorialManager::getInstance().previousStep ? TutorialManager::getInstance().previousStep->step_id()
+                                                              : 0,
+                  2901)
+            << "a box sent the hunter to a wolf";
     };
     ASSERT_TRUE(scriptCardShows(journey, "Hunting grounds", "You have hunted a beast already"))
         << "the hunting grounds replay the tour's hunt over " << strings::join(journey.screen.documents(), ", ");
@@ -341,7 +314,7 @@ TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinueAndLeadsB
 
     journey.client.advance(2);
     const Ref<TutorialSlice> afterTheHunt = TutorialManager::getInstance().currentSlice;
-    const bool homeAtOnce = afterTheHunt && afterTheHunt->slice_id() == 211;
+    const bool homeAtOnce = afterTheHunt && afterTheHunt->slice_id() == 233;
     if (homeAtOnce)
         playHomeOnTheMap();
     ASSERT_FALSE(testing::Test::HasFatalFailure());

@@ -1,3 +1,4 @@
+#include "game/items/EmpireInventory.h"
 #include "game/tutorial/slices/LuaSliceHandler.h"
 #include "support/TutorialJourney.h"
 
@@ -213,26 +214,35 @@ TEST(TutorialJourney, TheFirstBarracksPageSlidesToHalfTrainsThatManyAndEndsOverT
     ASSERT_TRUE(journey.client.runUntil([&] { return journey.screen.isOpen("favor_tableview_popup.rml"); }))
         << "the timer's tap opened no speed-ups over " << strings::join(journey.screen.documents(), ", ");
 
-    // The last box follows onto the speed-ups and tells how to use one; nothing opens over them, and a tap anywhere
-    // leaves the player there.
+    // The last box follows onto the speed-ups and frames the Use of the training's own speed-up; nothing opens over
+    // them, and the player's tap on that Use uses it, where the tap only put the box away.
     ASSERT_TRUE(stepShows(2607)) << "no box over the speed-ups over "
                                  << strings::join(journey.screen.documents(), ", ");
     journey.client.advance(1.5);
     EXPECT_EQ(journey.screen.text("info"), localize("tutorial_train_speedups_text"));
     EXPECT_TRUE(journey.screen.isVisible("popup")) << "the box went";
     EXPECT_NE(SceneManager::GetInstance().getActiveSceneName(), "GoldStore") << "the store opened over the speed-ups";
+    const Ref<rml::Element> framed = TutorialManager::getInstance().watchedElement();
+    ASSERT_TRUE(framed && framed->IsElementReallyVisible()) << "the box frames no Use";
+    EXPECT_EQ(framed->GetId(), "use_btn_pi_train_speedup_10m");
+    const double ownedBefore = EmpireInventory::CountItem("pi_train_speedup_10m");
+    ASSERT_GE(ownedBefore, 1) << "the lesson points at a speed-up the player does not hold";
     journey.screen.shoot("tutorial_train_speedups");
-    input::Input::GetInstance().tap({200, 300});
+    journey.screen.tap("highlight_overlay");
     ASSERT_TRUE(journey.client.runUntil([] { return TutorialManager::getInstance().isSliceCompletedByType(17); }));
+    ASSERT_TRUE(journey.client.runUntil([&] {
+        return EmpireInventory::CountItem("pi_train_speedup_10m") < ownedBefore;
+    })) << "the tap on Use used no speed-up";
     ASSERT_TRUE(journey.client.runUntil([] { return !TutorialManager::getInstance().isActive(); }));
     journey.client.advance(2);
     EXPECT_NE(SceneManager::GetInstance().getActiveSceneName(), "GoldStore") << "the lesson's end opened the store";
-    EXPECT_TRUE(journey.screen.isUncovered("store_table")) << "the speed-ups are not left to the player";
     ASSERT_TRUE(journey.client.settle());
-    double trained = 0;
-    for (const auto& [key, order] : journey.sandbox.savedPlayer(User::current()->id())["records"]["training"].fields())
-        trained += order["count"].number();
-    EXPECT_EQ(trained, half);
+    // The ten minutes taken off end the batch, and the speed-ups' page with it: the half that the slider chose stand
+    // in the city beside the gift.
+    EXPECT_TRUE(journey.client.runUntil([&] {
+        return City::current()->countForUnit(swordsman) >= swordsmenBefore + 10 + half;
+    })) << City::current()->countForUnit(swordsman)
+        << " swordsmen";
 }
 
 /// A city without the food that a swordsman costs has the barracks' lesson end at the step that would lead to Train:

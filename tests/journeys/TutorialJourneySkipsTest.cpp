@@ -528,6 +528,78 @@ TEST(TutorialJourney, APlayerWhoFoundTheMailAloneGoesFromTheWallsRuinStraightToT
         }
         ASSERT_TRUE(
             journey.client.runUntil([&] { return manager.isSliceCompletedByType(skipped ? 16 : kHuntersCardType); }));
+
+        // Out on the map after them, the lesson on the player's city: for the player who has not hunted, it goes on
+        // to the wolf nearest to the city and ends on its tap; the one who has heard that the hunt holds no more to
+        // learn has no wolf after the city.
+        ASSERT_TRUE(journey.client.runUntil([&] {
+            const Ref<TutorialStep> step = manager.currentStep;
+            if (step && step->step_id() == 2901 && journey.screen.isVisible("popup"))
+                return true;
+            if (!manager.isActive() && journey.screen.isUncovered("nav_scene")) {
+                journey.screen.tap("nav_scene");
+                journey.client.advance(1);
+            }
+            return false;
+        })) << "no lesson on the player's city over "
+            << strings::join(journey.screen.documents(), ", ");
+        const Ref<WorldMapTile> home =
+            shownCity(journey, {City::current()->map()->province_id, City::current()->map()->chunk_id,
+                                City::current()->map()->tile_id});
+        ASSERT_TRUE(home);
+        journey.client.advance(1);
+        tapTile(journey.client, *home);
+        if (!skipped) {
+            ASSERT_TRUE(journey.client.runUntil([&] { return manager.isSliceCompletedByType(20); }));
+            EXPECT_EQ(manager.previousStep ? manager.previousStep->step_id() : 0, 2901)
+                << "a box sent the hunter to a wolf";
+            continue;
+        }
+        const auto stepShows = [&](int stepId) {
+            return journey.client.runUntil([&] {
+                const Ref<TutorialStep> step = manager.currentStep;
+                return step && step->step_id() == stepId && journey.screen.isVisible("popup");
+            });
+        };
+        // The camera then goes on to the wolf nearest to the city, and the lesson waits for the player's tap on it.
+        const Ref<WorldScene> realMap = WorldScene::GetInstance();
+        ASSERT_TRUE(stepShows(2902)) << "no step on a wolf over " << strings::join(journey.screen.documents(), ", ");
+        EXPECT_FALSE(manager.isSliceCompletedByType(20));
+        EXPECT_EQ(journey.screen.text("header"), "Beasts of the realm");
+        const std::optional<TutorialManager::Target> wolf = manager.watcher().target;
+        ASSERT_TRUE(wolf && wolf->isSceneTarget());
+        const std::optional<WorldMapLocation::Id> wolfAt = realMap->findTarget(wolf->key);
+        ASSERT_TRUE(wolfAt) << "no wolf among the tiles around the city";
+        // It is the wolf nearest to the city: no wolf that the map holds stands closer.
+        const LocationParts from{City::current()->map()->province_id, City::current()->map()->chunk_id,
+                                 City::current()->map()->tile_id};
+        const double distance =
+            WorldMapLocation::GetDistanceBetweenLocations(WorldMapLocation::PartsFromId(*wolfAt), from);
+        for (const auto& [at, tile] : realMap->getWorldTiles()) {
+            const WorldMapObjects* other = WorldMapObjects::Get(tile->data.object_id());
+            if (other && other->uid() == "wmo_wolf" &&
+                WorldMapTileData::GetTileType(tile->data) == WorldMapTileData::Type::Creature)
+                EXPECT_GE(WorldMapLocation::GetDistanceBetweenLocations(WorldMapLocation::PartsFromId(at), from),
+                          distance);
+        }
+        Ref<WorldMapTile> wolfTile;
+        ASSERT_TRUE(journey.client.runUntil([&] {
+            wolfTile = realMap->getWorldTile(*wolfAt);
+            return wolfTile && WorldMapTileData::GetTileType(wolfTile->data) == WorldMapTileData::Type::Creature;
+        })) << "the target is no beast";
+        const WorldMapObjects* beast = WorldMapObjects::Get(wolfTile->data.object_id());
+        ASSERT_TRUE(beast);
+        EXPECT_EQ(beast->uid(), "wmo_wolf");
+        ASSERT_TRUE(journey.client.runUntil([&] {
+            const std::optional<RectF> onScreen = realMap->getTarget2DRect(wolf->key);
+            const SizeF window = ZRGraphics::getDimensions();
+            return onScreen && std::abs(onScreen->left() + onScreen->size.w / 2 - window.w / 2) < window.w / 8 &&
+                   std::abs(onScreen->top() + onScreen->size.h / 2 - window.h / 2) < window.h / 8;
+        })) << "the camera did not come to the wolf";
+        journey.client.advance(1);
+        journey.screen.shoot("tutorial_wolf_on_the_map");
+        tapTile(journey.client, *wolfTile);
+        ASSERT_TRUE(journey.client.runUntil([&] { return manager.isSliceCompletedByType(20); }));
     }
 }
 

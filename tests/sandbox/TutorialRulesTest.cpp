@@ -150,6 +150,23 @@ TEST_F(TutorialRules, TheToursHuntSparesThePlayerTheHuntingGroundsSecondHunt) {
         EXPECT_NE(card["trigger"]["lua"].text().find(" and isGameFeatureActive('BeastHuntTaught')"), std::string::npos);
     }
 
+    // The city on the map after them: with the wolf while the hunt is still to learn, and without it once the hunting
+    // grounds have said the hunt holds no more, which a session served before the tour's hunt knows by the gate.
+    const auto stepIds = [](const Value& slice) {
+        std::vector<int> ids;
+        for (const Value& each : slice["steps"].items())
+            ids.push_back(each["step_id"].integer());
+        return ids;
+    };
+    EXPECT_EQ(stepIds(served(211)), (std::vector<int>{2901, 2902}));
+    EXPECT_NE(served(211)["trigger"]["lua"].text().find("not isGameFeatureActive('BeastHuntTaught')"),
+              std::string::npos);
+    const Value cityAlone = served(233);
+    EXPECT_EQ(stepIds(cityAlone), (std::vector<int>{2901})) << "the wolf follows the word that the hunt is over";
+    EXPECT_EQ(cityAlone["slice_type"].integer(), 20);
+    EXPECT_NE(cityAlone["trigger"]["lua"].text().find(" and isGameFeatureActive('BeastHuntTaught')"),
+              std::string::npos);
+
     playThrough(1006, true);
     EXPECT_FALSE(gate()) << "a skipped tour taken for a hunt";
     EXPECT_EQ(served(207)["steps"].at(0)["action_params"].text(), "tile_finder[false]");
@@ -158,6 +175,8 @@ TEST_F(TutorialRules, TheToursHuntSparesThePlayerTheHuntingGroundsSecondHunt) {
     EXPECT_EQ(served(207)["steps"].at(0)["action_params"].text(), "tile_finder[true]")
         << "the hunting grounds replay the tour's hunt";
     EXPECT_FALSE(served(231).isPresent() || served(232).isPresent()) << "the card served twice over";
+    EXPECT_EQ(stepIds(served(211)), (std::vector<int>{2901})) << "the wolf after a hunt played in the tour";
+    EXPECT_FALSE(served(233).isPresent());
 }
 
 /// The builders' timer that follows the new building's Build and the masons' card comes in a slice of its own, which

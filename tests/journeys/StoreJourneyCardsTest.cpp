@@ -371,6 +371,41 @@ TEST(StoreJourney, TheMoreMenusShopSellsAnItemForGemsOnceAndShowsTheOffersBeside
     shoot("shop_welcome_gone");
 }
 
+/// The store's daily tab inside the More menu's shop shows its daily packs' cards, as the store itself does, where it
+/// stood blank, with neither a card nor the note that it is empty.
+TEST(StoreJourney, TheMoreMenusShopShowsTheDailyPacksOnItsDailyTab) {
+    Journey journey;
+    TestClient& client = journey.client;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(
+        client.runUntil([] { return EmpireInAppSale::Get(kGiveaway) && EmpireInAppSale::Get(kDailyPack); }, kPatience));
+    ASSERT_TRUE(client.runUntil([] { return !PurchasingController::GetInstance().getPriceFromStoreId(1002).empty(); },
+                                kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("nav_more"); }, kPatience));
+    journey.screen.tap("nav_more");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("more_shop"); }, kPatience));
+    journey.screen.tap("more_shop");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dvc_shop.rml"); }, kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return shopTab(journey, "Daily") > 0; }, kPatience));
+    journey.screen.tap("shop_tab_" + std::to_string(shopTab(journey, "Daily")));
+    const std::string pack = "sale_" + std::to_string(kDailyPack);
+    const auto packShown = [&] {
+        const Ref<rml::Element> card = journey.screen.find(pack);
+        const Ref<rml::Element> title = card ? card->GetElementById("reward_status_text") : nullptr;
+        const Ref<rml::Element> price = card ? card->GetElementById("buy_button") : nullptr;
+        return journey.screen.isVisible(pack) && title && !title->GetInnerText().empty() &&
+               card->IsClassSet("daily_login_cell") && price && !price->GetInnerText().empty();
+    };
+    EXPECT_TRUE(client.runUntil(packShown, kPatience)) << "the daily tab shows no daily pack";
+    client.frames(5);
+    shoot("shop_daily_tab");
+    // Back on the first tab, its offers come back in their own cards.
+    journey.screen.tap("shop_tab_1");
+    EXPECT_TRUE(client.runUntil([&] { return bool(seekSale(journey, kGiveaway, "buy_button")); }, kPatience))
+        << "the first tab lost the day's gift";
+    EXPECT_FALSE(journey.screen.isVisible(pack));
+}
+
 /// A sale on a building's page that was drawn before the store could price it is drawn again, with its price, once
 /// the store has priced it.
 TEST(StoreJourney, TheOraclesOfferDrawnBeforeTheStorePricedItShowsItsPriceOnceTheStoreHas) {

@@ -141,16 +141,20 @@ Value SalesData::GetSalesList(std::vector<EmpireInAppSale::Tab>& tabs, int tab, 
     return Entries(sales);
 }
 
+int SalesData::TemplateBranch(std::string_view tabName) {
+    if (tabName == GEM_STORE_TAB)
+        return 1;
+    if (tabName == DAILY_LOGIN_TAB)
+        return 2;
+    return 0;
+}
+
 void SalesData::onTabChanged() {
     const int tab = tab_id();
     const int subtab = _w->get("sub_tab_id"_k).integer();
     const EmpireInAppSale::Tab* selected =
         tab >= 1 && tab <= static_cast<int>(_tabs.size()) ? &_tabs[static_cast<std::size_t>(tab - 1)] : nullptr;
-    int branch = 0;
-    if (selected && selected->tab_name == GEM_STORE_TAB)
-        branch = 1;
-    else if (selected && selected->tab_name == DAILY_LOGIN_TAB)
-        branch = 2;
+    const int branch = selected ? TemplateBranch(selected->tab_name) : 0;
     // The last tab's sales go before the branch changes and the new tab's come after, so that each card of the new
     // branch is made for a sale of its own tab, where a card kept from the last tab's sales stood empty. In the same
     // branch the sales are rewritten in place, and the list formats only those that changed.

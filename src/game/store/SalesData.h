@@ -34,6 +34,8 @@ public:
     void updateTablessList(const Sales& sales);
     void refreshSalesPage();
 
+    /// The layout of a tab's cards, by the tab's name: 0 ordinary sales, 1 the gem store, 2 the daily-login store.
+    static int TemplateBranch(std::string_view tabName);
     /// Sold out last, then by view order as a number, those without one last. Sorts in place.
     static void SortSales(Sales& sales);
     /// The entries of one subtab, its own sales sorted on the way.

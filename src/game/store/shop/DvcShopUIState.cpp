@@ -99,6 +99,7 @@ private:
             Value{{"selected", 1}, {"override_tab_width", "100%"}, {"subtabs", Value::list()}, {"is_iap_tab", false}});
         _subtabState = make<Watcher>(Value{{"selected", 1},
                                            {"iap_sales", make<Watcher>(Value::list())},
+                                           {"store_template_branch", 0},
                                            {"dvc_sales", make<Watcher>(Value::list())},
                                            {"description", ""}});
         _dvcState = make<Watcher>(Value{{"user_sales", Value::map()}});
@@ -164,6 +165,7 @@ private:
                           {"id", tab.tab_id},
                           {"subtabs", subtabs},
                           {"is_iap_tab", true},
+                          {"store_template_branch", SalesData::TemplateBranch(tab.tab_name)},
                           {"badge_alert",
                            badges.getNotificationsForCategory(SalesNotificationController::Category{tab.tab_id, {}})}},
                          tabComesFirst);
@@ -294,6 +296,15 @@ private:
                 if (const Ref<EmpireInAppSale> record = sale.as<EmpireInAppSale>())
                     sales.push_back(record);
             const Value entries = iapSalesEntries(sales);
+            // The cards take the layout of their tab, as in the store: the daily-login store's packs draw nothing in
+            // the ordinary one. The last tab's sales go before the layout changes, so that no card of one layout is
+            // made for a sale of the other.
+            const Value tab = _tabs->at(static_cast<std::size_t>(_tabState->get("selected"_k).integer() - 1));
+            const int branch = tab["store_template_branch"_k].integer(0);
+            if (_subtabState->get("store_template_branch"_k).integer(0) != branch) {
+                _subtabState->get("iap_sales"_k).as<Watcher>()->UpdateWithTableN({});
+                _subtabState->set("store_template_branch"_k, branch);
+            }
             std::vector<Value> items;
             for (const Value& entry : entries.items())
                 items.push_back(entry);
@@ -311,9 +322,7 @@ private:
                 }
             _subtabState->set("iap_banner"_k, banner);
             _subtabState->set("description"_k, StoreFrontTab::GetLocalizedSubTabDesc(subtab["sub_tab_name"_k].text()));
-            const int tabId =
-                _tabs->at(static_cast<std::size_t>(_tabState->get("selected"_k).integer() - 1))["id"_k].integer();
-            _salesData->w()->set("tab_id"_k, tabId);
+            _salesData->w()->set("tab_id"_k, tab["id"_k].integer());
             _salesData->w()->set("sub_tab_id"_k, subtab["sub_tab_id"_k]);
             return;
         }

@@ -326,6 +326,12 @@ TEST(TutorialJourney, TheFirstItemsPageBringsAGiftAndTheWayBackAndTheCityThenPoi
 
     // The lessons of pages come with the others once the tour is behind.
     ASSERT_TRUE(journey.client.runUntil([] { return bool(RmlSliceHandler::GetInstance().findSliceBySliceId(209)); }));
+    // The city's icons, which the items page puts away while it stands.
+    std::vector<std::string> icons;
+    for (const char* icon : {"gameeventsv2_rsw_icon.rml", "multiplier_chest_icon.rml", "login_streak_icon.rml"})
+        if (journey.screen.isOpen(icon))
+            icons.emplace_back(icon);
+    EXPECT_FALSE(icons.empty());
     journey.screen.tap("nav_items");
     ASSERT_TRUE(opened(journey, "item_store2.rml"));
     const auto stepShows = [&](int stepId, std::string_view watched) {
@@ -409,6 +415,9 @@ TEST(TutorialJourney, TheFirstItemsPageBringsAGiftAndTheWayBackAndTheCityThenPoi
     ASSERT_TRUE(backToTheCity(journey));
     ASSERT_TRUE(stepShows(3001, "gameevent_hud_btn"))
         << "no lesson on the events' sign over " << strings::join(journey.screen.documents(), ", ");
+    // The items' lesson that led back put the icons away; its end brings them back, with no other page opened.
+    for (const std::string& icon : icons)
+        EXPECT_TRUE(journey.screen.isOpen(icon)) << icon << " stayed away after the items' lesson";
     EXPECT_EQ(TutorialManager::getInstance().currentSlice->slice_id(), 212);
     EXPECT_EQ(journey.screen.text("header"), "Events");
     EXPECT_FALSE(journey.screen.isOpen("gameeventsv2_option_popup.rml"));

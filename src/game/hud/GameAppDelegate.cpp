@@ -4,6 +4,7 @@
 #include "framework/scene/SceneBase.h"
 #include "framework/scene/SceneManager.h"
 #include "game/app/GlobalDocRequirements.h"
+#include "game/app/PlayerContext.h"
 #include "game/city/timers/CityTimerManager.h"
 #include "game/city/timers/Timer.h"
 #include "game/hud/HudHotKey.h"
@@ -55,6 +56,19 @@ void GameAppDelegate::init() {
         addPiece(document.piece, document.name);
     _sceneListener =
         ZRNotificationCenter::GetInstance().addObserver(SceneManager::kSceneChanged, [this] { onSceneChanged(); });
+    _tutorialListener = ZRNotificationCenter::GetInstance().addObserver(PlayerContext::kTutorialEndedNotification,
+                                                                        [this] { onTutorialEnded(); });
+}
+
+void GameAppDelegate::onTutorialEnded() {
+    // The features' icons keep out of the way while a lesson leads, even where the scene allows them: a lesson that
+    // ends without a change of scene brings back those that the scene on screen shows.
+    if (_overlaysHidden || !sceneShowsOverlays())
+        return;
+    const std::set<HudPiece> allowed = _allowed;
+    for (const HudPiece piece : allowed)
+        if (piece != HudPiece::NavBar)
+            toggleForeign(piece, true);
 }
 
 void GameAppDelegate::addPiece(HudPiece piece, std::string documentName) {

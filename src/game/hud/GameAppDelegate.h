@@ -59,6 +59,7 @@ private:
     void init() override;
     void apply(HudPiece piece);
     void onSceneChanged();
+    void onTutorialEnded();
     /// Whether the active scene has overlays at all; the stack of pages, for one, has none.
     static bool sceneShowsOverlays();
 
@@ -66,6 +67,7 @@ private:
     std::set<HudPiece> _allowed;
     bool _overlaysHidden = false;
     Connection _sceneListener;
+    Connection _tutorialListener;
 };
 
 inline GameAppDelegate& g_appDelegate() {

@@ -33,6 +33,9 @@ constexpr double kPatience = 2 * TestClient::kPatience;
 /// The client reports a prefab that takes more than a few seconds to load, by the clock; a journey's clock keeps step
 /// with real time, so on a loaded machine that line measures the machine and not the client.
 constexpr std::string_view kSlowPrefab = "Consider using a loading screen";
+/// The client's lines for a picture, and for an effect or a prefab, that its content lacks.
+constexpr std::string_view kNoPicture = "There is no image";
+constexpr std::string_view kNoAsset = "Missing asset";
 
 std::string copySampleContent(const std::string& folder) {
     std::filesystem::copy(platform::findInstallDirectory() + "/content/game", folder,
@@ -129,6 +132,11 @@ Journey::~Journey() {
     client.activate();
     for (const std::string& secret : secretsOfTheRun())
         EXPECT_FALSE(client.logged(secret)) << "A line of the log holds a secret of this run";
+    // Whatever the game names in play is drawn from its content, never as the quiet placeholder of missing art.
+    for (const std::string_view missing : {kNoPicture, kNoAsset}) {
+        for (const std::string& line : client.loggedLines(missing))
+            ADD_FAILURE() << line;
+    }
 }
 
 Journey::Journey(std::vector<std::string> arguments)

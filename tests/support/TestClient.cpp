@@ -234,6 +234,14 @@ int TestClient::countLogged(std::string_view text) const {
     return _state->log.count(text);
 }
 
+std::vector<std::string> TestClient::loggedLines(std::string_view text) const {
+    std::vector<std::string> found;
+    for (const log::Line& line : _state->log.lines())
+        if (line.text.find(text) != std::string::npos)
+            found.push_back(line.text);
+    return found;
+}
+
 std::string TestClient::recentLog(std::size_t count) const {
     const std::vector<log::Line>& lines = _state->log.lines();
     std::string text;

@@ -98,6 +98,8 @@ public:
     /// Whether, and how often, a line of any level had this text in it.
     bool logged(std::string_view text) const { return countLogged(text) > 0; }
     int countLogged(std::string_view text) const;
+    /// The lines of any level that had this text in it.
+    std::vector<std::string> loggedLines(std::string_view text) const;
     /// The last lines of the log, a line each with its level, for a failure's message.
     std::string recentLog(std::size_t count) const;
 

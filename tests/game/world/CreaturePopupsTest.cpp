@@ -1,3 +1,4 @@
+#include "framework/engine/Localizator.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/scene/rtt/PrefabRTTScene.h"
@@ -7,6 +8,7 @@
 #include "game/world/commands/WorldPopupCommands.h"
 #include "game/world/model/WorldMapObjects.h"
 #include "game/world/provinces/Province.h"
+#include "game/world/screens/ScoutConfirmPopup.h"
 #include "platform/app/ServerTime.h"
 #include "platform/gfx/Window.h"
 
@@ -279,6 +281,35 @@ TEST_F(CreaturePopups, TheScoutConfirmationShowsWhereAndTheLoyaltyAndSendsOnConf
     client.frames(2);
     EXPECT_EQ(client.server().count("march/scout"), 1);
     EXPECT_FALSE(screen.isOpen("scout_confirm_popup.rml"));
+}
+
+/// The confirmation says what the scouts go to, as the map names it, above the province and the place.
+TEST_F(CreaturePopups, TheScoutConfirmationNamesTheCityOrWhatStandsThere) {
+    Value city = deepCopy(tile(49)->data.values());
+    city.set("overlay", kObjectCity);
+    city.set("object_id", 0);
+    city.set("empire_name", "Fenmond");
+    Value bare = deepCopy(city);
+    bare.set("empire_name", Value());
+    struct Case {
+        Value tile;
+        std::string description;
+    };
+    for (const Case& c : {Case{city, "Send scouts to Fenmond"},
+                          Case{tile(49)->data.values(), "Send scouts to " + localize("creature_wolf_name")},
+                          Case{bare, "Send scouts to"}}) {
+        SCOPED_TRACE(c.description);
+        ScoutConfirmPopup::Open(c.tile);
+        client.frames(2);
+        ASSERT_TRUE(screen.isOpen("scout_confirm_popup.rml"));
+        EXPECT_EQ(screen.text("description"), c.description);
+        EXPECT_EQ(screen.text("coordinates_name"), Province::getProvinceName(kProvince).value_or(""));
+        if (c.tile == city)
+            shoot("scout_confirm_city");
+        screen.tap("btn_cancel");
+        client.frames(2);
+        EXPECT_FALSE(screen.isOpen("scout_confirm_popup.rml"));
+    }
 }
 
 } // namespace

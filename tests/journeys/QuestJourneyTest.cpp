@@ -6,6 +6,7 @@
 #include "framework/net/NetController.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Popup.h"
+#include "framework/ui/widgets/Toasts.h"
 #include "game/app/QuestLimits.h"
 #include "game/buildings/actions/BuildingActions.h"
 #include "game/buildings/model/SyncedBuilding.h"
@@ -60,6 +61,40 @@ TEST(QuestJourney, TheDailyQuestsPageGoesOnToTheNextPeriodWhenItsTimeRunsOut) {
     EXPECT_FALSE(DailyQuest::GetAll().empty()) << "with its quests";
     EXPECT_TRUE(journey.screen.isVisible("quest_list"));
     journey.screen.shoot("daily_quests_next_period");
+}
+
+/// While one daily quest runs, the others' grey Start says why it does nothing: a line on the page, and a tap tells
+/// that one quest of a kind runs at a time, and starts nothing.
+TEST(QuestJourney, AWaitingDailyQuestsGreyStartSaysThatOneRunsAtATime) {
+    Journey journey;
+    ASSERT_TRUE(journey.reachGame());
+    TestClient& client = journey.client;
+    Screen& screen = journey.screen;
+    ASSERT_TRUE(client.runUntil([] { return DailyQuest::GetAll().size() >= 2; }));
+    const std::string first = DailyQuest::GetAll()[0]->key();
+    const std::string second = DailyQuest::GetAll()[1]->key();
+    const auto asked = [&](std::string_view action) { return std::ranges::count(journey.sandbox.requests(), action); };
+    const std::string why = Localizator::Localize("quests_one_at_a_time");
+
+    screen.tap("nav_quests");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("daily_tab"); }));
+    screen.tap("daily_tab");
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("start_button_" + first); }));
+    EXPECT_FALSE(screen.isVisible("one_at_a_time")) << "nothing runs yet";
+    screen.tap("start_button_" + first);
+    ASSERT_TRUE(client.runUntil([&] { return asked("timed_quest/start_quest") == 1 && client.isQuiet(); }));
+    ASSERT_TRUE(client.runUntil([&] { return screen.isVisible("start_button_" + second); }));
+    EXPECT_TRUE(screen.isVisible("one_at_a_time"));
+    EXPECT_EQ(screen.text("one_at_a_time"), why);
+
+    screen.tap("start_button_" + second);
+    EXPECT_TRUE(client.runUntil([&] {
+        return std::ranges::any_of(
+            Toasts::getToasts(), [&](const Toast& toast) { return toast.unlocalized_title == "quests_one_at_a_time"; });
+    })) << "the grey Start told nothing";
+    ASSERT_TRUE(client.settle());
+    EXPECT_EQ(asked("timed_quest/start_quest"), 1) << "the grey Start sent a start";
+    screen.shoot("daily_quest_one_at_a_time");
 }
 
 /// The daily quest that maps the pass pays Crown Shards, the empire's second premium currency, beside its ore and

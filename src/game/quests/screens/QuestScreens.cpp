@@ -217,6 +217,7 @@ class DailyQuestPage final : public DocumentController {
         publish("onToggleQuestDetail", [this](int id) { setClass("hide_" + std::to_string(id), "hide", false); });
         publish("onDirectClaim", [this](int id) { claim(id); });
         publish("onStart", [this](int id) { start(id); });
+        publish("onWaiting", [](int) { Toasts::pushToastLocalize("quests_one_at_a_time"); });
         tabs(*this, kTimedPage);
         for (const KindTab& tab : kKindTabs) {
             onClick(tab.id, [this, &tab] {
@@ -251,6 +252,7 @@ class DailyQuestPage final : public DocumentController {
         removeChildren("quest_list");
         _running.clear();
         int index = 1;
+        bool waiting = false;
         for (const PackedQuest& quest : inShowingOrder(list.quests)) {
             if (quest.claimed == g_kClaimed)
                 continue;
@@ -262,10 +264,12 @@ class DailyQuestPage final : public DocumentController {
                 append("quest_list", DailyQuestVariant::generateStartedQuestRML(quest));
                 _running.emplace_back(quest.id, quest.ends);
             } else if (list.info.on_quest) {
-                // One quest of a kind runs at a time: the others wait for it, and their Start does nothing.
-                append("quest_list", DailyQuestVariant::generateGivenQuestRML(
-                                         quest, "button compact quiet disabled",
-                                         markup("<h3>{}</h3>", localize("quests_start")), "", index));
+                waiting = true;
+                // One quest of a kind runs at a time: the others wait for it, and their grey Start says so.
+                append("quest_list",
+                       DailyQuestVariant::generateGivenQuestRML(quest, "button compact quiet disabled",
+                                                                markup("<h3>{}</h3>", localize("quests_start")),
+                                                                scriptHandler("onWaiting", quest.id), index));
             } else {
                 append("quest_list",
                        DailyQuestVariant::generateGivenQuestRML(quest, "button compact primary",
@@ -277,6 +281,7 @@ class DailyQuestPage final : public DocumentController {
         }
         setVisible("empty", index == 1);
         setVisible("tap_hint", index > 1);
+        setVisible("one_at_a_time", list.info.on_quest && waiting);
         // The footer holds only the refresh, and stands empty without it.
         setVisible("refresh_footer", list.info.refresh_items && list.info.refresh_items->count > 0);
         tick();

@@ -11,6 +11,7 @@
 #include "game/devtools/Register.h"
 #include "game/hud/GameAppDelegate.h"
 #include "game/military/heroes/Hero.h"
+#include "game/military/marches/Army.h"
 #include "game/military/marches/MarchSendingScene.h"
 #include "game/military/marches/WorldMapArmy.h"
 #include "game/military/marches/WorldMapArmyGlobals.h"
@@ -184,6 +185,48 @@ TEST_F(WorldSceneTest, TheMapComesBackWhereThePlayerLeftItAndItsCityButtonTakesI
     client.advance(3);
     const Vector3f homeAgain = world->scroller->getPosition();
     EXPECT_LT(std::hypot(homeAgain.x - home.x, homeAgain.y - home.y), 1);
+}
+
+/// A march that ends while the player is away from the map is no longer followed: the map comes back where it was left.
+/// One still under way when the player comes back is still followed.
+TEST_F(WorldSceneTest, AMarchThatEndedWhileTheMapWasAwayIsNoLongerFollowed) {
+    const Ref<WorldScene> world = enter();
+    client.server().next("map/get_overlay_info").answer(ownCityAnswer());
+    client.advance(2);
+    const auto gap = [](const Vector3f& a, const Vector3f& b) { return std::hypot(a.x - b.x, a.y - b.y); };
+    struct Case {
+        const char* name;
+        double lasts;
+        bool followed;
+    };
+    for (const Case& kind : {Case{"ended while away", 8, false}, Case{"still under way", 600, true}}) {
+        SCOPED_TRACE(kind.name);
+        const std::string key = WorldMapArmy::generateKey(1, 1, 1, kind.followed ? 12 : 11);
+        const double now = serverTime();
+        world->addMarchingArmy(
+            key, march(WorldMapArmyGlobals::type::ATTACK, Army::State::RETURNING, 200, now, now + kind.lasts));
+        world->follow_army_key = key;
+        client.advance(1);
+        const Vector3f left = world->scroller->getPosition();
+
+        screen.tap("nav_scene");
+        client.advance(1);
+        ASSERT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
+        client.advance(10);
+        screen.tap("nav_scene");
+        client.advance(2);
+        ASSERT_EQ(SceneManager::GetInstance().getActiveSceneName(), "Field");
+        const Vector3f back = world->scroller->getPosition();
+        if (kind.followed) {
+            EXPECT_EQ(world->follow_army_key, key);
+            EXPECT_GT(gap(back, left), 0.5) << "the camera keeps up with the march";
+        } else {
+            EXPECT_EQ(world->follow_army_key, "");
+            EXPECT_LT(gap(back, left), 1) << "the map jumped to where the march ended";
+        }
+        world->follow_army_key.clear();
+        world->removeMarchingArmy(key);
+    }
 }
 
 /// A lesson whose scene is the map, shown before the player ever opened it, shows the live world at the player's city,

@@ -189,6 +189,13 @@ void WorldSceneBase::updateMarchSprites() {
 void WorldSceneBase::followArmy() {
     if (follow_army_key.empty())
         return;
+    // A march whose time ran out while the map was not shown has ended: the map stays where the player left it
+    // rather than jumping to where that march stopped.
+    if (const auto ended = _deadlineOf.find(follow_army_key);
+        ended != _deadlineOf.end() && ended->second < serverTime()) {
+        follow_army_key.clear();
+        return;
+    }
     const Ref<WorldMapArmy> army = getWorldMapArmy(follow_army_key);
     if (!army)
         return;

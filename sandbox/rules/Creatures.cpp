@@ -85,8 +85,23 @@ double heroEarns(Call& call, int heroId, const Foe& foe, int blows) {
     return experience;
 }
 
+/// What the hero who led an army's blow learnt of it, as the hero's own hunt reports it: its name, its level before
+/// and after, and the experience. Nothing when it earned nothing.
+Value leaderEarns(Call& call, int heroId, const Foe& foe) {
+    const int levelBefore = heroId > 0 ? call.player.record("hero", std::to_string(heroId))["level"].integer(1) : 1;
+    const double experience = heroEarns(call, heroId, foe, 1);
+    if (experience <= 0)
+        return {};
+    const Value risen = call.player.record("hero", std::to_string(heroId));
+    return {{"hero_id", heroId},
+            {"name", risen["name"]},
+            {"level_before", levelBefore},
+            {"level", risen["level"].integer(levelBefore)},
+            {"experience", experience}};
+}
+
 /// The report of an army's fight with a creature or camp, which the army won whole, for each of `readers`: the
-/// attacker's own troops, the hero who led them, and what they carried off.
+/// attacker's own troops, the hero who led them and what it learnt, the foe's health, and what they carried off.
 struct FoeBattle {
     const Place& place;
     const Foe& foe;
@@ -95,6 +110,7 @@ struct FoeBattle {
     Value troops;
     int heroId = 0;
     Value loot;
+    Value heroGain;
 };
 
 void reportFoeBattle(Call& call, const FoeBattle& fight, const std::vector<int>& readers) {
@@ -115,8 +131,11 @@ void reportFoeBattle(Call& call, const FoeBattle& fight, const std::vector<int>&
                         .loot = fight.loot,
                         .attackerHero = fight.heroId};
     ProfileStats::countBattle(call, battle);
+    // A beast that still stands was struck, not beaten: its report says so rather than claim a victory. A camp that
+    // stands was still raided, and its loot carried off.
     const char* const fell = beast ? "battlereport_beast_slain" : "battlereport_camp_razed";
-    const Value combat = {{"status", razed ? fell : "battlereport_victory"},
+    const char* const stood = beast ? "battlereport_beast_struck" : "battlereport_victory";
+    const Value combat = {{"status", razed ? fell : stood},
                           {"result", static_cast<int>(battle.result)},
                           {"is_attacker", true},
                           {"target_type", battle.targetType},
@@ -144,11 +163,17 @@ void reportFoeBattle(Call& call, const FoeBattle& fight, const std::vector<int>&
         Player* player = call.kingdom.player(reader);
         if (!player)
             continue;
-        // Each report reads as a victory, so the events count a battle won for each who fought it.
+        // The army came home whole from the fight, so the events count a battle won for each who fought it.
         Call own{
             .player = *player, .kingdom = call.kingdom, .content = call.content, .now = call.now, .rules = call.rules};
         scoreForEvents(own, kBattleRule, 1);
-        fileReportOfType(call.kingdom, call.now, reader, kBattleReportType, preview, payload);
+        // Only the leader's own report tells of its hero's experience: the other members' heroes stayed at home.
+        Value ownPayload = payload;
+        if (reader == call.player.id() && fight.heroGain.isPresent()) {
+            ownPayload = deepCopy(payload);
+            ownPayload.set("hero", fight.heroGain);
+        }
+        fileReportOfType(call.kingdom, call.now, reader, kBattleReportType, preview, ownPayload);
     }
 }
 
@@ -216,7 +241,7 @@ void rewardCampRaid(Call& call, Value& march, const Place& place, const Value& b
         return;
     const bool razed = slainBy(before, after);
     countHunt(call.kingdom, call.player.id(), before, after);
-    heroEarns(call, march["hero_id"].integer(), foe, 1);
+    const Value heroGain = leaderEarns(call, march["hero_id"].integer(), foe);
     // What the raiders carry is credited as they come home, as a raid's loot is.
     Value loot = Value::map();
     for (const Value& spoils : {foe.combat["raid_loot"], razed ? foe.combat["kill_rewards"] : Value()}) {
@@ -234,7 +259,7 @@ void rewardCampRaid(Call& call, Value& march, const Place& place, const Value& b
         giveSpoils(call, goods);
     }
     march.set("loot", loot);
-    reportFoeBattle(call, {place, foe, before, after, march["troops"], march["hero_id"].integer(), loot},
+    reportFoeBattle(call, {place, foe, before, after, march["troops"], march["hero_id"].integer(), loot, heroGain},
                     {call.player.id()});
 }
 
@@ -246,8 +271,8 @@ void rewardRallyOnFoe(Call& call, const Place& place, const Value& before, const
     const Value after = call.kingdom.record("tile", tileKey(place));
     for (const int member : members)
         countHunt(call.kingdom, member, before, after);
-    heroEarns(call, heroId, foe, 1);
-    reportFoeBattle(call, {place, foe, before, after, troops, heroId, Value::map()}, members);
+    const Value heroGain = leaderEarns(call, heroId, foe);
+    reportFoeBattle(call, {place, foe, before, after, troops, heroId, Value::map(), heroGain}, members);
 }
 
 } // namespace veldrane::sandbox

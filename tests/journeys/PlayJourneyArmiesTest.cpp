@@ -521,7 +521,8 @@ TEST_F(PlayJourney, AnotherPlayersArmyOnAGoldMineIsAttackedFromTheMinesMenu) {
     expectSettledOnceAnswered();
 }
 
-/// An army raids a bandit camp, carries its loot home and the report of the raid names the camp.
+/// An army led by the hero raids a bandit camp, carries its loot home, and the report of the raid names the camp, tells
+/// what the raid took of its strength and what the hero learnt.
 TEST_F(PlayJourney, AnArmyRaidsABanditCampAndReadsOfItsLoot) {
     constexpr int kBanditCamp = 4;
     const std::optional<Value> camp = serverTile(kCampOverlay, kBanditCamp);
@@ -531,7 +532,8 @@ TEST_F(PlayJourney, AnArmyRaidsABanditCampAndReadsOfItsLoot) {
                                              .params = {{"province_id", (*camp)["province_id"_k]},
                                                         {"chunk_id", (*camp)["chunk_id"_k]},
                                                         {"tile_id", (*camp)["tile_id"_k]},
-                                                        {"troops", R"({"1": 30})"}}});
+                                                        {"troops", R"({"1": 30})"},
+                                                        {"use_hero", 1}}});
     ASSERT_TRUE(client.runUntil([] { return marching("attack"); }));
     ASSERT_TRUE(client.runUntil([&] {
         journey.sandbox.advanceClock(30);
@@ -540,6 +542,9 @@ TEST_F(PlayJourney, AnArmyRaidsABanditCampAndReadsOfItsLoot) {
     readNewestReport("battle_report.rml", "play_camp");
     EXPECT_EQ(screen.text("defender_name"), localize("pve_city_bandits_name"));
     EXPECT_NE(screen.text("loot").find(localize("cur_food_name")), std::string::npos) << screen.text("loot");
+    EXPECT_TRUE(screen.text("defender_troops").starts_with("Health ")) << screen.text("defender_troops");
+    EXPECT_TRUE(screen.isVisible("hero_block"));
+    EXPECT_EQ(screen.text("hero_experience"), localize("heropvereport_experience", {{"experience", "150"}}));
     leave("battle_report.rml");
     expectSettledOnceAnswered();
 }

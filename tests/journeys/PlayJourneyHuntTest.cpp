@@ -47,6 +47,10 @@ TEST_F(PlayJourney, WithoutAnAllianceTheHerosAttackOnACreatureAsksThePlayerToFin
     readNewestReport("battle_report.rml", "play_creature_army_hunt");
     EXPECT_EQ(screen.text("defender_name"),
               localize(WorldMapObjects::Get(beast->data.integer("object_id"_k))->display_name()));
+    // A beast that still stands was struck, and the report says what the blow took of its health.
+    EXPECT_EQ(screen.text("report_status"), localize("battlereport_beast_struck"));
+    EXPECT_TRUE(screen.text("defender_troops").starts_with("Health ")) << screen.text("defender_troops");
+    EXPECT_NE(screen.text("defender_troops").find("Damage dealt: "), std::string::npos);
     // A unit's "sent, lost" line of the length a real battle gives fits the phone's width on one line.
     {
         const Ref<rml::Element> troops = screen.find("attacker_troops");

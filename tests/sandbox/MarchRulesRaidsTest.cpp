@@ -158,6 +158,10 @@ TEST_F(MarchRulesTest, TheHeroWhoLedAnArmysHuntOrRaidEarnsTheFoesExperience) {
             now = records(1, "army")[key]["dest_time"].number();
             server->tick();
             EXPECT_EQ(records(1, "hero")["1"]["experience"].number() - before, hero ? each.experience : 0);
+            // The report tells of what the hero learnt, as the hero's own hunt does; none led, none is told of.
+            const Value told = reportsOf(one).front()["hero"];
+            EXPECT_EQ(told["experience"].number(), hero ? each.experience : 0);
+            EXPECT_EQ(told["name"], hero ? records(1, "hero")["1"]["name"] : Value());
             now = records(1, "army")[key]["dest_time"].number();
             server->tick();
             ASSERT_FALSE(records(1, "army")[key].isPresent()) << "the march is home";
@@ -202,6 +206,7 @@ TEST_F(MarchRulesTest, ARallysKillIsReportedCountedAndEarnsItsHeroTheBeastsExper
         EXPECT_EQ(ProfileStats::count(change.kingdom, change.player.id(), "monsters_hunted"), 1);
     });
     EXPECT_EQ(records(1, "hero")["1"]["experience"].number() - experienceBefore, 100);
+    EXPECT_EQ(reports.front()["hero"]["experience"].number(), 100) << "the leader reads of its hero's experience";
 }
 
 /// Only what the client offers on another's city is fought: no attack or scout falls on an alliance-mate, on a new
@@ -626,8 +631,11 @@ TEST_F(MarchRulesTest, AnArmyWithoutAnAllianceHuntsAWolfAndBringsHomeItsSpoils) 
     ASSERT_EQ(tileAt(place)["health"], tileAt(place)["max_health"]) << "the wolf is unhurt";
     EXPECT_EQ(hunt()["state"], "returning");
     EXPECT_EQ(tileAt(place)["max_health"].number() - tileAt(place)["health"].number(), 2) << "one troop's blow";
-    EXPECT_EQ(reportsOf(one).front()["combat_info"]["status"], "battlereport_victory");
-    EXPECT_EQ(soloPointsFor(kBattleRule), 100) << "a hunt that reads as a victory is a battle won";
+    const Value struck = reportsOf(one).front();
+    EXPECT_EQ(struck["combat_info"]["status"], "battlereport_beast_struck") << "a beast still standing was not beaten";
+    EXPECT_EQ(struck["foe"]["health_before"].number() - struck["foe"]["health"].number(), 2)
+        << "the report tells of the blow";
+    EXPECT_EQ(soloPointsFor(kBattleRule), 100) << "an army home whole from a hunt has won its battle";
 
     server->change(1, [&](Call& change) { change.kingdom.set("tile", WorldLayout::tileKey(place), {{"health", 1}}); });
     hunt();

@@ -623,6 +623,36 @@ TEST_F(MailViewTest, ASharedReportShowsTheDataItCameWithAndNothingOfTheOpenMail)
          {{"hero", {{"name", "mail_delete"}, {"level", 3}}}},
          "hero_name",
          "Your hero mail_delete"},
+        // A blow of a fraction of a point: the health shown and the damage shown still add up to what it had.
+        {"hero_pve_report.rml",
+         {{"foe", {{"health_before", 1000}, {"health", 848.5}, {"max_health", 1000}}}},
+         "foe_health",
+         "Health 849 of 1,000"},
+        {"hero_pve_report.rml",
+         {{"attacks", 1}, {"foe", {{"health_before", 1000}, {"health", 848.5}, {"max_health", 1000}}}},
+         "damage",
+         "Attacks: 1, damage dealt: 151"},
+        // An army's blow on a beast or camp tells what it took of the foe's health, where the foe has no troops.
+        {"battle_report.rml",
+         {{"combat_info", {{"status", "battlereport_beast_struck"}}},
+          {"foe", {{"health_before", 20000}, {"health", 19759.6}, {"max_health", 20000}}}},
+         "defender_troops",
+         "Health 19,760 of 20,000 Damage dealt: 240"},
+        {"battle_report.rml",
+         {{"combat_info", {{"status", "battlereport_beast_struck"}}}},
+         "report_status",
+         "Beast struck"},
+        // The hero who led the army tells of its experience, as on its own hunt.
+        {"battle_report.rml",
+         {{"combat_info", {{"status", "battlereport_victory"}}},
+          {"hero", {{"name", "hero_arin_name"}, {"experience", 150}, {"level_before", 2}, {"level", 3}}}},
+         "hero_experience",
+         "+150 experience"},
+        {"battle_report.rml",
+         {{"combat_info", {{"status", "battlereport_victory"}}},
+          {"hero", {{"name", "hero_arin_name"}, {"experience", 150}, {"level_before", 2}, {"level", 3}}}},
+         "hero_level_up",
+         "Reached level 3"},
         {"release_hero_report.rml", {{"hero_name", "hero_arin_name"}}, "hero_name", "Arin"},
         {"release_hero_report.rml", {{"hero_name", "mail_delete"}}, "hero_name", "mail_delete"},
         {"scout_report.rml", {{"troops", {{"1", 1200}}}}, "scout_troops", "Swordsman: 1,200"},
@@ -637,10 +667,13 @@ TEST_F(MailViewTest, ASharedReportShowsTheDataItCameWithAndNothingOfTheOpenMail)
         client.frames(3);
         ASSERT_TRUE(screen.isOpen(shared.document));
         EXPECT_TRUE(screen.text(shared.field).starts_with(shared.shown)) << screen.text(shared.field);
-        for (const char* side : {"attacker", "defender"})
-            if (shared.document == std::string_view("battle_report.rml"))
+        if (shared.document == std::string_view("battle_report.rml")) {
+            for (const char* side : {"attacker", "defender"})
                 EXPECT_EQ(screen.isVisible(std::string(side) + "_hero"), shared.data[Key(side)]["hero"].isPresent())
                     << side << " led by no hero";
+            EXPECT_EQ(screen.isVisible("hero_block"), shared.data["hero"].isPresent())
+                << "a hero's card only if it learnt";
+        }
         EXPECT_FALSE(screen.isVisible("delete_button")) << "the open letter is not this page's to delete";
         EXPECT_FALSE(screen.isVisible("saved_frame"));
         EXPECT_FALSE(screen.isVisible("share_button"));

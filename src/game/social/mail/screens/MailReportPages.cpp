@@ -23,6 +23,8 @@
 
 #include <fmt/core.h>
 
+#include <cmath>
+
 namespace veldrane::MailScreens {
 
 namespace {
@@ -83,6 +85,32 @@ std::string rewardsLines(const Value& rewards) {
     return lines.empty() ? localize("report_nothing") : lines;
 }
 
+/// A creature's or camp's health as a report shows it, in whole points rounded up, so that a foe still standing never
+/// reads 0; the damage is what the two shown healths differ by, so that the figures always add up.
+struct FoeHealth {
+    double health;
+    double most;
+    double damage;
+};
+
+FoeHealth foeHealth(const Value& foe) {
+    const double health = std::ceil(std::max(0.0, foe["health"_k].number()));
+    const double before = std::ceil(std::max(0.0, foe["health_before"_k].number(health)));
+    return {health, std::ceil(foe["max_health"_k].number()), std::max(0.0, before - health)};
+}
+
+/// The hero's card of a report: what it learnt and the level it reached.
+void showHeroGain(MessagePage& page, const Value& hero) {
+    if (const std::string name = heroName(hero); !name.empty())
+        page.setLocalizedText("hero_name", "heropvereport_hero_named", {{"name", name}});
+    page.setLocalizedText("hero_experience", "heropvereport_experience",
+                          {{"experience", comma_format(hero["experience"_k].number())}});
+    const int before = hero["level_before"_k].integer(1);
+    const int level = hero["level"_k].integer(before);
+    page.setVisible("hero_level_up", level > before);
+    page.setLocalizedText("hero_level_up", "heropvereport_level_up", {{"level", level}});
+}
+
 /// A battle: who fought whom where, each side's troops, the loot, and sharing with the alliance.
 class BattleReportPage final : public MessagePage {
     void onLoad() override {
@@ -119,7 +147,21 @@ class BattleReportPage final : public MessagePage {
             setText(std::string(side) + "_hero", hero);
         }
         setText("attacker_troops", troopsLine(data["attacker"_k]["troops"_k]));
-        setText("defender_troops", troopsLine(data["defender"_k]["troops"_k], "battlereport_defender_troops_line"));
+        // A creature or camp fights with its health, not with troops: its side tells what the blow took of it.
+        if (const Value foe = data["foe"_k]; foe["max_health"_k].number() > 0) {
+            const FoeHealth shown = foeHealth(foe);
+            setText("defender_troops",
+                    localize("heropvereport_health",
+                             {{"health", comma_format(shown.health)}, {"max", comma_format(shown.most)}}) +
+                        "\n" + localize("battlereport_damage", {{"damage", comma_format(shown.damage)}}));
+        } else {
+            setText("defender_troops", troopsLine(data["defender"_k]["troops"_k], "battlereport_defender_troops_line"));
+        }
+        // The hero who led the army tells of what it learnt, where the fight taught it anything.
+        const Value hero = data["hero"_k];
+        setVisible("hero_block", hero["experience"_k].number() > 0);
+        if (hero["experience"_k].number() > 0)
+            showHeroGain(*this, hero);
         setText("loot", resourcesLine(data["loot"_k]));
         setVisible("share_button", !isShared() && messageId != 0);
         // The alliance sees the report's kind and outcome beside the link to it.
@@ -185,21 +227,12 @@ class HeroPveReportPage final : public MessagePage {
         setLocalizedText("foe_level", "heropvereport_level", {{"level", foe["level"_k].integer(1)}});
         if (const std::string image = foe["image"_k].text(); !image.empty())
             setImage("foe_image", image);
-        const double health = foe["health"_k].number();
+        const FoeHealth shown = foeHealth(foe);
         setLocalizedText("foe_health", "heropvereport_health",
-                         {{"health", comma_format(health)}, {"max", comma_format(foe["max_health"_k].number())}});
+                         {{"health", comma_format(shown.health)}, {"max", comma_format(shown.most)}});
         setLocalizedText("damage", "heropvereport_damage",
-                         {{"attacks", data["attacks"_k].integer(1)},
-                          {"damage", comma_format(std::max(0.0, foe["health_before"_k].number(health) - health))}});
-        const Value hero = data["hero"_k];
-        if (const std::string name = heroName(hero); !name.empty())
-            setLocalizedText("hero_name", "heropvereport_hero_named", {{"name", name}});
-        setLocalizedText("hero_experience", "heropvereport_experience",
-                         {{"experience", comma_format(hero["experience"_k].number())}});
-        const int before = hero["level_before"_k].integer(1);
-        const int level = hero["level"_k].integer(before);
-        setVisible("hero_level_up", level > before);
-        setLocalizedText("hero_level_up", "heropvereport_level_up", {{"level", level}});
+                         {{"attacks", data["attacks"_k].integer(1)}, {"damage", comma_format(shown.damage)}});
+        showHeroGain(*this, data["hero"_k]);
         const double points = data["event_points"_k].number();
         setVisible("event_points_block", points > 0);
         setLocalizedText("event_points", "heropvereport_event_points", {{"points", comma_format(points)}});

@@ -15,8 +15,8 @@
 #include "platform/app/ServerTime.h"
 #include "platform/gfx/Window.h"
 #include "platform/input/Input.h"
-#include "platform/scenegraph/camera/Scrollers.h"
 #include "platform/scenegraph/Scene.h"
+#include "platform/scenegraph/camera/Scrollers.h"
 #include "platform/scenegraph/graph/Layer.h"
 #include "platform/scenegraph/graph/LineStripNode.h"
 

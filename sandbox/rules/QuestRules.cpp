@@ -83,13 +83,17 @@ Value claimEmpireQuest(Call& call) {
     return {{"rewards", paid}};
 }
 
-/// The quest screens offer a way to each story quest's building only while this feature is on. Players saved before
-/// it was turned on get it at their next login.
+/// The quest screens offer a way to each story quest's building while the first feature is on, and the pages on that
+/// way mark what to tap next while the second is. Players saved before they were turned on get them at their next
+/// login.
+constexpr const char* kWaysToQuests[] = {"QuestHooks", "RecommendedQuestFeature"};
+
 void offerWaysToQuests(Call& call) {
-    if (call.player.isBot() || call.content.sheet("Quest").empty() ||
-        call.player.record("GameFeatureCohort", "Global")["QuestHooks"].truthy())
+    if (call.player.isBot() || call.content.sheet("Quest").empty())
         return;
-    call.player.set("GameFeatureCohort", "Global", {{"QuestHooks", call.now}});
+    for (const char* feature : kWaysToQuests)
+        if (!call.player.record("GameFeatureCohort", "Global")[feature].truthy())
+            call.player.set("GameFeatureCohort", "Global", {{feature, call.now}});
 }
 
 } // namespace

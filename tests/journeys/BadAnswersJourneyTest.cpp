@@ -56,6 +56,8 @@ protected:
         ASSERT_TRUE(journey.reachGame());
         for (const char* line : kSpoiltAnswerLines)
             client.allowLog(line);
+        // The idle builders' Start follows a quest, whose guidance is done once the plot's list has shown its mark.
+        journey.allowGuidanceOffItsWay();
     }
 
     static Ref<SyncedBuilding> at(int slot) {

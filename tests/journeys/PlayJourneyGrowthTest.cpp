@@ -128,18 +128,15 @@ TEST_F(PlayJourney, TroopsTrainFallInARaidAndHealInTheHospital) {
 TEST_F(PlayJourney, TheAcademyStudiesAResearchAndTheHeroLearnsASkill) {
     buyStrongholdLevel(2);
     buildForPremium(kPlot, "building_c_urban_academy");
-    // The story quests before it behind, the bar offers the forestry study; with the kingdom's guidance on, its way
-    // leads to the academy, whose page lights the tree that holds the study and points a hand at it.
+    // The story quests before it behind, the bar offers the forestry study; with the guidance that the kingdom opens
+    // for every player, its way leads to the academy, whose page lights the tree that holds the study and points a
+    // hand at it.
+    ASSERT_TRUE(GameFeatureProvince::isActive("RecommendedQuestFeature"));
     Value claimed = Value::map();
     for (int id = 1001; id <= 1009; ++id)
         claimed.set(std::to_string(id), Value{{"status", 2}, {"claimed", 1}});
-    journey.sandbox.setRecords(User::current()->id(),
-                               {{"empire_quest", claimed},
-                                {"GameFeatureCohort", {{"Global", {{"RecommendedQuestFeature", serverTime() - 1}}}}}});
-    ASSERT_TRUE(client.runUntil([&] {
-        return GameFeatureProvince::isActive("RecommendedQuestFeature") &&
-               screen.text("quest_name") == localize("quest_research_forestry");
-    }));
+    journey.sandbox.setRecords(User::current()->id(), {{"empire_quest", claimed}});
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("quest_name") == localize("quest_research_forestry"); }));
     EXPECT_EQ(screen.text("quest_state"), localize("quests_go"));
     press("quest_bar");
     client.advance(1.5);

@@ -196,11 +196,10 @@ TEST_F(PlayJourney, TheQuestBarPaysItsRewardAndTheStoreSellsAnOffer) {
     EXPECT_EQ(std::stoi(badge("nav_quests_badge")), std::stoi(shownBefore) - 1) << "the claimed quest counts no more";
     screen.shoot("play_quest_claimed");
 
-    // With the kingdom's guidance on, a quest still to do leads the way: the camera brings its plot into view and it
-    // flickers, and a tap there opens the plot's list with the quest's building lit and a hand beside it.
-    journey.sandbox.setRecords(User::current()->id(),
-                               {{"GameFeatureCohort", {{"Global", {{"RecommendedQuestFeature", serverTime() - 1}}}}}});
-    ASSERT_TRUE(client.runUntil([] { return GameFeatureProvince::isActive("RecommendedQuestFeature"); }));
+    // The kingdom opens the quests' guidance for every player: a quest still to do leads the way, the camera brings its
+    // plot into view and it flickers, and a tap there opens the plot's list with the quest's building lit and a hand
+    // beside it.
+    ASSERT_TRUE(GameFeatureProvince::isActive("RecommendedQuestFeature"));
     for (int claimed = 0; claimed < 4 && screen.text("quest_state") == localize("quests_claim"); ++claimed) {
         const std::string shown = screen.text("quest_name");
         press("quest_bar");

@@ -303,14 +303,10 @@ TEST(QuestJourney, TheTrainingQuestsWayWaitsWhileTheBarracksTrains) {
     Value away = Value::map();
     for (const Ref<SyncedCityUnit>& troops : City::current()->allUnits(Unit::Location::BARRACK))
         away.set(Key(troops->key()), {{"unit_count", 0}});
-    journey.sandbox.setRecords(User::current()->id(),
-                               {{"empire_quest", claimed},
-                                {"city_unit", away},
-                                {"GameFeatureCohort", {{"Global", {{"RecommendedQuestFeature", serverTime() - 1}}}}}});
-    ASSERT_TRUE(client.runUntil([&] {
-        return GameFeatureProvince::isActive("RecommendedQuestFeature") &&
-               screen.text("quest_name") == localize("quest_train_troops");
-    })) << screen.text("quest_name");
+    journey.sandbox.setRecords(User::current()->id(), {{"empire_quest", claimed}, {"city_unit", away}});
+    ASSERT_TRUE(GameFeatureProvince::isActive("RecommendedQuestFeature")) << "the kingdom opens the quests' guidance";
+    ASSERT_TRUE(client.runUntil([&] { return screen.text("quest_name") == localize("quest_train_troops"); }))
+        << screen.text("quest_name");
     EXPECT_EQ(screen.text("quest_state"), localize("quests_go"));
 
     // The barracks trains a batch of swordsmen.

@@ -100,6 +100,7 @@ TEST_P(RandomPlayerRun, MisusesNoMemoryAndLeavesNothingBehind) {
     LiveObjects objects;
     Journey journey;
     ASSERT_TRUE(journey.reachGame());
+    journey.allowGuidanceOffItsWay();
     RandomPlayer player(journey, GetParam());
 
     const auto began = std::chrono::steady_clock::now();

@@ -69,6 +69,8 @@ protected:
 TEST_F(QuestRules, AStoryQuestCompletesWithItsBuildingAndPaysOnceAtItsClaim) {
     EXPECT_TRUE(records("GameFeatureCohort")["Global"]["QuestHooks"].truthy())
         << "the quest screens may offer the way to a story quest's building";
+    EXPECT_TRUE(records("GameFeatureCohort")["Global"]["RecommendedQuestFeature"].truthy())
+        << "the pages on that way may mark what to tap";
     const Value hospitalQuest{{"quest_id", 1008}};
     EXPECT_EQ(call("quest/claim_empire_quest", hospitalQuest), "quest_error_not_completed");
     server->change(userId,

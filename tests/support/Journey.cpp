@@ -156,6 +156,11 @@ Journey::Journey(SandboxProcess& shared, std::vector<std::string> arguments)
     client.allowLog(std::string(kSlowPrefab));
 }
 
+void Journey::allowGuidanceOffItsWay() {
+    for (const char* line : {"No next step for ", "No parement elem for ", "Document is not ready for "})
+        client.allowLog(line);
+}
+
 bool Journey::reachGame() {
     client.activate();
     StartTimeline timeline;

@@ -26,6 +26,11 @@ public:
 
     /// Runs until the splash has closed.
     [[nodiscard]] bool reachGame();
+    /// Lets pass the errors that a followed quest's guidance logs where play leaves its way, for runs that play on at
+    /// random once a quest's Go has led somewhere: each page that opens after its last mark has shown, and a page of
+    /// the step's name that lacks its element, such as the list of a plot or tile where the quest's building cannot
+    /// stand.
+    void allowGuidanceOffItsWay();
     /// A file of the sandbox's own copy of the sample content.
     std::string servedPath(const std::string& name) const { return _content.path() + "/" + name; }
 

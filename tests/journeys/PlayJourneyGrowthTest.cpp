@@ -324,5 +324,51 @@ TEST_F(PlayJourney, TheAcademyStudiesAResearchAndTheHeroLearnsASkill) {
     EXPECT_GT(Hero::current()->availableHeroSkillPoints(), points);
 }
 
+/// The stronghold's quest, followed from the bar while the city lacks the stone for the next level: the stronghold's
+/// page marks its Upgrade, and the upgrade page leaves its grey Start unmarked while its stone row says what is
+/// missing; with the stone in, the same page marks the Start.
+TEST_F(PlayJourney, AFollowedUpgradeMarksNoGreyStart) {
+    constexpr double kScale = 3600;
+    ASSERT_TRUE(GameFeatureProvince::isActive("RecommendedQuestFeature"));
+    Value claimed = Value::map();
+    for (int id = 1001; id <= 1003; ++id)
+        claimed.set(std::to_string(id), Value{{"status", 2}, {"claimed", 1}});
+    journey.sandbox.setRecords(User::current()->id(),
+                               {{"empire_quest", claimed}, {"CityResource", {{"1.3", {{"amount", 0}}}}}});
+    ASSERT_TRUE(client.runUntil([&] {
+        return screen.text("quest_name") == localize("quest_upgrade_stronghold_2") &&
+               City::current()->getResourceByUID("cur_stone") < 100;
+    }));
+    press("quest_bar");
+    client.advance(1.5);
+    tapCityUntil(kStronghold, [&] { return screen.isVisible("upgrade_btn"); }, true);
+    ASSERT_TRUE(client.runUntil([&] {
+        const Ref<rml::Element> upgrade = screen.find("upgrade_btn");
+        return upgrade && hasFlickerOnElement(upgrade->GetOwnerDocument(), "upgrade_btn");
+    })) << "the stronghold's page marks nothing";
+    screen.shoot("play_quest_guided_stronghold");
+    press("upgrade_btn");
+    ASSERT_TRUE(reaches("build_upgrade_page.rml"));
+    client.advance(1);
+    const Ref<UIDocument> page = screen.document("build_upgrade_page.rml");
+    ASSERT_TRUE(page->GetElementById("upgrade_btn")->IsClassSet("disabled")) << "the city has the stone";
+    EXPECT_FALSE(hasFlickerOnElement(page, "build_btn")) << "the grey Start is marked";
+    EXPECT_FALSE(page->GetElementById(TapSliceHandler::kHandId)) << "a hand points at the grey Start";
+    EXPECT_TRUE(screen.find("right_image_cur_stone")) << "no row says the stone is missing";
+    screen.shoot("play_quest_guided_grey_start");
+
+    leave("build_upgrade_page.rml");
+    journey.sandbox.setRecords(User::current()->id(), {{"CityResource", {{"1.3", {{"amount", 5'000 * kScale}}}}}});
+    ASSERT_TRUE(client.runUntil([] { return City::current()->getResourceByUID("cur_stone") >= 5'000; }));
+    press("upgrade_btn");
+    ASSERT_TRUE(reaches("build_upgrade_page.rml"));
+    ASSERT_TRUE(client.runUntil([&] {
+        const Ref<UIDocument> again = screen.document("build_upgrade_page.rml");
+        return again && !again->GetElementById("upgrade_btn")->IsClassSet("disabled") &&
+               hasFlickerOnElement(again, "build_btn") && again->GetElementById(TapSliceHandler::kHandId);
+    })) << "the live Start is not marked";
+    screen.shoot("play_quest_guided_start");
+}
+
 } // namespace
 } // namespace veldrane

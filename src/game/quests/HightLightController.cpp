@@ -26,6 +26,8 @@ namespace {
 constexpr double kRetrySeconds = 0.1;
 constexpr double kCategoryWidth = 0.995;
 constexpr std::string_view kResearchTreePage = "research_scene_anchored.rml";
+/// What a list gives the row of a kind that cannot be had yet, beside the line that says why.
+constexpr std::string_view kLockedClass = "locked";
 
 Ref<rml::Document> pageOnStack(std::string_view name) {
     const Ref<UINavScene> nav = UINavScene::GetInstance();
@@ -47,6 +49,21 @@ Ref<rml::Document> pageOf(std::string_view name) {
 Ref<rml::Element> elementOf(const GuidanceStep& step) {
     const Ref<rml::Document> page = pageOf(step.doc);
     return page ? page->GetElementById(step.element) : nullptr;
+}
+
+/// A button that cannot be pressed yet, a frame around one, or a row of what cannot be had yet. Its page says what it
+/// waits for, so the guidance leaves it unmarked rather than point at what is locked.
+bool isGrey(const GuidanceStep& step) {
+    const Ref<rml::Element> element = elementOf(step);
+    if (!element)
+        return false;
+    if (element->IsClassSet(GameUtils::DISABLED_TAG) || element->IsClassSet(kLockedClass))
+        return true;
+    for (const Ref<rml::Element>& child : element->Children()) {
+        if (child->IsClassSet("button") && child->IsClassSet(GameUtils::DISABLED_TAG))
+            return true;
+    }
+    return false;
 }
 
 template <class Definition> const Definition* firstRequirement(const Quest& quest) {
@@ -213,7 +230,9 @@ void HightLightController::tryToLoadStep(const GuidanceStep& step) {
         return;
     // The page finishes loading before the highlight looks for its element.
     task = TaskScheduler::GetInstance().spawn(guard([this, step] {
-        if (ShowFlicker(step)) {
+        if (isGrey(step)) {
+            // The step waits for the page's next opening, when what it waits for may have come.
+        } else if (ShowFlicker(step)) {
             advanceStep();
             if (const Ref<rml::Document> page = pageOf(step.doc))
                 callScript(page, "scrollToElement", step.element);
@@ -257,7 +276,7 @@ void HightLightController::onFullyLoaded(const Value& values) {
                           }));
         return;
     }
-    if (!ShowFlicker(*step))
+    if (isGrey(*step) || !ShowFlicker(*step))
         return;
     advanceStep();
     scrollTo(*step, scrollId.view());

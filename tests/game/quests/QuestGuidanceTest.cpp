@@ -17,6 +17,7 @@
 #include "game/quests/model/EmpireQuest.h"
 #include "game/quests/model/Quest.h"
 #include "game/research/Research.h"
+#include "game/tutorial/slices/TapSliceHandler.h"
 #include "support/Records.h"
 
 namespace veldrane {
@@ -110,6 +111,23 @@ TEST_F(QuestGuidanceTest, AFollowedBuildQuestFlickersItsCellOnTheBuildList) {
     EXPECT_FALSE(guidance.getClickedQuest());
 }
 
+/// A build quest whose building waits for the stronghold's next level: the plot's list says so on the building's row,
+/// which the guidance leaves unmarked.
+TEST_F(QuestGuidanceTest, AFollowedBuildQuestLeavesALockedRowOfTheBuildListUnmarked) {
+    constexpr const char* kAcademy = "building_c_urban_academy";
+    syncBuilding(1, kStronghold, 1);
+    HightLightController& guidance = HightLightController::getInstance();
+    guidance.setClickedQuest("quest_build_academy");
+    pushDocument("build_list.rml", {{"slot_id", 11}});
+    client.frames(3);
+    const Ref<rml::Element> row = screen.find(kAcademy);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->GetElementById("state")->GetInnerText(), "Needs Stronghold level 2") << "the row says why";
+    EXPECT_FALSE(hasFlickerOnElement(row->GetOwnerDocument(), kAcademy)) << "the guidance marks a locked row";
+    EXPECT_FALSE(row->GetOwnerDocument()->GetElementById(TapSliceHandler::kHandId));
+    EXPECT_FALSE(guidance.getCurrentStep()) << "no step has shown";
+}
+
 TEST_F(QuestGuidanceTest, AnUpgradeQuestLeadsFromTheBuildingsPageToTheStartButtonOfItsUpgradePage) {
     syncBuilding(1, kStronghold, 1);
     for (const char* uid : {"cur_food", "cur_wood", "cur_stone", "cur_ore"})
@@ -135,6 +153,44 @@ TEST_F(QuestGuidanceTest, AnUpgradeQuestLeadsFromTheBuildingsPageToTheStartButto
     client.expectLog("No next step for quest_upgrade_stronghold_2");
     screen.tap("build_btn");
     EXPECT_EQ(client.server().next("city/upgrade").params["slot_id"_k].integer(), 1);
+}
+
+/// An upgrade that the city cannot pay for yet: the upgrade page's Start is grey and its rows say what is missing, and
+/// the guidance leaves the grey button unmarked and says nothing of it; the page that opens once the stone is in marks
+/// the Start.
+TEST_F(QuestGuidanceTest, AnUpgradeQuestMarksNoGreyStartAndMarksItOnceTheCityCanPay) {
+    syncBuilding(1, kStronghold, 1);
+    for (const char* uid : {"cur_food", "cur_wood", "cur_ore"})
+        syncResource(uid, 1000);
+    syncResource("cur_stone", 10);
+    HightLightController& guidance = HightLightController::getInstance();
+    guidance.setClickedQuest("quest_upgrade_stronghold_2");
+    BuildingDocuments::TryShow(kStronghold, CityBuildingViewModel::Get(at(1))->toValue());
+    client.advance(1);
+    screen.tap("upgrade_btn");
+    client.advance(1);
+    ASSERT_TRUE(screen.isOpen("build_upgrade_page.rml"));
+    const Ref<UIDocument> page = screen.document("build_upgrade_page.rml");
+    ASSERT_TRUE(page->GetElementById("upgrade_btn")->IsClassSet("disabled")) << "the city lacks the stone";
+    EXPECT_FALSE(hasFlickerOnElement(page, "build_btn")) << "the guidance marks a grey button";
+    EXPECT_FALSE(page->GetElementById(TapSliceHandler::kHandId)) << "a hand points at a grey button";
+    EXPECT_TRUE(page->GetElementById("requirements")->GetInnerText().find(localize("cur_stone_name")) !=
+                std::string::npos)
+        << "the page says what is missing: " << page->GetElementById("requirements")->GetInnerText();
+    EXPECT_EQ(guidance.getNextHighlightElem("quest_upgrade_stronghold_2")->doc, "build_upgrade_page.rml")
+        << "the Start is still to be marked";
+
+    popDocument();
+    client.advance(1);
+    ASSERT_FALSE(screen.isOpen("build_upgrade_page.rml")) << strings::join(screen.documents(), ", ");
+    syncResource("cur_stone", 1000);
+    screen.tap("upgrade_btn");
+    client.advance(1);
+    const Ref<UIDocument> again = screen.document("build_upgrade_page.rml");
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(again->GetElementById("upgrade_btn")->IsClassSet("disabled"));
+    EXPECT_TRUE(hasFlickerOnElement(again, "build_btn")) << "the live Start is not marked";
+    EXPECT_TRUE(again->GetElementById(TapSliceHandler::kHandId));
 }
 
 /// A research quest's Go leads through the academy, whose cell of the research's category flickers, to the tree, where

@@ -132,6 +132,7 @@ void BuildListPage::fillPlot(int slot) {
         row.setLocalizedText("detail", kind->getDescription(1));
         row.setText("state",
                     hindrance.empty() && owned > 0 ? localize("build_list_owned", {{"count", owned}}) : hindrance);
+        row.setClass("", "locked", !hindrance.empty());
         row.setClass("state", "bad", !hindrance.empty());
         row.setClass("picture", "unavailable", !hindrance.empty());
         row.onClick("",
@@ -154,6 +155,7 @@ void BuildListPage::fillExpansions(const Value& tile) {
         row.setText("name", kind->localizedName());
         row.setLocalizedText("detail", kind->getMiniDescription());
         row.setText("state", hindrance);
+        row.setClass("", "locked", !hindrance.empty());
         row.setClass("state", "bad", !hindrance.empty());
         row.setClass("picture", "unavailable", !hindrance.empty());
         row.onClick("", [uid = kind->uid(), tile] {

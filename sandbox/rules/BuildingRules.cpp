@@ -27,6 +27,9 @@ constexpr double kRefundShare = 0.5;
 constexpr double kClockTolerance = 2;
 constexpr int kMaxLevelsAtOnce = 100;
 constexpr int kHighestLevel = 1'000'000;
+/// How an opened extra plot is filed, as the client reads it.
+constexpr int kRegularPlot = 0;
+constexpr int kSpecialPlot = 1;
 
 constexpr std::pair<int, std::string_view> kStartingBuildings[] = {
     {1, "building_u_stronghold"},  {2, "building_u_wall"},           {4, "building_u_cemetery"},
@@ -447,6 +450,12 @@ Value moveToTile(Call& call) {
     return {};
 }
 
+/// A plot that waits for buildings of its own is a special one, which the count of regular plots leaves out.
+int plotType(const Value& slot) {
+    const Value needs = slot["unlockable_requirements"];
+    return needs.isTable() && !needs.empty() ? kSpecialPlot : kRegularPlot;
+}
+
 Value unlockPlot(Call& call) {
     const Value slot = call.row("BuildingSlot", "id", call.integer("slot_id"));
     const std::string key = keyOf(slot["id"].integer());
@@ -458,7 +467,7 @@ Value unlockPlot(Call& call) {
     require(price.has_value(), "building_error_locked_slot");
     for (const auto& [uid, count] : price->fields())
         require(itemCount(call, uid) >= count.number(), "userinventorycontroller_not_enough_items");
-    call.player.set("ExtraBuildingSlot", key, {{"type", 0}});
+    call.player.set("ExtraBuildingSlot", key, {{"type", plotType(slot)}});
     for (const auto& [uid, count] : price->fields())
         takeItems(call, uid, count.number());
     return {};
@@ -522,7 +531,6 @@ constexpr PlotAllowance kPlotAllowances[] = {
     {"NewBuildingPlot4Feature", 4, 4},  {"NewBuildingPlot3Feature", 3, 3}, {"NewBuildingPlot2Feature", 2, 2},
     {"NewBuildingPlot1Feature", 1, 1},
 };
-constexpr int kRegularPlot = 0;
 
 int extraPlotsAllowed(const Call& call, const Value& location) {
     const Value features = call.player.record("GameFeatureCohort", "Global");

@@ -130,6 +130,25 @@ TEST_F(CitySlotRulesTest, TheTownOpensNoMoreExtraPlotsThanItsFeatureAllows) {
     EXPECT_TRUE(opened(20));
 }
 
+/// The town plot that waits for the Stronghold is a special one: opened first, it leaves the one regular plot that
+/// the feature allows to be opened still.
+TEST_F(CitySlotRulesTest, APlotThatWaitsForABuildingIsFiledSpecialAndLeavesTheRegularAllowance) {
+    const auto unlock = [&](int slot) { return errorOf(call("inventory/unlock_city_slot", {{"slot_id", slot}})); };
+    const auto typeOf = [&](int slot) {
+        return server->savedPlayer(1)["records"]["ExtraBuildingSlot"][kCityKey + "." + std::to_string(slot)]["type"];
+    };
+    call("test/give", {{"item", "pi_hephaestus_shovel"}, {"count", 2}});
+    call("test/build_on", {{"slot", "1"}, {"kind", 1}, {"level", 2}});
+    call("test/allow_plots", {{"feature", "NewBuildingPlot1Feature"}});
+
+    EXPECT_EQ(unlock(20), "");
+    EXPECT_EQ(typeOf(20), 1);
+    EXPECT_EQ(unlock(19), "");
+    EXPECT_EQ(typeOf(19), 0);
+    EXPECT_EQ(unlock(30), "") << "a field plot with items of its own";
+    EXPECT_EQ(typeOf(30), 0);
+}
+
 TEST_F(CitySlotRulesTest, AFieldPlotWithItemsOfItsOwnTakesAllOfThemAndTheNextPlotStillCountsIt) {
     // Every player starts with one shovel and one sickle; the far field plot takes one of each.
     const auto count = [&](int itemId) {

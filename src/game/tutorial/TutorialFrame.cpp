@@ -47,10 +47,10 @@ template <class Bonus> void listenToBonus(Connections& into, const std::function
 } // namespace
 
 TutorialFrame::TutorialFrame(TutorialManager& manager) : _manager(manager) {
-    // The launch made the application active before the lessons were there to hear it: play counts from now, as it
-    // does from each later activation.
+    // The launch made the application active before the lessons were there to hear it: both play times count from
+    // now, as they do from each later activation.
     if (platform::Application::GetInstance().getState() == platform::ApplicationState::Active)
-        playTimeSinceStart = systemTime();
+        playTimeSinceStart = playTimeSinceLastTutorial = systemTime();
 }
 
 double TutorialFrame::periodicInterval() const {

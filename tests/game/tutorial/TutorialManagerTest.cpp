@@ -4,6 +4,7 @@
 #include "framework/ui/widgets/Popup.h"
 #include "game/tutorial/TutorialActionHandler.h"
 #include "game/tutorial/TutorialFixture.h"
+#include "game/tutorial/TutorialFrame.h"
 #include "game/tutorial/slices/TutorialSlice.h"
 #include "game/tutorial/slices/TutorialStep.h"
 #include "platform/devtools/AutomationServer.h"
@@ -281,6 +282,17 @@ TEST_F(TutorialTest, ABackgroundAbortsTheStepAndAReturnStartsTheNextQueuedSlice)
     client.frame();
     EXPECT_TRUE(tutorial().isActive()) << "the next frame starts the queue again";
     EXPECT_EQ(tutorial().currentSlice->slice_id(), 103);
+}
+
+/// Lessons that come up once the game is running count play from that moment, the one since the last lesson as well as
+/// the one since the start, where the first counted from the clock's own nought.
+TEST_F(TutorialTest, LessonsMadeWhileTheGameRunsCountBothPlayTimesFromThen) {
+    client.advance(600);
+    const TutorialFrame frame(tutorial());
+    client.advance(30);
+    const TriggerCondition::Environment environment = frame.gameStateEnvironment();
+    EXPECT_EQ(environment.values.at("playTimeElapse").number(), 30);
+    EXPECT_EQ(environment.values.at("playTimeElapseSinceStart").number(), 30);
 }
 
 TEST_F(TutorialTest, ASliderMovesFifteenTimesASecondToItsShareAndAStepOfNoTimeEndsAtOnce) {

@@ -648,5 +648,100 @@ TEST(FramePresenterTest, AGroundIsKeptUnderABackdropDrawnOnAndDrawnAgainWhereItW
     EXPECT_GT(drawn(2), 0) << "the layers over the figure were not mended";
 }
 
+// The city under what a window lays over it while its figures move: a lesson's dimming that fades in over the whole
+// canvas and stays, and a notice that slides in over the hammer, waits and slides out, with and without the dimming,
+// while the figure walks in front of the ground and behind it. The canvas is letterboxed at a scale that is not
+// whole, as a window of another shape shows it, and every frame shows what the same frame drawn whole does.
+TEST(FramePresenterTest, ADimmingAndANoticeOverWhatMovesShowAsTheWholeFrameWould) {
+    const Runtime runtime;
+    static constexpr SizeF kCanvas{60, 64};
+    static constexpr Rgba kGround{40, 160, 60, 90};
+    static constexpr Rgba kWalker{250, 250, 250, 200};
+    const Ref<Texture> badge = Screen::checkered();
+    const Affine placement = Affine::Scale(0.75, 0.75) * Affine::Translation(1, 0);
+    struct Scene {
+        int frame = 0;
+        bool behind = false;
+        int dimming = 0;
+        double notice = -30;
+    };
+    const auto paint = [&](Scene scene) {
+        return [=](Canvas& canvas) {
+            canvas.fillRect({{0, 0}, kCanvas}, Rgba(30, 60, 90));
+            const auto walker = [&] {
+                canvas.save();
+                canvas.clip({0, 0, kCanvas.w, kCanvas.h - 5});
+                canvas.fillRect({7.0 + scene.frame % 12, 40, 5, 5}, kWalker);
+                canvas.restore();
+            };
+            for (int index = 0; index < 4; ++index) {
+                if (scene.behind && index == 2)
+                    walker();
+                canvas.save();
+                canvas.clip({0, 0, kCanvas.w, kCanvas.h - 1.0 * index});
+                canvas.fillRect({2.0 + index, 2.0 + index, 50, 54}, kGround);
+                canvas.restore();
+            }
+            if (!scene.behind)
+                walker();
+            for (int index = 0; index < 2; ++index)
+                Layered::layer(canvas, 6 + index, {4, 4, 46, 50});
+            canvas.fillRect({5.0 + scene.frame % 25, 8, 16, 16}, Layered::kMover);
+            if (scene.dimming > 0)
+                canvas.fillRect({{0, 0}, kCanvas}, Rgba(0, 0, 0, scene.dimming));
+            if (scene.notice > -30) {
+                canvas.fillRect({scene.notice, 12, 28, 14}, Rgba(20, 20, 20, 210), CornerRadii(3));
+                canvas.drawImage(*badge, {scene.notice + 2, 14, 9, 9});
+            }
+        };
+    };
+    const auto drawnWholeThere = [&](const std::function<void(Canvas&)>& frame) {
+        KeptOutput fresh;
+        FramePresenter presenter(fresh);
+        presenter.present(kCanvas, placement, {kSide, kSide}, frame);
+        return fresh.image;
+    };
+    KeptOutput output;
+    FramePresenter presenter(output);
+    Scene scene;
+    const auto show = [&](int frames, const std::function<void(Scene&, int)>& step = {}) {
+        for (int count = 0; count < frames; ++count) {
+            ++scene.frame;
+            if (step)
+                step(scene, count);
+            presenter.present(kCanvas, placement, {kSide, kSide}, paint(scene));
+            SCOPED_TRACE(testing::Message() << "frame " << scene.frame << ", dimming " << scene.dimming
+                                            << ", notice at " << scene.notice << (scene.behind ? ", behind" : ""));
+            expectSame(output.image, drawnWholeThere(paint(scene)));
+            if (testing::Test::HasFatalFailure())
+                return;
+        }
+    };
+    const auto slide = [&](double from, double to, int frames) {
+        show(frames, [=](Scene& each, int count) { each.notice = from + (to - from) * (count + 1) / frames; });
+    };
+    // The backdrop and its ground settle under the hammer and the walker.
+    show(100);
+    for (const bool behind : {false, true}) {
+        scene.behind = behind;
+        show(behind ? 150 : 0);
+        // The dimming fades in over everything that moves, then stays.
+        show(8, [](Scene& each, int count) { each.dimming = 20 * (count + 1); });
+        show(60);
+        // The notice comes over the hammer under the dimming, waits, and goes.
+        slide(-28, 14, 10);
+        show(40);
+        slide(14, -29, 10);
+        scene.notice = -30;
+        // The dimming goes at once; the notice then comes over the hammer alone.
+        scene.dimming = 0;
+        show(40);
+        slide(-28, 10, 6);
+        show(40);
+        scene.notice = -30;
+        show(40);
+    }
+}
+
 } // namespace
 } // namespace veldrane::gfx

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace veldrane::sandbox {
 namespace {
@@ -228,6 +230,71 @@ TEST_F(MapRulesTest, AKingdomKeptFromBeforeDoesWhatIsDueForItsAbsentClientsOnce)
     server->tick();
     const Value city = citiesIn(dataOf(call(two, "map/get_overlay_info", {{"chunks", json::encode(chunks)}}))).at(1);
     EXPECT_FALSE(city["truce_type"].isPresent()) << "the new player's shield has run out";
+}
+
+/// Each kind of a player's own work that the others may meet files the player by the time it falls due, so that the
+/// kingdom's tick does it then with no client connected. Each case falls due before the last, and so sooner than all
+/// else the player has under way: the player must be filed at that very time.
+TEST_F(MapRulesTest, EachKindOfAnAbsentPlayersWorkFilesThePlayerByTheTimeItFallsDue) {
+    call(one, "city/noop");
+    server->tick();
+    const WorldLayout::Point home = WorldLayout::pointOf(cityOf(1));
+    struct Case {
+        const char* what;
+        std::function<void(Call&, double due)> start;
+    };
+    const std::vector<Case> cases{
+        {"a study",
+         [](Call& change, double due) {
+             change.player.set("research", "1", {{"start_time", change.now}, {"ends", due}});
+         }},
+        {"a healing",
+         [](Call& change, double due) { change.player.set("healing", "1", {{"starts", change.now}, {"ends", due}}); }},
+        {"a tile expansion",
+         [](Call& change, double due) {
+             change.player.set("EmpireTileExpansion", "1", {{"starts", change.now}, {"ends", due}});
+         }},
+        {"a burning wall's fall",
+         [](Call& change, double due) {
+             const double perSecond = change.findRow("CityWallFire", "id", 1)["damage_per_second"].number();
+             change.player.set(
+                 "UserCityWall", "1",
+                 {{"health", (due - change.now) * perSecond}, {"health_ts", change.now}, {"fire_end_ts", due + 3600}});
+         }},
+        {"a held ruin whose event ends",
+         [&](Call& change, double due) {
+             std::optional<WorldLayout::Place> place;
+             for (int step = 3; !place; ++step)
+                 if (const auto near = WorldLayout::placeAt(1, {home.x + step, home.y});
+                     near && WorldLayout::isFreeForCity(change.kingdom, *near))
+                     place = near;
+             const Value where{{"province_id", place->province},
+                               {"chunk_id", place->chunk},
+                               {"tile_id", place->tile},
+                               {"overlay", static_cast<int>(WorldLayout::Overlay::RuinControlPoint)},
+                               {"object_id", 9001},
+                               {"event_id", 2}};
+             change.kingdom.set("event_tile", WorldLayout::tileKey(*place), where);
+             Value tile = deepCopy(where);
+             tile.set("user_id", 1);
+             tile.set("event_end_time", due);
+             change.kingdom.set("tile", WorldLayout::tileKey(*place), tile);
+             // The march that took it stays there to hold it.
+             change.player.set("army", "1.9", {{"state", "garrison"}, {"starts", false}, {"ends", false}});
+         }},
+    };
+    const auto filedAt = [&] {
+        double at = 0;
+        server->change(1, [&](Call& look) { at = look.kingdom.record("due_work", "1")["at"].number(); });
+        return at;
+    };
+    ASSERT_GT(filedAt(), now + 3600) << "only the new player's shield lies ahead";
+    double due = now + 600;
+    for (const Case& each : cases) {
+        due -= 60;
+        server->change(1, [&](Call& change) { each.start(change, due); });
+        EXPECT_EQ(filedAt(), due) << each.what;
+    }
 }
 
 TEST_F(MapRulesTest, TheMidAndHighIconsHoldTheProvincesCities) {

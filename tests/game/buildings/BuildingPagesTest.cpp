@@ -1,4 +1,5 @@
 #include "BuildingFixture.h"
+#include "base/Json.h"
 #include "framework/engine/Localizator.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/views/PageView.h"
@@ -15,6 +16,7 @@
 #include "game/buildings/screens/PageRegistry.h"
 #include "game/city/monsters/MonsterToggle.h"
 #include "game/rules/requirements/Requirements.h"
+#include <fmt/core.h>
 #include <gmock/gmock.h>
 
 namespace veldrane {
@@ -459,6 +461,33 @@ TEST_F(BuildingPages, APointerHoldsItsSlotOnlyWhileItIsShown) {
     BuildingDocuments::updateBuildingPointers();
     Popup::CloseAll();
     EXPECT_FALSE(BuildingDocuments::GetBuildingPointer(1));
+}
+
+/// The portal's page follows the city's bonuses as they come: an unlock or a trial that starts while it is open shows
+/// at once, and so does one that ends.
+TEST_F(BuildingPages, ThePortalsPageFollowsTheBonusesThatOpenIt) {
+    syncRecord("user", "1", {{"portal_access", true}});
+    syncBuilding(38, "building_u_portal", 1);
+    showPage(38);
+    ASSERT_TRUE(screen.isOpen("build_portal_intro.rml"));
+    EXPECT_EQ(screen.text("portal_state"), localize("portal_confirmation_desc"));
+    EXPECT_TRUE(screen.hasClass("portal_travel_btn", "disabled_btn"));
+
+    const struct {
+        Value bonus;
+        const char* state;
+        bool shut;
+    } cases[] = {
+        {Value{{"unlock_portal", 1}}, "portal_state_open", false},
+        {Value{{"unlock_portal", 0}, {"preview_2nd_city", 1}}, "portal_state_trial", false},
+        {Value{{"unlock_portal", 0}, {"preview_2nd_city", 0}}, "portal_confirmation_desc", true},
+    };
+    for (const auto& each : cases) {
+        syncRecords(fmt::format(R"({{"citybonus": {{"1": {}}}}})", json::encode(each.bonus)));
+        client.frame();
+        EXPECT_EQ(screen.text("portal_state"), localize(each.state)) << json::encode(each.bonus);
+        EXPECT_EQ(screen.hasClass("portal_travel_btn", "disabled_btn"), each.shut) << json::encode(each.bonus);
+    }
 }
 
 } // namespace

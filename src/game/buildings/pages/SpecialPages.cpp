@@ -37,6 +37,7 @@
 #include "game/military/troops/SyncedCityUnit.h"
 #include "game/military/troops/Unit.h"
 #include "game/research/Research.h"
+#include "game/rules/bonuses/BonusModel.h"
 #include "game/store/EmbeddedContextualBanner.h"
 #include "game/world/TileLocation.h"
 #include "game/world/Watchtower.h"
@@ -170,6 +171,13 @@ class PortalPage final : public GeneralBuildingPage {
         GeneralBuildingPage::setUp();
         CityPortalController::GetInstance().get_linked_accounts(&document());
         onClick("portal_travel_btn", [this] { CityPortalController::GetInstance().port_over(&document()); });
+        // An unlock or a trial may start or end while the page is open: it shows as soon as the bonus comes.
+        followBonuses<CityBonus, EmpireBonus, AllianceBonus, TileBonus, ProvinceBonus, HomeProvinceBonus,
+                      EmpireProvinceBonus, EmpireHomeProvinceBonus, User>();
+    }
+
+    template <class... Records> void followBonuses() {
+        (listenTo<Records>([this] { refresh(); }), ...);
     }
 
     void refresh() override {

@@ -367,10 +367,12 @@ std::optional<bool> ChatController::sharedReportOpens(std::int64_t reportId, con
                 const std::optional<Value> data = json::decode(answer["attachment_content"_k].text());
                 const std::string outcome =
                     data && data->isTable() ? (*data)["combat_info"_k]["status"_k].text() : std::string();
-                // Only the outcomes that a battle report has are shown; anything else says nothing.
-                constexpr std::string_view kOutcomes[] = {"battlereport_victory", "battlereport_glorious_victory",
-                                                          "battlereport_defeat", "battlereport_massive_defeat",
-                                                          "battlereport_draw"};
+                // Only the outcomes that a battle report has are shown, those of a fight with a beast or a camp
+                // among them; anything else says nothing.
+                constexpr std::string_view kOutcomes[] = {"battlereport_victory",      "battlereport_glorious_victory",
+                                                          "battlereport_defeat",       "battlereport_massive_defeat",
+                                                          "battlereport_draw",         "battlereport_beast_slain",
+                                                          "battlereport_beast_struck", "battlereport_camp_razed"};
                 const bool known = std::ranges::find(kOutcomes, outcome) != std::end(kOutcomes);
                 settle(data && data->isTable(), known ? outcome : std::string());
             },

@@ -267,6 +267,32 @@ TEST_F(ChatRowsTest, ASharedReportShowsAsALineAndCarriesItsId) {
     EXPECT_EQ(client.server().count("email/get_alliance_shared_report_data"), 2) << "each report is asked for once";
 }
 
+TEST_F(ChatRowsTest, ASharedReportLeadsWithItsOutcomeAlsoForABeastOrACamp) {
+    ChatRoom& alliance = ChatController::GetInstance().rooms["owls@rooms"];
+    alliance.roomJid = "owls@rooms";
+    alliance.roomType = std::string(ChatConstants::CHAT_ROOM_TYPE_ALLIANCE);
+    const std::string linked = "Shared a battle report. Tap it to view.";
+    const std::pair<const char*, std::string> cases[] = {
+        {"battlereport_victory", "Victory — " + linked},
+        {"battlereport_beast_struck", "Beast struck — " + linked},
+        {"battlereport_beast_slain", "Beast slain — " + linked},
+        {"battlereport_camp_razed", "Camp razed — " + linked},
+        {"heropvereport_slain", linked},
+    };
+    int id = 500;
+    for (const auto& [status, line] : cases) {
+        SCOPED_TRACE(status);
+        const std::string text = "#report:" + std::to_string(++id);
+        const auto shown = [&] { return UlvMsgCellData(*room, &alliance, heard(member({}), text, text)).msg_body; };
+        EXPECT_EQ(shown(), text);
+        client.server()
+            .next("email/get_alliance_shared_report_data")
+            .answer({{"attachment_content", json::encode(Value{{"combat_info", {{"status", status}}}})}});
+        client.frames(2);
+        EXPECT_EQ(shown(), line);
+    }
+}
+
 TEST_F(ChatRowsTest, ASharedReportWhoseFetchFailsOnTheWayIsAskedForAgainWhenItsRowIsNextDrawn) {
     ChatRoom& alliance = ChatController::GetInstance().rooms["owls@rooms"];
     alliance.roomJid = "owls@rooms";

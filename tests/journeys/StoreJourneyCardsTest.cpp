@@ -300,6 +300,19 @@ TEST(StoreJourney, TheMoreMenusShopSellsAnItemForGemsOnceAndShowsTheOffersBeside
     EXPECT_TRUE(journey.screen.isVisible("shop_iap"));
     ASSERT_TRUE(client.runUntil([&] { return bool(seekSale(journey, kGiveaway, "buy_button")); }, kPatience))
         << "the first tab holds the day's gift";
+    // The gift's tab and subtab carry a badge that stands clear of their names.
+    for (const char* id : {"shop_tab_1", "shop_subtab_1"}) {
+        const Ref<rml::Element> tab = journey.screen.find(id);
+        const Ref<rml::Element> badge = tab ? tab->GetLastChild() : nullptr;
+        ASSERT_TRUE(badge && badge->IsVisible() && badge->GetInnerText() == "!") << id << " has no badge";
+        const std::string name = tab->GetInnerText().substr(0, tab->GetInnerText().rfind('!'));
+        const double left = tab->GetAbsoluteLeft() + (tab->GetOffsetWidth() - tab->GetClientWidth()) / 2;
+        const double right = left + tab->GetClientWidth();
+        const double badgeLeft = badge->GetAbsoluteLeft();
+        // The tab's padding is the same on both sides: what lies right of the badge lies left of the name.
+        const double nameEnd = left + (right - badgeLeft - badge->GetOffsetWidth()) + tab->GetStringWidth(name);
+        EXPECT_GE(badgeLeft - nameEnd, 2) << id << " (" << name << "): the badge lies over the name";
+    }
     EXPECT_TRUE(client.runUntil([] { return seen(kGiveaway); }, kPatience)) << "the shop's offers count as seen";
     client.frames(10);
     shoot("shop_offers");

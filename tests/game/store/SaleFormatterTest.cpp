@@ -133,8 +133,8 @@ TEST_F(SaleFormatterTest, ThePercentBadgeStaysHiddenWithoutAWorthAndClearingRele
     EXPECT_FALSE(record->scheduler.isActive());
 }
 
-/// Every sale counts down on its card; a renewing sale also says when it refreshes, while one that ends at its expiry,
-/// or in its last cycle, only counts down.
+/// A sale that ends at its expiry, or is in its last cycle, counts down on its card; a renewing sale says when it
+/// refreshes in place of the countdown, so that its card shows one clock.
 TEST_F(SaleFormatterTest, OnlyASaleThatRenewsAtItsExpirySaysWhenItRefreshes) {
     client.writeContent("sale_view_formatter_card.rml", R"(<link type="text/rcss" rel="stylesheet" href="theme.rcss"/>
 <div class="favor_promo" id="sale_tableview_cell">
@@ -161,7 +161,7 @@ TEST_F(SaleFormatterTest, OnlyASaleThatRenewsAtItsExpirySaysWhenItRefreshes) {
         const Ref<rml::Element> countdown = document->GetElementById("countdown_time");
         EXPECT_EQ(countdown->GetInnerText(), "01:30") << each.what;
         EXPECT_EQ(!refresh->IsClassSet("hide"), each.refreshes) << each.what;
-        EXPECT_FALSE(countdown->IsClassSet("hide")) << each.what << ": the countdown is hidden";
+        EXPECT_EQ(countdown->IsClassSet("hide"), each.refreshes) << each.what << ": one clock for one time";
         EXPECT_FALSE(document->GetElementById("time_limit")->IsClassSet("hide")) << each.what;
         EXPECT_EQ(refresh->GetInnerText() == "Refreshes in 1m 30s", each.refreshes)
             << each.what << ": " << refresh->GetInnerText();

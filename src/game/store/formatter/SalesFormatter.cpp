@@ -283,11 +283,14 @@ void updateTime(const Ref<rml::Element>& document, const SaleUIData& record) {
         return;
     // Only a sale that starts another cycle at its expiry refreshes; one that ends there says nothing of a refresh.
     const bool renews = record.sale && record.sale->auto_reschedule_every() > 0 && !record.sale->isLastCycle();
+    const bool hasRefresh = bool(byId(document, "refresh_time"));
     if (byId(document, "countdown_time")) {
         setHidden(document, "time_limit", false);
         setText(document, "countdown_time", NumberFormatter::formatTimer(remaining));
+        // The refresh line already says when a renewing sale's cycle ends: one clock for one time.
+        setHidden(document, "countdown_time", renews && hasRefresh);
     }
-    if (!byId(document, "refresh_time"))
+    if (!hasRefresh)
         return;
     setHidden(document, "refresh_time", !renews);
     if (renews)

@@ -244,6 +244,12 @@ TEST(StoreJourney, TheGoldButtonShowsTheTabsTheBannerAndAProgressionChainThatAct
         },
         kPatience))
         << "the sold-out gift stays, marked as taken";
+    // A free gift is claimed, not bought, and its card says when the next one comes, with one clock.
+    EXPECT_EQ(inSale(journey, kGiveaway, "purchased_text")->GetInnerText(), "Claimed");
+    ASSERT_TRUE(inSale(journey, kGiveaway, "refresh_time"));
+    EXPECT_TRUE(inSale(journey, kGiveaway, "refresh_time")->GetInnerText().starts_with("Refreshes in 23h"))
+        << inSale(journey, kGiveaway, "refresh_time")->GetInnerText();
+    EXPECT_TRUE(inSale(journey, kGiveaway, "countdown_time")->IsClassSet("hide"));
     shoot("store_gift_taken");
     ASSERT_TRUE(client.runUntil([&] { return !journey.screen.isOpen("v_collect_animation.rml"); }, kPatience));
 
@@ -327,6 +333,10 @@ TEST(StoreJourney, TheGoldButtonShowsTheTabsTheBannerAndAProgressionChainThatAct
     ASSERT_EQ(SceneManager::GetInstance().getActiveSceneName(), "City");
     ASSERT_TRUE(journey.screen.find("gold_button_badge"));
     EXPECT_FALSE(journey.screen.isVisible("gold_button_badge")) << journey.screen.text("gold_button_badge");
+    // The next day brings the next gift, and the badge with it.
+    journey.sandbox.advanceClockPast(EmpireInAppSale::Get(kGiveaway)->expires());
+    EXPECT_TRUE(client.runUntil([] { return remaining(kGiveaway) == 1; }, kPatience)) << "the gift did not come back";
+    EXPECT_TRUE(client.runUntil([&] { return journey.screen.isVisible("gold_button_badge"); }, kPatience));
 }
 
 /// The daily-login pack and the gems show on their tabs, and the other tabs still show their sales after them.

@@ -25,9 +25,10 @@ void DamageList::add(PixelRect rect) {
         const PixelRect both = unionOf(known, next);
         const double covered = areaOf(known) + areaOf(next) - areaOf(intersection(known, next));
         if (areaOf(both) - covered <= kMergeWaste * areaOf(both)) {
-            // The one that takes both in may now overlap others, and is weighed against them in turn.
+            // The one that takes both in may now overlap others, and takes them in too. Were it cut by them instead,
+            // its parts could be merged again with what they were cut from, round and round for ever.
             _rects.erase(overlapping);
-            pending.push_back(both);
+            settle(both);
             continue;
         }
         // What lies above and below the other, then beside it.
@@ -55,6 +56,19 @@ void DamageList::absorb(PixelRect rect) {
     const auto nearest = std::ranges::min_element(_rects, {}, growth);
     rect = unionOf(*nearest, rect);
     _rects.erase(nearest);
+    takeInOverlapping(rect);
+    _rects.push_back(rect);
+}
+
+void DamageList::settle(PixelRect rect) {
+    takeInOverlapping(rect);
+    if (_rects.size() < kMostRects)
+        _rects.push_back(rect);
+    else
+        absorb(rect);
+}
+
+void DamageList::takeInOverlapping(PixelRect& rect) {
     for (auto overlapping = _rects.begin(); overlapping != _rects.end();) {
         if (isEmpty(intersection(*overlapping, rect))) {
             ++overlapping;
@@ -64,7 +78,6 @@ void DamageList::absorb(PixelRect rect) {
         _rects.erase(overlapping);
         overlapping = _rects.begin();
     }
-    _rects.push_back(rect);
 }
 
 } // namespace veldrane::gfx::pixels

@@ -1,5 +1,6 @@
 #include "game/cityscene/CameraUtils.h"
 
+#include "base/Numbers.h"
 #include "framework/data/StaticData.h"
 #include "framework/engine/Localizator.h"
 #include "framework/ui/widgets/CommonPopups.h"
@@ -37,15 +38,25 @@ QuestStatus refusal(Status status, const Building& kind) {
     return {.status = status, .name = localize(kind.getName())};
 }
 
-/// The first building that the level of that kind asks for and the city lacks at the level asked; none when the level
-/// waits for no building.
-const Building* lockingBuilding(const Building& kind, int level) {
+struct Locking {
+    const Building* kind = nullptr;
+    double level = 0;
+};
+
+/// The first building that the level of that kind asks for and the city lacks at the level asked, with that level; none
+/// when the level waits for no building.
+Locking lockingBuilding(const Building& kind, int level) {
     for (const auto& [uid, count] : kind.getRequirements(level)) {
         const Building* needed = Building::GetByUID(uid);
         if (needed && needed != &kind && !StaticData::RequireAll({{uid, count}}))
-            return needed;
+            return {needed, count};
     }
-    return nullptr;
+    return {};
+}
+
+Ref<SyncedBuilding> buildingOf(const City& city, const Building& kind) {
+    const HighestBuilding highest = city.getHighestLevelBuildingWithUID(kind.uid());
+    return highest ? highest.building : city.getBuildingThatBecomesUID(kind.uid());
 }
 
 void showNotice(std::string_view textKey, const std::string& name) {
@@ -66,34 +77,43 @@ void camToSlot(const Ref<MapScene>& scene, int slot) {
     scene->highlightBuilding(slot, [&map = *scene, slot] { map.warpCameraToSlot(slot); }, kGlideSeconds);
 }
 
-QuestStatus processClickQuestRequireBuilding(const Ref<MapScene>& scene, std::string_view building_uid, bool toRaise) {
-    const Building* kind = scene ? Building::GetByUID(building_uid) : nullptr;
-    if (!kind)
-        return {};
-
+BuildingToRaise buildingToRaise(const Building& kind) {
     const Ref<City> city = City::current();
     if (!city)
-        return {};
+        return {.kind = &kind};
     // A building whose next level waits for another's is no use to go to, whose Upgrade would only be grey: the way
     // leads on to the building it waits for, and so on, to the first that the player can raise.
     // One that the city does not have stops the way at the building that waits for it, whose page tells what it
     // waits for.
-    std::optional<int> waiting;
+    std::optional<BuildingToRaise> waiting;
+    BuildingToRaise next{.kind = &kind};
     for (int hops = 0;; ++hops) {
-        const HighestBuilding highest = city->getHighestLevelBuildingWithUID(kind->uid());
-        const Ref<SyncedBuilding> building = highest ? highest.building : city->getBuildingThatBecomesUID(kind->uid());
-        if (!building && waiting)
-            return {.status = kCameraToBuilding, .scene = scene, .slot = *waiting};
-        if (!building)
-            return refusal(kNoBuilding, *kind);
-        const Building* locking = toRaise && highest && hops < kMostRequirementHops
-                                      ? lockingBuilding(*kind, building->getLevel() + 1)
-                                      : nullptr;
-        if (!locking)
-            return {.status = kCameraToBuilding, .scene = scene, .slot = building->slot()};
-        waiting = building->slot();
-        kind = locking;
+        const HighestBuilding highest = city->getHighestLevelBuildingWithUID(next.kind->uid());
+        next.building = highest ? highest.building : city->getBuildingThatBecomesUID(next.kind->uid());
+        if (!next.building)
+            return waiting.value_or(next);
+        if (!waiting)
+            next.level = next.building->getLevel() + 1;
+        const Locking locking = highest && hops < kMostRequirementHops
+                                    ? lockingBuilding(*next.kind, next.building->getLevel() + 1)
+                                    : Locking{};
+        if (!locking.kind)
+            return next;
+        waiting = next;
+        next = {.kind = locking.kind, .level = toInt(locking.level)};
     }
+}
+
+QuestStatus processClickQuestRequireBuilding(const Ref<MapScene>& scene, std::string_view building_uid, bool toRaise) {
+    const Building* kind = scene ? Building::GetByUID(building_uid) : nullptr;
+    const Ref<City> city = City::current();
+    if (!kind || !city)
+        return {};
+    const BuildingToRaise target =
+        toRaise ? buildingToRaise(*kind) : BuildingToRaise{.kind = kind, .building = buildingOf(*city, *kind)};
+    if (!target.building)
+        return refusal(kNoBuilding, *kind);
+    return {.status = kCameraToBuilding, .scene = scene, .slot = target.building->slot()};
 }
 
 QuestStatus processClickSlotNeeded(const Ref<MapScene>& scene, std::string_view building_uid, int slot_needed) {

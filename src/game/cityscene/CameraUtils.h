@@ -7,7 +7,9 @@
 
 namespace veldrane {
 
+class Building;
 class MapScene;
+class SyncedBuilding;
 
 /// Takes the camera to the building that a quest is about.
 namespace CameraUtils {
@@ -23,6 +25,18 @@ struct QuestStatus {
     std::string name = {};
 };
 
+/// The building that raising a kind comes down to now.
+struct BuildingToRaise {
+    const Building* kind = nullptr;
+    /// The city's building of that kind; none when the city has none.
+    Ref<SyncedBuilding> building = {};
+    /// The level it is to reach.
+    int level = 0;
+};
+
+/// The city's building of that kind, or, where its next level waits for a building that the city has below the level
+/// asked, that one, and so on through what that one waits for.
+BuildingToRaise buildingToRaise(const Building& kind);
 /// Glides to the slot and points at it.
 void camToSlot(const Ref<MapScene>& scene, int slot);
 /// For a quest that is done at a building which stands already. For one that raises it (`toRaise`), a next level that

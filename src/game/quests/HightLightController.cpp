@@ -8,7 +8,9 @@
 #include "framework/ui/documents/UIDocument.h"
 #include "framework/ui/widgets/effects/AnimationUtils.h"
 #include "game/app/utils/ElementUtils.h"
+#include "game/buildings/model/Building.h"
 #include "game/buildings/screens/BuildingDocuments.h"
+#include "game/cityscene/CameraUtils.h"
 #include "game/military/troops/Unit.h"
 #include "game/quests/UlvQuestController.h"
 #include "game/quests/model/Quest.h"
@@ -64,6 +66,15 @@ bool isGrey(const GuidanceStep& step) {
             return true;
     }
     return false;
+}
+
+/// The page of the building that the quest's Go leads to for an upgrade: the quest's own, or that of the building that
+/// its next level waits for.
+std::string upgradePage(std::string_view uid) {
+    const Building* kind = Building::GetByUID(uid);
+    const CameraUtils::BuildingToRaise target =
+        kind ? CameraUtils::buildingToRaise(*kind) : CameraUtils::BuildingToRaise{};
+    return std::string(BuildingDocuments::GetRmlName(target.kind ? target.kind->uid() : uid));
 }
 
 template <class Definition> const Definition* firstRequirement(const Quest& quest) {
@@ -126,7 +137,7 @@ bool HightLightController::constructSteps(const Quest* quest, const BuildingSlot
         if (pair.slot_needed > 0)
             list = {{"build_list.rml", pair.uid}};
         else
-            list = {{page, "upgrade_btn"}, {"build_upgrade_page.rml", "build_btn"}};
+            list = {{upgradePage(pair.uid), "upgrade_btn"}, {"build_upgrade_page.rml", "build_btn"}};
     } else if (category == "quest_category_research") {
         const Research* research = firstRequirement<Research>(*quest);
         if (!research) {

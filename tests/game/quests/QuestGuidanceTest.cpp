@@ -2,6 +2,7 @@
 #include "base/Strings.h"
 #include "framework/engine/Localizator.h"
 #include "framework/scene/navigation/DocumentStack.h"
+#include "framework/scene/navigation/UINavScene.h"
 #include "framework/ui/widgets/effects/AnimationUtils.h"
 #include "game/buildings/model/Building.h"
 #include "game/buildings/screens/BuildingDocuments.h"
@@ -68,6 +69,23 @@ TEST_F(QuestGuidanceTest, TheIdleBuildersStartLeadsAQuestForTwoFarmsToAFreePlot)
     const Ref<rml::Element> farm = screen.find(kFarm);
     ASSERT_TRUE(farm) << "the list offers the farm";
     EXPECT_TRUE(hasFlickerOnElement(farm->GetOwnerDocument(), kFarm)) << "the Start marks nothing on the list";
+}
+
+/// The idle builders' Start for the stronghold's next level, which waits for the wall, opens the wall's page and marks
+/// its Upgrade, as the quest's own Go leads.
+TEST_F(QuestGuidanceTest, TheIdleBuildersStartForALevelThatWaitsForTheWallOpensTheWallsMarkedPage) {
+    setFeature("RecommendedQuestFeature");
+    UlvQuestController::GetInstance();
+    syncBuilding(1, kStronghold, 2);
+    for (int done = 1001; done <= 1011; ++done)
+        syncRecord("empire_quest", std::to_string(done), {{"status", 2}});
+    ASSERT_EQ(EmpireQuest::GetFirstRecommendedQuestByCategory("quest_category_build")->uid,
+              "quest_upgrade_stronghold_3");
+    BrtUtil::GotoFirstQuestBuilding();
+    const std::string wallPage(BuildingDocuments::GetRmlName(kWall));
+    ASSERT_TRUE(client.runUntil([&] { return screen.isOpen(wallPage); })) << strings::join(screen.documents(), ", ");
+    ASSERT_TRUE(client.runUntil([&] { return hasFlickerOnElement(screen.document(wallPage), "upgrade_btn"); }))
+        << "the wall's Upgrade is not marked";
 }
 
 /// The quest's own Go, for two farms with one standing, glides to a free plot of the fields and points at it; a tap
@@ -219,6 +237,87 @@ TEST_F(QuestGuidanceTest, AFollowedResearchQuestMarksItsCategoryAndThenItsResear
     })) << "the tree marks nothing over "
         << strings::join(screen.documents(), ", ");
     EXPECT_EQ(guidance.getCurrentStep()->doc, "research_scene_anchored.rml");
+}
+
+/// Every kind of quest's Go, followed by a tap where it points, opens a page that the quest's guidance marks, and what
+/// it marks can be pressed: a new building's row on the plot's list (one more of a kind, too), a building's Upgrade and
+/// then its upgrade page's Start, an academy's category of the research, a barracks' troop. An upgrade whose next level
+/// waits for another building leads to that one (through what it waits for in turn), and the marks go with it.
+TEST_F(QuestGuidanceTest, EveryKindOfQuestsGoLeadsToAPageWhoseMarkCanBePressed) {
+    constexpr const char* kAcademy = "building_c_urban_academy";
+    struct Case {
+        const char* quest;
+        std::vector<std::pair<std::string, int>> levels;
+        /// The slot that the Go points at; absent for a free plot.
+        std::optional<int> slot;
+        std::vector<GuidanceStep> marks;
+    };
+    const std::vector<Case> cases = {
+        {"quest_build_logcamp", {{kStronghold, 2}}, {}, {{"build_list.rml", "building_c_rural_logcamp"}}},
+        {"quest_build_two_farms", {{kStronghold, 2}}, {}, {{"build_list.rml", kFarm}}},
+        {"quest_upgrade_stronghold_3",
+         {{kStronghold, 2}},
+         2,
+         {{std::string(BuildingDocuments::GetRmlName(kWall)), "upgrade_btn"}, {"build_upgrade_page.rml", "build_btn"}}},
+        {"quest_upgrade_farm_3",
+         {{kStronghold, 2}, {kFarm, 2}},
+         2,
+         {{std::string(BuildingDocuments::GetRmlName(kWall)), "upgrade_btn"}, {"build_upgrade_page.rml", "build_btn"}}},
+        {"quest_research_forestry",
+         {{kStronghold, 2}, {kAcademy, 1}},
+         13,
+         {{std::string(BuildingDocuments::GetRmlName(kAcademy)),
+           Research::GetByUID("research_t_forestry")->getResearchCategoryUID()}}},
+        {"quest_train_troops",
+         {{kStronghold, 2}, {kBarracks, 1}},
+         12,
+         {{std::string(BuildingDocuments::GetRmlName(kBarracks)), "unit_swordsman"}}},
+        // Last, since the stronghold only comes down: a rise would open its level's popup over the city.
+        {"quest_upgrade_stronghold_2",
+         {{kStronghold, 1}},
+         1,
+         {{std::string(BuildingDocuments::GetRmlName(kStronghold)), "upgrade_btn"},
+          {"build_upgrade_page.rml", "build_btn"}}},
+    };
+    setFeature("RecommendedQuestFeature");
+    UlvQuestController::GetInstance();
+    for (const char* uid : {"cur_food", "cur_wood", "cur_stone", "cur_ore"})
+        syncResource(uid, 1'000'000);
+    client.allowLog("No next step for");
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.quest);
+        for (const auto& [uid, level] : each.levels)
+            syncBuilding(uid == kStronghold ? 1 : uid == kFarm ? 21 : uid == kAcademy ? 13 : 12, uid, level);
+        const Quest* quest = Quest::GetByUID(each.quest);
+        ASSERT_TRUE(quest);
+        UlvQuestController::gotoQuest(UlvQuestController::PackQuest(*quest));
+        client.advance(3);
+        const std::optional<int> pointed = scene().questBarSlot();
+        ASSERT_TRUE(pointed) << "the Go points nowhere";
+        if (each.slot)
+            EXPECT_EQ(*pointed, *each.slot);
+        else
+            EXPECT_FALSE(at(*pointed)) << "a free plot";
+        tap(*pointed);
+        ASSERT_TRUE(client.runUntil([&] { return screen.isOpen(each.marks.front().doc); }))
+            << strings::join(screen.documents(), ", ");
+        for (const GuidanceStep& mark : each.marks) {
+            ASSERT_TRUE(client.runUntil([&] {
+                const Ref<rml::Element> element = screen.find(mark.element);
+                return screen.isOpen(mark.doc) && element &&
+                       hasFlickerOnElement(element->GetOwnerDocument(), mark.element);
+            })) << mark.doc
+                << " marks no " << mark.element << " over " << strings::join(screen.documents(), ", ");
+            const Ref<rml::Element> element = screen.find(mark.element);
+            EXPECT_FALSE(element->IsClassSet("disabled") || element->IsClassSet("locked")) << "a grey " << mark.element;
+            if (mark.doc != each.marks.back().doc)
+                screen.tap(mark.element);
+        }
+        HightLightController::getInstance().cleanAll();
+        UINavScene::GetInstance()->closeNavScene();
+        ASSERT_TRUE(client.runUntil([] { return SceneManager::GetInstance().getActiveSceneName() == "City"; }));
+        client.advance(1);
+    }
 }
 
 TEST_F(QuestGuidanceTest, StepsFollowTheQuestsCategory) {

@@ -10,6 +10,7 @@
 #include "game/city/timers/BuildingCityTimer.h"
 #include "game/city/timers/CityTimerManager.h"
 #include "game/city/timers/FakeCityTimer.h"
+#include "game/cityscene/CameraUtils.h"
 #include "game/cityscene/CityScene.h"
 #include "game/quests/HightLightController.h"
 #include "game/quests/model/EmpireQuest.h"
@@ -44,6 +45,17 @@ void moveAndOpen(CityScene& scene, int slot, std::optional<double> maxSeconds) {
 
 constexpr std::string_view kCountPrefix = "count_";
 
+/// A level of a kind is raised at that kind, or, where its next level waits for another building, at that one, as
+/// the quest's own Go leads.
+std::pair<std::string, double> levelToRaise(const std::string& uid, double level) {
+    const Building* kind = Building::GetByUID(uid);
+    const CameraUtils::BuildingToRaise target =
+        kind ? CameraUtils::buildingToRaise(*kind) : CameraUtils::BuildingToRaise{};
+    if (!target.kind || target.kind == kind || !target.building)
+        return {uid, level};
+    return {std::string(target.kind->uid()), target.level};
+}
+
 /// A quest that asks for so many buildings of a kind is worked on at a free plot for one more while the city has
 /// fewer; its other recommendations name a kind and the highest level that may still be raised.
 std::optional<int> targetOf(const PackedQuest& quest) {
@@ -52,7 +64,7 @@ std::optional<int> targetOf(const PackedQuest& quest) {
     CountMap levels;
     for (const auto& [key, number] : quest.recommended_buildings) {
         if (!key.starts_with(kCountPrefix)) {
-            levels.emplace(key, number);
+            levels.insert(levelToRaise(key, number));
             continue;
         }
         const std::string_view uid = std::string_view(key).substr(kCountPrefix.size());

@@ -195,8 +195,9 @@ TEST_F(QuestGuidanceTest, AnUpgradeQuestMarksNoGreyStartAndMarksItOnceTheCityCan
     EXPECT_TRUE(page->GetElementById("requirements")->GetInnerText().find(localize("cur_stone_name")) !=
                 std::string::npos)
         << "the page says what is missing: " << page->GetElementById("requirements")->GetInnerText();
-    EXPECT_EQ(guidance.getNextHighlightElem("quest_upgrade_stronghold_2")->doc, "build_upgrade_page.rml")
-        << "the Start is still to be marked";
+    const std::optional<GuidanceStep> next = guidance.getNextHighlightElem("quest_upgrade_stronghold_2");
+    ASSERT_TRUE(next) << "the Start is still to be marked";
+    EXPECT_EQ(next->doc, "build_upgrade_page.rml") << "the Start is still to be marked";
 
     popDocument();
     client.advance(1);

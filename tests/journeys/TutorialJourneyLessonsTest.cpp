@@ -118,8 +118,8 @@ TEST(TutorialJourney, TheTipAtTheSecondStrongholdLevelEndsByItsContinueAndLeadsB
 
     // Beyond the walls: after the advisor's word, the camera shows a free plot and the wall, each step ending as it
     // arrives, and then a plot to unlock, where it stays in the city until the player taps the plot, as its box asks;
-    // the tap shows what unlocking it takes. The lesson then goes on to the world map, to the ruin that the player
-    // holds beside the city, whose tap ends the lesson.
+    // the tap shows what unlocking it takes. The lesson then goes on to the world map, to a ruin beside the city that
+    // no one holds, whose tap opens it with its Scout and ends the lesson.
     const auto stepShows = [&](int stepId) {
         return journey.client.runUntil([&] {
             const Ref<TutorialStep> step = TutorialManager::getInstance().currentStep;

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace veldrane {
 namespace {
@@ -178,6 +179,13 @@ TEST_F(TutorialWorldsTest, AmbientMarchesTakeTheirDistanceAndStopWithTheWorld) {
     world->startAmbientMarches();
     const std::size_t tiles = world->tile_data.size();
     EXPECT_EQ(tiles, 8u + 10u);
+    std::set<std::string> names;
+    for (const auto& [location, tile] : world->tile_data) {
+        const std::string name = tile.field("empire_name"_k).text();
+        EXPECT_EQ(name.find("City."), std::string::npos) << "a lord's name, not a number: " << name;
+        names.insert(name);
+    }
+    EXPECT_EQ(names.size(), tiles) << "every lord is named apart";
     ASSERT_TRUE(world->last_army_key);
     EXPECT_EQ(world->army_data.size(), 2u) << "one allied and one enemy march";
     world->startAmbientMarches();

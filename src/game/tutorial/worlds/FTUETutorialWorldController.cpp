@@ -90,13 +90,18 @@ std::map<WorldMapLocation::Id, WorldMapTileData> FTUETutorialWorldController::ge
 }
 
 void FTUETutorialWorldController::startAmbientMarches() {
-    const auto layOut = [this](const Pairs& pairs, bool allied) {
+    // The lords further out have names of their own, as those around the player do, where a mock city's name would
+    // read as its number.
+    int number = 0;
+    const auto layOut = [this, &number](const Pairs& pairs, bool allied) {
         for (const auto& [first, second] : pairs) {
             for (const int id : {first, second}) {
+                ++number;
                 const WorldMapLocation::Id at = lessonLocationId(id);
                 if (tile_data.contains(at))
                     continue;
                 const WorldMapTileData city = mockCity(at);
+                city.set("empire_name", localize(std::string(kFarNamePrefix) + std::to_string(number)));
                 city.set("alliance_id", allied ? Value(current_player.alliance_id) : Value());
                 setTileData(city, true);
             }

@@ -20,6 +20,9 @@ public:
     /// Followed by the city's number from 1, the text keys of the cities' empire names.
     static constexpr std::string_view kAllyNamePrefix = "tutorial_world_ally_";
     static constexpr std::string_view kEnemyNamePrefix = "tutorial_world_enemy_";
+    /// Followed by a number from 1, the allied pairs' cities first, the text keys of the names of the cities further
+    /// out.
+    static constexpr std::string_view kFarNamePrefix = "tutorial_world_far_";
 
     explicit FTUETutorialWorldController(std::optional<std::string> heroName = {});
 

@@ -1,3 +1,4 @@
+#include "framework/ui/widgets/Toasts.h"
 #include "support/DungeonSceneJourney.h"
 
 // The dungeon's runs: errors, time running out, refusals, items in fights, re-entry and slow answers.
@@ -6,7 +7,8 @@ namespace veldrane {
 namespace {
 
 /// A fight runs by itself, and its end says who won: a victory gives back a move, and the popup that tells of moves won
-/// or lost names it. A tap on the capture's padlock during the fight says why the capture is not the player's to call.
+/// or lost names it. A tap on the capture's padlock during the fight says why the capture is not the player's to call,
+/// in a toast that leaves the fight free.
 TEST_F(DungeonSceneJourney, AWonFightSaysSoAndThePadlockSaysWhy) {
     enter();
     journey.sandbox.setRecords(userId, {{"DungeonHero", {{"1", {{"hp", 100}}}}}});
@@ -17,10 +19,13 @@ TEST_F(DungeonSceneJourney, AWonFightSaysSoAndThePadlockSaysWhy) {
         if (!scene()->isHeroCaptureAbility(slot) || !scene()->canShowAbility(slot))
             continue;
         scene()->onAbilityClicked(slot);
-        ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_ok_popup.rml"); }, kPatience));
+        ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen(Toasts::kDocument); }, kPatience));
+        client.frames(20); // the banner drops in before the shot
         shoot("dungeon_capture_padlock");
-        EXPECT_TRUE(journey.screen.text("description").starts_with(localize("pet_monster_ability_locked_desc")));
-        journey.screen.tap("ok_button");
+        EXPECT_TRUE(journey.screen.find("toast_content")
+                        ->GetInnerText()
+                        .starts_with(localize("pet_monster_ability_locked_desc")));
+        EXPECT_FALSE(journey.screen.isOpen("dungeon_ok_popup.rml")) << "the fight goes on with nothing over it";
     }
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("dungeon_epic_victory_popup.rml"); }, kPatience))
         << "the fight ends with a word of who won";

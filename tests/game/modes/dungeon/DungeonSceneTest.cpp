@@ -6,6 +6,7 @@
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/DocumentStack.h"
 #include "framework/ui/widgets/Popup.h"
+#include "framework/ui/widgets/Toasts.h"
 #include "game/app/GameUtils.h"
 #include "game/app/Globals.h"
 #include "game/app/flow/GameFlowController.h"
@@ -880,26 +881,53 @@ TEST_F(DungeonSceneTest, TheLockedCaptureSaysWherePetSlotsStandForThePlayer) {
 }
 
 /// In an ordinary room the fight starts as the room shows, and a tap on the padlocked capture during it says why too,
-/// once however often it is tapped, and queues nothing.
-TEST_F(DungeonSceneTest, TheLockedCaptureExplainsItselfDuringAFight) {
+/// once however often it is tapped, and queues nothing. Its rounds go on by themselves, so the word takes neither the
+/// screen nor the bar: the next tap on an ability queues it for the round that follows.
+TEST_F(DungeonSceneTest, TheLockedCaptureExplainsItselfDuringAFightAndLeavesTheBarFree) {
+    // A fire bolt, trained, beside the capture.
+    syncRecord("research", "1101", {{"level", 1}, {"starts", false}, {"ends", false}});
+    syncHero({{"ability_ids", Value::list({1, 2, 3})}});
     start();
     answerRoom(room({{"monster", Value{{"monster_type_uid", "edm_slime"}, {"hp", 10}, {"mp", 0}}}}));
     client.server().next("dungeon/start_combat").answer();
     client.advance(1);
     ASSERT_TRUE(scene->getCombat() && scene->getCombat()->isStarted());
     int capture = 0;
-    for (int slot = 1; slot <= 8 && !capture; ++slot)
+    int usable = 0;
+    for (int slot = 1; slot <= 8; ++slot) {
         if (scene->isHeroCaptureAbility(slot))
-            capture = slot;
+            capture = capture ? capture : slot;
+        else if (!usable && scene->canUseAbility(slot))
+            usable = slot;
+    }
     ASSERT_GT(capture, 0);
+    ASSERT_GT(usable, 0);
     scene->onAbilityClicked(capture);
     scene->onAbilityClicked(capture);
     client.frames(2);
-    ASSERT_TRUE(screen.isOpen("dungeon_ok_popup.rml"));
-    EXPECT_TRUE(screen.text("description").starts_with(localize("pet_monster_ability_locked_desc")));
-    const std::vector<std::string> open = screen.documents();
-    EXPECT_EQ(std::ranges::count(open, std::string("dungeon_ok_popup.rml")), 1) << "one explanation for two taps";
+    EXPECT_FALSE(screen.isOpen("dungeon_ok_popup.rml")) << "no box over a fight that runs on";
+    const std::vector<Toast> toasts = Toasts::getToasts();
+    ASSERT_EQ(std::ranges::count(toasts, std::string("pet_monster_ability_locked_title"), &Toast::unlocalized_title), 1)
+        << "one word for two taps";
+    EXPECT_TRUE(screen.isOpen(Toasts::kDocument));
+    EXPECT_TRUE(screen.find("toast_content")->GetInnerText().starts_with(localize("pet_monster_ability_locked_desc")));
     EXPECT_FALSE(scene->getCombat()->hasQueuedAbility()) << "the capture is not queued";
+
+    screen.tap("ability_button" + std::to_string(usable));
+    EXPECT_TRUE(scene->getCombat()->hasQueuedAbility()) << "the bar still takes taps";
+    ASSERT_TRUE(client.advanceUntil([&] { return client.server().count("dungeon/queue_abilities") > 0; }));
+    if (client.server().last("dungeon/queue_abilities").params["ability_indices"].text().empty()) {
+        // The first round left before the tap; the ability goes with the next.
+        client.server()
+            .next("dungeon/queue_abilities")
+            .answer({{"round_number", 1},
+                     {"result", ExplorerCombat::kStateInProgress},
+                     {"round", Value::list()},
+                     {"combatants", Value{{"hero", Value{{"hp", 100}, {"mp", 50}, {"moves", 5}}}}},
+                     {"modifiers", Value::map()}});
+        ASSERT_TRUE(client.advanceUntil([&] { return client.server().count("dungeon/queue_abilities") > 1; }));
+    }
+    EXPECT_EQ(client.server().last("dungeon/queue_abilities").params["ability_indices"].text(), std::to_string(usable));
 }
 
 TEST_F(DungeonSceneTest, ThePetListOffersNoWayToCagesWhichTheStoreDoesNotSell) {

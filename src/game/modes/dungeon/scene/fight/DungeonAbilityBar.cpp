@@ -5,6 +5,7 @@
 #include "framework/engine/audio/AudioEngine.h"
 #include "framework/engine/audio/Sounds.h"
 #include "framework/ui/widgets/Popup.h"
+#include "framework/ui/widgets/Toasts.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/modes/dungeon/DungeonAbility.h"
 #include "game/modes/dungeon/combat/ExplorerCombat.h"
@@ -227,13 +228,20 @@ void DungeonAbilityBar::onAbilityClicked(int slot) {
     if (!_scene.getCombat())
         return;
     // The padlock says why it is there whenever it is tapped: an ordinary room's fight starts as the room shows, so
-    // a word given only before the fight would never be seen there.
+    // a word given only before the fight would never be seen there. Once the fight runs its rounds go on by
+    // themselves, so the word comes as a toast that leaves the bar and the fight free, in place of a box over them.
     if (isAbilityLocked(slot)) {
-        if (Popup::GetPopup("dungeon_ok_popup.rml"))
-            return;
-        Popup::LoadModal("dungeon_ok_popup.rml", Value{{"title", localize("pet_monster_ability_locked_title")},
-                                                       {"description", localize("pet_monster_ability_locked_desc") +
-                                                                           " " + DungeonScreens::petSlotsHint()}});
+        const std::string why = localize("pet_monster_ability_locked_desc") + " " + DungeonScreens::petSlotsHint();
+        if (_scene.getCombat()->isStarted()) {
+            Toasts::pushToastWithOptions({.unlocalized_title = "pet_monster_ability_locked_title",
+                                          .content = why,
+                                          .image_name = "icon_lock.svg",
+                                          .ignoreMultiple = true});
+            AudioEngine::GetInstance().playSound(Sounds::miscBtn);
+        } else if (!Popup::GetPopup("dungeon_ok_popup.rml")) {
+            Popup::LoadModal("dungeon_ok_popup.rml",
+                             Value{{"title", localize("pet_monster_ability_locked_title")}, {"description", why}});
+        }
         return;
     }
     if (_scene.getCombat()->mode == ExplorerCombat::kModeQueue)

@@ -2,6 +2,7 @@
 
 #include "framework/core/hooks/TutorialHooks.h"
 #include "framework/net/NetController.h"
+#include "framework/net/NetSession.h"
 #include "framework/scene/SceneManager.h"
 #include "framework/scene/navigation/UINavScene.h"
 #include "game/quests/gifts/LoginStreakPopupController.h"
@@ -59,6 +60,17 @@ Status screenStatus() {
     return Status::kPopupSuccess;
 }
 
+/// A popup held while a session was live is that session's to show: once the server has ended it, the game stands
+/// under the notice that says so, and what the old session held back is dropped rather than shown over it.
+std::function<void()> forThisSession(std::function<void()> display) {
+    if (!NetSession::IsLoggedIn())
+        return display;
+    return [display = std::move(display)] {
+        if (NetSession::IsLoggedIn())
+            display();
+    };
+}
+
 bool arePagesShown() {
     return SceneManager::GetInstance().getActiveSceneName() == UINavScene::GetName();
 }
@@ -85,7 +97,11 @@ void attemptToShowGenericPopup(std::function<void()> display) {
     if (status == Status::kPopupSuccess)
         display();
     else if (status != Status::kPopupAlreadyShowing)
-        make<ZRTimer>(kRetrySeconds, [display = std::move(display)] { attemptToShowGenericPopup(display); });
+        make<ZRTimer>(kRetrySeconds, [display = std::move(display), session = NetSession::IsLoggedIn()] {
+            // The session it waited in has ended: it is dropped, as a held popup is.
+            if (!session || NetSession::IsLoggedIn())
+                attemptToShowGenericPopup(display);
+        });
 }
 
 bool canShowGenericPopup() {
@@ -98,7 +114,7 @@ void showOutsidePages(std::function<void()> display, std::span<const std::string
     if (!arePagesShown() || (shown && std::ranges::find(ownPages, *shown) != ownPages.end()))
         return display();
     HeldBackPopups& held = Runtime::get<HeldBackPopups>();
-    held.displays.push_back(std::move(display));
+    held.displays.push_back(forThisSession(std::move(display)));
     if (!held.sceneChanged.connected())
         held.sceneChanged = ZRNotificationCenter::GetInstance().addObserver(SceneManager::kSceneChanged, [] {
             // The pages have finished going by the next frame.

@@ -158,6 +158,39 @@ TEST_F(PopupControllerTest, AHeldPostIsNoLongerOfferedOnceItsSessionHasEnded) {
     EXPECT_EQ(client.server().count("blog_user_action/record_seen_mini_blog"), 0);
 }
 
+/// What waits for the pages to go, or for a free screen, shows once they have gone while the session lasts; once the
+/// server has ended the session, what it held is dropped, and nothing opens over the notice that says so.
+TEST_F(PopupControllerTest, PopupsHeldBackAreDroppedOnceTheirSessionHasEnded) {
+    logIn();
+    const auto city = SceneManager::GetInstance().getActiveScene();
+    const auto page = make<SceneBase>("UINav");
+    SceneManager::GetInstance().addScene(page);
+    const auto holdBoth = [&](const std::string& name) {
+        SceneManager::GetInstance().setActiveScene(page);
+        PopupHelper::showOutsidePages(note(name + " behind a page"));
+        input::SoftKeyboard::GetInstance().show("field");
+        PopupHelper::attemptToShowGenericPopup(note(name + " for a free screen"));
+        client.advance(3);
+        EXPECT_EQ(calls, Texts{});
+    };
+    const auto freeTheScreen = [&] {
+        input::SoftKeyboard::GetInstance().hide();
+        SceneManager::GetInstance().setActiveScene(city);
+        client.advance(6);
+    };
+
+    holdBoth("live");
+    freeTheScreen();
+    EXPECT_EQ(calls, (Texts{"live behind a page", "live for a free screen"}));
+
+    calls.clear();
+    holdBoth("old");
+    client.allowLog("The server has ended the game session");
+    NetSession::GetCurrent().expire(true);
+    freeTheScreen();
+    EXPECT_EQ(calls, Texts{}) << "the ended session's popups";
+}
+
 TEST_F(PopupControllerTest, TheAgePopupComesFromTheThirdLaunch) {
     syncRecord("user", "1", {{"is_over_age", 1}});
     AppSettings::Set(AppSettings::LAUNCH_COUNT, 1);

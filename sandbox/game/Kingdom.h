@@ -80,6 +80,9 @@ public:
     /// Another player, a bot or a client, for the rest of this call; null when there is none. Its changes go to its
     /// own session as deltas, in the same commit.
     virtual Player* player(int userId) = 0;
+    /// When another player's own work falls due may have changed with a shared record that this call changed, such
+    /// as a ruin it now holds: the player is filed again by that time as the call's changes are saved.
+    virtual void dueWorkChanged(int userId) = 0;
     /// Every player, bots too, in the order of their ids.
     virtual std::vector<int> playerIds() const = 0;
     /// Every player who comes by client, in the order of their ids: for a rule that looks for a client, without a walk

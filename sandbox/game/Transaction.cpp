@@ -21,6 +21,11 @@ Player* Transaction::player(int userId) {
     return found;
 }
 
+void Transaction::dueWorkChanged(int userId) {
+    if (player(userId))
+        _dueWorkChanged.insert(userId);
+}
+
 std::vector<int> Transaction::playerIds() const {
     return _server._store.playerIds();
 }
@@ -156,7 +161,7 @@ void Transaction::save() {
         _server._store.savePlayerRecords(id, changes.records);
         if (changes.notes)
             _server._store.savePlayerNotes(id, player->notes());
-        if (!changes.records.empty() || _added.contains(id))
+        if (!changes.records.empty() || _added.contains(id) || _dueWorkChanged.contains(id))
             _server._fileDueWork(*this, *player);
     }
     for (const auto& [where, shared] : _records)
@@ -206,6 +211,7 @@ void Transaction::undo() {
         _server._players.erase(id);
     _touched.clear();
     _added.clear();
+    _dueWorkChanged.clear();
     _changes.clear();
 }
 

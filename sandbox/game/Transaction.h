@@ -24,6 +24,7 @@ public:
     explicit Transaction(GameServer& server) : _server(server) {}
 
     Player* player(int userId) override;
+    void dueWorkChanged(int userId) override;
     std::vector<int> playerIds() const override;
     std::vector<int> clientIds() const override;
     bool isBot(int userId) const override;
@@ -72,6 +73,7 @@ private:
     GameServer& _server;
     std::map<int, Player*> _touched;
     std::set<int> _added;
+    std::set<int> _dueWorkChanged;
     std::map<int, Changes> _changes;
     std::map<std::pair<std::string, std::string>, Shared> _records;
     std::vector<Publication> _publications;

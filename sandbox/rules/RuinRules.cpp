@@ -188,6 +188,8 @@ Value transfer(Call& call) {
                       {"army_id", 0}});
     RuinMarches::contest(call, place);
     publishTile(call.kingdom, place, call.now);
+    // A ruin of an event goes with the event's end, whether or not its new holder plays meanwhile.
+    call.kingdom.dueWorkChanged(to);
     return {};
 }
 

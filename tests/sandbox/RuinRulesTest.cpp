@@ -2,6 +2,7 @@
 #include "platform/app/Process.h"
 #include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/HostilePolicy.h"
 #include "support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +180,23 @@ TEST_F(RuinRulesTest, AHolderGivesItsRuinToAnAllianceMemberOfItsProvince) {
     EXPECT_EQ(at(keyOf(held))["contest_start_time"].number(), now);
     EXPECT_EQ(armyOfType("reinforce")["state"], "returning") << "the guard goes home";
     EXPECT_EQ(give(held, 2), "upgrade_not_owner_desc") << "no longer the player's";
+
+    // The market's event brings a mill that goes with the event's end. Given to a member who is away, whose own
+    // shield has run out meanwhile, it still goes on time: the member is filed by then as it changes hands.
+    server->tick();
+    now += kNewPlayerShield + 1;
+    server->tick();
+    Value mill;
+    for (const Value& ruin : ruins())
+        if (ruin["event_id"].integer() > 0)
+            mill = ruin;
+    ASSERT_TRUE(mill.isPresent());
+    ASSERT_GT(mill["event_end_time"].number(), now);
+    server->change(1, [&](Call& change) { change.kingdom.set("tile", keyOf(mill), {{"user_id", 1}}); });
+    ASSERT_EQ(give(mill, 2), "");
+    double filed = 0;
+    server->change(2, [&](Call& look) { filed = look.kingdom.record("due_work", "2")["at"].number(); });
+    EXPECT_EQ(filed, mill["event_end_time"].number()) << "the member is not filed by the event's end";
 }
 
 /// The ruin's popup offers no march on the player's own ruin, no attack on a capital without an alliance or without a

@@ -5,6 +5,7 @@
 #include "support/CountingScreen.h"
 
 #include <SDL2/SDL.h>
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace veldrane::gfx {
@@ -648,99 +650,147 @@ TEST(FramePresenterTest, AGroundIsKeptUnderABackdropDrawnOnAndDrawnAgainWhereItW
     EXPECT_GT(drawn(2), 0) << "the layers over the figure were not mended";
 }
 
-// The city under what a window lays over it while its figures move: a lesson's dimming that fades in over the whole
-// canvas and stays, and a notice that slides in over the hammer, waits and slides out, with and without the dimming,
-// while the figure walks in front of the ground and behind it. The canvas is letterboxed at a scale that is not
-// whole, as a window of another shape shows it, and every frame shows what the same frame drawn whole does.
-TEST(FramePresenterTest, ADimmingAndANoticeOverWhatMovesShowAsTheWholeFrameWould) {
-    const Runtime runtime;
+/// The city under what a window lays over it while its figures move: a lesson's dimming that fades in over the whole
+/// canvas and stays, and a notice that slides in over the hammer, waits and slides out, with and without the dimming,
+/// while the figure walks in front of the ground and behind it. The canvas is letterboxed at a scale that is not
+/// whole, as a window of another shape shows it.
+struct UnderOverlays {
     static constexpr SizeF kCanvas{60, 64};
     static constexpr Rgba kGround{40, 160, 60, 90};
     static constexpr Rgba kWalker{250, 250, 250, 200};
-    const Ref<Texture> badge = Screen::checkered();
-    const Affine placement = Affine::Scale(0.75, 0.75) * Affine::Translation(1, 0);
-    struct Scene {
-        int frame = 0;
-        bool behind = false;
-        int dimming = 0;
-        double notice = -30;
-    };
-    const auto paint = [&](Scene scene) {
-        return [=](Canvas& canvas) {
-            canvas.fillRect({{0, 0}, kCanvas}, Rgba(30, 60, 90));
-            const auto walker = [&] {
-                canvas.save();
-                canvas.clip({0, 0, kCanvas.w, kCanvas.h - 5});
-                canvas.fillRect({7.0 + scene.frame % 12, 40, 5, 5}, kWalker);
-                canvas.restore();
-            };
-            for (int index = 0; index < 4; ++index) {
-                if (scene.behind && index == 2)
-                    walker();
-                canvas.save();
-                canvas.clip({0, 0, kCanvas.w, kCanvas.h - 1.0 * index});
-                canvas.fillRect({2.0 + index, 2.0 + index, 50, 54}, kGround);
-                canvas.restore();
-            }
-            if (!scene.behind)
+    static constexpr Affine kPlacement = Affine::Scale(0.75, 0.75) * Affine::Translation(1, 0);
+
+    int frame = 0;
+    bool behind = false;
+    int dimming = 0;
+    double notice = -30;
+    Ref<Texture> badge = Screen::checkered();
+
+    void paint(Canvas& canvas) const {
+        canvas.fillRect({{0, 0}, kCanvas}, Rgba(30, 60, 90));
+        const auto walker = [&] {
+            canvas.save();
+            canvas.clip({0, 0, kCanvas.w, kCanvas.h - 5});
+            canvas.fillRect({7.0 + frame % 12, 40, 5, 5}, kWalker);
+            canvas.restore();
+        };
+        for (int index = 0; index < 4; ++index) {
+            if (behind && index == 2)
                 walker();
-            for (int index = 0; index < 2; ++index)
-                Layered::layer(canvas, 6 + index, {4, 4, 46, 50});
-            canvas.fillRect({5.0 + scene.frame % 25, 8, 16, 16}, Layered::kMover);
-            if (scene.dimming > 0)
-                canvas.fillRect({{0, 0}, kCanvas}, Rgba(0, 0, 0, scene.dimming));
-            if (scene.notice > -30) {
-                canvas.fillRect({scene.notice, 12, 28, 14}, Rgba(20, 20, 20, 210), CornerRadii(3));
-                canvas.drawImage(*badge, {scene.notice + 2, 14, 9, 9});
+            canvas.save();
+            canvas.clip({0, 0, kCanvas.w, kCanvas.h - 1.0 * index});
+            canvas.fillRect({2.0 + index, 2.0 + index, 50, 54}, kGround);
+            canvas.restore();
+        }
+        if (!behind)
+            walker();
+        for (int index = 0; index < 2; ++index)
+            Layered::layer(canvas, 6 + index, {4, 4, 46, 50});
+        canvas.fillRect({5.0 + frame % 25, 8, 16, 16}, Layered::kMover);
+        if (dimming > 0)
+            canvas.fillRect({{0, 0}, kCanvas}, Rgba(0, 0, 0, dimming));
+        if (notice > -30) {
+            canvas.fillRect({notice, 12, 28, 14}, Rgba(20, 20, 20, 210), CornerRadii(3));
+            canvas.drawImage(*badge, {notice + 2, 14, 9, 9});
+        }
+    }
+
+    /// Draws every frame through `show`, which presents it and tells whether the output is still right to go on; a
+    /// frame that ends a stretch of the play asks `show` to look even where it looks only now and then.
+    void play(const std::function<bool(bool endsStretch)>& show) {
+        bool right = true;
+        const auto frames = [&](int count, const std::function<void(int)>& step = {}) {
+            for (int index = 0; right && index < count; ++index) {
+                ++frame;
+                if (step)
+                    step(index);
+                right = show(index + 1 == count);
             }
         };
-    };
-    const auto drawnWholeThere = [&](const std::function<void(Canvas&)>& frame) {
-        KeptOutput fresh;
-        FramePresenter presenter(fresh);
-        presenter.present(kCanvas, placement, {kSide, kSide}, frame);
-        return fresh.image;
-    };
+        const auto slide = [&](double from, double to, int count) {
+            frames(count, [&](int index) { notice = from + (to - from) * (index + 1) / count; });
+        };
+        // The backdrop and its ground settle under the hammer and the walker.
+        frames(100);
+        for (const bool walksBehind : {false, true}) {
+            behind = walksBehind;
+            frames(walksBehind ? 150 : 0);
+            // The dimming fades in over everything that moves, then stays.
+            frames(8, [&](int index) { dimming = 20 * (index + 1); });
+            frames(60);
+            // The notice comes over the hammer under the dimming, waits, and goes.
+            slide(-28, 14, 10);
+            frames(40);
+            slide(14, -29, 10);
+            notice = -30;
+            // The dimming goes at once; the notice then comes over the hammer alone.
+            dimming = 0;
+            frames(40);
+            slide(-28, 10, 6);
+            frames(40);
+            notice = -30;
+            frames(40);
+        }
+    }
+
+    std::string describe() const {
+        return fmt::format("frame {}, dimming {}, notice at {}{}", frame, dimming, notice, behind ? ", behind" : "");
+    }
+};
+
+/// Every frame shows what the same frame drawn whole does.
+TEST(FramePresenterTest, ADimmingAndANoticeOverWhatMovesShowAsTheWholeFrameWould) {
+    const Runtime runtime;
+    UnderOverlays scene;
     KeptOutput output;
     FramePresenter presenter(output);
-    Scene scene;
-    const auto show = [&](int frames, const std::function<void(Scene&, int)>& step = {}) {
-        for (int count = 0; count < frames; ++count) {
-            ++scene.frame;
-            if (step)
-                step(scene, count);
-            presenter.present(kCanvas, placement, {kSide, kSide}, paint(scene));
-            SCOPED_TRACE(testing::Message() << "frame " << scene.frame << ", dimming " << scene.dimming
-                                            << ", notice at " << scene.notice << (scene.behind ? ", behind" : ""));
-            expectSame(output.image, drawnWholeThere(paint(scene)));
-            if (testing::Test::HasFatalFailure())
-                return;
-        }
-    };
-    const auto slide = [&](double from, double to, int frames) {
-        show(frames, [=](Scene& each, int count) { each.notice = from + (to - from) * (count + 1) / frames; });
-    };
-    // The backdrop and its ground settle under the hammer and the walker.
-    show(100);
-    for (const bool behind : {false, true}) {
-        scene.behind = behind;
-        show(behind ? 150 : 0);
-        // The dimming fades in over everything that moves, then stays.
-        show(8, [](Scene& each, int count) { each.dimming = 20 * (count + 1); });
-        show(60);
-        // The notice comes over the hammer under the dimming, waits, and goes.
-        slide(-28, 14, 10);
-        show(40);
-        slide(14, -29, 10);
-        scene.notice = -30;
-        // The dimming goes at once; the notice then comes over the hammer alone.
-        scene.dimming = 0;
-        show(40);
-        slide(-28, 10, 6);
-        show(40);
-        scene.notice = -30;
-        show(40);
-    }
+    const auto paint = [&](Canvas& canvas) { scene.paint(canvas); };
+    scene.play([&](bool) {
+        presenter.present(UnderOverlays::kCanvas, UnderOverlays::kPlacement, {kSide, kSide}, paint);
+        KeptOutput fresh;
+        FramePresenter whole(fresh);
+        whole.present(UnderOverlays::kCanvas, UnderOverlays::kPlacement, {kSide, kSide}, paint);
+        SCOPED_TRACE(scene.describe());
+        expectSame(output.image, fresh.image);
+        return !testing::Test::HasFatalFailure();
+    });
+}
+
+/// The same in the window's own pixels, as a window on a machine without a graphics card shows them, where the
+/// backdrop and the ground are the display's own targets: looked at as each stretch of the play ends. Runs in a
+/// process of its own, whose video is the offscreen driver's from the start.
+void showUnderOverlaysInTheWindowsPixels() {
+    const Runtime runtime;
+    SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        std::exit(2);
+    UnderOverlays scene;
+    const auto paint = [&](Canvas& canvas) { scene.paint(canvas); };
+    WindowPixels screen;
+    if (!screen.renderer || !screen.backend.showInWindowPixels(screen.window.get()))
+        std::exit(3);
+    int looked = 0;
+    bool same = true;
+    scene.play([&](bool endsStretch) {
+        screen.presenter.present(UnderOverlays::kCanvas, UnderOverlays::kPlacement, {kSide, kSide}, paint);
+        if (!endsStretch)
+            return true;
+        WindowPixels fresh;
+        if (!fresh.backend.showInWindowPixels(fresh.window.get()))
+            std::exit(4);
+        fresh.presenter.present(UnderOverlays::kCanvas, UnderOverlays::kPlacement, {kSide, kSide}, paint);
+        ++looked;
+        same = screen.pixels() == fresh.pixels();
+        if (!same)
+            fmt::print(stderr, "{}\n", scene.describe());
+        return same;
+    });
+    std::exit(!same ? 5 : looked < 10 ? 6 : 0);
+}
+
+TEST(FramePresenterTest, ADimmingAndANoticeOverWhatMovesShowInTheWindowsOwnPixelsAsTheWholeFrameWould) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(showUnderOverlaysInTheWindowsPixels(), testing::ExitedWithCode(0), "");
 }
 
 } // namespace

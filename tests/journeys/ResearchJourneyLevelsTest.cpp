@@ -131,6 +131,8 @@ TEST(ResearchJourney, ALevelThatAsksForAnAllianceStudyLeadsAPlayerWithoutOneToJo
     // The first gift fails on the kingdom's side: the player is told, gives nothing, and may give again.
     journey.sandbox.fail({.match = "allianceresearch/donate", .count = 1});
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("req_cur_stone/right_btn"); }));
+    // A cost still to be given offers the gift and no cross, which would say that the player lacks what it holds.
+    EXPECT_FALSE(journey.screen.isVisible("req_cur_stone/mark"));
     journey.screen.tap("req_cur_stone/right_btn");
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("error_popup.rml"); }))
         << testing::PrintToString(journey.screen.documents());

@@ -91,8 +91,12 @@ void RequirementRows::show(const RequirementResult& result) {
     }
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Subtree element = Subtree(container).within(ids[i]);
+        const std::optional<RowButton> button = _buttons ? _buttons(rows[i].first) : std::nullopt;
         fill(element, rows[i].first, rows[i].second, _details ? _details(rows[i].first) : std::nullopt);
-        fillButton(element, _buttons ? _buttons(rows[i].first) : std::nullopt);
+        fillButton(element, button);
+        // A row that offers its own act, such as a gift toward the alliance's cost, waits for that act rather than
+        // for something the player lacks: its button stands where the cross would.
+        element.setVisible("mark", !button);
     }
 }
 

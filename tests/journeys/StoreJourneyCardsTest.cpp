@@ -419,6 +419,33 @@ TEST(StoreJourney, TheMoreMenusShopShowsTheDailyPacksOnItsDailyTab) {
     EXPECT_FALSE(journey.screen.isVisible(pack));
 }
 
+/// The spending schedule's first chest among the shop's deals leads, from its Buy, to the shop's exclusive tab, whose
+/// purchases count towards it, as it does in the store; in the shop the tap did nothing.
+TEST(StoreJourney, TheMoreMenusShopLeadsFromTheFirstSpenderChestsBuyToItsExclusiveTab) {
+    Journey journey;
+    TestClient& client = journey.client;
+    ASSERT_TRUE(journey.reachGame());
+    ASSERT_TRUE(client.runUntil([] { return EmpireInAppSale::Get(kMetaReward) && EmpireInAppSale::Get(kLockedChain); },
+                                kPatience));
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("nav_more"); }, kPatience));
+    journey.screen.tap("nav_more");
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isVisible("more_shop"); }, kPatience));
+    journey.screen.tap("more_shop");
+    ASSERT_TRUE(client.runUntil([&] { return shopTab(journey, "Deals") > 0; }, kPatience));
+    journey.screen.tap("shop_tab_" + std::to_string(shopTab(journey, "Deals")));
+    ASSERT_TRUE(client.runUntil(
+        [&] {
+            const Ref<rml::Element> text = seekSale(journey, kMetaReward, "sale_buy_btn_recharge_claim");
+            return text && text->GetInnerText() == localize("sale_buy");
+        },
+        kPatience));
+    tapInSale(journey, kMetaReward, "buy_button");
+    const std::string exclusive = "shop_tab_" + std::to_string(shopTab(journey, "Exclusive"));
+    EXPECT_TRUE(client.runUntil([&] { return journey.screen.hasClass(exclusive, "selected"); }, kPatience))
+        << "the Buy led nowhere";
+    EXPECT_TRUE(client.runUntil([&] { return bool(seekSale(journey, kLockedChain, "buy_button")); }, kPatience));
+}
+
 /// A sale on a building's page that was drawn before the store could price it is drawn again, with its price, once
 /// the store has priced it.
 TEST(StoreJourney, TheOraclesOfferDrawnBeforeTheStorePricedItShowsItsPriceOnceTheStoreHas) {

@@ -11,10 +11,12 @@
 #include "framework/ui/documents/scripts/ScriptFunction.h"
 #include "game/items/catalogue/costs/CostGate.h"
 #include "game/items/icons/ItemDenom.h"
+#include "game/store/EmpireInAppSale.h"
 #include "game/store/shop/DvcShop.h"
 #include "game/store/shop/DvcShopUIState.h"
 
 #include <string>
+#include <unordered_map>
 
 namespace veldrane::DvcShopPage {
 
@@ -42,6 +44,8 @@ class Page final : public DocumentController {
             own(watched->addListener(guard([this] { render(); })));
         render();
         bind({{"subtab_state", _state.subtab_state},
+              {"tab_state", _state.tab_state},
+              {"tab_names", _tabNames},
               {"on_sale_visible", scriptFunction([self = Weak<Page>(this)](int position) {
                    if (const Ref<Page> page = self.lock(); page && page->_state.on_iap_sale_visible)
                        page->_state.on_iap_sale_visible(position);
@@ -68,9 +72,18 @@ class Page final : public DocumentController {
     void renderTabs() {
         removeChildren(kTabs);
         const int selected = _state.tab_state->get("selected"_k).integer();
+        // An offer that sends the player to another of the store's tabs, such as the spender chest's Buy, names the
+        // tab; here it stands at its place in the shop's row.
+        std::unordered_map<int, std::string> inAppNames;
+        for (const EmpireInAppSale::Tab& tab : EmpireInAppSale::GetTabs())
+            inAppNames[tab.tab_id] = tab.tab_name;
+        _tabNames.table()->clear();
         int position = 0;
         for (const Value& tab : _state.tabs->items()) {
             const std::string id = "shop_tab_" + std::to_string(++position);
+            if (const auto name = inAppNames.find(tab["id"_k].integer());
+                tab["is_iap_tab"_k].truthy() && name != inAppNames.end())
+                _tabNames.set(Key(name->second), position);
             append(kTabs, markup("<div id='{}' class='store_tab{}'>{}<span class='badge{}'>!</span></div>", id,
                                  position == selected ? " selected" : "", localize(tab["text"_k].text()),
                                  tab["badge_alert"_k].truthy() ? "" : " hide"));
@@ -142,6 +155,7 @@ class Page final : public DocumentController {
     }
 
     DvcShopUIState::State _state;
+    Value _tabNames = Value::map();
     Weak<Watcher> _followedSubtabs;
     Connection _subtabsListener;
     Weak<Watcher> _followedSales;

@@ -223,6 +223,11 @@ TEST(StoreJourney, TheGoldButtonShowsTheTabsTheBannerAndAProgressionChainThatAct
     // A bundle that holds gold says how much, beside the items it lists.
     ASSERT_TRUE(client.runUntil([&] { return bool(seekSale(journey, kLuckySale, "header")); }, kPatience));
     EXPECT_EQ(inSale(journey, kLuckySale, "header")->GetInnerText(), "300");
+    // The club's card says what its members get, as the toast of its purchase does: a speed-up every hour.
+    constexpr std::int64_t club = 9009;
+    ASSERT_TRUE(client.runUntil([&] { return bool(seekSale(journey, club, "sale_text_subtitle")); }, kPatience));
+    EXPECT_NE(inSale(journey, club, "sale_text_subtitle")->GetInnerText().find("every hour"), std::string::npos)
+        << inSale(journey, club, "sale_text_subtitle")->GetInnerText();
 
     // The spending streak leads the sales, says what fills it, and its chest shows what the streak's end pays.
     ASSERT_TRUE(journey.screen.isVisible("streak_progress_bar"));

@@ -233,8 +233,9 @@ TEST(StoreJourney, AWeeksCardPreviewsTheDaysOfItsLoginStreak) {
         if (day->GetId() == "preview_day" && !day->GetInnerText().empty())
             days.emplace_back(day->GetInnerText(), day->GetNextSibling()->GetInnerText());
     ASSERT_EQ(days.size(), 7u);
-    EXPECT_EQ(days.front(), (std::pair<std::string, std::string>("Day 1", "2 " + localize("pi_speedup_1m_name"))));
-    EXPECT_EQ(days.back(), (std::pair<std::string, std::string>("Day 7", "1 " + localize("pi_speedup_60m_name"))));
+    // The count follows the name, which may begin with a number of its own.
+    EXPECT_EQ(days.front(), (std::pair<std::string, std::string>("Day 1", localize("pi_speedup_1m_name") + " x2")));
+    EXPECT_EQ(days.back(), (std::pair<std::string, std::string>("Day 7", localize("pi_speedup_60m_name") + " x1")));
     client.frames(3);
     shoot("store_week_preview");
     journey.screen.tap("preview_close");

@@ -108,8 +108,9 @@ void DailyLoginSalesPreview::onLoad(const Value& params) {
         std::string rewards;
         for (const auto& [uid, amount] : step.counts("rewards"_k)) {
             const StaticData* item = StaticData::FetchByUID(uid);
-            rewards += (rewards.empty() ? "" : ", ") + NumberFormatter::abbreviateNum(amount) + " " +
-                       (item ? localize(item->text("name"_k)) : uid);
+            // An item's name may begin with a number of its own ("1 Hour Speed-Up"), so the count follows it.
+            rewards += (rewards.empty() ? "" : ", ") + (item ? localize(item->text("name"_k)) : uid) + " x" +
+                       NumberFormatter::abbreviateNum(amount);
         }
         const Ref<ViewModel> row = days.insert();
         row->child("preview_day").setText(localize("daily_login_preview_day", {{"day", ++day}}));

@@ -10,9 +10,12 @@
 #include "game/world/provinces/Province.h"
 #include "game/world/screens/ScoutConfirmPopup.h"
 #include "platform/app/ServerTime.h"
+#include "platform/diagnostics/HeapProbe.h"
 #include "platform/gfx/Window.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 namespace veldrane {
 namespace {
@@ -309,6 +312,32 @@ TEST_F(CreaturePopups, TheScoutConfirmationNamesTheCityOrWhatStandsThere) {
         screen.tap("btn_cancel");
         client.frames(2);
         EXPECT_FALSE(screen.isOpen("scout_confirm_popup.rml"));
+    }
+}
+
+/// A tile's popup that the player closes is freed as it closes, not held by the map until another tile's popup opens.
+TEST_F(CreaturePopups, APopupClosedByThePlayerIsFreedAtOnce) {
+    const auto held = [](std::string_view name) {
+        const std::vector<std::string> unloaded = platform::HeapProbe::GetInstance().getUnloadedDocuments();
+        return std::ranges::count_if(unloaded, [name](const std::string& each) { return each.ends_with(name); });
+    };
+    struct Case {
+        std::string document;
+        std::function<void()> open;
+        std::string closer;
+    };
+    for (const Case& c :
+         {Case{"hero_pve_popup.rml", [this] { openAttack(49); }, "close_btn"},
+          Case{"scout_confirm_popup.rml", [this] { ScoutConfirmPopup::Open(tile(49)->data.values()); }, "btn_cancel"},
+          Case{"scout_confirm_popup.rml", [this] { ScoutConfirmPopup::Open(tile(49)->data.values()); }, "close_btn"}}) {
+        SCOPED_TRACE(c.document + " " + c.closer);
+        c.open();
+        client.frames(2);
+        ASSERT_TRUE(screen.isOpen(c.document));
+        screen.tap(c.closer);
+        client.frames(3);
+        ASSERT_FALSE(screen.isOpen(c.document));
+        EXPECT_EQ(held(c.document), 0) << "the closed popup is still held";
     }
 }
 

@@ -792,17 +792,19 @@ void WorldSceneBase::loadTilePopupDocument(std::string_view document, const Valu
 }
 
 void WorldSceneBase::closeTilePopup() {
-    if (const Ref<ViewModel> view = _tilePopup.as<ViewModel>())
+    const Ref<Object> popup = _tilePopup.lock();
+    if (const Ref<ViewModel> view = popup.as<ViewModel>())
         view->close();
-    else if (const Ref<UIDocument> document = _tilePopup.as<UIDocument>())
+    else if (const Ref<UIDocument> document = popup.as<UIDocument>())
         document->Close();
     _tilePopup.reset();
 }
 
 bool WorldSceneBase::isTilePopupShown() const {
-    if (const Ref<ViewModel> view = _tilePopup.as<ViewModel>())
+    const Ref<Object> popup = _tilePopup.lock();
+    if (const Ref<ViewModel> view = popup.as<ViewModel>())
         return !view->isCleanedUp();
-    if (const Ref<UIDocument> document = _tilePopup.as<UIDocument>())
+    if (const Ref<UIDocument> document = popup.as<UIDocument>())
         return !document->IsUnloaded();
     return false;
 }

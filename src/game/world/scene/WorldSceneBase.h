@@ -309,7 +309,8 @@ private:
     int _framesSinceLabels = 0;
     /// The view that the labels were last laid out for: only those near it are.
     std::optional<std::pair<Vector3f, SizeF>> _labelsViewed;
-    Ref<Object> _tilePopup;
+    /// The tile's popup shown last, to close when another opens; the popup owns itself and goes when it closes.
+    Weak<Object> _tilePopup;
     /// Above everything else on the map.
     Ref<scenegraph::Layer> _pointerLayer;
     Ref<scenegraph::SpriteNode> _hand;

@@ -12,6 +12,7 @@
 #include "framework/ui/views/PageView.h"
 #include "framework/ui/views/ViewModel.h"
 #include "framework/ui/widgets/Popup.h"
+#include "platform/app/Application.h"
 #include "platform/app/ZRNotificationCenter.h"
 #include "platform/input/Input.h"
 
@@ -200,8 +201,15 @@ void UINavStackScene::append(const Ref<UIDocument>& document, const std::string&
     _state.push_back({last_scene, name, params.isTable() ? Value(params.table()->copy()) : params});
     DiagnosticsHooks::GetInstance().reportUIChange(below, name);
 
-    const auto announceUnload = [name] {
+    // A page that closes while another scene holds the screen leaves the stack at the end of the frame, not when the
+    // stack next shows, so that it is freed as it closes.
+    const auto dropWhileAway = guard([this] {
+        if (!isActiveScene())
+            dropClosedDocuments();
+    });
+    const auto announceUnload = [name, dropWhileAway] {
         ZRNotificationCenter::GetInstance().post(kDocumentUnloaded, {{"name", name}});
+        platform::Application::GetInstance().callAtEndOfFrame(dropWhileAway);
     };
     document->AddUnloadListener(announceUnload).keep();
 }

@@ -18,6 +18,7 @@
 #include "game/scene/QelvaneScene.h"
 #include "game/tutorial/TutorialManager.h"
 #include "platform/device/TranslationEngine.h"
+#include "platform/diagnostics/HeapProbe.h"
 #include "platform/gfx/Window.h"
 #include "platform/rml/Document.h"
 #include "platform/scenegraph/graph/Layer.h"
@@ -1145,6 +1146,25 @@ INSTANTIATE_TEST_SUITE_P(Windows, DungeonBossRoomLayout, testing::Values(SizeF(4
                          [](const testing::TestParamInfo<SizeF>& info) {
                              return std::to_string(int(info.param.w)) + "x" + std::to_string(int(info.param.h));
                          });
+
+/// The entry page closes once the run has begun and its scene shows, and is freed then, not held while the run lasts.
+TEST_F(DungeonSceneTest, TheEntryPageIsFreedOnceTheRunsSceneShows) {
+    const auto held = [] {
+        const std::vector<std::string> unloaded = platform::HeapProbe::GetInstance().getUnloadedDocuments();
+        return std::ranges::count_if(
+            unloaded, [](const std::string& name) { return name.ends_with("explorer_dungeon_entry.rml"); });
+    };
+    syncRecord("empire_explorer_dungeon", "1", {{"cur_dungeon_id", 0}, {"cur_schedule_id", 0}});
+    pushDocument("explorer_dungeon_root.rml", {{"uid", "building_u_explorer_dungeon"}, {"slot", 5}});
+    pushDocument("explorer_dungeon_entry.rml", {{"dungeon_uid", "ed_city_crypt"}});
+    client.frames(2);
+    ASSERT_TRUE(screen.isOpen("explorer_dungeon_entry.rml"));
+    syncRecord("empire_explorer_dungeon", "1", {{"cur_dungeon_id", 7}, {"cur_schedule_id", 1}});
+    start();
+    client.frames(5);
+    EXPECT_FALSE(screen.isOpen("explorer_dungeon_entry.rml"));
+    EXPECT_EQ(held(), 0) << "the page that closed itself is still held";
+}
 
 } // namespace
 } // namespace veldrane

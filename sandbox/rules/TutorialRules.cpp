@@ -206,15 +206,19 @@ void prepareTrainingLesson(Call& call) {
     note.set("granted", granted);
 }
 
-/// The head start comes once, however often the lesson starts.
+/// The head start comes once in a round, however often the lesson starts. The lesson tells of the points in the round
+/// under way: one that was left before its end in an earlier round, whose points went with that round, gives them again
+/// in the round where it comes back. The note keeps the round that has them.
 void prepareEventPointsLesson(Call& call) {
     Value note = noteOf(call);
-    require(runningSoloEventId(call).has_value(), "gameevents_error_unknown_event");
+    const std::optional<std::int64_t> round = runningSoloEventId(call);
+    require(round.has_value(), "gameevents_error_unknown_event");
     Value granted = note["granted"].isTable() ? note["granted"] : Value::map();
-    if (granted[std::to_string(kEventPointsSlice)].truthy())
+    const Value given = granted[std::to_string(kEventPointsSlice)];
+    if (given.isNumber() && given.number() == static_cast<double>(*round))
         return;
     if (giveSoloEventPoints(call, kHeadStart) > 0)
-        granted.set(std::to_string(kEventPointsSlice), true);
+        granted.set(std::to_string(kEventPointsSlice), static_cast<double>(*round));
     note.set("granted", granted);
 }
 

@@ -140,8 +140,25 @@ TEST_F(EventRules, TheHeadStartLessonNamesTheEventUnderWayAndFollowsItsNextRound
     EXPECT_EQ(json::encode(started).find("_error"), std::string::npos) << json::encode(started);
     EXPECT_EQ(score(*next), 50);
     EXPECT_EQ(score(served->id), 0);
-    // The head start comes once, however often the lesson starts.
+    // The head start comes once in a round, however often the lesson starts.
     answer("tutorial/start_slice", {{"slice_id", 217}});
+    EXPECT_EQ(score(*next), 50);
+
+    // A lesson left before its end comes back in the next round, which then holds the 50 points it tells of.
+    std::optional<SoloEventRun> second;
+    server->change(userId, [&](Call& call) { second = runningSoloEvent(call); });
+    ASSERT_TRUE(second);
+    server->advanceClock(second->ends - server->now() + 60);
+    server->tick();
+    std::optional<std::int64_t> third;
+    server->change(userId, [&](Call& call) { third = runningSoloEventId(call); });
+    ASSERT_TRUE(third);
+    ASSERT_NE(*third, *next);
+    ASSERT_TRUE(lesson().isPresent()) << "the lesson is served again";
+    answer("tutorial/start_slice", {{"slice_id", 217}});
+    EXPECT_EQ(score(*third), 50) << "the lesson promises points that the round does not show";
+    answer("tutorial/start_slice", {{"slice_id", 217}});
+    EXPECT_EQ(score(*third), 50);
     EXPECT_EQ(score(*next), 50);
 }
 

@@ -42,6 +42,11 @@ void hide(const Ref<rml::Element>& element) {
         element->SetProperty("display", "none");
 }
 
+/// An element that offers its own `scrollToElement`, as a list's cell may.
+bool scrollsItself(const rml::Element& element) {
+    return element.getField("scrollToElement"_k).isFunction();
+}
+
 bool standsIn(const rml::Element& element, const rml::Document& document) {
     Ref<rml::Element> at = element.GetParentNode();
     while (at && at.get() != &document)
@@ -59,7 +64,8 @@ void keepInSight(SearchResult& found) {
     if (!found.element->GetId().empty() && !standsIn(*found.element, *found.document))
         if (const Ref<rml::Element> shown = found.document->GetElementById(found.element->GetId()))
             found.element = shown;
-    if (!hasScript(found.document, "scrollToElement") && standsIn(*found.element, *found.document))
+    if (!scrollsItself(*found.element) && !hasScript(found.document, "scrollToElement") &&
+        standsIn(*found.element, *found.document))
         RevealInItsScroller(found.element);
 }
 
@@ -84,6 +90,15 @@ void RevealInItsScroller(const Ref<rml::Element>& element) {
     view->SetScrollTop(view->GetScrollTop() + shown.top() - port.top() - (port.size.h - shown.size.h) / 2);
 }
 
+void ScrollIntoView(const Ref<rml::Document>& document, const Ref<rml::Element>& element, const std::string& idPath) {
+    if (scrollsItself(*element))
+        element->getField("scrollToElement"_k)(idPath);
+    else if (hasScript(document, "scrollToElement"))
+        callScript(document, "scrollToElement", idPath);
+    else
+        RevealInItsScroller(element);
+}
+
 std::optional<SearchResult> SearchAllLocations(std::string_view rawName, std::string_view location) {
     std::string name(strings::trim(rawName));
     if (TutorialGetElementHelper::IsExpression(name)) {
@@ -102,10 +117,7 @@ std::optional<SearchResult> SearchAllLocations(std::string_view rawName, std::st
         const Ref<rml::Element> element = document->GetChildByIdPath(path);
         if (!element || (!includeHidden && !element->IsElementReallyVisible()))
             continue;
-        if (hasScript(document, "scrollToElement"))
-            callScript(document, "scrollToElement", name);
-        else
-            RevealInItsScroller(element);
+        ScrollIntoView(document, element, name);
         return SearchResult{element, document};
     }
     return std::nullopt;

@@ -22,6 +22,9 @@ std::optional<SearchResult> SearchAllLocations(std::string_view name, std::strin
 /// Brings an element that its scrolling ancestor has moved out of sight, or left at the very edge of its view, to the
 /// middle of that view, for a page that offers no scrolling of its own.
 void RevealInItsScroller(const Ref<rml::Element>& element);
+/// Scrolls a found element into view: by its own `scrollToElement` where it has one, else by its document's, else
+/// within its scrolling ancestor. The handlers get the id path.
+void ScrollIntoView(const Ref<rml::Document>& document, const Ref<rml::Element>& element, const std::string& idPath);
 
 struct TargetRef {
     std::string id;

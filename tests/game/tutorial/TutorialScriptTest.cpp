@@ -4,6 +4,7 @@
 #include "framework/net/NetController.h"
 #include "framework/ui/views/ViewModel.h"
 #include "game/tutorial/TutorialFixture.h"
+#include "game/tutorial/TutorialHighlighter.h"
 #include "game/tutorial/scripts/TutorialScriptDefinition.h"
 #include "game/tutorial/slices/TutorialSlice.h"
 #include "game/tutorial/slices/TutorialStep.h"
@@ -219,6 +220,33 @@ TEST_F(TutorialScriptTest, AMissingElementAbortsTheSliceAfterFiveSecondsOfSearch
     EXPECT_TRUE(trail.empty());
     EXPECT_EQ(TutorialScript::RunningCount(), 0u);
     EXPECT_EQ(client.server().last("tutorial/completed_slice").params["flags"].integer(), 3);
+}
+
+/// A found element is scrolled into view by its own handler where it has one, and by its page's only where it has
+/// none, in a sequence's search as in the highlighter's.
+TEST_F(TutorialScriptTest, AFoundElementScrollsByItsOwnHandlerBeforeItsPages) {
+    const Ref<UIDocument> page =
+        screen.openMarkup("<div id='own'>own</div><div id='plain'>plain</div>", {}, "scrolled_page.rml");
+    std::vector<std::string> calls;
+    const auto recorder = [&calls](std::string whose) {
+        return Value::function([&calls, whose](Arguments given) { calls.push_back(whose + " " + given[0].text()); });
+    };
+    page->GetScope().set("scrollToElement"_k, recorder("page"));
+    page->GetElementById("own")->setField("scrollToElement"_k, recorder("own"));
+
+    TutorialScriptLoader::Register("clicks", [](TutorialScript& script, const ScriptValues&) {
+        script("uiClick", Value{{"rml_id", "own"}});
+        return ScriptValues{};
+    });
+    startSlice("clicks");
+    client.advance(0.1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"own own"})) << "the sequence's search";
+
+    for (const auto& [id, expected] : {std::pair{"own", "own own"}, std::pair{"plain", "page plain"}}) {
+        calls.clear();
+        ASSERT_TRUE(TutorialHighlighter::SearchAllLocations(id)) << id;
+        EXPECT_EQ(calls, (std::vector<std::string>{expected})) << "the highlighter's search for " << id;
+    }
 }
 
 TEST_F(TutorialScriptTest, ATalkingHeadShowsItsPopupWithTheDefaultsAndATapOnItGoesOn) {

@@ -48,15 +48,6 @@ struct Search final {
     }
 };
 
-void scrollTo(const Ref<rml::Document>& document, const Ref<rml::Element>& element, const std::string& idPath) {
-    if (hasScript(document, "scrollToElement"_k))
-        callScript(document, "scrollToElement"_k, idPath);
-    else
-        // Into the middle of its view rather than its top edge, so that what stands above it in its row, such as
-        // the name beside a list's button, stays in sight below the page's bars.
-        TutorialHighlighter::RevealInItsScroller(element);
-}
-
 void pass(const std::shared_ptr<Search>& search) {
     for (const Ref<rml::Document>& document : SceneManager::GetInstance().getUIContext()->GetDocuments()) {
         if (search->done)
@@ -65,7 +56,7 @@ void pass(const std::shared_ptr<Search>& search) {
             continue;
         const Ref<rml::Element> element = document->GetChildByIdPath(search->ids);
         if (element && element->IsElementReallyVisible()) {
-            scrollTo(document, element, search->idPath);
+            TutorialHighlighter::ScrollIntoView(document, element, search->idPath);
             return search->report(element);
         }
         if (!hasScript(document, "waitAndScrollToElement"_k))

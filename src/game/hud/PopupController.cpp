@@ -129,8 +129,9 @@ void showMiniBlog(const Value& posts) {
             offerHeldPost(posts);
         return;
     }
-    if (!openView(kMiniBlog, post))
-        return;
+    // The post counts as shown and seen whether or not its popup could open, so that a post that cannot open is not
+    // asked for again and again.
+    openView(kMiniBlog, post);
     ++blog.postsShown;
     NetController::GetInstance().netRequest({
         .controller = "blog_user_action",

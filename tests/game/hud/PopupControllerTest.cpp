@@ -76,20 +76,30 @@ TEST_F(PopupControllerTest, AScheduledPopupOpensOnceWhenDue) {
     }
 }
 
-TEST_F(PopupControllerTest, APostIsSeenOnlyIfItOpened) {
-    const auto receivePost = [this](bool popupsDisabled) {
+/// A post is recorded as seen and counts against the run's three whether or not its popup could open.
+TEST_F(PopupControllerTest, APostIsSeenAndCountedWhetherOrNotItOpened) {
+    std::vector<int> seen;
+    const auto receivePost = [&](bool popupsDisabled, int id) {
         Popup::SetAllPopupsDisabled(false);
         PopupController::getInstance().loadWithCondition("offer@ PopupController.c_has_miniblog() ");
         Popup::SetAllPopupsDisabled(popupsDisabled);
-        client.server().next("blog_user_action/should_user_see_mini_blog").answer(Value::list({{{"blogpost_id", 7}}}));
+        client.server().next("blog_user_action/should_user_see_mini_blog").answer(Value::list({{{"blogpost_id", id}}}));
         client.frames(2);
+        EXPECT_EQ(screen.isOpen("v_mini_blog.rml"), !popupsDisabled) << id;
+        ScriptedRequest& recorded = client.server().next("blog_user_action/record_seen_mini_blog");
+        seen.push_back(recorded.params["blogpost_id"].integer());
+        recorded.answer();
+        Popup::CloseAll();
+        client.frames(1);
     };
-    receivePost(true);
-    EXPECT_EQ(client.server().count("blog_user_action/record_seen_mini_blog"), 0);
-    receivePost(false);
-    EXPECT_TRUE(screen.isOpen("v_mini_blog.rml"));
-    EXPECT_FALSE(screen.isOpen("offer.rml"));
-    EXPECT_EQ(client.server().count("blog_user_action/record_seen_mini_blog"), 1);
+    receivePost(true, 7);
+    for (const int id : {8, 9})
+        receivePost(false, id);
+    EXPECT_EQ(seen, (std::vector<int>{7, 8, 9})) << "the post that could not open is not seen";
+    Popup::SetAllPopupsDisabled(false);
+    PopupController::c_has_miniblog();
+    EXPECT_EQ(client.server().count("blog_user_action/should_user_see_mini_blog"), 3)
+        << "a fourth post is asked for after three shown, one of which could not open";
 }
 
 TEST_F(PopupControllerTest, APostThatComesWhileAPageIsOpenWaitsForTheCity) {

@@ -397,7 +397,7 @@ void rallyOnRival(Call& call, Dice& dice) {
     require(target.has_value(), "alliancewar_error_no_target");
     const Value tile = sideOf(call, *target)["tile"];
     require(tile["tile_id"].isPresent(), "alliancewar_error_no_target");
-    startRally(call, *target, placeOf(tile), kRallySeconds, halfOfTroops(call.player), 0);
+    startRally(call, *target, placeOf(tile), kRallySeconds, halfOfTroops(call), 0);
 }
 
 /// A bot joins a rally of its alliance that still gathers and has room, with half its troops.
@@ -412,7 +412,7 @@ void joinRally(Call& call, Dice&) {
             joined = joined || slot["user_id"].integer() == call.player.id();
         if (joined || slotCount(war) >= openSlots(call))
             continue;
-        call.perform("alliancewar/join_war", {{"war_id", war["war_id"]}, {"troops", halfOfTroops(call.player)}});
+        call.perform("alliancewar/join_war", {{"war_id", war["war_id"]}, {"troops", halfOfTroops(call)}});
         return;
     }
     throw Refusal("alliancewar_error_no_rally");

@@ -3,6 +3,7 @@
 #include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/Bonuses.h"
 #include "sandbox/rules/CityRules.h"
+#include "sandbox/rules/Marches.h"
 #include "sandbox/rules/PlayerNames.h"
 #include "sandbox/rules/WorldLayout.h"
 
@@ -201,12 +202,7 @@ void gatherSomewhere(Call& call, Dice& dice) {
     for (const Value& tile : call.kingdom.records("tile", chunkTilesPrefix(home->province, home->chunk)))
         if (tile["r_level"].integer() > 0 && !tile["army_id"].isPresent())
             tiles.push_back(tile);
-    Value troops = Value::map();
-    for (const auto& [key, units] : call.player.records("city_unit").fields()) {
-        const int sent = static_cast<int>(units["unit_count"].number() * kGatherShare);
-        if (sent > 0)
-            troops.set(units["unit_id"].text(), sent);
-    }
+    const Value troops = shareOfTroops(call, kGatherShare);
     require(!tiles.empty() && !troops.empty(), kRequestFailed);
     const Value& tile = tiles[static_cast<std::size_t>(dice.integer(0, std::ssize(tiles) - 1))];
     call.perform("march/gather", {{"province_id", tile["province_id"]},

@@ -111,6 +111,8 @@ struct FoeBattle {
     int heroId = 0;
     Value loot;
     Value heroGain;
+    /// The alliance's rally fought it, with every member's troops.
+    bool rally = false;
 };
 
 void reportFoeBattle(Call& call, const FoeBattle& fight, const std::vector<int>& readers) {
@@ -152,7 +154,8 @@ void reportFoeBattle(Call& call, const FoeBattle& fight, const std::vector<int>&
         {"foe", foeEntry(fight.foe, fight.before, fight.after)},
         {"loot", fight.loot}};
     const Value preview = {
-        {"title", beast ? "battlereport_title_hunt" : "battlereport_title_raid"},
+        {"title", fight.rally ? (beast ? "battlereport_title_rally_hunt" : "battlereport_title_rally_raid")
+                              : (beast ? "battlereport_title_hunt" : "battlereport_title_raid")},
         {"title_data", Value::map()},
         {"subject", "battlereport_subject"},
         {"subject_data", placeOf(fight.place)},
@@ -272,7 +275,7 @@ void rewardRallyOnFoe(Call& call, const Place& place, const Value& before, const
     for (const int member : members)
         countHunt(call.kingdom, member, before, after);
     const Value heroGain = leaderEarns(call, heroId, foe);
-    reportFoeBattle(call, {place, foe, before, after, troops, heroId, Value::map(), heroGain}, members);
+    reportFoeBattle(call, {place, foe, before, after, troops, heroId, Value::map(), heroGain, true}, members);
 }
 
 } // namespace veldrane::sandbox

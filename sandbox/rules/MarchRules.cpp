@@ -234,7 +234,17 @@ void turnHome(Call& call, Value march, std::optional<double> leaves) {
     saveMarch(call.kingdom, call.player, march, call.now);
 }
 
+bool trapsMarch(Call& call) {
+    constexpr const char* kMobileTraps = "MobileTrapsFeature";
+    if (call.player.record("GameFeatureCohort", "Global")[kMobileTraps].truthy())
+        return true;
+    const std::optional<Place> home = WorldLayout::cityPlace(call);
+    return home &&
+           call.player.record("GameFeatureCohort", "Province." + std::to_string(home->province))[kMobileTraps].truthy();
+}
+
 Value takeTroops(Call& call, const Value& wanted) {
+    const bool mobileTraps = trapsMarch(call);
     Value taken = Value::map();
     for (const auto& [unit, countValue] : wanted.fields()) {
         const int count = countValue.integer();
@@ -244,6 +254,8 @@ Value takeTroops(Call& call, const Value& wanted) {
         if (!row)
             row = call.findRow("Unit", "uid", unit);
         require(row.isPresent(), kRequestFailed);
+        // A wall's traps stay on the wall, unless the kingdom lets them march.
+        require(row["location"] != "wall" || mobileTraps, kRequestFailed);
         // A beast goes as itself, not out of the city's troops.
         if (isBeastUnit(call.player, row["id"].integer())) {
             takeBeast(call, row["id"].integer(), count);
@@ -302,13 +314,21 @@ int heroFor(Call& call) {
     return activeHeroId(call);
 }
 
-Value halfOfTroops(const Player& player) {
+Value shareOfTroops(Call& call, double share) {
+    const bool mobileTraps = trapsMarch(call);
     Value troops = Value::map();
-    for (const auto& [key, units] : player.records("city_unit").fields()) {
-        if (const double half = std::floor(units["unit_count"].number() / 2); half > 0)
-            troops.set(units["unit_id"].text(), half);
+    for (const auto& [key, units] : call.player.records("city_unit").fields()) {
+        const Value row = call.findRow("Unit", "id", units["unit_id"].integer());
+        if (row["location"] == "wall" && !mobileTraps)
+            continue;
+        if (const double sent = std::floor(units["unit_count"].number() * share); sent > 0)
+            troops.set(units["unit_id"].text(), sent);
     }
     return troops;
+}
+
+Value halfOfTroops(Call& call) {
+    return shareOfTroops(call, 0.5);
 }
 
 void requireMarchSlot(const Player& player) {
@@ -763,7 +783,7 @@ void marchSomewhere(Call& call, Dice& dice) {
     }
     require(!targets.empty(), "marchcontroller_invalid_target");
     const Value target = targets[static_cast<std::size_t>(dice.integer(0, std::ssize(targets) - 1))];
-    const Value troops = halfOfTroops(call.player);
+    const Value troops = halfOfTroops(call);
     call.perform(troopCount(troops) > 0 ? "march/" + kAttack : "march/" + kScout,
                  {{"province_id", target["province_id"]},
                   {"chunk_id", target["chunk_id"]},

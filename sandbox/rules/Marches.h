@@ -47,8 +47,12 @@ void endMarch(Kingdom& kingdom, Player& owner, const Value& march);
 /// refuses more than it has.
 Value takeTroops(Call& call, const Value& wanted);
 double troopCount(const Value& troops);
-/// Half of each kind of the player's idle troops, rounded down, as a bot sends them out.
-Value halfOfTroops(const Player& player);
+/// Whether the player's traps may leave the wall with a march, as the kingdom's feature for it allows.
+bool trapsMarch(Call& call);
+/// That share of each kind of the player's idle troops that may march, rounded down.
+Value shareOfTroops(Call& call, double share);
+/// Half of each kind of the player's idle troops that may march, rounded down, as a bot sends them out.
+Value halfOfTroops(Call& call);
 /// Refuses a march to a player whose marches are all out.
 void requireMarchSlot(const Player& player);
 /// The hero's energy now: it fills by the hour up to the cap, and what lies above the cap stays.

@@ -207,6 +207,27 @@ TEST_F(MarchRulesTest, ARallysKillIsReportedCountedAndEarnsItsHeroTheBeastsExper
     });
     EXPECT_EQ(records(1, "hero")["1"]["experience"].number() - experienceBefore, 100);
     EXPECT_EQ(reports.front()["hero"]["experience"].number(), 100) << "the leader reads of its hero's experience";
+    const Value box = dataOf(call(one, "email/get_message_set", {{"mailbox_id", 2}, {"limit", 1}}));
+    EXPECT_EQ(box["message_list"].at(0)["preview"]["title"], "battlereport_title_rally_hunt")
+        << "a rally's report says that the alliance's rally fought, whose troops it counts";
+}
+
+/// A wall's traps stay on the wall: a march that asks for them is refused, and a bot sends none out.
+TEST_F(MarchRulesTest, TrapsStayOnTheWall) {
+    const Value camp =
+        findTile([](const Value& tile) { return tile["overlay"].integer() == static_cast<int>(Overlay::Creature); });
+    ASSERT_TRUE(camp.isPresent());
+    call(one, "login/login");
+    server->change(
+        1, [](Call& change) { change.player.set("city_unit", kCityKey + ".7", {{"unit_id", 7}, {"unit_count", 10}}); });
+    EXPECT_EQ(errorOf(call(one, "march/attack", at(placeOf(camp), {{"troops", json::encode(Value{{"7", 2}})}}))),
+              kRequestFailed);
+    EXPECT_EQ(records(1, "city_unit")[kCityKey + ".7"]["unit_count"].integer(), 10) << "no trap left the wall";
+    server->change(1, [](Call& change) {
+        const Value half = halfOfTroops(change);
+        EXPECT_FALSE(half["7"].isPresent()) << json::encode(half);
+        EXPECT_GT(troopCount(half), 0) << "the other troops still go";
+    });
 }
 
 /// Only what the client offers on another's city is fought: no attack or scout falls on an alliance-mate, on a new

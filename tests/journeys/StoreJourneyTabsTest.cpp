@@ -327,6 +327,14 @@ TEST(StoreJourney, TheGoldButtonShowsTheTabsTheBannerAndAProgressionChainThatAct
     ASSERT_TRUE(client.runUntil([] { return claimState(kChainReward) == SaleFormatUtils::PROGRESSION_SALE_CLAIMED; },
                                 kPatience));
     ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("v_collect_animation.rml"); }, kPatience));
+    // A reward of the path is taken for free: its card reads "Claimed", as the day's gift does.
+    ASSERT_TRUE(client.runUntil(
+        [&] {
+            const Ref<rml::Element> mark = inSale(journey, kChainReward, "checkmark");
+            return mark && !mark->IsClassSet("hide");
+        },
+        kPatience));
+    EXPECT_EQ(inSale(journey, kChainReward, "checkmark")->GetInnerText(), "Claimed");
     shoot("store_progression_claimed");
 
     // Back in the city nothing is left to claim, and the gift is taken: the badge stays away.

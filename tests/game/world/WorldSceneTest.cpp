@@ -229,6 +229,36 @@ TEST_F(WorldSceneTest, AMarchThatEndedWhileTheMapWasAwayIsNoLongerFollowed) {
     }
 }
 
+/// The camera goes with a march to its target and stays there when it turns home, so that the player's next tap lands
+/// where they aimed; a march taken up on its way home is followed home.
+TEST_F(WorldSceneTest, TheCameraFollowsAMarchToItsTargetAndLetsItGoHomeAlone) {
+    const Ref<WorldScene> world = enter();
+    client.server().next("map/get_overlay_info").answer(ownCityAnswer());
+    client.advance(2);
+    const auto gap = [](const Vector3f& a, const Vector3f& b) { return std::hypot(a.x - b.x, a.y - b.y); };
+    const std::string key = WorldMapArmy::generateKey(1, 1, 1, 21);
+    double now = serverTime();
+    world->addMarchingArmy(key, march(WorldMapArmyGlobals::type::ATTACK, Army::State::ADVANCING, 200, now, now + 30));
+    world->follow_army_key = key;
+    client.advance(3);
+    EXPECT_EQ(world->follow_army_key, key) << "followed on its way out";
+
+    now = serverTime();
+    world->addMarchingArmy(key, march(WorldMapArmyGlobals::type::ATTACK, Army::State::RETURNING, 200, now, now + 30));
+    client.advance(0.5);
+    EXPECT_EQ(world->follow_army_key, "") << "let go as it turns home";
+    const Vector3f stayed = world->scroller->getPosition();
+    client.advance(5);
+    EXPECT_LT(gap(world->scroller->getPosition(), stayed), 0.5) << "the map stays where the march fought";
+
+    world->follow_army_key = key;
+    client.advance(5);
+    EXPECT_EQ(world->follow_army_key, key) << "a march taken up on its way home is followed home";
+    EXPECT_GT(gap(world->scroller->getPosition(), stayed), 0.5);
+    world->follow_army_key.clear();
+    world->removeMarchingArmy(key);
+}
+
 /// A lesson whose scene is the map, shown before the player ever opened it, shows the live world at the player's city,
 /// not an empty map that knows no world.
 TEST_F(WorldSceneTest, ALessonThatShowsTheMapFirstShowsTheLiveWorldAtTheCity) {

@@ -268,6 +268,8 @@ private:
     /// When each march is to leave the map unless the server says more of it.
     std::multimap<double, std::string> _marchDeadlines;
     std::map<std::string, double> _deadlineOf;
+    /// The march that the camera followed in the last frame, and the state it was in when the camera took it up.
+    std::pair<std::string, std::string> _followedSince;
     std::map<std::string, Ref<WorldMapArmy>> _armies;
     std::vector<Ref<WorldMapArmy>> _shownArmies;
     Ref<MarchObjectFactory> _objectFactory;

@@ -187,8 +187,10 @@ void WorldSceneBase::updateMarchSprites() {
 }
 
 void WorldSceneBase::followArmy() {
-    if (follow_army_key.empty())
+    if (follow_army_key.empty()) {
+        _followedSince = {};
         return;
+    }
     // A march whose time ran out while the map was not shown has ended: the map stays where the player left it
     // rather than jumping to where that march stopped.
     if (const auto ended = _deadlineOf.find(follow_army_key);
@@ -199,6 +201,18 @@ void WorldSceneBase::followArmy() {
     const Ref<WorldMapArmy> army = getWorldMapArmy(follow_army_key);
     if (!army)
         return;
+    // The camera goes with a march to where it is going, not back: once it has reached its target and stays there or
+    // turns home, the map stays where it is, so that the player's next tap lands where they aimed. A march taken up
+    // on its way home is followed home.
+    const std::string state = army->data.text("state"_k);
+    if (_followedSince.first != follow_army_key)
+        _followedSince = {follow_army_key, state};
+    const bool arrived = state == Army::State::BUSY ||
+                         (state == Army::State::RETURNING && _followedSince.second != Army::State::RETURNING);
+    if (arrived && state != _followedSince.second) {
+        follow_army_key.clear();
+        return;
+    }
     const Vector3f at = army->position();
     scroller->scrollTo({at.x, at.y, scroller->getPosition().z});
 }

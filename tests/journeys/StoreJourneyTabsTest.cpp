@@ -270,6 +270,13 @@ TEST(StoreJourney, TheGoldButtonShowsTheTabsTheBannerAndAProgressionChainThatAct
     ASSERT_FALSE(Toasts::getToasts().empty());
     EXPECT_EQ(Toasts::getToasts().back().unlocalized_title, "sales_toast_vip_level_required");
     EXPECT_FALSE(gfx::Alert::Top()) << "nothing went to the store";
+    // Its reward's Claim stays grey and takes no tap, and its card says what it waits for.
+    constexpr std::int64_t lockedReward = 9011;
+    ASSERT_TRUE(
+        client.runUntil([&] { return bool(seekSale(journey, lockedReward, "sale_text_subtitle")); }, kPatience));
+    EXPECT_TRUE(inSale(journey, lockedReward, "buy_button")->IsClassSet("base_btn_bg_grey"));
+    EXPECT_EQ(inSale(journey, lockedReward, "sale_text_subtitle")->GetInnerText(),
+              "Free to claim once the Path of the warlord is bought.");
 
     // The scholar's banner names the building and the level that it waits for; each of its rewards, for a research,
     // a hero's level and power, stays locked while the player falls short of it.

@@ -443,6 +443,20 @@ Value grantFromSlot(Call& call) {
     return {};
 }
 
+/// An obstacle goes once the city has the buildings that its level asks for, and it takes what clearing it costs.
+Value clearObstacle(Call& call) {
+    Value building = idleBuilding(call, call.integer("slot"));
+    const Value kind = kindOf(call, building);
+    require(kind["city_object_type"] == "obstacle", "building_error_fixed");
+    const Value entry = levelOf(kind, std::max(builtLevel(building), 1));
+    for (const auto& [uid, level] : entry["clear_requirements"].fields())
+        require(highestBuiltLevel(call, uid) >= level.integer(), "building_error_requirements");
+    charge(call, entry["clear_costs"]);
+    building.set("building_id", 0);
+    building.set("level", 0);
+    return {};
+}
+
 Value moveToTile(Call& call) {
     Value building = idleBuilding(call, call.integer("slot_id"));
     require(!kindOf(call, building)["immovable"], "building_error_fixed");
@@ -751,6 +765,7 @@ void addBuildingRules(Rules& rules) {
     rules.actions["city/destroy"] = destroy;
     rules.actions["city/cancel"] = cancel;
     rules.actions["city/building_move"] = moveToTile;
+    rules.actions["city/clear_city_object"] = clearObstacle;
     rules.actions["city/grant_building_from_slot"] = grantFromSlot;
     // The tick before each action does the work.
     rules.actions["city/noop"] = [](Call&) { return Value(); };

@@ -407,9 +407,9 @@ TEST(BuildingJourney, ATreasuryStillBeingBuiltSaysItIsNotOpenYetAndOpensOnceItSt
     EXPECT_FALSE(screen.isOpen("build_popup_no_image.rml"));
 }
 
-/// A rockfall lies on a plot of every new city. No tap clears it (a tap on an obstacle opens nothing), so it shows no
-/// clearing callout that would ask for one, not even once the city has what clearing asks.
-TEST(BuildingJourney, TheRockfallShowsNoCalloutThatATapWouldNotAnswer) {
+/// A rockfall lies on a plot of every new city. A tap on it says what clearing it takes; once the stronghold stands at
+/// its second level it shows its clearing mark, and Clear takes the wood and the rocks.
+TEST(BuildingJourney, TheRockfallIsClearedOnceTheCityHasWhatItTakes) {
     Journey journey;
     ASSERT_TRUE(journey.reachGame());
     TestClient& client = journey.client;
@@ -420,26 +420,19 @@ TEST(BuildingJourney, TheRockfallShowsNoCalloutThatATapWouldNotAnswer) {
     Popup::CloseAll();
     const Building* rocks = Building::GetByUID("building_u_fallen_rocks");
     ASSERT_TRUE(rocks && rocks->isObstacle());
-    // The day's login gift may come up over the city meanwhile; it is no answer to the tap.
-    const auto opened = [&] {
-        std::vector<std::string> documents = screen.documents();
-        std::erase(documents, "v_ulv_daily_login_popup.rml");
-        return documents;
-    };
-    const auto tapOpensNothing = [&] {
+    const auto tapTheRocks = [&] {
         Popup::CloseAll();
         CityScene::GetInstance()->warpCameraToSlot(kRocks);
         client.frames(3);
-        const std::vector<std::string> shown = opened();
         tapSlot(client, kRocks);
-        client.advance(1);
-        return opened() == shown;
+        return client.advanceUntil([&] { return screen.isOpen(BuildingPopups::kClearObstacle); }, 3);
     };
     EXPECT_EQ(at(1)->getLevel(), 1);
     EXPECT_FALSE(rocks->hasObstacleClearRequirements(1)) << "the stronghold stands at its first level";
     client.advance(1.5);
     EXPECT_FALSE(shows(kRocks, "Clear"));
-    EXPECT_TRUE(tapOpensNothing()) << "a tap on the rocks opened something";
+    ASSERT_TRUE(tapTheRocks()) << "a tap on the rocks offers no clearing";
+    EXPECT_TRUE(screen.hasClass(BuildingPopups::kClearButton, "disabled"));
 
     const std::int64_t user = User::current()->id();
     journey.sandbox.setRecords(user, {{"building", {{"1.1", {{"level", 2}}}}}});
@@ -448,9 +441,22 @@ TEST(BuildingJourney, TheRockfallShowsNoCalloutThatATapWouldNotAnswer) {
     ASSERT_TRUE(rocks->hasObstacleClearRequirements(1));
     ASSERT_TRUE(client.settle());
     client.advance(1.5);
-    EXPECT_FALSE(shows(kRocks, "Clear")) << "the rocks offer a clearing that no tap gives";
-    screen.shoot("rockfall_no_callout");
-    EXPECT_TRUE(tapOpensNothing()) << "a tap on the rocks opened something";
+    EXPECT_TRUE(shows(kRocks, "Clear")) << "the rocks show no clearing mark";
+    ASSERT_TRUE(tapTheRocks());
+    EXPECT_FALSE(screen.hasClass(BuildingPopups::kClearButton, "disabled"));
+    screen.shoot("rockfall_clearing");
+    const double before = wood();
+    screen.tap(BuildingPopups::kClearButton);
+    ASSERT_TRUE(client.runUntil([] { return !at(kRocks) || at(kRocks)->building_id() == 0; }));
+    EXPECT_NEAR(wood(), before - 500, 20);
+    EXPECT_FALSE(screen.isOpen(BuildingPopups::kClearObstacle));
+    Popup::CloseAll();
+    client.advance(1);
+    screen.shoot("rockfall_cleared");
+    const std::vector<std::string> shown = screen.documents();
+    tapSlot(client, kRocks);
+    client.advance(1);
+    EXPECT_EQ(screen.documents(), shown) << "a tap on the cleared ground opened something";
 }
 
 } // namespace

@@ -361,12 +361,23 @@ TEST_F(CityJourney, NotesLeadToTheBuildingThatTheyName) {
     closeAllNavDocuments();
     client.advance(0.4);
 
-    // Clearing asks for an obstacle that a tap can clear. The fallen rocks have no context menu, so a tap on them
-    // opens nothing: the player is told that nothing is ready, and nothing points at them.
+    // Clearing asks for an obstacle. The fallen rocks wait for a higher stronghold before they can go, but they are
+    // the one obstacle that stands, so the hand points at them; a tap on them offers to clear them, and says what
+    // that still takes.
     note(R"({"uid":"BuildingGotoDestination","action":"clear"})");
-    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen("msg_popup.rml"); }));
-    EXPECT_EQ(journey.screen.text("description"), localize("goto_no_building_uid"));
-    EXPECT_FALSE(city().handSpriteNode()) << "the hand points at rocks that a tap does not clear";
+    ASSERT_TRUE(client.runUntil([] { return bool(city().handSpriteNode()); }));
+    EXPECT_FALSE(journey.screen.isOpen("msg_popup.rml")) << "a standing obstacle was not found";
+    client.advance(1.5);
+    const int rocks = slotOf("building_u_fallen_rocks");
+    ASSERT_NE(rocks, 0);
+    EXPECT_EQ(city().handSpriteNode()->getPosition().x, city().getRenderSlotById(rocks)->getPosition().x)
+        << "the hand points elsewhere";
+    city().moveToTarget(rocks, 0);
+    client.advance(0.3);
+    tap(rocks);
+    EXPECT_TRUE(client.advanceUntil([] { return !city().handSpriteNode(); }, 2));
+    ASSERT_TRUE(client.runUntil([&] { return journey.screen.isOpen(BuildingPopups::kClearObstacle); }));
+    EXPECT_TRUE(journey.screen.hasClass(BuildingPopups::kClearButton, "disabled")) << "the stronghold is too low";
     Popup::CloseAll();
     client.advance(0.4);
 

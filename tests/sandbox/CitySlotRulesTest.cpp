@@ -35,6 +35,7 @@ protected:
             credit(call, {{currency, call.integer("amount")}});
             return Value();
         };
+        rules.actions["test/balance"] = [](Call& call) { return Value(balanceOf(call, call.text("uid"))); };
         rules.actions["test/give"] = [](Call& call) {
             // A test may take items away: its count has a sign, as no client's may.
             giveItems(call, call.text("item"), call.json("count").number());
@@ -177,6 +178,29 @@ TEST_F(CitySlotRulesTest, AFieldPlotWithItemsOfItsOwnTakesAllOfThemAndTheNextPlo
     EXPECT_EQ(unlock(29), "");
     EXPECT_TRUE(opened(29));
     EXPECT_EQ(count(502), 0);
+}
+
+/// The rockfall goes once the Stronghold stands at its level and the wood is there, and takes the wood.
+TEST_F(CitySlotRulesTest, TheRockfallIsClearedOnlyWithTheStrongholdItWaitsForAndItsWood) {
+    const auto rocks = [&] { return server->savedPlayer(1)["records"]["building"][kCityKey + ".92"]; };
+    const auto clear = [&](const Value& slot) { return errorOf(call("city/clear_city_object", {{"slot", slot}})); };
+    const auto wood = [&] { return call("test/balance", {{"uid", "cur_wood"}}).at(0)["content"]["data"].number(); };
+    ASSERT_EQ(rocks()["building_id"], 92) << "the city starts with its rockfall";
+    call("test/set_balance", {{"currency", "cur_wood"}, {"amount", 499}});
+
+    EXPECT_EQ(clear(92), "building_error_requirements") << "the stronghold stands at level 1";
+    call("test/build_on", {{"slot", "1"}, {"kind", 1}, {"level", 2}});
+    EXPECT_EQ(clear(92), "not_enough_resources");
+    EXPECT_EQ(clear(1), "building_error_fixed") << "the stronghold is no obstacle";
+    EXPECT_EQ(clear(93), "building_error_empty_slot");
+    EXPECT_EQ(rocks()["building_id"], 92);
+    EXPECT_EQ(wood(), 499) << "a refusal takes nothing";
+
+    call("test/set_balance", {{"currency", "cur_wood"}, {"amount", 600}});
+    EXPECT_EQ(clear(92), "");
+    EXPECT_EQ(rocks()["building_id"], 0);
+    EXPECT_EQ(rocks()["level"], 0);
+    EXPECT_EQ(wood(), 100);
 }
 
 /// The watchpost's third level takes a stone column and asks for devotion, which it leaves in the city.

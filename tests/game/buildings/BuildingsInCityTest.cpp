@@ -1,16 +1,20 @@
 #include "../cityscene/CitySceneFixture.h"
 #include "framework/engine/Localizator.h"
 #include "framework/scene/navigation/DocumentStack.h"
+#include "framework/ui/documents/Subtree.h"
 #include "framework/ui/views/ViewModel.h"
 #include "framework/ui/widgets/Popup.h"
 #include "framework/ui/widgets/effects/AnimationUtils.h"
 #include "game/buildings/goto/BuildingGotoDestination.h"
 #include "game/buildings/menu/BuildingOverlays.h"
 #include "game/buildings/model/BuildingSlot.h"
+#include "game/buildings/popups/BuildingPopups.h"
 #include "game/buildings/screens/BuildingRouting.h"
 #include "game/buildings/screens/BuildingUiUtils.h"
 #include "game/buildings/screens/CityBuildingViewModel.h"
 #include "platform/scenegraph/graph/SpriteNode.h"
+
+#include <gmock/gmock.h>
 
 namespace veldrane {
 namespace {
@@ -73,31 +77,61 @@ TEST_F(BuildingsInCity, AGoToLeadsToTheUpgradeButton) {
     EXPECT_EQ(screen.text("description"), localize("goto_no_building_uid"));
 }
 
-/// Clearing leads only to an obstacle that a tap can clear: without a context menu a tap on the rocks opens nothing.
-TEST_F(BuildingsInCity, AClearingGoToPointsOnlyAtAnObstacleThatATapCanClear) {
+/// Clearing leads to the rocks, whose tap offers to clear them: what it takes is ticked or crossed, and Clear goes
+/// out only while nothing is missing.
+TEST_F(BuildingsInCity, AClearingGoToLeadsToTheRocksWhoseTapOffersToClearThem) {
     constexpr int kRocks = 92;
     constexpr std::string_view kFallenRocks = "building_u_fallen_rocks";
-    syncBuilding(1, kStronghold, 2);
+    const auto marks = [this] {
+        std::vector<std::string> shown;
+        for (const Ref<rml::Element>& row : screen.find("needs")->Children())
+            shown.push_back(Subtree(row).find("mark")->GetAttribute("src"));
+        return shown;
+    };
+    syncBuilding(1, kStronghold, 1);
     syncResource("cur_wood", 1000);
     syncBuilding(kRocks, kFallenRocks, 1);
     settle();
-    ASSERT_TRUE(Building::GetByUID(kFallenRocks)->hasObstacleClearRequirements(1));
-    for (const std::string_view uid : {BuildingGotoDestination::kGenericUid, kFallenRocks}) {
-        go(uid, "clear");
-        settle();
-        EXPECT_FALSE(scene().handSpriteNode()) << uid << ": the hand points at rocks that a tap does not clear";
-        EXPECT_EQ(screen.text("description"), localize("goto_no_building_uid")) << uid;
-        Popup::CloseAll();
-        settle();
-    }
-
-    defineRow("Building", {{"uid", kFallenRocks}, {"context_group", "context_group_building"}});
-    setFeature("BuildingContextualFeature");
     go(BuildingGotoDestination::kGenericUid, "clear");
     settle();
-    ASSERT_TRUE(scene().handSpriteNode()) << "rocks with a context menu are not pointed at";
+    ASSERT_TRUE(scene().handSpriteNode()) << "the rocks are not pointed at";
     EXPECT_EQ(scene().handSpriteNode()->getPosition().x, shown(kRocks).getPosition().x);
-    EXPECT_FALSE(screen.isOpen("msg_popup.rml"));
+    visit(kRocks);
+    ASSERT_TRUE(screen.isOpen(BuildingPopups::kClearObstacle)) << "a tap on the rocks offers no clearing";
+    EXPECT_EQ(screen.text("name"), localize("building_u_fallen_rocks_display_name"));
+    EXPECT_THAT(marks(), testing::ElementsAre("icon_cross.svg", "icon_check.svg")) << "the stronghold, then the wood";
+    EXPECT_TRUE(screen.hasClass(BuildingPopups::kClearButton, "disabled"));
+    press(BuildingPopups::kClearButton);
+    EXPECT_EQ(client.server().count("city/clear_city_object"), 0) << "cleared with the stronghold too low";
+    screen.shoot("clear_obstacle_refused");
+    Popup::CloseAll();
+    settle();
+
+    syncBuilding(1, kStronghold, 2);
+    syncResource("cur_wood", 400);
+    settle();
+    Popup::CloseAll();
+    settle();
+    visit(kRocks);
+    EXPECT_THAT(marks(), testing::ElementsAre("icon_check.svg", "icon_cross.svg"));
+    EXPECT_TRUE(screen.hasClass(BuildingPopups::kClearButton, "disabled"));
+    Popup::CloseAll();
+    settle();
+
+    syncResource("cur_wood", 1000);
+    visit(kRocks);
+    EXPECT_FALSE(screen.hasClass(BuildingPopups::kClearButton, "disabled"));
+    press(BuildingPopups::kClearButton);
+    EXPECT_EQ(request("city/clear_city_object").params["slot"].integer(), kRocks);
+    EXPECT_FALSE(screen.isOpen(BuildingPopups::kClearObstacle));
+
+    // What is left is bare ground, where nothing is built: a tap there opens nothing.
+    syncRecord("building", at(kRocks)->key(), {{"building_id", 0}, {"level", 0}});
+    settle();
+    EXPECT_EQ(shown(kRocks).getResource(), "bld_ground_cleared.xml");
+    const std::vector<std::string> before = screen.documents();
+    visit(kRocks);
+    EXPECT_EQ(screen.documents(), before) << "a tap on the cleared ground opened something";
 }
 
 TEST_F(BuildingsInCity, AGoToLeadsToALockedPlotWhenNoneIsFree) {

@@ -69,11 +69,11 @@ Ref<SyncedBuilding> highestFor(const City::Buildings& buildings, std::string_vie
     return best;
 }
 
-/// A tap on an obstacle or an invader opens nothing unless the building has a context menu, the one place where
-/// clearing it can be asked for: a guide that pointed at one without would lead the player to a tap that does nothing.
+/// A tap on an obstacle offers to clear it; one on an invader opens nothing unless the building has a context menu:
+/// a guide that pointed at one without would lead the player to a tap that does nothing.
 bool tapOffersClearing(const Ref<SyncedBuilding>& building) {
     const Ref<CityBuildingViewModel> model = CityBuildingViewModel::Get(building);
-    return model && model->hasContextGroup;
+    return model && (model->hasContextGroup || (model->buildingType && model->buildingType->isObstacle()));
 }
 
 Ref<SyncedBuilding> clearable(const City::Buildings& buildings) {

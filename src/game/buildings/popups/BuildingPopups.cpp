@@ -16,6 +16,7 @@
 #include "game/items/EmpireInventory.h"
 #include "game/items/catalogue/FavorItem.h"
 #include "game/military/heroes/HeroesSourceContext.h"
+#include "game/rules/requirements/RequirementListUtil.h"
 #include "platform/app/ServerTime.h"
 #include "platform/app/ZRNotificationCenter.h"
 
@@ -107,6 +108,35 @@ void loadUnlockPlot(DocumentController& popup) {
     setButtons(popup, unlock, kUnlockButton);
 }
 
+/// A row of what clearing takes: a building's level, or an amount of a resource.
+NeedRow clearingRow(const RequirementRow& row) {
+    if (row.type != RequirementKind::kBuilding)
+        return NeedRow::OfAmount(row.uid, row.need, row.have.value_or(0));
+    const Building* kind = Building::GetByUID(row.uid);
+    return {.image = kind ? kind->getImage() : std::string(),
+            .name = localize("building_name_and_level",
+                             {{"name", kind ? kind->localizedName() : row.uid}, {"level", row.need}}),
+            .met = row.passed};
+}
+
+void loadClearObstacle(DocumentController& popup) {
+    const Ref<SyncedBuilding> building = City::current()->getBuildingAtSlot(popup.param("slot"_k).integer());
+    const Building* kind = building ? building->getBuilding() : nullptr;
+    if (!kind || !kind->isObstacle())
+        return popup.close();
+    const int level = building->getLevel();
+    popup.setImage("picture", building->getImage());
+    popup.setText("name", kind->localizedName());
+    popup.setLocalizedText("description", kind->getDescription(level).value_or(""));
+    for (const RequirementResult& result : {kind->checkClearRequirements(level), kind->checkClearCosts(level)}) {
+        for (const RequirementRow& row : RequirementListUtil::GetOrderedReqArray(result))
+            clearingRow(row).appendTo(popup);
+    }
+    // What is still missing is crossed out above; the server refuses the same.
+    popup.setEnabled(kClearButton, kind->hasObstacleClearRequirements(level));
+    setButtons(popup, [slot = building->slot()] { BuildingUtils::ClearCityObject(slot); }, kClearButton);
+}
+
 /// Shows the work that fills the queue, for as long as it lasts, and offers to hurry it.
 class QueueFullPopup final : public DocumentController {
     void onLoad() override {
@@ -154,6 +184,7 @@ class QueueFullPopup final : public DocumentController {
 void Register() {
     Documents::Register(kCancel, loadCancel);
     Documents::Register(kDemolish, loadDemolish);
+    Documents::Register(kClearObstacle, loadClearObstacle);
     Documents::Register(kStrongholdLevelUp, loadStrongholdLevelUp);
     Documents::Register(kUnlockPlot, loadUnlockPlot);
     Documents::Register<QueueFullPopup>(kQueueFull);

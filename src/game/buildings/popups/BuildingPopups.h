@@ -17,11 +17,15 @@ inline constexpr std::string_view kStrongholdLevelUp = "build_stronghold_levelup
 inline constexpr std::string_view kStrongholdLevelUpClosed = "build_stronghold_levelup_popup.unload";
 /// `title`, `desc`, `slot_id`, `location` and `requirements`.
 inline constexpr std::string_view kUnlockPlot = "unlock_plots_popup.rml";
+/// `slot`: an obstacle, what clearing it takes and the way to clear it.
+inline constexpr std::string_view kClearObstacle = "build_clear_obstacle_popup.rml";
 /// `slot`
 inline constexpr std::string_view kMultiUpgrade = "build_multi_upgrade_popup.rml";
 
 /// The id by which guided flows find the button that unlocks a plot.
 inline constexpr std::string_view kUnlockButton = "unlock_btn";
+/// And the one that clears an obstacle.
+inline constexpr std::string_view kClearButton = "clear_btn";
 
 void Register();
 

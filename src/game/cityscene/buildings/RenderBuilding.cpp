@@ -85,6 +85,13 @@ bool RenderBuilding::isAutoBuild() const {
     return building_slot && building_slot->auto_build_uid();
 }
 
+bool RenderBuilding::isClearedGround() const {
+    if (!isEmptySlot() || !isAutoBuild())
+        return false;
+    const Building* kind = Building::GetByUID(*building_slot->auto_build_uid());
+    return kind && kind->isObstacle();
+}
+
 bool RenderBuilding::isWallSlot() const {
     return getSlotLocation() == BuildingSlot::WALL;
 }
@@ -218,7 +225,7 @@ void RenderBuilding::setEmptySlot(const Ref<Node>& layer, LevelSprites* levelSpr
     if (!art.empty()) {
         if (art != getResource())
             setResource(art);
-        if (isAutoBuild() && building_slot->canDisplay()) {
+        if (isAutoBuild() && building_slot->canDisplay() && !isClearedGround()) {
             LevelSprites ownSprites;
             addLevelText(1, 1, layer, levelSprites ? levelSprites : &ownSprites);
         }

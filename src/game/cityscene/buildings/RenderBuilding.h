@@ -41,6 +41,8 @@ public:
     /// A locked plot of a location in which none can be unlocked.
     bool isHide() const;
     bool isAutoBuild() const;
+    /// An empty plot that holds an obstacle of its own: once that is cleared it is bare ground, with nothing to build.
+    bool isClearedGround() const;
     bool isSlotFeatureLocked() const;
     bool shouldShowComingSoon() const;
     bool canIgnite() const;

@@ -3,6 +3,7 @@
 #include "framework/ui/widgets/Popup.h"
 #include "game/buildings/model/Building.h"
 #include "game/buildings/model/BuildingSlot.h"
+#include "game/buildings/popups/BuildingPopups.h"
 #include "game/buildings/screens/BuildingDocuments.h"
 #include "game/buildings/screens/BuildingRouting.h"
 #include "game/buildings/screens/CityBuildingViewModel.h"
@@ -26,13 +27,18 @@ bool tutorialTakesTap(RenderBuilding& renderBuilding) {
 
 void openScreen(CityScene& scene, const Ref<RenderBuilding>& renderBuilding, bool doubleTouch) {
     const auto model = CityBuildingViewModel::Get(renderBuilding->getSyncedBuilding(), doubleTouch);
-    if (!model) {
+    if (!model && renderBuilding->isClearedGround()) {
+        return;
+    } else if (!model) {
         BuildingUtils::showBuildingList(renderBuilding->slot);
     } else if (model->hasContextGroup) {
         scene.openBuildingContextUI(renderBuilding->slot);
     } else if (model->goToUpgrade) {
         BuildingUtils::showUpgradeBuilding(model->toValue());
-    } else if (!model->buildingType->isObstacle() && !model->buildingType->isInvader()) {
+    } else if (model->buildingType->isObstacle()) {
+        // An obstacle has no page of its own: its tap offers to clear it, the one way that it ever goes.
+        Popup::LoadModal(BuildingPopups::kClearObstacle, {{"slot", renderBuilding->slot}});
+    } else if (!model->buildingType->isInvader()) {
         BuildingDocuments::TryShow(model->uid, model->toValue(), {}, {{"renderBuilding", renderBuilding}});
     }
 }

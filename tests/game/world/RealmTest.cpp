@@ -294,6 +294,53 @@ TEST_F(RealmSceneTest, ADragMovesTheRealmWithTheFinger) {
     scene->onCursorUp(finger);
 }
 
+/// A province that changes while the player drags lays the realm out again, and the drag goes on under the finger.
+TEST_F(RealmSceneTest, ADragGoesOnThroughARelayout) {
+    ASSERT_TRUE(scene);
+    provinceInARow();
+    const auto onScreen = [&] {
+        const Ref<scenegraph::Node> node = scene->getProvinceNodeInfo(3)->node;
+        return ZRGraphics::windowToDevice(node->getScreenPosition(*scene->getCamera()));
+    };
+    input::Cursor finger;
+    finger.timestamp = 10;
+    finger.locations = {onScreen()};
+    scene->onCursorDown(finger);
+    const auto moveBy = [&](float dy) {
+        finger.phase = input::CursorPhase::Move;
+        finger.timestamp += 0.05;
+        finger.locations = {finger.locations.front() + PointF{0, dy}};
+        finger.changedLocation = finger.locations.front();
+        scene->onCursorMove(finger);
+        client.frame();
+    };
+    moveBy(-20);
+    const PointF before = onScreen();
+    syncRecord("Province", "4", {{"king_name", "Orla"}});
+    client.frame();
+    ASSERT_EQ(scene->getProvinceNodeInfo(4)->watched["king_name"_k], "Orla") << "no relayout";
+    moveBy(-40);
+    moveBy(-40);
+    EXPECT_NEAR(onScreen().y - before.y, -80, 2) << "the province stays under the finger";
+    scene->onCursorUp(finger);
+}
+
+/// The realm's labels pass under the bottom bar, which nothing shows through there; over the city it lets the city show.
+TEST_F(RealmSceneTest, TheBottomBarIsSolidOverTheRealmOnly) {
+    ASSERT_TRUE(scene);
+    const auto solid = [&] {
+        const Ref<rml::Document> bar = screen.document("bottom_bar.rml");
+        return bar && bar->IsClassSet("solid");
+    };
+    EXPECT_TRUE(solid());
+    SceneManager::GetInstance().setActiveScene("City");
+    client.advance(1);
+    EXPECT_FALSE(solid());
+    SceneManager::GetInstance().setActiveScene(ProvinceScene::GetName());
+    client.advance(1);
+    EXPECT_TRUE(solid());
+}
+
 /// The wheel and a trackpad's pinch zoom the realm about the pointer: the province under it stays there.
 TEST_F(RealmSceneTest, TheWheelAndAPinchZoomTheRealmAboutThePointer) {
     ASSERT_TRUE(scene);

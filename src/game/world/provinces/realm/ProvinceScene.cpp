@@ -360,9 +360,12 @@ void ProvinceScene::setupObjects() {
 void ProvinceScene::onBeginScene() {
     QelvaneScene::onBeginScene();
     async_loader = {};
+    fingers.clear();
     setupObjects();
-    // The scene's flags keep the rest of the HUD away, but the bottom bar is the way back to the city.
+    // The scene's flags keep the rest of the HUD away, but the bottom bar is the way back to the city. The realm is a
+    // page of its own: its labels pass under the bar rather than showing through it.
     UIBottomBar::GetInstance().setDisplayModeShow();
+    UIBottomBar::GetInstance().enableSolidBg(true);
     hideButtons();
     if (const Ref<City> city = City::current(); city && city->map())
         scrollToProvince(city->province_id(), false);
@@ -389,6 +392,8 @@ void ProvinceScene::onUpdate(double dt) {
         setupObjects();
         if (scroller)
             scroller->scrollTo(remembered, false, zoom);
+        if (scroller && !fingers.empty())
+            scroller->processCursorsDown(fingers, fingers_at);
         cancelLoader();
         loadVisibleObjects(false);
         _updateLocator();
@@ -406,6 +411,7 @@ void ProvinceScene::onUpdate(double dt) {
 
 void ProvinceScene::onEndScene() {
     QelvaneScene::onEndScene();
+    UIBottomBar::GetInstance().enableSolidBg(false);
     runSuperWonderCountdownTimer(false);
     runBattleArenaCountdownTimer(false);
     for (Ref<rml::Document>* document : {&timer_bar, &province_enter, &isolation_group_enter, &info_popup}) {
@@ -446,8 +452,14 @@ void ProvinceScene::onUnload() {
 // Input.
 
 void ProvinceScene::onCursorDown(const input::Cursor& cursor) {
+    holdFingers(cursor);
     if (scroller)
         scroller->processCursorsDown(cursor.locations, cursor.timestamp);
+}
+
+void ProvinceScene::holdFingers(const input::Cursor& cursor) {
+    fingers = cursor.locations;
+    fingers_at = cursor.timestamp;
 }
 
 void ProvinceScene::onCursorAdd(const input::Cursor& cursor) {
@@ -459,6 +471,7 @@ void ProvinceScene::onCursorRemove(const input::Cursor& cursor) {
 }
 
 void ProvinceScene::onCursorMove(const input::Cursor& cursor) {
+    holdFingers(cursor);
     if (scroller)
         scroller->processCursorsMoved(cursor.locations, cursor.timestamp);
     hideButtons();
@@ -469,6 +482,7 @@ void ProvinceScene::onCursorPress(const input::Cursor&) {
 }
 
 void ProvinceScene::onCursorUp(const input::Cursor& cursor) {
+    fingers.clear();
     if (scroller)
         scroller->processCursorsUp(cursor.timestamp);
     if (std::exchange(moveScreenOnCursorUp, false))

@@ -183,6 +183,7 @@ public:
     Ref<scenegraph::Node> cityMarker() const;
 
 private:
+    void holdFingers(const input::Cursor& cursor);
     /// One of the scene's bars or popups with these parameters: loaded on first use, told the new ones after.
     const Ref<rml::Document>& withParams(Ref<rml::Document>& document, std::string_view page, const Value& params);
     void resetPerLoad();
@@ -287,6 +288,10 @@ private:
     std::optional<bool> plates_tall;
 
     bool moveScreenOnCursorUp = false;
+    /// The fingers down on the realm and when they last moved, so that a drag goes on through a re-layout, which
+    /// builds the scroller anew.
+    std::vector<PointF> fingers;
+    double fingers_at = 0;
     double blink = 0;
     int blink_direction = 1;
     int current_province_id = 0;

@@ -113,9 +113,6 @@ constexpr int kDefaultHelpMax = 5;
 constexpr double kDefaultHelpSeconds = 60;
 constexpr double kDefaultHelpLoyalty = 10;
 constexpr double kHelpCurrencyTimeSpan = 86400;
-constexpr int kBuildingHelp = 1;
-constexpr int kResearchHelp = 2;
-constexpr int kHospitalHelp = 4;
 constexpr int kJoinListLength = 10;
 
 const std::string kNotMember = "alliance_error_not_member";
@@ -780,16 +777,32 @@ void logIn(Call& call, Value&) {
 
 // Bots
 
-/// A bot in an alliance asks it for help with one of its running jobs.
+/// A bot in an alliance asks it for help with one of its running jobs that it has not asked for yet: a building's
+/// work, a research or the hospital's healing, as a player may.
 void askForHelp(Call& call, Dice& dice) {
-    require(allianceOf(call, call.player.id()).isPresent(), kNotMember);
-    std::vector<int> busy;
+    const Value alliance = allianceOf(call, call.player.id());
+    require(alliance.isPresent(), kNotMember);
+    const Value asked = call.player.notes()["help_asked"];
+    std::vector<std::pair<int, int>> unasked;
+    const auto consider = [&](int type, int itemId) {
+        const Value help = {{"user_id", call.player.id()}, {"help_type", type}, {"item_id", itemId}};
+        const Job job = jobOf(call, help);
+        const std::string helpId =
+            std::to_string(call.player.id()) + "_" + std::to_string(type) + "_" + std::to_string(itemId);
+        if (job.owner && asked[Key(helpId)] != CityJobs::idOf(call, job.record))
+            unasked.emplace_back(type, itemId);
+    };
     for (const auto& [key, building] : call.player.records("building").fields())
         if (building["ends"].number() > call.now && key.starts_with(kCityKey + "."))
-            busy.push_back(Value(std::string_view(key).substr(kCityKey.size() + 1)).integer());
-    require(!busy.empty(), "alliance_help_error_not_running");
-    const int slot = busy[static_cast<std::size_t>(dice.integer(0, std::ssize(busy) - 1))];
-    call.perform("alliance/help_request", {{"help_type", kBuildingHelp}, {"item_id", slot}});
+            consider(kBuildingHelp, Value(std::string_view(key).substr(kCityKey.size() + 1)).integer());
+    for (const auto& [key, research] : call.player.records("research").fields())
+        if (research["ends"].number() > call.now)
+            consider(kResearchHelp, Value(std::string_view(key)).integer());
+    if (const Value healing = call.player.record("healing", kCityKey); healing["ends"].number() > call.now)
+        consider(kHospitalHelp, healing["location"].integer());
+    require(!unasked.empty(), "alliance_help_error_not_running");
+    const auto [type, itemId] = unasked[static_cast<std::size_t>(dice.integer(0, std::ssize(unasked) - 1))];
+    call.perform("alliance/help_request", {{"help_type", type}, {"item_id", itemId}});
 }
 
 void helpMembers(Call& call, Dice&) {
@@ -805,6 +818,13 @@ bool Alliances::giveFreeHelp(Call& call, int helpType, const std::string& itemId
     shortenJob(call, job, constant(call, "HELP_SECONDS").number(kDefaultHelpSeconds));
     settleOwnHelps(call);
     return true;
+}
+
+void Alliances::askAllianceToHelp(Call& call, int helpType, int itemId) {
+    if (!allianceOf(call, call.player.id()))
+        return;
+    if (jobOf(call, {{"user_id", call.player.id()}, {"help_type", helpType}, {"item_id", itemId}}).owner)
+        call.perform("alliance/help_request", {{"help_type", helpType}, {"item_id", itemId}});
 }
 
 void Alliances::joinAsMember(Call& call, const Value& alliance) {

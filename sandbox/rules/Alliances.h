@@ -11,6 +11,11 @@
 /// What the alliance rules share with the rules of wars, gifts and territory.
 namespace veldrane::sandbox::Alliances {
 
+/// The kinds of work that a member may ask its alliance to help with, numbered as the client numbers them.
+constexpr int kBuildingHelp = 1;
+constexpr int kResearchHelp = 2;
+constexpr int kHospitalHelp = 4;
+
 /// The topic on which an alliance's members hear its events.
 std::string topicOf(const Value& allianceId);
 /// A value of the alliance sheet constants.
@@ -38,6 +43,9 @@ Player* playerOf(Call& call, int userId);
 /// Takes one help's worth of seconds off the player's own running job of that kind and item, as the tutorial gives it
 /// for free, with or without an alliance. False when no such job runs.
 bool giveFreeHelp(Call& call, int helpType, const std::string& itemId);
+/// A bot asks its alliance for help with the work of that kind and item that it has just begun, as a player does from
+/// its timer: nothing without an alliance, or when the work ended at once.
+void askAllianceToHelp(Call& call, int helpType, int itemId);
 /// Files each of the player's open helps under its job's present end, and ends those whose jobs are over: to follow
 /// whatever shortened or ended a job.
 void settleOwnHelps(Call& call);

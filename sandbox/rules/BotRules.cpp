@@ -2,6 +2,7 @@
 #include "sandbox/rules/AllRules.h"
 #include "sandbox/rules/Alliances.h"
 #include "sandbox/rules/Bonuses.h"
+#include "sandbox/rules/BuildingRules.h"
 #include "sandbox/rules/CityRules.h"
 #include "sandbox/rules/Marches.h"
 #include "sandbox/rules/PlayerNames.h"
@@ -31,8 +32,6 @@ constexpr std::pair<std::string_view, int> kTrainingPlaces[] = {
 /// The share of bots that belong to an alliance, and the ranks of its members below the leader's.
 constexpr double kMemberShare = 0.8;
 constexpr int kLeaderRank = 5;
-/// The kind of an alliance's help with a building's work.
-constexpr int kBuildingHelp = 1;
 
 template <std::size_t N> std::string_view pick(Dice& dice, const std::string_view (&choices)[N]) {
     return choices[static_cast<std::size_t>(dice.integer(0, static_cast<std::int64_t>(N) - 1))];
@@ -88,23 +87,25 @@ void makeBot(Call& call, Dice& dice) {
     joinAlliance(call, dice);
 }
 
-/// Raises one of the bot's idle buildings a level, as a client would.
+/// Raises one of the bot's idle buildings that may go up a level now, as a client would. Like a player, it keeps its
+/// builders for work that lasts, where there is any: work that ends within the free time is finished at once.
 void upgradeSomething(Call& call, Dice& dice) {
-    std::vector<int> idle;
+    std::vector<int> quick;
+    std::vector<int> lasting;
     for (const auto& [key, building] : call.player.records("building").fields()) {
-        const std::string_view slot = std::string_view(key).substr(kCityKey.size() + 1);
-        if (building["building_id"].integer() > 0 && !building["action"] && key.starts_with(kCityKey + "."))
-            idle.push_back(Value(slot).integer());
+        if (!key.starts_with(kCityKey + ".") || building["building_id"].integer() <= 0 || building["action"])
+            continue;
+        const int slot = Value(std::string_view(key).substr(kCityKey.size() + 1)).integer();
+        if (const std::optional<double> seconds = upgradeTime(call, slot))
+            (*seconds > freeFinishTime(call) ? lasting : quick).push_back(slot);
     }
+    const std::vector<int>& idle = lasting.empty() ? quick : lasting;
     require(!idle.empty(), "building_error_busy");
     const int slot = idle[static_cast<std::size_t>(dice.integer(0, std::ssize(idle) - 1))];
     call.perform("city/upgrade", {{"slot_id", slot}});
     // A member asks its alliance for help with the work it has begun, as a player does from the timer bar, so that
-    // the alliance's helps list offers help to send; work that ended at once has nothing to ask for.
-    const bool running =
-        call.player.record("building", kCityKey + "." + std::to_string(slot))["ends"].number() > call.now;
-    if (running && Alliances::allianceOf(call, call.player.id()).isPresent())
-        call.perform("alliance/help_request", {{"help_type", kBuildingHelp}, {"item_id", slot}});
+    // the alliance's helps list offers help to send.
+    Alliances::askAllianceToHelp(call, Alliances::kBuildingHelp, slot);
 }
 
 std::optional<int> wireLocation(const Value& unit) {
@@ -148,15 +149,9 @@ void buildTrainer(Call& call, Dice& dice) {
     }
     require(!kinds.empty(), "building_error_busy");
     const Value kind = kinds[static_cast<std::size_t>(dice.integer(0, std::ssize(kinds) - 1))];
-    for (const Value& slot : call.content.sheet("BuildingSlot").items()) {
-        const Value standing = call.player.record("building", kCityKey + "." + slot["id"].text());
-        if (slot["location"] == kind["location"] && !slot["is_extra"].truthy() &&
-            standing["building_id"].integer() == 0)
-            return void(call.perform(
-                "city/build",
-                {{"slot_id", slot["id"]}, {"building_id", kind["id"]}, {"favor_costs_json", Value::map()}}));
-    }
-    throw Refusal("building_error_taken_slot");
+    const std::optional<int> slot = freePlotFor(call, kind);
+    require(slot.has_value(), "building_error_taken_slot");
+    call.perform("city/build", {{"slot_id", *slot}, {"building_id", kind["id"]}, {"favor_costs_json", Value::map()}});
 }
 
 /// Orders some troops of a kind that the bot's buildings can train, as a client would: the building that a unit
@@ -217,7 +212,7 @@ void gatherSomewhere(Call& call, Dice& dice) {
 
 void addBotRules(Rules& rules) {
     rules.onNewBot.push_back(makeBot);
-    rules.botMoves.push_back({"upgrade", 2, upgradeSomething});
+    rules.botMoves.push_back({"upgrade", 3, upgradeSomething});
     rules.botMoves.push_back({"train", 2, trainSomething});
     // Bots gather once the map's rules send marches; those rules come before these.
     if (rules.actions.contains("march/gather"))

@@ -274,14 +274,20 @@ void chargePremiumPrice(Call& call, double seconds, std::string_view tier, const
     charge(call, {{"cur_favor", price}});
 }
 
-void work(Call& call, const Value& building, std::string_view action, int level, Payment payment) {
-    const Value kind = kindOf(call, building);
+/// Refuses the call unless the city meets what the kind's level asks for: the buildings, studies and currencies that
+/// it names. The items that it names are used up by the work, which checks them.
+void requireLevelMet(Call& call, const Value& kind, int level) {
     const Value requirements = levelOf(kind, level)["requirements"];
     for (const auto& [uid, needed] : requirements.fields()) {
         if (!namesItem(call, uid) && !requireCurrency(call, uid, needed.number()) &&
             !requireStudy(call, uid, needed.integer()))
             require(builtLevel(highestOf(call, uid)) >= needed.integer(), "building_error_requirements");
     }
+}
+
+void work(Call& call, const Value& building, std::string_view action, int level, Payment payment) {
+    const Value kind = kindOf(call, building);
+    requireLevelMet(call, kind, level);
 
     Value costs = costsOf(call, kind, level);
     Value missing = Value::map();
@@ -718,6 +724,33 @@ int beginGiftedBuilding(Call& call, std::string_view uid, double seconds) {
 
 void requireFreeBuilder(const Call& call) {
     requireRoomInQueue(call);
+}
+
+std::optional<int> freePlotFor(const Call& call, const Value& kind) {
+    for (const Value& slot : call.content.sheet("BuildingSlot").items())
+        if (slot["location"] == kind["location"] && !slot["is_extra"].truthy() &&
+            !stands(call.player.record("building", keyOf(slot["id"].integer()))))
+            return slot["id"].integer();
+    return std::nullopt;
+}
+
+std::optional<double> upgradeTime(Call& call, int slot) {
+    try {
+        const Value building = idleBuilding(call, slot);
+        const Value kind = kindOf(call, building);
+        if (kind["needs_repair"].truthy())
+            return std::nullopt;
+        const int level = builtLevel(building) + 1;
+        requireLevelMet(call, kind, level);
+        requireRoomInQueue(call);
+        return timeOf(call, kind, level);
+    } catch (const Refusal&) {
+        return std::nullopt;
+    }
+}
+
+double freeFinishTime(const Call& call) {
+    return freeTime(call);
 }
 
 bool isUnderConstruction(const Call& call, int slot) {

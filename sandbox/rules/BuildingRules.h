@@ -34,6 +34,13 @@ void grantBuildingBundle(Call& call, const Value& bundle);
 /// construction takes a builder for that many seconds. Refuses the call when the kind is unknown, no plot is free,
 /// the kind's limit is reached or every builder is at work. Gives the plot.
 int beginGiftedBuilding(Call& call, std::string_view uid, double seconds);
+/// The first free regular plot of the kind's location, where it may be built; none when every one is taken.
+std::optional<int> freePlotFor(const Call& call, const Value& kind);
+/// How long raising the building at the slot a level would take now; none when it may not be raised now, as far as
+/// its next level's requirements and the builders go. What the work costs is left to the work.
+std::optional<double> upgradeTime(Call& call, int slot);
+/// The work that ends within this many seconds may be finished for free.
+double freeFinishTime(const Call& call);
 /// Whether the building at the slot is still in its first construction.
 bool isUnderConstruction(const Call& call, int slot);
 /// Refuses the call while every builder is at work.

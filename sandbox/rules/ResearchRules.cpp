@@ -384,6 +384,53 @@ Value buyLinearResearchLevel(Call& call) {
     throw Refusal("research_error_top_level");
 }
 
+/// A bot without an academy builds one on a free plot, as a client would, and asks its alliance for help with it.
+void buildAcademy(Call& call) {
+    const Value kind = call.row("Building", "uid", std::string(kAcademyUid));
+    const std::optional<int> slot = freePlotFor(call, kind);
+    require(slot.has_value(), "building_error_taken_slot");
+    call.perform("city/build",
+                 {{"slot_id", std::to_string(*slot)}, {"building_id", kind["id"].text()}, {"favor_costs_json", "{}"}});
+    Alliances::askAllianceToHelp(call, Alliances::kBuildingHelp, *slot);
+}
+
+/// A bot studies one of the researches that it may begin now and pay for, as a client would, and asks its alliance
+/// for help with it; a bot that has no academy yet builds one first.
+void studySomething(Call& call, Dice& dice) {
+    const Value academy = call.row("Building", "uid", std::string(kAcademyUid));
+    bool hasAcademy = false;
+    for (const auto& [key, building] : call.player.records("building").fields())
+        hasAcademy = hasAcademy || building["building_id"] == academy["id"];
+    if (!hasAcademy)
+        return buildAcademy(call);
+    std::vector<int> open;
+    for (const Value& research : call.content.sheet("Research").items()) {
+        if (research["type"].integer() != 0 || research["scope"] == "alliance")
+            continue;
+        Call asked{.player = call.player,
+                   .kingdom = call.kingdom,
+                   .content = call.content,
+                   .now = call.now,
+                   .params = {{"research_id", std::to_string(research["id"].integer())}},
+                   .rules = call.rules};
+        try {
+            const Start start = startOf(asked);
+            requireRoomInQueue(asked);
+            bool affordable = start.entry["item_cost"].empty();
+            for (const auto& [uid, cost] : costsOf(asked, start.research, start.level).fields())
+                affordable = affordable && balanceOf(asked, std::string(uid)) >= cost.number();
+            if (affordable)
+                open.push_back(start.id);
+        } catch (const Refusal&) {
+            // Not one that the bot may begin now.
+        }
+    }
+    require(!open.empty(), "research_error_requirements");
+    const int id = open[static_cast<std::size_t>(dice.integer(0, std::ssize(open) - 1))];
+    call.perform("city/start_research", {{"research_id", std::to_string(id)}});
+    Alliances::askAllianceToHelp(call, Alliances::kResearchHelp, id);
+}
+
 void openResearchFeatures(Call& call) {
     if (call.content.sheet("Research").empty())
         return;
@@ -432,6 +479,7 @@ void addResearchRules(Rules& rules) {
     rules.actions["city/cancel_research"] = cancelResearch;
     rules.actions["city/complete_instant_research"] = completeInstantResearch;
     rules.actions["city/buy_linear_research_level"] = buyLinearResearchLevel;
+    rules.botMoves.push_back({"study", 1, studySomething});
 }
 
 } // namespace veldrane::sandbox

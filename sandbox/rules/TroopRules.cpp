@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace veldrane::sandbox {
 namespace {
@@ -582,6 +583,30 @@ void speedUpHealing(Call& call, int location, double seconds) {
 
 namespace {
 
+/// A bot heals what of its wounded the barracks have room for, as a client would from the hospital, and asks its
+/// alliance for help with the healing.
+void healWounded(Call& call, Dice&) {
+    require(!call.player.record("healing", kCityKey)["ends"].truthy(), "hospital_error_busy");
+    std::map<std::string, double> room;
+    Value counts = Value::map();
+    for (const auto& [key, troops] : call.player.records("city_unit").fields()) {
+        const Value unit = call.findRow("Unit", "id", troops["unit_id"]);
+        const double injured = std::floor(troops["injured_count"].number());
+        if (!unit || !healsAt(unit, kHospital) || injured < 1)
+            continue;
+        const std::string group = unit["cap_group"].text();
+        if (!room.contains(group))
+            room[group] = capacityOf(call, group) - countInCapGroup(call, group, false);
+        if (const double healed = std::min(injured, std::floor(room[group])); healed >= 1) {
+            room[group] -= healed;
+            counts.set(Key(std::to_string(unit["id"].integer())), healed);
+        }
+    }
+    require(!counts.empty(), "hospital_error_count");
+    call.perform("city/heal_units", {{"heal_counts_json", json::encode(counts)}});
+    Alliances::askAllianceToHelp(call, Alliances::kHospitalHelp, kHospital);
+}
+
 /// A bot's raid on a player: a share of the idle troops is wounded, as far as the hospital has beds.
 void raid(Call& call, Dice& dice) {
     if (!call.kingdom.settings().botsActOnPlayers)
@@ -662,6 +687,7 @@ void addTroopRules(Rules& rules) {
         return at;
     });
     rules.botMoves.push_back({"raid", 1, raid});
+    rules.botMoves.push_back({"heal", 1, healWounded});
 }
 
 } // namespace veldrane::sandbox

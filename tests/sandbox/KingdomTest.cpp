@@ -720,7 +720,7 @@ TEST_F(KingdomRulesTest, TheSameSeedAndClockMakeTheSameKingdomAndTheSameActs) {
         clock = 1'800'000'000;
         startOn(folder, seed, 12);
         Value acts;
-        for (int turn = 0; turn < 48; ++turn) {
+        for (int turn = 0; turn < 96; ++turn) {
             clock += 90;
             acts = server->controlKingdom({.actNow = 0})["acts"];
         }

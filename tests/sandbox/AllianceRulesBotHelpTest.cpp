@@ -1,0 +1,154 @@
+#include "support/AllianceRules.h"
+
+#include <cmath>
+#include <functional>
+
+// The bots' part in their alliance's helps: what they ask for, and what a player who joins them sees and gives.
+
+namespace veldrane::sandbox {
+namespace {
+
+/// The helps that the player's session heard its own requests open with, by type.
+std::multiset<int> askedTypes(const std::vector<Value>& asked) {
+    std::multiset<int> types;
+    for (const Value& help : asked)
+        types.insert(help["help_type"].integer());
+    return types;
+}
+
+TEST_F(AllianceRulesTest, ABotAsksItsAllianceForHelpWithTheBuildingStudyAndHealingThatItBegins) {
+    const std::string move = "test/move";
+    for (const char* name : {"one", "two"})
+        ASSERT_EQ(errorOf(call(name, "alliance/join_or_apply_alliance_by_tag", {{"tag", "IRW"}})), "");
+    const Value academy = dataOf(call("one", "test/kind", {{"uid", "building_c_urban_academy"}}));
+
+    // Without an academy the move to study builds one first, once the stronghold allows it, and asks for help with
+    // the building.
+    EXPECT_EQ(errorOf(call("one", move.c_str(), {{"move", "study"}})), "building_error_requirements");
+    call("one", "test/set", {{"table", "building"}, {"key", "1.1"}, {"record", json::encode({{"level", 5}})}});
+    ASSERT_EQ(errorOf(call("one", move.c_str(), {{"move", "study"}})), "");
+    std::string academySlot;
+    for (const auto& [key, building] : records(1, "building").fields())
+        if (building["building_id"] == academy)
+            academySlot = std::string(key);
+    ASSERT_FALSE(academySlot.empty()) << "no academy was begun";
+    std::vector<Value> asked = events("one", "EVENT_ALLIANCE_HELP_OWNER_REQUEST_HELP");
+    ASSERT_EQ(askedTypes(asked), (std::multiset<int>{1}));
+    EXPECT_EQ("1." + asked[0]["item_id"].text(), academySlot);
+    EXPECT_EQ(events("two", "EVENT_ALLIANCE_HELP_REQUESTED").size(), 1u) << "the ally hears of the ask";
+    EXPECT_EQ(errorOf(call("one", move.c_str(), {{"move", "study"}})), "research_error_requirements")
+        << "one academy is enough, and nothing is studied while it is built";
+
+    // Once it stands, a study begins there, and its help is asked.
+    clock = records(1, "building")[Key(academySlot)]["ends"].number() + 1;
+    server->tick();
+    ASSERT_EQ(errorOf(call("one", move.c_str(), {{"move", "study"}})), "");
+    int studied = 0;
+    for (const auto& [key, research] : records(1, "research").fields())
+        if (research["ends"].number() > clock)
+            studied = Value(std::string_view(key)).integer();
+    ASSERT_NE(studied, 0) << "no study runs";
+    asked = events("one", "EVENT_ALLIANCE_HELP_OWNER_REQUEST_HELP");
+    ASSERT_EQ(askedTypes(asked), (std::multiset<int>{2}));
+    EXPECT_EQ(asked[0]["item_id"], studied);
+
+    // The wounded are healed as far as the barracks have room, and the hospital's healing is asked for.
+    EXPECT_EQ(errorOf(call("one", move.c_str(), {{"move", "heal"}})), "hospital_error_count") << "no room";
+    call("one", "test/set",
+         {{"table", "citybonus"}, {"key", "barracks"}, {"record", json::encode({{"max_troop_count", 130}})}});
+    ASSERT_EQ(errorOf(call("one", move.c_str(), {{"move", "heal"}})), "");
+    EXPECT_GT(records(1, "healing")["1"]["ends"].number(), clock);
+    asked = events("one", "EVENT_ALLIANCE_HELP_OWNER_REQUEST_HELP");
+    ASSERT_EQ(askedTypes(asked), (std::multiset<int>{4}));
+    EXPECT_EQ(asked[0]["item_id"], 2) << "the hospital's place";
+    EXPECT_EQ(errorOf(call("one", move.c_str(), {{"move", "heal"}})), "hospital_error_busy");
+
+    // A turn of asking finds nothing left to ask for; a job begun by other means is asked for on it.
+    EXPECT_EQ(errorOf(call("one", move.c_str(), {{"move", "ask_for_help"}})), "alliance_help_error_not_running");
+    const int slot = startUpgrade("one", 1);
+    ASSERT_EQ(errorOf(call("one", move.c_str(), {{"move", "ask_for_help"}})), "");
+    asked = events("one", "EVENT_ALLIANCE_HELP_OWNER_REQUEST_HELP");
+    ASSERT_EQ(askedTypes(asked), (std::multiset<int>{1}));
+    EXPECT_EQ(asked[0]["item_id"], slot);
+
+    // A bot of no alliance asks no one.
+    ASSERT_EQ(errorOf(call("two", "alliance/leave_alliance")), "");
+    call("two", "test/set",
+         {{"table", "citybonus"}, {"key", "barracks"}, {"record", json::encode({{"max_troop_count", 130}})}});
+    ASSERT_EQ(errorOf(call("two", move.c_str(), {{"move", "heal"}})), "");
+    EXPECT_TRUE(events("two", "EVENT_ALLIANCE_HELP_OWNER_REQUEST_HELP").empty());
+}
+
+TEST_F(AllianceRulesTest, ANewMemberOfABotsAllianceSoonSeesAnAskGivesHelpAndIsHelpedInTurn) {
+    server->controlKingdom({.seed = 1, .botCount = 30, .paused = false});
+    sessions["new"] = server->startSession("new")["session"]["key"].text();
+    const int self = 3;
+    ASSERT_EQ(errorOf(call("new", "alliance/join_or_apply_alliance_by_tag", {{"tag", "IRW"}})), "");
+    const auto waitFor = [&](double seconds, const std::function<bool()>& done) {
+        for (double waited = 0; waited < seconds; waited += 10) {
+            if (done())
+                return true;
+            clock += 10;
+            server->tick();
+        }
+        return done();
+    };
+
+    // The allies ask at a player's pace: the first within minutes of joining, and through the hour one at least
+    // stands open more often than not, never a flood.
+    Value offered;
+    const auto offers = [&] {
+        offered = dataOf(call("new", "alliance/get_alliance_help_list"))["help_requests"];
+        return !offered.empty();
+    };
+    ASSERT_TRUE(waitFor(600, offers)) << "no ally asked for help in ten minutes";
+    int minutesOffered = 0;
+    std::size_t mostOffered = 0;
+    for (int minute = 0; minute < 60; ++minute) {
+        waitFor(60, [] { return false; });
+        minutesOffered += offers();
+        mostOffered = std::max(mostOffered, offered.size());
+    }
+    EXPECT_GE(minutesOffered, 30);
+    EXPECT_LE(mostOffered, 6u);
+    ASSERT_TRUE(waitFor(600, offers));
+    Value help;
+    for (const auto& [helpId, entry] : offered.fields())
+        help = help.isPresent() ? help : entry;
+    const int bot = help["user_id"].integer();
+    EXPECT_GE(bot, GameServer::kFirstBotId);
+    const char* table = help["help_type"] == 2 ? "research" : help["help_type"] == 4 ? "healing" : "building";
+    const std::string key = help["help_type"] == 2   ? help["item_id"].text()
+                            : help["help_type"] == 4 ? "1"
+                                                     : "1." + help["item_id"].text();
+    const double ends = server->savedPlayer(bot)["records"][table][Key(key)]["ends"].number();
+    events("new", "EVENT_ALLIANCE_HELPED");
+
+    // The player's help takes a minute off the bot's work, counts, and earns loyalty.
+    const Value given = dataOf(call("new", "alliance/help_all"));
+    ASSERT_GE(given["helped"].integer(), 1);
+    EXPECT_EQ(server->savedPlayer(bot)["records"][table][Key(key)]["ends"].number(), std::max(clock, ends - 60));
+    bool counted = false;
+    for (const Value& helped : events("new", "EVENT_ALLIANCE_HELPED"))
+        if (const Value data = helped["help_data"][Key(help["help_id"].text())]; data.isPresent())
+            counted = data["help_count"] == help["help_count"].integer() + 1 && data["helper_user_id"] == self;
+    EXPECT_TRUE(counted) << "the help was not counted";
+    EXPECT_EQ(records(self, "empire")["1"]["loyalty"].number(), 10 * given["helped"].number());
+    EXPECT_FALSE(dataOf(call("new", "alliance/get_alliance_help_list"))["help_requests"][Key(help["help_id"].text())])
+        << "a help given is offered no more";
+
+    // The player's own ask is answered by the bots on their turns.
+    const double studyEnds = clock + 3600;
+    call("new", "test/set",
+         {{"table", "research"},
+          {"key", "40"},
+          {"record", json::encode({{"level", 2}, {"starts", clock}, {"ends", studyEnds}, {"start_time", clock}})}});
+    ASSERT_EQ(errorOf(call("new", "alliance/help_request", {{"help_type", 2}, {"item_id", 40}})), "");
+    ASSERT_TRUE(waitFor(1800, [&] { return records(self, "research")["40"]["ends"].number() < studyEnds; }))
+        << "no ally helped in half an hour";
+    EXPECT_EQ(std::fmod(studyEnds - records(self, "research")["40"]["ends"].number(), 60), 0)
+        << "each help is a minute";
+}
+
+} // namespace
+} // namespace veldrane::sandbox

@@ -95,6 +95,48 @@ TEST_F(PlayJourney, ThePlayerJoinsAnAllianceByItsTagOpensItsGiftsAsksForHelpAndC
     screen.shoot("play_chat");
 }
 
+/// A player who joins an alliance of bots sees one of them ask for help with its work, helps from the helps tab, and
+/// the ally's work ends a minute sooner, the help counted and paid in loyalty.
+TEST_F(PlayJourney, TheNewMemberHelpsWithAnAllysWorkFromTheHelpsTab) {
+    joinIronWardens();
+    press("tab_helps");
+    const double now = journey.sandbox.holdClock();
+    const auto offered = [] {
+        const Value helps = AllianceController::GetInstance().record()["help_requests"_k];
+        return helps.isTable() && !helps.empty();
+    };
+    for (int turn = 0; turn < kBotTurns && !offered(); ++turn) {
+        journey.sandbox.kingdom({{"act", 0}, {"move", "upgrade"}});
+        (void)client.runUntil(offered, 0.2);
+    }
+    ASSERT_TRUE(client.runUntil(offered)) << "no ally asked for help";
+    Value help;
+    for (const auto& [helpId, entry] : AllianceController::GetInstance().record()["help_requests"_k].fields())
+        help = help.isPresent() ? help : entry;
+    const std::string row = "help_" + help["help_id"_k].text();
+    ASSERT_TRUE(client.runUntil([&] { return screen.isUncovered(row); })) << "the ally's ask is not on the tab";
+    EXPECT_EQ(help["help_type"_k], 1) << "an ally's upgrade";
+    screen.shoot("play_alliance_ally_asks");
+
+    const std::int64_t self = User::current()->id();
+    // A help's id names its owner, its type and its item: "user_type_item".
+    const std::string helpId = help["help_id"_k].text();
+    const std::int64_t ally = Value(helpId.substr(0, helpId.find('_'))).integer64();
+    const std::string slot = "1." + help["item_id"_k].text();
+    const Key work(slot);
+    const double ends = journey.sandbox.savedPlayer(ally)["records"]["building"][work]["ends"].number();
+    ASSERT_GT(ends, now) << "the ally's work has ended";
+    press("help_all");
+    ASSERT_TRUE(client.runUntil([&] { return screen.find(row) == nullptr; })) << "a help given is offered still";
+    EXPECT_EQ(asked("alliance/help_all"), 1);
+    EXPECT_EQ(journey.sandbox.savedPlayer(ally)["records"]["building"][work]["ends"].number(), std::max(now, ends - 60))
+        << "the help took a minute off the ally's work";
+    EXPECT_EQ(journey.sandbox.savedPlayer(self)["records"]["empire"]["1"]["loyalty"].number(), 10)
+        << "the help is paid in loyalty";
+    screen.shoot("play_alliance_ally_helped");
+    journey.sandbox.holdClock(false);
+}
+
 /// A member leads a rally of its alliance on a rival's city: the rally forms at the player's city, stands among the
 /// alliance's wars, sets out once its time is up, fights and reports its battle.
 TEST_F(PlayJourney, ThePlayerLeadsARallyOnARivalCityAndReadsItsReport) {

@@ -3,7 +3,8 @@
 #include <cmath>
 #include <functional>
 
-// The bots' part in their alliance's helps: what they ask for, and what a player who joins them sees and gives.
+// The bots' part in their alliance: the helps that they ask for and give, and the rallies that they lead and join,
+// as a player who joins them meets them.
 
 namespace veldrane::sandbox {
 namespace {
@@ -148,6 +149,70 @@ TEST_F(AllianceRulesTest, ANewMemberOfABotsAllianceSoonSeesAnAskGivesHelpAndIsHe
         << "no ally helped in half an hour";
     EXPECT_EQ(std::fmod(studyEnds - records(self, "research")["40"]["ends"].number(), 60), 0)
         << "each help is a minute";
+}
+
+TEST_F(AllianceRulesTest, ThePlayersRallyIsJoinedByTheBotsOfItsAllianceAndABotsRallyByThePlayer) {
+    server->controlKingdom({.seed = 1, .botCount = 30, .paused = true});
+    sessions["new"] = server->startSession("new")["session"]["key"].text();
+    const int self = 3;
+    ASSERT_EQ(errorOf(call("new", "alliance/join_or_apply_alliance_by_tag", {{"tag", "IRW"}})), "");
+    // Every city's shield as a new player is over.
+    clock += kNewPlayerShield + 1;
+    std::vector<int> allies;
+    int rival = 0;
+    server->change(self, [&](Call& change) {
+        for (const Value& member : change.kingdom.records("alliance_member", "1."))
+            if (member["user_id"].integer() != self)
+                allies.push_back(member["user_id"].integer());
+        for (int bot = GameServer::kFirstBotId; bot < GameServer::kFirstBotId + 30 && rival == 0; ++bot)
+            if (change.kingdom.record("membership", std::to_string(bot))["alliance_id"].integer() != 1)
+                rival = bot;
+    });
+    ASSERT_GE(allies.size(), 2u);
+    ASSERT_NE(rival, 0);
+    const auto warsOf = [&](const std::string& who) { return dataOf(call(who, "alliancewar/get_war_list"))["1"]; };
+    const auto placesOf = [&](const Value& war) {
+        return dataOf(call("new", "alliancewar/get_war_info",
+                           {{"war_id", war["war_id"]}, {"attacker_id", war["alliance_id"]}}))["slots"]
+            .size();
+    };
+
+    // The player's rally on a rival bot's city gathers, and the allies join it on their turns, each once.
+    const Value map = server->savedPlayer(rival)["records"]["city"]["1"]["map"];
+    ASSERT_EQ(errorOf(call("new", "alliancewar/declare_war",
+                           {{"province_id", map["province_id"]},
+                            {"chunk_id", map["chunk_id"]},
+                            {"tile_id", map["tile_id"]},
+                            {"rally_time_option", 3},
+                            {"troops", json::encode(Value{{"1", 20}})}})),
+              "");
+    ASSERT_EQ(warsOf("new").size(), 1u);
+    const Value led = warsOf("new").at(0);
+    EXPECT_EQ(placesOf(led), 1u) << "the leader's own";
+    server->takeBotTurn(allies[0], "join_rally");
+    EXPECT_EQ(placesOf(led), 2u) << "an ally joined";
+    server->takeBotTurn(allies[0], "join_rally");
+    EXPECT_EQ(placesOf(led), 2u) << "an ally joins once";
+    server->takeBotTurn(allies[1], "join_rally");
+    EXPECT_EQ(placesOf(led), 3u);
+    ASSERT_EQ(errorOf(call("new", "alliancewar/cancel_war",
+                           {{"alliance_id", led["alliance_id"]}, {"war_id", led["war_id"]}})),
+              "");
+
+    // An ally's rally reaches the player, who joins it.
+    events("new", "EVENT_WAR_RALLY_BEGAN");
+    for (std::size_t ally = 0; ally < allies.size() && warsOf("new").empty(); ++ally)
+        server->takeBotTurn(allies[ally], "rally");
+    ASSERT_EQ(warsOf("new").size(), 1u) << "no ally led a rally";
+    EXPECT_EQ(events("new", "EVENT_WAR_RALLY_BEGAN").size(), 1u) << "the player hears of it";
+    const Value theirs = warsOf("new").at(0);
+    ASSERT_EQ(errorOf(call("new", "alliancewar/join_war",
+                           {{"war_id", theirs["war_id"]},
+                            {"alliance_id", theirs["alliance_id"]},
+                            {"troops", json::encode(Value{{"1", 10}})}})),
+              "");
+    EXPECT_EQ(placesOf(theirs), 2u);
+    EXPECT_EQ(events("new", "EVENT_MARCH_RESULT").back()["army_type"], "rally");
 }
 
 } // namespace

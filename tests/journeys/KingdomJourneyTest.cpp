@@ -101,6 +101,9 @@ TEST(KingdomJourneyTest, TheSamePlayerOnASecondClientEndsTheFirstOnesSession) {
     EXPECT_EQ(gfx::Alert::Top()->options().title, "Playing Elsewhere");
     EXPECT_EQ(gfx::Alert::Top()->options().message, "Your game was opened in another window or on another device, so "
                                                     "this one has stopped. Restart to play here.");
+    // The alert stands over the first window's game, which is drawn on below it.
+    first.client.advance(0.5);
+    first.screen.shoot("kingdom_playing_elsewhere");
 
     second.client.activate();
     EXPECT_TRUE(NetSession::IsLoggedIn());

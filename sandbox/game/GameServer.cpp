@@ -371,7 +371,9 @@ void GameServer::_fileDueWork(Transaction& transaction, Player& player) {
             at = next;
     const std::string key = std::to_string(player.id());
     const Value filed = transaction.record("due_work", key);
-    if (at && filed["at"] == *at)
+    // A time that has come stays filed until the kingdom's tick has done what it brings, whatever else changes the
+    // player meanwhile: the tick files the player again once it has.
+    if ((at && filed["at"] == *at) || (filed.isPresent() && filed["at"].number() <= call.now))
         return;
     if (!at) {
         if (filed.isPresent()) {
@@ -385,6 +387,11 @@ void GameServer::_fileDueWork(Transaction& transaction, Player& player) {
 }
 
 void GameServer::_doDueWork() {
+    const auto unfile = [](Transaction& transaction, int id) {
+        const Value filed = transaction.record("due_work", std::to_string(id));
+        dueWorkIndex().unfile(transaction, filed);
+        transaction.remove("due_work", std::to_string(id));
+    };
     std::vector<int> due;
     protect([&] {
         _transact([&](Transaction& transaction) {
@@ -401,30 +408,21 @@ void GameServer::_doDueWork() {
     for (const int id : due) {
         try {
             _transact([&](Transaction& transaction) {
-                Player* player = transaction.player(id);
-                if (player) {
+                // The time that has come is let go of here, where its work is done, and the next one filed.
+                unfile(transaction, id);
+                if (Player* player = transaction.player(id)) {
                     // What one step finishes may make another's work due (a finished Stronghold raises the city's
                     // level on the map, which an earlier step follows), as the next tick of a connected player would.
                     _runSteps(transaction, *player, _rules.onTick);
                     _runSteps(transaction, *player, _rules.onTick);
                     _fileDueWork(transaction, *player);
-                } else {
-                    const Value filed = transaction.record("due_work", std::to_string(id));
-                    dueWorkIndex().unfile(transaction, filed);
-                    transaction.remove("due_work", std::to_string(id));
                 }
             });
         } catch (const std::exception& error) {
             // A player whose records the rules cannot read is not tried again on every tick of the minute; its next
             // call or change files it anew.
             log::error("The work due for player %d failed: %s", id, error.what());
-            protect([&] {
-                _transact([&](Transaction& transaction) {
-                    const Value filed = transaction.record("due_work", std::to_string(id));
-                    dueWorkIndex().unfile(transaction, filed);
-                    transaction.remove("due_work", std::to_string(id));
-                });
-            });
+            protect([&] { _transact([&](Transaction& transaction) { unfile(transaction, id); }); });
         }
     }
 }

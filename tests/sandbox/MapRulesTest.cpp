@@ -297,6 +297,23 @@ TEST_F(MapRulesTest, EachKindOfAnAbsentPlayersWorkFilesThePlayerByTheTimeItFalls
     }
 }
 
+/// Work whose time has come is done on the kingdom's next tick even where something from outside changes the absent
+/// player between that time and the tick, as another's act may.
+TEST_F(MapRulesTest, AnAbsentPlayersWorkThatHasFallenDueWaitsForNoOneElsesChange) {
+    call(one, "city/noop");
+    server->tick();
+    const auto troops = [&] { return server->savedPlayer(1)["records"]["city_unit"]["1.1"]["unit_count"].number(); };
+    const double before = troops();
+    server->change(1, [&](Call& change) {
+        change.player.set("training", "1.0.11", {{"unit_id", 1}, {"count", 5}, {"starts", now}, {"ends", now + 300}});
+    });
+    now += 300.5;
+    // A gift from an ally, say, reaches the player before the tick does.
+    server->change(1, [](Call& change) { change.player.set("EmpireCurrency", "105", {{"balance", 7}}); });
+    server->tick();
+    EXPECT_EQ(troops(), before + 5) << "the training that ended waited for the player's own next call";
+}
+
 TEST_F(MapRulesTest, TheMidAndHighIconsHoldTheProvincesCities) {
     const Value mid = dataOf(call(one, "map/set_mip_chunk_interest", {{"province_id", 1}, {"mip_level", 8}}));
     ASSERT_EQ(mid["macro_chunks"].size(), 1u);

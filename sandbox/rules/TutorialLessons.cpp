@@ -576,6 +576,11 @@ Value idleBuildersLesson(int sliceId, int type, bool withTimer, std::string_view
 /// the new building's or the masons' timer shows it first in the same session: then the lesson comes as one without
 /// the timer, of a type of its own, which counts as the lesson for idle builders wherever a lesson asks after it.
 Value idleBuildersLessons(Call& call) {
+    // Its upgrade leads to the stronghold's second level; past that, the next level may wait on others, and the
+    // lesson would point at a grey Upgrade. The lesson of the second level may not have run to its end, so the
+    // stronghold's own level decides.
+    if (strongholdLevel(call, call.player) >= 2)
+        return Value::list();
     if (taught(call, kBuildersTimer))
         return Value::list({idleBuildersLesson(kIdleBuildersSlice, 10, false, "")});
     const std::string shown = fmt::format("isGameFeatureActive('{}')", kBuildersTimerTaughtGate);

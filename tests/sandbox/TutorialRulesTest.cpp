@@ -2,6 +2,7 @@
 #include "platform/app/Process.h"
 #include "sandbox/game/GameServer.h"
 #include "sandbox/rules/AllRules.h"
+#include "sandbox/rules/CityRules.h"
 #include "support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +123,21 @@ TEST_F(TutorialRules, ALessonLeavesOutWhatAnEarlierLessonHasTaught) {
         EXPECT_EQ(stepsOf(kItems), lesson.items);
         EXPECT_EQ(stepsOf(kIdleBuilders), lesson.idle);
     }
+}
+
+/// The lesson for idle builders leads to the stronghold's second level, so a stronghold past its first level no
+/// longer gets it, whether or not the second level's own lesson ran to its end.
+TEST_F(TutorialRules, TheIdleBuildersLessonGoesOnceTheStrongholdIsPastItsFirstLevel) {
+    ASSERT_FALSE(stepsOf(kIdleBuilders).empty());
+    server->change(userId, [](Call& call) {
+        for (const auto& [key, building] : call.player.records("building").fields()) {
+            const Value kind = call.findRow("Building", "id", building["building_id"]);
+            if (kind && kind["location"] == "stronghold")
+                call.player.set("building", std::string(key), {{"level", 3}});
+        }
+        ASSERT_EQ(strongholdLevel(call, call.player), 3);
+    });
+    EXPECT_TRUE(stepsOf(kIdleBuilders).empty());
 }
 
 /// The tour's lesson on the world map has the player hunt a beast in its own realm: played through, it spares the

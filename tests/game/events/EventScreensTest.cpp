@@ -36,13 +36,13 @@ protected:
         client.advance(1.1);
     }
 
-    Ref<GameEventSolo> matchedSolo(int id) {
+    Ref<GameEventSolo> matchedSolo(int id, double since = 10, double lasting = 3600) {
         syncRecord("GameEventSolo", std::to_string(id),
                    {{"event_type", GameEvents::kIsSoloEvent},
                     {"province_ids", Value::list({1})},
-                    {"visible_ts", kNow - 10},
-                    {"start_ts", kNow - 10},
-                    {"end_ts", kNow + 3600}});
+                    {"visible_ts", kNow - since},
+                    {"start_ts", kNow - since},
+                    {"end_ts", kNow + lasting}});
         GameEventSolo::GetAllSorted();
         client.frame();
         client.server().next(kAskCategory).answer("kill_elite_3");
@@ -109,6 +109,26 @@ TEST_F(EventScreensTest, AFoundSoloEventShowsOnTheHudAndItsPointsPageAsksForTheS
     EXPECT_EQ(screen.text("event_score"), "900");
     EXPECT_TRUE(screen.find("tier_4"));
     EXPECT_TRUE(screen.hasClass("tier_4", "reached"));
+}
+
+TEST_F(EventScreensTest, TheHudEntryMovesToTheNextEventAsARoundEndsAndGoesWithTheLast) {
+    showCity();
+    matchedSolo(7, 10, 30);
+    matchedSolo(8, 20, 5);
+    const Ref<UIDocument> entry = g_appDelegate().documentOf(HudPiece::GameEvent);
+    ASSERT_TRUE(entry && entry->IsShown());
+    EXPECT_EQ(screen.text("gameevent_hud_count"), "2");
+    // The round that ends first leads: under ten seconds are left of it, some thirty of the other.
+    EXPECT_EQ(screen.text("gameevent_hud_time").substr(0, 12), "Ends in 00:0");
+
+    // No word from the server comes as a round ends: the entry sees it go by itself.
+    client.advance(6);
+    EXPECT_TRUE(entry->IsShown());
+    EXPECT_FALSE(screen.isVisible("gameevent_hud_count"));
+    EXPECT_EQ(screen.text("gameevent_hud_time").substr(0, 12), "Ends in 00:2");
+
+    client.advance(25);
+    EXPECT_FALSE(entry->IsShown());
 }
 
 TEST_F(EventScreensTest, AFailedFetchTakesTheLoadingScreenDownAndSaysSo) {

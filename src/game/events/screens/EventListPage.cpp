@@ -10,6 +10,7 @@
 #include "game/events/GameEvents.h"
 #include "game/events/GameEventsDetailsController.h"
 #include "game/events/screens/EventScreens.h"
+#include "game/hud/GameAppDelegate.h"
 #include "game/store/chests/MultiplierChest.h"
 #include "game/store/chests/screens/SpenderScreens.h"
 #include "game/world/provinces/Province.h"
@@ -181,12 +182,25 @@ class EventHudEntry final : public DocumentController {
                   GameEvents::GetEventProvinceID() ? Value(*GameEvents::GetEventProvinceID()) : Value()}});
         });
         observe(GameEvents::kGameEventsUpdatedNotification, [this] { refresh(); });
-        every(1, [this] { updateTime(); });
+        every(1, [this] { tick(); });
         refresh();
+    }
+
+    /// A round that ends, or one that comes into view, changes what the entry shows without any update from the
+    /// server: the entry then moves to the next event, or goes when none is left.
+    void tick() {
+        if (EventScreens::VisibleEvents(GameEvents::GetEventProvinceID()) == _shown) {
+            updateTime();
+            return;
+        }
+        refresh();
+        if (_shown.empty())
+            g_appDelegate().refreshGlobalDocs();
     }
 
     void refresh() {
         const std::vector<Ref<GameEventRecord>> events = EventScreens::VisibleEvents(GameEvents::GetEventProvinceID());
+        _shown = events;
         _first = events.empty() ? nullptr : events.front();
         setText("gameevent_hud_count", events.size() > 1 ? std::to_string(events.size()) : "");
         setVisible("gameevent_hud_count", events.size() > 1);
@@ -199,6 +213,7 @@ class EventHudEntry final : public DocumentController {
     void updateTime() { setText("gameevent_hud_time", _first ? countdownText(*_first) : std::string()); }
 
     Ref<GameEventRecord> _first;
+    std::vector<Ref<GameEventRecord>> _shown;
 };
 
 /// An event icon of the HUD: opening it runs what its check chose.

@@ -411,6 +411,13 @@ TEST(StoreJourney, TheMoreMenusShopShowsTheDailyPacksOnItsDailyTab) {
                card->IsClassSet("daily_login_cell") && price && !price->GetInnerText().empty();
     };
     EXPECT_TRUE(client.runUntil(packShown, kPatience)) << "the daily tab shows no daily pack";
+    // What buying gives at once stands above the line of the daily rewards, not among them.
+    if (const Ref<rml::Element> card = journey.screen.find(pack)) {
+        const Ref<rml::Element> now = card->GetElementById("optin_reward");
+        const Ref<rml::Element> daily = card->GetElementById("reward_timing_text");
+        ASSERT_TRUE(now && daily);
+        EXPECT_LT(now->GetAbsoluteTop(), daily->GetAbsoluteTop()) << "the reward of the purchase reads as a daily one";
+    }
     client.frames(5);
     shoot("shop_daily_tab");
     // Back on the first tab, its offers come back in their own cards.

@@ -27,10 +27,10 @@ bool tutorialTakesTap(RenderBuilding& renderBuilding) {
 
 void openScreen(CityScene& scene, const Ref<RenderBuilding>& renderBuilding, bool doubleTouch) {
     const auto model = CityBuildingViewModel::Get(renderBuilding->getSyncedBuilding(), doubleTouch);
-    if (!model && renderBuilding->isClearedGround()) {
-        return;
-    } else if (!model) {
-        BuildingUtils::showBuildingList(renderBuilding->slot);
+    if (!model) {
+        // Where an obstacle of its own was cleared there is nothing to build.
+        if (!renderBuilding->isClearedGround())
+            BuildingUtils::showBuildingList(renderBuilding->slot);
     } else if (model->hasContextGroup) {
         scene.openBuildingContextUI(renderBuilding->slot);
     } else if (model->goToUpgrade) {

@@ -20,7 +20,11 @@ Value reinforceLineup(Call& call, const WorldLayout::Place& target, int owner) {
     const Value held = call.kingdom.record("reinforcement", WorldLayout::tileKey(target));
     double sent = 0;
     const Value troops = call.params["troops"].isPresent() ? call.json("troops") : Value::map();
+    const bool mobileTraps = trapsMarch(call);
     for (const auto& [unit, count] : troops.fields()) {
+        // A lineup takes only what may march: a wall's traps stay on the wall, as they do for any march.
+        const Value row = call.findRow("Unit", "id", Value(unit).integer());
+        require(row.isPresent() && (row["location"] != "wall" || mobileTraps), kRequestFailed);
         const std::string key = kCityKey + "." + std::string(unit);
         const double idle = call.player.record("city_unit", Key(key))["unit_count"].number();
         require(count.number() > 0 && idle >= count.number(), "marchcontroller_not_enough_troops");

@@ -595,5 +595,28 @@ TEST_F(AllianceRulesTest, AMarksScoutsTellOfItsCitysMovesSinceItWasMarked) {
     }
 }
 
+/// A lineup stands in a city at once, but takes only troops that may march: a wall's traps stay on the wall.
+TEST_F(AllianceRulesTest, ALineupTakesNoTrapsFromTheWall) {
+    ASSERT_EQ(errorOf(call("one", "alliance/create_alliance", {{"name", "Night Owls"}, {"tag", "OWL"}})), "");
+    for (const auto& [key, record] : {std::pair{"1.30", Value{{"building_id", embassyId()}, {"level", 1}}},
+                                      std::pair{"1.1", Value{{"unit_id", 1}, {"unit_count", 10}}},
+                                      std::pair{"1.7", Value{{"unit_id", 7}, {"unit_count", 10}}}})
+        ASSERT_EQ(errorOf(call("one", "test/set",
+                               {{"table", key == std::string("1.30") ? "building" : "city_unit"},
+                                {"key", key},
+                                {"record", json::encode(record)}})),
+                  "");
+    Value lineup = records(1, "city")["1"]["map"];
+    lineup.set("troops", json::encode(Value{{"7", 2}}));
+    EXPECT_EQ(errorOf(call("one", "alliance_war/send_lineup_reinforcements", lineup)), kRequestFailed);
+    lineup.set("troops", json::encode(Value{{"1", 2}, {"7", 2}}));
+    EXPECT_EQ(errorOf(call("one", "alliance_war/send_lineup_reinforcements", lineup)), kRequestFailed);
+    EXPECT_EQ(records(1, "city_unit")["1.7"]["unit_count"].integer(), 10) << "no trap left the wall";
+    EXPECT_EQ(records(1, "city_unit")["1.1"]["unit_count"].integer(), 10) << "a refused lineup takes nothing";
+    lineup.set("troops", json::encode(Value{{"1", 2}}));
+    EXPECT_EQ(errorOf(call("one", "alliance_war/send_lineup_reinforcements", lineup)), "");
+    EXPECT_EQ(records(1, "city_unit")["1.1"]["unit_count"].integer(), 8) << "the troops still stand in as a lineup";
+}
+
 } // namespace
 } // namespace veldrane::sandbox

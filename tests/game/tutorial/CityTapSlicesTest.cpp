@@ -3,7 +3,10 @@
 #include "framework/ui/widgets/effects/AnimationUtils.h"
 #include "game/app/flow/GameFlowController.h"
 #include "game/hud/GameAppDelegate.h"
+#include "game/quests/HightLightController.h"
 #include "game/quests/UlvQuestController.h"
+#include "game/quests/model/EmpireQuest.h"
+#include "game/quests/model/Quest.h"
 #include "game/tutorial/TutorialManager.h"
 #include "game/tutorial/slices/TapSliceHandler.h"
 #include "game/tutorial/slices/TutorialSlice.h"
@@ -49,6 +52,48 @@ TEST_F(CityTapSlicesTest, TheFarmThatAListOfBuildingsChoseStartsItsSliceWhenTheP
     client.advance(0.4);
     EXPECT_EQ(current(), 31);
     EXPECT_FALSE(shown(21).queuedTutorial);
+}
+
+/// A lesson that waits for a tap on the farm takes the tap that a quest's Go led to; the farm is pointed at again, and
+/// the next tap on it opens its page with the way's mark on Upgrade.
+TEST_F(CityTapSlicesTest, ALessonThatTakesAGuidedTapLeavesTheWayToTheBuildingsPage) {
+    setFeature("RecommendedQuestFeature");
+    UlvQuestController::GetInstance();
+    ASSERT_TRUE(g_appDelegate().g_recommended_quest());
+    g_appDelegate().setVisible(HudPiece::RecommendedQuest, true);
+    // The farm's lesson: a box that any tap puts away, and nothing that it waits for.
+    Value lesson = tapSlice(33, 42, {{"BuildingUIDS", std::string(kFarm)}});
+    lesson.set("steps"_k, Value::list({{{"step_id", 330},
+                                        {"step_num", 1},
+                                        {"rml_template", "FTE_box.rml"},
+                                        {"popup_header", "tutorial_farm_title"},
+                                        {"popup_text", "tutorial_farm_text"},
+                                        {"popup_pos", "8,66"},
+                                        {"full_screen_clickable", 1}}}));
+    tutorial().addSlice(lesson);
+    TapSliceHandler::GetInstance().tryToHighLight();
+    ASSERT_TRUE(shown(21).queuedTutorial);
+    const Quest* quest = Quest::GetByUID("quest_upgrade_farm_3");
+    ASSERT_TRUE(quest);
+    UlvQuestController::gotoQuest(EmpireQuest::Pack(*quest));
+    client.advance(2);
+    ASSERT_EQ(scene().questBarSlot(), 21);
+
+    tap(21);
+    client.advance(0.4);
+    EXPECT_EQ(current(), 33);
+    EXPECT_EQ(scene().questBarSlot(), 21) << "the building the way leads to is pointed at again";
+    ASSERT_TRUE(screen.isOpen("FTE_box.rml"));
+    screen.tap("popup");
+    client.advance(1);
+    ASSERT_FALSE(current());
+
+    tap(21);
+    client.advance(1);
+    EXPECT_EQ(HightLightController::getInstance().getClickedQuest(), "quest_upgrade_farm_3");
+    const Ref<rml::Element> upgrade = screen.find("upgrade_btn");
+    ASSERT_TRUE(upgrade) << "the farm's page is open";
+    EXPECT_TRUE(hasFlickerOnElement(upgrade->GetOwnerDocument(), "upgrade_btn"));
 }
 
 TEST_F(CityTapSlicesTest, AnElementOfTheQuestBarPulsesThroughTheBarsOwnHighlight) {

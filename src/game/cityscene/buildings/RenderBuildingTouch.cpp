@@ -9,6 +9,7 @@
 #include "game/buildings/screens/CityBuildingViewModel.h"
 #include "game/cityscene/CityScene.h"
 #include "game/cityscene/buildings/RenderBuilding.h"
+#include "game/quests/HightLightController.h"
 #include "game/tutorial/slices/TapSliceHandler.h"
 
 namespace veldrane::RenderBuildingTouch {
@@ -18,10 +19,15 @@ namespace {
 bool tutorialTakesTap(RenderBuilding& renderBuilding) {
     if (!renderBuilding.queuedTutorial)
         return false;
+    // A quest's way that this very tap was to follow: the lesson takes the tap, and the building is pointed at again,
+    // so that the next tap on it opens the page the way leads to.
+    const bool guided = HightLightController::getInstance().getClickedQuest().has_value();
     const Ref<SyncedBuilding> building = renderBuilding.getSyncedBuilding();
     if (!TapSliceHandler::GetInstance().onTouchBuilding(building ? building->getUID() : "", renderBuilding.slot))
         return false;
     renderBuilding.queuedTutorial = false;
+    if (const Ref<CityScene> scene = renderBuilding.getCityScene(); guided && scene)
+        scene->setQuestBarFlick(renderBuilding.slot);
     return true;
 }
 

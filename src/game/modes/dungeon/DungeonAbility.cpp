@@ -92,7 +92,9 @@ Ref<ExplorerCombatant> DungeonAbility::getTarget(ExplorerCombat& combat, const V
 DungeonAbility::CombatText DungeonAbility::getCombatText(const Value& message) {
     CombatText texts;
     const Value damage = message["target_damage"_k];
-    if (damage.isTable() && !damage["captured"_k].truthy())
+    // A blow that missed dealt nothing: its word stands alone, without a 0 beside it.
+    const bool missed = message["was_ability_dodged"_k].truthy() || message["auto_attack"_k]["was_dodge"_k].truthy();
+    if (damage.isTable() && !damage["captured"_k].truthy() && !(missed && damage["deltaHp"_k].number() == 0))
         texts.damageText = comma_format(damage["deltaHp"_k].number());
     const Value healing = message["healing"_k];
     if (healing.isTable())

@@ -35,6 +35,8 @@ TEST(DungeonAbility, CombatTextsAndMissesFollowTheBehaviourMessage) {
     } cases[] = {
         {R"({"auto_attack": {"was_crit": true}, "target_damage": {"deltaHp": 1500}})", "CRIT", "1,500"},
         {R"({"auto_attack": {"was_dodge": true}})", "DODGED", ""},
+        {R"({"auto_attack": {"was_dodge": true}, "target_damage": {"deltaHp": 0, "postHp": 66}})", "DODGED", ""},
+        {R"({"was_ability_dodged": true, "target_damage": {"deltaHp": 0}})", "EVADED", ""},
         {R"({"was_ability_dodged": true})", "EVADED", ""},
         {R"({"healing": {"deltaHp": 250}})", "", "+250"},
         {R"({"target_damage": {"deltaHp": 40, "captured": true}, "capture": {"success": true}})", "", ""},

@@ -269,6 +269,10 @@ Value startSlice(Call& call) {
     // The new building's lesson shows the way to a first building, which a player who has built knows.
     if (call.integer("slice_id") == kNewBuildingSlice)
         require(!hasBuilt(call), "error_request_failed");
+    // The lesson for idle builders leads to the stronghold's second level: one served while it stood at its first and
+    // started after it went up would point at an Upgrade that may wait on other buildings.
+    if (call.integer("slice_id") == kIdleBuildersSlice || call.integer("slice_id") == kIdleBuildersUntimedSlice)
+        require(strongholdLevel(call, call.player) < 2, "error_request_failed");
     // These lessons lead to work for a builder, which would only open the builders' queue while every one is busy.
     for (const int leadsToWork : {kNewBuildingSlice, kIdleBuildersSlice, kIdleBuildersUntimedSlice, kAlliesHelpSlice})
         if (call.integer("slice_id") == leadsToWork)

@@ -72,6 +72,7 @@ constexpr int kItems = 209;
 constexpr int kNewBuildingTimer = 225;
 constexpr int kMasonsTimer = 226;
 constexpr int kIdleBuilders = 201;
+constexpr int kIdleBuildersUntimed = 230;
 
 /// A lesson leaves out its step on what an earlier lesson's step has taught: the builders' timer and the way back.
 /// A step that the player skipped has taught nothing.
@@ -126,7 +127,8 @@ TEST_F(TutorialRules, ALessonLeavesOutWhatAnEarlierLessonHasTaught) {
 }
 
 /// The lesson for idle builders leads to the stronghold's second level, so a stronghold past its first level no
-/// longer gets it, whether or not the second level's own lesson ran to its end.
+/// longer gets it, whether or not the second level's own lesson ran to its end; one served before the stronghold went
+/// up is refused its start.
 TEST_F(TutorialRules, TheIdleBuildersLessonGoesOnceTheStrongholdIsPastItsFirstLevel) {
     ASSERT_FALSE(stepsOf(kIdleBuilders).empty());
     server->change(userId, [](Call& call) {
@@ -138,6 +140,9 @@ TEST_F(TutorialRules, TheIdleBuildersLessonGoesOnceTheStrongholdIsPastItsFirstLe
         ASSERT_EQ(strongholdLevel(call, call.player), 3);
     });
     EXPECT_TRUE(stepsOf(kIdleBuilders).empty());
+    for (const int slice : {kIdleBuilders, kIdleBuildersUntimed})
+        EXPECT_EQ(answer("tutorial/start_slice", {{"slice_id", slice}})["error"].text(), "error_request_failed")
+            << "slice " << slice;
 }
 
 /// The tour's lesson on the world map has the player hunt a beast in its own realm: played through, it spares the
@@ -438,6 +443,8 @@ TEST_F(TutorialRules, TheLessonsThatLeadToABuildersWorkStartOnlyWhileABuilderIsF
     EXPECT_EQ(start(kItems), "") << "a lesson that leads to no work starts all the same";
     server->advanceClock(601);
     server->tick();
+    // The stronghold's work is done; at its first level still, the lesson for idle builders leads on to its second.
+    server->change(userId, [](Call& call) { call.player.set("building", "1.1", {{"level", 1}}); });
     for (const int sliceId : leadToWork)
         EXPECT_EQ(start(sliceId), "") << sliceId;
 }

@@ -325,7 +325,8 @@ TEST_F(RealmSceneTest, ADragGoesOnThroughARelayout) {
     scene->onCursorUp(finger);
 }
 
-/// The realm's labels pass under the bottom bar, which nothing shows through there; over the city it lets the city show.
+/// The realm's labels pass under the bottom bar, which nothing shows through there; over the city it lets the city
+/// show.
 TEST_F(RealmSceneTest, TheBottomBarIsSolidOverTheRealmOnly) {
     ASSERT_TRUE(scene);
     const auto solid = [&] {

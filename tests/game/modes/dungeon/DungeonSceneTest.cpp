@@ -15,6 +15,7 @@
 #include "game/modes/dungeon/combat/ExplorerDungeonHUDWeapon.h"
 #include "game/modes/dungeon/combat/ExplorerHero.h"
 #include "game/modes/dungeon/scene/DungeonGeometry.h"
+#include "game/modes/dungeon/scene/DungeonRunState.h"
 #include "game/scene/QelvaneScene.h"
 #include "game/tutorial/TutorialManager.h"
 #include "platform/device/TranslationEngine.h"
@@ -599,6 +600,22 @@ TEST_F(DungeonSceneTest, TheStoreInTheRunAndTheRunsEndStandOverTheMapsAndThePoti
     EXPECT_TRUE(screen.isUncovered("ok_button"));
     EXPECT_FALSE(screen.isUncovered("full_map_button")) << "the summary covers the whole HUD";
     EXPECT_FALSE(screen.isUncovered("exit_button"));
+    EXPECT_FALSE(screen.isVisible("subtitle")) << "a run that no lost fight ended gives no reason";
+    EXPECT_FALSE(screen.isVisible("lost_row"));
+}
+
+TEST_F(DungeonSceneTest, ARunThatALostFightEndsSaysWhyOnItsSummary) {
+    start();
+    answerRoom(room());
+    DungeonRunState::Get().endScreenInfo = {.dungeonDefeatPending = true, .lostMoves = 1};
+    DungeonScene::requestFinishDungeon();
+    client.server().next("dungeon/finish_dungeon").answer({{"floor_id", 2}, {"moves_left", 0}});
+    client.frames(2);
+    ASSERT_TRUE(screen.isOpen("dungeon_victory_defeat_popup.rml"));
+    EXPECT_TRUE(screen.isVisible("subtitle"));
+    EXPECT_EQ(screen.text("subtitle"), localize("dungeon_summary_defeated"));
+    EXPECT_EQ(screen.text("lost_value"), "1");
+    screen.shoot("dungeon_run_lost");
 }
 
 TEST_F(DungeonSceneTest, TheRunningBoostsLookLeavesTheLockOfARequestStillOutAndAChestsFindFreesIt) {

@@ -63,6 +63,9 @@ class EndScreen final : public DocumentController {
         setText("chests_value", comma_format(summary["chests_opened"_k].number()));
         setText("moves_value", comma_format(summary["moves_left"_k].number()));
         const double lost = param("lost_moves").number();
+        // A run that a lost fight ended says so: the hero still stood on the fight's last picture.
+        setLocalizedText("subtitle", lost > 0 ? "dungeon_summary_defeated" : "");
+        setVisible("subtitle", lost > 0);
         setVisible("lost_row", lost > 0);
         setText("lost_value", comma_format(lost));
         // A run is left from the building's page, which stays open behind the summary: its button goes nowhere else.

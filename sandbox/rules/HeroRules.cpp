@@ -350,6 +350,21 @@ void makeHero(Call& call, int heroId, bool active) {
 
 void giveFirstHero(Call& call) {
     makeHero(call, kFirstHeroId, true);
+    if (!call.kingdom.isBot(call.player.id()))
+        return;
+    // A bot's hero goes by the name and face of another of the roster's heroes, as a player's renamed one would, so
+    // that the reports of a fight with a bot never name the player's own hero on the other side.
+    int kinds = 0;
+    while (call.findRow("CustomHeroDefinition", "id", kFirstHeroId + kinds + 1).isPresent())
+        ++kinds;
+    if (kinds < 2)
+        return;
+    const int kind = kFirstHeroId + 1 + call.player.id() % (kinds - 1);
+    const Value definition = call.findRow("CustomHeroDefinition", "id", kind);
+    call.player.set("hero", keyOf(kFirstHeroId),
+                    {{"name", definition["hero_name"]},
+                     {"gender", definition["gender"].isPresent() ? definition["gender"] : Value("f")},
+                     {"portrait_id", heroPortraitId(call, definition)}});
 }
 
 /// The first of the player's items that turn into a hero of that kind, or none.

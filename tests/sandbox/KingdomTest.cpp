@@ -337,6 +337,7 @@ TEST_F(KingdomRulesTest, BotsHaveANameACityTroopsAHeroAndPowerAndMostJoinTheThre
     startOn(state.path(), 2, 30);
     const Value shared = sharedRecords(state.path());
     std::set<int> levels;
+    std::set<std::string> heroNames;
     for (int bot = GameServer::kFirstBotId; bot < GameServer::kFirstBotId + 30; ++bot) {
         SCOPED_TRACE(bot);
         const Value records = server->savedPlayer(bot)["records"];
@@ -351,8 +352,12 @@ TEST_F(KingdomRulesTest, BotsHaveANameACityTroopsAHeroAndPowerAndMostJoinTheThre
             troops += units["unit_count"].number();
         EXPECT_GT(troops, 0);
         EXPECT_TRUE(records["hero"]["1"].isTable());
+        // A bot's hero is never named as a new player's own.
+        heroNames.insert(records["hero"]["1"]["name"].text());
     }
     EXPECT_GT(levels.size(), 2u);
+    EXPECT_FALSE(heroNames.contains("hero_arin_name"));
+    EXPECT_GT(heroNames.size(), 1u);
 
     int members = 0;
     int open = 0;

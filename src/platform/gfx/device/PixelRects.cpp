@@ -24,11 +24,12 @@ void DamageList::add(PixelRect rect) {
             continue;
         const PixelRect both = unionOf(known, next);
         const double covered = areaOf(known) + areaOf(next) - areaOf(intersection(known, next));
-        if (areaOf(both) - covered <= kMergeWaste * areaOf(both)) {
-            // The one that takes both in may now overlap others, and takes them in too. Were it cut by them instead,
-            // its parts could be merged again with what they were cut from, round and round for ever.
-            _rects.erase(overlapping);
-            settle(both);
+        // The two become one only where that one reaches no third: were it cut by the third instead, its parts
+        // could be merged again with what they were cut from, round and round for ever.
+        const bool reachesAThird = std::ranges::any_of(
+            _rects, [&](const PixelRect& other) { return other != known && !isEmpty(intersection(other, both)); });
+        if (!reachesAThird && areaOf(both) - covered <= kMergeWaste * areaOf(both)) {
+            *overlapping = both;
             continue;
         }
         // What lies above and below the other, then beside it.
@@ -58,14 +59,6 @@ void DamageList::absorb(PixelRect rect) {
     _rects.erase(nearest);
     takeInOverlapping(rect);
     _rects.push_back(rect);
-}
-
-void DamageList::settle(PixelRect rect) {
-    takeInOverlapping(rect);
-    if (_rects.size() < kMostRects)
-        _rects.push_back(rect);
-    else
-        absorb(rect);
 }
 
 void DamageList::takeInOverlapping(PixelRect& rect) {

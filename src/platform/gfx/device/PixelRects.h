@@ -61,8 +61,8 @@ constexpr double kMergeWaste = 0.1;
 
 /// Rectangles that never overlap, and never grow past `kMostRects`. Where two overlap, they become one only when that
 /// one takes in little that neither covers; otherwise the new one is cut into the parts that the other leaves, so that
-/// the pixels between two moving shapes are not drawn again, nor any pixel twice. The one that two become takes in
-/// whatever else it then overlaps.
+/// the pixels between two moving shapes are not drawn again, nor any pixel twice. Two become one only where that one
+/// overlaps no third.
 class DamageList {
 public:
     void add(PixelRect rect);
@@ -74,8 +74,6 @@ private:
     /// With no room for another, merges it into the one that it grows least, and takes in whatever that then
     /// overlaps.
     void absorb(PixelRect rect);
-    /// Files a rectangle made by a merge, taking in whatever it overlaps.
-    void settle(PixelRect rect);
     /// Grows a rectangle over every one of the list that it overlaps, and takes those out.
     void takeInOverlapping(PixelRect& rect);
 

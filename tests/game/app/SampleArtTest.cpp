@@ -76,6 +76,33 @@ TEST(SampleArt, EachBuildingWithAPlaceOfItsOwnHasAPictureOfItsOwn) {
         EXPECT_EQ(uids.size(), 1u) << asset << " draws " << testing::PrintToString(uids);
 }
 
+/// Every kind that a plot's build list offers, the barracks and academies of the inner ring among them, is shown there
+/// and drawn in the city in pictures that no other kind wears, and each of those pictures is in the sample content.
+TEST(SampleArt, EachKindTheBuildListOffersHasPicturesOfItsOwn) {
+    const std::string root = platform::findInstallDirectory() + "/content/game/";
+    const std::optional<Value> kinds = json::decode(platform::files::read(root + "sheets/Building.json").value_or(""));
+    ASSERT_TRUE(kinds && kinds->isList());
+    std::map<std::string, std::set<std::string>> wornBy;
+    int offered = 0;
+    for (const Value& kind : kinds->items()) {
+        if (kind["category"_k].text("").empty())
+            continue;
+        ++offered;
+        const std::string uid = kind["uid"_k].text();
+        for (const Value& level : kind["levels"_k].items()) {
+            const std::string asset = level["city_asset"_k].text("");
+            const std::string image = level["first_city_image"_k].text("");
+            EXPECT_TRUE(platform::files::read(root + "art/buildings/composites/" + asset)) << uid << ": " << asset;
+            EXPECT_TRUE(platform::files::read(root + "art/buildings/" + image)) << uid << ": " << image;
+            wornBy[asset].insert(uid);
+            wornBy[image].insert(uid);
+        }
+    }
+    EXPECT_GT(offered, 15);
+    for (const auto& [picture, uids] : wornBy)
+        EXPECT_EQ(uids.size(), 1u) << picture << " is worn by " << testing::PrintToString(uids);
+}
+
 /// The SVG renderer draws shapes and leaves text out, so a figure or a letter of the art is drawn as a shape.
 TEST(SampleArt, NoPictureOfTheSampleContentHoldsTextThatWouldNotBeDrawn) {
     const std::string root = platform::findInstallDirectory() + "/content";

@@ -265,7 +265,13 @@ TEST_F(PlayJourney, TheWorldMapsInfoAndBoostsOpenWhatTheyName) {
     ASSERT_TRUE(client.runUntil([&] {
         return screen.text("hero_level") == localize("hero_level_value", {{"level", 1}});
     })) << screen.text("hero_level");
-    EXPECT_EQ(screen.text("hero_name"), localize(CustomHeroDefinition::Get(1)->hero_name()));
+    // A bot leads under a hero of the roster other than the one every player starts with.
+    const std::string shownHero = screen.text("hero_name");
+    EXPECT_NE(shownHero, localize(CustomHeroDefinition::Get(1)->hero_name()));
+    bool ofTheRoster = false;
+    for (int kind = 2; CustomHeroDefinition::Get(kind); ++kind)
+        ofTheRoster = ofTheRoster || localize(CustomHeroDefinition::Get(kind)->hero_name()) == shownHero;
+    EXPECT_TRUE(ofTheRoster) << shownHero;
     EXPECT_FALSE(screen.isVisible("hero_presets_btn")) << "another's loadouts are theirs";
     EXPECT_FALSE(screen.isVisible("level_up_icon"));
     screen.shoot("play_other_hero");
